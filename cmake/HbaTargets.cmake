@@ -1,0 +1,32 @@
+# The three deliverables. Sources are added by the folders' own CMakeLists.
+
+# Stand-in for the maker's adapter library.
+add_library(zarudevo SHARED "${CMAKE_SOURCE_DIR}/platform/zarudevo/zarudevo_version.cpp")
+target_include_directories(zarudevo PUBLIC "${CMAKE_SOURCE_DIR}")
+set_target_properties(zarudevo PROPERTIES OUTPUT_NAME zarudevo)
+
+# The management library.
+add_library(hbacore SHARED "${CMAKE_SOURCE_DIR}/zduapi/src/library_version.cpp")
+target_include_directories(hbacore PUBLIC "${CMAKE_SOURCE_DIR}")
+find_library(HBAAPI_LIBRARY NAMES HBAAPI REQUIRED)
+find_library(CRYPT_LIBRARY NAMES crypt REQUIRED)
+find_package(Threads REQUIRED)
+target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} ${CRYPT_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+# The library finds the adapter library beside itself; never -Bsymbolic: the
+# program's CoreMalloc/CoreLogMessage must win inside its process.
+target_link_options(hbacore PRIVATE -Wl,--no-as-needed)
+set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore
+  BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+
+# The plug-in's units, shared by the program and its tests.
+add_library(hbaplugin_objs OBJECT "${CMAKE_SOURCE_DIR}/plugin/runtime/plugin_version.cpp")
+target_include_directories(hbaplugin_objs PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(hbaplugin_objs PUBLIC hbacore)
+
+add_executable(hbaplugin "${CMAKE_SOURCE_DIR}/plugin/runtime/main.cpp")
+target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
+target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed)
+# Export the program's symbols so that the library binds to its definitions.
+set_target_properties(hbaplugin PROPERTIES ENABLE_EXPORTS ON
+  RUNTIME_OUTPUT_DIRECTORY "${HBA_STAGE_DIR}/bin"
+  BUILD_RPATH "$ORIGIN/../lib64" INSTALL_RPATH "$ORIGIN/../lib64")

@@ -1,0 +1,40 @@
+# Helpers for the test folders.
+find_package(GTest REQUIRED)
+
+set(HBA_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests-bin")
+set(HBA_SANDBOX_SCRIPT "${CMAKE_SOURCE_DIR}/tests/support/hba-sandbox")
+set(HBA_SANDBOX_WORK "${CMAKE_BINARY_DIR}/sandbox-work")
+
+# Support code every test may use (sandbox runner, fleet writer, fixtures).
+add_library(hba_test_support STATIC
+  "${CMAKE_SOURCE_DIR}/tests/support/sandbox.cpp")
+file(GLOB HBA_FIXTURE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp")
+target_sources(hba_test_support PRIVATE ${HBA_FIXTURE_SOURCES})
+target_include_directories(hba_test_support PUBLIC "${CMAKE_SOURCE_DIR}")
+target_compile_definitions(hba_test_support PUBLIC
+  HBA_STAGE_DIR="${HBA_STAGE_DIR}"
+  HBA_SANDBOX_SCRIPT="${HBA_SANDBOX_SCRIPT}"
+  HBA_SANDBOX_WORK="${HBA_SANDBOX_WORK}"
+  HBA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  HBA_TEST_BIN_DIR="${HBA_TEST_BIN_DIR}")
+target_link_libraries(hba_test_support PUBLIC GTest::gtest)
+
+# hba_unit_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# A GoogleTest program registered with CTest. LIBS defaults to hbacore.
+function(hba_unit_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LIBS)
+    set(T_LIBS hbacore)
+  endif()
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hba_test_support GTest::gtest_main GTest::gmock)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HBA_TEST_BIN_DIR}"
+    BUILD_RPATH "${HBA_STAGE_DIR}/lib64")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  # The staged program and data must exist before any test runs.
+  add_dependencies(${T_NAME} hbaplugin)
+endfunction()

@@ -1,0 +1,1 @@
+// Placeholder: replaced by the stand-in's calls.

@@ -1,0 +1,61 @@
+// Test support: runs commands in the private host sandbox (hba-sandbox) with
+// a simulated host of the test's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hbatest {
+
+struct RunResult {
+  int status = -1;   // exit status of the command (or 128 + signal)
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// Runs argv (argv[0] an absolute path) and captures its output; stdin is
+// /dev/null unless input is given.
+RunResult runCommand(const std::vector<std::string> &argv, const std::string &input = "");
+
+class Sandbox {
+ public:
+  // A fresh work directory under the build tree, named after the test.
+  explicit Sandbox(const std::string &name);
+
+  const std::string &workDir() const { return work_; }
+  // Where the simulated host's state lives (outside the sandbox's view it is
+  // the same directory).
+  std::string stateDir() const { return work_ + "/state"; }
+
+  // Writes a fleet description; later runs are seeded from it.
+  void writeFleet(const std::string &text);
+  // Replaces /etc/hba.conf of later runs (default: a comment line only).
+  void setHbaConf(const std::string &text);
+  // Later runs see no /etc/hba.conf at all.
+  void removeHbaConf();
+  void setEnv(const std::string &nameValue) { env_.push_back(nameValue); }
+
+  // Runs a command inside the sandbox.
+  RunResult run(const std::vector<std::string> &argv, const std::string &input = "") const;
+  // Runs the installed program: /opt/PelgFcEsxcliPlugin/bin/hbaplugin ARGS.
+  RunResult plugin(const std::vector<std::string> &args, const std::string &input = "") const;
+  // Contents of a file as seen inside the sandbox after a command, read by
+  // running cat there (files in /tmp, /var/tmp and /etc are private to a run,
+  // so the command and the read must share one run: see runThenCat).
+  RunResult runThenCat(const std::vector<std::string> &argv, const std::string &path) const;
+
+ private:
+  std::vector<std::string> prefix() const;
+  std::string work_;
+  std::string fleet_;
+  std::string hbaConf_;   // "" default, "none", or a file path
+  std::vector<std::string> env_;
+};
+
+// True when xmllint accepts the document.
+bool xmlWellFormed(const std::string &doc);
+
+// Path of the staged installation tree in the build directory.
+std::string stageDir();
+
+}  // namespace hbatest

@@ -1,7 +1,7 @@
 // The program's own definitions of the library's log and memory services.
 // Exported from the executable, they answer the library's calls inside this
 // process.
-#include "core/CoreLog.h"
+#include "plugin/runtime/CoreServices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +44,9 @@ void CoreLogMessage(int type, const char *format, ...) {
   (void)format;
 }
 
-float valueArray[16];
-float slopeArray[16];
-float offsetArray[16];
-float rxPowerArray[16];
+float valueArray[5][5];
+float slopeArray[5];
+float offsetArray[5];
+float rxPowerArray[5];
 
 }  // extern "C"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -16,14 +15,17 @@ namespace {
 // symbol -> file that the library's reference was bound to
 std::map<std::string, std::string> libraryBindings(const std::string &trace) {
   std::map<std::string, std::string> out;
-  std::regex line(R"(binding file (\S+) \[\d+\] to (\S+) \[\d+\]: normal symbol `([A-Za-z_]+)')");
+  // "binding file FROM [0] to TO [0]: normal symbol `NAME'"
   std::istringstream in(trace);
   std::string l;
   while (std::getline(in, l)) {
-    std::smatch m;
-    if (std::regex_search(l, m, line) && m[1].str().find("libhbacore.so") != std::string::npos) {
-      out[m[3].str()] = m[2].str();
-    }
+    size_t f = l.find("binding file "), t = l.find(" to "), s = l.find("normal symbol `");
+    if (f == std::string::npos || t == std::string::npos || s == std::string::npos) continue;
+    std::string from = l.substr(f + 13, t - (f + 13));
+    std::string to = l.substr(t + 4, l.find(' ', t + 4) - (t + 4));
+    size_t e = l.find('\'', s + 15);
+    if (e == std::string::npos) continue;
+    if (from.find("libhbacore.so") != std::string::npos) out[l.substr(s + 15, e - s - 15)] = to;
   }
   return out;
 }

@@ -16,7 +16,7 @@ target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} ${CRYPT_LIBRARY}
 # program's CoreMalloc/CoreLogMessage must win inside its process.
 target_link_options(hbacore PRIVATE -Wl,--no-as-needed)
 set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore
-  BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
 
 # The plug-in's units, shared by the program and its tests.
 add_library(hbaplugin_objs OBJECT "${CMAKE_SOURCE_DIR}/plugin/runtime/plugin_version.cpp")
@@ -29,4 +29,4 @@ target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed)
 # Export the program's symbols so that the library binds to its definitions.
 set_target_properties(hbaplugin PROPERTIES ENABLE_EXPORTS ON
   RUNTIME_OUTPUT_DIRECTORY "${HBA_STAGE_DIR}/bin"
-  BUILD_RPATH "$ORIGIN/../lib64" INSTALL_RPATH "$ORIGIN/../lib64")
+  BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/../lib64")

@@ -1,0 +1,554 @@
+#include "plugin/port/SfpDecoder.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/CoreLog.h"
+
+namespace sfp {
+
+namespace {
+constexpr uint16_t H = kSfpHeaderOffset;
+constexpr uint16_t kBitList = kFieldBitList;
+constexpr uint16_t kHeader = kFieldHeader;
+constexpr uint16_t kRes = kFieldReserved;
+constexpr uint16_t kFlags = kFieldBitFlags;
+constexpr uint16_t kValue = kFieldValueText;
+constexpr uint16_t kHex4 = kFieldHex4;
+constexpr uint16_t kHex2 = kFieldHex2;
+constexpr uint16_t kHex = kFieldHexBytes;
+constexpr uint16_t kText = kFieldText;
+}  // namespace
+
+// QSFP upper page 00h lies at image offsets 128-255.
+const SfpIndexEntry QsfpIndexTable[] = {
+    {H, "\nOptical Transceiver Digital Diagnostic Data:", nullptr, 0, kHeader},
+    {H, "\nAddress A0", nullptr, 0, kHeader},
+    {128, "Identifier", SfpIdentifiers, 1, kValue},
+    {129, "Extended Identifier", QsfpExtIdentifiers, 1, kValue},
+    {130, "Connector", SfpConnectorTypes, 1, kValue},
+    {131, "Ethernet Speed", nullptr, 1, kValue},
+    {132, "Compliance", nullptr, 3, kHex},
+    {135, "FC Link Length", FcLengthTexts, 1, kBitList},
+    {136, "FC Transmitter Tech", FcTechnologyTexts, 1, kBitList},
+    {137, "FC Transmission Media", FcMediaTexts, 1, kBitList},
+    {138, "FC Speed", FcSpeedTexts, 1, kBitList},
+    {139, "Encoding", QsfpEncodings, 1, kValue},
+    {140, "BR, Nominal", nullptr, 1, kHex},
+    {141, "", nullptr, 1, kRes},
+    {142, "Length (SMF) - km", nullptr, 1, kHex},
+    {143, "Length (OM3 50um)", nullptr, 1, kHex},
+    {144, "Length (OM2 50um)", nullptr, 1, kHex},
+    {145, "Length (OM1 62.5um)", nullptr, 1, kHex},
+    {146, "Length (Copper)", nullptr, 1, kHex},
+    {147, "", nullptr, 1, kRes},
+    {148, "Vendor name", nullptr, 16, kText},
+    {164, "", nullptr, 1, kRes},
+    {165, "Vendor OUI", nullptr, 3, kHex},
+    {168, "Vendor PN", nullptr, 16, kText},
+    {184, "Vendor rev", nullptr, 2, kText},
+    {186, "Wavelength", nullptr, 2, kHex2},
+    {188, "", nullptr, 2, kRes},
+    {190, "", nullptr, 1, kRes},
+    {191, "CC_BASE", nullptr, 1, kHex},
+    {192, "Extended Ethernet Speed", QsfpExtEthernetCompliance, 1, kValue},
+    {193, "Options 1:", QsfpOptions193, 1, kFlags},
+    {194, "Options 2:", QsfpOptions194, 1, kFlags},
+    {195, "Options 3:", QsfpOptions195, 1, kFlags},
+    {196, "Vendor SN", nullptr, 16, kText},
+    {212, "Date code", nullptr, 8, kText},
+    {220, "Diag Monitoring Type:", QsfpDiagMonitoringType, 1, kFlags},
+    {221, "Enhanced Options:", QsfpEnhancedOptions, 1, kFlags},
+    {222, "BR, Nominal", nullptr, 1, kHex},
+    {223, "CC_EXT", nullptr, 1, kHex},
+    {224, "Vendor Specific", nullptr, 32, kHex},
+    {kSfpEndOffset, "", nullptr, 0, kHex},
+};
+
+const SfpIndexEntry SfpIndexTable[] = {
+    {H, "\nOptical Transceiver Digital Diagnostic Data:", nullptr, 0, kHeader},
+    {H, "\nAddress A0", nullptr, 0, kHeader},
+    {0, "Identifier", SfpIdentifiers, 1, kValue},
+    {1, "Extended Identifier", SfpExtIdentifiers, 1, kValue},
+    {2, "Connector", SfpConnectorTypes, 1, kValue},
+    {3, "Ethernet Speed", SfpEthernetSpeeds, 1, kValue},
+    {4, "Compliance", nullptr, 3, kHex},
+    {7, "FC Link Length", FcLengthTexts, 1, kBitList},
+    {8, "FC Transmitter Tech", FcTechnologyTexts, 1, kBitList},
+    {9, "FC Transmission Media", FcMediaTexts, 1, kBitList},
+    {10, "FC Speed", FcSpeedTexts, 1, kBitList},
+    {11, "Encoding", SfpEncodings, 1, kValue},
+    {12, "BR, Nominal", nullptr, 1, kHex},
+    {13, "Rate Identifier", SfpRateIdentifiers, 1, kValue},
+    {14, "Length (9um) - km", nullptr, 1, kHex},
+    {15, "Length (9um)", nullptr, 1, kHex},
+    {16, "Length (50um,OM2)", nullptr, 1, kHex},
+    {17, "Length (62.5um,OM1)", nullptr, 1, kHex},
+    {18, "Length (50um,OM4,Copper)", nullptr, 1, kHex},
+    {19, "Length (50um,OM3,Copper)", nullptr, 1, kHex},
+    {20, "Vendor name", nullptr, 16, kText},
+    {36, "Extended Compliance Codes", SfpExtComplianceCodes, 1, kValue},
+    {37, "Vendor OUI", nullptr, 3, kHex},
+    {40, "Vendor PN", nullptr, 16, kText},
+    {56, "Vendor rev", nullptr, 4, kText},
+    {60, "Wavelength", nullptr, 2, kHex2},
+    {62, "FC Speed 2", FcSpeed2Texts, 1, kBitList},
+    {63, "CC_BASE", nullptr, 1, kHex},
+    {64, "Optional Transceiver Signals:", SfpOptions64, 1, kFlags},
+    {65, "", SfpOptions65, 1, kFlags},
+    {66, "Signaling Rate Max", nullptr, 1, kHex},
+    {67, "Signaling Rate Min", nullptr, 1, kHex},
+    {68, "Vendor SN", nullptr, 16, kText},
+    {84, "Date code", nullptr, 8, kText},
+    {92, "Diag Monitoring Type:", SfpDiagMonitoringType, 1, kFlags},
+    {93, "Enhanced Options:", SfpEnhancedOptions, 1, kFlags},
+    {94, "SFF-8472 Compliance", Sff8472ComplianceLevels, 1, kValue},
+    {95, "CC_EXT", nullptr, 1, kHex},
+    {96, "Vendor Specific", nullptr, 32, kHex},
+    {149, "SFP Firmware Version", nullptr, 2, kHex},
+    {249, "MCU Firmware Version", nullptr, 2, kHex},
+    {251, "DSP Firmware Version", nullptr, 3, kHex},
+    {H, "\nAddress A2", nullptr, 0, kHeader},
+    {256, "Temp High Alarm", nullptr, 2, kHex2},
+    {258, "Temp Low Alarm", nullptr, 2, kHex2},
+    {260, "Temp High Warning", nullptr, 2, kHex2},
+    {262, "Temp Low Warning", nullptr, 2, kHex2},
+    {264, "Voltage High Alarm", nullptr, 2, kHex2},
+    {266, "Voltage Low Alarm", nullptr, 2, kHex2},
+    {268, "Voltage High Warning", nullptr, 2, kHex2},
+    {270, "Voltage Low Warning", nullptr, 2, kHex2},
+    {272, "Bias High Alarm", nullptr, 2, kHex2},
+    {274, "Bias Low Alarm", nullptr, 2, kHex2},
+    {276, "Bias High Warning", nullptr, 2, kHex2},
+    {278, "Bias Low Warning", nullptr, 2, kHex2},
+    {280, "TX Signal Power High Alarm", nullptr, 2, kHex2},
+    {282, "TX Signal Power Low Alarm", nullptr, 2, kHex2},
+    {284, "TX Signal Power High Warning", nullptr, 2, kHex2},
+    {286, "TX Signal Power Low Warning", nullptr, 2, kHex2},
+    {288, "RX Signal Power High Alarm", nullptr, 2, kHex2},
+    {290, "RX Signal Power Low Alarm", nullptr, 2, kHex2},
+    {292, "RX Signal Power High Warning", nullptr, 2, kHex2},
+    {294, "RX Signal Power Low Warning", nullptr, 2, kHex2},
+    {296, "", nullptr, 16, kRes},
+    {312, "Rx_PWR(4)", nullptr, 4, kHex4},
+    {316, "Rx_PWR(3)", nullptr, 4, kHex4},
+    {320, "Rx_PWR(2)", nullptr, 4, kHex4},
+    {324, "Rx_PWR(1)", nullptr, 4, kHex4},
+    {328, "Rx_PWR(0)", nullptr, 4, kHex4},
+    {332, "Tx_I(Slope)", nullptr, 2, kHex2},
+    {334, "Tx_I(Offset)", nullptr, 2, kHex2},
+    {336, "Tx_PWR(Slope)", nullptr, 2, kHex2},
+    {338, "Tx_PWR(Offset)", nullptr, 2, kHex2},
+    {340, "T(Slope)", nullptr, 2, kHex2},
+    {342, "T(Offset)", nullptr, 2, kHex2},
+    {344, "V(Slope)", nullptr, 2, kHex2},
+    {346, "V(Offset)", nullptr, 2, kHex2},
+    {348, "", nullptr, 3, kRes},
+    {351, "Checksum", nullptr, 1, kHex},
+    {352, "Temperature MSB", nullptr, 1, kHex},
+    {353, "Temperature LSB", nullptr, 1, kHex},
+    {354, "Vcc MSB", nullptr, 1, kHex},
+    {355, "Vcc LSB", nullptr, 1, kHex},
+    {356, "TX Bias MSB", nullptr, 1, kHex},
+    {357, "TX Bias LSB", nullptr, 1, kHex},
+    {358, "TX Power MSB", nullptr, 1, kHex},
+    {359, "TX Power LSB", nullptr, 1, kHex},
+    {360, "RX Power MSB", nullptr, 1, kHex},
+    {361, "RX Power LSB", nullptr, 1, kHex},
+    {362, "Reserved MSB", nullptr, 1, kHex},
+    {363, "Reserved LSB", nullptr, 1, kHex},
+    {364, "Reserved MSB", nullptr, 1, kHex},
+    {365, "Reserved LSB", nullptr, 1, kHex},
+    {366, "Status/Control Bits:", SfpStatusControlBits, 1, kFlags},
+    {367, "", SfpWrapControlBits, 1, kFlags},
+    {368, "", SfpAlarmFlags368, 1, kFlags},
+    {369, "", SfpAlarmFlags369, 1, kFlags},
+    {370, "", nullptr, 1, kRes},
+    {371, "", nullptr, 1, kRes},
+    {372, "", SfpWarningFlags372, 1, kFlags},
+    {373, "", SfpWarningFlags373, 1, kFlags},
+    {374, "Extended Module Control:", SfpExtModuleControlBits, 1, kFlags},
+    {375, "Extended Status Bytes:", SfpExtStatusBits, 1, kFlags},
+    {376, "Vendor Specific", nullptr, 8, kHex},
+    {386, "TP1 to TP4 EWRAP Control:", SfpEwrapControl, 1, kFlags},
+    {389, "TP3 to TP2 OWRAP Control:", SfpOwrapControl, 1, kFlags},
+    {480, "Electrical Output Tx Tap Pre3", nullptr, 1, kHex},
+    {481, "Electrical Output Tx Tap Pre2", nullptr, 1, kHex},
+    {482, "Electrical Output Tx Tap Pre1", nullptr, 1, kHex},
+    {483, "Electrical Output Tx Tap Main", nullptr, 1, kHex},
+    {484, "Electrical Output Tx Tap Post1", nullptr, 1, kHex},
+    {496, "DSP Status Timing Control", nullptr, 1, kHex},
+    {497, "DSP Control", nullptr, 1, kHex},
+    {500, "FC 64G Mode Control", nullptr, 1, kHex},
+    {501, "LSN Control:", SfpLsnControlBits, 1, kFlags},
+    {502, "CDR Firmware Version", nullptr, 3, kHex},
+    {505, "Laser Version", nullptr, 1, kHex},
+    {506, "TIA Version", nullptr, 1, kHex},
+    {507, "CDR Version", nullptr, 1, kHex},
+    {508, "HW Version", nullptr, 1, kHex},
+    {509, "MCU Version", nullptr, 1, kHex},
+    {510, "PLP API Version", nullptr, 1, kHex},
+    {511, "Debug MCU Version", nullptr, 1, kHex},
+    {kSfpEndOffset, "", nullptr, 0, kHex},
+};
+
+char *SfpTextBuffer = nullptr;
+uint32_t SfpTextBufferSize = 0x4000;
+
+namespace {
+
+const char kLabelFormat[] = "%30s: ";
+
+// Formats one piece (at most 511 characters) and appends it.
+__attribute__((format(printf, 1, 2))) void appendf(const char *format, ...) {
+  char piece[512];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(piece, sizeof piece, format, ap);
+  va_end(ap);
+  SfpAppendText(piece);
+}
+
+void appendLabel(const SfpIndexEntry *row) { appendf(kLabelFormat, row->Name); }
+
+// Appends `text` to the NUL-terminated string in out[0..capacity) only when
+// the whole of it fits.
+void appendBounded(char *out, size_t capacity, const char *text) {
+  size_t have = strnlen(out, capacity);
+  size_t add = strlen(text);
+  if (have >= capacity || add >= capacity - have) return;
+  memcpy(out + have, text, add + 1);
+}
+
+void copyBounded(char *out, size_t capacity, const char *text) {
+  if (capacity == 0) return;
+  snprintf(out, capacity, "%s", text);
+}
+
+// Cuts trailing `ch` and then removes every `ch` left in the text.
+void trimChar(char *text, char ch) {
+  size_t n = strlen(text);
+  while (n > 0 && text[n - 1] == ch) text[--n] = '\0';
+  size_t w = 0;
+  for (size_t r = 0; r < n; ++r)
+    if (text[r] != ch) text[w++] = text[r];
+  text[w] = '\0';
+}
+
+bool equalsIgnoreCase(const char *a, const char *b) {
+  if (!a || !b) return false;
+  while (*a && *b) {
+    if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b)))
+      return false;
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+uint8_t fieldByte(const SfpIndexEntry *row, const uint8_t *page) { return page[row->Offset]; }
+
+// Shared walk of GetBitDataCodeTable and GetExactDataCodeTable.
+char *codeTableLookup(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                      const SfpDataTableEntry *table, char *out, size_t outSize, bool append,
+                      bool exact) {
+  if (!out || outSize == 0) return out;
+  if (!row || !page || !RowInImage(row, length)) {
+    out[0] = '\0';
+    return out;
+  }
+  const uint8_t byte = fieldByte(row, page);
+  if (byte == 0) {
+    out[0] = '\0';
+    return out;
+  }
+  if (!table) return out;
+  const size_t capacity = outSize < 256 ? outSize : 256;
+  bool matched = false;
+  for (const SfpDataTableEntry *code = table; code->Value != kSfpTableEnd; ++code) {
+    bool hit = exact ? code->Value == byte : (code->Value & byte) != 0;
+    if (!hit) continue;
+    char piece[256];
+    snprintf(piece, sizeof piece, "%s, ", code->Text);
+    if (append && matched) {
+      appendBounded(out, capacity, piece);
+    } else {
+      copyBounded(out, capacity, piece);
+    }
+    matched = true;
+  }
+  if (matched) trimChar(out, ',');
+  return out;
+}
+
+}  // namespace
+
+bool IsQsfpClassIdentifier(uint8_t identifier) {
+  return identifier == 0x0C || identifier == 0x0D || identifier == 0x11 || identifier == 0x12;
+}
+
+bool IsQsfpClassPage(const uint8_t *page, size_t length) {
+  return page && length > 0 && IsQsfpClassIdentifier(page[0]);
+}
+
+const SfpIndexEntry *SelectIndexTable(const uint8_t *page, size_t length) {
+  return IsQsfpClassPage(page, length) ? QsfpIndexTable : SfpIndexTable;
+}
+
+bool RowInImage(const SfpIndexEntry *row, size_t length) {
+  if (!row || row->Offset >= kSfpHeaderOffset) return false;
+  return static_cast<size_t>(row->Offset) + row->Size <= length;
+}
+
+bool AllocSfpTextBuffer() {
+  FreeSfpTextBuffer();
+  SfpTextBuffer = static_cast<char *>(CoreZMalloc(SfpTextBufferSize));
+  return SfpTextBuffer != nullptr;
+}
+
+void FreeSfpTextBuffer() {
+  CoreFree(SfpTextBuffer);
+  SfpTextBuffer = nullptr;
+}
+
+int SfpAppendText(const char *text) {
+  if (!SfpTextBuffer || !text) return 22;
+  size_t have = strnlen(SfpTextBuffer, SfpTextBufferSize);
+  if (have >= SfpTextBufferSize) return 22;
+  size_t add = strlen(text);
+  if (add >= SfpTextBufferSize - have) return 34;
+  memcpy(SfpTextBuffer + have, text, add + 1);
+  return 0;
+}
+
+const SfpIndexEntry *GetFieldEntry(const uint8_t *page, size_t length, const char *label) {
+  const SfpIndexEntry *table = SelectIndexTable(page, length);
+  const SfpIndexEntry *row = table + 1;
+  for (; row->Offset != kSfpEndOffset; ++row) {
+    if (RowInImage(row, length) && equalsIgnoreCase(row->Name, label)) return row;
+  }
+  return row;
+}
+
+uint32_t GetRawData(const SfpIndexEntry *row, const uint8_t *page, size_t length, bool print) {
+  if (!page || !RowInImage(row, length)) return 0;
+  uint32_t last = 0;
+  for (unsigned i = 0; i < row->Size; ++i) {
+    uint8_t b = page[row->Offset + i];
+    if (print) {
+      appendf("0x%02x ", b);
+      if ((i + 1) % 8 == 0 && i + 1 < row->Size) appendf("\n%23s", "");
+    }
+    last = b;
+  }
+  return print ? 0 : last;
+}
+
+char *GetFieldData(const uint8_t *page, size_t length, const SfpDataTableEntry *table,
+                   uint16_t type, uint16_t offset, char *out, size_t outSize) {
+  if (!page || !out || outSize == 0) return out;
+  const SfpIndexEntry *row = SelectIndexTable(page, length) + 1;
+  for (; row->Offset != kSfpEndOffset; ++row)
+    if (row->Offset == offset && RowInImage(row, length)) break;
+  if (row->Offset == kSfpEndOffset) return out;
+  switch (type) {
+    case kFieldBitList:
+      return GetBitDataCodeTable(row, page, length, table, out, outSize, true);
+    case kFieldHex4:
+    case kFieldHex2: {
+      unsigned count = type == kFieldHex4 ? 4 : 2;
+      if (row->Size < count) return out;
+      char digits[9] = {0};
+      for (unsigned i = 0; i < count; ++i)
+        snprintf(digits + 2 * i, sizeof digits - 2 * i, "%02x", page[row->Offset + i]);
+      copyBounded(out, outSize, digits);
+      return out;
+    }
+    case kFieldText:
+      return GetAsciiData(row, page, length, out, outSize);
+    default:
+      return out;
+  }
+}
+
+char *GetAsciiData(const SfpIndexEntry *row, const uint8_t *page, size_t length, char *out,
+                   size_t outSize) {
+  if (!row || !out || outSize == 0) return nullptr;
+  if (!page || !RowInImage(row, length)) {
+    copyBounded(out, outSize, "0");
+    return out;
+  }
+  size_t n = row->Size < outSize - 1 ? row->Size : outSize - 1;
+  memcpy(out, page + row->Offset, n);
+  out[n] = '\0';
+  bool any = false;
+  for (const char *p = out; *p; ++p)
+    if (isalnum(static_cast<unsigned char>(*p))) {
+      any = true;
+      break;
+    }
+  if (!any) copyBounded(out, outSize, "0");
+  return out;
+}
+
+char *GetByteData(const SfpIndexEntry *row, const uint8_t *page, size_t length, size_t index,
+                  char *out, size_t outSize) {
+  if (!out || outSize == 0) return out;
+  out[0] = '\0';
+  if (!page || !RowInImage(row, length) || index >= row->Size) return out;
+  snprintf(out, outSize, "%02x", page[row->Offset + index]);
+  return out;
+}
+
+char *GetBitDataCodeTable(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                          const SfpDataTableEntry *table, char *out, size_t outSize,
+                          bool append) {
+  return codeTableLookup(row, page, length, table, out, outSize, append, false);
+}
+
+char *GetExactDataCodeTable(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                            const SfpDataTableEntry *table, char *out, size_t outSize,
+                            bool append) {
+  return codeTableLookup(row, page, length, table, out, outSize, append, true);
+}
+
+int GetSFPTableBitValue(const uint8_t *page, size_t length, const char *label, uint8_t mask) {
+  if (!page) return 0;
+  const SfpIndexEntry *row = GetFieldEntry(page, length, label);
+  if (!row->DataTable || !RowInImage(row, length)) return 0;
+  return (fieldByte(row, page) & mask) != 0 ? 1 : 0;
+}
+
+char *GetByteTableDataCode(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                           const SfpDataTableEntry *table, char *out, size_t outSize) {
+  if (!row || !table || !out || outSize == 0) return nullptr;
+  if (!page || !RowInImage(row, length)) {
+    out[0] = '\0';
+    return out;
+  }
+  const uint8_t byte = fieldByte(row, page);
+  const SfpDataTableEntry *code = table;
+  while (code->Value != kSfpTableEnd && code->Value != byte) ++code;
+  copyBounded(out, outSize, code->Text);
+  return out;
+}
+
+char *DupByteTableDataCode(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                           const SfpDataTableEntry *table) {
+  if (!row || !table || !page || !RowInImage(row, length)) return nullptr;
+  char *text = static_cast<char *>(CoreZMalloc(32));
+  if (!text) return nullptr;
+  GetByteTableDataCode(row, page, length, table, text, 32);
+  return text;
+}
+
+void PrintHexData(const SfpIndexEntry *row, const uint8_t *page, size_t length) {
+  if (!row || !page || !RowInImage(row, length)) return;
+  appendLabel(row);
+  for (unsigned i = 0; i < row->Size; ++i) {
+    appendf("0x%02x ", page[row->Offset + i]);
+    if ((i + 1) % 8 == 0 && i + 1 < row->Size) appendf("\n%32s", "");
+  }
+  SfpAppendText("\n");
+}
+
+void PrintTableData(const SfpIndexEntry *row, const uint8_t *page, size_t length) {
+  if (!row) return;
+  appendLabel(row);
+  if (row->DataTable && page && RowInImage(row, length)) {
+    char text[256];
+    GetByteTableDataCode(row, page, length, row->DataTable, text, sizeof text);
+    SfpAppendText(text);
+  }
+  SfpAppendText("\n");
+}
+
+void PrintBitFlags(const SfpIndexEntry *row, const uint8_t *page, size_t length) {
+  if (!row || !row->DataTable || !page || !RowInImage(row, length)) return;
+  const uint8_t byte = fieldByte(row, page);
+  for (const SfpDataTableEntry *code = row->DataTable; code->Value != kSfpTableEnd; ++code) {
+    if (code != row->DataTable) appendf("\n%31s", "");
+    appendf(" -%s: 0x%d", code->Text, (code->Value & byte) != 0 ? 1 : 0);
+  }
+  SfpAppendText("\n");
+}
+
+void PrintAsciiData(const SfpIndexEntry *row, const uint8_t *page, size_t length) {
+  if (!row || !page || !RowInImage(row, length)) return;
+  appendLabel(row);
+  char text[32] = {0};
+  GetAsciiData(row, page, length, text, sizeof text);
+  SfpAppendText(text);
+  SfpAppendText(" ");
+}
+
+void PrintMultiByteHex(const SfpIndexEntry *row, const uint8_t *page, size_t length,
+                       unsigned count) {
+  if (!row || !page || !RowInImage(row, length) || count > row->Size) return;
+  appendLabel(row);
+  SfpAppendText("0x");
+  for (unsigned i = 0; i < count; ++i) appendf("%02x", page[row->Offset + i]);
+  SfpAppendText("\n");
+}
+
+void PrintBitTableData(const SfpIndexEntry *row, const uint8_t *page, size_t length) {
+  if (!row || !row->DataTable || !page || !RowInImage(row, length)) return;
+  if (fieldByte(row, page) == 0) {
+    SfpAppendText("0x0");
+    return;
+  }
+  // A byte with no bit that the table names prints nothing.
+  char list[256] = {0};
+  GetBitDataCodeTable(row, page, length, row->DataTable, list, sizeof list, true);
+  SfpAppendText(list);
+}
+
+void PrintSFP(const uint8_t *page, size_t length) {
+  if (!page) return;
+  for (const SfpIndexEntry *row = SelectIndexTable(page, length); row->Offset != kSfpEndOffset;
+       ++row) {
+    if (row->FieldType == kFieldHeader) {
+      SfpAppendText(row->Name);
+      SfpAppendText("\n");
+      continue;
+    }
+    // A field that does not lie wholly inside the image prints nothing.
+    if (row->Offset == kSfpHeaderOffset || !RowInImage(row, length)) continue;
+    switch (row->FieldType) {
+      case kFieldReserved:
+        break;
+      case kFieldBitFlags:
+        appendf("%31s", row->Name);
+        PrintBitFlags(row, page, length);
+        break;
+      case kFieldValueText:
+        PrintTableData(row, page, length);
+        break;
+      case kFieldHex4:
+        PrintMultiByteHex(row, page, length, 4);
+        break;
+      case kFieldHex2:
+        PrintMultiByteHex(row, page, length, 2);
+        break;
+      case kFieldHexBytes:
+        PrintHexData(row, page, length);
+        break;
+      case kFieldText:
+        PrintAsciiData(row, page, length);
+        SfpAppendText("\n");
+        break;
+      case kFieldBitList:
+        appendLabel(row);
+        PrintBitTableData(row, page, length);
+        SfpAppendText("\n");
+        break;
+      default:
+        SfpAppendText("Incorrect Data Type\n");
+        break;
+    }
+  }
+}
+
+}  // namespace sfp

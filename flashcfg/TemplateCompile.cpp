@@ -1,0 +1,234 @@
+// The compile engine: lays a data file onto a region buffer field by field.
+#include "core/CoreLog.h"
+#include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/TemplateDataFile.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Compile lines are read in pieces of at most 99 characters; a data line
+// longer than that is outside the format and refused.
+const size_t kMaxCompileLine = 99;
+const int kMaxString = 512;
+
+int16_t ParseLine(uint32_t table, char *line, uint16_t *type) {
+  int16_t pos;
+  switch (table) {
+    case FWAREA_KEYWORDS_TABLE_A:
+      pos = parseFwAreaDataType(line);
+      *type = getFwAreaDataType();
+      break;
+    case FWAREA_KEYWORDS_TABLE_B:
+      pos = parseOrviaBoardConfigDataType(line);
+      *type = getFwAreaDataType();
+      break;
+    default:
+      pos = parseHex32DataType(line);
+      *type = getHex32DataType();
+      break;
+  }
+  return pos;
+}
+
+int CountQuotes(const char *line) {
+  int n = 0;
+  for (; *line; ++line) n += *line == '"';
+  return n;
+}
+
+struct Compiler {
+  const char *name;
+  uint32_t table;
+  uint8_t *image;
+  uint32_t size;
+  FwAreaFieldHook hook;
+  void *context;
+  uint32_t offset = 0;
+  uint8_t held = 0;
+  int heldBits = 0;
+  uint32_t fields = 0;
+
+  uint32_t Refuse(uint32_t line, uint32_t status, const char *reason) {
+    fwarea::SetLastError(name, line, "%s", reason);
+    return status;
+  }
+
+  // Hands the field to the hook and lays it down.
+  uint32_t Place(FwAreaField &field) {
+    if (field.Count > size || offset > size - field.Count) {
+      fwarea::SetLastError(name, field.Line, "field of %u bytes at offset %u ends beyond the region of %u bytes",
+                           field.Count, offset, size);
+      return 15;
+    }
+    uint32_t verdict = 0;
+    if (hook) {
+      verdict = hook(context, &field, image, size);
+      if (verdict != 0 && verdict != FWAREA_HOOK_SKIP) {
+        if (!*GetFwAreaLastError()) fwarea::SetLastError(name, field.Line, "refused (status %u)", verdict);
+        return verdict;
+      }
+    }
+    if (verdict == 0 && field.Count) memcpy(image + offset, field.Bytes, field.Count);
+    offset += field.Count;
+    ++fields;
+    return 0;
+  }
+
+  uint32_t Line(char *text, uint32_t lineNo) {
+    uint16_t type = 0;
+    int16_t pos = ParseLine(table, text, &type);
+    if (type & TEMPLATE_FIELD_COMMENT) return 0;
+    FwAreaField field{};
+    field.FileName = name;
+    field.Line = lineNo;
+    field.Type = type;
+    field.ByteOffset = offset;
+    if (type & TEMPLATE_FIELD_STRING) {
+      int len = getFwAreaDataCharSize(text, pos);
+      if (len > kMaxString) return Refuse(lineNo, 15, "string field longer than 512 bytes");
+      if (CountQuotes(text) < 4) return Refuse(lineNo, 15, "string field without its value in double quotes");
+      uint8_t *scratch = static_cast<uint8_t *>(CoreZMalloc(kMaxString));
+      if (!scratch) return Refuse(lineNo, 15, "out of memory");
+      getFwAreaDataChar(text, len, reinterpret_cast<char *>(scratch));
+      uint32_t status = 0;
+      if (len > 0) {
+        field.Count = static_cast<uint32_t>(len);
+        field.Bytes = scratch;
+        field.BytesLen = field.Count;
+        status = Place(field);
+      }
+      CoreFree(scratch);
+      return status;
+    }
+    if (type & TEMPLATE_FIELD_NUMBER) {
+      int width = getFwAreaDataNumSize(text, pos);
+      int n = getFwAreaDataNumBufSize(text, width, held, heldBits);
+      if (n < 0) return Refuse(lineNo, 15, "numeric field without a value");
+      if (n == 0) return Refuse(lineNo, 15, "numeric field of no bytes (range without a width)");
+      uint8_t bytes[8];
+      getFwAreaDataNum(bytes);
+      int used = getFwAreaDataNumBufUsed();
+      field.Count = static_cast<uint32_t>(used > 0 ? n - 1 : n);
+      field.Bytes = bytes;
+      field.BytesLen = static_cast<uint32_t>(n);
+      field.Value = fwarea::LastNumericValue();
+      field.Width = static_cast<uint32_t>(width);
+      uint32_t status = Place(field);
+      if (status) return status;
+      held = used > 0 ? bytes[n - 1] : 0;
+      heldBits = used;
+      return 0;
+    }
+    return 0;  // neither a string nor a numeric field: skipped
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable, uint8_t *buffer,
+                             uint32_t size, FwAreaFieldHook hook, void *context,
+                             FwAreaCompileResult *result) {
+  fwarea::ClearLastError();
+  if (!name) name = "(data file)";
+  if (!file) return 1;
+  if (!buffer) {
+    fwarea::SetLastError(name, 0, "no region buffer");
+    return 115;
+  }
+  // Work on a copy so that a refused file leaves the caller's buffer alone.
+  uint8_t *image = static_cast<uint8_t *>(CoreMalloc(size ? size : 1));
+  if (!image) {
+    fwarea::SetLastError(name, 0, "out of memory");
+    return 115;
+  }
+  if (size) memcpy(image, buffer, size);
+  Compiler c{name, keywordTable, image, size, hook, context};
+  std::string line;
+  char text[kMaxCompileLine + 2];
+  uint32_t lineNo = 0, status = 0;
+  bool any = false;
+  for (;;) {
+    int r = fwarea::ReadLine(file, line, kMaxCompileLine);
+    if (r == 0) break;
+    ++lineNo;
+    if (r == -3) {
+      status = c.Refuse(lineNo, 2, "read error");
+      break;
+    }
+    if (r == -1) {
+      status = c.Refuse(lineNo, 15, "line longer than 99 characters");
+      break;
+    }
+    if (r == -2) {
+      status = c.Refuse(lineNo, 15, "NUL byte in the line");
+      break;
+    }
+    any = true;
+    memcpy(text, line.data(), line.size());
+    text[line.size()] = 0;
+    status = c.Line(text, lineNo);
+    if (status) break;
+  }
+  if (!status && !any) status = c.Refuse(0, 13, "the file is empty");
+  if (!status) {
+    if (size) memcpy(buffer, image, size);
+    if (result) {
+      result->EndOffset = c.offset;
+      result->Fields = c.fields;
+    }
+  }
+  CoreFree(image);
+  return status;
+}
+
+uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,
+                           FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
+  fwarea::ClearLastError();
+  FILE *f = path ? fopen(path, "rb") : nullptr;
+  if (!f) {
+    fwarea::SetLastError(path, 0, "cannot open the data file");
+    return 1;
+  }
+  // Measure the file through a probe buffer of the region's size.
+  uint8_t *probe = static_cast<uint8_t *>(CoreMalloc(size));
+  if (!probe) {
+    fclose(f);
+    fwarea::SetLastError(path, 0, "out of memory");
+    return 115;
+  }
+  size_t total = 0, got;
+  while ((got = fread(probe, 1, size, f)) > 0) total += got;
+  bool failed = ferror(f) != 0;
+  CoreFree(probe);
+  if (failed) {
+    fclose(f);
+    fwarea::SetLastError(path, 0, "read error");
+    return 2;
+  }
+  if (total == 0) {
+    fclose(f);
+    fwarea::SetLastError(path, 0, "the file is empty");
+    return 13;
+  }
+  rewind(f);
+  uint32_t status = FwAreaCompileStream(f, path, keywordTable, buffer, size, hook, context, result);
+  fclose(f);
+  return status;
+}
+
+uint32_t updateBufferFromHex32File(const void *adapter, const char *path, uint8_t *buffer,
+                                   uint32_t size) {
+  if (!adapter) {
+    fwarea::SetLastError(path, 0, "no adapter");
+    return 8;
+  }
+  uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_NONE, buffer, size, nullptr, nullptr, nullptr);
+  fwarea::Debug("updateBufferFromHex32File(%s): status %u", path ? path : "(null)", status);
+  return status;
+}
+
+}  // extern "C"

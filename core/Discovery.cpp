@@ -1,0 +1,260 @@
+// Device discovery: opens every adapter port into the device database.
+#include "core/Discovery.h"
+
+#include <string.h>
+
+#include "core/CoreDeps.h"
+#include "core/CoreLog.h"
+#include "core/DriverCaps.h"
+#include "core/OsLayer.h"
+#include "core/ZdCalls.h"
+#include "targets/Failover.h"
+
+namespace {
+
+constexpr int kLogInfo = 1;
+constexpr int kLogWarning = 2;
+constexpr int kLogError = 3;
+constexpr int kLogDebug = 100;
+
+constexpr uint32_t kMaxInstance = 30;
+constexpr uint32_t kNoMoreAdapters = 0x2000006D;
+constexpr uint32_t kAdapterNotUsable = 0x20000071;
+constexpr uint32_t kOpenRetryBudget = 5;  // at most 6 waits between two good opens
+constexpr uint32_t kOpenRetrySeconds = 5;
+
+bool ModelIs47xx(const SDMDevice *d) {
+  char model[33];
+  memcpy(model, sdm::Model(d), 32);
+  model[32] = '\0';
+  return strstr(model, "47") != nullptr;
+}
+
+void InsertOrDrop(SDMDevice *dev, bool operational) {
+  if (AddDeviceToDeviceList(dev) != 0) {
+    CoreLogMessage(kLogWarning, "Duplicate device found: Instance = (%d)", dev->Instance);
+    DeleteDevice(dev);
+    return;
+  }
+  if (!operational) return;
+  uint32_t rc = ZdCall(SDEnableAen, dev->DeviceHandle);
+  if (rc == 0) {
+    dev->DeviceFlags |= kSdmDevAenEnabled;
+  } else {
+    CoreLogMessage(kLogInfo, "SDEnableAen failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    dev->DeviceFlags &= ~kSdmDevAenEnabled;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
+  SDMDevice *dev = CreateNewDevice();
+  if (!dev) return;
+  dev->Instance = instance;
+  dev->DeviceHandle = handle;
+  dev->DeviceFlags &= ~(kSdmDevTargetFailover | kSdmDevLunFailover);
+  dev->Reserved2 = 'U';
+
+  uint32_t cap = 0;
+  const char *word = "**Unknown**";
+  uint32_t rc = FVXFoGetFoCapability(handle, &cap);
+  if (rc != 0) {
+    CoreLogMessage(kLogInfo, "FVXFoGetFoCapability failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  } else if (cap == 0x30000003) {
+    dev->DeviceFlags |= kSdmDevTargetFailover;
+    word = "Target-Level";
+  } else if (cap == 0x30000004) {
+    dev->DeviceFlags |= kSdmDevLunFailover;
+    word = "Lun-Level";
+  } else if (cap == 0x30000002) {
+    word = "**No**";
+  }
+  CoreLogMessage(kLogDebug, "HBA has %s failover capabilities...", word);
+
+  bool operational = true;
+  rc = ZdCall(SDGetHbaDeviceDriverProperty, handle, 0u, reinterpret_cast<HbaDeviceDriverProperty *>(dev->DeviceDriverProperty));
+  if (rc != 0) CoreLogMessage(kLogDebug, "SDGetHbaDeviceDriverProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  uint32_t ext = sdm::DriverExtAttributes(dev);
+  CoreLogMessage(kLogDebug, "Driver ExtAttributes=0x%x", ext);
+  if (ext & 0x4) {
+    CoreLogMessage(kLogDebug, "Driver Status Flags=0x%x", sdm::DriverStatusFlags(dev));
+    if (sdm::DriverStatusFlags(dev) != 0) operational = false;
+  }
+
+  rc = ZdCall(SDGetHbaDeviceChipProperty, handle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(dev->DeviceChipProperty));
+  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDeviceChipProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  rc = ZdCall(SDGetHbaDeviceNodeProperty, handle, 0u, reinterpret_cast<HbaDeviceNodeProperty *>(dev->DeviceNodeProperty));
+  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDeviceNodeProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  rc = ZdCall(SDGetHbaDevicePortProperty, handle, 0u, reinterpret_cast<HbaDevicePortProperty *>(dev->DevicePortProperty));
+  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDevicePortProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  const uint8_t *w = sdm::Wwpn(dev);
+  const uint8_t *p = sdm::PortId(dev);
+  CoreLogMessage(kLogDebug,
+                 "CreateNewSDMDevice WWPN: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x PortID: %02x:%02x:%02x", w[0],
+                 w[1], w[2], w[3], w[4], w[5], w[6], w[7], p[0], p[1], p[2]);
+
+  if (operational) {
+    rc = ZdCall(SDGetBeaconControl, handle, &dev->BeaconStatus);
+    if (rc != 0 && ModelIs47xx(dev))
+      CoreLogMessage(kLogInfo, "SDGetBeaconControl failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    rc = ZdCall(SDGetStatistics, handle, 0u, reinterpret_cast<HbaDeviceStatistics *>(dev->DeviceStatistics));
+    if (rc != 0) CoreLogMessage(kLogInfo, "SDGetStatistics failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    uint8_t host[512];
+    memset(host, 0, sizeof(host));
+    rc = ZdCall(SDGetNVMeHostInfo, handle, 0u, host, 0u);
+    if (rc == 0)
+      memcpy(dev->NvmeHostInfo, host, sizeof(host));
+    else
+      CoreLogMessage(kLogInfo, "SDGetNVMeHostInfo failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  }
+
+  dev->DeviceFlashSequenceNumber = 0;
+  dev->Reserved1 = 0;
+  rc = ZdCall(SDGetNVRam, handle, 0u, 2u, dev->DeviceInitialNVRAM, static_cast<uint32_t>(kSdmNvramSize));
+  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetNVRam failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  rc = ZdCall(SDGetNVRam, handle, 0u, 1u, dev->DeviceCurrentNVRAM, static_cast<uint32_t>(kSdmNvramSize));
+  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetNVRam failed (0x%x) (%s)", rc, ZdErrorText(rc));
+
+  if (!operational) {
+    InsertOrDrop(dev, false);
+    return;
+  }
+  if (coredeps::LunDiscoveryEnabled()) {
+    RetrieveTargetSummaryForDevice(dev);
+    RetrievePortSummaryForDevice(dev);
+    uint32_t mode = 1;
+    if (isBindByPortName(dev, &mode) != 0) mode = 1;
+    if (mode == 0) RetrieveTargetPersistForDevice(dev);
+    RetrieveLunDataForTargets(dev);
+    RetrieveTargetDataForTargets(dev);
+    if (dev->DeviceFlags & kSdmDevLunFailover) RetrievePathInfoForTargets(dev);
+  }
+  InsertOrDrop(dev, true);
+}
+
+uint32_t CoreInitializeDevices(void) {
+  uint32_t budget = 0;
+  uint32_t instance = 0;
+  while (instance <= kMaxInstance) {
+    uint32_t handle = 0;
+    uint32_t rc = ZdCall(SDOpenDevice, instance, &handle);
+    if (rc == 0) {
+      CoreLogMessage(kLogDebug, "Found Zendar HBA - instance (%d)", instance);
+      CreateNewSDMDevice(handle, instance);
+      budget = 0;
+      instance++;
+    } else if (rc == kNoMoreAdapters) {
+      break;
+    } else if (rc == kAdapterNotUsable) {
+      if (budget <= kOpenRetryBudget) {
+        CoreLogMessage(kLogDebug, "SDOpenDevice: instance (%d) failed (0x%x) (%s) - retrying after %d seconds",
+                       instance, rc, ZdErrorText(rc), kOpenRetrySeconds);
+        budget++;
+        OSSSleep(kOpenRetrySeconds);
+      } else {
+        CoreLogMessage(kLogInfo,
+                       "Found *UNSUPPORTED* Zendar HBA - instance (%d) -- Please check the README file for "
+                       "supported adapters and driver versions.",
+                       instance);
+        instance++;
+      }
+    } else {
+      CoreLogMessage(kLogError, "SDOpenDevice: instance (%d) failed (0x%x) (%s) - skipping instance", instance, rc,
+                     ZdErrorText(rc));
+      instance++;
+    }
+  }
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    if (CoreIsDriverWithRemotePortInfoSupport(d))
+      RetrieveRemotePortInfoForTargets(d);
+    else
+      RetrieveSecureInfoForTargets(d);
+  }
+  if (coredeps::LunDiscoveryEnabled()) CoreUpdateLunOSDeviceName();
+  return 0;
+}
+
+uint32_t CoreReinitializeDevices(uint32_t reason) {
+  SDMDevice *old = CloneCopySDMDeviceList(GetDeviceList());
+  RemoveAllDevicesFromDeviceList();
+  CoreInitializeDevices();
+  OSSUpdateCoreDevices();
+  for (SDMDevice *o = old; o; o = o->next) {
+    SDMDevice *n = FindDeviceInDeviceList(o);
+    if (n)
+      n->NotificationStatus = o->NotificationStatus & 0x1001;
+    else
+      CoreLogMessage(kLogDebug, "DeviceStatePersist: Cannot find HBA - instance (%d) to maintain", o->Instance);
+  }
+  CloneFreeSDMDeviceList(old);
+  SDMDevice *first = GetDeviceList()->head;
+  if (first) CoreGenerateHostNotificationAlarm(first->Instance, reason, 0, nullptr);
+  return 0;
+}
+
+uint8_t GetHBADevicePortStatus(SDMDevice *device) {
+  if (!device) return 2;
+  uint8_t rec[kSdmPortPropertySize];
+  memset(rec, 0, sizeof(rec));
+  uint32_t rc = ZdCall(SDGetHbaDevicePortProperty, device->DeviceHandle, 0u, reinterpret_cast<HbaDevicePortProperty *>(rec));
+  if (rc != 0) {
+    CoreLogMessage(kLogDebug, "SDGetHbaDevicePortProperty on HBA %d failed (%x - %s)", device->Instance, rc,
+                   ZdErrorText(rc));
+    return 2;
+  }
+  memcpy(device->DevicePortProperty, rec, sizeof(rec));
+  uint32_t s = device->NotificationStatus;
+  uint16_t ls1 = sdm::LinkState(device, 1), ls2 = sdm::LinkState(device, 2), ls3 = sdm::LinkState(device, 3);
+  uint8_t state = sdm::PortState(device);
+  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d DeviceStatus=0x%x", device->Instance, s);
+  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState1 = 0x%x", device->Instance, ls1);
+  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState2 = 0x%x", device->Instance, ls2);
+  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState3 = 0x%x", device->Instance, ls3);
+  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d PortState = 0x%x", device->Instance, state);
+  static const struct {
+    uint16_t ls2;
+    uint32_t bit;
+  } kLinkBits[] = {{1, 1u << 5}, {4, 1u << 6}, {5, 1u << 7}, {6, 1u << 8}};
+  if (state == 1) {
+    if (s & 0x1) s &= ~0x1001u;
+    for (auto &b : kLinkBits)
+      if (b.ls2 != ls2) s &= ~b.bit;
+    if (ls1 != 2) s &= ~(1u << 9);
+    if (ls3 & 0x8000) s &= ~(1u << 16);
+  } else if (state == 2 || state == 3) {
+    s |= 0x1;
+    for (auto &b : kLinkBits) {
+      if (b.ls2 == ls2)
+        s |= b.bit;
+      else
+        s &= ~b.bit;
+    }
+    if (ls1 == 2)
+      s |= 1u << 9;
+    else
+      s &= ~(1u << 9);
+  }
+  device->NotificationStatus = s;
+  return state;
+}
+
+int CoreGetAdapterPCIProperty(SDMDevice *device, CorePciProperty *out) {
+  if (!device) return -1;
+  uint8_t scratch[kSdmChipPropertySize];
+  uint32_t rc = ZdCall(SDGetHbaDeviceChipProperty, device->DeviceHandle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(scratch));
+  if (rc != 0) CoreLogMessage(kLogDebug, "SDGetHbaDeviceChipProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  if (!out) return static_cast<int>(rc);
+  uint16_t devfn = sdm::PciDevFn(device);
+  out->DeviceId = sdm::DeviceId(device);
+  out->ChipType = sdm::ChipRevision(device);
+  out->PortKind = ((devfn & 0x1) || (devfn & 0x4)) && (devfn & 0x7) != 6 ? 2 : 1;
+  out->PciDevice = static_cast<uint16_t>((devfn >> 3) & 0x1F);
+  out->PciBus = sdm::PciBus(device);
+  out->PciFunction = static_cast<uint16_t>(devfn & 0x7);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+// Device discovery, target and LUN discovery, events and port state.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+
+// SCSI addressing record of the adapter library's pass-through calls.
+struct ZdScsiAddress {
+  uint16_t AddressType;  // 2 by port WWN, 3 by port id
+  uint8_t Address[8];
+  uint16_t Lun;
+};
+static_assert(sizeof(ZdScsiAddress) == 12, "SCSI address record");
+
+struct CorePciProperty {
+  uint16_t DeviceId;
+  uint16_t ChipType;
+  uint16_t PortKind;
+  uint16_t PciDevice;
+  uint16_t PciBus;
+  uint16_t PciFunction;
+};
+
+extern "C" {
+// Discovery of ports.
+uint32_t CoreInitializeDevices(void);
+void CreateNewSDMDevice(uint32_t handle, uint32_t instance);
+uint32_t CoreReinitializeDevices(uint32_t reason);
+uint8_t GetHBADevicePortStatus(SDMDevice *device);
+int CoreGetAdapterPCIProperty(SDMDevice *device, CorePciProperty *out);
+
+// Targets and LUNs.
+int RetrieveTargetSummaryForDevice(SDMDevice *device);
+int RetrievePortSummaryForDevice(SDMDevice *device);
+int RetrieveTargetPersistForDevice(SDMDevice *device);
+int RetrieveLunsForTarget(SDMDevice *device, SDMTarget *target);
+int CheckTargetReady(SDMDevice *device, SDMTarget *target);
+int CheckLunReady(SDMDevice *device, SDMTarget *target, uint16_t lun, uint32_t *passive);
+int RetrieveWWULunNumberForLun(SDMDevice *device, SDMTarget *target, SDMLun *lun);
+int RetrieveSerialNumberForTarget(SDMDevice *device, SDMTarget *target, SDMLun *lun);
+uint32_t GetSingleTargetsOSMapping(SDMDevice *device, SDMTarget *target, uint16_t lun, char *name);
+uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const void *address, uint8_t *buffer, uint32_t length,
+                                          uint8_t *sense, uint32_t senseLength);
+const char *GetSCSIPeripheralType(uint8_t type);
+void UpdateTargetWithOEMParameters(SDMDevice *device, SDMTarget *target);
+int RetrieveLunDataForTargets(SDMDevice *device);
+int RetrievePathInfoForTargets(SDMDevice *device);
+int RetrieveTargetDataForTargets(SDMDevice *device);
+uint32_t CoreUpdateLunOSDeviceName(void);
+int QueryNPIVTargetInformation(SDMDevice *device, SDMTarget *target);
+int QueryLunsForNPIVTarget(SDMDevice *device, SDMTarget *target);
+
+// Remote and secure port information.
+int CoreGetRemotePortInfo(SDMDevice *device, uint8_t **buffer);
+int CoreGetSecurePortInfo(SDMDevice *device, uint8_t **buffer);
+int RetrieveRemotePortInfoForTargets(SDMDevice *device);
+int RetrieveSecureInfoForTargets(SDMDevice *device);
+void CorePrintRemotePortInfo(const uint8_t *buffer);
+void CorePrintSecurePortInfo(const uint8_t *buffer);
+
+// Events and port state.
+int CoreHandleAEN(void);
+int CoreHandlePortStateChange(void);
+int CoreHandleLunPathChange(void);
+uint32_t CoreGenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t status, const char *text);
+void CorePollingLoop(void);
+}

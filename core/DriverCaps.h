@@ -1,0 +1,29 @@
+// Driver capability predicates, maintenance mode and lockdown state.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+
+extern "C" {
+uint32_t CoreIsDriverWithSanCongMgmtSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithLockdownSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithSanCongMgmtV2Support(const SDMDevice *d);
+uint32_t CoreIsDriverWithSanCongMgmtProfileSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithDPortV2Support(const SDMDevice *d);
+uint32_t CoreIsDriverWithVirtualLaneSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithIOThrottlingSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithRemotePortInfoSupport(const SDMDevice *d);
+uint32_t CoreIsDriverWithSFPFirmwareUpdateSupport(const SDMDevice *d);
+uint32_t CoreIsBiosAvailableWithAdapter(const SDMDevice *d);
+uint32_t CoreIsEfiAvailableWithAdapter(const SDMDevice *d);
+uint32_t CoreIsMaintenanceModeSupportDriver(SDMDevice *d);
+uint32_t CoreIsAdapterPortInMaintenanceMode(SDMDevice *d);
+uint32_t CoreGetSanCongMgmtFabricConnectionMode(SDMDevice *d);
+// state receives the lockdown support bits (bit 0 configuration, bit 1
+// firmware update, bit 2 MPI disable).
+int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state);
+}
+
+// Offset of the option-ROM flags word in the node property.
+constexpr unsigned kNodeOptionRomFlagsOffset = 384;

@@ -1,2 +1,4 @@
 // Entry of the plug-in program.
-int main(int, char **) { return 0; }
+#include "plugin/runtime/ProgramEntry.h"
+
+int main(int argc, char **argv) { return PluginMain(argc, argv); }

@@ -1,0 +1,179 @@
+// Key=value files and option lookup.
+#include "plugin/runtime/FileOps.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool WriteAll(int fd, const std::string &text) {
+  const char *p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the whole new content beside the file and moves it into place.
+bool ReplaceFile(const char *path, const std::string &content, const struct stat *original) {
+  // The temporary file lies beside the file, so the rename stays on one
+  // file system.
+  std::string tmpl = std::string(path) + "_tmpXXXXXX";
+  int fd = mkstemp(&tmpl[0]);
+  if (fd < 0) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: temp file open failed");
+    return false;
+  }
+  bool ok = WriteAll(fd, content);
+  if (ok && original) ok = fchmod(fd, original->st_mode & 07777) == 0;
+  if (ok) ok = fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (!ok) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in write mode");
+    unlink(tmpl.c_str());
+    return false;
+  }
+  if (rename(tmpl.c_str(), path) != 0) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: rename file failed");
+    unlink(tmpl.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CmdStatus FileOps::RemoveFile(const char *path) {
+  if (!path || remove(path) != 0) {
+    TraceLogLevel(TRACE_DEBUG, "FileOps::UpdateKeyValueInFile: remove file failed");
+    return CMD_FILE_NOT_FOUND;
+  }
+  return CMD_SUCCESS;
+}
+
+int FileOps::IsFilePresent(const char *path) {
+  TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: Entered for file=%s", path ? path : "");
+  struct stat st;
+  if (!path || stat(path, &st) != 0) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: File not present");
+    return 0;
+  }
+  if (!S_ISREG(st.st_mode)) return 0;
+  TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: %s file present", path);
+  return 1;
+}
+
+int FileOps::GetKeyValueFromFile(const char *path, const char *key, char *value, size_t valueSize, char separator) {
+  if (!path || !key || !value || valueSize == 0) return -1;
+  FILE *f = fopen(path, "r");
+  if (!f) return -2;
+  char line[1023];
+  while (fgets(line, sizeof line, f)) {
+    char *p = line;
+    while (*p && IsBlank(*p)) ++p;
+    if (*p == '\0' || *p == '#') continue;
+    char *sep = strchr(p, separator);
+    if (!sep) continue;
+    char *keyEnd = p;
+    while (keyEnd < sep && !IsBlank(*keyEnd)) ++keyEnd;
+    std::string lineKey(p, static_cast<size_t>(keyEnd - p));
+    if (strcasecmp(lineKey.c_str(), key) != 0) continue;
+    char *v = sep + 1;
+    while (*v && IsBlank(*v)) ++v;
+    char *vEnd = v;
+    while (*vEnd && !IsBlank(*vEnd) && *vEnd != '#') ++vEnd;
+    size_t n = static_cast<size_t>(vEnd - v);
+    if (n > valueSize - 1) n = valueSize - 1;
+    memcpy(value, v, n);
+    value[n] = '\0';
+    fclose(f);
+    return 1;
+  }
+  fclose(f);
+  return 0;
+}
+
+CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const char *value) {
+  TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Entered");
+  if (!path || !key || !value || !path[0] || !key[0]) return CMD_FILE_NOT_FOUND;
+  // A line end inside the key or the value would write lines of its own.
+  if (strpbrk(key, "\r\n") || strpbrk(value, "\r\n")) return CMD_FILE_NOT_FOUND;
+  std::string newLine;
+  FormatString(newLine, "%s=%s\n", key, value);
+  TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
+
+  FILE *f = fopen(path, "r");
+  if (!f) {
+    // Only a file that is not there is created; one that cannot be read is
+    // left alone.
+    if (errno != ENOENT) {
+      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in write mode");
+      return CMD_FILE_NOT_FOUND;
+    }
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode, creating it");
+    if (!ReplaceFile(path, newLine, nullptr)) return CMD_FILE_NOT_FOUND;
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
+    return CMD_SUCCESS;
+  }
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fclose(f);
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
+    return CMD_FILE_NOT_FOUND;
+  }
+  std::string content;
+  bool replaced = false;
+  char piece[512];
+  while (fgets(piece, sizeof piece, f)) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: sKey=%s", key);
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: FileValue=%s", piece);
+    if (strstr(piece, key)) {
+      content += newLine;
+      replaced = true;
+    } else {
+      content += piece;
+    }
+  }
+  bool readError = ferror(f) != 0;
+  fclose(f);
+  if (readError) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
+    return CMD_FILE_NOT_FOUND;
+  }
+  if (!replaced) content += newLine;
+  if (!ReplaceFile(path, content, &st)) return CMD_FILE_NOT_FOUND;
+  TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
+  return CMD_SUCCESS;
+}
+
+int CmdLineParser::GetOptionValue(std::vector<std::string> &words, const std::string &longName,
+                                  const std::string &shortName, std::string &value) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    bool match = (!longName.empty() && CompareNoCase(words[i].c_str(), longName.c_str()) == 0) ||
+                 (!shortName.empty() && CompareNoCase(words[i].c_str(), shortName.c_str()) == 0);
+    if (!match) continue;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < words.size()) {
+      value = words[i];
+      return 1;
+    }
+    return 0;
+  }
+  return 0;
+}

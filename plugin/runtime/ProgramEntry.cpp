@@ -1,0 +1,172 @@
+// The program's entry and the helpers of the entry unit.
+#include "plugin/runtime/ProgramEntry.h"
+
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/RootHook.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+std::atomic<uint32_t> gProgramFlags{0};
+std::atomic<int> gLogFileDescriptor{-1};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the signal handler sets program flags");
+
+constexpr size_t kLogCopyBytes = 4096;
+
+}  // namespace
+
+uint32_t GetProgramFlags() { return gProgramFlags.load(); }
+void SetProgramFlags(uint32_t bits) { gProgramFlags.fetch_or(bits); }
+void ClearProgramFlags(uint32_t bits) { gProgramFlags.fetch_and(~bits); }
+
+int GetLogFileDescriptor() { return gLogFileDescriptor.load(); }
+void SetLogFileDescriptor(int fd) { gLogFileDescriptor.store(fd); }
+
+uint32_t ParseProgramOptions(int argc, char **argv, int *firstWord) {
+  uint32_t bits = 0;
+  int index = 1;
+  if (argc >= 2 && argv) {
+    for (; index < argc; ++index) {
+      const char *word = argv[index] ? argv[index] : "";
+      if (strcasecmp(word, "-debug") == 0)
+        bits |= PROGRAM_FLAG_DEBUG;
+      else if (strcasecmp(word, "-eng") == 0)
+        bits |= PROGRAM_FLAG_ENGINEERING;
+      else
+        break;
+    }
+  }
+  if (firstWord) *firstWord = index;
+  return bits;
+}
+
+void OnSignal(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+    case SIGABRT:
+    case SIGTERM: {
+      TraceLogFromSignal("\r\nClosing...\r\n");
+      signal(SIGINT, SIG_DFL);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGINT);
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+      raise(SIGINT);
+      break;
+    }
+    case SIGQUIT:
+      SetProgramFlags(PROGRAM_FLAG_BREAK);
+      TraceLogFromSignal("\r\nBreaking...\r\n");
+      break;
+    default:
+      break;
+  }
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a SIGQUIT interrupts the prompt's read, which then sees
+  // the break bit.
+  sa.sa_flags = 0;
+  for (int sig : {SIGINT, SIGABRT, SIGTERM, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+void WriteToLogFile(const char *text) {
+  int fd = GetLogFileDescriptor();
+  if (fd == -1 || !text) return;
+  ssize_t ignored = write(fd, text, strlen(text));
+  (void)ignored;
+}
+
+void OutputText(uint32_t level, const char *format, ...) {
+  if (!format) return;
+  va_list args;
+  if ((level & 0xFFFFu) != 0xFFFFu) {
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+  }
+  char copy[kLogCopyBytes];
+  memset(copy, 0, sizeof copy);
+  va_start(args, format);
+  vsnprintf(copy, sizeof copy, format, args);
+  va_end(args);
+  WriteToLogFile(copy);
+}
+
+bool FileExists(const char *path) {
+  struct stat st;
+  return path && stat(path, &st) == 0;
+}
+
+void ToLowerAscii(char *text) {
+  if (!text) return;
+  for (; *text; ++text)
+    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + 32);
+}
+
+int CompareNoCase(const char *a, const char *b) {
+  std::string x = a ? a : "";
+  std::string y = b ? b : "";
+  ToLowerAscii(&x[0]);
+  ToLowerAscii(&y[0]);
+  return strcmp(x.c_str(), y.c_str());
+}
+
+bool IsHelpWord(const char *word) {
+  static const char *const kHelpWords[] = {"help", "/h", "/help", "-h", "-help", "/?", "?"};
+  if (!word) return false;
+  for (const char *w : kHelpWords)
+    if (CompareNoCase(word, w) == 0) return true;
+  return false;
+}
+
+void FatalExit(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vfprintf(stderr, format, args);
+  va_end(args);
+  exit(-1);
+}
+
+int PluginMain(int argc, char **argv) {
+  if (TraceLogReadDebugMaskFromEnvironment() != 0) TraceLogPrepare();
+  srand(static_cast<unsigned>(time(nullptr)));
+
+  int first = 1;
+  SetProgramFlags(ParseProgramOptions(argc, argv, &first));
+  InstallSignalHandlers();
+
+  MultipleCmdsProcessor *root = GetMainCmdsProcessor();
+  CmdWords words;
+  for (int i = first; argv && i < argc; ++i) words.push_back(argv[i] ? argv[i] : "");
+  if (!words.empty()) SetProgramFlags(PROGRAM_FLAG_ONE_SHOT);
+
+  CmdStatus exitCode = CMD_INIT_FAILED;
+  if (root) {
+    if (root->Initialize(words) == 0) exitCode = root->Execute(words);
+    CmdStatus u = root->Uninitialize(words);
+    if (u != 0) TraceLog("main: Uninitialization failed: returncode = %u\n", u);
+    DeleteMainCmdsProcessor();
+  }
+  TraceLog("main: Program Exit Code: (%u)\n", exitCode);
+  fflush(stdout);
+  return 0;
+}

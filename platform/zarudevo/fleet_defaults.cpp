@@ -1,0 +1,142 @@
+// Instances of a fleet and the values a port or target takes when the
+// description leaves a key out.
+#include <algorithm>
+
+#include "platform/zarudevo/fleet_model.h"
+
+namespace zarudevo {
+
+std::vector<PortRef> instances(const Fleet &fleet) {
+  std::vector<PortRef> out;
+  for (size_t a = 0; a < fleet.adapters.size(); ++a) {
+    for (size_t p = 0; p < fleet.adapters[a].ports.size(); ++p) out.push_back({a, p});
+  }
+  return out;
+}
+
+PortView viewPort(const Fleet &fleet, const PortRef &ref) {
+  PortView v;
+  v.adapter = &fleet.adapters[ref.adapter];
+  v.port = &v.adapter->ports[ref.port];
+  v.adapterOrdinal = ref.adapter;
+  return v;
+}
+
+const Value *PortView::get(std::string_view key) const {
+  if (const Value *v = port->section.get(key)) return v;
+  for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
+    if (k->inherited && key == k->name) return adapter->section.get(key);
+  }
+  return nullptr;
+}
+
+uint64_t PortView::number(std::string_view key, uint64_t fallback) const {
+  const Value *v = get(key);
+  return v ? v->number : fallback;
+}
+
+std::string PortView::text(std::string_view key, const std::string &fallback) const {
+  const Value *v = get(key);
+  return v ? v->text : fallback;
+}
+
+namespace {
+
+uint8_t low8(size_t n) { return static_cast<uint8_t>(n & 0xFF); }
+
+void copyOr(const Value *v, uint8_t *out, size_t n, std::initializer_list<uint8_t> fallback) {
+  if (v && v->bytes.size() == n) {
+    std::copy(v->bytes.begin(), v->bytes.end(), out);
+  } else {
+    std::copy(fallback.begin(), fallback.end(), out);
+  }
+}
+
+}  // namespace
+
+// Default names: 20/21:00:00:1d:7a:<adapter>:00:<port>, unique within a fleet
+// of up to 255 adapters.
+void PortView::wwnn(uint8_t out[8]) const {
+  copyOr(port->section.get("wwnn"), out, 8,
+         {0x20, 0x00, 0x00, 0x1D, 0x7A, low8(adapterOrdinal + 1), 0x00, low8(port->index)});
+}
+
+void PortView::wwpn(uint8_t out[8]) const {
+  copyOr(port->section.get("wwpn"), out, 8,
+         {0x21, 0x00, 0x00, 0x1D, 0x7A, low8(adapterOrdinal + 1), 0x00, low8(port->index)});
+}
+
+void PortView::portId(uint8_t out[3]) const {
+  copyOr(port->section.get("port_id"), out, 3, {0x01, low8(adapterOrdinal + 1), low8(port->index)});
+}
+
+void PortView::fabricWwn(uint8_t out[8]) const {
+  copyOr(get("fabric_wwn"), out, 8, {0x10, 0x00, 0x00, 0x1D, 0x7A, 0xF0, 0x00, 0x01});
+}
+
+uint32_t PortView::state() const { return static_cast<uint32_t>(number("state", 0)) + 1; }
+
+uint32_t PortView::speedGb() const { return static_cast<uint32_t>(number("speed", 16)); }
+
+std::vector<uint32_t> PortView::supportedSpeeds() const {
+  if (const Value *v = get("supported_speeds")) return v->list;
+  // The configured rate and the two below it.
+  static const uint32_t kLadder[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  uint32_t s = speedGb();
+  auto it = std::find(std::begin(kLadder), std::end(kLadder), s);
+  if (it == std::end(kLadder)) return s ? std::vector<uint32_t>{s} : std::vector<uint32_t>{};
+  std::vector<uint32_t> out;
+  for (auto p = (it - std::begin(kLadder) >= 2) ? it - 2 : std::begin(kLadder); p <= it; ++p) out.push_back(*p);
+  return out;
+}
+
+uint32_t PortView::interfaceType() const {
+  switch (number("kind", 0)) {
+    case 1: return 3;
+    case 2: return 4;
+    default: return 1;
+  }
+}
+
+void targetWwnn(const PortView &port, const Target &t, uint8_t out[8]) {
+  copyOr(t.section.get("wwnn"), out, 8,
+         {0x50, 0x0A, 0x1D, 0x00, low8(port.adapterOrdinal + 1), low8(port.port->index), 0x80, low8(t.index)});
+}
+
+void targetWwpn(const PortView &port, const Target &t, uint8_t out[8]) {
+  copyOr(t.section.get("wwpn"), out, 8,
+         {0x50, 0x0A, 0x1D, 0x00, low8(port.adapterOrdinal + 1), low8(port.port->index), 0x00, low8(t.index)});
+}
+
+void targetPortId(const PortView &port, const Target &t, uint8_t out[3]) {
+  copyOr(t.section.get("port_id"), out, 3,
+         {0x02, low8(port.adapterOrdinal + 1), low8((port.port->index << 5) | (t.index & 0x1F))});
+}
+
+bool targetIsNvme(const Target &t) { return t.section.number("type", 0) == 1; }
+
+uint32_t speedCode(uint32_t gb) {
+  // The decimal digits read as hex digits.
+  uint32_t code = 0, shift = 0;
+  do {
+    code |= (gb % 10) << shift;
+    shift += 4;
+    gb /= 10;
+  } while (gb && shift < 32);
+  return code;
+}
+
+uint8_t speedBit(uint32_t gb) {
+  switch (gb) {
+    case 1: return 0x01;
+    case 2: return 0x02;
+    case 4: return 0x08;
+    case 8: return 0x10;
+    case 16: return 0x20;
+    case 32: return 0x40;
+    case 64: return 0x80;
+    default: return 0;
+  }
+}
+
+}  // namespace zarudevo

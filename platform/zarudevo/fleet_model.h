@@ -1,0 +1,164 @@
+// The simulated host as a fleet description: adapters, their ports, the
+// targets seen through each port and their LUNs, each a section of keys.
+//
+// The parser is a pure function over the text; the same text form is what the
+// state directory keeps, so serialising a parsed fleet and parsing it again
+// gives the same fleet (fault counters included).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zarudevo {
+
+enum class SectionKind { Adapter, Port, Target, Lun };
+
+// How a key's value is read. Adding a key is one line in the key table
+// (fleet_parser.cpp) with one of these kinds.
+enum class ValueKind {
+  Text,       // free text up to `limit` characters
+  Number,     // decimal or 0x-hex, at most `limit`
+  Wwn,        // 16 hex digits, or 8 pairs separated by ':'
+  PortId,     // 6 hex digits
+  Choice,     // one of the words in `choices` (comma separated); number = index
+  Speed,      // a data rate in Gb/s: 0, 1, 2, 4, 8, 10, 16, 32, 64, 128
+  SpeedList,  // comma list of rates
+  Hex,        // hex bytes (optional ':' or blanks between pairs), at most `limit` bytes
+};
+
+struct KeySpec {
+  const char *name;
+  ValueKind kind;
+  uint64_t limit;       // Text: max length; Number: max value; Hex: max bytes
+  const char *choices;  // Choice: "online,offline,linkdown"
+  bool inherited;       // a [port] key that may also stand in [adapter] for all its ports
+};
+
+struct Value {
+  std::string raw;              // the text as written (kept for serialising)
+  uint64_t number = 0;          // Number, Choice, Speed, PortId
+  std::string text;             // Text
+  std::vector<uint8_t> bytes;   // Wwn (8), PortId (3), Hex
+  std::vector<uint32_t> list;   // SpeedList
+};
+
+// `fault.<call> = <status>[ x<count>]`: the call answers `status` (for a sense
+// triple: check condition with that sense) `remaining` more times, or always
+// when remaining is negative.
+struct Fault {
+  std::string call;
+  std::string statusRaw;   // as written, for serialising
+  uint32_t status = 0;
+  bool sense = false;
+  uint8_t senseKey = 0, asc = 0, ascq = 0;
+  int64_t remaining = -1;
+};
+
+struct Section {
+  SectionKind kind = SectionKind::Adapter;
+  std::vector<std::pair<std::string, Value>> values;  // in the order written
+  std::vector<Fault> faults;
+  int line = 0;  // where the section starts (0: implicit)
+
+  const Value *get(std::string_view key) const;
+  bool has(std::string_view key) const { return get(key) != nullptr; }
+  uint64_t number(std::string_view key, uint64_t fallback) const;
+  std::string text(std::string_view key, const std::string &fallback) const;
+  const Fault *fault(std::string_view call) const;
+  Fault *fault(std::string_view call);
+};
+
+struct Lun {
+  Section section;
+  uint32_t number = 0;
+};
+
+struct Target {
+  Section section;
+  uint32_t index = 0;
+  std::vector<Lun> luns;  // ascending LUN number
+};
+
+struct Port {
+  Section section;
+  uint32_t index = 0;
+  bool implicit = false;  // made for an adapter without [port] sections
+  std::vector<Target> targets;  // ascending index
+};
+
+struct Adapter {
+  Section section;
+  std::string name;
+  std::vector<Port> ports;  // ascending index
+};
+
+struct Fleet {
+  std::vector<Adapter> adapters;  // in the order written
+};
+
+struct ParseResult {
+  bool ok = false;
+  Fleet fleet;
+  std::string error;  // "<file>:<line>: <problem>"
+};
+
+// Parses a fleet description. Pure: touches neither files nor globals.
+ParseResult parseFleet(std::string_view text, const std::string &fileName);
+
+// The fleet in the description's own form; parseFleet of it gives it back.
+std::string serializeFleet(const Fleet &fleet);
+
+// The key table of one section kind (terminated by a null name).
+const KeySpec *keyTable(SectionKind kind);
+
+// Calls whose result a `fault.<call>` key can script.
+bool isFaultableCall(std::string_view call);
+
+// The built-in default fleet.
+extern const char *const kDefaultFleet;
+
+// One port as an instance of the adapter library: instances are numbered in
+// fleet order (adapter order, then port index).
+struct PortRef {
+  size_t adapter = 0;
+  size_t port = 0;
+};
+std::vector<PortRef> instances(const Fleet &fleet);
+
+// Values of a port with the fleet's defaults applied.
+struct PortView {
+  const Adapter *adapter = nullptr;
+  const Port *port = nullptr;
+  size_t adapterOrdinal = 0;
+
+  const Value *get(std::string_view key) const;  // port, then adapter for inherited keys
+  uint64_t number(std::string_view key, uint64_t fallback) const;
+  std::string text(std::string_view key, const std::string &fallback) const;
+
+  void wwnn(uint8_t out[8]) const;
+  void wwpn(uint8_t out[8]) const;
+  void portId(uint8_t out[3]) const;
+  void fabricWwn(uint8_t out[8]) const;
+  uint32_t state() const;      // 1 online, 2 offline, 3 link down
+  uint32_t speedGb() const;    // configured rate
+  std::vector<uint32_t> supportedSpeeds() const;
+  uint32_t interfaceType() const;  // 1 fc, 3 npiv, 4 fcoe
+};
+PortView viewPort(const Fleet &fleet, const PortRef &ref);
+
+// A target with the defaults applied.
+void targetWwnn(const PortView &port, const Target &t, uint8_t out[8]);
+void targetWwpn(const PortView &port, const Target &t, uint8_t out[8]);
+void targetPortId(const PortView &port, const Target &t, uint8_t out[3]);
+bool targetIsNvme(const Target &t);
+
+// Data rate in Gb/s as the adapter library writes it (16 -> 0x16).
+uint32_t speedCode(uint32_t gb);
+// Bit of a rate in the port property's supported-speed byte (0 when none).
+uint8_t speedBit(uint32_t gb);
+
+}  // namespace zarudevo

@@ -1,0 +1,628 @@
+// Reading and writing the fleet description.
+#include "platform/zarudevo/fleet_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace zarudevo {
+
+namespace {
+
+// clang-format off
+const KeySpec kAdapterKeys[] = {
+  {"vendor",              ValueKind::Number, 0xFFFF, nullptr, false},
+  {"device",              ValueKind::Number, 0xFFFF, nullptr, false},
+  {"subvendor",           ValueKind::Number, 0xFFFF, nullptr, false},
+  {"subsystem",           ValueKind::Number, 0xFFFF, nullptr, false},
+  {"model",               ValueKind::Text,   31,     nullptr, false},
+  {"serial",              ValueKind::Text,   31,     nullptr, false},
+  {"manufacturer",        ValueKind::Text,   79,     nullptr, false},
+  {"driver_version",      ValueKind::Text,   31,     nullptr, false},
+  {"firmware_version",    ValueKind::Text,   31,     nullptr, false},
+  {"optionrom_version",   ValueKind::Text,   31,     nullptr, false},
+  {"optionrom_flags",     ValueKind::Number, 0xFFFF, nullptr, false},
+  {"chip_revision",       ValueKind::Number, 0xFFFF, nullptr, false},
+  {"pci_bus",             ValueKind::Number, 0xFF,   nullptr, false},
+  {nullptr, ValueKind::Text, 0, nullptr, false},
+};
+
+// Keys that stand in [port], and (inherited) in [adapter] for all its ports.
+const KeySpec kPortKeys[] = {
+  {"wwnn",                ValueKind::Wwn,       0,      nullptr, false},
+  {"wwpn",                ValueKind::Wwn,       0,      nullptr, false},
+  {"port_id",             ValueKind::PortId,    0,      nullptr, false},
+  {"state",               ValueKind::Choice,    0,      "online,offline,linkdown", true},
+  {"speed",               ValueKind::Speed,     0,      nullptr, true},
+  {"supported_speeds",    ValueKind::SpeedList, 0,      nullptr, true},
+  {"kind",                ValueKind::Choice,    0,      "fc,npiv,fcoe", true},
+  {"temperature",         ValueKind::Number,    255,    nullptr, true},
+  {"topology",            ValueKind::Choice,    0,      "none,ptp,loop", true},
+  {"fabric_wwn",          ValueKind::Wwn,       0,      nullptr, true},
+  {"link_state1",         ValueKind::Number,    0xFFFF, nullptr, true},
+  {"link_state2",         ValueKind::Number,    0xFFFF, nullptr, true},
+  {"link_state3",         ValueKind::Number,    0xFFFF, nullptr, true},
+  {"pci_function",        ValueKind::Number,    7,      nullptr, false},
+  {"luns_per_target",     ValueKind::Number,    0xFFFF, nullptr, true},
+  {"driver_attributes",   ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"ext_attributes",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"driver_status_flags", ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"io_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"mb_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
+  {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
+  {nullptr, ValueKind::Text, 0, nullptr, false},
+};
+
+const KeySpec kTargetKeys[] = {
+  {"wwnn",                ValueKind::Wwn,    0,      nullptr, false},
+  {"wwpn",                ValueKind::Wwn,    0,      nullptr, false},
+  {"port_id",             ValueKind::PortId, 0,      nullptr, false},
+  {"type",                ValueKind::Choice, 0,      "fcp,nvme", false},
+  {"vendor",              ValueKind::Text,   8,      nullptr, false},
+  {"product",             ValueKind::Text,   16,     nullptr, false},
+  {"revision",            ValueKind::Text,   4,      nullptr, false},
+  {"serial",              ValueKind::Text,   60,     nullptr, false},
+  {"target_id",           ValueKind::Number, 0xFFFF, nullptr, false},
+  {nullptr, ValueKind::Text, 0, nullptr, false},
+};
+
+const KeySpec kLunKeys[] = {
+  {"blocks",              ValueKind::Number, UINT64_MAX, nullptr, false},
+  {"block_size",          ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"vendor",              ValueKind::Text,   8,      nullptr, false},
+  {"product",             ValueKind::Text,   16,     nullptr, false},
+  {"revision",            ValueKind::Text,   4,      nullptr, false},
+  {"wwuln",               ValueKind::Hex,    32,     nullptr, false},
+  {nullptr, ValueKind::Text, 0, nullptr, false},
+};
+
+// Every call of the library that consults its fault script.
+const char *const kFaultableCalls[] = {
+  "SDOpenDevice", "SDCloseDevice",
+  "SDGetHbaDeviceChipProperty", "SDGetHbaDeviceDriverProperty",
+  "SDGetHbaDeviceNodeProperty", "SDGetHbaDevicePortProperty",
+  "SDGetStatistics", "SDGetNVRam",
+  nullptr,
+};
+// clang-format on
+
+std::string_view trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Decimal or 0x-hex, no sign, no overflow.
+bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
+  if (s.empty()) return false;
+  uint64_t v = 0;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    for (char c : s) {
+      int d = hexDigit(c);
+      if (d < 0 || v > (UINT64_MAX >> 4)) return false;
+      v = (v << 4) | static_cast<uint64_t>(d);
+    }
+  } else {
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      uint64_t d = static_cast<uint64_t>(c - '0');
+      if (v > (UINT64_MAX - d) / 10) return false;
+      v = v * 10 + d;
+    }
+  }
+  if (v > max) return false;
+  out = v;
+  return true;
+}
+
+bool parseWwn(std::string_view s, std::vector<uint8_t> &out) {
+  std::string digits;
+  if (s.size() == 16) {
+    digits = std::string(s);
+  } else if (s.size() == 23) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (i % 3 == 2) {
+        if (s[i] != ':') return false;
+      } else {
+        digits += s[i];
+      }
+    }
+  } else {
+    return false;
+  }
+  out.clear();
+  for (size_t i = 0; i < 16; i += 2) {
+    int h = hexDigit(digits[i]), l = hexDigit(digits[i + 1]);
+    if (h < 0 || l < 0) return false;
+    out.push_back(static_cast<uint8_t>(h << 4 | l));
+  }
+  return true;
+}
+
+bool parseHexBytes(std::string_view s, uint64_t maxBytes, std::vector<uint8_t> &out) {
+  out.clear();
+  int pending = -1;
+  for (char c : s) {
+    if (c == ':' || c == ' ' || c == '\t') {
+      if (pending >= 0) return false;  // separators only between pairs
+      continue;
+    }
+    int d = hexDigit(c);
+    if (d < 0) return false;
+    if (pending < 0) {
+      pending = d;
+    } else {
+      out.push_back(static_cast<uint8_t>(pending << 4 | d));
+      pending = -1;
+      if (out.size() > maxBytes) return false;
+    }
+  }
+  return pending < 0 && !out.empty();
+}
+
+bool validSpeed(uint64_t v) {
+  static const uint64_t kRates[] = {0, 1, 2, 4, 8, 10, 16, 32, 64, 128};
+  return std::find(std::begin(kRates), std::end(kRates), v) != std::end(kRates);
+}
+
+std::vector<std::string> splitChoices(const char *choices) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (const char *p = choices; *p; ++p) {
+    if (*p == ',') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += *p;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
+  *inheritedOnly = false;
+  for (const KeySpec *k = keyTable(kind); k->name; ++k) {
+    if (name == k->name) return k;
+  }
+  if (kind == SectionKind::Adapter) {
+    for (const KeySpec *k = kPortKeys; k->name; ++k) {
+      if (k->inherited && name == k->name) {
+        *inheritedOnly = true;
+        return k;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Reads a value of the given kind; on failure `why` says what was expected.
+bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string &why) {
+  v.raw = std::string(raw);
+  switch (spec.kind) {
+    case ValueKind::Text:
+      if (raw.size() > spec.limit) {
+        why = "text longer than " + std::to_string(spec.limit) + " characters";
+        return false;
+      }
+      v.text = std::string(raw);
+      return true;
+    case ValueKind::Number:
+      if (!parseNumber(raw, spec.limit, v.number)) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "expected a number from 0 to 0x%llx", static_cast<unsigned long long>(spec.limit));
+        why = buf;
+        return false;
+      }
+      return true;
+    case ValueKind::Wwn:
+      if (!parseWwn(raw, v.bytes)) {
+        why = "expected a WWN of 16 hex digits (pairs may be separated by ':')";
+        return false;
+      }
+      return true;
+    case ValueKind::PortId: {
+      std::string_view s = raw;
+      if (s.size() == 8 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+      bool good = s.size() == 6;
+      for (char c : s) good = good && hexDigit(c) >= 0;
+      if (!good) {
+        why = "expected a port id of 6 hex digits";
+        return false;
+      }
+      uint64_t n = 0;
+      for (char c : s) n = (n << 4) | static_cast<uint64_t>(hexDigit(c));
+      v.number = n;
+      v.bytes = {static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+      return true;
+    }
+    case ValueKind::Choice: {
+      std::vector<std::string> words = splitChoices(spec.choices);
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (raw == words[i]) {
+          v.number = i;
+          v.text = words[i];
+          return true;
+        }
+      }
+      std::string list;
+      for (size_t i = 0; i < words.size(); ++i) list += (i ? ", " : "") + words[i];
+      why = "expected one of " + list;
+      return false;
+    }
+    case ValueKind::Speed:
+      if (!parseNumber(raw, 1000, v.number) || !validSpeed(v.number)) {
+        why = "expected a data rate in Gb/s (1, 2, 4, 8, 10, 16, 32, 64 or 128)";
+        return false;
+      }
+      return true;
+    case ValueKind::SpeedList: {
+      std::string_view rest = raw;
+      while (true) {
+        size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        uint64_t n = 0;
+        if (!parseNumber(item, 1000, n) || n == 0 || !validSpeed(n)) {
+          why = "expected a comma list of data rates in Gb/s";
+          return false;
+        }
+        v.list.push_back(static_cast<uint32_t>(n));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      return true;
+    }
+    case ValueKind::Hex:
+      if (!parseHexBytes(raw, spec.limit, v.bytes)) {
+        why = "expected hex bytes (at most " + std::to_string(spec.limit) + ")";
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+bool readFault(std::string_view call, std::string_view raw, Fault &f, std::string &why) {
+  f.call = std::string(call);
+  std::string_view status = raw;
+  size_t blank = raw.find_first_of(" \t");
+  if (blank != std::string_view::npos) {
+    status = raw.substr(0, blank);
+    std::string_view count = trim(raw.substr(blank));
+    uint64_t n = 0;
+    if (count.size() < 2 || count[0] != 'x' || !parseNumber(count.substr(1), 1000000000, n) || n == 0) {
+      why = "expected '<status>' or '<status> x<count>' with a count from 1";
+      return false;
+    }
+    f.remaining = static_cast<int64_t>(n);
+  }
+  f.statusRaw = std::string(status);
+  if (status.substr(0, 6) == "sense:") {
+    std::string_view t = status.substr(6);
+    size_t s1 = t.find('/');
+    size_t s2 = s1 == std::string_view::npos ? s1 : t.find('/', s1 + 1);
+    uint64_t k = 0, a = 0, q = 0;
+    if (s2 == std::string_view::npos || !parseNumber(t.substr(0, s1), 15, k) ||
+        !parseNumber(t.substr(s1 + 1, s2 - s1 - 1), 255, a) || !parseNumber(t.substr(s2 + 1), 255, q)) {
+      why = "expected a sense triple 'sense:<key>/<asc>/<ascq>' (key 0-15, asc and ascq 0-255)";
+      return false;
+    }
+    f.sense = true;
+    f.status = 0x20000040u;
+    f.senseKey = static_cast<uint8_t>(k);
+    f.asc = static_cast<uint8_t>(a);
+    f.ascq = static_cast<uint8_t>(q);
+    return true;
+  }
+  uint64_t st = 0;
+  if (!parseNumber(status, 0xFFFFFFFF, st)) {
+    why = "expected a status number or a sense triple 'sense:<key>/<asc>/<ascq>'";
+    return false;
+  }
+  f.status = static_cast<uint32_t>(st);
+  return true;
+}
+
+bool validName(std::string_view s) {
+  if (s.empty() || s.size() > 32) return false;
+  for (char c : s) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+template <typename T, typename K>
+void sortBy(std::vector<T> &v, K key) {
+  std::stable_sort(v.begin(), v.end(), [&](const T &a, const T &b) { return key(a) < key(b); });
+}
+
+}  // namespace
+
+const KeySpec *keyTable(SectionKind kind) {
+  switch (kind) {
+    case SectionKind::Adapter: return kAdapterKeys;
+    case SectionKind::Port: return kPortKeys;
+    case SectionKind::Target: return kTargetKeys;
+    case SectionKind::Lun: return kLunKeys;
+  }
+  return kLunKeys;
+}
+
+bool isFaultableCall(std::string_view call) {
+  for (const char *const *c = kFaultableCalls; *c; ++c) {
+    if (call == *c) return true;
+  }
+  return false;
+}
+
+const Value *Section::get(std::string_view key) const {
+  for (const auto &kv : values) {
+    if (kv.first == key) return &kv.second;
+  }
+  return nullptr;
+}
+
+uint64_t Section::number(std::string_view key, uint64_t fallback) const {
+  const Value *v = get(key);
+  return v ? v->number : fallback;
+}
+
+std::string Section::text(std::string_view key, const std::string &fallback) const {
+  const Value *v = get(key);
+  return v ? v->text : fallback;
+}
+
+const Fault *Section::fault(std::string_view call) const {
+  for (const auto &f : faults) {
+    if (f.call == call) return &f;
+  }
+  return nullptr;
+}
+
+Fault *Section::fault(std::string_view call) {
+  for (auto &f : faults) {
+    if (f.call == call) return &f;
+  }
+  return nullptr;
+}
+
+ParseResult parseFleet(std::string_view text, const std::string &fileName) {
+  ParseResult result;
+  Fleet &fleet = result.fleet;
+  Section *current = nullptr;
+  std::string currentTitle;
+  // Where each section lives while parsing: the vectors are sorted only at
+  // the end, so indexes stay valid.
+  std::map<std::string, size_t> adapterIndex;
+  std::map<std::tuple<size_t, uint32_t>, size_t> portIndex;
+  std::map<std::tuple<size_t, size_t, uint32_t>, size_t> targetIndex;
+  std::map<std::tuple<size_t, size_t, size_t, uint32_t>, bool> lunSeen;
+
+  int lineNo = 0;
+  auto fail = [&](const std::string &problem) {
+    result.ok = false;
+    result.error = fileName + ":" + std::to_string(lineNo) + ": " + problem;
+    result.fleet = Fleet();
+    return result;
+  };
+
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++lineNo;
+
+    for (char c : line) {
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+        return fail("control character in line");
+      }
+    }
+    size_t hash = line.find('#');
+    if (hash != std::string_view::npos) line = line.substr(0, hash);
+    line = trim(line);
+    if (line.empty()) continue;
+
+    if (line.front() == '[') {
+      if (line.back() != ']') return fail("section header without closing ']'");
+      std::string_view inner = trim(line.substr(1, line.size() - 2));
+      size_t blank = inner.find_first_of(" \t");
+      if (blank == std::string_view::npos) return fail("section header needs a kind and a name, e.g. [adapter A]");
+      std::string_view kindText = inner.substr(0, blank);
+      std::string_view name = trim(inner.substr(blank));
+      std::vector<std::string_view> parts;
+      for (size_t p = 0;;) {
+        size_t slash = name.find('/', p);
+        parts.push_back(name.substr(p, slash == std::string_view::npos ? std::string_view::npos : slash - p));
+        if (slash == std::string_view::npos) break;
+        p = slash + 1;
+      }
+      SectionKind kind;
+      size_t want;
+      if (kindText == "adapter") {
+        kind = SectionKind::Adapter, want = 1;
+      } else if (kindText == "port") {
+        kind = SectionKind::Port, want = 2;
+      } else if (kindText == "target") {
+        kind = SectionKind::Target, want = 3;
+      } else if (kindText == "lun") {
+        kind = SectionKind::Lun, want = 4;
+      } else {
+        return fail("unknown section kind '" + std::string(kindText) + "' (adapter, port, target or lun)");
+      }
+      static const char *const kForms[] = {"", "[adapter A]", "[port A/0]", "[target A/0/1]", "[lun A/0/1/5]"};
+      if (parts.size() != want || !validName(parts[0])) {
+        return fail("bad section name '" + std::string(name) + "': expected the form " + kForms[want] +
+                    " (names of letters, digits, '_', '-', '.')");
+      }
+      uint64_t nums[3] = {0, 0, 0};
+      static const uint64_t kMax[3] = {31, 255, 16383};
+      static const char *const kWhat[3] = {"port index", "target index", "LUN number"};
+      for (size_t i = 1; i < want; ++i) {
+        if (!parseNumber(parts[i], kMax[i - 1], nums[i - 1])) {
+          return fail("bad " + std::string(kWhat[i - 1]) + " '" + std::string(parts[i]) + "' (0 to " +
+                      std::to_string(kMax[i - 1]) + ")");
+        }
+      }
+      std::string adapterName(parts[0]);
+      currentTitle = "[" + std::string(kindText) + " " + std::string(name) + "]";
+      if (kind == SectionKind::Adapter) {
+        if (adapterIndex.count(adapterName)) return fail("duplicate section " + currentTitle);
+        adapterIndex[adapterName] = fleet.adapters.size();
+        fleet.adapters.emplace_back();
+        fleet.adapters.back().name = adapterName;
+        current = &fleet.adapters.back().section;
+        current->kind = kind;
+        current->line = lineNo;
+        continue;
+      }
+      auto a = adapterIndex.find(adapterName);
+      if (a == adapterIndex.end()) {
+        return fail("section " + currentTitle + " names adapter '" + adapterName + "', which has no [adapter] section before it");
+      }
+      Adapter &ad = fleet.adapters[a->second];
+      uint32_t pi = static_cast<uint32_t>(nums[0]);
+      if (kind == SectionKind::Port) {
+        auto key = std::make_tuple(a->second, pi);
+        if (portIndex.count(key)) return fail("duplicate section " + currentTitle);
+        portIndex[key] = ad.ports.size();
+        ad.ports.emplace_back();
+        ad.ports.back().index = pi;
+        current = &ad.ports.back().section;
+        current->kind = kind;
+        current->line = lineNo;
+        continue;
+      }
+      auto p = portIndex.find(std::make_tuple(a->second, pi));
+      if (p == portIndex.end()) {
+        return fail("section " + currentTitle + " names port " + adapterName + "/" + std::to_string(pi) +
+                    ", which has no [port] section before it");
+      }
+      Port &po = ad.ports[p->second];
+      uint32_t ti = static_cast<uint32_t>(nums[1]);
+      if (kind == SectionKind::Target) {
+        auto key = std::make_tuple(a->second, p->second, ti);
+        if (targetIndex.count(key)) return fail("duplicate section " + currentTitle);
+        targetIndex[key] = po.targets.size();
+        po.targets.emplace_back();
+        po.targets.back().index = ti;
+        current = &po.targets.back().section;
+        current->kind = kind;
+        current->line = lineNo;
+        continue;
+      }
+      auto t = targetIndex.find(std::make_tuple(a->second, p->second, ti));
+      if (t == targetIndex.end()) {
+        return fail("section " + currentTitle + " names target " + adapterName + "/" + std::to_string(pi) + "/" +
+                    std::to_string(ti) + ", which has no [target] section before it");
+      }
+      Target &ta = po.targets[t->second];
+      uint32_t ln = static_cast<uint32_t>(nums[2]);
+      auto key = std::make_tuple(a->second, p->second, t->second, ln);
+      if (lunSeen.count(key)) return fail("duplicate section " + currentTitle);
+      lunSeen[key] = true;
+      ta.luns.emplace_back();
+      ta.luns.back().number = ln;
+      current = &ta.luns.back().section;
+      current->kind = kind;
+      current->line = lineNo;
+      continue;
+    }
+
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return fail("expected 'key = value' or a [section] header");
+    std::string_view key = trim(line.substr(0, eq));
+    std::string_view value = trim(line.substr(eq + 1));
+    if (key.empty()) return fail("missing key before '='");
+    if (!current) return fail("key '" + std::string(key) + "' before any [section]");
+
+    if (key.substr(0, 6) == "fault.") {
+      std::string_view call = key.substr(6);
+      if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
+      if (current->fault(call)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
+      Fault f;
+      std::string why;
+      if (!readFault(call, value, f, why)) {
+        return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
+      }
+      current->faults.push_back(std::move(f));
+      continue;
+    }
+    bool inheritedOnly = false;
+    const KeySpec *spec = findKey(current->kind, key, &inheritedOnly);
+    if (!spec) return fail("unknown key '" + std::string(key) + "' in " + currentTitle);
+    if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
+    Value v;
+    std::string why;
+    if (!readValue(*spec, value, v, why)) {
+      return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
+    }
+    current->values.emplace_back(std::string(key), std::move(v));
+  }
+
+  for (Adapter &a : fleet.adapters) {
+    if (a.ports.empty()) {
+      a.ports.emplace_back();
+      a.ports.back().implicit = true;
+      a.ports.back().section.kind = SectionKind::Port;
+    }
+    sortBy(a.ports, [](const Port &p) { return p.index; });
+    for (Port &p : a.ports) {
+      sortBy(p.targets, [](const Target &t) { return t.index; });
+      for (Target &t : p.targets) sortBy(t.luns, [](const Lun &l) { return l.number; });
+    }
+  }
+  result.ok = true;
+  return result;
+}
+
+namespace {
+
+void writeSection(std::string &out, const std::string &title, const Section &s) {
+  out += title;
+  out += '\n';
+  for (const auto &kv : s.values) {
+    out += kv.first + " = " + kv.second.raw + "\n";
+  }
+  for (const Fault &f : s.faults) {
+    if (f.remaining == 0) continue;
+    out += "fault." + f.call + " = " + f.statusRaw;
+    if (f.remaining > 0) out += " x" + std::to_string(f.remaining);
+    out += '\n';
+  }
+}
+
+}  // namespace
+
+std::string serializeFleet(const Fleet &fleet) {
+  std::string out;
+  for (const Adapter &a : fleet.adapters) {
+    writeSection(out, "[adapter " + a.name + "]", a.section);
+    for (const Port &p : a.ports) {
+      if (p.implicit) continue;
+      std::string pn = a.name + "/" + std::to_string(p.index);
+      writeSection(out, "[port " + pn + "]", p.section);
+      for (const Target &t : p.targets) {
+        std::string tn = pn + "/" + std::to_string(t.index);
+        writeSection(out, "[target " + tn + "]", t.section);
+        for (const Lun &l : t.luns) writeSection(out, "[lun " + tn + "/" + std::to_string(l.number) + "]", l.section);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace zarudevo

@@ -1,0 +1,61 @@
+// The simulated host's persistent state.
+//
+// It lives in a state directory (ZARUDEVO_STATE, default /var/lib/zarudevo):
+//   state.conf   the fleet in its description form, fault counters included,
+//                headed by a "# seed" line naming the fleet it came from
+//   blobs/       binary contents the adapters hold (NVRAM images, flash...)
+//   lock         flock()ed around every access, so processes take turns
+// Every write goes to a temporary file in the same directory, is synced and
+// then renamed over the old file, so a killed process leaves either the old
+// or the new contents.
+//
+// The state is seeded on first use from the fleet file named by
+// ZARUDEVO_FLEET, else from the built-in default fleet; a fleet file other
+// than the one the state came from (other path or other contents) reseeds it.
+// A fleet file that cannot be read or parsed is reported once on stderr and
+// leaves the state as it was; the host then offers no adapters.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/zarudevo/fleet_model.h"
+
+namespace zarudevo {
+
+// What a scripted fault makes a call answer.
+struct FaultHit {
+  bool hit = false;
+  uint32_t status = 0;
+  bool sense = false;
+  uint8_t senseKey = 0, asc = 0, ascq = 0;
+};
+
+// Runs `fn` on the current fleet while holding the state lock. When `fn`
+// returns true it changed the fleet, which is then written back. On a host
+// without a usable fleet `fn` sees an empty one.
+void withHost(const std::function<bool(Fleet &)> &fn);
+
+// Looks up the fault script of `call` for one port: the port's own section
+// first, then its adapter's. A counted fault uses up one answer (persisted).
+// Must be called inside withHost on the fleet it was given.
+FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *changed);
+
+// Binary contents kept beside the state; names are simple file names.
+bool readBlob(const std::string &name, std::vector<uint8_t> &out);
+bool writeBlob(const std::string &name, const std::vector<uint8_t> &data);
+
+// The state directory in effect.
+std::string stateDirectory();
+
+namespace testhooks {
+// Called after the temporary file is complete and synced, before it is
+// renamed into place (a test makes the process die here).
+extern void (*beforeRename)(const std::string &tempPath);
+// Forgets the in-memory cache and the messages already reported.
+void resetProcessState();
+}  // namespace testhooks
+
+}  // namespace zarudevo

@@ -1,0 +1,54 @@
+#include "platform/zarudevo/port_call.h"
+
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "platform/zarudevo/zarudevo.h"
+
+namespace zarudevo {
+
+namespace {
+std::mutex gHandleMutex;
+std::set<uint32_t> gOpen;
+}  // namespace
+
+bool handleOpen(uint32_t handle) {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  return gOpen.count(handle) != 0;
+}
+
+void markOpen(uint32_t handle, bool open) {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  if (open) {
+    gOpen.insert(handle);
+  } else {
+    gOpen.erase(handle);
+  }
+}
+
+void copyText(char *field, size_t size, const std::string &text) {
+  std::memset(field, 0, size);
+  if (size) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
+}
+
+uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
+  if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
+  uint32_t status = SD_STATUS_INVALID_HANDLE;
+  withHost([&](Fleet &fleet) {
+    std::vector<PortRef> all = instances(fleet);
+    uint32_t instance = handle - kHandleBase;
+    if (instance >= all.size()) return false;
+    bool changed = false;
+    FaultHit f = takeFault(fleet, all[instance], call, &changed);
+    if (f.hit) {
+      status = f.status;
+      return changed;
+    }
+    status = answer(viewPort(fleet, all[instance]));
+    return changed;
+  });
+  return status;
+}
+
+}  // namespace zarudevo

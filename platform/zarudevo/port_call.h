@@ -1,0 +1,28 @@
+// The frame of every per-port call: handle check, fault script, answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/zarudevo/fleet_model.h"
+#include "platform/zarudevo/host_state.h"
+
+namespace zarudevo {
+
+// Handles are 0x1000 + instance; they are valid in the process that opened
+// them until closed.
+constexpr uint32_t kHandleBase = 0x1000;
+
+// Resolves `handle` (SD_STATUS_INVALID_HANDLE when it is not open or its port
+// is gone), answers a scripted fault of `call` if there is one, else returns
+// what `answer` returns for the port.
+uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer);
+
+// Copies a text into a fixed field, NUL-terminated and zero-filled.
+void copyText(char *field, size_t size, const std::string &text);
+
+// Process-local bookkeeping of open handles.
+bool handleOpen(uint32_t handle);
+void markOpen(uint32_t handle, bool open);
+
+}  // namespace zarudevo

@@ -1,15 +1,20 @@
 #include "flashcfg/FwAreaSupport.h"
 
+#include "core/CoreLog.h"
 #include "flashcfg/TemplateDataFile.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
 
-// Services of the core units, taken when the library has them.
+// Services of the core and utility units. They are bound weakly so that this
+// folder builds and runs on its own; where one is absent the same rule is
+// applied here.
 extern "C" {
-void PADMLogMessage(uint32_t type, const char *format, ...) __attribute__((weak));
 const char *PADMGetInstallationDir(void) __attribute__((weak));
+int PADMLogMessage(int type, const char *format, ...) __attribute__((weak));
+long hexToDec(const char *text) __attribute__((weak));
+char *strnistr(const char *text, const char *pattern, int exact) __attribute__((weak));
 }
 
 namespace {
@@ -41,9 +46,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 uint32_t HexToDec(const char *text, size_t len) {
   if (!text) return 0;
+  char copy[256];
+  if (len >= sizeof copy) len = sizeof copy - 1;
+  memcpy(copy, text, len);
+  copy[len] = 0;
+  // Digits before the last eight add nothing to the 32-bit value.
+  if (hexToDec) return static_cast<uint32_t>(static_cast<unsigned long>(hexToDec(copy)));
   uint32_t value = 0, place = 1;
   for (size_t i = len; i-- > 0;) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned char c = static_cast<unsigned char>(copy[i]);
     if (isspace(c)) continue;
     uint32_t digit;
     if (c >= '0' && c <= '9') digit = c - '0';
@@ -51,7 +62,7 @@ uint32_t HexToDec(const char *text, size_t len) {
     else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     else return 0;
     value += digit * place;
-    place *= 16;  // wraps to 0 after eight digits
+    place *= 16;
   }
   return value;
 }
@@ -60,6 +71,7 @@ uint32_t HexToDec(const char *text) { return text ? HexToDec(text, strlen(text))
 
 bool ContainsNoCase(const char *text, const char *pattern) {
   if (!text || !pattern) return false;
+  if (strnistr) return strnistr(text, pattern, 0) != nullptr;
   char t[256], p[256];
   size_t n = 0;
   for (; text[n] && n < 255; ++n) t[n] = static_cast<char>(tolower(static_cast<unsigned char>(text[n])));

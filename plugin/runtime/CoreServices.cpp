@@ -1,10 +1,23 @@
 // The program's own definitions of the library's log and memory services.
 // Exported from the executable, they answer the library's calls inside this
-// process.
+// process: plainer than the library's, without warnings, and quiet.
 #include "plugin/runtime/CoreServices.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+unsigned char gQuiet = 1;
+
+}  // namespace
 
 extern "C" {
 
@@ -34,14 +47,57 @@ const char *TranslateMessageTypeToString(int type) {
   }
 }
 
-// Quiet unless cleared; nothing clears it, so the library's messages through
-// this function are dropped.
-static int gQuiet = 1;
+int CoreLogMessage(int type, const char *format, ...) {
+  char message[2048] = {0};
+  if (format) {
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+  }
+  char line[2080];
+  snprintf(line, sizeof line, "%s: %.2047s\r\n", TranslateMessageTypeToString(type), message);
+  if (gQuiet == 0) {
+    fputs(line, stdout);
+    fflush(stdout);
+  }
+  return 0;
+}
 
-void CoreLogMessage(int type, const char *format, ...) {
-  if (gQuiet) return;
-  (void)type;
-  (void)format;
+void CoreSetLogQuietMode(int value) { gQuiet = static_cast<unsigned char>(value & 0xFF); }
+
+void WriteApiLogFileTo(const char *path, const char *text) {
+  // A fixed name in a shared directory: never follow a link, append only to
+  // a regular file, create it private.
+  int fd = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+  struct stat st;
+  FILE *f = nullptr;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "a");
+  if (!f) {
+    int e = fd >= 0 ? EINVAL : errno;
+    if (fd >= 0) close(fd);
+    printf("Cannot open APILog.txt from APILog errno:  0x%x, %d, %s\n", e, e, strerror(e));
+    char cwd[1024];
+    if (getcwd(cwd, sizeof cwd))
+      printf("Current working dir: %s\n", cwd);
+    else
+      perror("getcwd() error");
+    return;
+  }
+  fprintf(f, "Debug:\"%s\" \n", text ? text : "");
+  fclose(f);
+}
+
+void WriteApiLogFile(const char *text) { WriteApiLogFileTo("/tmp/APILog.txt", text); }
+
+void ZDDM_DebugPrint(const char *first, const char *second) {
+  char a[512] = {0}, b[512] = {0};
+  if (first) strncpy(a, first, sizeof a - 1);
+  if (second) strncpy(b, second, sizeof b - 1);
+  CoreLogMessage(100, "ZDDM_DebugPrint: %s : %s\n", a, b);
+  char line[2048];
+  snprintf(line, sizeof line, "ZDDM_DebugPrint: %.511s : %.511s\n", a, b);
+  WriteApiLogFile(line);
 }
 
 float valueArray[5][5];

@@ -13,4 +13,15 @@ extern float slopeArray[5];
 extern float offsetArray[5];
 // Rx power coefficients Rx_PWR(0) to Rx_PWR(4).
 extern float rxPowerArray[5];
+
+// The log quiet flag: 1 from start (the program's CoreLogMessage prints
+// nothing); the low byte of value replaces it.
+void CoreSetLogQuietMode(int value);
+
+// Debug writers of the program: one line appended to /tmp/APILog.txt, and a
+// two-text line through CoreLogMessage and that file.
+void WriteApiLogFile(const char *text);
+void ZDDM_DebugPrint(const char *first, const char *second);
+// The same writer with another file (the fixed name above by default).
+void WriteApiLogFileTo(const char *path, const char *text);
 }

@@ -1,0 +1,43 @@
+// Chip family codes derived from a port's PCI device id, the speed-class and
+// converged-adapter tests beside them, the named family predicates and the
+// host-system-type predicates.
+#pragma once
+
+#include <cstdint>
+
+struct SDMDevice;
+
+extern "C" {
+
+// Family codes 0 to 27 (the numbering is part of the interface; callers
+// compare by equality and by ranges). 12 is every id not in the table.
+int32_t CoreGetVCXTypeOfDeviceId(uint16_t deviceId);
+
+// PCI ids of a device record's chip property (0 for a NULL record).
+uint16_t CoreGetDeviceId(const SDMDevice *record);
+uint16_t CoreGetSubVendorId(const SDMDevice *record);
+
+int32_t CoreGetVCXType(const SDMDevice *record);
+int32_t CoreGetVCX4GbType(const SDMDevice *record);
+int32_t CoreGetVCX8GbType(const SDMDevice *record);
+int32_t CoreGetVCX16GbType(const SDMDevice *record);
+int32_t CoreGetVCX32GbType(const SDMDevice *record);
+int32_t CoreGetVCX64GbType(const SDMDevice *record);
+int32_t CoreGetVCX91xxType(const SDMDevice *record);
+int32_t CoreGetCNAType(const SDMDevice *record);
+int32_t GetSpecificVCX4GbType(const SDMDevice *record);
+int32_t FindWhichVCX2GType(const SDMDevice *record);
+
+// The record must not be NULL.
+int32_t CoreIsK9T(const SDMDevice *record);
+int32_t CoreIsOrvia(const SDMDevice *record);
+int32_t CoreIsTamra(const SDMDevice *record);
+int32_t CoreIsOstra(const SDMDevice *record);
+int32_t CoreIsSarnick(const SDMDevice *record);
+int32_t CoreIsVarek(const SDMDevice *record);
+int32_t CoreIsDovo(const SDMDevice *record);
+
+int32_t CoreIsHostSystemType(const char *pattern);
+int32_t CoreIsHostSystemEFISupportedType(void);
+
+}  // extern "C"

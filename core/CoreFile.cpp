@@ -1,0 +1,280 @@
+// Core file, dump and support functions.
+#include "core/CoreFile.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/CoreLog.h"
+
+extern "C" char **environ;
+
+namespace {
+
+constexpr long kMaxFileLength = 409600000;
+
+long openLength(FILE *f) {
+  if (fseek(f, 0, SEEK_END) != 0) return -1;
+  long n = ftell(f);
+  rewind(f);
+  return n;
+}
+
+}  // namespace
+
+extern "C" {
+
+int CoreCopyFile(const char *from, const char *to) {
+  FILE *in = from ? fopen(from, "rb") : nullptr;
+  if (!in) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Could not open file %s  !", from ? from : "");
+    return -1;
+  }
+  long size = openLength(in);
+  if (size < 0 || size > kMaxFileLength) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: read file %s length %d too long!", from, static_cast<int>(size));
+    fclose(in);
+    return -1;
+  }
+  FILE *out = to ? fopen(to, "wb") : nullptr;
+  if (!out) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Could not open file %s!", to ? to : "");
+    fclose(in);
+    return -1;
+  }
+  char block[1024];
+  long total = 0;
+  bool ok = true;
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, in)) > 0) {
+    if (fwrite(block, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+    total += static_cast<long>(n);
+  }
+  if (ferror(in)) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Failed to read the %s file!", from);
+    ok = false;
+  }
+  fclose(in);
+  ok = (fclose(out) == 0) && ok;
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreCopyFile: totalBytes %d bytes", static_cast<int>(total));
+  return ok && total == size ? 0 : -1;
+}
+
+int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length) {
+  if (!out || !path) return -1;
+  FILE *f = fopen(path, "rb");
+  if (!f) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreGetDumpFile: Could not open file %s!", path);
+    return -1;
+  }
+  long size = openLength(f);
+  if (size < 0 || size > kMaxFileLength) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreReadFileToBuffer: Read file %s length %d too long!", path,
+                   static_cast<int>(size));
+    fclose(f);
+    return -1;
+  }
+  auto *buf = static_cast<uint8_t *>(calloc(1, static_cast<size_t>(size) + 1));
+  if (!buf) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreReadFileToBuffer: Out of Memory.");
+    fclose(f);
+    return -17;
+  }
+  size_t got = fread(buf, 1, static_cast<size_t>(size), f);
+  bool err = ferror(f) != 0;
+  fclose(f);
+  if (err) {
+    CoreLogMessage(CORE_MSG_ERROR, "Failed to read the %s file!", path);
+    free(buf);
+    return -1;
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreReadFileToBuffer: totalBytes %d bytes", static_cast<int>(got));
+  *out = buf;
+  if (length && got == static_cast<size_t>(size) && size <= INT32_MAX) *length = static_cast<int32_t>(size);
+  return 0;
+}
+
+int CoreSaveBufferToFile(void *buf, uint32_t len, const char *path) {
+  if (!buf || !path) return -1;
+  FILE *f = fopen(path, "wb");
+  if (!f) return -1;
+  size_t written = fwrite(buf, 1, len, f);
+  if (fclose(f) != 0) return -1;
+  f = fopen(path, "rb+");
+  if (!f) return -1;
+  memset(buf, 0, len);
+  size_t got = fread(buf, 1, len, f);
+  fclose(f);
+  return written == got && written == len ? 0 : -1;
+}
+
+const char *CoreGetFullPathName(const char *path) {
+  if (!path) return nullptr;
+  char *resolved = realpath(path, nullptr);
+  if (!resolved) return nullptr;
+  free(resolved);
+  return path;
+}
+
+int CoreGetFilePermission(const char *path, int mode) {
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreGetFilePermission: Enter...");
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreGetFilePermission: pFileName=%s", path ? path : "(null)");
+  int rc;
+  if (!path || access(path, F_OK) != 0) {
+    CoreLogMessage(CORE_MSG_DEBUG, "CoreGetFilePermission: File %s not found!", path ? path : "(null)");
+    rc = -1;
+  } else {
+    switch (mode) {
+      case 0: rc = 0; break;
+      case 1: rc = access(path, X_OK) == 0 ? 1 : -1; break;
+      case 2: rc = access(path, W_OK) == 0 ? 2 : -1; break;
+      case 4: rc = access(path, R_OK) == 0 ? 4 : -1; break;
+      case 6: rc = access(path, R_OK | W_OK) == 0 ? 6 : -1; break;
+      default:
+        CoreLogMessage(CORE_MSG_DEBUG, "CoreGetFilePermission: Unknown access mode!");
+        rc = -1;
+        break;
+    }
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreGetFilePermission: return %d", rc);
+  return rc;
+}
+
+int CoreRestartStrongSwanService(void) { return CoreRestartStrongSwanServiceWith("/usr/sbin/swanctl"); }
+
+// Runs "<tool> --reload-settings" directly (no shell), its output discarded.
+int CoreRestartStrongSwanServiceWith(const char *tool) {
+  int rc = -1;
+  if (tool && tool[0] == '/' && CoreGetFilePermission(tool, 1) == 1) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
+    std::string arg0(tool);
+    char reload[] = "--reload-settings";
+    char *argv[] = {&arg0[0], reload, nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, tool, &fa, nullptr, argv, environ) == 0) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreRestartStrongSwanService: return %d", rc);
+  return rc;
+}
+
+int CoreGetMpiFwDump(void) { return -1; }
+uint32_t CoreGetMpiFwDumpSize(void) { return 0x20000066; }
+
+void CoreHexDump(const void *buf, uint32_t len) {
+  const uint8_t *p = static_cast<const uint8_t *>(buf);
+  for (int i = 0; i < 16; ++i) CorePrint(CORE_MSG_INFO, i == 0 ? "          %02x " : "%02x ", i);
+  CorePrint(CORE_MSG_INFO, "\n");
+  if (p) {
+    for (uint32_t off = 0; off < len; off += 16) {
+      char line[128];
+      int n = snprintf(line, sizeof line, "%08x  ", off);
+      for (uint32_t i = 0; i < 16; ++i)
+        n += off + i < len ? snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02x ", p[off + i])
+                           : snprintf(line + n, sizeof line - static_cast<size_t>(n), "   ");
+      for (uint32_t i = 0; i < 16 && off + i < len; ++i) {
+        uint8_t c = p[off + i];
+        line[n++] = (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+      }
+      line[n++] = '\n';
+      line[n] = '\0';
+      CorePrint(CORE_MSG_INFO, "%s", line);
+    }
+  }
+  CorePrint(CORE_MSG_INFO, "%06X  \n", len);
+}
+
+int CoreReplaceString(const char *text, const char *pattern, const char *replacement, char *out) {
+  if (!text || !pattern || !replacement || !out) return -1;
+  CoreLogMessage(CORE_MSG_DEBUG, "ReplaceString: search for string to strWanted %s\n", pattern);
+  CoreLogMessage(CORE_MSG_DEBUG, "ReplaceString: strWanted with string %s\n", replacement);
+  if (strlen(text) > 511) return -1;
+  std::string result;
+  size_t plen = strlen(pattern);
+  if (plen == 0) {
+    result = text;
+  } else {
+    for (const char *p = text;;) {
+      const char *hit = strstr(p, pattern);
+      if (!hit) {
+        result += p;
+        break;
+      }
+      result.append(p, static_cast<size_t>(hit - p));
+      result += replacement;
+      p = hit + plen;
+    }
+  }
+  if (result.size() > 511) return -1;
+  memcpy(out, result.c_str(), result.size() + 1);
+  CoreLogMessage(CORE_MSG_DEBUG, "ReplaceString: newStr = %s\n", out);
+  return 0;
+}
+
+void *CoreNeutralize(void *p) { return p; }
+
+int CoreUnIntPtrToLong(uint64_t value, int32_t *out) {
+  if (!out || value > 0x7FFFFFFFull) return -1;
+  *out = static_cast<int32_t>(value);
+  return 0;
+}
+
+int CoreUnInt64PtrToULong(uint64_t value, uint32_t *out) {
+  if (!out || value > 0xFFFFFFFFull) return -1;
+  *out = static_cast<uint32_t>(value);
+  return 0;
+}
+
+int CoreUnShortPtrToUnsignedChar(uint16_t value, uint8_t *out) {
+  if (!out || (value & 0x8000)) return -1;
+  *out = static_cast<uint8_t>(value);
+  return 0;
+}
+
+int CoreUnIntPtrToUnsignedShort(uint32_t value, uint16_t *out) {
+  if (out) *out = static_cast<uint16_t>(value);
+  return 0;
+}
+
+int CoreIntPtrToShort(int32_t value, int16_t *out) {
+  if (out) *out = static_cast<int16_t>(value);
+  return 0;
+}
+
+int CoreUnIntPtrToUnsignedChar(uint32_t value, uint8_t *out) {
+  if (out) *out = static_cast<uint8_t>(value);
+  return 0;
+}
+
+uint32_t CoreCalcLunSize(uint64_t blocks, uint32_t blockLength) {
+  if (blockLength == 0) return 0;
+  unsigned __int128 mb;
+  if (blockLength > 0xFFFF)
+    mb = static_cast<unsigned __int128>(blocks) * (blockLength >> 20);
+  else
+    mb = blocks / ((1u << 20) / blockLength);
+  return mb > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(mb);
+}
+
+}  // extern "C"

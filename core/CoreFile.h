@@ -1,0 +1,35 @@
+// Core file, dump and support functions: whole-file copies and reads, file
+// permission tests, the key-exchange service reload, a hex dump through the
+// core print routine, string replacement, integer narrowing and LUN size.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+int CoreCopyFile(const char *from, const char *to);
+// A new zero-filled block with the whole file (release with free()).
+int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length);
+int CoreSaveBufferToFile(void *buf, uint32_t len, const char *path);
+const char *CoreGetFullPathName(const char *path);
+int CoreGetFilePermission(const char *path, int mode);
+int CoreRestartStrongSwanService(void);
+// The same with another program path (the service's control tool).
+int CoreRestartStrongSwanServiceWith(const char *tool);
+
+int CoreGetMpiFwDump(void);
+uint32_t CoreGetMpiFwDumpSize(void);
+
+void CoreHexDump(const void *buf, uint32_t len);
+
+int CoreReplaceString(const char *text, const char *pattern, const char *replacement, char *out);
+void *CoreNeutralize(void *p);
+int CoreUnIntPtrToLong(uint64_t value, int32_t *out);
+int CoreUnInt64PtrToULong(uint64_t value, uint32_t *out);
+int CoreUnShortPtrToUnsignedChar(uint16_t value, uint8_t *out);
+int CoreUnIntPtrToUnsignedShort(uint32_t value, uint16_t *out);
+int CoreIntPtrToShort(int32_t value, int16_t *out);
+int CoreUnIntPtrToUnsignedChar(uint32_t value, uint8_t *out);
+uint32_t CoreCalcLunSize(uint64_t blocks, uint32_t blockLength);
+
+}  // extern "C"

@@ -1,0 +1,53 @@
+// Core run start and end, the core's refresh and mode flags, the calling
+// tool's identity, and the preference file access functions (key=value text
+// files: fields split at '=' and the line end, exact keys, no comments).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" {
+
+// Preference files. The core preference file is never opened in this system:
+// PrefOpenPreferenceFile returns NULL for every path.
+FILE *PrefOpenPreferenceFile(const char *path);
+FILE *PrefOpenPreferenceFileWriteMode(const char *path);
+int PrefClosePreferenceFile(FILE *file);
+// The value of key, in one static 512-byte buffer (overwritten by the next
+// call), or NULL.
+char *PrefGetProperty(FILE *file, const char *key);
+int PrefSetProperty(FILE *file, const char *key, const char *value);
+
+int CorePreInitialize(void);
+int CoreInitialize(void);
+int CoreUninitialize(void);
+const char *CoreGetConfigFileName(void);
+
+uint32_t CoreDoSingleRefresh(void);
+int CoreRequiresSingleRefresh(void);
+int CoreClearSingleRefresh(void);
+int CoreForceSingleRefresh(void);
+void CoreSetSkipAen(uint32_t value);
+int CoreGetSkipAen(void);
+void CoreBeginSingleUserMode(void);
+void CoreEndSingleUserMode(void);
+int CoreInSingleUserMode(void);
+
+extern uint32_t g_inUserMode;
+extern uint32_t g_configChange;
+extern uint8_t g_AuxToolId;
+extern char g_ToolVersion[32];
+
+void CoreSetToolId(uint32_t id);
+uint32_t CoreGetToolId(void);
+void CoreSetToolVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+const char *CoreGetToolVersion(void);
+
+int CoreSetEDiffConfigPath(const char *dir);
+const char *CoreGetEDiffConfigPath(void);
+int CoreFindEDiffConfigPath(void);
+
+void CoreSetTargestLUNDiscoveryOption(uint32_t option);
+int CoreGetTargestLUNDiscoveryOption(void);
+
+}  // extern "C"

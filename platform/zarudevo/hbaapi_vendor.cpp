@@ -116,7 +116,8 @@ void fillTarget(const PortView &v, const Target &t, HBA_PORTATTRIBUTES *p) {
   p->PortType = HBA_PORTTYPE_NPORT;
   p->PortState = HBA_PORTSTATE_ONLINE;
   p->PortSupportedClassofService = 0x8;
-  uint8_t byte = targetIsNvme(t) ? 5 : 2, bit = targetIsNvme(t) ? 0x01 : 0x01;  // FCP 0x08, FC-NVMe 0x28
+  // FC-4 type bitmaps: type T is bit T%32 of big-endian word T/32 (FCP 0x08, FC-NVMe 0x28).
+  uint8_t byte = targetIsNvme(t) ? 6 : 2, bit = 0x01;
   p->PortSupportedFc4Types.bits[byte] = bit;
   p->PortActiveFc4Types.bits[byte] = bit;
   putText(p->PortSymbolicName, sizeof p->PortSymbolicName,

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/zarudevo/port_call.h"
+
 namespace zarudevo {
 
 namespace testhooks {
@@ -462,6 +464,7 @@ void resetProcessState() {
   std::lock_guard<std::recursive_mutex> g(gMutex);
   gCache = Cache();
   gReported.clear();
+  forgetOpenHandles();
 }
 }  // namespace testhooks
 

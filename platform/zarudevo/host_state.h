@@ -54,7 +54,8 @@ namespace testhooks {
 // Called after the temporary file is complete and synced, before it is
 // renamed into place (a test makes the process die here).
 extern void (*beforeRename)(const std::string &tempPath);
-// Forgets the in-memory cache and the messages already reported.
+// Forgets what this process holds: the cached state, the messages already
+// reported and the open handles (as a newly started program would).
 void resetProcessState();
 }  // namespace testhooks
 

@@ -27,6 +27,11 @@ void markOpen(uint32_t handle, bool open) {
   }
 }
 
+void forgetOpenHandles() {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  gOpen.clear();
+}
+
 void copyText(char *field, size_t size, const std::string &text) {
   std::memset(field, 0, size);
   if (size) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);

@@ -24,5 +24,6 @@ void copyText(char *field, size_t size, const std::string &text);
 // Process-local bookkeeping of open handles.
 bool handleOpen(uint32_t handle);
 void markOpen(uint32_t handle, bool open);
+void forgetOpenHandles();
 
 }  // namespace zarudevo

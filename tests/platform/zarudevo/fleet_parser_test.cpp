@@ -1,0 +1,270 @@
+// The fleet description: what it accepts, the defaults it fills in and the
+// message for each malformed form.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/zarudevo/fleet_model.h"
+
+using namespace zarudevo;
+
+namespace {
+
+Fleet parseOk(const std::string &text) {
+  ParseResult r = parseFleet(text, "t.conf");
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.fleet;
+}
+
+std::string hex(const uint8_t *b, size_t n) {
+  std::string s;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    snprintf(buf, sizeof buf, "%02x", b[i]);
+    s += buf;
+  }
+  return s;
+}
+
+TEST(FleetParser, ReadsSectionsKeysAndFaults) {
+  Fleet f = parseOk(
+      "# a host\n"
+      "[adapter A]   # trailing comment\n"
+      "device = 0x2261\n"
+      "pci_bus = 17\n"
+      "model = HX3222\n"
+      "speed = 32\n"
+      "fault.SDGetStatistics = 0x20000067\n"
+      "[port A/1]\n"
+      "wwpn = 2100001d7a000001\n"
+      "wwnn = 20:00:00:1d:7a:00:00:01\n"
+      "port_id = 0x0a0b0c\n"
+      "state = linkdown\n"
+      "supported_speeds = 8, 16,32\n"
+      "fault.SDOpenDevice = 0x20000071 x7\n"
+      "[port A/0]\n"
+      "[target A/0/2]\n"
+      "type = nvme\n"
+      "[target A/0/1]\n"
+      "[lun A/0/1/5]\n"
+      "blocks = 0x100\n"
+      "[lun A/0/1/0]\n"
+      "fault.SDGetNVRam = sense:2/0x04/0x01 x2\n"
+      "[adapter B]\n");
+  ASSERT_EQ(f.adapters.size(), 2u);
+  const Adapter &a = f.adapters[0];
+  EXPECT_EQ(a.name, "A");
+  EXPECT_EQ(a.section.number("device", 0), 0x2261u);
+  EXPECT_EQ(a.section.number("pci_bus", 0), 17u);
+  EXPECT_EQ(a.section.text("model", ""), "HX3222");
+  // Ports, targets and LUNs are kept in index order whatever the file order.
+  ASSERT_EQ(a.ports.size(), 2u);
+  EXPECT_EQ(a.ports[0].index, 0u);
+  EXPECT_EQ(a.ports[1].index, 1u);
+  ASSERT_EQ(a.ports[0].targets.size(), 2u);
+  EXPECT_EQ(a.ports[0].targets[0].index, 1u);
+  EXPECT_TRUE(targetIsNvme(a.ports[0].targets[1]));
+  ASSERT_EQ(a.ports[0].targets[0].luns.size(), 2u);
+  EXPECT_EQ(a.ports[0].targets[0].luns[0].number, 0u);
+  EXPECT_EQ(a.ports[0].targets[0].luns[1].section.number("blocks", 0), 256u);
+
+  PortView p1 = viewPort(f, {0, 1});
+  uint8_t w[8], id[3];
+  p1.wwpn(w);
+  EXPECT_EQ(hex(w, 8), "2100001d7a000001");
+  p1.wwnn(w);
+  EXPECT_EQ(hex(w, 8), "2000001d7a000001");
+  p1.portId(id);
+  EXPECT_EQ(hex(id, 3), "0a0b0c");
+  EXPECT_EQ(p1.state(), 3u);
+  EXPECT_EQ(p1.speedGb(), 32u);  // inherited from the adapter
+  EXPECT_EQ(p1.supportedSpeeds(), (std::vector<uint32_t>{8, 16, 32}));
+
+  const Fault *open = a.ports[1].section.fault("SDOpenDevice");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->status, 0x20000071u);
+  EXPECT_EQ(open->remaining, 7);
+  const Fault *stats = a.section.fault("SDGetStatistics");
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->remaining, -1);
+  const Fault *sense = a.ports[0].targets[0].luns[0].section.fault("SDGetNVRam");
+  ASSERT_NE(sense, nullptr);
+  EXPECT_TRUE(sense->sense);
+  EXPECT_EQ(sense->status, 0x20000040u);
+  EXPECT_EQ(sense->senseKey, 2);
+  EXPECT_EQ(sense->asc, 4);
+  EXPECT_EQ(sense->ascq, 1);
+
+  // An adapter without [port] sections has one default port.
+  ASSERT_EQ(f.adapters[1].ports.size(), 1u);
+  EXPECT_TRUE(f.adapters[1].ports[0].implicit);
+  EXPECT_EQ(instances(f).size(), 3u);
+}
+
+TEST(FleetParser, DefaultsMakeDistinctOnlinePorts) {
+  Fleet f = parseOk("[adapter A]\n[port A/0]\n[port A/1]\n[adapter B]\n");
+  std::set<std::string> names;
+  for (const PortRef &r : instances(f)) {
+    PortView v = viewPort(f, r);
+    EXPECT_EQ(v.state(), 1u);
+    EXPECT_EQ(v.speedGb(), 16u);
+    EXPECT_EQ(v.supportedSpeeds(), (std::vector<uint32_t>{4, 8, 16}));
+    EXPECT_EQ(v.interfaceType(), 1u);
+    uint8_t w[8];
+    v.wwpn(w);
+    names.insert(hex(w, 8));
+    v.wwnn(w);
+    names.insert(hex(w, 8));
+  }
+  EXPECT_EQ(names.size(), 6u) << "every port has its own node and port name";
+}
+
+TEST(FleetParser, SpeedCodesAndBits) {
+  EXPECT_EQ(speedCode(16), 0x16u);
+  EXPECT_EQ(speedCode(8), 0x8u);
+  EXPECT_EQ(speedCode(10), 0x10u);
+  EXPECT_EQ(speedCode(64), 0x64u);
+  EXPECT_EQ(speedCode(128), 0x128u);
+  EXPECT_EQ(speedBit(4), 0x08);
+  EXPECT_EQ(speedBit(32), 0x40);
+  EXPECT_EQ(speedBit(10), 0);
+}
+
+struct Malformed {
+  const char *text;
+  const char *error;
+};
+
+TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
+  const Malformed cases[] = {
+      {"model = X\n", "t.conf:1: key 'model' before any [section]"},
+      {"[adapter A]\nmodel X\n", "t.conf:2: expected 'key = value' or a [section] header"},
+      {"[adapter A\n", "t.conf:1: section header without closing ']'"},
+      {"[adapter]\n", "t.conf:1: section header needs a kind and a name, e.g. [adapter A]"},
+      {"[card A]\n", "t.conf:1: unknown section kind 'card' (adapter, port, target or lun)"},
+      {"[port A]\n",
+       "t.conf:1: bad section name 'A': expected the form [port A/0] (names of letters, digits, '_', '-', '.')"},
+      {"[adapter A/0]\n",
+       "t.conf:1: bad section name 'A/0': expected the form [adapter A] (names of letters, digits, '_', '-', '.')"},
+      {"[adapter A]\n[port A/x]\n", "t.conf:2: bad port index 'x' (0 to 31)"},
+      {"[adapter A]\n[port A/32]\n", "t.conf:2: bad port index '32' (0 to 31)"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/16384]\n", "t.conf:4: bad LUN number '16384' (0 to 16383)"},
+      {"[adapter A]\n[adapter A]\n", "t.conf:2: duplicate section [adapter A]"},
+      {"[adapter A]\n[port A/0]\n\n[port A/0]\n", "t.conf:4: duplicate section [port A/0]"},
+      {"[port B/0]\n", "t.conf:1: section [port B/0] names adapter 'B', which has no [adapter] section before it"},
+      {"[adapter A]\n[target A/0/0]\n",
+       "t.conf:2: section [target A/0/0] names port A/0, which has no [port] section before it"},
+      {"[adapter A]\n[port A/0]\n[lun A/0/0/0]\n",
+       "t.conf:3: section [lun A/0/0/0] names target A/0/0, which has no [target] section before it"},
+      {"[adapter A]\ncolour = red\n", "t.conf:2: unknown key 'colour' in [adapter A]"},
+      {"[adapter A]\n[port A/0]\nmodel = X\n", "t.conf:3: unknown key 'model' in [port A/0]"},
+      {"[adapter A]\nmodel = X\nmodel = Y\n", "t.conf:3: duplicate key 'model' in [adapter A]"},
+      {"[adapter A]\ndevice = 0x10000\n", "t.conf:2: bad value '0x10000' for 'device': expected a number from 0 to 0xffff"},
+      {"[adapter A]\ndevice = -1\n", "t.conf:2: bad value '-1' for 'device': expected a number from 0 to 0xffff"},
+      {"[adapter A]\ndevice =\n", "t.conf:2: bad value '' for 'device': expected a number from 0 to 0xffff"},
+      {"[adapter A]\nserial = 0123456789012345678901234567890123\n",
+       "t.conf:2: bad value '0123456789012345678901234567890123' for 'serial': text longer than 31 characters"},
+      {"[adapter A]\n[port A/0]\nwwpn = 21:00:00:1d:7a:00:00\n",
+       "t.conf:3: bad value '21:00:00:1d:7a:00:00' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
+       "separated by ':')"},
+      {"[adapter A]\n[port A/0]\nwwpn = 21-00-00-1d-7a-00-00-01\n",
+       "t.conf:3: bad value '21-00-00-1d-7a-00-00-01' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
+       "separated by ':')"},
+      {"[adapter A]\n[port A/0]\nport_id = 12345\n",
+       "t.conf:3: bad value '12345' for 'port_id': expected a port id of 6 hex digits"},
+      {"[adapter A]\n[port A/0]\nstate = up\n",
+       "t.conf:3: bad value 'up' for 'state': expected one of online, offline, linkdown"},
+      {"[adapter A]\n[port A/0]\nspeed = 12\n",
+       "t.conf:3: bad value '12' for 'speed': expected a data rate in Gb/s (1, 2, 4, 8, 10, 16, 32, 64 or 128)"},
+      {"[adapter A]\n[port A/0]\nsupported_speeds = 8,,16\n",
+       "t.conf:3: bad value '8,,16' for 'supported_speeds': expected a comma list of data rates in Gb/s"},
+      {"[adapter A]\n[port A/0]\nnvram_current = 0g\n",
+       "t.conf:3: bad value '0g' for 'nvram_current': expected hex bytes (at most 512)"},
+      {"[adapter A]\nfault.SDFrobnicate = 1\n", "t.conf:2: fault for unknown call 'SDFrobnicate'"},
+      {"[adapter A]\nfault.SDOpenDevice = 0x20000071 7\n",
+       "t.conf:2: bad value '0x20000071 7' for 'fault.SDOpenDevice': expected '<status>' or '<status> x<count>' "
+       "with a count from 1"},
+      {"[adapter A]\nfault.SDOpenDevice = 0x20000071 x0\n",
+       "t.conf:2: bad value '0x20000071 x0' for 'fault.SDOpenDevice': expected '<status>' or '<status> x<count>' "
+       "with a count from 1"},
+      {"[adapter A]\nfault.SDOpenDevice = busy\n",
+       "t.conf:2: bad value 'busy' for 'fault.SDOpenDevice': expected a status number or a sense triple "
+       "'sense:<key>/<asc>/<ascq>'"},
+      {"[adapter A]\nfault.SDGetNVRam = sense:16/0x04/0x01\n",
+       "t.conf:2: bad value 'sense:16/0x04/0x01' for 'fault.SDGetNVRam': expected a sense triple "
+       "'sense:<key>/<asc>/<ascq>' (key 0-15, asc and ascq 0-255)"},
+      {"[adapter A]\nfault.SDGetNVRam = sense:2/0x04\n",
+       "t.conf:2: bad value 'sense:2/0x04' for 'fault.SDGetNVRam': expected a sense triple "
+       "'sense:<key>/<asc>/<ascq>' (key 0-15, asc and ascq 0-255)"},
+      {"[adapter A]\nfault.SDOpenDevice = 1\nfault.SDOpenDevice = 2\n",
+       "t.conf:3: duplicate key 'fault.SDOpenDevice' in [adapter A]"},
+      {"[adapter A]\nmodel = X\x01Y\n", "t.conf:2: control character in line"},
+      {"[adapter A]\n= 5\n", "t.conf:2: missing key before '='"},
+  };
+  for (const Malformed &c : cases) {
+    ParseResult r = parseFleet(c.text, "t.conf");
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_TRUE(r.fleet.adapters.empty());
+  }
+}
+
+TEST(FleetParser, SerialisedFleetParsesBackToTheSame) {
+  const std::string text =
+      "[adapter A]\nmodel = M 1\ndevice=0x2031\nfault.SDGetNVRam = sense:2/0x04/0x01 x2\n"
+      "[port A/0]\nwwpn = 2100001d7a000001\nnvram_current = 56 43 58 20\nfault.SDOpenDevice = 0x20000071\n"
+      "[target A/0/3]\ntype = nvme\n[lun A/0/3/7]\nwwuln = 60:0a:1d\n[adapter B]\n";
+  Fleet f = parseOk(text);
+  std::string once = serializeFleet(f);
+  Fleet again = parseOk(once);
+  EXPECT_EQ(serializeFleet(again), once);
+  ASSERT_EQ(again.adapters.size(), 2u);
+  EXPECT_EQ(again.adapters[0].section.text("model", ""), "M 1");
+  EXPECT_EQ(again.adapters[0].section.fault("SDGetNVRam")->remaining, 2);
+  EXPECT_EQ(again.adapters[0].ports[0].section.get("nvram_current")->bytes, (std::vector<uint8_t>{0x56, 0x43, 0x58, 0x20}));
+  EXPECT_TRUE(again.adapters[1].ports[0].implicit);
+}
+
+TEST(FleetParser, EmptyAndCommentOnlyDescriptionsHaveNoAdapters) {
+  EXPECT_TRUE(parseOk("").adapters.empty());
+  EXPECT_TRUE(parseOk("# nothing\n\n   \n").adapters.empty());
+  EXPECT_EQ(parseOk("[adapter A]").adapters.size(), 1u) << "no newline at the end";
+  EXPECT_EQ(parseOk("[adapter A]\r\nmodel = X\r\n").adapters[0].section.text("model", ""), "X");
+}
+
+// The built-in default fleet: one adapter of each main chip family, dual-port,
+// with targets and LUNs, and the same text as the shipped file.
+TEST(DefaultFleet, CoversTheMainChipFamilies) {
+  Fleet f = parseOk(kDefaultFleet);
+  std::set<uint64_t> devices;
+  bool fcoe = false, nvme = false;
+  size_t luns = 0;
+  for (const Adapter &a : f.adapters) {
+    devices.insert(a.section.number("device", 0));
+    EXPECT_EQ(a.section.number("vendor", 0), 0x1D7Au);
+    EXPECT_EQ(a.ports.size(), 2u) << a.name;
+    if (a.section.number("kind", 0) == 2) fcoe = true;
+    for (const Port &p : a.ports) {
+      for (const Target &t : p.targets) {
+        nvme = nvme || targetIsNvme(t);
+        luns += t.luns.size();
+      }
+    }
+  }
+  EXPECT_EQ(devices, (std::set<uint64_t>{0x2532, 0x2031, 0x2261, 0x2281, 0x8031}));
+  EXPECT_TRUE(fcoe);
+  EXPECT_TRUE(nvme);
+  EXPECT_GE(luns, 6u);
+}
+
+TEST(DefaultFleet, ShippedFileIsTheBuiltInText) {
+  std::ifstream in(std::string(HBA_SOURCE_DIR) + "/platform/zarudevo/default-fleet.conf", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), kDefaultFleet);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The simulated host behind the adapter library's calls: answers from the
+// fleet, scripted faults, persistence across processes, reseeding, refusal of
+// a malformed fleet and atomic writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/zarudevo/fleet_model.h"
+#include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "tests/support/sandbox.h"
+
+using namespace zarudevo;
+
+namespace {
+
+std::string readAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Host : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::string(HBA_SANDBOX_WORK) + "/zarudevo-host-" + info->name();
+    hbatest::runCommand({"/bin/rm", "-rf", dir_});
+    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
+    state_ = dir_ + "/state";
+    setenv("ZARUDEVO_STATE", state_.c_str(), 1);
+    unsetenv("ZARUDEVO_FLEET");
+    testhooks::resetProcessState();
+  }
+  void TearDown() override {
+    testhooks::beforeRename = nullptr;
+    unsetenv("ZARUDEVO_FLEET");
+    unsetenv("ZARUDEVO_STATE");
+  }
+
+  std::string fleetFile(const std::string &name, const std::string &text) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+  }
+  void useFleet(const std::string &path) { setenv("ZARUDEVO_FLEET", path.c_str(), 1); }
+  std::string stateText() { return readAll(state_ + "/state.conf"); }
+
+  // Runs fn in a child process that starts without this process's memory of
+  // the host (as a new program would); returns its exit status.
+  int inChild(const std::function<int()> &fn) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      testhooks::resetProcessState();
+      _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  static uint32_t openStatus(uint32_t instance) {
+    uint32_t h = 0;
+    return SDOpenDevice(instance, &h);
+  }
+  static uint32_t open(uint32_t instance) {
+    uint32_t h = 0;
+    EXPECT_EQ(SDOpenDevice(instance, &h), SD_STATUS_OK) << "instance " << instance;
+    return h;
+  }
+  static uint32_t countInstances() {
+    uint32_t n = 0;
+    uint32_t h;
+    while (n < 64 && SDOpenDevice(n, &h) == SD_STATUS_OK) ++n;
+    return n;
+  }
+
+  std::string dir_, state_;
+};
+
+std::string hex(const uint8_t *b, size_t n) {
+  std::string s;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    snprintf(buf, sizeof buf, "%02x", b[i]);
+    s += buf;
+  }
+  return s;
+}
+
+TEST_F(Host, DefaultFleetAnswersTheFirstCalls) {
+  EXPECT_EQ(countInstances(), 10u);
+  EXPECT_EQ(openStatus(10), SD_STATUS_NO_MORE_DEVICES);
+  EXPECT_EQ(openStatus(30), SD_STATUS_NO_MORE_DEVICES);
+
+  uint32_t h = open(0);
+  HbaDeviceChipProperty chip;
+  ASSERT_EQ(SDGetHbaDeviceChipProperty(h, 0, &chip), SD_STATUS_OK);
+  EXPECT_EQ(chip.VendorId, 0x1D7A);
+  EXPECT_EQ(chip.DeviceId, 0x2532);
+  EXPECT_EQ(chip.SubVendorId, 0x1D7A);
+  EXPECT_EQ(chip.SubSystemId, 0x0412);
+  EXPECT_EQ(chip.PciBusNumber, 0x05);
+  EXPECT_EQ(chip.PhysPortNumber, 1);
+  EXPECT_EQ(chip.ChipRevision, 2);
+
+  HbaDeviceNodeProperty node;
+  ASSERT_EQ(SDGetHbaDeviceNodeProperty(h, 0, &node), SD_STATUS_OK);
+  EXPECT_EQ(hex(node.WWNN, 8), "2000001d7a080000");
+  EXPECT_STREQ(node.Manufacturer, "Zendar");
+  EXPECT_STREQ(node.Model, "HX0822");
+  EXPECT_STREQ(node.SerialNumber, "ZSA08A0001");
+  EXPECT_STREQ(node.DriverVersion, "8.07.00.2-1vmw");
+  EXPECT_STREQ(node.FirmwareVersion, "8.08.231");
+  EXPECT_STREQ(node.OptionRomVersion, "3.67");
+  EXPECT_EQ(node.InterfaceType, SD_INTERFACE_FC);
+  EXPECT_EQ(hex(node.FlashFwVersion, 3), "0808e7");
+
+  HbaDevicePortProperty port;
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h, 0, &port), SD_STATUS_OK);
+  EXPECT_EQ(hex(port.WWPN, 8), "2100001d7a080000");
+  EXPECT_EQ(hex(port.PortId, 3), "010800");
+  EXPECT_EQ(port.PortState, SD_PORT_ONLINE);
+  EXPECT_EQ(port.PortSpeed, 0x8u);
+  EXPECT_EQ(port.SupportedSpeed, SD_SPEED_BIT_2G | SD_SPEED_BIT_4G | SD_SPEED_BIT_8G);
+  EXPECT_EQ(port.DiscoveredPortCount, 1);
+
+  HbaDeviceDriverProperty drv;
+  ASSERT_EQ(SDGetHbaDeviceDriverProperty(h, 0, &drv), SD_STATUS_OK);
+  EXPECT_EQ(drv.LunsPerTarget, 256);
+  EXPECT_EQ(drv.ExtAttributes, 0x4u);
+  EXPECT_EQ(drv.DriverStatusFlags, 0u);
+
+  HbaDeviceStatistics st;
+  ASSERT_EQ(SDGetStatistics(h, 0, &st), SD_STATUS_OK);
+  EXPECT_EQ(st.IoCount, 120400u);
+  EXPECT_EQ(st.MegabyteCount, 5870u);
+
+  // The second port of the 8 Gb adapter has its link down.
+  uint32_t h1 = open(1);
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h1, 0, &port), SD_STATUS_OK);
+  EXPECT_EQ(port.PortState, SD_PORT_LINK_DOWN);
+  EXPECT_EQ(port.PortSpeed, 0u);
+  EXPECT_EQ(port.DiscoveredPortCount, 0);
+  ASSERT_EQ(SDGetHbaDeviceChipProperty(h1, 0, &chip), SD_STATUS_OK);
+  EXPECT_EQ(chip.PhysPortNumber, 2);
+
+  // The converged adapter's ports are FCoE functions.
+  uint32_t h8 = open(8);
+  ASSERT_EQ(SDGetHbaDeviceNodeProperty(h8, 0, &node), SD_STATUS_OK);
+  EXPECT_EQ(node.InterfaceType, SD_INTERFACE_FCOE);
+  ASSERT_EQ(SDGetHbaDeviceChipProperty(h8, 0, &chip), SD_STATUS_OK);
+  EXPECT_EQ(chip.DeviceId, 0x8031);
+  EXPECT_EQ(chip.PciDevFunc & 7, 2);
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h8, 0, &port), SD_STATUS_OK);
+  EXPECT_EQ(port.PortSpeed, 0x10u);
+}
+
+TEST_F(Host, UnknownAndClosedHandlesAreRefused) {
+  HbaDeviceChipProperty chip;
+  HbaDeviceDriverProperty drv;
+  HbaDeviceNodeProperty node;
+  HbaDevicePortProperty port;
+  HbaDeviceStatistics st;
+  uint8_t nv[512];
+  auto all = [&](uint32_t h) {
+    return std::vector<uint32_t>{SDGetHbaDeviceChipProperty(h, 0, &chip), SDGetHbaDeviceDriverProperty(h, 0, &drv),
+                                 SDGetHbaDeviceNodeProperty(h, 0, &node), SDGetHbaDevicePortProperty(h, 0, &port),
+                                 SDGetStatistics(h, 0, &st),                SDGetNVRam(h, 0, 1, nv, sizeof nv),
+                                 SDCloseDevice(h)};
+  };
+  const std::vector<uint32_t> refused(7, SD_STATUS_INVALID_HANDLE);
+  EXPECT_EQ(all(0), refused);
+  EXPECT_EQ(all(0x1000 + 3), refused) << "never opened";
+  EXPECT_EQ(all(0xFFFFFFFF), refused);
+  uint32_t h = open(3);
+  EXPECT_EQ(SDCloseDevice(h), SD_STATUS_OK);
+  EXPECT_EQ(all(h), refused) << "closed";
+  EXPECT_EQ(SDOpenDevice(0, nullptr), SD_STATUS_INVALID_PARAMETER);
+  h = open(3);
+  EXPECT_EQ(SDGetHbaDevicePortProperty(h, 0, nullptr), SD_STATUS_INVALID_PARAMETER);
+}
+
+uint32_t wordSum(const uint8_t *b, size_t n) {
+  uint32_t s = 0;
+  for (size_t i = 0; i + 4 <= n; i += 4) s += b[i] | b[i + 1] << 8 | b[i + 2] << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+  return s;
+}
+
+TEST_F(Host, NvramImagesAreValidAndCanBeGiven) {
+  std::string nv(1024, '0');
+  nv.replace(0, 8, "56435820");  // "VCX "
+  useFleet(fleetFile("f.conf", "[adapter A]\nsubsystem = 0x0432\n[port A/0]\nwwpn = 2100001d7a0000aa\n"
+                               "[port A/1]\nnvram_current = " + nv + "\n"));
+  uint32_t h = open(0);
+  uint8_t img[600];
+  for (uint32_t kind : {SD_NVRAM_CURRENT, SD_NVRAM_INITIAL}) {
+    std::memset(img, 0xEE, sizeof img);
+    ASSERT_EQ(SDGetNVRam(h, 0, kind, img, 512), SD_STATUS_OK);
+    EXPECT_EQ(std::memcmp(img, "VCX ", 4), 0);
+    EXPECT_EQ(wordSum(img, 512), 0u) << "checksum";
+    EXPECT_EQ(hex(img + 0x18, 8), "2100001d7a0000aa");
+    EXPECT_EQ(img[0x1EA] | img[0x1EB] << 8, 0x0432);
+  }
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, sizeof img), SD_STATUS_OK) << "a larger buffer is fine";
+  EXPECT_EQ(img[512], 0xEE) << "nothing written past the image";
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, 511), SD_STATUS_BUFFER_TOO_SMALL);
+  EXPECT_EQ(SDGetNVRam(h, 0, 3, img, 512), SD_STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, nullptr, 512), SD_STATUS_INVALID_PARAMETER);
+
+  // The fleet's image is given as it is (no checksum fixed up).
+  uint32_t h1 = open(1);
+  ASSERT_EQ(SDGetNVRam(h1, 0, SD_NVRAM_CURRENT, img, 512), SD_STATUS_OK);
+  EXPECT_EQ(hex(img, 6), "564358200000");
+  ASSERT_EQ(SDGetNVRam(h1, 0, SD_NVRAM_INITIAL, img, 512), SD_STATUS_OK);
+  EXPECT_EQ(wordSum(img, 512), 0u) << "initial image stays the default";
+
+  // A stored image wins over both; reseeding forgets it.
+  std::vector<uint8_t> stored(512, 0x5A);
+  ASSERT_TRUE(writeBlob("nvram1.A.0", stored));
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, 512), SD_STATUS_OK);
+  EXPECT_EQ(img[0], 0x5A);
+  useFleet(fleetFile("g.conf", "[adapter A]\n"));
+  h = open(0);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, 512), SD_STATUS_OK);
+  EXPECT_EQ(std::memcmp(img, "VCX ", 4), 0);
+}
+
+TEST_F(Host, StatusTextsAndVersion) {
+  const uint32_t statuses[] = {0x20000040, 0x20000045, 0x20000064, 0x20000065, 0x20000066, 0x20000067, 0x2000006B,
+                               0x2000006C, 0x2000006D, 0x20000071, 0x20000072, 0x20000074, 0x20000077};
+  std::set<std::string> texts;
+  for (uint32_t s : statuses) {
+    ASSERT_NE(SDGetErrorString(s), nullptr);
+    EXPECT_STRNE(SDGetErrorString(s), "Unknown status") << std::hex << s;
+    texts.insert(SDGetErrorString(s));
+  }
+  EXPECT_EQ(texts.size(), std::size(statuses)) << "each status has its own text";
+  EXPECT_STREQ(SDGetErrorString(0), "Success");
+  EXPECT_STREQ(SDGetErrorString(0x20000099), "Unknown status");
+  EXPECT_STREQ(SDGetErrorString(7), "Unknown status");
+
+  uint32_t len = 4;
+  char small[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(SDGetVersion(small, &len), SD_STATUS_BUFFER_TOO_SMALL);
+  EXPECT_EQ(small[0], 'x') << "nothing written into too small a buffer";
+  ASSERT_GT(len, 4u);
+  std::vector<char> buf(len);
+  uint32_t need = len;
+  EXPECT_EQ(SDGetVersion(buf.data(), &len), SD_STATUS_OK);
+  EXPECT_EQ(len, need);
+  EXPECT_EQ(strlen(buf.data()) + 1, need);
+  EXPECT_EQ(SDGetVersion(buf.data(), nullptr), SD_STATUS_INVALID_PARAMETER);
+}
+
+TEST_F(Host, CountedFaultRunsOutAcrossProcesses) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n[port A/1]\n"));
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < 5; ++i) {
+    int rc = inChild([] {
+      uint32_t s = openStatus(0);
+      return s == 0x20000071 ? 1 : s == 0 ? 0 : 2;
+    });
+    seen.push_back(static_cast<uint32_t>(rc));
+    if (i == 0) {
+      EXPECT_NE(stateText().find("fault.SDOpenDevice = 0x20000071 x2\n"), std::string::npos) << stateText();
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<uint32_t>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(stateText().find("fault."), std::string::npos) << "a spent fault is gone";
+  EXPECT_EQ(openStatus(1), SD_STATUS_OK) << "the other port never failed";
+}
+
+TEST_F(Host, AdapterFaultsCoverAllPortsAndPortFaultsComeFirst) {
+  useFleet(fleetFile("f.conf",
+                     "[adapter A]\nfault.SDGetHbaDevicePortProperty = 0x20000074 x2\nfault.SDGetStatistics = 0x20000067\n"
+                     "[port A/0]\n[port A/1]\nfault.SDGetStatistics = 0x20000066 x1\n"));
+  uint32_t h0 = open(0), h1 = open(1);
+  HbaDevicePortProperty p;
+  EXPECT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), 0x20000074u);
+  EXPECT_EQ(SDGetHbaDevicePortProperty(h1, 0, &p), 0x20000074u);
+  EXPECT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), SD_STATUS_OK) << "the two answers are shared by the ports";
+  HbaDeviceStatistics s;
+  EXPECT_EQ(SDGetStatistics(h1, 0, &s), 0x20000066u) << "the port's own script first";
+  EXPECT_EQ(SDGetStatistics(h1, 0, &s), 0x20000067u) << "then the adapter's, which never runs out";
+  EXPECT_EQ(SDGetStatistics(h0, 0, &s), 0x20000067u);
+  EXPECT_EQ(SDGetStatistics(h0, 0, &s), 0x20000067u);
+}
+
+TEST_F(Host, StatePersistsAndADifferentFleetReseeds) {
+  std::string a = fleetFile("a.conf", "[adapter A]\nmodel = ONE\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n");
+  std::string b = fleetFile("b.conf", "[adapter A]\n[adapter B]\n");
+  useFleet(a);
+  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);
+  EXPECT_NE(stateText().find("x2\n"), std::string::npos);
+
+  useFleet(b);
+  EXPECT_EQ(inChild([] { return static_cast<int>(countInstances()); }), 2);
+
+  useFleet(a);  // back to the first file: a fresh seed, so three failures again
+  EXPECT_EQ(inChild([] {
+              int fails = 0;
+              while (openStatus(0) == 0x20000071 && fails < 10) ++fails;
+              return fails;
+            }),
+            3);
+
+  // Same path, other contents: reseeded.
+  fleetFile("a.conf", "[adapter A]\nmodel = TWO\n");
+  EXPECT_EQ(inChild([] {
+              uint32_t h = 0;
+              HbaDeviceNodeProperty n;
+              if (SDOpenDevice(0, &h) || SDGetHbaDeviceNodeProperty(h, 0, &n)) return 9;
+              return std::string(n.Model) == "TWO" ? 0 : 1;
+            }),
+            0);
+
+  // No fleet named: the state seeded from a file stays.
+  unsetenv("ZARUDEVO_FLEET");
+  EXPECT_EQ(inChild([] { return static_cast<int>(countInstances()); }), 1);
+}
+
+TEST_F(Host, MalformedFleetIsRefusedOnceAndLeavesTheState) {
+  std::string good = fleetFile("good.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x2\n");
+  useFleet(good);
+  EXPECT_EQ(openStatus(0), 0x20000071u);
+  ASSERT_TRUE(writeBlob("nvram1.A.0", std::vector<uint8_t>(512, 1)));
+  const std::string before = stateText();
+  const std::string blob = readAll(state_ + "/blobs/nvram1.A.0");
+
+  std::string bad = fleetFile("bad.conf", "[adapter A]\n[port A/0]\nspeed = fast\n");
+  useFleet(bad);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "zarudevo: fleet description refused, simulated host left as it was: " + bad +
+                     ":3: bad value 'fast' for 'speed': expected a data rate in Gb/s (1, 2, 4, 8, 10, 16, 32, 64 or "
+                     "128)\n");
+  EXPECT_EQ(stateText(), before);
+  EXPECT_EQ(readAll(state_ + "/blobs/nvram1.A.0"), blob);
+
+  useFleet(dir_ + "/missing.conf");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "zarudevo: cannot read fleet file " + dir_ + "/missing.conf: No such file or directory\n");
+  EXPECT_EQ(stateText(), before);
+
+  // The good file again: the state it left is still there (one failure left).
+  useFleet(good);
+  EXPECT_EQ(openStatus(0), 0x20000071u);
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+}
+
+TEST_F(Host, CrashBeforeRenameKeepsTheOldState) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n"));
+  EXPECT_EQ(countInstances(), 0u) << "seeds the state; the first open fails";
+  const std::string before = stateText();
+  ASSERT_NE(before.find("x2"), std::string::npos);
+
+  int rc = inChild([] {
+    testhooks::beforeRename = [](const std::string &) { _exit(42); };
+    openStatus(0);  // uses up one answer, so the state is written
+    return 0;
+  });
+  EXPECT_EQ(rc, 42);
+  EXPECT_EQ(stateText(), before) << "the interrupted write changed nothing";
+
+  testhooks::resetProcessState();
+  EXPECT_EQ(openStatus(0), 0x20000071u);
+  EXPECT_EQ(openStatus(0), 0x20000071u);
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+  DIR *d = opendir(state_.c_str());
+  ASSERT_NE(d, nullptr);
+  while (struct dirent *e = readdir(d)) {
+    EXPECT_NE(strncmp(e->d_name, ".tmp.", 5), 0) << "left-over temporary file " << e->d_name;
+  }
+  closedir(d);
+}
+
+TEST_F(Host, StateDirectoryIsOwnerOnly) {
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+  struct stat st;
+  ASSERT_EQ(stat(state_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((state_ + "/state.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(stateText().rfind("# Simulated host state", 0), 0u);
+}
+
+TEST_F(Host, StateDirectoryThatCannotBeMadeMeansNoAdapters) {
+  std::string file = fleetFile("plain", "x");
+  setenv("ZARUDEVO_STATE", file.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "zarudevo: cannot use state directory " + file + ": not a directory\n");
+}
+
+}  // namespace

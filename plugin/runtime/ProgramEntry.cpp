@@ -82,9 +82,9 @@ void InstallSignalHandlers() {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  // No SA_RESTART: a SIGQUIT interrupts the prompt's read, which then sees
-  // the break bit.
-  sa.sa_flags = 0;
+  // Interrupted reads and writes go on after a SIGQUIT, so no output is lost
+  // (the semantics of signal()); sleeps still end early and see the bit.
+  sa.sa_flags = SA_RESTART;
   for (int sig : {SIGINT, SIGABRT, SIGTERM, SIGQUIT}) sigaction(sig, &sa, nullptr);
 }
 

@@ -1,0 +1,165 @@
+// Key=value files and option lookup.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/runtime/FileOps.h"
+#include "tests/plugin/runtime/test_dir.h"
+
+namespace {
+
+std::vector<std::string> Entries(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(RuntimeFileOps, UpdateCreatesReplacesAndAppends) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "Data_Rate", "2"), 0u);
+  EXPECT_EQ(rttest::ReadFile(f), "Data_Rate=2\n");
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "Frame_Size", "2048"), 0u);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "Data_Rate", "4"), 0u);
+  EXPECT_EQ(rttest::ReadFile(f), "Data_Rate=4\nFrame_Size=2048\n");
+
+  // Every line holding the key text becomes the new line, also where the key
+  // is part of a longer key, of a value or of a comment.
+  rttest::WriteFile(f, "BBCR_Count=3\nBBCR_Count_Max=9\nOther=BBCR_Count\n# BBCR_Count here\nbbcr_count=1\nX=1\n");
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "BBCR_Count", "5"), 0u);
+  EXPECT_EQ(rttest::ReadFile(f), "BBCR_Count=5\nBBCR_Count=5\nBBCR_Count=5\nBBCR_Count=5\nbbcr_count=1\nX=1\n");
+
+  // The mode of an existing file survives the rewrite; no temporary file stays.
+  chmod(f.c_str(), 0644);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "X", "2"), 0u);
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
+}
+
+TEST(RuntimeFileOps, UpdateRefusesBadInput) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  rttest::WriteFile(f, "A=1\n");
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "", "1"), 19u);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "A", "1\nB=2"), 19u);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(nullptr, "A", "1"), 19u);
+  // A directory in the file's place, and a file in a missing directory.
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(dir.path().c_str(), "A", "1"), 19u);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(dir.file("no/such").c_str(), "A", "1"), 19u);
+  EXPECT_EQ(rttest::ReadFile(f), "A=1\n");
+}
+
+TEST(RuntimeFileOps, FailedWriteLeavesTheOriginal) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  std::string original;
+  for (int i = 0; i < 200; ++i) original += "Key_" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  rttest::WriteFile(f, original);
+  // A child that may not write files longer than a few bytes: the rewrite
+  // fails part-way.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {64, 64};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(static_cast<int>(FileOps::UpdateKeyValueInFile(f.c_str(), "Key_7", "x")));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 19);
+  EXPECT_EQ(rttest::ReadFile(f), original);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
+}
+
+TEST(RuntimeFileOps, GetKeyValue) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  rttest::WriteFile(f,
+                    "# comment=1\n"
+                    "   \n"
+                    "noseparator\n"
+                    "  DATA_RATE  =   8   # the rate\n"
+                    "Data_Rate=9\n"
+                    "Frame_Size=2048#c\n"
+                    "Empty=\n"
+                    "Long=abcdefghij\n"
+                    "Key With Blank=1\n");
+  char v[16];
+  struct {
+    const char *key;
+    int result;
+    const char *value;
+  } cases[] = {
+      {"data_rate", 1, "8"},  {"Frame_Size", 1, "2048"}, {"Empty", 1, ""},   {"Long", 1, "abcdefghij"},
+      {"comment", 0, nullptr}, {"Missing", 0, nullptr},  {"Key", 1, "1"},
+  };
+  for (auto &c : cases) {
+    strcpy(v, "unchanged");
+    EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), c.key, v, sizeof v, '='), c.result) << c.key;
+    if (c.value) {
+      EXPECT_STREQ(v, c.value) << c.key;
+    }
+  }
+  // Cut to fit the buffer with its terminator.
+  char small[4];
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", small, sizeof small, '='), 1);
+  EXPECT_STREQ(small, "abc");
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(nullptr, "Long", v, sizeof v, '='), -1);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), nullptr, v, sizeof v, '='), -1);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", nullptr, sizeof v, '='), -1);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", v, 0, '='), -1);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(dir.file("missing").c_str(), "Long", v, sizeof v, '='), -2);
+}
+
+TEST(RuntimeFileOps, PresenceAndRemoval) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  EXPECT_EQ(FileOps::IsFilePresent(f.c_str()), 0);
+  rttest::WriteFile(f, "A=1\n");
+  EXPECT_EQ(FileOps::IsFilePresent(f.c_str()), 1);
+  EXPECT_EQ(FileOps::IsFilePresent(dir.path().c_str()), 0);
+  EXPECT_EQ(FileOps::RemoveFile(f.c_str()), 0u);
+  EXPECT_EQ(FileOps::RemoveFile(f.c_str()), 19u);
+}
+
+TEST(RuntimeCmdLineParser, GetOptionValue) {
+  std::vector<std::string> words = {"FC_x", "--speed", "8", "-b", "1"};
+  std::string value;
+  EXPECT_EQ(CmdLineParser::GetOptionValue(words, "--speed", "-s", value), 1);
+  EXPECT_EQ(value, "8");
+  EXPECT_EQ(words, (std::vector<std::string>{"FC_x", "8", "-b", "1"}));
+  EXPECT_EQ(CmdLineParser::GetOptionValue(words, "", "-B", value), 1);
+  EXPECT_EQ(value, "1");
+
+  std::vector<std::string> last = {"FC_x", "--SPEED"};
+  value = "keep";
+  EXPECT_EQ(CmdLineParser::GetOptionValue(last, "--speed", "", value), 0);
+  EXPECT_EQ(last, std::vector<std::string>{"FC_x"});
+  EXPECT_EQ(value, "keep");
+
+  std::vector<std::string> none = {"a", "b"};
+  EXPECT_EQ(CmdLineParser::GetOptionValue(none, "", "", value), 0);
+  EXPECT_EQ(CmdLineParser::GetOptionValue(none, "--x", "-x", value), 0);
+  EXPECT_EQ(none, (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace

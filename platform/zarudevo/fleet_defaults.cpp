@@ -115,6 +115,10 @@ void targetPortId(const PortView &port, const Target &t, uint8_t out[3]) {
 
 bool targetIsNvme(const Target &t) { return t.section.number("type", 0) == 1; }
 
+uint64_t lunBlocks(const Lun &l) { return l.section.number("blocks", 2097152); }
+
+uint32_t lunBlockSize(const Lun &l) { return static_cast<uint32_t>(l.section.number("block_size", 512)); }
+
 uint32_t speedCode(uint32_t gb) {
   // The decimal digits read as hex digits.
   uint32_t code = 0, shift = 0;

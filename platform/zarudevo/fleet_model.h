@@ -156,6 +156,10 @@ void targetWwpn(const PortView &port, const Target &t, uint8_t out[8]);
 void targetPortId(const PortView &port, const Target &t, uint8_t out[3]);
 bool targetIsNvme(const Target &t);
 
+// A LUN's capacity with the defaults applied: 1 GiB of 512-byte blocks.
+uint64_t lunBlocks(const Lun &l);
+uint32_t lunBlockSize(const Lun &l);
+
 // Data rate in Gb/s as the adapter library writes it (16 -> 0x16).
 uint32_t speedCode(uint32_t gb);
 // Bit of a rate in the port property's supported-speed byte (0 when none).

@@ -1,0 +1,33 @@
+// Fuzzes the fleet description parser: any input is either refused with a
+// message or parsed into a fleet that serialises and parses back unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/zarudevo/fleet_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string text(reinterpret_cast<const char *>(data), size);
+  zarudevo::ParseResult r = zarudevo::parseFleet(text, "fuzz.conf");
+  if (!r.ok) {
+    if (r.error.rfind("fuzz.conf:", 0) != 0 || !r.fleet.adapters.empty()) abort();
+    return 0;
+  }
+  std::string once = zarudevo::serializeFleet(r.fleet);
+  zarudevo::ParseResult again = zarudevo::parseFleet(once, "again.conf");
+  if (!again.ok || zarudevo::serializeFleet(again.fleet) != once) abort();
+  for (const zarudevo::PortRef &ref : zarudevo::instances(r.fleet)) {
+    zarudevo::PortView v = zarudevo::viewPort(r.fleet, ref);
+    uint8_t w[8], id[3];
+    v.wwpn(w);
+    v.wwnn(w);
+    v.portId(id);
+    if (v.state() < 1 || v.state() > 3) abort();
+    for (uint32_t s : v.supportedSpeeds()) (void)zarudevo::speedBit(s);
+    for (const zarudevo::Target &t : v.port->targets) {
+      zarudevo::targetWwpn(v, t, w);
+      zarudevo::targetPortId(v, t, id);
+    }
+  }
+  return 0;
+}

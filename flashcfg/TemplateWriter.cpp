@@ -123,7 +123,9 @@ char *BuildFwAreaPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes,
     uint16_t type = getFwAreaDataType();
     if (type & TEMPLATE_FIELD_STRING) {
       char *scratch = static_cast<char *>(CoreZMalloc(kMaxString));
-      if (!scratch) return nullptr;
+      // Reported, not taken for the end of the template: a file cut short
+      // here would pass for a whole one.
+      if (!scratch) return Fail("out of memory");
       getFwAreaDataChar(line, getFwAreaDataCharSize(line, pos), scratch);
       CoreFree(scratch);
     } else if (type & TEMPLATE_FIELD_NUMBER) {

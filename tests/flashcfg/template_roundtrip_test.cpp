@@ -248,6 +248,27 @@ TEST(FlashcfgRoundTrip, WriterRefusalsLeaveTheOutputAlone) {
   EXPECT_EQ(WriteFwAreaBufferToFile(region, good.c_str(), dir.Path("no/such/dir/x.dat").c_str(), 0, 0, 8), 1u);
 }
 
+// Strings longer than 32 bytes are written whole, and the fields after them
+// stay where the compile loop put them; a line of 99 characters is still read.
+TEST(FlashcfgRoundTrip, LongStringsAndTheLongestLine) {
+  TempDir dir;
+  std::string name40(40, 'N');
+  std::string line99 = "Padded byte [0-FFh] = 5A";
+  line99 += " ;" + std::string(99 - line99.size() - 2, ' ');
+  ASSERT_EQ(line99.size(), 99u);
+  std::string tmpl = dir.Write("t.dat", "Long name [\"40\"] = \"" + name40 + "\"\r\n" + line99 + "\n");
+  std::vector<uint8_t> region(41, 0);
+  ASSERT_EQ(updateBufferFromHex32File(&kAdapter, tmpl.c_str(), region.data(), 41), 0u) << GetFwAreaLastError();
+  EXPECT_EQ(region[40], 0x5A);
+  for (int i = 0; i < 40; ++i) region[i] = static_cast<uint8_t>('a' + i % 26);
+  region[40] = 0xC4;
+  std::string out = dir.Path("o.dat");
+  ASSERT_EQ(WriteFwAreaBufferToFile(region.data(), tmpl.c_str(), out.c_str(), 0, 0, 41), 0u) << GetFwAreaLastError();
+  std::vector<uint8_t> back(41, 0);
+  ASSERT_EQ(updateBufferFromHex32File(&kAdapter, out.c_str(), back.data(), 41), 0u) << GetFwAreaLastError();
+  EXPECT_EQ(back, region);
+}
+
 TEST(FlashcfgRoundTrip, BitCursor) {
   FwAreaOffset c;
   initialize_FwAreaOffset(&c);

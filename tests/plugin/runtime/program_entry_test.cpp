@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "tests/plugin/runtime/test_dir.h"
@@ -34,6 +36,40 @@ TEST(RuntimeEntry, OutputTextCopiesIntoTheLogFile) {
   // The copy has every text, the quiet one too, cut at 4095 characters.
   EXPECT_EQ(rttest::ReadFile(copy), "list        : quiet 1\r\n" + std::string(4095, 'z'));
   WriteToLogFile("dropped");  // no file open: nothing happens
+}
+
+TEST(RuntimeEntry, LibraryOutputGoesToItsFileForTheCall) {
+  rttest::ScratchDir dir;
+  std::string file = dir.file("zduapi-output.log");
+  LibraryOutputRedirect::SetPath(file);
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  printf("before;");
+  {
+    LibraryOutputRedirect redirect;
+    ASSERT_TRUE(redirect.Begin());
+    printf("from the library\n");
+  }
+  printf("after");
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "before;after");
+  EXPECT_EQ(rttest::ReadFile(file), "from the library\n");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A link in the file's place: the redirection is refused, output stays.
+  std::string victim = dir.file("victim");
+  rttest::WriteFile(victim, "keep");
+  std::string link = dir.file("link.log");
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  LibraryOutputRedirect::SetPath(link);
+  LibraryOutputRedirect refused;
+  EXPECT_FALSE(refused.Begin());
+  EXPECT_FALSE(refused.Active());
+  LibraryOutputRedirect::SetPath("");
+  EXPECT_EQ(LibraryOutputRedirect::Path(), "/var/tmp/zduapi-output.log");
+  EXPECT_EQ(rttest::ReadFile(victim), "keep");
 }
 
 TEST(RuntimeEntry, FileExists) {

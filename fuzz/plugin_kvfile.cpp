@@ -1,0 +1,75 @@
+// Fuzzes the key=value cache files: reading a key from any content, and
+// rewriting a file of any content.
+//
+// Input: one byte n, then n bytes of key (cut at a NUL), then the file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "plugin/runtime/FileOps.h"
+
+namespace {
+
+const std::string &ScratchFile() {
+  static std::string path = [] {
+    char dir[] = "./fuzz_plugin_kvfile_XXXXXX";
+    if (!mkdtemp(dir)) abort();
+    char cwd[4096];
+    std::string d = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + (dir + 2);
+    static std::string cleanup = d;
+    atexit([] {
+      std::string f = cleanup + "/cache";
+      unlink(f.c_str());
+      rmdir(cleanup.c_str());
+    });
+    return d + "/cache";
+  }();
+  return path;
+}
+
+void WriteContent(const std::string &path, const uint8_t *data, size_t size) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (size) fwrite(data, 1, size, f);
+  fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  size_t n = data[0] % 33;
+  if (n > size - 1) n = size - 1;
+  std::string key(reinterpret_cast<const char *>(data + 1), n);
+  key = key.c_str();
+  const uint8_t *content = data + 1 + n;
+  size_t contentSize = size - 1 - n;
+  const std::string &path = ScratchFile();
+  WriteContent(path, content, contentSize);
+
+  // Values are cut to the buffer, whatever the lines hold.
+  char small[4], big[512];
+  memset(small, 0x55, sizeof small);
+  int r = FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), small, sizeof small, '=');
+  if (r == 1 && strnlen(small, sizeof small) >= sizeof small) abort();
+  r = FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), big, sizeof big, '=');
+  if (r == 1 && strnlen(big, sizeof big) >= sizeof big) abort();
+
+  // A rewrite either succeeds with the new line in the file or leaves it.
+  CmdStatus s = FileOps::UpdateKeyValueInFile(path.c_str(), key.c_str(), "v1");
+  if (s == 0 && !key.empty()) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) abort();
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    fclose(f);
+    if (text.find(key + "=v1\n") == std::string::npos) abort();
+  }
+  return 0;
+}

@@ -149,8 +149,10 @@ HBA_STATUS zdGetAdapterName(HBA_UINT32 index, char *name) {
   HBA_STATUS st = HBA_STATUS_ERROR_ILLEGAL_INDEX;
   withHost([&](Fleet &fleet) {
     if (index < fleet.adapters.size()) {
-      // The common library's name buffers are 256 bytes.
-      putText(name, 256, adapterName(fleet.adapters[index], index));
+      // Only the name and its NUL are written: the caller's buffer size is
+      // not passed (names stay well below the usual 256 bytes).
+      std::string n = adapterName(fleet.adapters[index], index);
+      std::memcpy(name, n.c_str(), n.size() + 1);
       st = HBA_STATUS_OK;
     }
     return false;

@@ -101,16 +101,14 @@ std::string escapePath(const std::string &p) {
   return out;
 }
 
-// Reads a whole regular file (no links followed at the last component).
-bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Reads a whole regular file. Files of the state directory are never read
+// through a link; a fleet file may be one.
+bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
+              bool followLink = false) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
-    // A fleet file may well be a link (tests, admins); follow it there.
-    if (errno == ELOOP) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      why = strerror(errno);
-      return false;
-    }
+    why = strerror(errno);
+    return false;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -338,7 +336,7 @@ Fleet *currentFleet(const std::string &dir) {
     if (!fresh) {
       std::string text, why;
       struct stat rst;
-      if (!readFile(wantPath, text, why, &rst)) {
+      if (!readFile(wantPath, text, why, &rst, true)) {
         report("cannot read fleet file " + wantPath + ": " + why);
         c.sourcePath.clear();
         return nullptr;

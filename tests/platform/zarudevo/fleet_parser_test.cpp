@@ -119,6 +119,14 @@ TEST(FleetParser, DefaultsMakeDistinctOnlinePorts) {
     names.insert(hex(w, 8));
   }
   EXPECT_EQ(names.size(), 6u) << "every port has its own node and port name";
+
+  Fleet g = parseOk("[adapter A]\n[port A/0]\n[target A/0/0]\n[lun A/0/0/0]\n[lun A/0/0/1]\nblocks = 8\nblock_size = 4096\n");
+  const Target &t = g.adapters[0].ports[0].targets[0];
+  EXPECT_EQ(lunBlocks(t.luns[0]) * lunBlockSize(t.luns[0]), 1ull << 30) << "1 GiB";
+  EXPECT_EQ(lunBlockSize(t.luns[0]), 512u);
+  EXPECT_EQ(lunBlocks(t.luns[1]), 8u);
+  EXPECT_EQ(lunBlockSize(t.luns[1]), 4096u);
+  EXPECT_FALSE(targetIsNvme(t));
 }
 
 TEST(FleetParser, SpeedCodesAndBits) {

@@ -16,6 +16,10 @@ bool HasRomSignature(const uint8_t *image) { return image[0] == kRomSignature[0]
 
 bool Contains(const char *text, const char *part) { return strstr(text, part) != nullptr; }
 
+// The two-digit family rules look at the start of the device id text, so an
+// unknown id such as "1234" is not taken for a member of the "23" family.
+bool Family(const char *text, const char *two) { return strncmp(text, two, 2) == 0; }
+
 bool InList(uint8_t code, const uint8_t *list, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (list[i] == code) return true;
@@ -116,11 +120,11 @@ bool CommonBiosFits(const char *hw, uint8_t t, bool *logRefusal) {
   *logRefusal = false;
   if (strcmp(hw, "2322S") == 0 || strcmp(hw, "2322s") == 0) return t == 0x21;
   if (strcmp(hw, "2322") == 0) return t == 0x1D || t == 0x1F;
-  if (Contains(hw, "23")) return t != 0x1F && t != 0x20;
-  if (Contains(hw, "24") || Contains(hw, "54")) return !In(t, r4);
-  if (Contains(hw, "63")) return t == 0x1F || t == 0x20;
-  if (Contains(hw, "25")) return !In(t, r6);
-  if (Contains(hw, "84")) return !In(t, r7);
+  if (Family(hw, "23")) return t != 0x1F && t != 0x20;
+  if (Family(hw, "24") || Family(hw, "54")) return !In(t, r4);
+  if (Family(hw, "63")) return t == 0x1F || t == 0x20;
+  if (Family(hw, "25")) return !In(t, r6);
+  if (Family(hw, "84")) return !In(t, r7);
   if (Contains(hw, "8001")) return !In(t, r8);
   *logRefusal = true;
   if (Contains(hw, "8021") || Contains(hw, "8022")) return !In(t, r9);

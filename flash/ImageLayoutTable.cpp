@@ -161,7 +161,8 @@ int UdpateTimeStamp(ILT_Header_t *destination, const ILT_Header_t *source) {
   PADMLogMessage(CORE_MSG_DEBUG, "UdpateTimeStamp: updatedheader->tableChecksum=%x (%d)",
                  destination->tableChecksum, destination->tableChecksum);
   destination->tableChecksum = 0;
-  destination->tableChecksum = CalculateChksum(static_cast<const uint16_t *>(static_cast<const void *>(destination)), length / 2);
+  const void *raw = destination;
+  destination->tableChecksum = CalculateChksum(static_cast<const uint16_t *>(raw), length / 2);
   PADMLogMessage(CORE_MSG_DEBUG, "UdpateTimeStamp: updatedheader->tableChecksum=%x (%d)",
                  destination->tableChecksum, destination->tableChecksum);
   return 1;
@@ -266,7 +267,8 @@ int ILT_ValidateImageBounds(const ILT_Header_t *table, uint32_t imageSize) {
 
 int ILT_IsTableChecksumValid(const ILT_Header_t *table) {
   if (!table) return 0;
-  return CalculateChksum(static_cast<const uint16_t *>(static_cast<const void *>(table)), table->tableLength / 2) == 0 ? 1 : 0;
+  const void *raw = table;
+  return CalculateChksum(static_cast<const uint16_t *>(raw), table->tableLength / 2) == 0 ? 1 : 0;
 }
 
 }  // extern "C"

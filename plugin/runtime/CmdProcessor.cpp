@@ -21,6 +21,10 @@ CmdProcessor::CmdProcessor(MultipleCmdsProcessor *owner, const std::string &name
     : CmdProcessor(owner, name, optionWord, description, hidden, usageId, flags) {
   m_execute = execute;
   m_usage = usage;
+  if (m_owner) {
+    m_owner->AdoptVerb(this);
+    m_adopted = true;
+  }
 }
 
 CmdProcessor::CmdProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
@@ -34,6 +38,10 @@ CmdProcessor::CmdProcessor(MultipleCmdsProcessor *owner, const std::string &name
   m_execute = execute;
   m_usage = usage;
   m_list = list;
+  if (m_owner) {
+    m_owner->AdoptVerb(this);
+    m_adopted = true;
+  }
 }
 
 CmdProcessor::CmdProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
@@ -43,6 +51,10 @@ CmdProcessor::CmdProcessor(MultipleCmdsProcessor *owner, const std::string &name
     : CmdProcessor(owner, name, optionWord, description, false, usageId, flags, initialize, uninitialize, check,
                    execute, usage, list) {
   m_visibility = visibility;
+}
+
+CmdProcessor::~CmdProcessor() {
+  if (m_adopted && m_owner) m_owner->ForgetVerb(this);
 }
 
 CmdStatus CmdProcessor::Call(CmdCallback cb, CmdWords &words, CmdStatus whenEmpty) {
@@ -117,9 +129,23 @@ MultipleCmdsProcessor::MultipleCmdsProcessor(MultipleCmdsProcessor *owner, const
     : CmdProcessor(owner, name, optionWord, description, hidden, usageId, flags) {}
 
 MultipleCmdsProcessor::~MultipleCmdsProcessor() {
-  // The verbs live as long as the process; only the vector goes.
+  std::vector<CmdProcessor *> verbs;
+  verbs.swap(m_ownedVerbs);
+  for (CmdProcessor *verb : verbs) {
+    verb->m_adopted = false;
+    delete verb;
+  }
   delete m_pCmdsList;
   m_pCmdsList = nullptr;
+}
+
+void MultipleCmdsProcessor::ForgetVerb(CmdProcessor *verb) {
+  for (auto it = m_ownedVerbs.begin(); it != m_ownedVerbs.end(); ++it) {
+    if (*it == verb) {
+      m_ownedVerbs.erase(it);
+      return;
+    }
+  }
 }
 
 std::vector<CmdProcessor *> *MultipleCmdsProcessor::GetCmdsList() {

@@ -46,7 +46,8 @@ class CmdProcessor : public Serializer {
                const std::string &description, int usageId, uint32_t flags, CmdCallback initialize,
                CmdCallback uninitialize, CmdCallback check, CmdCallback execute, CmdUsageCallback usage,
                CmdCallback list, CmdVisibilityCallback visibility);
-  ~CmdProcessor() override {}
+  // A verb leaves its namespace's care when it is destroyed first.
+  ~CmdProcessor() override;
 
   virtual MultipleCmdsProcessor *GetOwner();
   virtual CmdStatus Initialize(CmdWords &words);
@@ -68,6 +69,7 @@ class CmdProcessor : public Serializer {
   bool AllowedByFlags();
 
  private:
+  friend class MultipleCmdsProcessor;
   CmdStatus Call(CmdCallback cb, CmdWords &words, CmdStatus whenEmpty);
 
   std::string m_name;
@@ -84,13 +86,15 @@ class CmdProcessor : public Serializer {
   CmdCallback m_list = nullptr;
   CmdVisibilityCallback m_visibility = nullptr;
   MultipleCmdsProcessor *m_owner;
+  bool m_adopted = false;
 };
 
 class MultipleCmdsProcessor : public CmdProcessor {
  public:
   MultipleCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
                         const std::string &description, bool hidden, int usageId, uint32_t flags);
-  // Forgets the child list; children belong to whoever created them.
+  // Destroys the verbs created for it (forms 2 to 4) and the child list;
+  // sub-namespaces belong to the class that created them.
   ~MultipleCmdsProcessor() override;
 
   bool IsLeaf() override { return false; }
@@ -113,6 +117,12 @@ class MultipleCmdsProcessor : public CmdProcessor {
   static void ListLine(CmdProcessor *child);
 
   std::vector<CmdProcessor *> *m_pCmdsList = nullptr;
+
+ private:
+  friend class CmdProcessor;
+  void AdoptVerb(CmdProcessor *verb) { m_ownedVerbs.push_back(verb); }
+  void ForgetVerb(CmdProcessor *verb);
+  std::vector<CmdProcessor *> m_ownedVerbs;
 };
 
 // Finds the word pair (optionWord, name); position of the option word (or,

@@ -57,11 +57,6 @@ class TestCmdsProcessor : public MultipleCmdsProcessor {
     }
     return m_pCmdsList;
   }
-  ~TestCmdsProcessor() override {
-    if (m_pCmdsList)
-      for (CmdProcessor *c : *m_pCmdsList)
-        if (c != &info_) delete c;
-  }
   CmdStatus CmdList(CmdWords &words) { return Record("list", words, 0); }
   CmdStatus CmdListCli(CmdWords &words) { return Record("listcli", words, 0); }
   CmdStatus CmdBad(CmdWords &words) { return Record("bad", words, 4); }
@@ -251,6 +246,31 @@ TEST_F(CmdTree, ListingsAndHelp) {
             "For detailed information of each command, please type 'command ?'\r\n"
             "All commands are case insensitive.\r\n\r\n" +
                 visible + "ghost       : hidden verb\r\n" + tail);
+}
+
+int gVerbsAlive = 0;
+
+class CountedVerb : public CmdProcessor {
+ public:
+  CountedVerb(MultipleCmdsProcessor *owner, const char *name)
+      : CmdProcessor(owner, name, "", "", false, 0, 0, nullptr, nullptr) {
+    ++gVerbsAlive;
+  }
+  ~CountedVerb() override { --gVerbsAlive; }
+};
+
+TEST(CmdTreeOwnership, VerbsGoWithTheirNamespace) {
+  auto *ns = new MultipleCmdsProcessor(nullptr, "ns", "-t", "", false, 0, 0);
+  ns->GetCmdsList()->push_back(new CountedVerb(ns, "a"));
+  CountedVerb *early = new CountedVerb(ns, "b");
+  ns->GetCmdsList()->push_back(early);
+  EXPECT_EQ(gVerbsAlive, 2);
+  // A verb its creator destroys first is not destroyed again.
+  ns->GetCmdsList()->pop_back();
+  delete early;
+  EXPECT_EQ(gVerbsAlive, 1);
+  delete ns;
+  EXPECT_EQ(gVerbsAlive, 0);
 }
 
 TEST(CmdTreeWords, FindWordPair) {

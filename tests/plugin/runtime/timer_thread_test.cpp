@@ -87,7 +87,9 @@ TEST(RuntimeThread, JoinAndDetach) {
     EXPECT_TRUE(t.IsAttached());
   }
   EXPECT_EQ(calls.load(), 1);
-  VexoThread d(&Work, &calls);
+  // The detached thread may outlive this test: it counts into a global.
+  static std::atomic<int> detachedCalls{0};
+  VexoThread d(&Work, &detachedCalls);
   EXPECT_EQ(d.Detach(), 1);
   EXPECT_EQ(d.Detach(), 0);
   VexoThread none(nullptr, nullptr);

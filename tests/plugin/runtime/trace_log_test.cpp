@@ -47,7 +47,7 @@ TEST_F(TraceLogTest, MaskGatesEveryWriter) {
   TraceLogLevel(TRACE_DEBUG, "level four");
   TraceLogLevel(TRACE_DECODE, "level eight");
   const char *empty = "";
-  TraceLog(empty);
+  TraceLog(empty, 0);
   TraceLog(static_cast<const char *>(nullptr));
   TraceLog(std::string("object %s"), "format");
   const std::string p = Pid();

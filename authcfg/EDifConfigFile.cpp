@@ -90,7 +90,16 @@ void closingBrace(int16_t *nodeGroup) {
     case 7: *nodeGroup = 7; gState.group = 6; break;
     case 8: *nodeGroup = 8; gState.group = 1; break;
     case 9: *nodeGroup = 9; gState.group = 1; break;
-    default: *nodeGroup = g; break;
+    default:
+      // A brace that closes the outermost group closes auth-els, also when
+      // disabled_remotes was the last section before it.
+      if (g != 0 && gState.leftBraces - gState.rightBraces <= 0) {
+        *nodeGroup = 1;
+        gState.group = 1;
+      } else {
+        *nodeGroup = g;
+      }
+      break;
   }
 }
 
@@ -104,7 +113,9 @@ void namedNode(EDifConfigNode **list, const char *word, int16_t group, int16_t k
 
 // One word of the line. Returns false when the line ends here.
 bool parseWord(EDifConfigNode **list, const char *line, char *word, bool commented, std::string &member) {
-  CoreLTrim(word);
+  // Blanks and tabs around a word are no part of it: "load\t= yes" reads
+  // like "load = yes".
+  CoreTrim(word);
   if (CoreIsEmptyStr(word)) return false;
   if (CoreIsAuthElsGroupStr(word)) {
     gState.group = 1;

@@ -131,7 +131,7 @@ int PADMSetEDiffConfigPath(void) {
     return rc;
   };
   char dir[260] = {0};
-  char file[260];
+  char file[300];
   struct stat st;
   bool found = false;
   int rc = PADMPrefGetProperty(f, "node.agent.edif.config.path", dir);

@@ -1,0 +1,24 @@
+// Device enumeration at initialisation: the whole rebuild of the device
+// database, the local device list and the adapter list.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+
+extern "C" {
+
+extern uint8_t g_ResourcesDeallocated;
+
+int PADMReinitializeDevices(void);
+void *BuildPADMDevices(void);
+SDMDevice *SortAdapterList(SDMDeviceList *database);
+int FindLocationInList(const SDMDevice *listed, const SDMDevice *candidate, int vmware);
+SDMDevice *AddVirtualPortsToAdapterList(SDMDevice *physical);
+SDMDevice *BuildPADMDeviceList(SDMDevice *chain);
+int isVirtualPortHBA(const SDMDevice *record);
+int isFCOeHBA(const SDMDevice *record);
+int UpdatePhysicalPortNumbers(int unused);
+int PADMUpdateCoreDevices(void);
+
+}  // extern "C"

@@ -1,0 +1,303 @@
+// Virtual port lookups, virtual port maximum, QoS consistency on the adapter
+// list and the user VSAN list.
+#include "targets/VirtualPorts.h"
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "core/ChipFamily.h"
+#include "core/CoreLog.h"
+#include "core/LocalDeviceList.h"
+#include "core/PortIdentity.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "zduapi/src/common/src/utils.h"
+
+// Re-validation of one virtual port's QoS setting through the QoS port lists;
+// without those lists in the build there is no port list for any virtual
+// port (status 10).
+extern "C" int ValidateQoSTypeAndValue(const uint8_t *wwpn, int16_t type, int16_t value, int *flag)
+    __attribute__((weak));
+
+namespace {
+
+uint32_t NoVportReader(uint32_t, uint32_t, VPORT_INFO *) { return SD_STATUS_NOT_SUPPORTED; }
+hbacore::VportInfoReader g_vportReader = NoVportReader;
+
+// One physical port's answers for its 126 indexes, asked once per snapshot.
+struct PortSnapshot {
+  std::array<bool, kVirtualPortSlots> present{};
+  std::array<VPORT_INFO, kVirtualPortSlots> info{};
+};
+bool g_snapshotOpen = false;
+std::map<uint32_t, std::unique_ptr<PortSnapshot>> g_snapshots;  // by adapter handle
+
+const PortSnapshot &SnapshotOf(uint32_t handle) {
+  auto &slot = g_snapshots[handle];
+  if (!slot) {
+    slot.reset(new PortSnapshot());
+    for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
+      VPORT_INFO v;
+      memset(&v, 0, sizeof v);
+      if (g_vportReader(handle, i, &v) == 0) {
+        slot->present[i] = true;
+        slot->info[i] = v;
+      }
+    }
+  }
+  return *slot;
+}
+
+int g_maxVports = 126;
+int g_updateQoSListStatus = 1;
+UserVSANEntry *g_userVSANList = nullptr;
+
+int Revalidate(const AdapterNode *entry, int16_t value) {
+  int flag = 1;
+  if (ValidateQoSTypeAndValue) return ValidateQoSTypeAndValue(entry->WWPN, QOS_BY_BANDWIDTH, value, &flag);
+  return 10;
+}
+
+// Virtual port entry of a slot, or NULL for an empty, invalid or entry-less slot.
+AdapterNode *SlotEntry(const AdapterNode *physical, uint32_t slot, bool *empty) {
+  *empty = physical->WindowsVPortArray[slot] == nullptr;
+  if (*empty || !IsWwpnValid(physical->WindowsVPortArray[slot])) return nullptr;
+  return FindAdapterInAdapterListByWWN(physical->WindowsVPortArray[slot]);
+}
+
+bool Excluded(const SDMDevice *device) {
+  int32_t c = CoreGetVCXType(device);
+  return c <= 11 || c == 13;
+}
+
+}  // namespace
+
+namespace hbacore {
+
+void SetVportInfoReader(VportInfoReader reader) {
+  g_vportReader = reader ? reader : NoVportReader;
+  g_snapshots.clear();
+}
+void BeginVportSnapshot() {
+  g_snapshots.clear();
+  g_snapshotOpen = true;
+}
+void EndVportSnapshot() {
+  g_snapshots.clear();
+  g_snapshotOpen = false;
+}
+
+}  // namespace hbacore
+
+extern "C" {
+
+VPORT_INFO *g_ptrVirtualPortInfoStruct = nullptr;
+
+VPORT_INFO *FindVPortByVPortID(uint32_t instance, uint32_t vpId) {
+  SDMDevice *d = FindSDMDeviceInSDMDeviceList(instance);
+  if (!d) return nullptr;
+  if (!g_ptrVirtualPortInfoStruct) {
+    g_ptrVirtualPortInfoStruct = static_cast<VPORT_INFO *>(CoreZMalloc(sizeof(VPORT_INFO)));
+    if (!g_ptrVirtualPortInfoStruct) {
+      PADMLogMessage(CORE_MSG_DEBUG, "FindVPortByVPortID: Unable allocated memory!");
+      return nullptr;
+    }
+  }
+  VPORT_INFO *v = g_ptrVirtualPortInfoStruct;
+  const PortSnapshot *snap = g_snapshotOpen ? &SnapshotOf(d->DeviceHandle) : nullptr;
+  for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
+    memset(v, 0, sizeof *v);
+    bool found;
+    if (snap) {
+      found = snap->present[i];
+      if (found) *v = snap->info[i];
+    } else {
+      found = g_vportReader(d->DeviceHandle, i, v) == 0;
+    }
+    if (found && v->vp_id == vpId) {
+      PADMLogMessage(CORE_MSG_DEBUG, "FindVPortByVPortID: HBA %u vPort id %u found at index %u", instance, vpId, i);
+      return v;
+    }
+  }
+  CoreFree(g_ptrVirtualPortInfoStruct);
+  g_ptrVirtualPortInfoStruct = nullptr;
+  return nullptr;
+}
+
+SDMDevice *FindVMwareVirtualPort(SDMDevice *physical, const char *adapterSerial, int vpId) {
+  if (!physical || hbacore::InterfaceTypeOf(physical) == 3) return nullptr;
+  const uint8_t *pid = sdm::PortId(physical);
+  if (pid[0] == 0 && pid[1] == 0 && pid[2] == 0) return nullptr;
+  int32_t code = CoreGetVCXType(physical);
+  bool byDomain = code == 15 || code == 17 || code == 21 || code == 26;
+  uint32_t portIndex = hbacore::PhysPortNumberOf(physical);
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    // The cheap tests come first; the serial comparison runs only for a
+    // virtual port that matches everything else.
+    if (hbacore::InterfaceTypeOf(d) != 3 || d->Instance == physical->Instance) continue;
+    if (GetVirtualPortID(d) != static_cast<uint16_t>(vpId)) continue;
+    if (hbacore::PhysPortNumberOf(d) != portIndex) continue;
+    if (byDomain ? sdm::PortId(d)[0] != pid[0] : sdm::PciBus(d) != sdm::PciBus(physical)) continue;
+    char serial[32];
+    GetAdapterSerialNo(d, serial);
+    if (striscmp(serial, adapterSerial ? adapterSerial : "") == 0) return d;
+  }
+  return nullptr;
+}
+
+int GetMaxSupportedNoVports(SDMDevice *) { return g_maxVports; }
+void SetMaxSupportedNoVports(int count) { g_maxVports = count; }
+void SetMaxSupportedVPortsByDriver(SDMDevice *, const char *) { SetMaxSupportedNoVports(63); }
+
+uint32_t GetDeviceMaxVportsSupportQOS(const SDMDevice *) { return 15; }
+uint32_t GetMaxVportsSupportQOS(uint32_t instance) {
+  return GetDeviceMaxVportsSupportQOS(FindSDMDeviceInSDMDeviceList(instance));
+}
+
+int DetectQoSTypeInconsistenciesPerHBA(SDMDevice *physical) {
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  if (!p) return 0;
+  bool haveRef = false;
+  int16_t ref = 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (empty) break;
+    if (!v) continue;
+    if (!haveRef) {
+      ref = v->QoSType;
+      haveRef = true;
+    } else if (v->QoSType != ref) {
+      PADMLogMessage(CORE_MSG_DEBUG, "DetectQoSTypeInconsistenciesPerHBA: HBA %u QoS types differ", p->Instance);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CheckVirtualPortsQoSType(SDMDevice *device) {
+  if (!device) return 8;
+  if (Excluded(device)) return 0;
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(device);
+  if (!p) return 0;
+  int last = 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (!v) continue;
+    if (v->QoSType == QOS_BY_BANDWIDTH) return 1;
+    last = v->QoSType;
+  }
+  return last;
+}
+
+int AddjustVirtualPortsQoS(SDMDevice *device) {
+  uint32_t limit = GetDeviceMaxVportsSupportQOS(device);
+  if (!device) return 8;
+  int mode = CheckVirtualPortsQoSType(device);
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(device);
+  if (Excluded(device) || !p) return 0;
+  int16_t total = 0;
+  int result = 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (!v) continue;
+    v->PortNumber = p->PortNumber;
+    if (v->vPortId >= limit || v->QoSSettingEnable != 1 || mode != 1) continue;
+    int16_t value = v->QoSVal;
+    if (value == 0) {
+      if (total > 100) result = Revalidate(v, 0);
+      continue;
+    }
+    total = static_cast<int16_t>(total + value);
+    if (total <= 100) continue;
+    if (value >= 2) {
+      AdapterNode *copy = static_cast<AdapterNode *>(CoreZMalloc(sizeof(AdapterNode)));
+      if (copy) {
+        *copy = *v;
+        copy->QoSType = QOS_BY_BANDWIDTH;
+        copy->QoSVal = 0;
+        UpdateAdapterEntryInAdapterList(copy);
+        CoreFree(copy);  // a shallow copy: the slots stay with the entry
+      }
+    }
+    result = Revalidate(v, value);
+  }
+  return result;
+}
+
+int GetUpdateQoSListStatus(void) { return g_updateQoSListStatus; }
+void SetUpdateQoSListStatus(int value) { g_updateQoSListStatus = value; }
+
+float GetQoSMaxLineRate(uint32_t linkSpeed) {
+  switch (linkSpeed) {
+    case 1: return 1.0625f;
+    case 2: return 2.125f;
+    case 4: return 4.25f;
+    case 8: return 8.5f;
+    case 10: return 10.52f;
+    case 16: return 14.025f;
+    case 32: return 28.05f;
+    case 64: return 57.8f;
+    case 128: return 112.2f;
+    case 256: return 231.2f;
+    default: return 21.04f;
+  }
+}
+
+float PercentageToSpeed(int16_t percentage, uint32_t linkSpeed) {
+  float s = static_cast<float>(percentage) * GetQoSMaxLineRate(linkSpeed) / 100.0f;
+  if (s < 1.0f) s = s * 1024.0f / 1000.0f;
+  return s;
+}
+
+UserVSANEntry *GetUserVSANList(void) { return g_userVSANList; }
+
+int AddUserVSANParameters(int32_t vsanId, int32_t qos, const int32_t *, uint32_t userCmd) {
+  if (qos > 7 || vsanId > 127) return -1;
+  UserVSANEntry *last = nullptr;
+  for (UserVSANEntry *e = g_userVSANList; e; e = e->next) {
+    if (e->VsanId == vsanId) {
+      if (userCmd <= 1) return 0;
+      if (userCmd == 2) {
+        e->Qos = qos;
+        return 0;
+      }
+      return 288;  // binding through the user list is the engine's
+    }
+    last = e;
+  }
+  UserVSANEntry *n = static_cast<UserVSANEntry *>(CoreZMalloc(sizeof(UserVSANEntry)));
+  if (!n) return 115;
+  n->VsanId = vsanId;
+  n->Qos = qos;
+  if (last)
+    last->next = n;
+  else
+    g_userVSANList = n;
+  return 0;
+}
+
+void CreateUservSANs(void) {
+  int created = 0;
+  for (int id = 0; id < 7; id++) {
+    bool exists = false;
+    for (UserVSANEntry *e = g_userVSANList; e; e = e->next) exists = exists || e->VsanId == id;
+    if (!exists && AddUserVSANParameters(id, id / 2, nullptr, 1) == 0) created++;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "Total vSANs created: %d", created);
+}
+
+void FreeUservSANList(void) {
+  UserVSANEntry *e = g_userVSANList;
+  while (e) {
+    UserVSANEntry *n = e->next;
+    CoreFree(e);
+    e = n;
+  }
+  g_userVSANList = nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,398 @@
+// The library's public interface: the ZDUAPI_ functions with their status
+// codes and the adapter list tree they hand out, and the library's own
+// services behind them (inter-process lock and CRC-32, library log and
+// profiler, installation path and the HBA API configuration entry, the
+// flash-update library callbacks, the address text parser).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/SdmDevice.h"
+
+// ---------------------------------------------------------------------------
+// Status codes
+// ---------------------------------------------------------------------------
+typedef uint32_t ZDUAPI_STATUS;
+
+enum : ZDUAPI_STATUS {
+  ZDUAPI_SUCCESS = 0,
+  ZDUAPI_ERROR_INVALID_PARAMETER = 2,
+  ZDUAPI_ERROR_FILE_NOT_ACCESSIBLE = 3,
+  ZDUAPI_ERROR_BUFFER_TOO_SMALL = 4,
+  ZDUAPI_ERROR_VIRTUAL_PORT = 29,
+  ZDUAPI_FUNCTION_NOT_APPLICABLE = 36,
+  ZDUAPI_ERROR_NO_MEMORY = 40,
+  ZDUAPI_ERROR_NOT_SUPPORTED = 113,
+  ZDUAPI_ERROR_ADAPTER_NOT_FOUND = 114,
+  ZDUAPI_ERROR_FW_LOCKDOWN = 133,
+  ZDUAPI_ERROR_MAINTENANCE_MODE = 150,
+  ZDUAPI_SUCCESS_REBOOT_REQUIRED = 201,
+  ZDUAPI_UPDATE_ERROR_VALIDATE_FLASH_IMAGE_COMPONENTS = 522,
+  ZDUAPI_ERROR_GENERAL = 0xFFFFFFFFu,
+};
+
+// Bits of the library trace level.
+enum : uint32_t {
+  ZDUAPI_TRACE_INFO = 0x1,     // information lines; rotate the log at initialisation
+  ZDUAPI_TRACE_WARNING = 0x2,  // warning lines
+  ZDUAPI_TRACE_ERROR = 0x4,    // error lines
+  ZDUAPI_TRACE_ENGINE = 0x8,   // engine log into the library log, core debug messages
+};
+
+// ---------------------------------------------------------------------------
+// The adapter list tree
+// ---------------------------------------------------------------------------
+
+// Cached MPI configuration of a converged port; copied whole, never read here.
+struct MpiConfigTableParams {
+  uint8_t Data[112];
+};
+static_assert(sizeof(MpiConfigTableParams) == 112, "MPI configuration record");
+
+// A LUN copy: the device database's LUN record up to NvmeLunRevision.
+struct ZDUAPILun {
+  uint16_t LunID;
+  uint8_t LunData;
+  uint8_t PendingLunData;
+  uint8_t Reserved1;
+  uint8_t Reserved2;
+  uint8_t InquiryData[36];
+  uint8_t PathFlag;
+  uint8_t WWULN[32];
+  uint8_t WWULNLength;
+  uint64_t LastLBA;
+  uint32_t BlockLength;
+  uint32_t Reserved3;
+  char OSDeviceName[256];
+  uint64_t Reserved4;
+  uint32_t PassivePath;
+  uint8_t LunFlags;
+  uint8_t NvmeLunRevision[8];
+  ZDUAPILun *pNext;
+  ZDUAPILun *pPrev;
+};
+static_assert(offsetof(ZDUAPILun, LunID) == offsetof(SDMLun, LunID), "LUN copy: LunID");
+static_assert(offsetof(ZDUAPILun, InquiryData) == offsetof(SDMLun, InquiryData), "LUN copy: inquiry data");
+static_assert(offsetof(ZDUAPILun, LastLBA) == offsetof(SDMLun, LastLBA), "LUN copy: LastLBA");
+static_assert(offsetof(ZDUAPILun, OSDeviceName) == offsetof(SDMLun, OSDeviceName), "LUN copy: OS name");
+static_assert(offsetof(ZDUAPILun, NvmeLunRevision) == offsetof(SDMLun, NvmeLunRevision), "LUN copy: revision");
+
+// The API's deep copy of a device record: the record's members from
+// NotificationStatus through the beacon-control members, then the MPI cache
+// and the NVMe host information. The target list holds SDMTarget copies
+// whose LUN lists hold ZDUAPILun records (linked through the same list head).
+struct ZDUAPISDMDevice {
+  uint32_t NotificationStatus;
+  uint32_t DeviceHandle;
+  uint32_t Instance;
+  alignas(4) uint8_t DeviceChipProperty[kSdmChipPropertySize];
+  alignas(4) uint8_t DeviceDriverProperty[kSdmDriverPropertySize];
+  alignas(4) uint8_t DeviceNodeProperty[kSdmNodePropertySize];
+  alignas(4) uint8_t DevicePortProperty[kSdmPortPropertySize];
+  alignas(8) uint8_t DeviceStatistics[kSdmStatisticsSize];
+  uint32_t LastIOCount;
+  uint32_t LastMBCount;
+  uint32_t LastPollTime;
+  uint32_t DeviceFlashSequenceNumber;
+  uint32_t Reserved1;
+  uint8_t DeviceInitialNVRAM[kSdmNvramSize];
+  uint8_t DeviceCurrentNVRAM[kSdmNvramSize];
+  uint32_t DeviceFlags;
+  SDMTargetList TargetList;
+  uint32_t BeaconStatus;
+  uint32_t QoSVal;
+  uint32_t QoSType;
+  uint8_t Reserved2;
+  uint8_t Reserved3;
+  uint64_t Reserved4;
+  uint32_t Reserved5;
+  uint8_t MpiConfigCached;
+  MpiConfigTableParams MpiConfigTable;
+  uint8_t NvmeHostInfo[512];
+};
+static_assert(offsetof(ZDUAPISDMDevice, DeviceChipProperty) == offsetof(SDMDevice, DeviceChipProperty), "copy");
+static_assert(offsetof(ZDUAPISDMDevice, DeviceNodeProperty) == offsetof(SDMDevice, DeviceNodeProperty), "copy");
+static_assert(offsetof(ZDUAPISDMDevice, DevicePortProperty) == offsetof(SDMDevice, DevicePortProperty), "copy");
+static_assert(offsetof(ZDUAPISDMDevice, DeviceFlags) == offsetof(SDMDevice, DeviceFlags), "copy");
+static_assert(offsetof(ZDUAPISDMDevice, TargetList) == offsetof(SDMDevice, TargetList), "copy");
+static_assert(offsetof(ZDUAPISDMDevice, Reserved5) == offsetof(SDMDevice, Reserved5), "copy");
+
+// Protocol types of a port function; readers skip types of 2 or more.
+enum : uint32_t { ZDUAPI_PROTOCOL_FC = 0, ZDUAPI_PROTOCOL_FCOE = 1 };
+
+struct CoreProtocolEntry {
+  uint8_t WWNN[8];
+  uint8_t WWPN[8];
+  ZDUAPISDMDevice Device;
+  uint8_t BusNumber;
+  uint8_t DeviceNumber;
+  uint8_t FunctionNumber;
+  uint32_t ProtocolType;
+  CoreProtocolEntry *pNext;
+};
+struct CoreProtocolList {
+  uint32_t count;
+  CoreProtocolEntry *pHead;
+  CoreProtocolEntry *pTail;
+};
+
+struct CorePhyPortEntry {
+  uint8_t PortNumber;
+  uint8_t BusNumber;
+  uint8_t DeviceNumber;
+  CoreProtocolList *pProtocolList;
+  CorePhyPortEntry *pNext;
+};
+struct CorePhyPortList {
+  uint32_t count;
+  CorePhyPortEntry *pHead;
+  CorePhyPortEntry *pTail;
+};
+
+struct CoreAdapterEntry {
+  char SerialNumber[32];
+  uint32_t AdapterType;
+  char Manufacturer[80];
+  uint16_t VendorID;
+  uint16_t SubVendorID;
+  uint16_t SubSystemID;
+  uint16_t PciBusNumber;
+  char FirmwareVersion[32];
+  char AdapterModel[32];
+  char FlashBIOSVersion[32];
+  char FCodeVersion[32];
+  char EFIVersion[32];
+  char FlashFirmwareVersion[32];
+  char FlashMultiBootVersion[32];
+  uint32_t ChipRevision;
+  CorePhyPortList *pPhyPortList;
+  CoreAdapterEntry *pNext;
+};
+struct CoreAdapterEntryList {
+  uint32_t count;
+  CoreAdapterEntry *pHead;
+  CoreAdapterEntry *pTail;
+};
+static_assert(offsetof(CoreAdapterEntry, AdapterType) == 32, "adapter entry: AdapterType");
+static_assert(offsetof(CoreAdapterEntry, Manufacturer) == 36, "adapter entry: Manufacturer");
+static_assert(offsetof(CoreAdapterEntry, FirmwareVersion) == 124, "adapter entry: FirmwareVersion");
+static_assert(offsetof(CoreAdapterEntry, AdapterModel) == 156, "adapter entry: AdapterModel");
+static_assert(offsetof(CoreAdapterEntry, ChipRevision) == 348, "adapter entry: ChipRevision");
+
+// Time value of the library's time helpers.
+struct ZdRTime {
+  uint64_t seconds;
+  uint64_t nanoseconds;
+};
+
+// One entry of the flash-update library's callback table.
+typedef uint32_t (*ZdfuReadRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
+typedef uint32_t (*ZdfuWriteRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
+typedef uint32_t (*ZdfuLayoutFn)(SDMDevice *device, uint8_t **layout, int *length);
+typedef void (*ZdfuLogFn)(int level, const char *format, ...);
+typedef uint32_t (*ZdfuVersionFn)(SDMDevice *device, uint32_t *major, uint32_t *minor, uint32_t *subMinor);
+struct DeviceUpdateFunctionEntry {
+  uint32_t DeviceId;
+  ZdfuReadRegionFn ReadFlashRegion;
+  ZdfuWriteRegionFn WriteFlashRegion;
+  ZdfuLayoutFn GetFlashLayoutTable;
+  ZdfuLogFn LogMessage;
+  ZdfuVersionFn GetRunningFirmwareVersion;
+};
+enum : uint32_t { kZdfuMaxDeviceEntries = 100 };
+
+// Entry of the per-process table of semaphore sets.
+struct ZduapiLockInfo {
+  uint32_t id;
+  uint32_t held;
+  uint64_t owner;
+};
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
+// Lifecycle and state
+// ---------------------------------------------------------------------------
+ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPath);
+ZDUAPI_STATUS ZDUAPI_Uninitialize(void);
+ZDUAPI_STATUS ZDUAPI_RefreshData(void);
+ZDUAPI_STATUS ZDUAPI_UpdateBackupAdapterList(void);
+ZDUAPI_STATUS ZDUAPI_SwapBackupToMainAdapterList(void);
+CoreAdapterEntryList *ZDUAPI_GetAdapterList(void);
+uint32_t ZDUAPI_GetAdapterCount(void);
+ZDUAPI_STATUS ZDUAPI_SetToolID(uint8_t id);
+ZDUAPI_STATUS ZDUAPI_SetToolVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+ZDUAPI_STATUS ZDUAPI_IsRebootRequired(uint8_t *required);
+uint32_t ZDUAPI_DidConfigChange(void);
+ZDUAPI_STATUS ZDUAPI_ResetConfigChange(void);
+void ZDUAPI_COMInitByAnotherModule(void);
+uint32_t CheckStructureSizes(void);
+uint32_t CheckFCStructureSizes(void);
+
+extern uint32_t gTraceLevel;
+extern uint32_t guInRefreshData;
+extern uint32_t guConfigChanged;
+extern uint32_t gFlashUpdateInProgress;
+extern char gpInstallationPath[256];
+extern CoreAdapterEntryList *gpAdapterList;
+extern CoreAdapterEntryList *gpBackupAdapterList;
+
+// The live record of the local device list behind a port handle, or NULL.
+SDMDevice *GetSDMDevice(const ZDUAPISDMDevice *handle);
+
+// ---------------------------------------------------------------------------
+// Adapter list tree
+// ---------------------------------------------------------------------------
+CoreAdapterEntryList *core_CreateAdapterEntryList(void);
+CorePhyPortList *core_CreatePhyPortList(void);
+CoreProtocolList *core_CreateProtocolList(void);
+CoreAdapterEntry *core_CreateAdapterEntry(void);
+CorePhyPortEntry *core_CreatePhyPortEntry(void);
+CoreProtocolEntry *core_CreateProtocol(void);
+CoreProtocolEntry *core_CreateProtocolEntry(void);
+void core_ZeroAdapterEntryMem(CoreAdapterEntry *entry);
+void core_ZeroAdapterEntryListMem(CoreAdapterEntryList *list);
+void core_ZeroPhyPortMem(CorePhyPortEntry *entry);
+void core_ZeroPhyPortListMem(CorePhyPortList *list);
+void core_ZeroProtocolMem(CoreProtocolEntry *entry);
+void core_ZeroProtocolListMem(CoreProtocolList *list);
+int core_FreeAdapterList(CoreAdapterEntryList *list);
+int core_FreePhyPortList(CorePhyPortList *list);
+int core_FreeProtocolList(CoreProtocolList *list);
+void FreeTargetList(SDMTargetList *list);
+void FreeLunList(SDMLunList *list);
+// 0 when the tree was built; ZDUAPI_ERROR_NO_MEMORY when an allocation failed
+// (the tree then holds what was built before).
+int BuildAdapterInfoForFC(CoreAdapterEntryList *list);
+CoreAdapterEntry *FindAdapterEntryUsingSerialNo(CoreAdapterEntryList *list, const char *serial);
+// 0, or ZDUAPI_ERROR_NO_MEMORY when a target or LUN copy could not be made
+// (the copy then holds the targets and LUNs made before).
+int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to);
+void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device);
+uint8_t GetPhyPortNumber(SDMDevice *device);
+uint32_t GetAdapterFunctionType(uint16_t deviceId);
+int GetVCXType(const SDMDevice *device);
+int GetVCX4GbType(const SDMDevice *device);
+int GetVCX8GbType(const SDMDevice *device);
+int GetVCX4GbOrNewerType(const SDMDevice *device);
+void PrintVPD(const uint8_t *buffer, uint32_t length);
+void PrintVPDField(const uint8_t *field, const uint8_t *value, uint32_t length);
+extern char g_multibootVersion[2048];
+
+// ---------------------------------------------------------------------------
+// Inter-process lock and CRC-32
+// ---------------------------------------------------------------------------
+uint32_t getZDUAPIMutexID(void);
+uint32_t zduapi_CreateAccessMutex(const char *name, uint32_t length);
+int zduapi_CreateAccessMutex2(int32_t key);
+int zduapi_InitccessMutex(int id);
+int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout);
+int zduapi_UnlockAccessMutex(uint32_t id);
+int zduapi_DestroyAccessMutex(uint32_t id);
+int zduapi_cnaLockAccessMutex(uint32_t id, uint32_t timeout);
+int zduapi_cnaUnlockAccessMutex(uint32_t id);
+int zduapi_cnaDestroyAccessMutex(uint32_t id);
+ZduapiLockInfo *zduapi_getLockInfo(uint32_t id);
+void zduapi_freeAccessMutexMemory(void);
+int DummyUtilFunction(void);
+uint32_t zduapi_crc(const uint8_t *data, uint32_t length);
+uint64_t zduapi_update_crc(uint64_t running, const uint8_t *data, int length);
+void zduapi_make_crc_table(void);
+extern uint64_t zduapi_crc_table[256];
+extern int zduapi_crc_table_computed;
+// CRC-32 continued from a previous value (0 starts a new one). NULL data
+// gives 0, as the common compression library's function of this name does.
+uint32_t crc32(uint32_t previous, const uint8_t *data, uint64_t length);
+
+// ---------------------------------------------------------------------------
+// Library log and profiler
+// ---------------------------------------------------------------------------
+extern char messagesfile[512];
+extern char oldmessagesfile[512];
+void InitializeLogMessageFile(void);
+int RenameLogFile(const char *from, const char *to);
+void OpenCoreMessagesFile(void);
+int IsFileSizeWithinLimit(const char *path, long limit);
+int OSSLogMessage2(uint32_t type, const char *text);
+int PADMOSSLogMessage(uint32_t type, const char *text);
+void LogMessage(uint32_t type, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void LogError(const char *file, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void LogWarning(const char *file, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void LogInfo(const char *file, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void LogDebug(const char *file, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+char *zduapiGetTimeStamp(char *buffer, uint32_t size);
+void ProfilerEnterFunction(const char *name);
+void ProfilerExitFunction(const char *name);
+void ProfilerExitFunction2(const char *name, int status);
+void zdRTime(ZdRTime *t);
+void zdIncRTime(ZdRTime *t, int milliseconds);
+int zdCompRTime(const ZdRTime *a, const ZdRTime *b);
+int zdMSDiffRTime(const ZdRTime *a, const ZdRTime *b);
+void zdmsleep(uint32_t milliseconds);
+
+// ---------------------------------------------------------------------------
+// Installation path and the HBA API configuration entry
+// ---------------------------------------------------------------------------
+char *GetInstallationPath(void);
+const char *findlibzdsdm_adapter_provider(void);
+int haslibzdsdmEntry(FILE *file);
+int createHBAConfFile(const char *provider, const char *mode);
+void checkAndInstallHBAConfFile(void);
+// The name of the maker's provider in the HBA API configuration file.
+extern const char kZduapiHbaLibraryName[];
+
+// ---------------------------------------------------------------------------
+// Flash-update library callbacks
+// ---------------------------------------------------------------------------
+extern DeviceUpdateFunctionEntry gDeviceUpdateFunctions[kZdfuMaxDeviceEntries];
+extern uint32_t gDeviceUpdateFunctionCount;
+uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
+uint32_t fcZDFUWriteFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
+uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *length);
+void fcZDFULogMsg(int level, const char *format, ...);
+uint32_t fcZDFUGetRunningFirmwareVersion(SDMDevice *device, uint32_t *major, uint32_t *minor, uint32_t *subMinor);
+void fcZDFUInit(void);
+uint32_t fcZDFUStatusToCNAStatus(uint32_t status);
+
+// ---------------------------------------------------------------------------
+// IP address texts
+// ---------------------------------------------------------------------------
+// type 4 IPv4 only, 6 IPv6 only, anything else IPv4 then IPv6. 0 with
+// *protocol 1 (IPv4) or 2 (IPv6); 1 with *protocol 0.
+int cnaIPaddStrToUintWithProtType(const char *text, uint8_t *out, int type, int *protocol);
+// The last parse error ("" after a success).
+const char *cnaIPaddLastError(void);
+
+}  // extern "C"
+
+#include <string>
+namespace hbacore {
+// The installation directory (with its trailing "/") of a library loaded
+// from module: the text before the first "/lib64", else the module's
+// directory, else cwd for a bare file name.
+std::string InstallationDirFromModule(const std::string &module, const std::string &cwd);
+// A path that may go into the HBA API configuration: an absolute regular
+// file that root owns and only root can change, in directories likewise;
+// its canonical form in *canonical.
+bool IsTrustedProviderPath(const char *path, std::string *canonical);
+}  // namespace hbacore
+
+// Log lines with the caller's source position.
+#define ZDU_LOG_DEBUG(...) LogDebug(__FILE__, __LINE__, __VA_ARGS__)
+#define ZDU_LOG_INFO(...) LogInfo(__FILE__, __LINE__, __VA_ARGS__)
+#define ZDU_LOG_WARNING(...) LogWarning(__FILE__, __LINE__, __VA_ARGS__)
+#define ZDU_LOG_ERROR(...) LogError(__FILE__, __LINE__, __VA_ARGS__)
+
+// A profiler frame for the extent of a scope.
+class ZduProfilerFrame {
+ public:
+  explicit ZduProfilerFrame(const char *name) : name_(name) { ProfilerEnterFunction(name_); }
+  ~ZduProfilerFrame() { ProfilerExitFunction(name_); }
+  ZduProfilerFrame(const ZduProfilerFrame &) = delete;
+  ZduProfilerFrame &operator=(const ZduProfilerFrame &) = delete;
+
+ private:
+  const char *name_;
+};

@@ -1,0 +1,171 @@
+// Where the library is installed (found from the adapter library it is
+// linked with) and the host's HBA API configuration entry for the maker's
+// provider library.
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/zarudevo/zarudevo.h"
+#include "zduapi/src/zduapi.h"
+
+namespace {
+
+constexpr char kHbaConfFile[] = "/etc/hba.conf";
+constexpr char kDefaultInstallationPath[] = "/opt/PelgFcEsxcliPlugin/";
+constexpr char kProviderFallback1[] = "/usr/lib/cim/zarudevo_adapter_provider.so";
+constexpr char kProviderFallback2[] = "/lib/cim/zarudevo_adapter_provider.so";
+
+char gAdapterLibraryPath[256] = "";
+
+}  // namespace
+
+// Only root can have put the file there and only root can change it: the
+// file and every directory above it belong to root and are writable by
+// nobody else. The text is a canonical absolute path that fits one entry
+// line of the configuration file.
+
+bool hbacore::IsTrustedProviderPath(const char *path, std::string *canonical) {
+  if (!path || path[0] != '/') return false;
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved)) return false;
+  std::string p = resolved;
+  if (p.size() > 255) return false;
+  for (char c : p)
+    if (c <= ' ' || c == '#' || c == 0x7F) return false;
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022)) return false;
+  std::string dir = p;
+  while (true) {
+    size_t slash = dir.find_last_of('/');
+    dir = slash == 0 ? "/" : dir.substr(0, slash);
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022)) return false;
+    if (dir == "/") break;
+  }
+  if (canonical) *canonical = p;
+  return true;
+}
+
+std::string hbacore::InstallationDirFromModule(const std::string &module, const std::string &cwd) {
+  std::string dir;
+  size_t lib64 = module.find("/lib64");
+  size_t last = module.find_last_of('/');
+  if (lib64 != std::string::npos)
+    dir = module.substr(0, lib64);
+  else if (last != std::string::npos)
+    dir = module.substr(0, last);
+  else
+    dir = cwd;
+  // Room for the trailing "/" within the 255 characters.
+  if (dir.size() > 254) dir.resize(254);
+  return dir + "/";
+}
+
+namespace {
+
+std::string gProviderPath;
+
+}  // namespace
+
+extern "C" {
+
+const char kZduapiHbaLibraryName[] = "com.pellago.zendar";
+static_assert(sizeof(kZduapiHbaLibraryName) == 19, "the provider name has 18 characters");
+
+char gpInstallationPath[256] = "";
+
+char *GetInstallationPath(void) {
+  ZduProfilerFrame frame("GetInstallationPath");
+  Dl_info info;
+  memset(&info, 0, sizeof info);
+  const char *module = nullptr;
+  if (dladdr(reinterpret_cast<void *>(&SDGetVersion), &info) != 0 && info.dli_fname && info.dli_fname[0])
+    module = info.dli_fname;
+  memset(gpInstallationPath, 0, sizeof gpInstallationPath);
+  if (!module) {
+    ZDU_LOG_DEBUG("module lookup failed, using %s", kDefaultInstallationPath);
+    gAdapterLibraryPath[0] = '\0';
+    snprintf(gpInstallationPath, sizeof gpInstallationPath, "%s", kDefaultInstallationPath);
+    return gpInstallationPath;
+  }
+  ZDU_LOG_DEBUG("module %s is loaded", module);
+  snprintf(gAdapterLibraryPath, sizeof gAdapterLibraryPath, "%s", module);
+  char cwd[PATH_MAX];
+  std::string dir = hbacore::InstallationDirFromModule(gAdapterLibraryPath, getcwd(cwd, sizeof cwd) ? cwd : "");
+  ZDU_LOG_DEBUG("module is located at %s", dir.substr(0, dir.size() - 1).c_str());
+  snprintf(gpInstallationPath, sizeof gpInstallationPath, "%s", dir.c_str());
+  return gpInstallationPath;
+}
+
+const char *findlibzdsdm_adapter_provider(void) {
+  const char *candidates[] = {gAdapterLibraryPath, kProviderFallback1, kProviderFallback2};
+  for (const char *candidate : candidates) {
+    std::string canonical;
+    if (hbacore::IsTrustedProviderPath(candidate, &canonical)) {
+      gProviderPath = canonical;
+      return gProviderPath.c_str();
+    }
+    if (candidate[0]) ZDU_LOG_DEBUG("findlibzdsdm_adapter_provider(): %s is not a root-owned library", candidate);
+  }
+  return nullptr;
+}
+
+int haslibzdsdmEntry(FILE *file) {
+  if (!file) return 0;
+  const size_t nameLength = strlen(kZduapiHbaLibraryName);
+  int c;
+  while (true) {
+    do {
+      c = fgetc(file);
+    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    if (c == EOF) return 0;
+    size_t matched = 0;
+    while (matched < nameLength && c == static_cast<unsigned char>(kZduapiHbaLibraryName[matched])) {
+      ++matched;
+      if (matched == nameLength) return 1;
+      c = fgetc(file);
+      if (c == EOF) return 0;
+    }
+    while (c != '\n') {
+      c = fgetc(file);
+      if (c == EOF) return 0;
+    }
+  }
+}
+
+int createHBAConfFile(const char *provider, const char *mode) {
+  if (!provider || !mode) return -1;
+  FILE *f = fopen(kHbaConfFile, mode);
+  if (!f) {
+    ZDU_LOG_DEBUG("createHBAConfFile(): cannot open %s", kHbaConfFile);
+    return -1;
+  }
+  if (mode[0] == 'a')
+    fprintf(f, "\n%s          %s\n", kZduapiHbaLibraryName, provider);
+  else
+    fprintf(f, "%s          %s\n", kZduapiHbaLibraryName, provider);
+  fflush(f);
+  int rc = fclose(f);
+  return rc == 0 ? 0 : -1;
+}
+
+void checkAndInstallHBAConfFile(void) {
+  ZduProfilerFrame frame("checkAndInstallHBAConfFile");
+  const char *provider = findlibzdsdm_adapter_provider();
+  FILE *f = fopen(kHbaConfFile, "r");
+  if (!f) {
+    if (provider) createHBAConfFile(provider, "w");
+    return;
+  }
+  int present = haslibzdsdmEntry(f);
+  fclose(f);
+  if (!present && provider) createHBAConfFile(provider, "a");
+  if (!provider) ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
+}
+
+}  // extern "C"

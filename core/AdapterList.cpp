@@ -30,7 +30,7 @@ void WwnText(const uint8_t *w, char *out, size_t size) {
 
 void FreeSlots(AdapterNode *e) {
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-    CoreFree(e->WindowsVPortArray[i]);
+    if (e->WindowsVPortArray[i]) CoreFree(e->WindowsVPortArray[i]);
     e->WindowsVPortArray[i] = nullptr;
   }
 }
@@ -342,7 +342,7 @@ int CreateAdapterEntryFromSDMDevice(SDMDevice *record, AdapterNode *entry) {
             memcpy(entry->WindowsVPortArray[i], v->PortWWN, 8);
             LogSlot("CreateAdapterEntryFromSDMDevice", i, entry->WindowsVPortArray[i]);
           }
-          CoreFree(v);
+          if (v) CoreFree(v);
           g_ptrVirtualPortInfoStruct = nullptr;
         }
       }
@@ -466,7 +466,7 @@ int UpdatePhysicalAdapterEntryVportArray(SDMDevice *record, AdapterNode *entry) 
       memcpy(entry->WindowsVPortArray[i], v->PortWWN, 8);
       entry->vPortId = static_cast<uint16_t>(v->vp_id);
     }
-    CoreFree(v);
+    if (v) CoreFree(v);
     g_ptrVirtualPortInfoStruct = nullptr;
   }
   return 0;

@@ -91,7 +91,7 @@ void ApplyArrayQuirk(SDMDevice *record) {
 }
 
 void FreeVportInfo(VPORT_INFO *v) {
-  CoreFree(v);
+  if (v) CoreFree(v);
   g_ptrVirtualPortInfoStruct = nullptr;
 }
 

@@ -538,8 +538,12 @@ int BuildAndParseMenuConfigFile(const char *menufile) {
     char *name = strtok_r(line + i, "=\n\r\t", &save);
     if (!name) continue;
     int value = 0;
-    for (char *t = strtok_r(nullptr, "=\n\r\t", &save); t; t = strtok_r(nullptr, "=\n\r\t", &save))
-      if (CheckNumber(t) >= 0) value = CheckNumber(t);
+    for (char *t = strtok_r(nullptr, "=\n\r\t", &save); t; t = strtok_r(nullptr, "=\n\r\t", &save)) {
+      while (*t == ' ') ++t;
+      std::string field(t);
+      while (!field.empty() && field.back() == ' ') field.pop_back();
+      if (!field.empty() && CheckNumber(field.c_str()) >= 0) value = CheckNumber(field.c_str());
+    }
     if (count < PARSER_CONFIG_ENTRIES) {
       ParserConfig &e = gParserConfig[count];
       e.index = count;

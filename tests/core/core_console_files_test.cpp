@@ -1,0 +1,238 @@
+// Console helpers (debug print, menu configuration file), the bounded string
+// appends and dump-to-file helper, the core file functions and the NVRAM
+// image checks.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "core/CoreConsole.h"
+#include "core/CoreFile.h"
+#include "core/CoreSettings.h"
+#include "core/CoreStrings.h"
+#include "core/SdmDevice.h"
+#include "flash/NvramCheck.h"
+#include "zduapi/src/common/src/utils.h"
+
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/core-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string path(const char *name) const { return dir_ + "/" + name; }
+  void write(const char *name, const std::string &data) const {
+    std::ofstream(path(name), std::ios::binary) << data;
+  }
+  std::string read(const char *name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_;
+};
+
+TEST(Console, DebugPrintLevelsAndSilence) {
+  bSilent = 0;
+  CaptureStdout();
+  debugPrint(3, "never");
+  debugPrint(2, "shown %d", 2);
+  std::string out = GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex(R"([A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d [AP]M : shown 2\n)"))) << out;
+  SetDisplayMode(1);
+  CaptureStdout();
+  debugPrint(1, "silent");
+  EXPECT_EQ(GetCapturedStdout(), "");
+  SetDisplayMode(2);
+  EXPECT_EQ(GetDisplayMode(), 0);
+  CaptureStdout();
+  EXPECT_EQ(ZD_Unicode_StdPrint("%s-%d", "a", 1), 3);
+  EXPECT_EQ(ZD_Unicode_DBGPrint("dropped"), 0);
+  pafxPrint("dropped");
+  EXPECT_EQ(GetCapturedStdout(), "a-1");
+}
+
+int enabled(const char *name) {
+  for (const auto &e : MenuControlList)
+    if (strcmp(e.name, name) == 0) return e.enabled;
+  return -1;
+}
+
+TEST_F(Files, MenuConfigurationLines) {
+  write("m", "Enable_Help = 0\n");
+  ASSERT_EQ(MC_ParseConfigFile(path("m").c_str()), 0);
+  EXPECT_EQ(enabled("Enable_Help"), 0);
+  write("m", "enable_help=1\n");
+  MC_ParseConfigFile(path("m").c_str());
+  EXPECT_EQ(enabled("Enable_Help"), 1);
+  write("m", "Enable_Exit=7\n");
+  MC_ParseConfigFile(path("m").c_str());
+  EXPECT_EQ(enabled("Enable_Exit"), 1) << "a bad value takes the default";
+  write("m", "Enable_HSCM=0\nEnable_Refresh\n");
+  MC_ParseConfigFile(path("m").c_str());
+  EXPECT_EQ(enabled("Enable_Refresh"), 0) << "no value: the last line's value";
+  write("m", "  # Enable_HSCM=1\n; Enable_HSCM=1\n\n");
+  MC_ParseConfigFile(path("m").c_str());
+  EXPECT_EQ(enabled("Enable_HSCM"), 0);
+  EXPECT_EQ(MC_ParseConfigFile(path("none").c_str()), -1);
+  write("m", "Enable_HSCM=1\nEnable_Refresh=1\n");
+  MC_ParseConfigFile(path("m").c_str());
+}
+
+TEST(Strings, AppendsAreBoundedByTheirDestination) {
+  char buf[8] = "";
+  s_strcat(buf, "abc");
+  EXPECT_STREQ(buf, "abc");
+  s_strcat(buf, nullptr);
+  EXPECT_STREQ(buf, "abc");
+  s_strcat(buf, "defghijkl");
+  EXPECT_STREQ(buf, "abcdefg") << "cut at the array's size";
+  char n[16] = "x";
+  s_strncat(n, "abcdef", 3);
+  EXPECT_STREQ(n, "xabc");
+  s_strncat(n, "abcdef", 0);
+  EXPECT_STREQ(n, "xabc");
+  char small[4] = "ab";
+  EXPECT_EQ(s_strncat_s(small, sizeof small, "xyz", 3), 1);
+  EXPECT_STREQ(small, "abx");
+  char wide[32] = "a";
+  EXPECT_EQ(hbacore_unbounded::s_strcat(wide, "bc"), 2);
+  EXPECT_STREQ(wide, "abc");
+}
+
+TEST_F(Files, DumpToFileRoundTrip) {
+  std::vector<uint8_t> buf = {1, 2, 3, 4};
+  EXPECT_EQ(DumpToFile(nullptr, buf.data(), 4, path("no/dir/x").c_str()), 1);
+  EXPECT_EQ(buf, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(DumpToFile(nullptr, buf.data(), 4, path("d").c_str()), 0);
+  EXPECT_EQ(buf, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(read("d"), std::string("\1\2\3\4", 4));
+}
+
+TEST_F(Files, CopyReadAndSave) {
+  write("src", std::string(3000, 'z'));
+  EXPECT_EQ(CoreCopyFile(path("src").c_str(), path("dst").c_str()), 0);
+  EXPECT_EQ(read("dst"), std::string(3000, 'z'));
+  EXPECT_EQ(CoreCopyFile(path("none").c_str(), path("dst").c_str()), -1);
+  EXPECT_EQ(CoreCopyFile(path("src").c_str(), path("no/dir/dst").c_str()), -1);
+
+  uint8_t *data = nullptr;
+  int32_t len = -1;
+  ASSERT_EQ(CoreReadFileToBuffer(&data, path("src").c_str(), &len), 0);
+  EXPECT_EQ(len, 3000);
+  EXPECT_EQ(data[2999], 'z');
+  free(data);
+  EXPECT_EQ(CoreReadFileToBuffer(&data, path("none").c_str(), &len), -1);
+
+  char b[] = "hello";
+  EXPECT_EQ(CoreSaveBufferToFile(b, 5, path("s").c_str()), 0);
+  EXPECT_STREQ(b, "hello");
+  EXPECT_EQ(CoreSaveBufferToFile(nullptr, 5, path("s").c_str()), -1);
+  EXPECT_STREQ(CoreGetFullPathName(path("s").c_str()), path("s").c_str());
+  EXPECT_EQ(CoreGetFullPathName(path("none").c_str()), nullptr);
+}
+
+TEST_F(Files, PermissionModes) {
+  write("rw", "x");
+  chmod(path("rw").c_str(), 0600);
+  EXPECT_EQ(CoreGetFilePermission(path("rw").c_str(), 6), 6);
+  EXPECT_EQ(CoreGetFilePermission(path("rw").c_str(), 4), 4);
+  EXPECT_EQ(CoreGetFilePermission(path("rw").c_str(), 0), 0);
+  EXPECT_EQ(CoreGetFilePermission(path("rw").c_str(), 3), -1);
+  EXPECT_EQ(CoreGetFilePermission(path("rw").c_str(), 1), -1);
+  EXPECT_EQ(CoreGetFilePermission(path("none").c_str(), 0), -1);
+  EXPECT_EQ(CoreGetFilePermission(nullptr, 0), -1);
+}
+
+TEST_F(Files, ServiceReloadRunsTheToolWithoutAShell) {
+  std::string marker = path("ran");
+  write("tool", "#!/bin/sh\necho \"$@\" > '" + marker + "'\necho noise\nexit 3\n");
+  chmod(path("tool").c_str(), 0700);
+  CaptureStdout();
+  EXPECT_EQ(CoreRestartStrongSwanServiceWith(path("tool").c_str()), 3);
+  EXPECT_EQ(GetCapturedStdout().find("noise"), std::string::npos) << "output is discarded";
+  EXPECT_EQ(read("ran"), "--reload-settings\n");
+  EXPECT_EQ(CoreRestartStrongSwanServiceWith(path("none").c_str()), -1);
+  EXPECT_EQ(CoreRestartStrongSwanServiceWith("relative/tool"), -1);
+}
+
+TEST(CoreSupport, LunSizeReplaceAndNarrowing) {
+  EXPECT_EQ(CoreCalcLunSize(4194304, 512), 2048u);
+  EXPECT_EQ(CoreCalcLunSize(10, 0), 0u);
+  EXPECT_EQ(CoreCalcLunSize(3, 0x200000), 6u);
+  EXPECT_EQ(CoreCalcLunSize(0xFFFFFFFFFFull, 0x100000), 0u) << "does not fit in 32 bits";
+  char out[512];
+  EXPECT_EQ(CoreReplaceString("a.b.c", ".", "::", out), 0);
+  EXPECT_STREQ(out, "a::b::c");
+  std::string big(300, '.');
+  EXPECT_EQ(CoreReplaceString(big.c_str(), ".", "ab", out), -1);
+  int32_t l;
+  EXPECT_EQ(CoreUnIntPtrToLong(0x80000000u, &l), -1);
+  uint32_t u;
+  EXPECT_EQ(CoreUnInt64PtrToULong(0x100000000ull, &u), -1);
+  EXPECT_EQ(CoreUnInt64PtrToULong(0xFFFFFFFFull, &u), 0);
+  uint8_t c;
+  EXPECT_EQ(CoreUnShortPtrToUnsignedChar(0x8001, &c), -1);
+  EXPECT_EQ(CoreUnShortPtrToUnsignedChar(0x0123, &c), 0);
+  EXPECT_EQ(c, 0x23);
+  EXPECT_EQ(CoreGetMpiFwDump(), -1);
+  EXPECT_EQ(CoreGetMpiFwDumpSize(), 0x20000066u);
+}
+
+TEST(CoreSupport, HexDumpGoesThroughCorePrint) {
+  CoreSetQuietMode(0);
+  CaptureStdout();
+  CoreHexDump("AB\x01", 3);
+  std::string out = GetCapturedStdout();
+  EXPECT_NE(out.find("00000000  41 42 01 "), std::string::npos) << out;
+  EXPECT_NE(out.find("AB.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("000003  \n"), std::string::npos) << out;
+  CoreSetQuietMode(1);
+  CaptureStdout();
+  CoreHexDump("AB", 2);
+  EXPECT_EQ(GetCapturedStdout(), "");
+  CoreSetQuietMode(0);
+}
+
+std::vector<uint8_t> nvramImage(bool fixChecksum) {
+  std::vector<uint8_t> img(512, 0);
+  memcpy(img.data(), "VCX ", 4);
+  img[100] = 0x55;
+  if (fixChecksum) ComputeChecksum32(img.data(), 512, 508, 1);
+  return img;
+}
+
+TEST(NvramCheck, SignatureAndWordSum) {
+  SDMDevice dev;
+  memset(&dev, 0, sizeof dev);
+  auto good = nvramImage(true), badSum = nvramImage(false);
+  EXPECT_EQ(CoreIsValidNvram(&dev, good.data(), 512), 1);
+  EXPECT_EQ(CoreIsValidNvramSignature(&dev, badSum.data(), 512), 1);
+  EXPECT_EQ(CoreIsValidNvram(&dev, badSum.data(), 512), 0);
+  auto badSig = good;
+  badSig[3] = 'Y';
+  EXPECT_EQ(CoreIsValidNvramSignature(&dev, badSig.data(), 512), 0);
+  EXPECT_EQ(CoreIsValidNvram(&dev, badSig.data(), 512), 0);
+  EXPECT_EQ(CoreIsValidNvram(nullptr, good.data(), 512), 0);
+  EXPECT_EQ(CoreIsValidNvram(&dev, nullptr, 512), 0);
+  EXPECT_EQ(CoreIsValidNvram(&dev, badSum.data(), 0), 1) << "an empty sum is zero";
+}
+
+}  // namespace

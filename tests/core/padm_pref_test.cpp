@@ -21,7 +21,8 @@ namespace {
 
 std::atomic<int> gSleeps{0};
 void countSleep(uint32_t) { ++gSleeps; }
-void shortSleep(uint32_t) { usleep(2000); }
+// A retry wait long enough for the other process to finish one rewrite.
+void shortSleep(uint32_t) { usleep(50000); }
 
 class PadmPrefs : public ::testing::Test {
  protected:

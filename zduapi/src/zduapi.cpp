@@ -1,0 +1,261 @@
+// The library's lifecycle: initialisation under the host-wide lock (log,
+// installation path, HBA API entry, OS layer, device rebuild, adapter list
+// tree), refresh, the backup tree, uninitialisation, and the small state
+// queries of the API.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/EngineServices.h"
+#include "core/CoreInit.h"
+#include "core/CoreLog.h"
+#include "core/CoreSettings.h"
+#include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
+#include "core/OsLayer.h"
+#include "core/PadmPreference.h"
+#include "core/SdmDevice.h"
+#include "zduapi/src/zduapi.h"
+
+extern "C" {
+// Back ends of other parts of the API, bound weakly until they are built.
+ZDUAPI_STATUS FC_IsRebootRequired(uint8_t *required) __attribute__((weak));
+ZDUAPI_STATUS FC_CorePollForAEN(void) __attribute__((weak));
+}
+
+namespace {
+
+constexpr uint32_t kLockWait = 0xFFFFFFFFu;
+
+void FormatWwn(const uint8_t *w, char *out, size_t size) {
+  snprintf(out, size, "%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+}
+
+// The core keeps its installation directory without the trailing "/"; the
+// size it is given counts the terminating zero, so the copy drops the last
+// character of the path.
+void SetCoreInstallationDir(const char *path) {
+  PADMSetInstallationDir(path, static_cast<int>(strlen(path)));
+  PADMSetReferenceFile();
+}
+
+void DumpTree(CoreAdapterEntryList *list) {
+  if (!messagesfile[0]) return;
+  ZDU_LOG_DEBUG("Iterating through gpAdapterList");
+  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext) {
+    ZDU_LOG_DEBUG("Begin Adapter = %s", a->SerialNumber);
+    ZDU_LOG_DEBUG("FlashBIOSVersion = %s", a->FlashBIOSVersion);
+    ZDU_LOG_DEBUG("FCodeVersion = %s", a->FCodeVersion);
+    ZDU_LOG_DEBUG("EFIVersion = %s", a->EFIVersion);
+    ZDU_LOG_DEBUG("FlashFirmwareVersion = %s", a->FlashFirmwareVersion);
+    ZDU_LOG_DEBUG("FlashMultiBootVersion = %s, pAdapterEntry = %u", a->FlashMultiBootVersion,
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(a)));
+    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext) {
+      ZDU_LOG_DEBUG("Begin PhysicalPort Entry = %d", p->PortNumber);
+      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext) {
+        if (e->ProtocolType > ZDUAPI_PROTOCOL_FCOE) continue;
+        char wwpn[32], wwnn[32];
+        FormatWwn(e->WWPN, wwpn, sizeof wwpn);
+        FormatWwn(e->WWNN, wwnn, sizeof wwnn);
+        ZDU_LOG_DEBUG("FC Protocol Entry Type WWPN = %s, WWNN = %s", wwpn, wwnn);
+      }
+      ZDU_LOG_DEBUG("End PhysicalPort Entry = %d", p->PortNumber);
+    }
+    ZDU_LOG_DEBUG("End Adapter = %s", a->SerialNumber);
+  }
+}
+
+// A fresh tree from the local device list (NULL without memory).
+CoreAdapterEntryList *BuildTree() {
+  ZDU_LOG_DEBUG("Before core_CreateAdapterEntryList() call");
+  CoreAdapterEntryList *list = core_CreateAdapterEntryList();
+  ZDU_LOG_DEBUG("After core_CreateAdapterEntryList() call");
+  if (list) BuildAdapterInfoForFC(list);
+  ZDU_LOG_DEBUG("After BuildAdapterInfoForFC()");
+  return list;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t gTraceLevel = 8;
+uint32_t guInRefreshData = 0;
+uint32_t guConfigChanged = 0;
+uint32_t gFlashUpdateInProgress = 0;
+CoreAdapterEntryList *gpAdapterList = nullptr;
+CoreAdapterEntryList *gpBackupAdapterList = nullptr;
+
+uint32_t CheckFCStructureSizes(void) { return 0; }
+uint32_t CheckStructureSizes(void) { return CheckFCStructureSizes(); }
+
+ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPath) {
+  ZduProfilerFrame frame("ZDUAPI_Initialize");
+  uint32_t lock = getZDUAPIMutexID();
+  zduapi_LockAccessMutex(lock, kLockWait);
+
+  if (traceLevel != 0) {
+    gTraceLevel = traceLevel;
+    if (!guInRefreshData && (traceLevel & ZDUAPI_TRACE_INFO)) {
+      InitializeLogMessageFile();
+      RenameLogFile(messagesfile, oldmessagesfile);
+      OpenCoreMessagesFile();
+    }
+    if (traceLevel & ZDUAPI_TRACE_ENGINE) {
+      InitializeLogMessageFile();
+      SetLogFileName(messagesfile);
+      PADMInitializeLogFile("a+");
+      SetCoreEnableDebugMessage(1);
+    }
+  } else {
+    SetCoreEnableDebugMessage(0);
+    CoreSetQuietMode(1);
+    SetDisplayMode(1);
+  }
+
+  GetInstallationPath();
+  SetCoreInstallationDir(gpInstallationPath);
+
+  ZDU_LOG_DEBUG("Before checkAndInstallHBAConfFile()");
+  checkAndInstallHBAConfFile();
+  ZDU_LOG_DEBUG("After checkAndInstallHBAConfFile()");
+
+  OSSInitialize(0, nullptr);
+
+  if (installationPath && installationPath[0]) {
+    char path[256];
+    snprintf(path, sizeof path, "%s", installationPath);
+    snprintf(gpInstallationPath, sizeof gpInstallationPath, "%s", path);
+    SetCoreInstallationDir(gpInstallationPath);
+  }
+
+  uint32_t sizes = CheckStructureSizes();
+  if (sizes != 0) {
+    ZDU_LOG_DEBUG("ZDUAPI_Initialize(): CheckStructureSizes() failed");
+    zduapi_UnlockAccessMutex(lock);
+    return sizes;
+  }
+
+  ZDU_LOG_DEBUG("Before core_FreeAdapterList() call");
+  core_FreeAdapterList(gpAdapterList);
+  gpAdapterList = nullptr;
+  ZDU_LOG_DEBUG("After core_FreeAdapterList() call");
+
+  ZDU_LOG_DEBUG("Before PADMReinitializeDevices()");
+  PADMReinitializeDevices();
+  ZDU_LOG_DEBUG("After PADMReinitializeDevices()");
+  CoreHandlePortStateChange();
+  OSSInitCriticalSection();
+
+  gpAdapterList = BuildTree();
+  guConfigChanged = 0;
+  DumpTree(gpAdapterList);
+
+  zduapi_UnlockAccessMutex(lock);
+  ZDU_LOG_DEBUG("returning ZDUAPI_SUCCESS");
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_Uninitialize(void) {
+  ZduProfilerFrame frame("ZDUAPI_Uninitialize");
+  uint32_t lock = getZDUAPIMutexID();
+  zduapi_LockAccessMutex(lock, kLockWait);
+  {
+    ZduProfilerFrame inner("OSSDeleteCriticalSection()");
+    OSSDeleteCriticalSection();
+  }
+  ZDU_LOG_DEBUG("Before RemoveAllDevicesFromDeviceList() call");
+  RemoveAllDevicesFromDeviceList();
+  FreeMyDeviceList(0);
+  ZDU_LOG_DEBUG("After RemoveAllDevicesFromDeviceList() call");
+  ZDU_LOG_DEBUG("Before core_FreeAdapterList() call");
+  core_FreeAdapterList(gpAdapterList);
+  ZDU_LOG_DEBUG("After core_FreeAdapterList() call");
+  gpAdapterList = nullptr;
+  zduapi_UnlockAccessMutex(lock);
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_RefreshData(void) {
+  ZduProfilerFrame frame("ZDUAPI_RefreshData");
+  uint32_t lock = getZDUAPIMutexID();
+  zduapi_LockAccessMutex(lock, kLockWait);
+  guInRefreshData = 1;
+  ZDUAPI_Uninitialize();
+  char path[256];
+  snprintf(path, sizeof path, "%s", gpInstallationPath);
+  ZDUAPI_Initialize(gTraceLevel, path);
+  guInRefreshData = 0;
+  guConfigChanged = 0;
+  zduapi_UnlockAccessMutex(lock);
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_UpdateBackupAdapterList(void) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateBackupAdapterList");
+  uint32_t lock = getZDUAPIMutexID();
+  zduapi_LockAccessMutex(lock, kLockWait);
+  core_FreeAdapterList(gpBackupAdapterList);
+  gpBackupAdapterList = nullptr;
+  PADMReinitializeDevices();
+  CoreHandlePortStateChange();
+  gpBackupAdapterList = BuildTree();
+  DumpTree(gpBackupAdapterList);
+  zduapi_UnlockAccessMutex(lock);
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_SwapBackupToMainAdapterList(void) {
+  ZduProfilerFrame frame("ZDUAPI_SwapBackupToMainAdapterList");
+  core_FreeAdapterList(gpAdapterList);
+  gpAdapterList = gpBackupAdapterList;
+  gpBackupAdapterList = nullptr;
+  return ZDUAPI_SUCCESS;
+}
+
+CoreAdapterEntryList *ZDUAPI_GetAdapterList(void) {
+  ZduProfilerFrame frame("ZDUAPI_GetAdapterList");
+  return gpAdapterList;
+}
+
+uint32_t ZDUAPI_GetAdapterCount(void) {
+  ZduProfilerFrame frame("ZDUAPI_GetAdapterCount");
+  return gpAdapterList ? gpAdapterList->count : 0;
+}
+
+ZDUAPI_STATUS ZDUAPI_SetToolID(uint8_t id) {
+  ZduProfilerFrame frame("ZDUAPI_SetToolID");
+  CoreSetToolId(id);
+  ZDU_LOG_DEBUG("Got ToolID=0x%X, set g_AuxToolId=0x%X", id, id);
+  ZDU_LOG_DEBUG("returning ZDUAPI_SUCCESS");
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_SetToolVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  ZduProfilerFrame frame("ZDUAPI_SetToolVersion");
+  CoreSetToolVersion(a, b, c, d);
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS ZDUAPI_IsRebootRequired(uint8_t *required) {
+  ZduProfilerFrame frame("ZDUAPI_IsRebootRequired");
+  ZDUAPI_STATUS status = FC_IsRebootRequired ? FC_IsRebootRequired(required) : ZDUAPI_ERROR_NOT_SUPPORTED;
+  ZDU_LOG_DEBUG("ZDUAPI_IsRebootRequired(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+uint32_t ZDUAPI_DidConfigChange(void) {
+  if (guInRefreshData || gFlashUpdateInProgress) return 0;
+  if (FC_CorePollForAEN) FC_CorePollForAEN();
+  return guConfigChanged;
+}
+
+ZDUAPI_STATUS ZDUAPI_ResetConfigChange(void) {
+  ZduProfilerFrame frame("ZDUAPI_ResetConfigChange");
+  guConfigChanged = 0;
+  return ZDUAPI_SUCCESS;
+}
+
+void ZDUAPI_COMInitByAnotherModule(void) {}
+
+}  // extern "C"

@@ -4,13 +4,11 @@
 #include <cstdint>
 
 #include "core/SdmDevice.h"
+#include "platform/zarudevo/zarudevo.h"
 
-// SCSI addressing record of the adapter library's pass-through calls.
-struct ZdScsiAddress {
-  uint16_t AddressType;  // 2 by port WWN, 3 by port id
-  uint8_t Address[8];
-  uint16_t Lun;
-};
+// SCSI addressing record of the adapter library's pass-through calls
+// (2 by port WWN, 3 by port id; the address; the LUN).
+typedef SdScsiAddress ZdScsiAddress;
 static_assert(sizeof(ZdScsiAddress) == 12, "SCSI address record");
 
 struct CorePciProperty {
@@ -40,7 +38,7 @@ int CheckLunReady(SDMDevice *device, SDMTarget *target, uint16_t lun, uint32_t *
 int RetrieveWWULunNumberForLun(SDMDevice *device, SDMTarget *target, SDMLun *lun);
 int RetrieveSerialNumberForTarget(SDMDevice *device, SDMTarget *target, SDMLun *lun);
 uint32_t GetSingleTargetsOSMapping(SDMDevice *device, SDMTarget *target, uint16_t lun, char *name);
-uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const void *address, uint8_t *buffer, uint32_t length,
+uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t length,
                                           uint8_t *sense, uint32_t senseLength);
 const char *GetSCSIPeripheralType(uint8_t type);
 void UpdateTargetWithOEMParameters(SDMDevice *device, SDMTarget *target);

@@ -90,7 +90,7 @@ int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state) {
   } else {
     uint8_t rec[64];
     memset(rec, 0, sizeof(rec));
-    uint32_t rc = ZdCall(SDGetAdapterLockdownState, d->DeviceHandle, 0u, static_cast<void *>(rec));
+    uint32_t rc = ZdCall(SDGetAdapterLockdownState, d->DeviceHandle, 0u, reinterpret_cast<SdLockdownState *>(rec));
     CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: SDGetAdapterLockdownState() return 0x%x (%s)", rc,
                    ZdErrorText(rc));
     if (rc != 0 && rc != 0x20000113) {

@@ -88,7 +88,7 @@ int CoreGetRemotePortInfo(SDMDevice *d, uint8_t **buffer) {
   *buffer = buf;
   sdm::Set16(buf, 0, kRemoteCapacity);
   ZdScsiAddress a = OwnAddress(d);
-  uint32_t rc = ZdCall(SDGetRemotePortInfo, d->DeviceHandle, static_cast<const void *>(&a), buf, kRemoteBufferSize);
+  uint32_t rc = ZdCall(SDGetRemotePortInfo, d->DeviceHandle, &a, buf, kRemoteBufferSize);
   if (rc != 0) return -1;
   CorePrintRemotePortInfo(buf);
   return 0;
@@ -107,7 +107,7 @@ int CoreGetSecurePortInfo(SDMDevice *d, uint8_t **buffer) {
     *buffer = buf;
     buf[0] = capacity;
     ZdScsiAddress a = OwnAddress(d);
-    uint32_t rc = ZdCall(SDGetSecurePortInfo, d->DeviceHandle, static_cast<const void *>(&a), buf, size);
+    uint32_t rc = ZdCall(SDGetSecurePortInfo, d->DeviceHandle, &a, buf, size);
     if (rc == kBufferTooSmall) {
       capacity = buf[0];
       uint32_t needed = capacity * kSecureEntrySize + kSecureHeader;

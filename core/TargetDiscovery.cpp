@@ -78,7 +78,7 @@ void ReadBeaconState(SDMDevice *d, SDMTarget *t, const char *failMessage) {
 uint32_t Inquiry(SDMDevice *d, SDMTarget *t, uint16_t lun, uint8_t *data, Sense &s) {
   ZdScsiAddress a = AddressOf(t, lun);
   s.clear();
-  return ZdCall(SDSendScsiInquiryCmdFC, d->DeviceHandle, static_cast<const void *>(&a), data, 36u, s.b,
+  return ZdCall(SDSendScsiInquiryCmdFC, d->DeviceHandle, &a, data, 36u, s.b,
                 kSenseSize);
 }
 
@@ -86,7 +86,7 @@ uint32_t InquiryPage(SDMDevice *d, SDMTarget *t, uint16_t lun, uint8_t page, uin
   ZdScsiAddress a = AddressOf(t, lun);
   const uint8_t cdb[6] = {0x12, 0x01, page, 0x00, 0x40, 0x00};
   s.clear();
-  return ZdCall(SDSendScsiPassThruFC, d->DeviceHandle, static_cast<const void *>(&a), cdb, 6u,
+  return ZdCall(SDSendScsiPassThruFC, d->DeviceHandle, &a, cdb, 6u,
                 static_cast<const uint8_t *>(nullptr), 0u, data, 64u, s.b, kSenseSize);
 }
 
@@ -94,7 +94,7 @@ uint32_t TestUnitReady(SDMDevice *d, SDMTarget *t, uint16_t lun, Sense &s) {
   ZdScsiAddress a = AddressOf(t, lun);
   const uint8_t cdb[6] = {0, 0, 0, 0, 0, 0};
   s.clear();
-  return ZdCall(SDSendScsiPassThruFC, d->DeviceHandle, static_cast<const void *>(&a), cdb, 6u,
+  return ZdCall(SDSendScsiPassThruFC, d->DeviceHandle, &a, cdb, 6u,
                 static_cast<const uint8_t *>(nullptr), 0u, static_cast<uint8_t *>(nullptr), 0u, s.b, kSenseSize);
 }
 
@@ -106,7 +106,7 @@ uint32_t ReportLuns(SDMDevice *d, SDMTarget *t, uint16_t lun, uint8_t *buf, uint
   for (uint32_t attempt = 0; attempt < kCmdAttempts; attempt++) {
     ZdScsiAddress a = AddressOf(t, lun);
     s.clear();
-    rc = ZdCall(SDSendScsiReportLunsCmdFC, d->DeviceHandle, static_cast<const void *>(&a), buf, len, s.b,
+    rc = ZdCall(SDSendScsiReportLunsCmdFC, d->DeviceHandle, &a, buf, len, s.b,
                 kSenseSize);
     if (rc == 0 || rc == kReportLunsAccepted) return 0;
     bool retry = rc == kBusy || (rc == kCheckCondition && s.key() == 6);
@@ -138,7 +138,7 @@ uint32_t ReadCapacity(SDMDevice *d, SDMTarget *t, SDMLun *lun, bool &useLarge) {
     if (useLarge)
       rc = SDSendScsiReadCapacityLargeCmdFC(d->DeviceHandle, &a, data, 32, s.b, kSenseSize);
     else
-      rc = ZdCall(SDSendScsiReadCapacityCmdFC, d->DeviceHandle, static_cast<const void *>(&a), data, 8u, s.b,
+      rc = ZdCall(SDSendScsiReadCapacityCmdFC, d->DeviceHandle, &a, data, 8u, s.b,
                   kSenseSize);
     if (rc == kCheckCondition && s.key() == 6) {
       if (++attentions >= kCmdAttempts) break;
@@ -211,7 +211,7 @@ const char *GetSCSIPeripheralType(uint8_t type) {
   }
 }
 
-uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const void *address, uint8_t *buffer, uint32_t length,
+uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t length,
                                           uint8_t *sense, uint32_t senseLength) {
   uint8_t cdb[16] = {0x9E, 0x10};
   cdb[10] = static_cast<uint8_t>(length >> 24);
@@ -551,7 +551,7 @@ static void ProbeTarget(SDMDevice *d, SDMTarget *t, bool nvmeIdentify, const cha
     uint8_t info[1024];
     memset(info, 0, sizeof(info));
     ZdScsiAddress a = AddressOf(t, 0);
-    if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, static_cast<const void *>(&a), info, 0u) == 0) {
+    if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0) {
       t->TargetFlags |= kSdmTgtNvme;
       memcpy(t->NvmeTargetInfo, info, sizeof(info));
     }
@@ -571,7 +571,7 @@ int RetrieveTargetSummaryForDevice(SDMDevice *d) {
   for (uint32_t i = 0; i < count; i++) {
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
-    uint32_t rc = ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, i, 0u, static_cast<void *>(t->DiscTargetProperty));
+    uint32_t rc = ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, i, 0u, reinterpret_cast<DiscTargetProperty *>(t->DiscTargetProperty));
     if (rc != 0) {
       CoreLogMessage(kLogDebug, "Unable to query target (%d) - (0x%x) (%s)", i, rc, ZdErrorText(rc));
       DeleteTarget(t);
@@ -674,7 +674,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
           uint8_t info[1024];
           memset(info, 0, sizeof(info));
           ZdScsiAddress a = AddressOf(t, 0);
-          if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, static_cast<const void *>(&a), info, 0u) == 0) {
+          if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0) {
             memcpy(t->NvmeTargetInfo, info, sizeof(info));
           } else {
             memcpy(t->NvmeTargetInfo + 64, t->InquiryData + 32, 4);
@@ -702,7 +702,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
         uint8_t info[1024];
         memset(info, 0, sizeof(info));
         ZdScsiAddress a = AddressOf(t, 0);
-        if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, static_cast<const void *>(&a), info, 0u) == 0)
+        if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0)
           memcpy(t->NvmeTargetInfo, info, sizeof(info));
       } else {
         t->TargetType = 1;
@@ -871,7 +871,7 @@ int RetrieveTargetDataForTargets(SDMDevice *d) {
     uint8_t copy[kSdmDiscTargetPropertySize];
     memset(copy, 0, sizeof(copy));
     if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, static_cast<uint32_t>(e[3]), 0u,
-               static_cast<void *>(copy)) == 0) {
+               reinterpret_cast<DiscTargetProperty *>(copy)) == 0) {
       memcpy(t->DiscTargetProperty + 20, copy + 20, 2);  // bus number
       t->DiscTargetProperty[24] = copy[24];              // port type
       t->DiscTargetProperty[25] = copy[25];              // target state
@@ -886,7 +886,7 @@ uint32_t CoreUpdateLunOSDeviceName(void) {
     uint32_t pos = 0;
     for (SDMTarget *t = d->TargetList.head; t && pos < d->TargetList.count; t = t->next, pos++) {
       uint8_t copy[kSdmDiscTargetPropertySize];
-      if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, pos, 0u, static_cast<void *>(copy)) == 0 &&
+      if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, pos, 0u, reinterpret_cast<DiscTargetProperty *>(copy)) == 0 &&
           memcmp(copy, t->DiscTargetProperty, 19) == 0)
         memcpy(t->DiscTargetProperty, copy, sizeof(copy));
       if (t->TargetMultipathControl & 0xC0) continue;
@@ -948,7 +948,7 @@ int QueryNPIVTargetInformation(SDMDevice *d, SDMTarget *t) {
     uint8_t info[1024];
     memset(info, 0, sizeof(info));
     ZdScsiAddress a = AddressOf(t, 0);
-    if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, static_cast<const void *>(&a), info, 0u) == 0) {
+    if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0) {
       t->TargetType = 2;
       t->TargetFlags |= kSdmTgtNvme;
       memcpy(t->NvmeTargetInfo, info, sizeof(info));

@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kStatusGeneral = 0x20000064;
 constexpr uint32_t kStatusBadHandle = 0x20000065;
 constexpr uint32_t kStatusInvalidHandle = 0x2000006D;
-constexpr uint32_t kStatusNotSupported = 0x20000066;
 constexpr uint32_t kStatusNoData = 0x20000078;
 
 constexpr uint32_t kCmdGetSysParams = 0xC07479C8;
@@ -44,8 +43,7 @@ uint32_t MapDriverStatus(uint32_t drv, uint32_t detail) {
 
 uint32_t Gateway(uint32_t handle, uint32_t command, const void *in, uint32_t inSize, void *out, uint32_t outSize) {
   uint16_t instance = 0;
-  if (!check_handle || check_handle(handle, &instance) != 0) return kStatusInvalidHandle;
-  if (!zdapi_failover_command) return kStatusNotSupported;
+  if (check_handle(handle, &instance) != 0) return kStatusInvalidHandle;
   uint32_t drv = 0, detail = 0;
   uint32_t rc = zdapi_failover_command(handle, command, in, inSize, out, outSize, &drv, &detail);
   if (rc != 0) return rc;
@@ -64,9 +62,9 @@ extern "C" {
 uint32_t FVXFoGetFoCapability(uint32_t handle, uint32_t *capability) {
   uint16_t instance = 0;
   if (!capability) return kStatusGeneral;
-  if (!check_handle || check_handle(handle, &instance) != 0) return kStatusBadHandle;
+  if (check_handle(handle, &instance) != 0) return kStatusBadHandle;
   *capability = 0x30000002;
-  if (zdapi_instance_capability && (zdapi_instance_capability(handle) & 1)) *capability = 0x30000004;
+  if (zdapi_instance_capability(handle) & 1) *capability = 0x30000004;
   return 0;
 }
 

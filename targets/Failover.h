@@ -19,6 +19,4 @@ uint32_t FVXFoGetPaths(uint32_t handle, const uint8_t *query, uint8_t *pathList,
 uint32_t FVXFoGetSysParams(uint32_t handle, uint8_t *parameters, uint32_t reserved);
 uint32_t FVXFoGetApiVersion(char *text, uint32_t size);
 uint32_t FVXFoGetFoDriverVersion(uint32_t handle, uint8_t *reply);
-// Instance capability word of an open handle (bit 0: LUN-level failover).
-uint32_t zdapi_instance_capability(uint32_t handle) __attribute__((weak));
 }

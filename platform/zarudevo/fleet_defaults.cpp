@@ -115,6 +115,69 @@ void targetPortId(const PortView &port, const Target &t, uint8_t out[3]) {
 
 bool targetIsNvme(const Target &t) { return t.section.number("type", 0) == 1; }
 
+Presence targetPresence(const Target &t) { return static_cast<Presence>(t.section.number("presence", 0)); }
+
+bool targetLoggedIn(const PortView &port, const Target &t) {
+  Presence p = targetPresence(t);
+  return port.online() && (p == Presence::Discovered || p == Presence::Hidden);
+}
+
+uint16_t targetId(const Target &t) { return static_cast<uint16_t>(t.section.number("target_id", t.index)); }
+
+std::vector<const Target *> PortView::discovered() const {
+  std::vector<const Target *> out;
+  if (!online()) return out;
+  for (const Target &t : port->targets) {
+    if (targetPresence(t) == Presence::Discovered) out.push_back(&t);
+  }
+  return out;
+}
+
+std::vector<const Target *> PortView::loggedIn() const {
+  std::vector<const Target *> out;
+  for (const Target &t : port->targets) {
+    if (targetLoggedIn(*this, t)) out.push_back(&t);
+  }
+  return out;
+}
+
+void PortView::fabricPortWwn(uint8_t out[8]) const {
+  if (const Value *v = get("fabric_port_wwn")) {
+    if (v->bytes.size() == 8) {
+      std::copy(v->bytes.begin(), v->bytes.end(), out);
+      return;
+    }
+  }
+  fabricWwn(out);
+}
+
+const Lun *findLun(const Target &t, uint32_t number) {
+  auto it = std::lower_bound(t.luns.begin(), t.luns.end(), number,
+                             [](const Lun &l, uint32_t n) { return l.number < n; });
+  if (it != t.luns.end() && it->number == number) return &*it;
+  static const Lun kDefault = [] {
+    Lun l;
+    l.section.kind = SectionKind::Lun;
+    return l;
+  }();
+  if (number < t.section.number("lun_count", 0)) return &kDefault;
+  return nullptr;
+}
+
+std::vector<uint32_t> lunNumbers(const Target &t) {
+  uint32_t count = static_cast<uint32_t>(t.section.number("lun_count", 0));
+  std::vector<uint32_t> out;
+  out.reserve(count + t.luns.size());
+  size_t i = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    while (i < t.luns.size() && t.luns[i].number < n) out.push_back(t.luns[i++].number);
+    if (i < t.luns.size() && t.luns[i].number == n) ++i;
+    out.push_back(n);
+  }
+  while (i < t.luns.size()) out.push_back(t.luns[i++].number);
+  return out;
+}
+
 uint64_t lunBlocks(const Lun &l) { return l.section.number("blocks", 2097152); }
 
 uint32_t lunBlockSize(const Lun &l) { return static_cast<uint32_t>(l.section.number("block_size", 512)); }

@@ -28,6 +28,8 @@ enum class ValueKind {
   Speed,      // a data rate in Gb/s: 0, 1, 2, 4, 8, 10, 16, 32, 64, 128
   SpeedList,  // comma list of rates
   Hex,        // hex bytes (optional ':' or blanks between pairs), at most `limit` bytes
+  NumberList, // comma list of numbers, each at most `limit` (may be empty: "")
+  SwitchList, // comma list of "<wwn>/<domain id>" (fabric switches)
 };
 
 struct KeySpec {
@@ -42,8 +44,8 @@ struct Value {
   std::string raw;              // the text as written (kept for serialising)
   uint64_t number = 0;          // Number, Choice, Speed, PortId
   std::string text;             // Text
-  std::vector<uint8_t> bytes;   // Wwn (8), PortId (3), Hex
-  std::vector<uint32_t> list;   // SpeedList
+  std::vector<uint8_t> bytes;   // Wwn (8), PortId (3), Hex; SwitchList: 9 bytes per switch (WWN, domain)
+  std::vector<uint32_t> list;   // SpeedList, NumberList
 };
 
 // `fault.<call> = <status>[ x<count>]`: the call answers `status` (for a sense
@@ -118,6 +120,11 @@ const KeySpec *keyTable(SectionKind kind);
 // Calls whose result a `fault.<call>` key can script.
 bool isFaultableCall(std::string_view call);
 
+// Sets a key of a section to the value written as `raw` (parsed by the key
+// table of the section's kind), replacing an earlier value; an empty `raw`
+// removes the key. False when the key is unknown or the value bad.
+bool setValue(Section &section, const std::string &key, const std::string &raw);
+
 // The built-in default fleet.
 extern const char *const kDefaultFleet;
 
@@ -147,6 +154,13 @@ struct PortView {
   uint32_t speedGb() const;    // configured rate
   std::vector<uint32_t> supportedSpeeds() const;
   uint32_t interfaceType() const;  // 1 fc, 3 npiv, 4 fcoe
+  bool online() const { return state() == 1; }
+  // Targets the driver discovered (in the discovered-port list), and every
+  // logged-in target (discovered or hidden), in index order; none while the
+  // port is not online.
+  std::vector<const Target *> discovered() const;
+  std::vector<const Target *> loggedIn() const;
+  void fabricPortWwn(uint8_t out[8]) const;  // the fabric port the port is attached to
 };
 PortView viewPort(const Fleet &fleet, const PortRef &ref);
 
@@ -155,6 +169,21 @@ void targetWwnn(const PortView &port, const Target &t, uint8_t out[8]);
 void targetWwpn(const PortView &port, const Target &t, uint8_t out[8]);
 void targetPortId(const PortView &port, const Target &t, uint8_t out[3]);
 bool targetIsNvme(const Target &t);
+// Where the driver sees a target: 0 discovered (and logged in), 1 hidden
+// (logged in, known to the port database only), 2 fabric (name server only),
+// 3 loop (loop map only).
+enum class Presence { Discovered = 0, Hidden = 1, Fabric = 2, Loop = 3 };
+Presence targetPresence(const Target &t);
+// Logged in: the port is online and the target discovered or hidden.
+bool targetLoggedIn(const PortView &port, const Target &t);
+// Driver target id: the `target_id` key, else the target's index.
+uint16_t targetId(const Target &t);
+// A LUN of a target: its [lun] section, or, for a number below the target's
+// `lun_count`, a shared LUN with default values (use the number asked for,
+// not its `number`). Null when the target has no such LUN.
+const Lun *findLun(const Target &t, uint32_t number);
+// Every LUN number of the target in ascending order.
+std::vector<uint32_t> lunNumbers(const Target &t);
 
 // A LUN's capacity with the defaults applied: 1 GiB of 512-byte blocks.
 uint64_t lunBlocks(const Lun &l);

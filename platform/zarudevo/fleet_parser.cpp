@@ -50,6 +50,18 @@ const KeySpec kPortKeys[] = {
   {"driver_status_flags", ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"io_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"mb_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"beacon",              ValueKind::Choice,    0,      "off,on,unsupported", true},
+  {"events",              ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
+  {"failover",            ValueKind::Choice,    0,      "none,lun", true},
+  {"fabric_port_wwn",     ValueKind::Wwn,       0,      nullptr, true},
+  {"fabric_switches",     ValueKind::SwitchList, 0,     nullptr, true},
+  {"nvme_host_nqn",       ValueKind::Text,      223,    nullptr, false},
+  {"lockdown_support",    ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"lockdown_firmware",   ValueKind::Choice,    0,      "yes,no", true},
+  {"fec_corrected",       ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"fec_uncorrected",     ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"credit_lost_tx",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"credit_lost_rx",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
@@ -65,6 +77,12 @@ const KeySpec kTargetKeys[] = {
   {"revision",            ValueKind::Text,   4,      nullptr, false},
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"target_id",           ValueKind::Number, 0xFFFF, nullptr, false},
+  {"presence",            ValueKind::Choice, 0,      "discovered,hidden,fabric,loop", false},
+  {"lun_count",           ValueKind::Number, 16384,  nullptr, false},
+  {"multipath_control",   ValueKind::Number, 0xFF,   nullptr, false},
+  {"loop_id",             ValueKind::Number, 0xFFFF, nullptr, false},
+  {"security",            ValueKind::Choice, 0,      "off,on", false},
+  {"auth_state",          ValueKind::Choice, 0,      "na,needed,pending,failed,complete,terminate", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -75,6 +93,10 @@ const KeySpec kLunKeys[] = {
   {"product",             ValueKind::Text,   16,     nullptr, false},
   {"revision",            ValueKind::Text,   4,      nullptr, false},
   {"wwuln",               ValueKind::Hex,    32,     nullptr, false},
+  {"type",                ValueKind::Number, 31,     nullptr, false},
+  {"state",               ValueKind::Choice, 0,      "ready,passive,nomedium,reserved", false},
+  {"serial",              ValueKind::Text,   60,     nullptr, false},
+  {"os_name",             ValueKind::Text,   255,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -84,6 +106,15 @@ const char *const kFaultableCalls[] = {
   "SDGetHbaDeviceChipProperty", "SDGetHbaDeviceDriverProperty",
   "SDGetHbaDeviceNodeProperty", "SDGetHbaDevicePortProperty",
   "SDGetStatistics", "SDGetNVRam",
+  "SDGetBeaconControl", "SDGetNVMeHostInfo", "SDGetAdapterLockdownState", "SDGetPrivStats",
+  "SDEnableAen", "SDDisableAen", "SDGetAen",
+  "SDGetDiscTargetProperty", "SDGetPortDatabase", "SDGetNVMeTargetInfo",
+  "SDGetRemotePortInfo", "SDGetSecurePortInfo", "zda_get_os_device_name_by_handle",
+  "SDSendScsiPassThruFC", "SDSendScsiInquiryCmdFC", "SDSendScsiReportLunsCmdFC", "SDSendScsiReadCapacityCmdFC",
+  "SendScsiInquiry",
+  // SCSI commands, whichever call carries them (target and LUN sections too).
+  "TestUnitReady", "Inquiry", "ReportLuns", "ReadCapacity",
+  "SDSendCTPassThru", "zdapi_failover_command",
   nullptr,
 };
 // clang-format on
@@ -289,6 +320,42 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
         return false;
       }
       return true;
+    case ValueKind::NumberList: {
+      std::string_view rest = trim(raw);
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        uint64_t n = 0;
+        if (!parseNumber(item, spec.limit, n) || v.list.size() >= 4096) {
+          why = "expected a comma list of numbers (at most 4096)";
+          return false;
+        }
+        v.list.push_back(static_cast<uint32_t>(n));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      return true;
+    }
+    case ValueKind::SwitchList: {
+      std::string_view rest = raw;
+      while (true) {
+        size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        size_t slash = item.find('/');
+        std::vector<uint8_t> wwn;
+        uint64_t domain = 0;
+        if (slash == std::string_view::npos || !parseWwn(trim(item.substr(0, slash)), wwn) ||
+            !parseNumber(trim(item.substr(slash + 1)), 239, domain) || v.bytes.size() >= 9 * 256) {
+          why = "expected a comma list of '<wwn>/<domain id>' (domain 0-239, at most 256 switches)";
+          return false;
+        }
+        v.bytes.insert(v.bytes.end(), wwn.begin(), wwn.end());
+        v.bytes.push_back(static_cast<uint8_t>(domain));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      return true;
+    }
   }
   return false;
 }
@@ -397,6 +464,27 @@ Fault *Section::fault(std::string_view call) {
     if (f.call == call) return &f;
   }
   return nullptr;
+}
+
+bool setValue(Section &section, const std::string &key, const std::string &raw) {
+  bool inheritedOnly = false;
+  const KeySpec *spec = findKey(section.kind, key, &inheritedOnly);
+  if (!spec) return false;
+  auto it = std::find_if(section.values.begin(), section.values.end(),
+                         [&](const std::pair<std::string, Value> &kv) { return kv.first == key; });
+  if (raw.empty()) {
+    if (it != section.values.end()) section.values.erase(it);
+    return true;
+  }
+  Value v;
+  std::string why;
+  if (!readValue(*spec, raw, v, why)) return false;
+  if (it != section.values.end()) {
+    it->second = std::move(v);
+  } else {
+    section.values.emplace_back(key, std::move(v));
+  }
+  return true;
 }
 
 ParseResult parseFleet(std::string_view text, const std::string &fileName) {

@@ -10,6 +10,7 @@
 #include <hbaapi.h>
 #include <vendorhbaapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <type_traits>
 
 #include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/scsi_model.h"
 
 using namespace zarudevo;
 
@@ -100,7 +102,7 @@ void fillPort(const PortView &v, HBA_PORTATTRIBUTES *p) {
   if (online) {
     v.fabricWwn(b);
     putWwn(p->FabricName, b);
-    p->NumberofDiscoveredPorts = static_cast<HBA_UINT32>(v.port->targets.size());
+    p->NumberofDiscoveredPorts = static_cast<HBA_UINT32>(v.loggedIn().size());
   }
 }
 
@@ -249,8 +251,9 @@ HBA_STATUS zdGetDiscoveredPortAttributes(HBA_HANDLE handle, HBA_UINT32 port, HBA
   return onAdapter(handle, [&](Fleet &fleet, size_t index) -> HBA_STATUS {
     if (port >= fleet.adapters[index].ports.size()) return HBA_STATUS_ERROR_ILLEGAL_INDEX;
     PortView v = portOf(fleet, index, port);
-    if (v.state() != 1 || disc >= v.port->targets.size()) return HBA_STATUS_ERROR_ILLEGAL_INDEX;
-    fillTarget(v, v.port->targets[disc], p);
+    std::vector<const Target *> seen = v.loggedIn();
+    if (disc >= seen.size()) return HBA_STATUS_ERROR_ILLEGAL_INDEX;
+    fillTarget(v, *seen[disc], p);
     return HBA_STATUS_OK;
   });
 }
@@ -266,11 +269,10 @@ HBA_STATUS zdGetPortAttributesByWWN(HBA_HANDLE handle, HBA_WWN wwn, HBA_PORTATTR
         fillPort(v, p);
         return HBA_STATUS_OK;
       }
-      if (v.state() != 1) continue;
-      for (const Target &t : v.port->targets) {
-        targetWwpn(v, t, b);
+      for (const Target *t : v.loggedIn()) {
+        targetWwpn(v, *t, b);
         if (std::memcmp(b, wwn.wwn, 8) == 0) {
-          fillTarget(v, t, p);
+          fillTarget(v, *t, p);
           return HBA_STATUS_OK;
         }
       }
@@ -300,6 +302,92 @@ HBA_STATUS zdGetPortStatistics(HBA_HANDLE handle, HBA_UINT32 port, HBA_PORTSTATI
 }
 
 void zdRefreshInformation(HBA_HANDLE) {}  // every call reads the current state
+
+// INQUIRY to a logged-in remote port of the adapter through the SCSI model.
+// fcLUN is the 64-bit FCP LUN as a number: its first level in the top 16 bits.
+HBA_STATUS inquiry(HBA_HANDLE handle, const HBA_WWN &hbaPort, bool anyPort, const HBA_WWN &target, HBA_UINT64 fcLUN,
+                   uint8_t byte1, uint8_t byte2, void *rsp, HBA_UINT32 *rspSize, HBA_UINT8 *scsiStatus, void *sense,
+                   HBA_UINT32 *senseSize) {
+  if (!rsp || !rspSize) return HBA_STATUS_ERROR_ARG;
+  {
+    std::lock_guard<std::mutex> g(gMutex);
+    if (!gOpenAdapters.count(handle)) return HBA_STATUS_ERROR_INVALID_HANDLE;
+  }
+  uint16_t lun = static_cast<uint16_t>((fcLUN >> 48) & 0x3FFF);
+  HBA_STATUS status = HBA_STATUS_ERROR_ILLEGAL_WWN;
+  withHost([&](Fleet &fleet) {
+    size_t index = handle - kAdapterHandleBase;
+    if (index >= fleet.adapters.size()) {
+      status = HBA_STATUS_ERROR_INVALID_HANDLE;
+      return false;
+    }
+    for (size_t i = 0; i < fleet.adapters[index].ports.size(); ++i) {
+      PortView v = portOf(fleet, index, i);
+      uint8_t b[8];
+      v.wwpn(b);
+      if (!anyPort && std::memcmp(b, hbaPort.wwn, 8) != 0) continue;
+      SdScsiAddress a;
+      std::memset(&a, 0, sizeof a);
+      a.AddressType = SD_ADDRESS_PORT_WWN;
+      std::memcpy(a.Address, target.wwn, 8);
+      a.Lun = lun;
+      const Target *t = targetAt(v, a);
+      if (!t) continue;
+      uint32_t alloc = *rspSize > 0xFFFF ? 0xFFFF : *rspSize;
+      const uint8_t cdb[6] = {0x12, byte1, byte2, static_cast<uint8_t>(alloc >> 8), static_cast<uint8_t>(alloc), 0};
+      bool changed = false;
+      FaultHit f = takeScsiFault(fleet, PortRef{index, i}, t, lun, "Inquiry", "SendScsiInquiry", &changed);
+      ScsiOutcome o;
+      if (f.hit) {
+        o.status = f.status;
+        o.sense = f.sense;
+        o.key = f.senseKey;
+        o.asc = f.asc;
+        o.ascq = f.ascq;
+      } else {
+        o = executeScsi(v, *t, lun, cdb, 6);
+      }
+      if (scsiStatus) *scsiStatus = 0;
+      if (o.status == SD_STATUS_OK) {
+        HBA_UINT32 n = static_cast<HBA_UINT32>(std::min<size_t>(std::min<size_t>(o.data.size(), alloc), *rspSize));
+        std::memcpy(rsp, o.data.data(), n);
+        *rspSize = n;
+        if (senseSize) *senseSize = 0;
+        status = HBA_STATUS_OK;
+      } else if (o.status == SD_STATUS_CHECK_CONDITION) {
+        if (scsiStatus) *scsiStatus = 0x02;
+        if (sense && senseSize) {
+          writeSense(static_cast<uint8_t *>(sense), *senseSize, o.key, o.asc, o.ascq);
+          *senseSize = std::min<HBA_UINT32>(*senseSize, 18);
+        }
+        *rspSize = 0;
+        status = HBA_STATUS_SCSI_CHECK_CONDITION;
+      } else {
+        if (scsiStatus) *scsiStatus = o.status == SD_STATUS_RESERVATION_CONFLICT ? 0x18 : 0x08;
+        *rspSize = 0;
+        status = o.status == SD_STATUS_RESERVATION_CONFLICT ? HBA_STATUS_SCSI_CHECK_CONDITION : HBA_STATUS_ERROR;
+      }
+      return changed;
+    }
+    return false;
+  });
+  return status;
+}
+
+HBA_STATUS zdSendScsiInquiry(HBA_HANDLE handle, HBA_WWN port, HBA_UINT64 fcLUN, HBA_UINT8 evpd, HBA_UINT32 page,
+                             void *rsp, HBA_UINT32 rspSize, void *sense, HBA_UINT32 senseSize) {
+  HBA_UINT32 size = rspSize, ssize = senseSize;
+  HBA_WWN none;
+  std::memset(&none, 0, sizeof none);
+  return inquiry(handle, none, true, port, fcLUN, evpd ? 1 : 0, static_cast<uint8_t>(page), rsp, &size, nullptr,
+                 sense, &ssize);
+}
+
+HBA_STATUS zdScsiInquiryV2(HBA_HANDLE handle, HBA_WWN hbaPort, HBA_WWN target, HBA_UINT64 fcLUN, HBA_UINT8 byte1,
+                           HBA_UINT8 byte2, void *rsp, HBA_UINT32 *rspSize, HBA_UINT8 *scsiStatus, void *sense,
+                           HBA_UINT32 *senseSize) {
+  return inquiry(handle, hbaPort, false, target, fcLUN, byte1, byte2, rsp, rspSize, scsiStatus, sense, senseSize);
+}
 
 // Every other entry answers "not supported".
 template <typename F>
@@ -339,7 +427,7 @@ void fillCommon(T *t) {
   ZD_UNSUPPORTED(t, SetRNIDMgmtInfoHandler);
   ZD_UNSUPPORTED(t, GetRNIDMgmtInfoHandler);
   ZD_UNSUPPORTED(t, SendRNIDHandler);
-  ZD_UNSUPPORTED(t, ScsiInquiryHandler);
+  t->ScsiInquiryHandler = zdSendScsiInquiry;
   ZD_UNSUPPORTED(t, ReportLUNsHandler);
   ZD_UNSUPPORTED(t, ReadCapacityHandler);
 }
@@ -369,7 +457,7 @@ extern "C" __attribute__((visibility("default"))) HBA_STATUS HBA_RegisterLibrary
   ZD_UNSUPPORTED(t, RemovePersistentBindingHandler);
   ZD_UNSUPPORTED(t, RemoveAllPersistentBindingsHandler);
   ZD_UNSUPPORTED(t, SendRNIDV2Handler);
-  ZD_UNSUPPORTED(t, ScsiInquiryV2Handler);
+  t->ScsiInquiryV2Handler = zdScsiInquiryV2;
   ZD_UNSUPPORTED(t, ScsiReportLUNsV2Handler);
   ZD_UNSUPPORTED(t, ScsiReadCapacityV2Handler);
   ZD_UNSUPPORTED(t, GetVendorLibraryAttributesHandler);

@@ -11,7 +11,27 @@ namespace zarudevo {
 namespace {
 std::mutex gHandleMutex;
 std::set<uint32_t> gOpen;
+std::set<uint32_t> gAen;
 }  // namespace
+
+bool aenEnabled(uint32_t handle) {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  return gAen.count(handle) != 0;
+}
+
+void markAen(uint32_t handle, bool enabled) {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  if (enabled) {
+    gAen.insert(handle);
+  } else {
+    gAen.erase(handle);
+  }
+}
+
+void padText(void *field, size_t size, const std::string &text) {
+  std::memset(field, ' ', size);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
 
 bool handleOpen(uint32_t handle) {
   std::lock_guard<std::mutex> g(gHandleMutex);
@@ -24,12 +44,14 @@ void markOpen(uint32_t handle, bool open) {
     gOpen.insert(handle);
   } else {
     gOpen.erase(handle);
+    gAen.erase(handle);
   }
 }
 
 void forgetOpenHandles() {
   std::lock_guard<std::mutex> g(gHandleMutex);
   gOpen.clear();
+  gAen.clear();
 }
 
 void copyText(char *field, size_t size, const std::string &text) {
@@ -51,6 +73,26 @@ uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint
       return changed;
     }
     status = answer(viewPort(fleet, all[instance]));
+    return changed;
+  });
+  return status;
+}
+
+uint32_t runPortCallWrite(uint32_t handle, const char *call,
+                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+  if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
+  uint32_t status = SD_STATUS_INVALID_HANDLE;
+  withHost([&](Fleet &fleet) {
+    std::vector<PortRef> all = instances(fleet);
+    uint32_t instance = handle - kHandleBase;
+    if (instance >= all.size()) return false;
+    bool changed = false;
+    FaultHit f = takeFault(fleet, all[instance], call, &changed);
+    if (f.hit) {
+      status = f.status;
+      return changed;
+    }
+    status = answer(fleet, all[instance], changed);
     return changed;
   });
   return status;

@@ -18,6 +18,12 @@ constexpr uint32_t kHandleBase = 0x1000;
 // what `answer` returns for the port.
 uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer);
 
+// As runPortCall, for calls that change the simulated host: `answer` gets the
+// fleet and the port's place in it and sets `changed` when it changed the
+// fleet (which is then written back).
+uint32_t runPortCallWrite(uint32_t handle, const char *call,
+                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer);
+
 // Copies a text into a fixed field, NUL-terminated and zero-filled.
 void copyText(char *field, size_t size, const std::string &text);
 
@@ -25,5 +31,13 @@ void copyText(char *field, size_t size, const std::string &text);
 bool handleOpen(uint32_t handle);
 void markOpen(uint32_t handle, bool open);
 void forgetOpenHandles();
+
+// Process-local bookkeeping of event delivery (SDEnableAen).
+bool aenEnabled(uint32_t handle);
+void markAen(uint32_t handle, bool enabled);
+
+// Copies a text into a blank-padded field (no terminator), as SCSI and NVMe
+// identity fields are written.
+void padText(void *field, size_t size, const std::string &text);
 
 }  // namespace zarudevo

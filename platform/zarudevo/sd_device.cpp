@@ -122,7 +122,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
     p->PortState = static_cast<uint8_t>(v.state());
     bool online = p->PortState == SD_PORT_ONLINE;
     p->Topology = static_cast<uint8_t>(v.number("topology", 1));
-    p->DiscoveredPortCount = online ? static_cast<uint16_t>(v.port->targets.size()) : 0;
+    p->DiscoveredPortCount = static_cast<uint16_t>(v.discovered().size());
     p->PortSpeed = online ? speedCode(v.speedGb()) : 0;
     p->LinkState1 = static_cast<uint16_t>(v.number("link_state1", 0));
     p->LinkState2 = static_cast<uint16_t>(v.number("link_state2", 0));
@@ -130,7 +130,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
     for (uint32_t s : v.supportedSpeeds()) p->SupportedSpeed |= speedBit(s);
     if (online && p->Topology == 1) {
       v.fabricWwn(p->PrincipalFabricWWPN);
-      v.fabricWwn(p->AdjacentFabricWWN);
+      v.fabricPortWwn(p->AdjacentFabricWWN);
     }
     return SD_STATUS_OK;
   });

@@ -42,6 +42,61 @@ extern "C" {
 #define SD_STATUS_BUFFER_TOO_SMALL     0x20000072u /* the needed size is written back */
 #define SD_STATUS_GENERAL_FAILURE      0x20000074u /* no memory or general failure */
 #define SD_STATUS_PARTIAL_LUN_LIST     0x20000077u /* REPORT LUNS data returned, list truncated */
+#define SD_STATUS_NO_SUCH_TARGET       0x20000079u /* no logged-in remote port at that address */
+#define SD_STATUS_CT_NOT_ACCEPTED      0x2000001Cu /* CT request not accepted for sending */
+#define SD_STATUS_LOCKDOWN_ACTIVE      0x20000113u /* lockdown state read; firmware in lockdown mode */
+
+/* Asynchronous event codes (SdAenRecord.Code). */
+#define SD_AEN_LIP                     1u
+#define SD_AEN_LINK_UP                 2u
+#define SD_AEN_LINK_DOWN               3u
+#define SD_AEN_LIP_RESET               4u
+#define SD_AEN_SCR_UPDATE              5u
+#define SD_AEN_DEVICE_UPDATE           6u
+#define SD_AEN_DPORT_DIAGNOSIS         8u
+#define SD_AEN_FEC_ACTIVE              9u
+
+/* Port database modes of SDGetPortDatabase(). */
+#define SD_PDB_KNOWN                   7u  /* known, visible and hidden ports of the driver */
+#define SD_PDB_FABRIC                  8u  /* ports the fabric name server knows */
+#define SD_PDB_LOOP                    16u /* ports on the arbitrated loop */
+#define SD_PDB_FLAG_NVME               0x800u
+
+/* Beacon words of SDGetBeaconControl(). */
+#define SD_BEACON_ON                   0x01ED0017u
+#define SD_BEACON_OFF                  0x01ED00FFu
+
+/* Sizes of the buffers some calls fill (their length is not passed). */
+#define SD_NVME_TARGET_INFO_SIZE       1024u
+#define SD_NVME_HOST_INFO_SIZE         512u
+#define SD_OS_DEVICE_NAME_SIZE         256u
+#define SD_PRIV_STATS_WORDS            62u
+
+/* Failover driver commands of zdapi_failover_command() and the driver
+ * status words it returns (0 done; 1 not supported; 16 reply buffer too
+ * small). */
+#define SD_FO_GET_SYS_PARAMS           0xC07479C8u /* out: 64 bytes */
+#define SD_FO_SET_SYS_PARAMS           0xC07479C9u
+#define SD_FO_GET_PATHS                0xC07479CAu /* in: 40-byte request; out: 11324 bytes */
+#define SD_FO_SET_CURRENT_PATH         0xC07479CBu
+#define SD_FO_GET_STATISTICS           0xC07479CCu
+#define SD_FO_RESET_STATISTICS         0xC07479CDu
+#define SD_FO_GET_LUN_DATA             0xC07479CEu /* out: 1056800 bytes */
+#define SD_FO_SET_LUN_DATA             0xC07479CFu
+#define SD_FO_GET_TARGET_DATA          0xC07479D0u /* out: 256 entries of 548 bytes */
+#define SD_FO_SET_TARGET_DATA          0xC07479D1u
+#define SD_FO_GET_DRIVER_VERSION       0xC07479D2u /* out: 100 bytes */
+#define SD_FO_GET_LB_POLICY            0xC07479D3u
+#define SD_FO_SET_LB_POLICY            0xC07479D4u
+#define SD_FO_DRV_OK                   0u
+#define SD_FO_DRV_NOT_SUPPORTED        1u
+#define SD_FO_DRV_BUFFER_TOO_SMALL     16u
+#define SD_FO_PATH_REPLY_SIZE          11324u
+#define SD_FO_LUN_DATA_SIZE            1056800u
+#define SD_FO_LUN_ENTRY_SIZE           4128u
+#define SD_FO_TARGET_ENTRY_SIZE        548u
+#define SD_FO_TARGET_DATA_SIZE         (256u * SD_FO_TARGET_ENTRY_SIZE)
+#define SD_FO_MAX_TARGETS              256u
 
 /* Size of one NVRAM image and its kinds for SDGetNVRam(). */
 #define SD_NVRAM_SIZE                  512u
@@ -228,6 +283,106 @@ typedef struct SdScsiSense {
     uint8_t Rest[66];       /* +14 */
 } SdScsiSense;
 
+
+/* One asynchronous event (16 bytes); SDGetAen() fills an array of them. */
+typedef struct SdAenRecord {
+    uint32_t Code;          /* +0: SD_AEN_* */
+    uint32_t Sequence;      /* +4: running number of the port's events */
+    uint8_t  PortId[3];     /* +8: the port's own id */
+    uint8_t  Reserved1;     /* +11 */
+    uint32_t Reserved2;     /* +12 */
+} SdAenRecord;
+
+/* Head of the SDGetPortDatabase() buffer; SdPortDatabaseEntry records follow. */
+typedef struct SdPortDatabaseHeader {
+    uint32_t Total;         /* +0: entries the mode has */
+    uint32_t Returned;      /* +4: entries in this buffer */
+} SdPortDatabaseHeader;
+
+/* NVMe controller identity of a remote NVMe port (1024 bytes, the form of
+ * the NVMe Identify Controller data). */
+typedef struct SdNvmeTargetInfo {
+    uint16_t VendorId;      /* +0 */
+    uint16_t SubVendorId;   /* +2 */
+    char     Serial[20];    /* +4: blank padded */
+    char     Model[40];     /* +24: blank padded */
+    char     FwRevision[8]; /* +64: blank padded */
+    uint8_t  Rest[952];     /* +72 */
+} SdNvmeTargetInfo;
+
+/* NVMe host identity of a port (512 bytes). */
+typedef struct SdNvmeHostInfo {
+    char     HostNqn[256];  /* +0: NUL terminated */
+    uint8_t  HostId[16];    /* +256 */
+    uint8_t  Reserved[240]; /* +272 */
+} SdNvmeHostInfo;
+
+/* SDGetRemotePortInfo() buffer: this header, then SdRemotePortEntry records. */
+typedef struct SdRemotePortHeader {
+    uint16_t PortCount;     /* +0: in: capacity in entries; out: entries returned */
+    uint16_t PortTotal;     /* +2: entries the port has */
+    uint8_t  Version;       /* +4 */
+    uint8_t  Reserved[27];  /* +5 */
+} SdRemotePortHeader;
+
+typedef struct SdRemotePortEntry {
+    uint8_t  PortId[3];     /* +0 */
+    uint8_t  Reserved1;     /* +3 */
+    uint8_t  Flags;         /* +4: bit 0 initiator, 1 target, 2 NVMe, 3 FCP, 4 security, 5 online */
+    uint8_t  Reserved2[3];  /* +5 */
+    uint8_t  PortName[8];   /* +8 */
+    uint8_t  NodeName[8];   /* +16 */
+    uint8_t  Reserved3[8];  /* +24 */
+    uint32_t AuthState;     /* +32: 0 N/A .. 5 terminate */
+    uint32_t AuthFailures;  /* +36 */
+    uint32_t AuthSuccesses; /* +40 */
+    uint8_t  Reserved4[20]; /* +44 */
+} SdRemotePortEntry;
+
+/* SDGetSecurePortInfo() buffer: this header, then SdSecurePortEntry records. */
+typedef struct SdSecurePortHeader {
+    uint8_t  Count;         /* +0: in: capacity in entries; out: entries (or needed) */
+    uint8_t  Reserved[39];  /* +1 */
+} SdSecurePortHeader;
+
+typedef struct SdSecurePortEntry {
+    uint8_t  PortId[3];     /* +0 */
+    uint8_t  Reserved1;     /* +3 */
+    uint8_t  PortName[8];   /* +4 */
+    uint8_t  RemoteType;    /* +12: 1 target, 2 initiator */
+    uint8_t  RemoteState;   /* +13: 0 bad, 1 good */
+    uint8_t  AuthState;     /* +14: 0 undefined, 1 rekey, 2 needed, 3 ELS received */
+    uint8_t  Version;       /* +15 */
+    uint8_t  VersionBytes[3]; /* +16 */
+    uint8_t  Reserved2[53]; /* +19 */
+} SdSecurePortEntry;
+
+/* Firmware lockdown state (32 bytes). */
+typedef struct SdLockdownState {
+    uint32_t Signature;       /* +0 */
+    uint32_t Version;         /* +4 */
+    uint8_t  Reserved1[8];    /* +8 */
+    uint32_t LockdownSupport; /* +16: bit 0 config disable, 1 firmware update disable, 2 MPI disable */
+    uint32_t FirmwareSupport; /* +20: non-zero when the RISC/MPI firmware supports lockdown */
+    uint8_t  Reserved2[8];    /* +24 */
+} SdLockdownState;
+
+/* CT information unit preamble (16 bytes, big-endian on the wire). */
+typedef struct SdCtPreamble {
+    uint8_t  Revision;      /* +0: 0x01 */
+    uint8_t  InId[3];       /* +1 */
+    uint8_t  GsType;        /* +4: 0xFA management, 0xFC directory */
+    uint8_t  GsSubtype;     /* +5: 0x01 fabric configuration, 0x02 name server */
+    uint8_t  Options;       /* +6 */
+    uint8_t  Reserved1;     /* +7 */
+    uint8_t  Command[2];    /* +8: request command or response code (0x8002 accept, 0x8001 reject) */
+    uint8_t  MaxResidual[2];/* +10 */
+    uint8_t  Reserved2;     /* +12 */
+    uint8_t  Reason;        /* +13 */
+    uint8_t  Explanation;   /* +14 */
+    uint8_t  Vendor;        /* +15 */
+} SdCtPreamble;
+
 #ifdef __cplusplus
 #define SD_ASSERT_LAYOUT(c, m) static_assert(c, m)
 #else
@@ -299,6 +454,32 @@ SD_ASSERT_LAYOUT(offsetof(SdScsiSense, SenseKey) == 2, "sense key");
 SD_ASSERT_LAYOUT(offsetof(SdScsiSense, Asc) == 12, "ASC");
 SD_ASSERT_LAYOUT(offsetof(SdScsiSense, Ascq) == 13, "ASCQ");
 
+SD_ASSERT_LAYOUT(sizeof(SdAenRecord) == 16, "AEN record size");
+SD_ASSERT_LAYOUT(sizeof(SdPortDatabaseHeader) == 8, "port database header size");
+SD_ASSERT_LAYOUT(sizeof(SdNvmeTargetInfo) == 1024, "NVMe target info size");
+SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, Serial) == 4, "NVMe serial");
+SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, Model) == 24, "NVMe model");
+SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, FwRevision) == 64, "NVMe firmware revision");
+SD_ASSERT_LAYOUT(sizeof(SdNvmeHostInfo) == 512, "NVMe host info size");
+SD_ASSERT_LAYOUT(sizeof(SdRemotePortHeader) == 32, "remote port header size");
+SD_ASSERT_LAYOUT(sizeof(SdRemotePortEntry) == 64, "remote port entry size");
+SD_ASSERT_LAYOUT(offsetof(SdRemotePortEntry, Flags) == 4, "remote flags");
+SD_ASSERT_LAYOUT(offsetof(SdRemotePortEntry, PortName) == 8, "remote port name");
+SD_ASSERT_LAYOUT(offsetof(SdRemotePortEntry, NodeName) == 16, "remote node name");
+SD_ASSERT_LAYOUT(offsetof(SdRemotePortEntry, AuthState) == 32, "remote auth state");
+SD_ASSERT_LAYOUT(offsetof(SdRemotePortEntry, AuthSuccesses) == 40, "remote auth successes");
+SD_ASSERT_LAYOUT(sizeof(SdSecurePortHeader) == 40, "secure port header size");
+SD_ASSERT_LAYOUT(sizeof(SdSecurePortEntry) == 72, "secure port entry size");
+SD_ASSERT_LAYOUT(offsetof(SdSecurePortEntry, PortName) == 4, "secure port name");
+SD_ASSERT_LAYOUT(offsetof(SdSecurePortEntry, RemoteType) == 12, "secure remote type");
+SD_ASSERT_LAYOUT(offsetof(SdSecurePortEntry, VersionBytes) == 16, "secure version bytes");
+SD_ASSERT_LAYOUT(sizeof(SdLockdownState) == 32, "lockdown state size");
+SD_ASSERT_LAYOUT(offsetof(SdLockdownState, LockdownSupport) == 16, "lockdown support");
+SD_ASSERT_LAYOUT(offsetof(SdLockdownState, FirmwareSupport) == 20, "lockdown firmware");
+SD_ASSERT_LAYOUT(sizeof(SdCtPreamble) == 16, "CT preamble size");
+SD_ASSERT_LAYOUT(offsetof(SdCtPreamble, Command) == 8, "CT command");
+SD_ASSERT_LAYOUT(offsetof(SdCtPreamble, Reason) == 13, "CT reason");
+
 /* ------------------------------------------------------------------ */
 /* Calls                                                               */
 /* ------------------------------------------------------------------ */
@@ -327,6 +508,79 @@ uint32_t SDGetStatistics(uint32_t handle, uint32_t reserved, HbaDeviceStatistics
 /* NVRAM: kind SD_NVRAM_CURRENT or SD_NVRAM_INITIAL; length at least
  * SD_NVRAM_SIZE (shorter: SD_STATUS_BUFFER_TOO_SMALL). */
 uint32_t SDGetNVRam(uint32_t handle, uint32_t reserved, uint32_t kind, uint8_t *buffer, uint32_t length);
+
+/* Beacon, NVMe host identity and lockdown state. */
+/* *word: SD_BEACON_ON or SD_BEACON_OFF (SD_STATUS_NOT_SUPPORTED and the
+ * word 0x20000066 on ports without a beacon). */
+uint32_t SDGetBeaconControl(uint32_t handle, uint32_t *word);
+/* buffer: SD_NVME_HOST_INFO_SIZE bytes (an SdNvmeHostInfo). */
+uint32_t SDGetNVMeHostInfo(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t reserved2);
+uint32_t SDGetAdapterLockdownState(uint32_t handle, uint32_t reserved, SdLockdownState *record);
+/* Firmware private statistics: SD_PRIV_STATS_WORDS u32 words in host order;
+ * size below 4 * SD_PRIV_STATS_WORDS: SD_STATUS_BUFFER_TOO_SMALL. */
+uint32_t SDGetPrivStats(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size);
+
+/* Asynchronous events. Events queue on the simulated port whether or not
+ * delivery is enabled; SDGetAen() on a handle with delivery enabled moves up
+ * to size / 16 of them, oldest first, into buffer and sets *count. */
+uint32_t SDEnableAen(uint32_t handle);
+uint32_t SDDisableAen(uint32_t handle);
+uint32_t SDGetAen(uint32_t handle, uint8_t *buffer, uint32_t size, uint32_t *count);
+
+/* Remote ports. */
+/* The index-th remote port the driver has discovered (0 to
+ * DiscoveredPortCount - 1). */
+uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t reserved, uint32_t index, uint32_t reserved2,
+                                 DiscTargetProperty *record);
+/* mode SD_PDB_*: an SdPortDatabaseHeader and as many entries as fit; when
+ * not all fit, SD_STATUS_BUFFER_TOO_SMALL with the header's Total filled. */
+uint32_t SDGetPortDatabase(uint32_t handle, uint32_t mode, uint8_t *buffer, uint32_t size);
+/* buffer: SD_NVME_TARGET_INFO_SIZE bytes (an SdNvmeTargetInfo);
+ * SD_STATUS_NOT_SUPPORTED for an FCP port. */
+uint32_t SDGetNVMeTargetInfo(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t reserved);
+/* address: the port's own id (SD_ADDRESS_PORT_ID). Too small a capacity or
+ * buffer: SD_STATUS_BUFFER_TOO_SMALL with PortTotal (remote) or Count
+ * (secure) set to the entries needed. */
+uint32_t SDGetRemotePortInfo(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t size);
+uint32_t SDGetSecurePortInfo(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t size);
+/* Host device name of a LUN (name: SD_OS_DEVICE_NAME_SIZE bytes). */
+uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t targetId, uint32_t lun, char *name);
+
+/* SCSI pass-through to a remote port (address by port WWN or port id, with
+ * the LUN). Check conditions answer SD_STATUS_CHECK_CONDITION with
+ * fixed-format sense data (at most senseLength bytes written). Data beyond
+ * dataInLength answers SD_STATUS_DATA_OVERRUN with the buffer filled. */
+uint32_t SDSendScsiPassThruFC(uint32_t handle, const SdScsiAddress *address, const uint8_t *cdb, uint32_t cdbLength,
+                              const uint8_t *dataOut, uint32_t dataOutLength, uint8_t *dataIn,
+                              uint32_t dataInLength, uint8_t *sense, uint32_t senseLength);
+/* Standard INQUIRY, REPORT LUNS and READ CAPACITY (10) with the allocation
+ * length `length`. A REPORT LUNS list longer than the buffer answers
+ * SD_STATUS_PARTIAL_LUN_LIST with the buffer filled. */
+uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t length,
+                                uint8_t *sense, uint32_t senseLength);
+uint32_t SDSendScsiReportLunsCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t length,
+                                   uint8_t *sense, uint32_t senseLength);
+uint32_t SDSendScsiReadCapacityCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer,
+                                     uint32_t length, uint8_t *sense, uint32_t senseLength);
+
+/* CT pass-through to the fabric's name server (0xFC/0x02) and fabric
+ * configuration server (0xFA/0x01). 0 when the exchange completed (accept
+ * or reject in the response); SD_STATUS_CT_NOT_ACCEPTED when the port has
+ * no fabric login. */
+uint32_t SDSendCTPassThru(uint32_t handle, const uint8_t *request, uint32_t requestLength, uint8_t *response,
+                          uint32_t responseLength);
+
+/* Failover driver gateway. */
+/* 0 and the instance for a handle open in this process, otherwise
+ * SD_STATUS_INVALID_HANDLE. */
+uint32_t check_handle(uint32_t handle, uint16_t *instance);
+/* Capability word of the port's driver instance (bit 0: LUN-level failover). */
+uint32_t zdapi_instance_capability(uint32_t handle);
+/* Hands one failover command (SD_FO_*) to the driver: 0 when it was
+ * delivered, with the driver's status word (SD_FO_DRV_*) and detail status;
+ * the reply is written into out (at most outSize bytes). */
+uint32_t zdapi_failover_command(uint32_t handle, uint32_t command, const void *in, uint32_t inSize, void *out,
+                                uint32_t outSize, uint32_t *driverStatus, uint32_t *detailStatus);
 
 #ifdef __cplusplus
 }

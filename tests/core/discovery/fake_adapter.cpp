@@ -18,8 +18,7 @@ Port *portOf(uint32_t handle) {
   return &g_host.ports[i];
 }
 
-Target *targetOf(Port *p, const void *address) {
-  const auto *a = static_cast<const SdScsiAddress *>(address);
+Target *targetOf(Port *p, const SdScsiAddress *a) {
   for (Target &t : p->targets)
     if (memcmp(t.port, a->Address, 8) == 0) return &t;
   return nullptr;
@@ -181,10 +180,10 @@ uint32_t SDGetAen(uint32_t handle, uint8_t *buf, uint32_t size, uint32_t *count)
   return 0;
 }
 
-uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t index, uint32_t, void *record) {
+uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t index, uint32_t, DiscTargetProperty *record) {
   Port *p = portOf(handle);
   if (!p || index >= p->targets.size()) return 0x20000064;
-  auto *r = static_cast<DiscTargetProperty *>(record);
+  auto *r = record;
   memset(r, 0, sizeof(*r));
   const Target &t = p->targets[index];
   memcpy(r->NodeWWN, t.node, 8);
@@ -196,7 +195,7 @@ uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t index, uint
   return 0;
 }
 
-uint32_t SDSendScsiPassThruFC(uint32_t handle, const void *address, const uint8_t *cdb, uint32_t cdbLength,
+uint32_t SDSendScsiPassThruFC(uint32_t handle, const SdScsiAddress *address, const uint8_t *cdb, uint32_t cdbLength,
                               const uint8_t *, uint32_t, uint8_t *in, uint32_t inLength, uint8_t *sense,
                               uint32_t) {
   Port *p = portOf(handle);
@@ -248,7 +247,7 @@ uint32_t SDSendScsiPassThruFC(uint32_t handle, const void *address, const uint8_
   return 0x20000066;
 }
 
-uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const void *address, uint8_t *buf, uint32_t len, uint8_t *,
+uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buf, uint32_t len, uint8_t *,
                                 uint32_t) {
   Port *p = portOf(handle);
   if (!p) return 0x20000064;
@@ -265,7 +264,7 @@ uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const void *address, uint8_t *b
   return 0;
 }
 
-uint32_t SDSendScsiReportLunsCmdFC(uint32_t handle, const void *address, uint8_t *buf, uint32_t len, uint8_t *,
+uint32_t SDSendScsiReportLunsCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buf, uint32_t len, uint8_t *,
                                    uint32_t) {
   Port *p = portOf(handle);
   if (!p) return 0x20000064;
@@ -285,7 +284,7 @@ uint32_t SDSendScsiReportLunsCmdFC(uint32_t handle, const void *address, uint8_t
   return 0;  // a short allocation length truncates the list
 }
 
-uint32_t SDSendScsiReadCapacityCmdFC(uint32_t handle, const void *address, uint8_t *buf, uint32_t len,
+uint32_t SDSendScsiReadCapacityCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buf, uint32_t len,
                                      uint8_t *sense, uint32_t) {
   Port *p = portOf(handle);
   if (!p) return 0x20000064;

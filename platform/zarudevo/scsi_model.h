@@ -1,0 +1,59 @@
+// The SCSI target model: how a simulated remote port answers TEST UNIT
+// READY, INQUIRY (standard, VPD pages 0x00, 0x80 and 0x83), REPORT LUNS and
+// READ CAPACITY (10) and (16), with the sense data of check conditions.
+//
+// NVMe remote ports answer the same commands with their namespaces as LUNs
+// (namespace id = LUN number), as a SCSI translation layer presents them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/zarudevo/fleet_model.h"
+#include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace zarudevo {
+
+// The outcome of one command: a status (SD_STATUS_*), the whole response
+// data the command has (before any allocation length), and for a check
+// condition its sense triple.
+struct ScsiOutcome {
+  uint32_t status = SD_STATUS_OK;
+  std::vector<uint8_t> data;
+  uint32_t allocation = 0;  // allocation length of the CDB
+  bool sense = false;
+  uint8_t key = 0, asc = 0, ascq = 0;
+};
+
+// Name of the command a CDB carries for fault scripts: "TestUnitReady",
+// "Inquiry", "ReportLuns", "ReadCapacity", or null.
+const char *scsiCommandName(const uint8_t *cdb, uint32_t cdbLength);
+
+// Runs a command on a logged-in target; no fault script is consulted.
+ScsiOutcome executeScsi(const PortView &port, const Target &target, uint16_t lun, const uint8_t *cdb,
+                        uint32_t cdbLength);
+
+// The target an address names among the port's logged-in targets (by port
+// WWN or port id); null when none.
+const Target *targetAt(const PortView &port, const SdScsiAddress &address);
+
+// Fault script of a SCSI command on (port, target, LUN): the LUN's section,
+// the target's, the port's, the adapter's; in each the command's name first,
+// then the call's. A counted fault uses up one answer.
+FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, uint16_t lun, const char *command,
+                       const char *call, bool *changed);
+
+// Fixed-format sense data (18 bytes) into a caller's buffer of `size` bytes.
+void writeSense(uint8_t *sense, uint32_t size, uint8_t key, uint8_t asc, uint8_t ascq);
+
+// Runs one pass-through command through the whole frame: handle check,
+// target lookup, fault script, the model, and delivery into the caller's
+// buffers (bounded by dataInLength and senseLength). `truncated` tells
+// whether the response was longer than the allocation length.
+uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *address, const uint8_t *cdb,
+                     uint32_t cdbLength, uint8_t *dataIn, uint32_t dataInLength, uint8_t *sense,
+                     uint32_t senseLength, bool *truncated);
+
+}  // namespace zarudevo

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/AdapterPredicates.h"
 #include "core/CoreSettings.h"
 #include "core/SdmDevice.h"
 
@@ -129,6 +130,24 @@ int32_t FindWhichVCX2GType(const SDMDevice *record) {
     case 0x6322: return 4;
     default: return -1;
   }
+}
+
+int32_t Get4GbAnd8GbVCXType(const SDMDevice *record) {
+  if (!record) return -1;
+  switch (CoreGetVCXType(record)) {
+    case 12: return isHRN8GMezzHBA(record) == 1 ? 1 : 4;
+    case 15: return 5;
+    case 17: return 6;
+    case 21: return 7;
+    case 24: return 8;
+    case 25: return 9;
+    case 26: return 10;
+    case 27: return 11;
+    default: break;
+  }
+  int32_t g4 = CoreGetVCX4GbType(record);
+  if (g4) return g4;
+  return CoreGetDeviceId(record) == 0x8432 ? 3 : 0;
 }
 
 int32_t CoreIsK9T(const SDMDevice *record) { return CoreGetDeviceId(record) == 0x8021 ? 1 : 0; }

@@ -27,6 +27,8 @@ int32_t CoreGetVCX91xxType(const SDMDevice *record);
 int32_t CoreGetCNAType(const SDMDevice *record);
 int32_t GetSpecificVCX4GbType(const SDMDevice *record);
 int32_t FindWhichVCX2GType(const SDMDevice *record);
+// Generation number of the feature tables: -1 for a NULL record.
+int32_t Get4GbAnd8GbVCXType(const SDMDevice *record);
 
 // The record must not be NULL.
 int32_t CoreIsK9T(const SDMDevice *record);

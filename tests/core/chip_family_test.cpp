@@ -10,11 +10,12 @@
 
 namespace {
 
-SDMDevice record(uint16_t deviceId, uint16_t subVendor = 0x1077) {
+SDMDevice record(uint16_t deviceId, uint16_t subVendor = 0x1077, uint16_t subSystem = 0) {
   SDMDevice d;
   memset(&d, 0, sizeof d);
   sdm::Set16(d.DeviceChipProperty, 2, deviceId);
   sdm::Set16(d.DeviceChipProperty, 4, subVendor);
+  sdm::Set16(d.DeviceChipProperty, 6, subSystem);
   return d;
 }
 
@@ -53,6 +54,20 @@ TEST(ChipFamily, NullRecord) {
   EXPECT_EQ(CoreGetCNAType(nullptr), 0);
   EXPECT_EQ(GetSpecificVCX4GbType(nullptr), 0);
   EXPECT_EQ(FindWhichVCX2GType(nullptr), -1);
+  EXPECT_EQ(Get4GbAnd8GbVCXType(nullptr), -1);
+}
+
+TEST(ChipFamily, GenerationNumbers) {
+  struct {
+    uint16_t id, subSystem;
+    int generation;
+  } cases[] = {{0x8432, 0, 3},  {0x2422, 0, 1},  {0x5432, 0, 2},  {0x2100, 0, 0},  {0x2532, 0, 4},
+               {0x2532, 0x0165, 1}, {0x8001, 0, 5}, {0x8021, 0, 6}, {0x8831, 0, 7}, {0x2031, 0, 8},
+               {0x2261, 0, 9},  {0x8044, 0, 10}, {0x2289, 0, 11}, {0x8000, 0, 0}};
+  for (const auto &c : cases) {
+    SDMDevice d = record(c.id, 0x1077, c.subSystem);
+    EXPECT_EQ(Get4GbAnd8GbVCXType(&d), c.generation) << std::hex << c.id << " " << c.subSystem;
+  }
 }
 
 TEST(ChipFamily, SpeedClassTestsUseTheirOwnLists) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/LocalDeviceList.h"
+#include "core/SdmDevice.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
@@ -117,6 +119,43 @@ TEST(UtilsModel, OneMegabyteOptionRomByModelText) {
   EXPECT_EQ(is1MBOptionROMUpdateSupport(nullptr, "2322s"), 1);
   EXPECT_EQ(is1MBOptionROMUpdateSupport(nullptr, "2312"), 0);
   EXPECT_EQ(is1MBOptionROMUpdateSupport(nullptr, nullptr), 0);
+}
+
+TEST(UtilsDevices, LocalListLookupsAndDriverTexts) {
+  SDMDevice a, b;
+  memset(&a, 0, sizeof a);
+  memset(&b, 0, sizeof b);
+  a.Instance = 1;
+  b.Instance = 4;
+  const uint8_t wwpn[8] = {0x21, 0, 0, 0x24, 0xff, 1, 2, 3};
+  memcpy(b.DevicePortProperty, wwpn, 8);
+  strcpy(reinterpret_cast<char *>(a.DeviceDriverProperty), "zdc 10.1.2");
+  strcpy(reinterpret_cast<char *>(b.DeviceDriverProperty), "zda-vmw 2.0");
+  a.next = &b;
+  b.prev = &a;
+  SDMDeviceList *list = GetMyDeviceList();
+  SDMDeviceList saved = *list;
+  list->count = 2;
+  list->head = &a;
+  list->tail = &b;
+  EXPECT_EQ(FindDeviceInDeviceListByDeviceNumber(4), &b);
+  EXPECT_EQ(FindDeviceInDeviceListByDeviceNumber(2), nullptr);
+  EXPECT_EQ(FindDeviceInDeviceListByDeviceWWPN(wwpn), &b);
+  const uint8_t other[8] = {0};
+  EXPECT_EQ(FindDeviceInDeviceListByDeviceWWPN(other), &a) << "a zero port name matches the zeroed record";
+  *list = saved;
+  EXPECT_EQ(isZDCDriver(&a), 1);
+  EXPECT_EQ(isZDADriver(&a), 0);
+  EXPECT_EQ(isZDADriver(&b), 1);
+  EXPECT_EQ(isCurrDriverType(&b, "2.0"), 1);
+  EXPECT_EQ(isCurrDriverType(&a, "2.0"), 0);
+  EXPECT_EQ(isZDCDriver(nullptr), 0);
+  a.DeviceChipProperty[2] = 0x32;  // device id 0x2432
+  a.DeviceChipProperty[3] = 0x24;
+  EXPECT_EQ(is1MBOptionROMUpdateSupport(&a, nullptr), 1);
+  a.DeviceChipProperty[2] = 0x00;
+  a.DeviceChipProperty[3] = 0x23;
+  EXPECT_EQ(is1MBOptionROMUpdateSupport(&a, nullptr), 0) << "0x2300";
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ int GetStringWWN(const uint8_t *wwn, char *text, int size);
 int GetStringPortID(const uint8_t *id, char *text, int size);
 int WWNatoi(const char *text, uint8_t *wwn);
 int PortIDatoi(const char *text, uint8_t *id);
+// Records of the local device list, by adapter instance or by port name.
+SDMDevice *FindDeviceInDeviceListByDeviceNumber(uint32_t instance);
+SDMDevice *FindDeviceInDeviceListByDeviceWWPN(const uint8_t *wwpn);
 
 // Numbers and conversions.
 int CheckNumber(const char *text);
@@ -99,6 +102,10 @@ void PrintTimeStamp(void);
 void HexDump(const void *buf, long len);
 void GetEnterKeystroke(void);
 int _IsESX5OrAbove(void);
+// The record's driver text holds "zdc" / "zda" / the pattern.
+int isZDCDriver(const SDMDevice *record);
+int isZDADriver(const SDMDevice *record);
+int isCurrDriverType(const SDMDevice *record, const char *pattern);
 int is1MBOptionROMUpdateSupport(const SDMDevice *record, const char *model);
 void SetHBAHardwarePortNumber(void);
 void DummyFunction(void);

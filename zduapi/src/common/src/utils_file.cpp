@@ -14,6 +14,8 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/LocalDeviceList.h"
+#include "core/SdmDevice.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {
@@ -323,6 +325,48 @@ int is1MBOptionROMUpdateSupport(const SDMDevice *record, const char *model) {
   for (const char *m : kModels)
     if (strncasecmp(model, m, 5) == 0) return 1;
   return 0;
+}
+
+SDMDevice *FindDeviceInDeviceListByDeviceNumber(uint32_t instance) {
+  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next)
+    if (d->Instance == instance) return d;
+  return nullptr;
+}
+
+SDMDevice *FindDeviceInDeviceListByDeviceWWPN(const uint8_t *wwpn) {
+  if (!wwpn) return nullptr;
+  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next)
+    if (memcmp(sdm::Wwpn(d), wwpn, 8) == 0) return d;
+  return nullptr;
+}
+
+namespace {
+
+// The driver's version text of the record's driver property (32 bytes, not
+// necessarily terminated).
+std::string driverText(const SDMDevice *record) {
+  const char *t = reinterpret_cast<const char *>(record->DeviceDriverProperty);
+  return std::string(t, strnlen(t, 32));
+}
+
+}  // namespace
+
+int isZDCDriver(const SDMDevice *record) {
+  int yes = record && driverText(record).find("zdc") != std::string::npos ? 1 : 0;
+  PADMLogMessage(CORE_MSG_DEBUG, "isZDCDriver: bZDCDriver=%d", yes);
+  return yes;
+}
+
+int isZDADriver(const SDMDevice *record) {
+  int yes = record && driverText(record).find("zda") != std::string::npos ? 1 : 0;
+  PADMLogMessage(CORE_MSG_DEBUG, "isZDADriver: bZDADriver=%d", yes);
+  return yes;
+}
+
+int isCurrDriverType(const SDMDevice *record, const char *pattern) {
+  if (!record || !pattern) return 0;
+  if (driverText(record).find(pattern) != std::string::npos) return 1;
+  return strcmp(pattern, "vmw") == 0 && _IsESX5OrAbove() >= 2 ? 1 : 0;
 }
 
 void SetHBAHardwarePortNumber(void) {}

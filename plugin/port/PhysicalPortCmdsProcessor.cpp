@@ -1,0 +1,167 @@
+// The port namespace, the port list and the port identifier resolver.
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+
+namespace {
+constexpr char kStrPortList[] = "PortList";
+constexpr char kStrPorts[] = "Ports";
+constexpr char kResolver[] = "GetPhyPortFromPortString";
+
+// Every port function of the tree in tree order (types 0 and 1 only).
+template <typename Fn>
+bool ForEachPort(CoreAdapterEntryList *list, Fn fn) {
+  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
+    if (!a->pPhyPortList) continue;
+    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
+      if (!p->pProtocolList) continue;
+      for (CoreProtocolEntry *e = p->pProtocolList->pHead; e; e = e->pNext)
+        if (e->ProtocolType < 2 && fn(a, p, e)) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                                     const std::string &optionWord, const std::string &description,
+                                                     int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");
+}
+
+PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor() {
+  FunctionTimer timer("PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *listText = "Discover list of Zendar physical ports";
+  m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
+                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdList), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 2, 0,
+                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::PrintCommandList),
+                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
+                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  return m_pCmdsList;
+}
+
+std::string PhysicalPortCmdsProcessor::PortIdentifier(const CoreProtocolEntry *e) {
+  char text[32];
+  const uint8_t *w = e->WWPN;
+  snprintf(text, sizeof text, "FC_%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+           w[7]);
+  return text;
+}
+
+CmdStatus PhysicalPortCmdsProcessor::CmdList(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdList: Entered");
+  return CmdListCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortCmdsProcessor::CmdListCli(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCli: Entered");
+  return CmdListCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Entered");
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Invoking Help");
+    return CMD_HELP_REQUESTED;
+  }
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Going for adapter list");
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "PhysicalPortCmdsProcessor::CmdListCommon: List is NULL");
+    return CMD_HOST_NOT_FOUND;
+  }
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
+                static_cast<int>(list->count));
+  std::vector<std::string> ids;
+  ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    ids.push_back(PortIdentifier(e));
+    TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Got Port=%s", ids.back().c_str());
+    return false;
+  });
+  BeginOutput(mode);
+  BeginList(LIST_STRUCTURE);
+  for (const std::string &id : ids) {
+    BeginStructure(kStrPortList);
+    WriteStringField(kStrPorts, id);
+    EndStructure();
+  }
+  EndList();
+  EndOutput();
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Exiting");
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortCmdsProcessor::PrintCommandList(CmdWords &words) {
+  OutputText(OUT_HELP_HEADER,
+             "\r\nFollowing is the list of available commands in the Port command mode.\r\nFor detailed information "
+             "of each command, please type 'command ?'\r\n");
+  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
+  for (CmdProcessor *child : *GetCmdsList()) {
+    if (!child || child->Check(words) != 0 || !child->AllowedByFlags()) continue;
+    ListLine(child);
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::Usage: Entered");
+  if (usageId == 2) {
+    CmdWords none;
+    return PrintCommandList(none);
+  }
+  if (usageId == 3) {
+    OutputText(OUT_LISTING, "Usage: list\r\n");
+    return CMD_SUCCESS;
+  }
+  return CMD_NOTHING_DONE;
+}
+
+CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &words, CoreAdapterEntry **adapter,
+                                                              CorePhyPortEntry **port, CoreProtocolEntry **protocol) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Entered", kResolver);
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Invoking Help", kResolver);
+    return CMD_HELP_REQUESTED;
+  }
+  std::string identifier = words.empty() ? "" : words[0];
+  size_t end = identifier.find_first_of("_'");
+  std::string prefix = identifier.substr(0, end == std::string::npos ? std::string::npos : end).substr(0, 15);
+  if (strcasecmp(prefix.c_str(), "FC") != 0) {
+    TraceLogLevel(4, "PhysicalPortCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Port Identifier=%s", kResolver, identifier.c_str());
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "PhysicalPortCmdsProcessor::%s: Adapter List is NULL", kResolver);
+    return CMD_HOST_NOT_FOUND;
+  }
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
+                static_cast<int>(list->count));
+  bool found = ForEachPort(list, [&](CoreAdapterEntry *a, CorePhyPortEntry *p, CoreProtocolEntry *e) {
+    std::string id = PortIdentifier(e);
+    TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Got Port=%s", kResolver, id.c_str());
+    if (id != identifier) return false;
+    if (adapter) *adapter = a;
+    if (port) *port = p;
+    if (protocol) *protocol = e;
+    TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Picked pPhyPortEntry %p", kResolver, static_cast<void *>(p));
+    return true;
+  });
+  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+}

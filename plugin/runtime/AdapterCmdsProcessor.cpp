@@ -1,0 +1,167 @@
+// The adapter namespace and the adapter list.
+#include "plugin/runtime/AdapterCmdsProcessor.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+
+std::string NextToken(const std::string &text, const char *delimiters, size_t *position) {
+  if (!position || *position >= text.size()) return "";
+  size_t start = text.find_first_not_of(delimiters, *position);
+  if (start == std::string::npos) return "";
+  size_t end = text.find_first_of(delimiters, start);
+  std::string token = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  *position = start + token.size() + 1;
+  return token;
+}
+
+AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                           const std::string &optionWord, const std::string &description,
+                                           int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
+}
+
+AdapterCmdsProcessor::~AdapterCmdsProcessor() { FunctionTimer timer("AdapterCmdsProcessor::~AdapterCmdsProcessor()"); }
+
+std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *listText = "Discover list of Zendar adapters";
+  m_pCmdsList->push_back(
+      new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&AdapterCmdsProcessor::CmdList), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "List of available commands", false, 2, 0,
+                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdHelp),
+                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
+                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
+  return m_pCmdsList;
+}
+
+CmdStatus AdapterCmdsProcessor::CmdList(CmdWords &words) {
+  TraceLogLevel(1, "AdapterCmdsProcessor::CmdList: Entered");
+  return CmdListCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus AdapterCmdsProcessor::CmdListCli(CmdWords &words) {
+  TraceLogLevel(1, "AdapterCmdsProcessor::CmdListCli: Entered");
+  return CmdListCommon(words, OUTPUT_TEXT);
+}
+
+std::string AdapterCmdsProcessor::AdapterIdentifier(const CoreAdapterEntry *entry) {
+  std::string id;
+  FormatString(id, "Adapter_%.32s_%.32s", entry->AdapterModel, entry->SerialNumber);
+  return id;
+}
+
+CmdStatus AdapterCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
+  TraceLogLevel(1, "AdapterCmdsProcessor::CmdListCommon: Entered");
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "Invoking Help");
+    return CMD_HELP_REQUESTED;
+  }
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "AdapterCmdsProcessor::CmdListCommon: List is NULL");
+    return CMD_HOST_NOT_FOUND;
+  }
+  std::vector<std::string> ids;
+  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) ids.push_back(AdapterIdentifier(a));
+  BeginOutput(mode);
+  BeginList(LIST_STRUCTURE);
+  for (const std::string &id : ids) {
+    BeginStructure(kStrAdapterList);
+    WriteStringField(kStrAdapters, id);
+    EndStructure();
+  }
+  EndList();
+  EndOutput();
+  return CMD_SUCCESS;
+}
+
+CmdStatus AdapterCmdsProcessor::CmdHelp(CmdWords &words) {
+  OutputText(OUT_HELP_HEADER,
+             "\r\nFollowing is the list of available commands in the Adapter command mode.\r\nFor detailed "
+             "information of each command, please type 'command ?'\r\n");
+  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
+  std::vector<CmdProcessor *> *children = GetCmdsList();
+  for (CmdProcessor *child : *children) {
+    if (!child || child->Check(words) != 0 || !child->AllowedByFlags()) continue;
+    ListLine(child);
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus AdapterCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "AdapterCmdsProcessor::Usage: Entered");
+  switch (usageId) {
+    case 2: {
+      CmdWords none;
+      CmdHelp(none);
+      return CMD_SUCCESS;
+    }
+    case 3: OutputText(OUT_LISTING, "Usage: list\r\n"); return CMD_SUCCESS;
+    case 4: OutputText(OUT_LISTING, "Usage: [identifier] [flashfile]\r\n"); return CMD_SUCCESS;
+    default: return CMD_NOTHING_DONE;
+  }
+}
+
+CmdStatus AdapterCmdsProcessor::GetPhyPortFromAdapterString(const CmdWords &words, CoreAdapterEntry **adapter,
+                                                            CorePhyPortEntry **port, CoreProtocolEntry **,
+                                                            CoreProtocolEntry **fc, CoreProtocolEntry **) {
+  TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", "GetPhyPortFromAdapterString");
+  if (!words.empty() && IsHelpWord(words[0].c_str())) return CMD_HELP_REQUESTED;
+  std::string identifier = words.empty() ? "" : words[0];
+  size_t position = 0;
+  std::string tokens[3];
+  const size_t limits[3] = {15, 63, 127};
+  for (int i = 0;; ++i) {
+    std::string token = NextToken(identifier, "_", &position);
+    if (token.empty()) break;
+    if (i < 3) tokens[i] = token.substr(0, limits[i]);
+  }
+  if (strcasecmp(tokens[0].c_str(), "Adapter") != 0) {
+    TraceLogLevel(4, "AdapterCmdsProcessor::%s: Invalid adapter identifier %s", "GetPhyPortFromAdapterString",
+                  identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "AdapterCmdsProcessor::%s: Adapter List is NULL", "GetPhyPortFromAdapterString");
+    return CMD_HOST_NOT_FOUND;
+  }
+  CoreAdapterEntry *foundAdapter = nullptr;
+  CorePhyPortEntry *foundPort = nullptr;
+  CoreProtocolEntry *foundFc = nullptr;
+  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
+    if (!a->pPhyPortList || strcasecmp(a->AdapterModel, tokens[1].c_str()) != 0 ||
+        strcasecmp(a->SerialNumber, tokens[2].c_str()) != 0)
+      continue;
+    foundAdapter = a;
+    foundPort = a->pPhyPortList->pHead;
+    CorePhyPortEntry *remembered = foundPort;
+    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
+      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext) {
+        if (e->ProtocolType >= 2) continue;
+        if (!foundFc) foundFc = e;
+        if (remembered && p->PortNumber < remembered->PortNumber) {
+          foundFc = e;
+          foundPort = p;
+          remembered = p;
+        }
+      }
+    }
+    break;
+  }
+  if (!foundAdapter || !foundPort || !foundFc) return CMD_INVALID_PARAM;
+  if (adapter) *adapter = foundAdapter;
+  if (port) *port = foundPort;
+  if (fc) *fc = foundFc;
+  return CMD_SUCCESS;
+}

@@ -1,0 +1,145 @@
+// The lun namespace, the LUN list and the LUN identifier resolver.
+#include "plugin/target/FCLunCmdsProcessor.h"
+
+#include <strings.h>
+
+#include <cctype>
+
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetTreeWalk.h"
+
+namespace {
+constexpr char kStrLunList[] = "LunList";
+constexpr char kStrLuns[] = "LUNs/Namespaces";
+constexpr char kResolver[] = "GetLunFromLunString";
+}  // namespace
+
+FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                       const std::string &optionWord, const std::string &description, int usageId,
+                                       uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
+}
+
+FCLunCmdsProcessor::~FCLunCmdsProcessor() { FunctionTimer timer("FCLunCmdsProcessor::~FCLunCmdsProcessor()"); }
+
+std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *listText = "Discover list of Zendar FC LUNs";
+  m_pCmdsList->push_back(
+      new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
+                                          CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
+                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
+                                          CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
+  return m_pCmdsList;
+}
+
+CmdStatus FCLunCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowTargetModeCommandList(this, "FC Target", words);
+}
+
+CmdStatus FCLunCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "FCLunCmdsProcessor::Usage: Entered");
+  if (usageId == 1) {
+    CmdWords none;
+    return ShowCommandList(none);
+  }
+  if (usageId == 2) {
+    OutputText(OUT_LISTING, "Usage: list\r\n");
+    return CMD_SUCCESS;
+  }
+  return CMD_NOTHING_DONE;
+}
+
+CmdStatus FCLunCmdsProcessor::CmdList(CmdWords &words) {
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdList: Entered");
+  return CmdListCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCLunCmdsProcessor::CmdListCli(CmdWords &words) {
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCli: Entered");
+  return CmdListCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Entered");
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Invoking Help");
+    return CMD_HELP_REQUESTED;
+  }
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Going for adapter list");
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "FCLunCmdsProcessor::CmdListCommon: List is NULL");
+    return CMD_HOST_NOT_FOUND;
+  }
+  std::vector<std::string> ids;
+  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
+      ids.push_back(targetwalk::LunIdentifier(e, t, l));
+      TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got LUN/NSID=%s", ids.back().c_str());
+    }
+    return false;
+  });
+  BeginOutput(mode);
+  BeginList(LIST_STRUCTURE);
+  for (const std::string &id : ids) {
+    BeginStructure(kStrLunList);
+    WriteStringField(kStrLuns, id);
+    EndStructure();
+  }
+  EndList();
+  EndOutput();
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Exiting");
+  return CMD_SUCCESS;
+}
+
+CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPILun **lun) {
+  TraceLogLevel(1, "FCLunCmdsProcessor::%s: Entered", kResolver);
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "FCLunCmdsProcessor::%s: Invoking Help", kResolver);
+    return CMD_HELP_REQUESTED;
+  }
+  std::string identifier = words.empty() ? "" : words[0];
+  size_t at = 0;
+  std::string first = IdentifierWord(identifier, &at, 15), second, third;
+  if (SkipHexBytes(identifier, &at)) {
+    second = IdentifierWord(identifier, &at, 15);
+    if (SkipHexBytes(identifier, &at)) third = IdentifierWord(identifier, &at, 8);
+  }
+  if (strcasecmp(first.c_str(), "FC") != 0) {
+    TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  if (strcasecmp(second.c_str(), "Target") != 0) {
+    TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid Tgt identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  if (strcasecmp(third.c_str(), "LUN") != 0 && strcasecmp(third.c_str(), "NSID") != 0) {
+    TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid LUN/NSID identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "FCLunCmdsProcessor::%s: LUN/NSID Identifier=%s", kResolver, identifier.c_str());
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "FCLunCmdsProcessor::%s: Adapter List is NULL", kResolver);
+    return CMD_HOST_NOT_FOUND;
+  }
+  bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
+      if (targetwalk::LunIdentifier(e, t, l) != identifier) continue;
+      if (lun) *lun = l;
+      TraceLogLevel(1, "FCLunCmdsProcessor::%s: Picked pLunEntry %p", kResolver, static_cast<void *>(l));
+      return true;
+    }
+    return false;
+  });
+  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+}

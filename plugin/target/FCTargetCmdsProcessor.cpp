@@ -1,0 +1,182 @@
+// The target namespace, the target list and the target identifier resolver.
+#include "plugin/target/FCTargetCmdsProcessor.h"
+
+#include <strings.h>
+
+#include <cctype>
+
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/TargetTreeWalk.h"
+
+namespace {
+constexpr char kStrTargetList[] = "TargetList";
+constexpr char kStrTargets[] = "Targets";
+constexpr char kResolver[] = "GetTargetFromTargetString";
+}  // namespace
+
+std::string IdentifierWord(const std::string &text, size_t *position, size_t limit) {
+  size_t start = *position;
+  if (start >= text.size()) return "";
+  size_t end = text.find_first_of("_'", start);
+  if (end == std::string::npos) end = text.size();
+  std::string word = text.substr(start, end - start);
+  if (word.size() > limit) return "";
+  *position = end;
+  if (*position < text.size() && text[*position] == '_') ++*position;
+  return word;
+}
+
+bool SkipHexBytes(const std::string &text, size_t *position) {
+  size_t at = *position;
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) {
+      if (at >= text.size() || text[at] != ':') return false;
+      ++at;
+    }
+    size_t digits = 0;
+    while (at < text.size() && isxdigit(static_cast<unsigned char>(text[at])) && digits < 2) {
+      ++at;
+      ++digits;
+    }
+    if (digits == 0) return false;
+  }
+  if (at >= text.size() || text[at] != '_') return false;
+  *position = at + 1;
+  return true;
+}
+
+CmdStatus ShowTargetModeCommandList(MultipleCmdsProcessor *ns, const char *modeName, CmdWords &words) {
+  OutputText(OUT_HELP_HEADER,
+             "\r\nFollowing is the list of available commands in the %s command mode.\r\nFor detailed information of "
+             "each command, please type 'command ?'\r\n",
+             modeName);
+  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
+  for (CmdProcessor *child : *ns->GetCmdsList()) {
+    if (!child || !child->AllowedByFlags() || child->Check(words) != 0) continue;
+    OutputText(OUT_LISTING, "%-12s: ", child->GetName().c_str());
+    OutputText(OUT_LISTING, "%s\r\n", child->GetDescription().c_str());
+  }
+  return CMD_SUCCESS;
+}
+
+FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                             const std::string &optionWord, const std::string &description,
+                                             int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
+}
+
+FCTargetCmdsProcessor::~FCTargetCmdsProcessor() { FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()"); }
+
+std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *listText = "Discover list of Zendar FC Targets";
+  m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
+                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
+                                          CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList),
+                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
+                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
+  return m_pCmdsList;
+}
+
+CmdStatus FCTargetCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowTargetModeCommandList(this, "FC Target", words);
+}
+
+CmdStatus FCTargetCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "FCTargetCmdsProcessor::Usage: Entered");
+  if (usageId == 1) {
+    CmdWords none;
+    return ShowCommandList(none);
+  }
+  if (usageId == 2) {
+    OutputText(OUT_LISTING, "Usage: list\r\n");
+    return CMD_SUCCESS;
+  }
+  return CMD_NOTHING_DONE;
+}
+
+CmdStatus FCTargetCmdsProcessor::CmdList(CmdWords &words) {
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdList: Entered");
+  return CmdListCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCTargetCmdsProcessor::CmdListCli(CmdWords &words) {
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCli: Entered");
+  return CmdListCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCTargetCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Entered");
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Invoking Help");
+    return CMD_HELP_REQUESTED;
+  }
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Going for adapter list");
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "FCTargetCmdsProcessor::CmdListCommon: List is NULL");
+    return CMD_HOST_NOT_FOUND;
+  }
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
+                static_cast<int>(list->count));
+  std::vector<std::string> ids;
+  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    ids.push_back(targetwalk::TargetIdentifier(e, t));
+    return false;
+  });
+  BeginOutput(mode);
+  BeginList(LIST_STRUCTURE);
+  for (const std::string &id : ids) {
+    BeginStructure(kStrTargetList);
+    WriteStringField(kStrTargets, id);
+    EndStructure();
+  }
+  EndList();
+  EndOutput();
+  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Exiting");
+  return CMD_SUCCESS;
+}
+
+CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words, CoreProtocolEntry **protocol,
+                                                           SDMTarget **target) {
+  TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Entered", kResolver);
+  if (!words.empty() && IsHelpWord(words[0].c_str())) {
+    TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Invoking Help", kResolver);
+    return CMD_HELP_REQUESTED;
+  }
+  std::string identifier = words.empty() ? "" : words[0];
+  size_t at = 0;
+  std::string first = IdentifierWord(identifier, &at, 15);
+  std::string second;
+  if (SkipHexBytes(identifier, &at)) second = IdentifierWord(identifier, &at, 15);
+  if (strcasecmp(first.c_str(), "FC") != 0) {
+    TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  if (strcasecmp(second.c_str(), "Target") != 0) {
+    TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Invalid Tgt identifier %s", kResolver, identifier.c_str());
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Tgt Identifier=%s", kResolver, identifier.c_str());
+  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  if (!list) {
+    TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Adapter List is NULL", kResolver);
+    return CMD_HOST_NOT_FOUND;
+  }
+  bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    if (targetwalk::TargetIdentifier(e, t) != identifier) return false;
+    if (protocol) *protocol = e;
+    if (target) *target = t;
+    TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Picked pTargetEntry %p", kResolver, static_cast<void *>(t));
+    return true;
+  });
+  TraceLogLevel(1, "FCTargetCmdsProcessor::%s: exiting", kResolver);
+  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+}

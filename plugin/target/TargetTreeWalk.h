@@ -1,0 +1,35 @@
+// The walk over the targets and LUNs of the adapter list tree shared by the
+// target and LUN namespaces, and their identifier texts.
+#pragma once
+
+#include <string>
+
+#include "zduapi/src/zduapi.h"
+
+namespace targetwalk {
+
+// Every target behind every port function (types 0 and 1) in tree order;
+// fn returns true to stop. True when fn stopped the walk.
+template <typename Fn>
+bool ForEachTarget(CoreAdapterEntryList *list, Fn fn) {
+  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
+    if (!a->pPhyPortList) continue;
+    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
+      if (!p->pProtocolList) continue;
+      for (CoreProtocolEntry *e = p->pProtocolList->pHead; e; e = e->pNext) {
+        if (e->ProtocolType >= 2) continue;
+        for (SDMTarget *t = e->Device.TargetList.head; t; t = t->next)
+          if (fn(e, t)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The LUN copies of a copied target.
+inline ZDUAPILun *FirstLun(SDMTarget *t) { return reinterpret_cast<ZDUAPILun *>(t->LunList.head); }
+
+std::string TargetIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target);
+std::string LunIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target, const ZDUAPILun *lun);
+
+}  // namespace targetwalk

@@ -3,6 +3,7 @@
 // image checks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,23 @@ TEST(Console, DebugPrintLevelsAndSilence) {
   EXPECT_EQ(ZD_Unicode_DBGPrint("dropped"), 0);
   pafxPrint("dropped");
   EXPECT_EQ(GetCapturedStdout(), "a-1");
+}
+
+TEST(Console, TerminalCallsRefuseAnInputThatIsNoTerminal) {
+  int saved = dup(STDIN_FILENO);
+  int null = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  dup2(null, STDIN_FILENO);
+  close(null);
+  EXPECT_EQ(get_terminfo(), -1);
+  EXPECT_EQ(set_tty_raw(), -1);
+  EXPECT_EQ(set_tty_cbreak(), -1);
+  EXPECT_EQ(get_tty_mode(), 0) << "the mode is unchanged";
+  EXPECT_EQ(set_tty_cooked(), 0);
+  EXPECT_EQ(getkey(), -1);
+  EXPECT_EQ(kb_getc(), 0) << "nothing to read";
+  dup2(saved, STDIN_FILENO);
+  close(saved);
 }
 
 int enabled(const char *name) {

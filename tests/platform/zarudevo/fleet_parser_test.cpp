@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <set>
+#include <cstdio>
+#include <vector>
+#include <map>
 #include <sstream>
 
 #include "platform/zarudevo/fleet_model.h"
@@ -243,7 +246,9 @@ TEST(FleetParser, EmptyAndCommentOnlyDescriptionsHaveNoAdapters) {
 }
 
 // The built-in default fleet: one adapter of each main chip family, dual-port,
-// with targets and LUNs, and the same text as the shipped file.
+// with targets and LUNs, and the same text as the shipped file; beside them
+// one single-port board of the same maker that the supported-adapter list
+// does not mark supported.
 TEST(DefaultFleet, CoversTheMainChipFamilies) {
   Fleet f = parseOk(kDefaultFleet);
   std::set<uint64_t> devices;
@@ -252,7 +257,7 @@ TEST(DefaultFleet, CoversTheMainChipFamilies) {
   for (const Adapter &a : f.adapters) {
     devices.insert(a.section.number("device", 0));
     EXPECT_EQ(a.section.number("vendor", 0), 0x1D7Au);
-    EXPECT_EQ(a.ports.size(), 2u) << a.name;
+    EXPECT_EQ(a.ports.size(), a.section.number("device", 0) == 0x2071 ? 1u : 2u) << a.name;
     if (a.section.number("kind", 0) == 2) fcoe = true;
     for (const Port &p : a.ports) {
       for (const Target &t : p.targets) {
@@ -261,10 +266,34 @@ TEST(DefaultFleet, CoversTheMainChipFamilies) {
       }
     }
   }
-  EXPECT_EQ(devices, (std::set<uint64_t>{0x2532, 0x2031, 0x2261, 0x2281, 0x8031}));
+  EXPECT_EQ(devices, (std::set<uint64_t>{0x2532, 0x2031, 0x2261, 0x2281, 0x8031, 0x2071}));
   EXPECT_TRUE(fcoe);
   EXPECT_TRUE(nvme);
   EXPECT_GE(luns, 6u);
+}
+
+// Every default adapter is in the shipped supported-adapter list by its
+// subsystem ids; the evaluation board is listed as not supported.
+TEST(DefaultFleet, SupportedAdapterListMarksAllButTheEvaluationBoard) {
+  std::ifstream in(std::string(HBA_SOURCE_DIR) + "/data/adapters_adapter_provider.properties");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::string> flag;  // "SSDID,SSVID" -> TRUE/FALSE
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    for (std::string x; std::getline(ss, x, ',');) fields.push_back(x);
+    if (fields.size() >= 5) flag[fields[0] + "," + fields[1]] = fields[4];
+  }
+  Fleet f = parseOk(kDefaultFleet);
+  for (const Adapter &a : f.adapters) {
+    char key[32];
+    snprintf(key, sizeof key, "0x%04llX,0x%04llX", static_cast<unsigned long long>(a.section.number("subsystem", 0)),
+             static_cast<unsigned long long>(a.section.number("subvendor", 0)));
+    ASSERT_TRUE(flag.count(key)) << a.name << " " << key;
+    EXPECT_EQ(flag[key], a.section.number("device", 0) == 0x2071 ? "FALSE" : "TRUE") << a.name;
+  }
 }
 
 TEST(DefaultFleet, ShippedFileIsTheBuiltInText) {

@@ -90,12 +90,13 @@ TEST(HbaApiFace, DefaultFleetGivesOneHbaApiAdapterPerAdapter) {
     }
   }
   EXPECT_EQ(names,
-            "adapters 5\n"
+            "adapters 6\n"
             "adapter zarudevo-HX0822-0\n  serial ZSA08A0001\n  port 0 discovered 1\n  port 1 discovered 0\n"
             "adapter zarudevo-HX1622-1\n  serial ZSA16B0002\n  port 0 discovered 1\n  port 1 discovered 1\n"
             "adapter zarudevo-HX3222-2\n  serial ZSA32C0003\n  port 0 discovered 2\n  port 1 discovered 0\n"
             "adapter zarudevo-HX6422-3\n  serial ZSA64D0004\n  port 0 discovered 1\n  port 1 discovered 0\n"
-            "adapter zarudevo-CX1022-4\n  serial ZSC10E0005\n  port 0 discovered 1\n  port 1 discovered 0\n");
+            "adapter zarudevo-CX1022-4\n  serial ZSC10E0005\n  port 0 discovered 1\n  port 1 discovered 0\n"
+            "adapter zarudevo-HX3212U-5\n  serial ZSE32F0006\n  port 0 discovered 0\n");
 }
 
 }  // namespace

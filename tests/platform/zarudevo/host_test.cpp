@@ -99,8 +99,8 @@ std::string hex(const uint8_t *b, size_t n) {
 }
 
 TEST_F(Host, DefaultFleetAnswersTheFirstCalls) {
-  EXPECT_EQ(countInstances(), 10u);
-  EXPECT_EQ(openStatus(10), SD_STATUS_NO_MORE_DEVICES);
+  EXPECT_EQ(countInstances(), 11u);
+  EXPECT_EQ(openStatus(11), SD_STATUS_NO_MORE_DEVICES);
   EXPECT_EQ(openStatus(30), SD_STATUS_NO_MORE_DEVICES);
 
   uint32_t h = open(0);

@@ -18,6 +18,8 @@ int PADMOpenSharedFile(const char *path, int mode, FILE **out);
 int PADMCloseSharedFile(FILE *file);
 int PADMLUnlockPreferenceFile(FILE *file);
 
+// Copies the key's value (at most 511 characters: the caller's buffer holds
+// 512 bytes) into value. 0 found, -1 absent or read error, 1 no file.
 int PADMPrefGetProperty(FILE *file, const char *key, char *value);
 // Replaces (overwrite nonzero) or keeps the key's value, or appends the key;
 // the whole read-modify-write happens under one write lock. 0 done, 1 cannot
@@ -27,6 +29,8 @@ int PADMPreferenceGetKeyValue(const char *key, int mode);
 int PADMPreferenceSetKeyValue(const char *key, int value);
 int SetAppPathInPropertyFile(const char *path);
 int Get_Capability_Mask_Config_Option(void);
+// The key that aborts the engine's loops; the configured text (at most 511
+// characters) goes to text when given.
 int GetAsciiAbortConfigKey(char *text);
 
 // Paths (260 bytes each).

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/ChipFamily.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 
@@ -185,7 +186,15 @@ TEST(CoreSettings, HostInformationRecord) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(GetHostInformation(h), 0);
   EXPECT_EQ(h->Valid, 1u);
+  std::string type(h->HostSystemType);
   EXPECT_EQ(DeleteHostInformation(h), 0);
+  if (!type.empty()) {
+    EXPECT_EQ(CoreIsHostSystemType(type.substr(0, 3).c_str()), 1) << type;
+  }
+  EXPECT_EQ(CoreIsHostSystemType("no such system type"), 0);
+  EXPECT_EQ(CoreIsHostSystemEFISupportedType(), type.find("IA64") != std::string::npos ||
+                                                      type.find("ia64") != std::string::npos ||
+                                                      type.find("Mac OS X i386") != std::string::npos);
   EXPECT_EQ(DeleteHostInformation(nullptr), -1);
   EXPECT_EQ(GetHostInformation(nullptr), -1);
 }

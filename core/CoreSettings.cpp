@@ -21,6 +21,8 @@
 
 extern "C" {
 int OSSGetHostInformation(void *info) __attribute__((weak));
+// The failover driver's parameter write; absent, the write fails.
+uint32_t FVXFoSetSysParams(uint32_t handle, uint8_t *parameters, uint32_t reserved) __attribute__((weak));
 }
 
 namespace {
@@ -344,5 +346,32 @@ int GetHostInformation(HostInformation *record) {
   record->Valid = 1;
   return 0;
 }
+
+int CoreFOSetParameters(int stop) {
+  const SDMDevice *first = GetDeviceList()->head;
+  if (!first || !(first->DeviceFlags & (kSdmDevTargetFailover | kSdmDevLunFailover))) return -1;
+  uint8_t parameters[64] = {0};
+  uint32_t rc = FVXFoGetSysParams(first->DeviceHandle, parameters, 0);
+  if (rc != 0) {
+    CoreLogMessage(CORE_MSG_INFO, "FVXFoGetSysParams: Unable to query system paramters (0x%x) (%s)", rc,
+                   SDGetErrorString(rc));
+    return -1;
+  }
+  const uint32_t wanted = stop == 1 ? 0 : 2;
+  uint32_t current;
+  memcpy(&current, parameters + 8, sizeof current);
+  if (current == wanted) return 0;
+  memcpy(parameters + 8, &wanted, sizeof wanted);
+  rc = FVXFoSetSysParams ? FVXFoSetSysParams(first->DeviceHandle, parameters, 0) : 0x20000066u;
+  if (rc != 0) {
+    CoreLogMessage(CORE_MSG_ERROR, "FVXFoSetSysParams: Unable to update system paramters (0x%x) (%s)", rc,
+                   SDGetErrorString(rc));
+    return -1;
+  }
+  return 0;
+}
+
+int CoreFOStartStatistics(void) { return CoreFOSetParameters(0); }
+int CoreFOStopStatistics(void) { return CoreFOSetParameters(1); }
 
 }  // extern "C"

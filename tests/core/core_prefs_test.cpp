@@ -12,7 +12,9 @@
 
 #include "core/ChipFamily.h"
 #include "core/CoreInit.h"
+#include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/SdmDevice.h"
 
 namespace {
 
@@ -197,6 +199,17 @@ TEST(CoreSettings, HostInformationRecord) {
                                                       type.find("Mac OS X i386") != std::string::npos);
   EXPECT_EQ(DeleteHostInformation(nullptr), -1);
   EXPECT_EQ(GetHostInformation(nullptr), -1);
+}
+
+TEST(CoreSettings, FailoverStatisticsNeedAFailoverPort) {
+  EXPECT_EQ(CoreFOStartStatistics(), -1) << "no device";
+  SDMDevice *d = CreateNewDevice();
+  ASSERT_NE(d, nullptr);
+  d->DeviceFlags = 0;
+  ASSERT_EQ(AddDeviceToDeviceList(d), 0u);
+  EXPECT_EQ(CoreFOStopStatistics(), -1) << "neither target- nor LUN-level failover";
+  InitDeviceList();
+  CoreFree(d);
 }
 
 using MergeProperties = TempDir;

@@ -221,27 +221,51 @@ bool ensureDirectory(const std::string &dir) {
   return false;
 }
 
+// The lock file stays open for the process (one open per state directory and
+// process: a forked child opens its own, since flock() locks belong to the
+// open file description, which fork shares).
+struct LockFile {
+  std::string dir;
+  pid_t pid = 0;
+  int fd = -1;
+};
+LockFile gLockFile;
+
+int lockFd(const std::string &dir) {
+  if (gLockFile.fd >= 0 && gLockFile.dir == dir && gLockFile.pid == getpid()) return gLockFile.fd;
+  if (gLockFile.fd >= 0) close(gLockFile.fd);
+  gLockFile = LockFile();
+  if (!ensureDirectory(dir)) return -1;
+  std::string path = dir + "/" + kLockFile;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    report("cannot open " + path + ": " + strerror(errno));
+    return -1;
+  }
+  gLockFile.dir = dir;
+  gLockFile.pid = getpid();
+  gLockFile.fd = fd;
+  return fd;
+}
+
 // Holds the state lock for one access (not re-taken by nested accesses of
 // the same process).
 class HostLock {
  public:
   explicit HostLock(const std::string &dir) : guard_(gMutex) {
     if (gHeld) return;
-    if (!ensureDirectory(dir)) return;
-    std::string path = dir + "/" + kLockFile;
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
-      report("cannot open " + path + ": " + strerror(errno));
-      return;
-    }
+    fd_ = lockFd(dir);
+    if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
     gHeld = true;
     owner_ = true;
   }
   ~HostLock() {
-    if (owner_) gHeld = false;
-    if (fd_ >= 0) close(fd_);
+    if (owner_) {
+      gHeld = false;
+      flock(fd_, LOCK_UN);
+    }
   }
   bool held() const { return gHeld; }
 
@@ -460,6 +484,8 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
 namespace testhooks {
 void resetProcessState() {
   std::lock_guard<std::recursive_mutex> g(gMutex);
+  if (gLockFile.fd >= 0) close(gLockFile.fd);
+  gLockFile = LockFile();
   gCache = Cache();
   gReported.clear();
   forgetOpenHandles();

@@ -214,15 +214,17 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
 const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
   if (!port.online()) return nullptr;
   for (const Target &t : port.port->targets) {
-    if (!targetLoggedIn(port, t)) continue;
     uint8_t b[8];
     if (a.AddressType == SD_ADDRESS_PORT_WWN) {
       targetWwpn(port, t, b);
-      if (std::memcmp(b, a.Address, 8) == 0) return &t;
+      if (std::memcmp(b, a.Address, 8) != 0) continue;
     } else if (a.AddressType == SD_ADDRESS_PORT_ID) {
       targetPortId(port, t, b);
-      if (std::memcmp(b, a.Address, 3) == 0) return &t;
+      if (std::memcmp(b, a.Address, 3) != 0) continue;
+    } else {
+      return nullptr;
     }
+    if (targetLoggedIn(port, t)) return &t;
   }
   return nullptr;
 }

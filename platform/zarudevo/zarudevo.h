@@ -287,7 +287,7 @@ typedef struct SdScsiSense {
 /* One asynchronous event (16 bytes); SDGetAen() fills an array of them. */
 typedef struct SdAenRecord {
     uint32_t Code;          /* +0: SD_AEN_* */
-    uint32_t Sequence;      /* +4: running number of the port's events */
+    uint32_t Sequence;      /* +4: position in the delivered batch, from 1 */
     uint8_t  PortId[3];     /* +8: the port's own id */
     uint8_t  Reserved1;     /* +11 */
     uint32_t Reserved2;     /* +12 */

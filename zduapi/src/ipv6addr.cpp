@@ -204,7 +204,8 @@ bool ParseIpv6(const char *text, uint8_t *out) {
                      (address.size() < 2 || address[address.size() - 2] != ':'));
   if (CountOccurrences(s, "::") > 1 || CountOccurrences(s, "/") > 1 || s.find("..") != std::string::npos ||
       s.find(":::") != std::string::npos || s.find(":.") != std::string::npos || s.find(".:") != std::string::npos ||
-      strayColon || (s.find('/') != std::string::npos && s.back() == '/')) {
+      strayColon || (s.find('/') != std::string::npos && s.back() == '/') || address.empty() ||
+      (hasGap && address.find("::") == std::string::npos)) {
     SetError("Suspected IPv6 address string; Unexpected pattern of tokenizing characters");
     return false;
   }

@@ -57,8 +57,8 @@ const char *BaseName(const char *path) {
 
 void WritePrefixed(uint32_t type, const char *file, int line, const char *format, va_list args) {
   if (!messagesfile[0]) return;  // no log: nothing to format either
-  char text[kPrefixedBytes];
-  vsnprintf(text, sizeof text, format ? format : "", args);
+  char text[kPrefixedBytes] = "";
+  if (format) vsnprintf(text, sizeof text, format, args);
   char stamp[13];
   zduapiGetTimeStamp(stamp, sizeof stamp);
   char prefix[400];
@@ -127,11 +127,13 @@ int PADMOSSLogMessage(uint32_t type, const char *text) { return OSSLogMessage2(t
 
 void LogMessage(uint32_t type, const char *format, ...) {
   if (!messagesfile[0]) return;
-  char text[kLineBytes];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format ? format : "", args);
-  va_end(args);
+  char text[kLineBytes] = "";
+  if (format) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+  }
   OSSLogMessage2(type, text);
 }
 

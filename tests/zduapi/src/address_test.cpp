@@ -80,6 +80,8 @@ TEST(AddressText, RefusalsAndTheirTexts) {
       {"::1.2..3", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
       {"1:2/3/4", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
       {"1:2:3:4:5:6:7:8:", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
+      {"/::2", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
+      {"1:2/::", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
       {":1:2:3:4:5:6:7:8", 6, "Suspected IPv6 address string; Unexpected pattern of tokenizing characters"},
       {"1:2:3:4:5:6:7", 6, "Suspected number of tokens 7 for IPv6 address string; Expecting 8"},
       {"1:2:3:4:5:6:7/64", 6, "Suspected number of tokens 8 for IPv6 address string; Expecting 9"},

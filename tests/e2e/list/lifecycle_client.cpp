@@ -1,0 +1,44 @@
+// A program of its own that drives the library's lifecycle and prints what
+// it sees, one fact per line; run inside the sandbox by the lifecycle tests.
+#include <cstdio>
+#include <cstring>
+
+#include "core/PadmPreference.h"
+#include "zduapi/src/zduapi.h"
+
+static unsigned CountPorts(CoreAdapterEntryList *list) {
+  unsigned n = 0;
+  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
+    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
+      n += p->pProtocolList ? p->pProtocolList->count : 0;
+  return n;
+}
+
+int main(int argc, char **argv) {
+  const char *path = argc > 1 ? argv[1] : nullptr;
+  // Facts go to standard error; the library's own console lines go to
+  // standard output.
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  fprintf(stderr, "before: count=%u list=%s\n", ZDUAPI_GetAdapterCount(), ZDUAPI_GetAdapterList() ? "set" : "null");
+  unsigned rc = ZDUAPI_Initialize(31, path);
+  fprintf(stderr, "init: %u\n", rc);
+  fprintf(stderr, "count=%u ports=%u\n", ZDUAPI_GetAdapterCount(), CountPorts(ZDUAPI_GetAdapterList()));
+  fprintf(stderr, "installation=%s\n", gpInstallationPath);
+  fprintf(stderr, "coredir=%s\n", PADMGetInstallationDir());
+  CoreAdapterEntryList *first = ZDUAPI_GetAdapterList();
+  rc = ZDUAPI_Initialize(31, path);
+  fprintf(stderr, "init again: %u\n", rc);
+  fprintf(stderr, "count=%u replaced=%s\n", ZDUAPI_GetAdapterCount(), ZDUAPI_GetAdapterList() != first ? "yes" : "no");
+  rc = ZDUAPI_RefreshData();
+  fprintf(stderr, "refresh: %u count=%u coredir=%s\n", rc, ZDUAPI_GetAdapterCount(), PADMGetInstallationDir());
+  CoreAdapterEntryList *main = ZDUAPI_GetAdapterList();
+  rc = ZDUAPI_UpdateBackupAdapterList();
+  fprintf(stderr, "backup: %u main kept=%s backup count=%u\n", rc, ZDUAPI_GetAdapterList() == main ? "yes" : "no",
+          gpBackupAdapterList ? gpBackupAdapterList->count : 0);
+  rc = ZDUAPI_SwapBackupToMainAdapterList();
+  fprintf(stderr, "swap: %u count=%u backup=%s\n", rc, ZDUAPI_GetAdapterCount(), gpBackupAdapterList ? "set" : "null");
+  fprintf(stderr, "config changed=%u\n", ZDUAPI_DidConfigChange());
+  rc = ZDUAPI_Uninitialize();
+  fprintf(stderr, "uninit: %u count=%u list=%s\n", rc, ZDUAPI_GetAdapterCount(), ZDUAPI_GetAdapterList() ? "set" : "null");
+  return 0;
+}

@@ -14,7 +14,6 @@
 #include "plugin/runtime/AdapterCmdsProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
-#include "plugin/runtime/RootHook.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
@@ -100,12 +99,12 @@ bool SplitIntoWords(const char *line, CmdWords *words) {
   return true;
 }
 
-MultipleCmdsProcessor *GetMainCmdsProcessor() {
+MainCmdsProcessor *MainCmdsProcessor::Instance() {
   if (!gMain) gMain = new MainCmdsProcessor();
   return gMain;
 }
 
-void DeleteMainCmdsProcessor() {
+void MainCmdsProcessor::DeleteInstance() {
   delete gMain;
   gMain = nullptr;
 }

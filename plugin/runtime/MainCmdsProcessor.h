@@ -13,6 +13,11 @@ class MainCmdsProcessor : public MultipleCmdsProcessor {
   MainCmdsProcessor();
   ~MainCmdsProcessor() override;
 
+  // The process-wide root, created on the first call; DeleteInstance
+  // destroys it and forgets it.
+  static MainCmdsProcessor *Instance();
+  static void DeleteInstance();
+
   CmdStatus Initialize(CmdWords &words) override;
   CmdStatus Uninitialize(CmdWords &words) override;
   CmdStatus ShowUsage(CmdWords &words, int usageId) override;

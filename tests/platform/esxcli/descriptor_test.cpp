@@ -53,7 +53,8 @@ TEST(EsxcliDescriptor, EveryCommandResolves) {
 }
 
 TEST(EsxcliDescriptor, ReadmeIsStagedAndNamesTheCommands) {
-  const std::string readme = ReadFile(hbatest::stageDir() + "/data/ZFC_ESXCLI_Readme.txt");
+  // Beside the program, where the one-shot help points.
+  const std::string readme = ReadFile(hbatest::stageDir() + "/bin/ZFC_ESXCLI_Readme.txt");
   for (const char *words : {"-t adapter list", "-t port list", "-t target list", "-t lun list", "log [<filename>]"})
     EXPECT_NE(readme.find(words), std::string::npos) << words;
 }

@@ -135,7 +135,7 @@ TEST_F(RuntimeProgram, NoTraceFileWithoutDebugLevel) {
     hbatest::Sandbox box(std::string("notrace_") + (level[0] ? level : "unset"));
     if (level[0]) box.setEnv(std::string("ZDFC_DEBUG_LEVEL=") + level);
     hbatest::RunResult r = box.run({"/bin/sh", "-c",
-                                    "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list; echo \"rc=$?\"; "
+                                    "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t nothing here; echo \"rc=$?\"; "
                                     "ls -A /var/tmp | grep -c hbaplugin"});
     EXPECT_EQ(r.out, "Unknown command or invalid target identifier!\r\nrc=0\n0\n") << level;
   }

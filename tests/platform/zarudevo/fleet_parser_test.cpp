@@ -252,13 +252,15 @@ TEST(FleetParser, EmptyAndCommentOnlyDescriptionsHaveNoAdapters) {
 TEST(DefaultFleet, CoversTheMainChipFamilies) {
   Fleet f = parseOk(kDefaultFleet);
   std::set<uint64_t> devices;
-  bool fcoe = false, nvme = false;
+  bool converged = false, nvme = false;
   size_t luns = 0;
   for (const Adapter &a : f.adapters) {
     devices.insert(a.section.number("device", 0));
     EXPECT_EQ(a.section.number("vendor", 0), 0x1D7Au);
     EXPECT_EQ(a.ports.size(), a.section.number("device", 0) == 0x2071 ? 1u : 2u) << a.name;
-    if (a.section.number("kind", 0) == 2) fcoe = true;
+    // The converged adapter's Fibre Channel functions are physical ports of
+    // its chip; only the chip family tells them apart.
+    if (a.section.number("device", 0) == 0x8031) converged = a.section.number("kind", 0) == 0;
     for (const Port &p : a.ports) {
       for (const Target &t : p.targets) {
         nvme = nvme || targetIsNvme(t);
@@ -267,7 +269,7 @@ TEST(DefaultFleet, CoversTheMainChipFamilies) {
     }
   }
   EXPECT_EQ(devices, (std::set<uint64_t>{0x2532, 0x2031, 0x2261, 0x2281, 0x8031, 0x2071}));
-  EXPECT_TRUE(fcoe);
+  EXPECT_TRUE(converged);
   EXPECT_TRUE(nvme);
   EXPECT_GE(luns, 6u);
 }

@@ -155,10 +155,11 @@ TEST_F(Host, DefaultFleetAnswersTheFirstCalls) {
   ASSERT_EQ(SDGetHbaDeviceChipProperty(h1, 0, &chip), SD_STATUS_OK);
   EXPECT_EQ(chip.PhysPortNumber, 2);
 
-  // The converged adapter's ports are FCoE functions.
+  // The converged adapter's Fibre Channel functions report themselves as
+  // physical ports of the converged chip.
   uint32_t h8 = open(8);
   ASSERT_EQ(SDGetHbaDeviceNodeProperty(h8, 0, &node), SD_STATUS_OK);
-  EXPECT_EQ(node.InterfaceType, SD_INTERFACE_FCOE);
+  EXPECT_EQ(node.InterfaceType, SD_INTERFACE_FC);
   ASSERT_EQ(SDGetHbaDeviceChipProperty(h8, 0, &chip), SD_STATUS_OK);
   EXPECT_EQ(chip.DeviceId, 0x8031);
   EXPECT_EQ(chip.PciDevFunc & 7, 2);

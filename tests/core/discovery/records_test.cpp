@@ -63,7 +63,9 @@ TEST_F(RecordsTest, DuplicateKeysAreRefusedAtEveryLevel) {
   EXPECT_EQ(AddLunToLunList(t, ldup), 0xFFFFFFFFu);
   EXPECT_EQ(t->LunList.count, 1u);
   DeleteLun(ldup);
-  EXPECT_EQ(CreateNewTarget()->TargetType, 999u);  // leaked on purpose: tiny
+  SDMTarget *fresh = CreateNewTarget();
+  EXPECT_EQ(fresh->TargetType, 999u);
+  DeleteTarget(fresh);
 }
 
 TEST_F(RecordsTest, PrimSearchWithoutNodeNameFindsTargetOfSecondDevice) {

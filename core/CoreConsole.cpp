@@ -18,10 +18,10 @@
 
 #include "cli/EngineServices.h"
 #include "core/CoreLog.h"
+#include "core/SupportedAdapters.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {
-int DetectSupportedAdapter(void) __attribute__((weak));
 extern char **environ;
 }
 
@@ -219,7 +219,7 @@ int MC_ParseConfigFile(const char *path) {
     pafxPrint("Failed to read menu configuration file!");
     return -1;
   }
-  int supported = DetectSupportedAdapter ? DetectSupportedAdapter() : 0;
+  int supported = DetectSupportedAdapter();
   PADMLogMessage(CORE_MSG_DEBUG, supported == 1 ? "Found supported HBA." : "Found unsupported HBA.");
   for (const auto &e : MenuControlList) PADMLogMessage(CORE_MSG_DEBUG, "%s", e.name);
 

@@ -13,15 +13,8 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/OsLayer.h"
 #include "core/SdmDevice.h"
-
-// Services of the OS layer and of the device database, looked up weakly so
-// that this unit stands on its own.
-extern "C" {
-const char *OSSGetConfigPath(void) __attribute__((weak));
-int OSSEnterCriticalSection(void) __attribute__((weak));
-int OSSLeaveCriticalSection(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -33,16 +26,16 @@ uint8_t gLunDiscovery = 1;
 char gPrefValue[512];
 
 void formConfigFileName() {
-  const char *base = OSSGetConfigPath ? OSSGetConfigPath() : "";
+  const char *base = OSSGetConfigPath();
   snprintf(gConfigFileName, sizeof gConfigFileName, "%s%s", base ? base : "", "agent.properties");
 }
 
 struct CriticalSection {
   CriticalSection() {
-    if (OSSEnterCriticalSection) OSSEnterCriticalSection();
+    OSSEnterCriticalSection();
   }
   ~CriticalSection() {
-    if (OSSLeaveCriticalSection) OSSLeaveCriticalSection();
+    OSSLeaveCriticalSection();
   }
 };
 

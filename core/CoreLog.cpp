@@ -14,20 +14,13 @@
 #include "cli/EngineServices.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
+#include "core/Discovery.h"
+#include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/TextCopy.h"
 #include "zduapi/src/common/src/utils.h"
-
-// Services of other units, looked up weakly: the OS layer's console log and
-// the library log writer; absent, the documented fallbacks apply.
-extern "C" {
-int OSSLogMessage(int type, const char *text) __attribute__((weak));
-int PADMOSSLogMessage(int type, const char *text) __attribute__((weak));
-extern unsigned int g_bOperateInQuietMode __attribute__((weak));
-int CoreGenerateHostNotificationAlarm(unsigned int instance, unsigned int type, unsigned int status,
-                                      const char *text) __attribute__((weak));
-}
+#include "zduapi/src/zduapi.h"
 
 namespace {
 
@@ -36,15 +29,6 @@ char gLogFileName[256];
 FILE *gLogFile;
 int gDebugMessages;
 char gAppTraceFileName[256];
-
-// The OS layer's console log when it is linked; otherwise the same lines.
-int consoleLog(int type, const char *text) {
-  if (OSSLogMessage) return OSSLogMessage(type, text);
-  if (&g_bOperateInQuietMode && g_bOperateInQuietMode) return 0;
-  FILE *out = type == CORE_MSG_ERROR ? stderr : stdout;
-  fprintf(out, "%s: %s\n", TranslateMessageTypeToString(type), text);
-  return 0;
-}
 
 // The 23-character WWN text of a key: the characters that end two before
 // "name" (a key ending in a WWN followed by .name), or positions 104 to 126
@@ -142,7 +126,7 @@ int CoreLogMessage(int type, const char *format, ...) {
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
   }
-  return consoleLog(type, text);
+  return OSSLogMessage(type, text);
 }
 
 int CorePrint(int type, const char *format, ...) {
@@ -300,8 +284,8 @@ int CoreSetStringIntoPropertiesFile(const char *line, const char *text) {
   }
   ReclaimLinkedListMemory(head);
   fclose(f);
-  if (instance != -1 && CoreGenerateHostNotificationAlarm)
-    CoreGenerateHostNotificationAlarm(static_cast<unsigned>(instance), strstr(copy, "wwpn") ? 14 : 13, 0,
+  if (instance != -1)
+    CoreGenerateHostNotificationAlarm(static_cast<uint32_t>(instance), strstr(copy, "wwpn") ? 14 : 13, 0,
                                       (text && *text) ? text : nullptr);
   return 0;
 }
@@ -348,7 +332,7 @@ int PADMLogMessage(int type, const char *format, ...) {
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
   }
-  if (PADMOSSLogMessage) PADMOSSLogMessage(type, text);
+  PADMOSSLogMessage(static_cast<uint32_t>(type), text);
   return 0;
 }
 

@@ -14,16 +14,10 @@
 
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
-
+#include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/Failover.h"
-
-extern "C" {
-int OSSGetHostInformation(void *info) __attribute__((weak));
-// The failover driver's parameter write; absent, the write fails.
-uint32_t FVXFoSetSysParams(uint32_t handle, uint8_t *parameters, uint32_t reserved) __attribute__((weak));
-}
 
 namespace {
 
@@ -325,7 +319,7 @@ int DeleteHostInformation(HostInformation *record) {
 
 int GetHostInformation(HostInformation *record) {
   if (!record) return -1;
-  if (OSSGetHostInformation) OSSGetHostInformation(record);
+  OSSGetHostInformation(record);
   uint32_t length = sizeof record->AdapterLibraryVersion;
   SDGetVersion(record->AdapterLibraryVersion, &length);
   record->AdapterLibraryVersion[sizeof record->AdapterLibraryVersion - 1] = '\0';
@@ -362,7 +356,7 @@ int CoreFOSetParameters(int stop) {
   memcpy(&current, parameters + 8, sizeof current);
   if (current == wanted) return 0;
   memcpy(parameters + 8, &wanted, sizeof wanted);
-  rc = FVXFoSetSysParams ? FVXFoSetSysParams(first->DeviceHandle, parameters, 0) : 0x20000066u;
+  rc = FVXFoSetSysParams(first->DeviceHandle, parameters, 0);
   if (rc != 0) {
     CoreLogMessage(CORE_MSG_ERROR, "FVXFoSetSysParams: Unable to update system paramters (0x%x) (%s)", rc,
                    SDGetErrorString(rc));

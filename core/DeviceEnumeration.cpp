@@ -22,10 +22,6 @@
 #include "core/VersionPredicates.h"
 #include "targets/VirtualPorts.h"
 
-// The device database's remembering of LUN data; bound weakly while the
-// database unit does not yet provide it.
-#pragma weak CoreInitializeTargets
-
 namespace {
 
 using hbacore::CopyDeviceRecord;
@@ -372,8 +368,7 @@ int PADMReinitializeDevices(void) {
   PADMLogMessage(CORE_MSG_DEBUG, "PADMReinitializeDevices: PADMGetFabricScanningOption completed.");
   BuildPADMDevices();
   PADMLogMessage(CORE_MSG_DEBUG, "PADMReinitializeDevices: BuildPADMDevices completed.");
-  void (*const volatile rememberLuns)(void) = CoreInitializeTargets;
-  if (rememberLuns) rememberLuns();
+  CoreInitializeTargets();
   PADMLogMessage(CORE_MSG_DEBUG, "PADMReinitializeDevices: CoreInitializeTargets completed.");
   g_ResourcesDeallocated = 0;
   pafxDiagnosticsPrint("Done.");

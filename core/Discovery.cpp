@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "core/CoreDeps.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/OsLayer.h"
@@ -122,7 +122,7 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
     InsertOrDrop(dev, false);
     return;
   }
-  if (coredeps::LunDiscoveryEnabled()) {
+  if (CoreGetTargestLUNDiscoveryOption()) {
     RetrieveTargetSummaryForDevice(dev);
     RetrievePortSummaryForDevice(dev);
     uint32_t mode = 1;
@@ -173,7 +173,7 @@ uint32_t CoreInitializeDevices(void) {
     else
       RetrieveSecureInfoForTargets(d);
   }
-  if (coredeps::LunDiscoveryEnabled()) CoreUpdateLunOSDeviceName();
+  if (CoreGetTargestLUNDiscoveryOption()) CoreUpdateLunOSDeviceName();
   return 0;
 }
 

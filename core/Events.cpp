@@ -5,12 +5,13 @@
 
 #include <vector>
 
-#include "core/CoreDeps.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/OsLayer.h"
 #include "core/ZdCalls.h"
 #include "targets/Failover.h"
+#include "zduapi/src/zduapi.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ const struct {
 
 int FinishRebuildRequest(bool rebuild, const char *message) {
   if (!rebuild) return 0;
-  if (coredeps::SingleUserMode()) {
-    coredeps::SetConfigChange();
+  if (CoreInSingleUserMode()) {
+    g_configChange = 1;
     return 0;
   }
   CoreLogMessage(kLogInfo, "%s", message);
@@ -62,7 +63,7 @@ int FinishRebuildRequest(bool rebuild, const char *message) {
 }
 
 void RequestRebuild(bool &rebuild) {
-  if (coredeps::SkipAen())
+  if (CoreGetSkipAen())
     CoreLogMessage(kLogDebug, "CoreHandlePortStateChange: Skipping Rebuild due to disabled AEN");
   else
     rebuild = true;
@@ -73,8 +74,8 @@ void RequestRebuild(bool &rebuild) {
 extern "C" {
 
 uint32_t CoreGenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t status, const char *text) {
-  if (!FC_GenerateHostNotificationAlarm) return 0;
-  return FC_GenerateHostNotificationAlarm(instance, type, status, text);
+  FC_GenerateHostNotificationAlarm(instance, type, status, text);
+  return 0;
 }
 
 int CoreHandleAEN(void) {
@@ -246,7 +247,7 @@ void CorePollingLoop(void) {
   while (OSSContinueCorePollingLoop()) {
     OSSEnterCriticalSection();
     OSSInnerCorePollingLoop();
-    int a = coredeps::SkipAen() ? 0 : CoreHandleAEN();
+    int a = CoreGetSkipAen() ? 0 : CoreHandleAEN();
     int p = CoreHandlePortStateChange();
     CoreHandleLunPathChange();
     OSSOuterCorePollingLoop();

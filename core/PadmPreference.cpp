@@ -15,12 +15,9 @@
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "core/OsLayer.h"
 #include "core/TextCopy.h"
 #include "zduapi/src/common/src/utils.h"
-
-extern "C" {
-int OSSSleep(uint32_t seconds) __attribute__((weak));
-}
 
 namespace {
 
@@ -63,10 +60,7 @@ int openFlags(int mode) {
   }
 }
 
-void waitSeconds(uint32_t s) {
-  if (OSSSleep) OSSSleep(s);
-  else sleep(s);
-}
+void waitSeconds(uint32_t s) { OSSSleep(s); }
 
 void copyPath(char *dst, const char *src) {
   memset(dst, 0, 260);

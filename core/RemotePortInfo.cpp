@@ -1,7 +1,7 @@
 // Remote and secure port information of the 64Gb chip family.
 #include <string.h>
 
-#include "core/CoreDeps.h"
+#include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
@@ -36,7 +36,7 @@ bool ChipAllowed(SDMDevice *d, const char *fmt) {
   memset(chip, 0, sizeof(chip));
   if (ZdCall(SDGetHbaDeviceChipProperty, d->DeviceHandle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(chip)) != 0) return true;
   uint16_t id = sdm::Get16(chip, 2);
-  int32_t family = CoreGetVCXTypeOfDeviceId ? CoreGetVCXTypeOfDeviceId(id) : 12;
+  int32_t family = CoreGetVCXTypeOfDeviceId(id);
   if (family == kFamily64G) return true;
   CoreLogMessage(kLogDebug, fmt, id);
   return false;

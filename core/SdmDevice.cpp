@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/CoreLog.h"
+#include "core/LocalDeviceList.h"
 #include "core/ZdCalls.h"
 
 namespace {
@@ -271,6 +272,13 @@ uint32_t AddLunToLunList(SDMTarget *target, SDMLun *lun) {
   if (!target || !lun || FindLunInLunList(target, lun)) return 0xFFFFFFFFu;
   Append(target->LunList, lun);
   return 0;
+}
+
+// Edits of the LUN masks start from what the driver reports now.
+void CoreInitializeTargets(void) {
+  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next)
+    for (SDMTarget *t = d->TargetList.head; t; t = t->next)
+      for (SDMLun *l = t->LunList.head; l; l = l->next) l->PendingLunData = l->LunData;
 }
 
 uint32_t IsWwpnValid(const uint8_t *wwpn) {

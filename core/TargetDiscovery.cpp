@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "core/CoreDeps.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "core/CoreSettings.h"
 #include "core/Discovery.h"
 #include "core/OsLayer.h"
 #include "core/ZdCalls.h"
@@ -68,7 +69,6 @@ void PresetInquiry(SDMTarget *t) {
 }
 
 void ReadBeaconState(SDMDevice *d, SDMTarget *t, const char *failMessage) {
-  if (!CoreBuildTargetBeaconKey || !CoreGetTargetBeaconState) return;
   char key[256];
   key[0] = '\0';
   CoreBuildTargetBeaconKey(key, d->Instance, sdm::PortWwn(t));

@@ -1,6 +1,6 @@
-// Read side of the failover driver interface: every command goes through one
-// gateway of the adapter library, which hands the request to the driver and
-// returns the driver's status words.
+// Failover driver interface: the read side and the system parameters. Every
+// command goes through one gateway of the adapter library, which hands the
+// request to the driver and returns the driver's status words.
 #include "targets/Failover.h"
 
 #include <stdio.h>
@@ -18,6 +18,7 @@ constexpr uint32_t kStatusInvalidHandle = 0x2000006D;
 constexpr uint32_t kStatusNoData = 0x20000078;
 
 constexpr uint32_t kCmdGetSysParams = 0xC07479C8;
+constexpr uint32_t kCmdSetSysParams = 0xC07479C9;
 constexpr uint32_t kCmdGetPaths = 0xC07479CA;
 constexpr uint32_t kCmdGetLunData = 0xC07479CE;
 constexpr uint32_t kCmdGetTargetData = 0xC07479D0;
@@ -76,6 +77,11 @@ uint32_t FVXFoGetApiVersion(char *text, uint32_t size) {
 uint32_t FVXFoGetSysParams(uint32_t handle, uint8_t *parameters, uint32_t) {
   if (!parameters) return kStatusGeneral;
   return Gateway(handle, kCmdGetSysParams, nullptr, 0, parameters, 64);
+}
+
+uint32_t FVXFoSetSysParams(uint32_t handle, uint8_t *parameters, uint32_t) {
+  if (!parameters) return kStatusGeneral;
+  return Gateway(handle, kCmdSetSysParams, parameters, 64, nullptr, 0);
 }
 
 uint32_t FVXFoGetFoDriverVersion(uint32_t handle, uint8_t *reply) {

@@ -1,4 +1,4 @@
-// Read side of the failover driver interface.
+// Failover driver interface: the read side and the system parameters.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ uint32_t FVXFoGetTargetData(uint32_t handle, uint32_t instance, const void *key,
                             uint16_t persistent);
 uint32_t FVXFoGetPaths(uint32_t handle, const uint8_t *query, uint8_t *pathList, uint32_t reserved);
 uint32_t FVXFoGetSysParams(uint32_t handle, uint8_t *parameters, uint32_t reserved);
+// Sends the 64-byte failover system parameters back to the driver.
+uint32_t FVXFoSetSysParams(uint32_t handle, uint8_t *parameters, uint32_t reserved);
 uint32_t FVXFoGetApiVersion(char *text, uint32_t size);
 uint32_t FVXFoGetFoDriverVersion(uint32_t handle, uint8_t *reply);
 }

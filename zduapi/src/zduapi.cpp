@@ -17,12 +17,6 @@
 #include "core/SdmDevice.h"
 #include "zduapi/src/zduapi.h"
 
-extern "C" {
-// Back ends of other parts of the API, bound weakly until they are built.
-ZDUAPI_STATUS FC_IsRebootRequired(uint8_t *required) __attribute__((weak));
-ZDUAPI_STATUS FC_CorePollForAEN(void) __attribute__((weak));
-}
-
 namespace {
 
 constexpr uint32_t kLockWait = 0xFFFFFFFFu;
@@ -239,14 +233,14 @@ ZDUAPI_STATUS ZDUAPI_SetToolVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d) 
 
 ZDUAPI_STATUS ZDUAPI_IsRebootRequired(uint8_t *required) {
   ZduProfilerFrame frame("ZDUAPI_IsRebootRequired");
-  ZDUAPI_STATUS status = FC_IsRebootRequired ? FC_IsRebootRequired(required) : ZDUAPI_ERROR_NOT_SUPPORTED;
+  ZDUAPI_STATUS status = FC_IsRebootRequired(required);
   ZDU_LOG_DEBUG("ZDUAPI_IsRebootRequired(): returning with %d", static_cast<int>(status));
   return status;
 }
 
 uint32_t ZDUAPI_DidConfigChange(void) {
   if (guInRefreshData || gFlashUpdateInProgress) return 0;
-  if (FC_CorePollForAEN) FC_CorePollForAEN();
+  FC_CorePollForAEN();
   return guConfigChanged;
 }
 

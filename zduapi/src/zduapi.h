@@ -243,6 +243,25 @@ extern CoreAdapterEntryList *gpBackupAdapterList;
 SDMDevice *GetSDMDevice(const ZDUAPISDMDevice *handle);
 
 // ---------------------------------------------------------------------------
+// Back ends of events, alarm callbacks and the reboot question
+// ---------------------------------------------------------------------------
+// A host notification alarm: adapter instance, alarm type, status, text.
+typedef void (*ZDUAPI_ALARM_CALLBACK)(uint32_t instance, uint32_t type, uint32_t status, const char *text);
+enum : uint32_t { kZduapiAlarmSlots = 32 };
+extern ZDUAPI_ALARM_CALLBACK gAlarmCallbacks[kZduapiAlarmSlots];
+// Handles pending events and port states; sets guConfigChanged when the
+// device database needs a rebuild.
+void FC_CorePollForAEN(void);
+// Calls every registered alarm callback in slot order.
+void FC_GenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t status, const char *text);
+// 0 registered (or already present); 2 NULL; 0xFFFFFFFF table full.
+uint32_t FC_RegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
+// 0 removed; 2 NULL or not registered.
+uint32_t FC_UnRegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
+// *required = 1 when the last NVRAM change needs a reboot; 2 for NULL.
+ZDUAPI_STATUS FC_IsRebootRequired(uint8_t *required);
+
+// ---------------------------------------------------------------------------
 // Adapter list tree
 // ---------------------------------------------------------------------------
 CoreAdapterEntryList *core_CreateAdapterEntryList(void);

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cli/EngineServices.h"
+#include "core/CoreFile.h"
+#include "core/CoreInit.h"
+
 struct SDMDevice;
 
 extern "C" {
@@ -183,11 +187,8 @@ EConfigParameter *GetEConfigParameterList(void);
 void DeleteEConfigParametersList(void);
 void PrintEConfigParametersList(void);
 
-// Engine state that the option validators write (the engine's own
-// definitions take precedence where the engine is built).
-extern int bParseErr;
-extern int g_CmdOperation;
-extern uint8_t targetWWPortName[8];
+// The option validators write the engine's bParseErr, g_CmdOperation and
+// targetWWPortName.
 
 // ---------------------------------------------------------------------------
 // ESP and IKE proposal tables.
@@ -283,16 +284,5 @@ int CmdLineEDifConfigSetSharedSecretKey(const char *group, int16_t groupId, cons
 // is never logged or shown.
 int EDifSetOverrideAccessCode(const char *code);
 uint32_t EDifGetOverrideAccessCode(void);
-
-// ---------------------------------------------------------------------------
-// Services of the core that this unit relies on. They are defined weakly
-// here; the core's own definitions take their place where they are built.
-
-const char *CoreGetEDiffConfigPath(void);
-int CoreSetEDiffConfigPath(const char *dir);
-// Runs "/usr/sbin/swanctl --reload-settings" (fork and exec, no shell, its
-// output to /dev/null): 0 when it exited with 0, its exit status (or -1)
-// otherwise, -1 when the program is missing or not executable.
-int CoreRestartStrongSwanService(void);
 
 }  // extern "C"

@@ -14,10 +14,7 @@
 #include "authcfg/EDifConfig.h"
 #include "authcfg/EDifHost.h"
 #include "core/CoreLog.h"
-
-extern "C" {
-int WWNatoi(const char *text, uint8_t *wwn) __attribute__((weak));
-}
+#include "zduapi/src/common/src/utils.h"
 
 namespace {
 
@@ -77,9 +74,7 @@ bool oneWord(const char *v) {
 bool validWwpn(const char *v) {
   if (!oneWord(v)) return false;
   uint8_t wwn[8];
-  if (WWNatoi) return WWNatoi(v, wwn) == 0;
-  size_t n = strlen(v);
-  return n == 16 || n == 23;
+  return WWNatoi(v, wwn) == 0;
 }
 
 EDifConfigNode *firstInGroupContaining(EDifConfigNode *list, int16_t group, const char *text) {

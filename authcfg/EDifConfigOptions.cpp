@@ -11,12 +11,9 @@
 #include <string>
 
 #include "authcfg/EDifConfig.h"
+#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
-
-extern "C" {
-int WWNatoi(const char *text, uint8_t *wwn) __attribute__((weak));
-int CheckNumber(const char *text) __attribute__((weak));
-}
+#include "zduapi/src/common/src/utils.h"
 
 namespace {
 
@@ -86,43 +83,9 @@ void message(char *buf, const char *format, ...) {
   va_end(ap);
 }
 
-int wwnParse(const char *text, uint8_t *out) {
-  if (WWNatoi) return WWNatoi(text, out);
-  // The same forms as the library's parser: 16 hex digits, or 8 pairs
-  // separated by '-', '.' or ':'.
-  if (!text) return 130;
-  size_t n = strlen(text);
-  if (n == 16) {
-    for (size_t i = 0; i < 16; ++i)
-      if (!isxdigit(static_cast<unsigned char>(text[i]))) return 130;
-    for (int i = 0; i < 8; ++i) {
-      char pair[3] = {text[2 * i], text[2 * i + 1], 0};
-      out[i] = static_cast<uint8_t>(strtoul(pair, nullptr, 16));
-    }
-    return 0;
-  }
-  if (n != 23) return 130;
-  for (int i = 0; i < 8; ++i) {
-    const char *p = text + 3 * i;
-    if (!isxdigit(static_cast<unsigned char>(p[0])) || !isxdigit(static_cast<unsigned char>(p[1]))) return 130;
-    if (i < 7 && p[2] != '-' && p[2] != '.' && p[2] != ':') return 130;
-    char pair[3] = {p[0], p[1], 0};
-    out[i] = static_cast<uint8_t>(strtoul(pair, nullptr, 16));
-  }
-  return 0;
-}
+int wwnParse(const char *text, uint8_t *out) { return WWNatoi(text, out); }
 
-int number(const char *text) {
-  if (CheckNumber) return CheckNumber(text);
-  if (!text) return -1;
-  long v = 0;
-  for (const char *p = text; *p; ++p) {
-    if (!isdigit(static_cast<unsigned char>(*p))) return -1;
-    v = v * 10 + (*p - '0');
-    if (v > 0x7fffffff) v = 0x7fffffff;
-  }
-  return static_cast<int>(v);
-}
+int number(const char *text) { return CheckNumber(text); }
 
 // 0 and the name in targetWWPortName when the text is a WWPN (a non-zero one
 // where asked); otherwise the message and a non-zero result.

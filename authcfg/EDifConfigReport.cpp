@@ -11,17 +11,10 @@
 
 #include "authcfg/EDifConfig.h"
 #include "authcfg/EDifHost.h"
+#include "cli/XmlFrame.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
-
-extern "C" {
-const char *PADMGetConfigFileName(void) __attribute__((weak));
-FILE *PADMOpenPreferenceFile(const char *path, int mode) __attribute__((weak));
-int PADMPrefGetProperty(FILE *file, const char *key, char *value) __attribute__((weak));
-int PrefClosePreferenceFile(FILE *file) __attribute__((weak));
-void XML_EmitMainHeader(void) __attribute__((weak));
-int XML_EmitStatusMessage(int status, const char *text, int reboot, int header, int footer)
-    __attribute__((weak));
-}
+#include "core/PadmPreference.h"
 
 namespace {
 
@@ -120,14 +113,10 @@ int EDifConfigFilePath(char *path, size_t size) {
 }
 
 int PADMSetEDiffConfigPath(void) {
-  if (!PADMGetConfigFileName || !PADMOpenPreferenceFile || !PADMPrefGetProperty) return -1;
   FILE *f = PADMOpenPreferenceFile(PADMGetConfigFileName(), 0);
   if (!f) return -1;
   auto done = [f](int rc) {
-    if (PrefClosePreferenceFile)
-      PrefClosePreferenceFile(f);
-    else
-      fclose(f);
+    PrefClosePreferenceFile(f);
     return rc;
   };
   char dir[260] = {0};
@@ -333,10 +322,10 @@ int CmdLineDisplayEDifRemoteGroup(void) {
 
 int DisplayHostEDifConfiguration(EDifConfigNode *list, int headerFlag, int footer) {
   const bool x = edif::XmlMode();
-  if (x && headerFlag && XML_EmitMainHeader) XML_EmitMainHeader();
+  if (x && headerFlag) XML_EmitMainHeader();
   if (!list) {
     const char *text = "Cryptelle config file not found!";
-    if (x && XML_EmitStatusMessage)
+    if (x)
       XML_EmitStatusMessage(1, text, 0, 0, 1);
     else
       edif::PrintLine("%s", text);
@@ -400,7 +389,7 @@ int DisplayHostEDifConfiguration(EDifConfigNode *list, int headerFlag, int foote
   }
   if (x) {
     edif::PrintLine("\t</auth-els>");
-    if (XML_EmitStatusMessage) XML_EmitStatusMessage(0, nullptr, 0, 0, footer);
+    XML_EmitStatusMessage(0, nullptr, 0, 0, footer);
   }
   return 0;
 }

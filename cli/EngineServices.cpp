@@ -11,6 +11,9 @@ int bXmlOutPut = 0;
 int bXmlOutPut2 = 0;
 int bMenu = 0;
 uint8_t g_ForceUpdate = 0;
+int bParseErr = 0;
+int g_CmdOperation = -1;
+uint8_t targetWWPortName[8] = {0};
 
 void SetDisplayMode(int mode) { bSilent = (mode == 1) ? 1 : 0; }
 

@@ -17,6 +17,12 @@ extern int bXmlOutPut2;
 extern int bMenu;
 // The engine's force flag (set only by its option parser).
 extern uint8_t g_ForceUpdate;
+// A parse error was found by an option parser of the engine.
+extern int bParseErr;
+// Operation code of the chosen command (-1 = none).
+extern int g_CmdOperation;
+// Target port name parsed from the command line.
+extern uint8_t targetWWPortName[8];
 
 // bSilent = 1 for mode 1, 0 for any other mode.
 void SetDisplayMode(int mode);

@@ -30,6 +30,7 @@ namespace {
 struct termios gWorking;
 struct termios gSaved;
 int gMode;  // 0 cooked, 1 raw, 2 cbreak
+CorePrintSink gPrintSink;
 
 }  // namespace
 
@@ -48,7 +49,11 @@ MenuControl MenuControlList[MENU_CONTROL_ENTRIES] = {
     {"Enable_Exit", 1, 1, ""},
 };
 
-void pafxPrint(const char *) {}
+void pafxPrint(const char *text) {
+  if (gPrintSink && text) gPrintSink(text);
+}
+
+void CoreSetPrintSink(CorePrintSink sink) { gPrintSink = sink; }
 void pafxDiagnosticsPrint(const char *) {}
 int ZD_Unicode_DBGPrint(const char *, ...) { return 0; }
 

@@ -7,7 +7,11 @@
 
 extern "C" {
 
+// The engine's print sink: discards its line unless a line sink is set
+// (tests and tools that want to see what the engine composes).
 void pafxPrint(const char *text);
+typedef void (*CorePrintSink)(const char *line);
+void CoreSetPrintSink(CorePrintSink sink);
 void pafxDiagnosticsPrint(const char *text);
 int ZD_Unicode_DBGPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int ZD_Unicode_StdPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,21 +1,13 @@
 #include "flashcfg/FwAreaSupport.h"
 
 #include "core/CoreLog.h"
+#include "core/PadmPreference.h"
 #include "flashcfg/TemplateDataFile.h"
+#include "zduapi/src/common/src/utils.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
-
-// Services of the core and utility units. They are bound weakly so that this
-// folder builds and runs on its own; where one is absent the same rule is
-// applied here.
-extern "C" {
-const char *PADMGetInstallationDir(void) __attribute__((weak));
-int PADMLogMessage(int type, const char *format, ...) __attribute__((weak));
-long hexToDec(const char *text) __attribute__((weak));
-char *strnistr(const char *text, const char *pattern, int exact) __attribute__((weak));
-}
 
 namespace {
 char g_lastError[512];
@@ -24,7 +16,6 @@ char g_lastError[512];
 namespace fwarea {
 
 void Debug(const char *format, ...) {
-  if (!PADMLogMessage) return;
   char line[256];
   va_list ap;
   va_start(ap, format);
@@ -34,7 +25,7 @@ void Debug(const char *format, ...) {
 }
 
 const char *InstallationDir() {
-  const char *dir = PADMGetInstallationDir ? PADMGetInstallationDir() : nullptr;
+  const char *dir = PADMGetInstallationDir();
   return dir ? dir : "";
 }
 
@@ -51,35 +42,14 @@ uint32_t HexToDec(const char *text, size_t len) {
   memcpy(copy, text, len);
   copy[len] = 0;
   // Digits before the last eight add nothing to the 32-bit value.
-  if (hexToDec) return static_cast<uint32_t>(static_cast<unsigned long>(hexToDec(copy)));
-  uint32_t value = 0, place = 1;
-  for (size_t i = len; i-- > 0;) {
-    unsigned char c = static_cast<unsigned char>(copy[i]);
-    if (isspace(c)) continue;
-    uint32_t digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return 0;
-    value += digit * place;
-    place *= 16;
-  }
-  return value;
+  return static_cast<uint32_t>(static_cast<unsigned long>(hexToDec(copy)));
 }
 
 uint32_t HexToDec(const char *text) { return text ? HexToDec(text, strlen(text)) : 0; }
 
 bool ContainsNoCase(const char *text, const char *pattern) {
   if (!text || !pattern) return false;
-  if (strnistr) return strnistr(text, pattern, 0) != nullptr;
-  char t[256], p[256];
-  size_t n = 0;
-  for (; text[n] && n < 255; ++n) t[n] = static_cast<char>(tolower(static_cast<unsigned char>(text[n])));
-  t[n] = 0;
-  for (n = 0; pattern[n] && n < 255; ++n)
-    p[n] = static_cast<char>(tolower(static_cast<unsigned char>(pattern[n])));
-  p[n] = 0;
-  return strstr(t, p) != nullptr;
+  return strnistr(text, pattern, 0) != nullptr;
 }
 
 void SetLastError(const char *file, uint32_t line, const char *format, ...) {

@@ -15,12 +15,9 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
+#include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "zduapi/src/common/src/utils.h"
-
-extern "C" {
-const char *OSSGetHostName(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -236,7 +233,7 @@ int BuildFileName(char *out, const char *prefix, const char *suffix, int size) {
   time_t now = time(nullptr);
   struct tm tmv;
   if (localtime_r(&now, &tmv)) strftime(stamp, sizeof stamp, "_%m%d%Y_%H%M%S.", &tmv);
-  const char *host = OSSGetHostName ? OSSGetHostName() : nullptr;
+  const char *host = OSSGetHostName();
   // The host name becomes part of a file name: keep only safe characters.
   char safeHost[256] = {0};
   if (host) {

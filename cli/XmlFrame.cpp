@@ -1,0 +1,113 @@
+#include "cli/XmlFrame.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "cli/EngineServices.h"
+#include "core/CoreConsole.h"
+
+namespace {
+
+// One line of at most 255 characters to the print sink.
+void line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void line(const char *format, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  pafxPrint(text);
+}
+
+std::string escaped(const char *s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    switch (*s) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += *s;
+    }
+  }
+  return out;
+}
+
+void mainHeader(bool format2) {
+  line("%s", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+  line("%s", "<Zendar>");
+  line("%s", "    <AppName>Vistamon FCAPI</AppName>");
+  line("    <AppVersion>v%d.%d.%d Build %d %s</AppVersion>", 3, 0, 0, 3, "");
+  if (format2) line("%s", "    <AppXmlVersion>2.0</AppXmlVersion>");
+}
+
+void mainFooter() { line("%s", "</Zendar>"); }
+
+void statusMessage(bool format2, int status, const char *text, int reboot, int header, int footer) {
+  if (header) mainHeader(format2);
+  line("    <Status> %d </Status>", status);
+  if (text) line("    <ErrorMsg> %s </ErrorMsg>", escaped(text).c_str());
+  line("    <Reboot> %d </Reboot>", reboot);
+  if (footer) mainFooter();
+}
+
+void statusNoReboot(bool format2, int status, const char *text, int header) {
+  if (header) mainHeader(format2);
+  line("    <Status>%d</Status>", status);
+  if (text) line("    <ErrorMsg>%s</ErrorMsg>", escaped(text).c_str());
+}
+
+}  // namespace
+
+extern "C" {
+
+void XML_EmitMainHeader(void) {
+  if (bXmlOutPut2) return XML_2_EmitMainHeader();
+  mainHeader(false);
+}
+
+void XML_EmitMainFooter(void) {
+  if (bXmlOutPut2) return XML_2_EmitMainFooter();
+  mainFooter();
+}
+
+void XML_EmitStatusMessage(int status, const char *text, int reboot, int header, int footer) {
+  if (bXmlOutPut2) return XML_2_EmitStatusMessage(status, text, reboot, header, footer);
+  statusMessage(false, status, text, reboot, header, footer);
+}
+
+void XML_EmitStatusMessageNoRebootOption(int status, const char *text, int header, int footer) {
+  if (bXmlOutPut2) return XML_2_EmitStatusMessageNoRebootOption(status, text, header, footer);
+  statusNoReboot(false, status, text, header);
+  if (footer) mainFooter();
+}
+
+void XML_EmitStatusMessageEx(int status, const char *text, unsigned int reboot, int header, int footer) {
+  if (bXmlOutPut2) return XML_2_EmitStatusMessageEx(status, text, reboot, header, footer);
+  statusNoReboot(false, status, text, header);
+  if (reboot <= 1) line("    <Reboot>%u</Reboot>", reboot);
+  if (footer) mainFooter();
+}
+
+void XML_2_EmitMainHeader(void) { mainHeader(true); }
+
+void XML_2_EmitMainFooter(void) { mainFooter(); }
+
+void XML_2_EmitStatusMessage(int status, const char *text, int reboot, int header, int footer) {
+  statusMessage(true, status, text, reboot, header, footer);
+}
+
+void XML_2_EmitStatusMessageNoRebootOption(int status, const char *text, int header, int footer) {
+  statusNoReboot(true, status, text, header);
+  if (footer) mainFooter();
+}
+
+void XML_2_EmitStatusMessageEx(int status, const char *text, unsigned int reboot, int header, int footer) {
+  statusNoReboot(true, status, text, header);
+  if (reboot <= 1) line("    <Reboot>%u</Reboot>", reboot);
+  if (footer) mainFooter();
+}
+
+}  // extern "C"

@@ -4,14 +4,7 @@
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
-
-// The flash region readers of the flash update engine. Until that engine is
-// part of the build the region cannot be read and the mask stays unknown.
-extern "C" {
-uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size) __attribute__((weak));
-uint32_t GetOptionROMRegionData(SDMDevice *device, uint32_t region, uint8_t *buffer, uint32_t size)
-    __attribute__((weak));
-}
+#include "flash/FlashRegion.h"
 
 namespace {
 constexpr uint32_t kFeatureRegion = 0x82;
@@ -23,14 +16,15 @@ extern "C" uint32_t GetAdapterFeatureMask(SDMDevice *device, uint8_t *mask) {
   if (!device) return 8;
   int32_t code = CoreGetVCXType(device);
   if (code != 21 && code != 24) return 121;
-  if (!GetOptionROMRegionSize || !GetOptionROMRegionData) return kRegionUnreadable;
   uint32_t size = 0;
   uint32_t st = GetOptionROMRegionSize(device, kFeatureRegion, &size);
   if (st != 0) return st;
   if (size == 0) size = kDefaultRegionSize;
   uint8_t *buf = static_cast<uint8_t *>(CoreZMalloc(size));
   if (!buf) return 115;
-  st = GetOptionROMRegionData(device, kFeatureRegion, buf, size);
+  uint32_t got = 0;
+  st = GetOptionROMRegionData(device, buf, kFeatureRegion, &got);
+  if (st == 0 && got != size) st = kRegionUnreadable;  // the region changed size under us
   if (st == 0 && size >= 16) {
     uint32_t word = static_cast<uint32_t>(buf[12]) | (static_cast<uint32_t>(buf[13]) << 8) |
                     (static_cast<uint32_t>(buf[14]) << 16) | (static_cast<uint32_t>(buf[15]) << 24);

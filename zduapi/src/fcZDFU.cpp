@@ -6,24 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flash/FlashAccess.h"
+#include "flash/FlashRegion.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
-
-extern "C" {
-// Flash access of the adapter library and the flash engine; bound weakly so
-// that builds without them answer "failed" instead of not loading.
-uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size, uint32_t region)
-    __attribute__((weak));
-uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t reserved, uint8_t *layout) __attribute__((weak));
-uint32_t AppUpdateOptionRomEx2(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size, uint16_t reset)
-    __attribute__((weak));
-}
 
 namespace {
 
 constexpr uint32_t kZdfuDeviceIds[] = {0x8021, 0x8031, 0x8041, 0x2031};
 constexpr uint32_t kSdBufferTooSmall = 0x20000072u;
-constexpr uint32_t kSdNotSupported = 0x20000066u;
 // More regions than any flash part holds: a count beyond it is not believed.
 constexpr uint32_t kMaxLayoutEntries = 1024;
 
@@ -45,8 +36,7 @@ uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size
   ZDU_LOG_DEBUG("fcZDFUReadFlashRegion: (  region=%d, bufsize=%d .. )", static_cast<int>(region),
                 static_cast<int>(size));
   if (!device || !buffer) return 1;
-  uint32_t status =
-      SDGetOptionRomEx ? SDGetOptionRomEx(device->DeviceHandle, 0, buffer, size, region) : kSdNotSupported;
+  uint32_t status = hbacore::AdapterReadRegion(device->DeviceHandle, buffer, size, region);
   if (status != 0) {
     ZDU_LOG_WARNING("fcZDFUReadFlashRegion: SDGetOptionRomEx( 0x%X, %u ) failed with error %u", region, size, status);
     return 1;
@@ -59,9 +49,7 @@ uint32_t fcZDFUWriteFlashRegion(SDMDevice *device, uint32_t region, uint32_t siz
   ZDU_LOG_DEBUG("fcZDFUWriteFlashRegion: Write Flash Region call zd_k9t_write_flash_region( 0x%2.2x, %u, ..)", region,
                 size);
   if (!device || !data) return 1;
-  uint32_t status = AppUpdateOptionRomEx2
-                        ? AppUpdateOptionRomEx2(device, const_cast<uint8_t *>(data), region, size, 1)
-                        : kSdNotSupported;
+  uint32_t status = AppUpdateOptionRomEx2(device, const_cast<uint8_t *>(data), region, size, 1);
   if (status != 0) {
     ZDU_LOG_WARNING("fcZDFUWriteFlashRegion: AppUpdateOptionRomEx2( x%X, %u ) failed with error %u", region, size,
                     status);
@@ -78,7 +66,7 @@ uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *len
   if (!device || !layout || !length) return 1;
   uint8_t header[16];
   memset(header, 0, sizeof header);
-  uint32_t status = SDGetOptionRomLayout ? SDGetOptionRomLayout(device->DeviceHandle, 0, header) : kSdNotSupported;
+  uint32_t status = hbacore::AdapterRegionLayout(device->DeviceHandle, header);
   if (status != 0 && status != kSdBufferTooSmall) {
     ZDU_LOG_WARNING("fcZDFUGetFlashLayoutTable: SDGetOptionRomLayout( ) failed with error %u", status);
     return 1;
@@ -92,7 +80,7 @@ uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *len
   uint8_t *buffer = static_cast<uint8_t *>(calloc(1, bytes < 16 ? 16 : bytes));
   if (!buffer) return 1;
   memcpy(buffer + 4, &entries, sizeof entries);
-  status = SDGetOptionRomLayout(device->DeviceHandle, 0, buffer);
+  status = hbacore::AdapterRegionLayout(device->DeviceHandle, buffer);
   // The adapter may not claim more entries than the buffer was made for.
   if (status == 0 && LayoutCount(buffer) > entries) status = kSdBufferTooSmall;
   if (status != 0) {

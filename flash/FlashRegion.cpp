@@ -38,7 +38,7 @@ Layout lookUp(const SDMDevice *device, uint32_t region, uint32_t *size) {
   uint32_t count = 0;
   memcpy(&count, layout + 4, sizeof count);
   if (st != 0) {
-    CoreLogMessage(CORE_MSG_ERROR, "Unable to get flash layout (0x%x - %s)", st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to get flash layout (0x%x - %s)", st, SDGetErrorString(st));
     result = Layout::kUnreadable;
   } else if (count > (bytes - 8) / 8) {  // more entries than the buffer holds
     result = Layout::kUnreadable;
@@ -65,11 +65,11 @@ uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, 
   for (int i = 0; i < kAttempts; ++i) {
     st = hbacore::AdapterReadRegion(device->DeviceHandle, buffer, size, region);
     if (!resetInProgress(st)) break;
-    CoreLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
     OSSSleep(1);
   }
   if (st != 0)
-    CoreLogMessage(CORE_MSG_ERROR, "Unable to read flash region 0x%x (0x%x - %s)", region, st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to read flash region 0x%x (0x%x - %s)", region, st, SDGetErrorString(st));
   return st;
 }
 
@@ -97,7 +97,7 @@ uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t regio
 }
 
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size) {
-  CoreLogMessage(CORE_MSG_DEBUG, "GetOptionROMRegionSize: region 0x%x", region);
+  PADMLogMessage(CORE_MSG_DEBUG, "GetOptionROMRegionSize: region 0x%x", region);
   CriticalSection guard;
   uint32_t dummy = 0;
   if (!size) size = &dummy;
@@ -145,12 +145,12 @@ uint32_t AppUpdateOptionRomEx2(SDMDevice *device, uint8_t *data, uint32_t region
   for (int i = 0; i < kAttempts; ++i) {
     st = hbacore::AdapterWriteRegion(device->DeviceHandle, resetOption, data, size, region);
     if (!resetInProgress(st)) break;
-    CoreLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
     OSSSleep(10);
   }
-  if (st == kResetDisabled) CoreLogMessage(CORE_MSG_INFO, "Reset disabled - BFS");
+  if (st == kResetDisabled) PADMLogMessage(CORE_MSG_DEBUG, "Reset disabled - BFS");
   if (st == kLockdown)
-    CoreLogMessage(CORE_MSG_ERROR, "Flash region 0x%x write refused (0x%x - %s)", region, st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG, "Flash region 0x%x write refused (0x%x - %s)", region, st, SDGetErrorString(st));
   return st;
 }
 

@@ -8,6 +8,7 @@
 #include "core/OsLayer.h"
 #include "flash/FlashAccess.h"
 #include "flash/FlashRegion.h"
+#include "flash/MultibootVersion.h"
 
 namespace {
 
@@ -147,6 +148,46 @@ TEST_F(FlashRegionTest, LayoutClaimingMoreThanItsRoomIsRefused) {
   uint32_t size = 0;
   EXPECT_EQ(GetOptionROMRegionSize(&device, 0x01, &size), 38u);
   EXPECT_EQ(calls, 2);
+}
+
+// The multiboot version block lies at 0x3FFC0 of the firmware region of the
+// 4Gb families (chip family 10 for device id 0x2422).
+uint32_t ReadWithBlock(uint32_t, uint32_t, uint8_t *buffer, uint32_t size, uint32_t) {
+  memset(buffer, 0, size);
+  if (size >= 0x40000) {
+    const uint8_t block[7] = {'Z', 'M', 'B', 'V', 2, 5, 9};
+    memcpy(buffer + 0x3FFC0, block, sizeof block);
+  }
+  return 0;
+}
+
+TEST_F(FlashRegionTest, MultibootVersionOfTheFirmwareRegion) {
+  char text[16];
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, nullptr, 16), 135);
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, text, 0), 135);
+  memcpy(text, "keep", 5);
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(nullptr, text, sizeof text), 0);
+  EXPECT_STREQ(text, "keep");
+  // A family without the block (chip family 24).
+  device.DeviceChipProperty[2] = 0x31;
+  device.DeviceChipProperty[3] = 0x28;
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, text, sizeof text), 0);
+  EXPECT_STREQ(text, "0.00.00");
+
+  device.DeviceChipProperty[2] = 0x22;
+  device.DeviceChipProperty[3] = 0x24;
+  static const hbacore::FlashAccess kWithBlock = {Layout, ReadWithBlock, Write};
+  hbacore::SetFlashAccess(&kWithBlock);
+  gRegions = {{0x01, 0x40000}};
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, text, sizeof text), 0);
+  EXPECT_STREQ(text, "2.05.09");
+  // A region too short to hold the block is not read past its end.
+  gRegions = {{0x01, 0x20000}};
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, text, sizeof text), 36);
+  EXPECT_STREQ(text, "");
+  // The adapter library of this build has no flash calls.
+  hbacore::SetFlashAccess(nullptr);
+  EXPECT_EQ(RetrieveFirmwareMBImageVersionFromAdapter(&device, text, sizeof text), 36);
 }
 
 }  // namespace

@@ -12,19 +12,14 @@
 #include "core/ChipFamily.h"
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
+#include "core/FabricNames.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
+#include "flash/MultibootVersion.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
-
-extern "C" {
-// Services of other parts of the library, bound weakly: without them the
-// tree is built without the data they add.
-void CoreUpdateFabricWWN(void) __attribute__((weak));
-int RetrieveFirmwareMBImageVersionFromAdapter(SDMDevice *device, char *version, uint32_t size) __attribute__((weak));
-}
 
 namespace {
 
@@ -433,7 +428,7 @@ void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device) {
   // Each adapter's own multiboot version: nothing is carried over from the
   // adapter before it.
   memset(g_multibootVersion, 0, sizeof g_multibootVersion);
-  if ((GetVCX4GbType(device) || GetVCX8GbType(device)) && RetrieveFirmwareMBImageVersionFromAdapter) {
+  if (GetVCX4GbType(device) || GetVCX8GbType(device)) {
     RetrieveFirmwareMBImageVersionFromAdapter(device, g_multibootVersion, sizeof g_multibootVersion);
     g_multibootVersion[sizeof g_multibootVersion - 1] = '\0';
   }
@@ -561,7 +556,7 @@ int BuildAdapterInfoForFC(CoreAdapterEntryList *list) {
   fcZDFUInit();
   SDMDeviceList *devices = GetMyDeviceList();
   if (!list || !devices || !devices->head) return 0;
-  if (CoreUpdateFabricWWN) CoreUpdateFabricWWN();
+  CoreUpdateFabricWWN();
   for (SDMDevice *d = devices->head; d; d = d->next)
     if (!AddDevice(list, d)) {
       ZDU_LOG_ERROR("BuildAdapterInfoForFC() out of memory");

@@ -1,0 +1,56 @@
+#include "cnaflash/MultibootFirmware.h"
+
+#include <cstring>
+
+#include "core/ChipFamily.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "flash/FlashRegion.h"
+
+namespace {
+
+constexpr uint32_t kSignature = 0x56424D5A;
+constexpr uint32_t kFirmwareRegion = 0x01;
+constexpr uint32_t kBlockOffset = 0x3FFC0;
+constexpr uint32_t kBlockSize = 64;
+
+}  // namespace
+
+extern "C" {
+
+int isCorrectFirmwareMBImage(const uint8_t *block) {
+  if (!block) return 27;
+  uint32_t word = static_cast<uint32_t>(block[0]) | static_cast<uint32_t>(block[1]) << 8 |
+                  static_cast<uint32_t>(block[2]) << 16 | static_cast<uint32_t>(block[3]) << 24;
+  return word == kSignature ? 1 : 0;
+}
+
+int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion *versions) {
+  if (!device || !versions) return 8;
+  if (isVirtualPortHBA(device)) return 286;
+  const int32_t family = CoreGetVCXType(device);
+  if (family < 10 || family > 12) return 0;
+  uint8_t block[kBlockSize] = {0};
+  uint32_t size = 0;
+  if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) != 0 || size < kBlockOffset + kBlockSize) {
+    // The region cannot be sized (or is too short to hold the block), and
+    // the adapter library of this build has no read at a flash offset.
+    PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read region 0x%x",
+                   kFirmwareRegion);
+    return 36;
+  }
+  auto *region = static_cast<uint8_t *>(CoreZMalloc(size));
+  if (!region) return 36;
+  uint32_t got = 0;
+  uint32_t st = GetOptionROMRegionData(device, region, kFirmwareRegion, &got);
+  if (st == 0 && got == size) memcpy(block, region + kBlockOffset, kBlockSize);
+  CoreFree(region);
+  if (st != 0 || got != size) return 36;
+  if (isCorrectFirmwareMBImage(block) == 1)
+    memcpy(versions->MultibootExisting, block + 4, 3);
+  else
+    memset(versions->MultibootExisting, 0, 3);
+  return 0;
+}
+
+}  // extern "C"

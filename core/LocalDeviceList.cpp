@@ -5,31 +5,17 @@
 
 #include "core/CoreLog.h"
 #include "core/PortIdentity.h"
+#include "diag/DiagLists.h"
+#include "flash/OptionRomRequest.h"
+#include "targets/BeaconTargetList.h"
+#include "targets/UserLists.h"
 #include "targets/VirtualPorts.h"
-
-// Release functions of the per-run lists of the diagnostics, flash update
-// and target units. Each accepts an empty list; a unit that is not part of
-// the build has no list to release.
-extern "C" {
-void DeleteAllDeviceFromDisableDiagList(void) __attribute__((weak));
-void FreePersistentDeviceList(void) __attribute__((weak));
-void FreeSetFeatureResultList(void) __attribute__((weak));
-void FreeGetFeatureResultList(void) __attribute__((weak));
-void FreeBeaconTargetList(void) __attribute__((weak));
-void FreeHBAStatisticList(void) __attribute__((weak));
-void FreeDiagLoopBackList(void) __attribute__((weak));
-void FreeDiagRWBufferList(void) __attribute__((weak));
-void FreeHBABoardTempList(void) __attribute__((weak));
-void FreeUserVportOptions(void) __attribute__((weak));
-void freeUserOptionROMReq(void) __attribute__((weak));
-void FreeQoSLunList(void) __attribute__((weak));
-}
 
 namespace {
 
 void Release(void (*fn)(void), const char *name) {
   PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: Calling %s()...", name);
-  if (fn) fn();
+  fn();
 }
 
 bool SameNames(const SDMDevice *a, const SDMDevice *b) {

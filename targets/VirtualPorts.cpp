@@ -12,13 +12,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "targets/QoSValidate.h"
 #include "zduapi/src/common/src/utils.h"
-
-// Re-validation of one virtual port's QoS setting through the QoS port lists;
-// without those lists in the build there is no port list for any virtual
-// port (status 10).
-extern "C" int ValidateQoSTypeAndValue(const uint8_t *wwpn, int16_t type, int16_t value, int *flag)
-    __attribute__((weak));
 
 namespace {
 
@@ -55,8 +50,7 @@ UserVSANEntry *g_userVSANList = nullptr;
 
 int Revalidate(const AdapterNode *entry, int16_t value) {
   int flag = 1;
-  if (ValidateQoSTypeAndValue) return ValidateQoSTypeAndValue(entry->WWPN, QOS_BY_BANDWIDTH, value, &flag);
-  return 10;
+  return ValidateQoSTypeAndValue(entry->WWPN, QOS_BY_BANDWIDTH, value, &flag);
 }
 
 // Virtual port entry of a slot, or NULL for an empty, invalid or entry-less slot.

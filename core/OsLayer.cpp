@@ -101,7 +101,10 @@ int OSSLogMessage(int type, const char *text) {
 
 // ---- critical section ----
 
+// A second initialisation keeps the section that exists: it may be held, and
+// re-initialising a live mutex (or dropping it) would lose it.
 int OSSInitCriticalSection(void) {
+  if (g_ossCriticalSection) return 0;
   auto *m = static_cast<pthread_mutex_t *>(CoreZMalloc(sizeof(pthread_mutex_t)));
   if (!m) {
     CoreLogMessage(kLogError, "OSSInitCriticalSection: Unable to allocate memory for mutex");
@@ -161,7 +164,8 @@ int OSSInitialize(int argc, char **argv) {
   g_bOperateInQuietMode = 0;
   g_processId = 0;
   g_continuePolling = 0;
-  g_ossCriticalSection = nullptr;  // a previous section is not reused
+  // The critical section is the one static not dropped here: a section from an
+  // earlier initialisation stays (it is never leaked or replaced while held).
 
   g_bOperateInQuietMode = static_cast<uint32_t>(coredeps::QuietMode());
   CoreLogMessage(kLogDebug, "g_bOperateInQuietMode=%d", g_bOperateInQuietMode);

@@ -14,6 +14,18 @@ std::vector<PortRef> instances(const Fleet &fleet) {
   return out;
 }
 
+bool instanceAt(const Fleet &fleet, size_t instance, PortRef &out) {
+  for (size_t a = 0; a < fleet.adapters.size(); ++a) {
+    size_t ports = fleet.adapters[a].ports.size();
+    if (instance < ports) {
+      out = {a, instance};
+      return true;
+    }
+    instance -= ports;
+  }
+  return false;
+}
+
 PortView viewPort(const Fleet &fleet, const PortRef &ref) {
   PortView v;
   v.adapter = &fleet.adapters[ref.adapter];
@@ -135,8 +147,10 @@ std::vector<const Target *> PortView::discovered() const {
 
 std::vector<const Target *> PortView::loggedIn() const {
   std::vector<const Target *> out;
+  if (!online()) return out;
   for (const Target &t : port->targets) {
-    if (targetLoggedIn(*this, t)) out.push_back(&t);
+    Presence p = targetPresence(t);
+    if (p == Presence::Discovered || p == Presence::Hidden) out.push_back(&t);
   }
   return out;
 }

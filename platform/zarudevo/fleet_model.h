@@ -135,6 +135,8 @@ struct PortRef {
   size_t port = 0;
 };
 std::vector<PortRef> instances(const Fleet &fleet);
+// The port of one instance number; false when there is no such instance.
+bool instanceAt(const Fleet &fleet, size_t instance, PortRef &out);
 
 // Values of a port with the fleet's defaults applied.
 struct PortView {

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,22 +55,77 @@ FileStamp stampOf(const struct stat &st) {
   return s;
 }
 
+// A file this process read and keeps open, so that a later call can tell
+// cheaply whether it is still what the path names: the descriptor pins the
+// inode (its number cannot be reused by a newer file while it is open), a
+// rename over the path leaves it without links, and a change in place moves
+// its size or time.
+class WatchedFile {
+ public:
+  WatchedFile() = default;
+  WatchedFile(const WatchedFile &) = delete;
+  WatchedFile &operator=(const WatchedFile &) = delete;
+  WatchedFile(WatchedFile &&o) noexcept { *this = std::move(o); }
+  WatchedFile &operator=(WatchedFile &&o) noexcept {
+    if (this != &o) {
+      forget();
+      fd_ = o.fd_;
+      stamp_ = o.stamp_;
+      viaLink_ = o.viaLink_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  ~WatchedFile() { forget(); }
+
+  void keep(int fd, const struct stat &st, bool viaLink) {
+    forget();
+    fd_ = fd;
+    stamp_ = stampOf(st);
+    viaLink_ = viaLink;
+  }
+  void forget() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    stamp_ = FileStamp();
+  }
+  // True while `path` still names the file kept, unchanged.
+  bool current(const std::string &path) const {
+    if (fd_ < 0) return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || st.st_nlink == 0 || !(stampOf(st) == stamp_)) return false;
+    if (!viaLink_) return true;
+    // A link may be pointed elsewhere without touching either file.
+    return stat(path.c_str(), &st) == 0 && stampOf(st) == stamp_;
+  }
+
+ private:
+  int fd_ = -1;
+  FileStamp stamp_;
+  bool viaLink_ = false;
+};
+
 struct Cache {
   std::string dir;
-  FileStamp state;  // of the state file the fleet below was read from
+  WatchedFile state;  // the state file the fleet below was read from
   bool loaded = false;
+  bool haveGeneration = false;
+  uint64_t generation = 0;  // of the state the fleet below is
   Fleet fleet;
   std::string seedHash, seedPath;
 
-  std::string sourcePath;  // the fleet file last read, with its stamp and hash
-  FileStamp source;
+  std::string sourceEnv;   // ZARUDEVO_FLEET as it was when the file was read
+  WatchedFile source;      // the fleet file last read, with its hash
+  bool sourceRead = false;
   std::string sourceHash;
   std::string sourceText;
+  std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
 };
 
 std::recursive_mutex gMutex;
 Cache gCache;
+testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
 std::set<std::string> gReported;
 
@@ -103,8 +160,9 @@ std::string escapePath(const std::string &p) {
 
 // Reads a whole regular file. Files of the state directory are never read
 // through a link; a fleet file may be one.
+// With `keep` the open descriptor is handed over there instead of closed.
 bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
-              bool followLink = false) {
+              bool followLink = false, int *keep = nullptr) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     why = strerror(errno);
@@ -141,7 +199,11 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
     }
   }
   if (stOut) *stOut = st;
-  close(fd);
+  if (keep) {
+    *keep = fd;
+  } else {
+    close(fd);
+  }
   return true;
 }
 
@@ -154,9 +216,14 @@ void removeTemps(const std::string &dir) {
   closedir(d);
 }
 
+void announceStateWrite();
+
 // Writes dir/name atomically: temporary file, fsync, rename, fsync of dir.
-// Runs with the state lock held.
-bool atomicWrite(const std::string &dir, const std::string &name, const void *data, size_t size) {
+// Runs with the state lock held. With `announce` the write is announced to
+// every process (the generation in the lock file moves) before the rename, so
+// that no process can go on with the old contents once the new ones exist.
+bool atomicWrite(const std::string &dir, const std::string &name, const void *data, size_t size,
+                 bool announce = false) {
   removeTemps(dir);
   std::string tmp = dir + "/" + kTempPrefix + name + ".XXXXXX";
   std::vector<char> tmpl(tmp.begin(), tmp.end());
@@ -183,6 +250,7 @@ bool atomicWrite(const std::string &dir, const std::string &name, const void *da
   ok = ok && fsync(fd) == 0;
   int err = errno;
   if (close(fd) != 0) ok = false;
+  if (ok && announce) announceStateWrite();
   if (ok && testhooks::beforeRename) testhooks::beforeRename(tmp);
   std::string target = dir + "/" + name;
   if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
@@ -224,17 +292,61 @@ bool ensureDirectory(const std::string &dir) {
 // The lock file stays open for the process (one open per state directory and
 // process: a forked child opens its own, since flock() locks belong to the
 // open file description, which fork shares).
+//
+// The lock file also carries the state's generation, a 64-bit counter at its
+// start that every write of the state file moves on (under the lock). A
+// process maps it and, at each call, compares it with the generation of the
+// fleet it holds in memory: no system call tells it whether another process
+// wrote the state since. Where the file cannot be mapped, the state file
+// itself is checked (fstat of the copy read last).
 struct LockFile {
   std::string dir;
   pid_t pid = 0;
   int fd = -1;
+  uint64_t *generation = nullptr;  // shared mapping of the lock file's start
 };
 LockFile gLockFile;
+constexpr size_t kGenerationSize = sizeof(uint64_t);
 
-int lockFd(const std::string &dir) {
-  if (gLockFile.fd >= 0 && gLockFile.dir == dir && gLockFile.pid == getpid()) return gLockFile.fd;
+void closeLockFile() {
+  if (gLockFile.generation) munmap(gLockFile.generation, kGenerationSize);
   if (gLockFile.fd >= 0) close(gLockFile.fd);
   gLockFile = LockFile();
+}
+
+uint64_t *mapGeneration(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return nullptr;
+  // Growing never loses a count another process wrote; it is never shrunk.
+  if (st.st_size < static_cast<off_t>(kGenerationSize) && ftruncate(fd, kGenerationSize) != 0) return nullptr;
+  void *p = mmap(nullptr, kGenerationSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<uint64_t *>(p);
+}
+
+// The generation as it stands (lock held); false when there is none to see.
+bool stateGeneration(uint64_t &out) {
+  if (!gLockFile.generation) return false;
+  out = __atomic_load_n(gLockFile.generation, __ATOMIC_ACQUIRE);
+  return true;
+}
+
+void announceStateWrite() {
+  if (gLockFile.generation) __atomic_add_fetch(gLockFile.generation, 1, __ATOMIC_ACQ_REL);
+}
+
+// This process's id, kept up to date across fork without a system call per
+// access.
+pid_t gPid = 0;
+void forkedChild() { gPid = 0; }
+pid_t processId() {
+  static bool registered = pthread_atfork(nullptr, nullptr, forkedChild) == 0;
+  if (gPid == 0 || !registered) gPid = getpid();
+  return gPid;
+}
+
+int lockFd(const std::string &dir) {
+  if (gLockFile.fd >= 0 && gLockFile.pid == processId() && gLockFile.dir == dir) return gLockFile.fd;
+  closeLockFile();
   if (!ensureDirectory(dir)) return -1;
   std::string path = dir + "/" + kLockFile;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -243,8 +355,9 @@ int lockFd(const std::string &dir) {
     return -1;
   }
   gLockFile.dir = dir;
-  gLockFile.pid = getpid();
+  gLockFile.pid = processId();
   gLockFile.fd = fd;
+  gLockFile.generation = mapGeneration(fd);
   return fd;
 }
 
@@ -279,10 +392,18 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   // `path` is already in its escaped form.
   std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
                      serializeFleet(fleet);
-  if (!atomicWrite(dir, kStateFile, text.data(), text.size())) return false;
-  struct stat st;
+  if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
+  gCache.haveGeneration = stateGeneration(gCache.generation);
+  // Watch the file just written (the lock is held: it is still ours).
   std::string file = dir + "/" + kStateFile;
-  if (stat(file.c_str(), &st) == 0) gCache.state = stampOf(st);
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0) {
+    gCache.state.keep(fd, st, false);
+  } else {
+    if (fd >= 0) close(fd);
+    gCache.state.forget();
+  }
   gCache.loaded = true;
   gCache.seedHash = hash;
   gCache.seedPath = path;
@@ -311,7 +432,9 @@ void readSeed(const std::string &text, std::string &hash, std::string &path) {
 }
 
 // The fleet that calls see now (seeding or reseeding as needed), or null when
-// the host has no usable fleet.
+// the host has no usable fleet. The fleet is kept in memory; a call re-reads
+// the state file only when it is no longer the file read last (another
+// process wrote it), and the fleet file only when it changed.
 Fleet *currentFleet(const std::string &dir) {
   Cache &c = gCache;
   if (c.dir != dir) {
@@ -321,83 +444,103 @@ Fleet *currentFleet(const std::string &dir) {
 
   // The state as it is on disk.
   std::string statePath = dir + "/" + kStateFile;
-  struct stat st;
-  bool statePresent = stat(statePath.c_str(), &st) == 0;
-  bool stateUsable = false;
-  if (statePresent) {
-    FileStamp now = stampOf(st);
-    if (c.loaded && c.state == now) {
-      stateUsable = true;
+  uint64_t generation = 0;
+  bool haveGeneration = stateGeneration(generation);
+  bool stateUsable = c.loaded && (haveGeneration ? c.haveGeneration && c.generation == generation
+                                                 : c.state.current(statePath));
+  const bool stateUnchanged = stateUsable;
+  if (!stateUsable) {
+    c.loaded = false;
+    c.state.forget();
+    c.haveGeneration = haveGeneration;
+    c.generation = generation;
+    std::string text, why;
+    struct stat st;
+    int fd = -1;
+    ++gReads.state;
+    if (!readFile(statePath, text, why, &st, false, &fd)) {
+      if (why != strerror(ENOENT)) report("cannot read " + statePath + ": " + why);
     } else {
-      std::string text, why;
-      c.loaded = false;
-      if (!readFile(statePath, text, why)) {
-        report("cannot read " + statePath + ": " + why);
+      ParseResult r = parseFleet(text, statePath);
+      if (!r.ok) {
+        close(fd);
+        report("state file is damaged, reseeding it: " + r.error);
       } else {
-        ParseResult r = parseFleet(text, statePath);
-        if (!r.ok) {
-          report("state file is damaged, reseeding it: " + r.error);
-        } else {
-          c.fleet = std::move(r.fleet);
-          readSeed(text, c.seedHash, c.seedPath);
-          c.state = now;
-          c.loaded = true;
-          stateUsable = true;
-        }
+        c.fleet = std::move(r.fleet);
+        readSeed(text, c.seedHash, c.seedPath);
+        c.state.keep(fd, st, false);
+        c.loaded = true;
+        stateUsable = true;
       }
     }
   }
 
   // Where the state should come from.
   const char *env = getenv("ZARUDEVO_FLEET");
-  std::string wantPath, wantHash;
-  const std::string *wantText = nullptr;
+  const bool named = env && *env;
+  std::string wantPath;
+  const std::string *wantHash = nullptr, *wantText = nullptr, *wantEscaped = nullptr;
   static const std::string kDefaultText = kDefaultFleet;
-  if (env && *env) {
-    wantPath = env;
-    struct stat fst;
-    bool fresh = c.sourcePath == wantPath && stat(wantPath.c_str(), &fst) == 0 && c.source == stampOf(fst);
+  static const std::string kDefaultHash = hashText(kDefaultText);
+  static const std::string kBuiltInEscaped = escapePath(kBuiltIn);
+  if (named) {
+    // The fleet file named is looked at again when the name changes and
+    // whenever the state is read anew; while this process goes on with the
+    // state it holds, the file it was checked against stands.
+    // A file refused is looked at at every call, so that mending it counts.
+    bool fresh = c.sourceRead && c.sourceEnv == env &&
+                 ((stateUnchanged && c.sourceHash != c.badHash) || c.source.current(c.sourceEnv));
     if (!fresh) {
+      wantPath = env;
       std::string text, why;
-      struct stat rst;
-      if (!readFile(wantPath, text, why, &rst, true)) {
+      struct stat rst, lst;
+      int fd = -1;
+      c.sourceRead = false;
+      c.source.forget();
+      ++gReads.fleet;
+      if (!readFile(wantPath, text, why, &rst, true, &fd)) {
         report("cannot read fleet file " + wantPath + ": " + why);
-        c.sourcePath.clear();
         return nullptr;
       }
-      c.sourcePath = wantPath;
-      c.source = stampOf(rst);
+      bool viaLink = lstat(wantPath.c_str(), &lst) != 0 || S_ISLNK(lst.st_mode);
+      c.source.keep(fd, rst, viaLink);
+      c.sourceEnv = wantPath;
+      c.sourceRead = true;
       c.sourceText = std::move(text);
       c.sourceHash = hashText(c.sourceText);
+      c.sourceEscaped = escapePath(wantPath);
     }
-    wantHash = c.sourceHash;
+    wantPath = c.sourceEnv;
+    wantHash = &c.sourceHash;
     wantText = &c.sourceText;
+    wantEscaped = &c.sourceEscaped;
   } else {
     wantPath = kBuiltIn;
-    static const std::string kDefaultHash = hashText(kDefaultText);
-    wantHash = kDefaultHash;
+    wantHash = &kDefaultHash;
     wantText = &kDefaultText;
+    wantEscaped = &kBuiltInEscaped;
   }
 
   bool reseed = !stateUsable;
   if (stateUsable) {
     // A state seeded from a file stays when no fleet file is named.
-    bool keep = !(env && *env) && c.seedPath != kBuiltIn;
-    reseed = !keep && (c.seedHash != wantHash || c.seedPath != escapePath(wantPath));
+    bool keep = !named && c.seedPath != kBuiltIn;
+    reseed = !keep && (c.seedHash != *wantHash || c.seedPath != *wantEscaped);
   }
   if (!reseed) return &c.fleet;
 
-  if (wantHash == c.badHash) return nullptr;  // already reported
+  if (*wantHash == c.badHash) return nullptr;  // already reported
   ParseResult r = parseFleet(*wantText, wantPath);
   if (!r.ok) {
     report("fleet description refused, simulated host left as it was: " + r.error);
-    c.badHash = wantHash;
+    c.badHash = *wantHash;
     return nullptr;
   }
   clearBlobs(dir);
   c.fleet = std::move(r.fleet);
-  if (!writeState(dir, c.fleet, wantHash, escapePath(wantPath))) {
+  if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
     c.loaded = false;
+    c.state.forget();
     return nullptr;
   }
   return &c.fleet;
@@ -430,7 +573,10 @@ void withHost(const std::function<bool(Fleet &)> &fn) {
     return;
   }
   if (fn(*fleet)) {
-    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) gCache.loaded = false;
+    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
+      gCache.loaded = false;  // re-read from disk at the next call
+      gCache.state.forget();
+    }
   }
 }
 
@@ -484,11 +630,16 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
 namespace testhooks {
 void resetProcessState() {
   std::lock_guard<std::recursive_mutex> g(gMutex);
-  if (gLockFile.fd >= 0) close(gLockFile.fd);
-  gLockFile = LockFile();
+  closeLockFile();
   gCache = Cache();
+  gReads = FileReads();
   gReported.clear();
   forgetOpenHandles();
+}
+
+FileReads fileReads() {
+  std::lock_guard<std::recursive_mutex> g(gMutex);
+  return gReads;
 }
 }  // namespace testhooks
 

@@ -4,10 +4,14 @@
 //   state.conf   the fleet in its description form, fault counters included,
 //                headed by a "# seed" line naming the fleet it came from
 //   blobs/       binary contents the adapters hold (NVRAM images, flash...)
-//   lock         flock()ed around every access, so processes take turns
+//   lock         flock()ed around every access, so processes take turns; it
+//                also holds the state's generation, moved on by every write
 // Every write goes to a temporary file in the same directory, is synced and
 // then renamed over the old file, so a killed process leaves either the old
 // or the new contents.
+//
+// A process keeps the fleet in memory and reads the state file again only
+// when the generation shows that another process wrote it.
 //
 // The state is seeded on first use from the fleet file named by
 // ZARUDEVO_FLEET, else from the built-in default fleet; a fleet file other
@@ -57,6 +61,12 @@ extern void (*beforeRename)(const std::string &tempPath);
 // Forgets what this process holds: the cached state, the messages already
 // reported and the open handles (as a newly started program would).
 void resetProcessState();
+// How often this process read the state file and the fleet file.
+struct FileReads {
+  uint64_t state = 0;
+  uint64_t fleet = 0;
+};
+FileReads fileReads();
 }  // namespace testhooks
 
 }  // namespace zarudevo

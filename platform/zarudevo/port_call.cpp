@@ -63,16 +63,15 @@ uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
   uint32_t status = SD_STATUS_INVALID_HANDLE;
   withHost([&](Fleet &fleet) {
-    std::vector<PortRef> all = instances(fleet);
-    uint32_t instance = handle - kHandleBase;
-    if (instance >= all.size()) return false;
+    PortRef ref;
+    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
     bool changed = false;
-    FaultHit f = takeFault(fleet, all[instance], call, &changed);
+    FaultHit f = takeFault(fleet, ref, call, &changed);
     if (f.hit) {
       status = f.status;
       return changed;
     }
-    status = answer(viewPort(fleet, all[instance]));
+    status = answer(viewPort(fleet, ref));
     return changed;
   });
   return status;
@@ -83,16 +82,15 @@ uint32_t runPortCallWrite(uint32_t handle, const char *call,
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
   uint32_t status = SD_STATUS_INVALID_HANDLE;
   withHost([&](Fleet &fleet) {
-    std::vector<PortRef> all = instances(fleet);
-    uint32_t instance = handle - kHandleBase;
-    if (instance >= all.size()) return false;
+    PortRef ref;
+    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
     bool changed = false;
-    FaultHit f = takeFault(fleet, all[instance], call, &changed);
+    FaultHit f = takeFault(fleet, ref, call, &changed);
     if (f.hit) {
       status = f.status;
       return changed;
     }
-    status = answer(fleet, all[instance], changed);
+    status = answer(fleet, ref, changed);
     return changed;
   });
   return status;

@@ -290,13 +290,12 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
   }
   uint32_t status = SD_STATUS_INVALID_HANDLE;
   withHost([&](Fleet &fleet) {
-    std::vector<PortRef> all = instances(fleet);
-    uint32_t instance = handle - kHandleBase;
-    if (instance >= all.size()) return false;
-    PortView v = viewPort(fleet, all[instance]);
+    PortRef ref;
+    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
+    PortView v = viewPort(fleet, ref);
     const Target *t = targetAt(v, *address);
     bool changed = false;
-    FaultHit f = takeScsiFault(fleet, all[instance], t, address->Lun, scsiCommandName(cdb, cdbLength), call, &changed);
+    FaultHit f = takeScsiFault(fleet, ref, t, address->Lun, scsiCommandName(cdb, cdbLength), call, &changed);
     if (f.hit) {
       status = f.status;
       if (f.sense) writeSense(sense, senseLength, f.senseKey, f.asc, f.ascq);

@@ -36,10 +36,10 @@ extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
   if (!handle) return SD_STATUS_INVALID_PARAMETER;
   uint32_t status = SD_STATUS_NO_MORE_DEVICES;
   withHost([&](Fleet &fleet) {
-    std::vector<PortRef> all = instances(fleet);
-    if (instance >= all.size()) return false;
+    PortRef ref;
+    if (!instanceAt(fleet, instance, ref)) return false;
     bool changed = false;
-    FaultHit f = takeFault(fleet, all[instance], "SDOpenDevice", &changed);
+    FaultHit f = takeFault(fleet, ref, "SDOpenDevice", &changed);
     if (f.hit) {
       status = f.status;
       return changed;

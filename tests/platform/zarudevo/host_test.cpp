@@ -390,6 +390,66 @@ TEST_F(Host, CrashBeforeRenameKeepsTheOldState) {
   closedir(d);
 }
 
+// Forks a child that keeps what this process holds (its cached state and
+// open descriptors), as a program that forks without exec would.
+int inForkedChild(const std::function<int()> &fn) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Host, WritesOfOtherProcessesAreSeenAtTheNextCall) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n"));
+  EXPECT_EQ(openStatus(0), 0x20000071u);  // two answers left, as this process holds it
+  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);
+  // A child that inherited this process's memory of the host: it still sees
+  // the first child's write, and writes under a lock of its own.
+  EXPECT_EQ(inForkedChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK) << "three answers in all, whichever process used them";
+  EXPECT_EQ(stateText().find("fault."), std::string::npos);
+}
+
+TEST_F(Host, CallsReadTheStateAgainOnlyAfterAnotherProcessWroteIt) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetStatistics = 0x20000066 x2\n[port A/1]\n"));
+  uint32_t h0 = open(0), h1 = open(1);
+  HbaDevicePortProperty p;
+  HbaDeviceStatistics st;
+  const testhooks::FileReads start = testhooks::fileReads();
+  EXPECT_EQ(start.state, 1u) << "read once before seeding";
+  EXPECT_EQ(start.fleet, 1u);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(SDGetHbaDevicePortProperty(h1, 0, &p), SD_STATUS_OK);
+  EXPECT_EQ(SDGetStatistics(h0, 0, &st), 0x20000066u);  // this process's own write
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(SDGetHbaDevicePortProperty(h1, 0, &p), SD_STATUS_OK);
+  testhooks::FileReads now = testhooks::fileReads();
+  EXPECT_EQ(now.state, start.state) << "neither calls nor own writes read the state file";
+  EXPECT_EQ(now.fleet, start.fleet);
+
+  EXPECT_EQ(inChild([] {
+              uint32_t h = 0;
+              HbaDeviceStatistics s;
+              if (SDOpenDevice(0, &h) != SD_STATUS_OK) return 9;
+              return SDGetStatistics(h, 0, &s) == 0x20000066u ? 0 : 1;
+            }),
+            0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(SDGetHbaDevicePortProperty(h1, 0, &p), SD_STATUS_OK);
+  now = testhooks::fileReads();
+  EXPECT_EQ(now.state, start.state + 1) << "the other process's write is read once";
+  EXPECT_EQ(SDGetStatistics(h0, 0, &st), SD_STATUS_OK) << "and its use of the last answer is seen";
+}
+
+TEST_F(Host, AFleetFileMendedInPlaceIsTakenAtTheNextCall) {
+  std::string path = fleetFile("f.conf", "[adapter A]\n[port A/0]\nspeed = fast\n");
+  useFleet(path);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  ::testing::internal::GetCapturedStderr();
+  fleetFile("f.conf", "[adapter A]\n[port A/0]\nspeed = 8\n");
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+}
+
 TEST_F(Host, StateDirectoryIsOwnerOnly) {
   EXPECT_EQ(openStatus(0), SD_STATUS_OK);
   struct stat st;

@@ -27,20 +27,7 @@ bool eq(const char *a, const char *b) { return a && b && strcasecmp(a, b) == 0; 
 bool has(const char *s, const char *part) { return s && part && strstr(s, part) != nullptr; }
 const char *safe(const char *s) { return s ? s : ""; }
 
-std::string xml(const char *s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    switch (*s) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += *s;
-    }
-  }
-  return out;
-}
+std::string xml(const char *s) { return hbacore::XmlEscaped(s); }
 
 // The file loaded for one command; freed when the command ends.
 struct Loaded {

@@ -20,7 +20,35 @@ void line(const char *format, ...) {
   pafxPrint(text);
 }
 
-std::string escaped(const char *s) {
+void mainHeader(bool format2) {
+  line("%s", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+  line("%s", "<Zendar>");
+  line("%s", "    <AppName>Vistamon FCAPI</AppName>");
+  line("    <AppVersion>v%d.%d.%d Build %d %s</AppVersion>", 3, 0, 0, 3, "");
+  if (format2) line("%s", "    <AppXmlVersion>2.0</AppXmlVersion>");
+}
+
+void mainFooter() { line("%s", "</Zendar>"); }
+
+void statusMessage(bool format2, int status, const char *text, int reboot, int header, int footer) {
+  if (header) mainHeader(format2);
+  line("    <Status> %d </Status>", status);
+  if (text) line("    <ErrorMsg> %s </ErrorMsg>", hbacore::XmlEscaped(text).c_str());
+  line("    <Reboot> %d </Reboot>", reboot);
+  if (footer) mainFooter();
+}
+
+void statusNoReboot(bool format2, int status, const char *text, int header) {
+  if (header) mainHeader(format2);
+  line("    <Status>%d</Status>", status);
+  if (text) line("    <ErrorMsg>%s</ErrorMsg>", hbacore::XmlEscaped(text).c_str());
+}
+
+}  // namespace
+
+namespace hbacore {
+
+std::string XmlEscaped(const char *s) {
   std::string out;
   for (; s && *s; ++s) {
     switch (*s) {
@@ -35,31 +63,7 @@ std::string escaped(const char *s) {
   return out;
 }
 
-void mainHeader(bool format2) {
-  line("%s", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-  line("%s", "<Zendar>");
-  line("%s", "    <AppName>Vistamon FCAPI</AppName>");
-  line("    <AppVersion>v%d.%d.%d Build %d %s</AppVersion>", 3, 0, 0, 3, "");
-  if (format2) line("%s", "    <AppXmlVersion>2.0</AppXmlVersion>");
-}
-
-void mainFooter() { line("%s", "</Zendar>"); }
-
-void statusMessage(bool format2, int status, const char *text, int reboot, int header, int footer) {
-  if (header) mainHeader(format2);
-  line("    <Status> %d </Status>", status);
-  if (text) line("    <ErrorMsg> %s </ErrorMsg>", escaped(text).c_str());
-  line("    <Reboot> %d </Reboot>", reboot);
-  if (footer) mainFooter();
-}
-
-void statusNoReboot(bool format2, int status, const char *text, int header) {
-  if (header) mainHeader(format2);
-  line("    <Status>%d</Status>", status);
-  if (text) line("    <ErrorMsg>%s</ErrorMsg>", escaped(text).c_str());
-}
-
-}  // namespace
+}  // namespace hbacore
 
 extern "C" {
 

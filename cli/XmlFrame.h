@@ -27,3 +27,10 @@ void XML_2_EmitStatusMessageNoRebootOption(int status, const char *text, int hea
 void XML_2_EmitStatusMessageEx(int status, const char *text, unsigned int reboot, int header, int footer);
 
 }  // extern "C"
+
+#include <string>
+
+namespace hbacore {
+// A text with & < > " ' written as XML character entities.
+std::string XmlEscaped(const char *text);
+}  // namespace hbacore

@@ -213,15 +213,6 @@ __attribute__((format(printf, 1, 2))) void appendf(const char *format, ...) {
 
 void appendLabel(const SfpIndexEntry *row) { appendf(kLabelFormat, row->Name); }
 
-// Appends `text` to the NUL-terminated string in out[0..capacity) only when
-// the whole of it fits.
-void appendBounded(char *out, size_t capacity, const char *text) {
-  size_t have = strnlen(out, capacity);
-  size_t add = strlen(text);
-  if (have >= capacity || add >= capacity - have) return;
-  memcpy(out + have, text, add + 1);
-}
-
 void copyBounded(char *out, size_t capacity, const char *text) {
   if (capacity == 0) return;
   snprintf(out, capacity, "%s", text);
@@ -273,7 +264,7 @@ char *codeTableLookup(const SfpIndexEntry *row, const uint8_t *page, size_t leng
     char piece[256];
     snprintf(piece, sizeof piece, "%s, ", code->Text);
     if (append && matched) {
-      appendBounded(out, capacity, piece);
+      SfpAppendBounded(out, capacity, piece);
     } else {
       copyBounded(out, capacity, piece);
     }
@@ -311,6 +302,13 @@ bool AllocSfpTextBuffer() {
 void FreeSfpTextBuffer() {
   CoreFree(SfpTextBuffer);
   SfpTextBuffer = nullptr;
+}
+
+void SfpAppendBounded(char *out, size_t capacity, const char *text) {
+  size_t have = strnlen(out, capacity);
+  size_t add = strlen(text);
+  if (have >= capacity || add >= capacity - have) return;
+  memcpy(out + have, text, add + 1);
 }
 
 int SfpAppendText(const char *text) {

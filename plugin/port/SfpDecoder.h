@@ -72,6 +72,9 @@ bool AllocSfpTextBuffer();
 void FreeSfpTextBuffer();
 // Appends `text` under the rule above; 0 appended, 22 no buffer, 34 no room.
 int SfpAppendText(const char *text);
+// Appends `text` to the NUL-terminated string in out[0..capacity) only when
+// the whole of it fits.
+void SfpAppendBounded(char *out, size_t capacity, const char *text);
 
 // First row (the table's first row excluded) whose label equals `label`
 // ignoring case and whose field lies in the image; the terminator row when

@@ -29,13 +29,6 @@ void removeBlanks(char *text) {
   text[w] = '\0';
 }
 
-void appendTo(char *out, size_t capacity, const char *text) {
-  size_t have = strnlen(out, capacity);
-  size_t add = strlen(text);
-  if (have >= capacity || add >= capacity - have) return;
-  memcpy(out + have, text, add + 1);
-}
-
 uint8_t byteAt(const uint8_t *page, size_t length, size_t offset) {
   return offset < length ? page[offset] : 0;
 }
@@ -115,13 +108,13 @@ void sfpSpeed(const uint8_t *page, size_t length, char *mediaType, size_t mediaS
 
   char piece[128];
   shortCode(page, length, "FC Transmission Media", FcMediaCodes, piece, sizeof piece);
-  appendTo(piece, sizeof piece, "-");
-  appendTo(mediaType, mediaSize, piece);
+  SfpAppendBounded(piece, sizeof piece, "-");
+  SfpAppendBounded(mediaType, mediaSize, piece);
   shortCode(page, length, "FC Transmitter Tech", FcTechnologyCodes, piece, sizeof piece);
-  appendTo(piece, sizeof piece, "-");
-  appendTo(mediaType, mediaSize, piece);
+  SfpAppendBounded(piece, sizeof piece, "-");
+  SfpAppendBounded(mediaType, mediaSize, piece);
   shortCode(page, length, "FC Link Length", FcLengthCodes, piece, sizeof piece);
-  appendTo(mediaType, mediaSize, piece);
+  SfpAppendBounded(mediaType, mediaSize, piece);
 }
 
 void printLine(const char *label, const char *value) {

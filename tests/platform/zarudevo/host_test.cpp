@@ -238,15 +238,27 @@ TEST_F(Host, NvramImagesAreValidAndCanBeGiven) {
 }
 
 TEST_F(Host, StatusTextsAndVersion) {
-  const uint32_t statuses[] = {0x20000040, 0x20000045, 0x20000064, 0x20000065, 0x20000066, 0x20000067, 0x2000006B,
-                               0x2000006C, 0x2000006D, 0x20000071, 0x20000072, 0x20000074, 0x20000077};
+  // Every status the library answers or its callers test: the named ones of
+  // the header, what scripted faults stand for, and what the failover
+  // gateway maps driver statuses to.
+  const uint32_t statuses[] = {
+      SD_STATUS_CHECK_CONDITION, SD_STATUS_RESERVATION_CONFLICT, SD_STATUS_INVALID_HANDLE,
+      SD_STATUS_INVALID_PARAMETER, SD_STATUS_NOT_SUPPORTED, SD_STATUS_DEVICE_BUSY, SD_STATUS_DATA_OVERRUN,
+      SD_STATUS_DATA_UNDERRUN, SD_STATUS_NO_MORE_DEVICES, SD_STATUS_ADAPTER_NOT_USABLE, SD_STATUS_BUFFER_TOO_SMALL,
+      SD_STATUS_GENERAL_FAILURE, SD_STATUS_PARTIAL_LUN_LIST, SD_STATUS_NO_SUCH_TARGET, SD_STATUS_CT_NOT_ACCEPTED,
+      SD_STATUS_LOCKDOWN_ACTIVE, 0x20000037, 0x20000063, 0x20000068, 0x20000069, 0x2000006A, 0x2000006E,
+      0x2000006F, 0x20000070, 0x20000073, 0x20000075, 0x20000076, 0x20000078, 0x2000007A, 0x2000007B,
+      0x20000081, 0x20000088, 0x20000097, 0x200000A8, 0x200000AE, 0x200000B0, 0x200000C0, 0x20000100,
+      0x20000110, 0x20000115};
   std::set<std::string> texts;
   for (uint32_t s : statuses) {
     ASSERT_NE(SDGetErrorString(s), nullptr);
     EXPECT_STRNE(SDGetErrorString(s), "Unknown status") << std::hex << s;
+    EXPECT_STRNE(SDGetErrorString(s), "Success") << std::hex << s;
     texts.insert(SDGetErrorString(s));
   }
   EXPECT_EQ(texts.size(), std::size(statuses)) << "each status has its own text";
+  EXPECT_STREQ(SDGetErrorString(SD_STATUS_CT_NOT_ACCEPTED), "CT request not accepted for sending");
   EXPECT_STREQ(SDGetErrorString(0), "Success");
   EXPECT_STREQ(SDGetErrorString(0x20000099), "Unknown status");
   EXPECT_STREQ(SDGetErrorString(7), "Unknown status");

@@ -1,6 +1,7 @@
 // Instances of a fleet and the values a port or target takes when the
 // description leaves a key out.
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/zarudevo/fleet_model.h"
 
@@ -36,10 +37,15 @@ PortView viewPort(const Fleet &fleet, const PortRef &ref) {
 
 const Value *PortView::get(std::string_view key) const {
   if (const Value *v = port->section.get(key)) return v;
-  for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
-    if (k->inherited && key == k->name) return adapter->section.get(key);
-  }
-  return nullptr;
+  // The [port] keys an [adapter] section may hold for all its ports.
+  static const std::unordered_set<std::string_view> kInherited = [] {
+    std::unordered_set<std::string_view> names;
+    for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
+      if (k->inherited) names.insert(k->name);
+    }
+    return names;
+  }();
+  return kInherited.count(key) ? adapter->section.get(key) : nullptr;
 }
 
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {

@@ -27,6 +27,7 @@ void (*beforeRename)(const std::string &tempPath) = nullptr;
 
 namespace {
 
+const char kDefaultStateDirectory[] = "/var/lib/zarudevo";
 const char kStateFile[] = "state.conf";
 const char kLockFile[] = "lock";
 const char kBlobDir[] = "blobs";
@@ -443,13 +444,13 @@ Fleet *currentFleet(const std::string &dir) {
   }
 
   // The state as it is on disk.
-  std::string statePath = dir + "/" + kStateFile;
   uint64_t generation = 0;
   bool haveGeneration = stateGeneration(generation);
   bool stateUsable = c.loaded && (haveGeneration ? c.haveGeneration && c.generation == generation
-                                                 : c.state.current(statePath));
+                                                 : c.state.current(dir + "/" + kStateFile));
   const bool stateUnchanged = stateUsable;
   if (!stateUsable) {
+    const std::string statePath = dir + "/" + kStateFile;
     c.loaded = false;
     c.state.forget();
     c.haveGeneration = haveGeneration;
@@ -560,11 +561,20 @@ bool validBlobName(const std::string &name) {
 
 std::string stateDirectory() {
   const char *env = getenv("ZARUDEVO_STATE");
-  return (env && *env) ? env : "/var/lib/zarudevo";
+  return (env && *env) ? env : kDefaultStateDirectory;
 }
 
 void withHost(const std::function<bool(Fleet &)> &fn) {
-  std::string dir = stateDirectory();
+  std::lock_guard<std::recursive_mutex> guard(gMutex);
+  // The directory in effect, without a copy per call while it stays.
+  static std::string dir;
+  static bool haveDir = false;
+  const char *env = getenv("ZARUDEVO_STATE");
+  const char *want = (env && *env) ? env : kDefaultStateDirectory;
+  if (!haveDir || dir != want) {
+    dir = want;
+    haveDir = true;
+  }
   HostLock lock(dir);
   Fleet empty;
   Fleet *fleet = lock.held() ? currentFleet(dir) : nullptr;

@@ -26,7 +26,8 @@
 
 #include <hbaapi.h>
 
-#include "core/CoreDeps.h"
+#include "core/CoreInit.h"
+#include "core/CoreSettings.h"
 #include "core/CoreLog.h"
 
 extern "C" {
@@ -167,15 +168,15 @@ int OSSInitialize(int argc, char **argv) {
   // The critical section is the one static not dropped here: a section from an
   // earlier initialisation stays (it is never leaked or replaced while held).
 
-  g_bOperateInQuietMode = static_cast<uint32_t>(coredeps::QuietMode());
+  g_bOperateInQuietMode = static_cast<uint32_t>(CoreGetQuietMode());
   CoreLogMessage(kLogDebug, "g_bOperateInQuietMode=%d", g_bOperateInQuietMode);
 
   CopyText(g_configPath, sizeof(g_configPath), "/etc/");
   snprintf(g_agentName, sizeof(g_agentName), "Remote Agent for %s", "Linux");
   snprintf(g_agentVersion, sizeof(g_agentVersion), "%d.%02d.%04d%s", 1, 0, 1280, "-22");
 
-  coredeps::PreInitialize();
-  g_bOperateInQuietMode = static_cast<uint32_t>(coredeps::QuietMode());
+  CorePreInitialize();
+  g_bOperateInQuietMode = static_cast<uint32_t>(CoreGetQuietMode());
   CoreLogMessage(kLogDebug, "g_bOperateInQuietMode=%d", g_bOperateInQuietMode);
 
   bool loadHbaApi = true;
@@ -189,7 +190,7 @@ int OSSInitialize(int argc, char **argv) {
       }
     }
   }
-  CoreLogMessage(kLogDebug, "OSSInitialize: fabricScanningEnable = %d\n", coredeps::FabricScanning());
+  CoreLogMessage(kLogDebug, "OSSInitialize: fabricScanningEnable = %d\n", CoreGetFabricScanning());
   if (loadHbaApi) {
     if (HBA_FreeLibrary() == 0)
       CoreLogMessage(kLogDebug, "HBAAPI library was sucessfully unloaded.");
@@ -198,7 +199,8 @@ int OSSInitialize(int argc, char **argv) {
   }
 
   CoreLogMessage(kLogDebug, "Configuration Path (%s)...", g_configPath);
-  CoreLogMessage(kLogDebug, "EDif Configuration Path (%s)...", coredeps::EDiffConfigPath());
+  const char *edifPath = CoreGetEDiffConfigPath();
+  CoreLogMessage(kLogDebug, "EDif Configuration Path (%s)...", edifPath ? edifPath : "");
 
   CopyText(g_hostName, sizeof(g_hostName), "<unknown>");
   snprintf(g_hostSystemType, sizeof(g_hostSystemType), "Unknown %s OS", "Linux");
@@ -275,7 +277,7 @@ int OSSPostInitializeDevices(void) { return 0; }
 
 int OSSUpdateCoreDevices(void) {
   OSSCleanupTopo();
-  if (coredeps::FabricScanning() == 1) OSSUpdateCoreFabricDevices();
+  if (CoreGetFabricScanning() == 1) OSSUpdateCoreFabricDevices();
   return 0;
 }
 

@@ -455,7 +455,7 @@ const SfpDataTableEntry SfpOptions64[] = {
     {kSfpTableEnd, " "},
 };
 
-// QSFP byte 192 (extended specification compliance).
+// QSFP byte 192 (extended compliance codes).
 const SfpDataTableEntry QsfpExtEthernetCompliance[] = {
     {0x00, "Unspecified"},
     {0x01, "100 Gbit/Sec or 25 Gbit/Sec"},

@@ -39,9 +39,8 @@ TEST(Interposition, LibraryUsesTheProgramsServicesInsideHbaplugin) {
                     "/opt/PelgFcEsxcliPlugin/bin/hbaplugin", "version"});
   ASSERT_EQ(r.status, 0) << r.err;
   auto b = libraryBindings(r.err);
-  ASSERT_TRUE(b.count("CoreMalloc")) << "the library references CoreMalloc";
   for (const char *s : kServices) {
-    if (!b.count(s)) continue;
+    ASSERT_TRUE(b.count(s)) << "the library references " << s;
     EXPECT_NE(b[s].find("/bin/hbaplugin"), std::string::npos) << s << " bound to " << b[s];
   }
 }
@@ -52,9 +51,8 @@ TEST(Interposition, AnotherProgramGetsTheLibrarysOwnServices) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "zmalloc ok\n");
   auto b = libraryBindings(r.err);
-  ASSERT_TRUE(b.count("CoreMalloc"));
   for (const char *s : kServices) {
-    if (!b.count(s)) continue;
+    ASSERT_TRUE(b.count(s)) << "the library references " << s;
     EXPECT_NE(b[s].find("libhbacore.so"), std::string::npos) << s << " bound to " << b[s];
   }
 }

@@ -8,26 +8,33 @@
 #include "authcfg/EDifConfig.h"
 #include "core/CoreLog.h"
 
+// Each table's rows are written once: the exported table starts with them and
+// the re-initialisation copies them back.
+#define HBA_ESP_PROPOSAL_ROWS \
+    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0}, \
+    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0}, \
+    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0}, \
+    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0},
+#define HBA_IKE_PROPOSAL_ROWS \
+    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0}, \
+    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0}, \
+    {"aes256", "256 bit AES-CBC", 256, 0}, \
+    {"sha256", "SHA2_256_128 HMAC", 128, 0}, \
+    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0}, \
+    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0}, \
+    {"prfsha256", "SHA2_256 PRF", 256, 0}, \
+    {"prfaesxcbc", "AES XCBC PRF", 256, 0}, \
+    {"curve25519", "Modulus 256 bits", 256, 0}, \
+    {"modp4096", "Modulus 4096 bits", 256, 0},
+
 extern "C" {
 
 EDifProposal esp_proposal[4] = {
-    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0},
-    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0},
-    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0},
-    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0},
+    HBA_ESP_PROPOSAL_ROWS
 };
 
 EDifProposal ike_proposal[10] = {
-    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0},
-    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0},
-    {"aes256", "256 bit AES-CBC", 256, 0},
-    {"sha256", "SHA2_256_128 HMAC", 128, 0},
-    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0},
-    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0},
-    {"prfsha256", "SHA2_256 PRF", 256, 0},
-    {"prfaesxcbc", "AES XCBC PRF", 256, 0},
-    {"curve25519", "Modulus 256 bits", 256, 0},
-    {"modp4096", "Modulus 4096 bits", 256, 0},
+    HBA_IKE_PROPOSAL_ROWS
 };
 
 }  // extern "C"
@@ -36,22 +43,10 @@ namespace {
 
 // The rows as they stand at load; the re-initialisation writes them again.
 const EDifProposal kEsp[4] = {
-    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0},
-    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0},
-    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0},
-    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0},
+    HBA_ESP_PROPOSAL_ROWS
 };
 const EDifProposal kIke[10] = {
-    {"aes128gcm16", "128 bit AES-GCM with 128 bit ICV", 128, 0},
-    {"aes256gcm16", "256 bit AES-GCM with 128 bit ICV", 256, 0},
-    {"aes256", "256 bit AES-CBC", 256, 0},
-    {"sha256", "SHA2_256_128 HMAC", 128, 0},
-    {"aes128gmac", "Null encryption with 128 bit AES-GMAC", 128, 0},
-    {"aes256gmac", "Null encryption with 256 bit AES-GMAC", 256, 0},
-    {"prfsha256", "SHA2_256 PRF", 256, 0},
-    {"prfaesxcbc", "AES XCBC PRF", 256, 0},
-    {"curve25519", "Modulus 256 bits", 256, 0},
-    {"modp4096", "Modulus 4096 bits", 256, 0},
+    HBA_IKE_PROPOSAL_ROWS
 };
 
 const char kSeparators[] = ", \t-";

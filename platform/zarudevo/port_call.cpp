@@ -12,12 +12,14 @@ namespace {
 std::mutex gHandleMutex;
 std::set<uint32_t> gOpen;
 std::set<uint32_t> gAen;
+
+bool inSet(const std::set<uint32_t> &set, uint32_t handle) {
+  std::lock_guard<std::mutex> g(gHandleMutex);
+  return set.count(handle) != 0;
+}
 }  // namespace
 
-bool aenEnabled(uint32_t handle) {
-  std::lock_guard<std::mutex> g(gHandleMutex);
-  return gAen.count(handle) != 0;
-}
+bool aenEnabled(uint32_t handle) { return inSet(gAen, handle); }
 
 void markAen(uint32_t handle, bool enabled) {
   std::lock_guard<std::mutex> g(gHandleMutex);
@@ -33,10 +35,7 @@ void padText(void *field, size_t size, const std::string &text) {
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
 }
 
-bool handleOpen(uint32_t handle) {
-  std::lock_guard<std::mutex> g(gHandleMutex);
-  return gOpen.count(handle) != 0;
-}
+bool handleOpen(uint32_t handle) { return inSet(gOpen, handle); }
 
 void markOpen(uint32_t handle, bool open) {
   std::lock_guard<std::mutex> g(gHandleMutex);
@@ -59,24 +58,6 @@ void copyText(char *field, size_t size, const std::string &text) {
   if (size) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
-  if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
-  uint32_t status = SD_STATUS_INVALID_HANDLE;
-  withHost([&](Fleet &fleet) {
-    PortRef ref;
-    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
-    bool changed = false;
-    FaultHit f = takeFault(fleet, ref, call, &changed);
-    if (f.hit) {
-      status = f.status;
-      return changed;
-    }
-    status = answer(viewPort(fleet, ref));
-    return changed;
-  });
-  return status;
-}
-
 uint32_t runPortCallWrite(uint32_t handle, const char *call,
                           const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
@@ -94,6 +75,11 @@ uint32_t runPortCallWrite(uint32_t handle, const char *call,
     return changed;
   });
   return status;
+}
+
+uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
+  return runPortCallWrite(handle, call,
+                          [&](Fleet &fleet, const PortRef &ref, bool &) { return answer(viewPort(fleet, ref)); });
 }
 
 }  // namespace zarudevo

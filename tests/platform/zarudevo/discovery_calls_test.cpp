@@ -15,6 +15,7 @@
 
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "tests/support/sandbox.h"
 
 using namespace zarudevo;
@@ -115,18 +116,7 @@ class DiscoveryCalls : public ::testing::Test {
     return r;
   }
 
-  // Runs fn in a child that starts without this process's memory of the host.
-  int inChild(const std::function<int()> &fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      testhooks::resetProcessState();
-      _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  static int inChild(const std::function<int()> &fn) { return zarudevo_test::inChild(fn); }
 
   std::string dir_;
   uint32_t h_ = 0;

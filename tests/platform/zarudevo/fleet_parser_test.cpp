@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/zarudevo/fleet_model.h"
+#include "tests/platform/zarudevo/zarudevo_test_util.h"
 
 using namespace zarudevo;
 
@@ -21,15 +22,7 @@ Fleet parseOk(const std::string &text) {
   return r.fleet;
 }
 
-std::string hex(const uint8_t *b, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    snprintf(buf, sizeof buf, "%02x", b[i]);
-    s += buf;
-  }
-  return s;
-}
+using zarudevo_test::hex;
 
 TEST(FleetParser, ReadsSectionsKeysAndFaults) {
   Fleet f = parseOk(

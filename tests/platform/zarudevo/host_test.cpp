@@ -16,6 +16,7 @@
 #include "platform/zarudevo/fleet_model.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "tests/support/sandbox.h"
 
 using namespace zarudevo;
@@ -55,19 +56,7 @@ class Host : public ::testing::Test {
   void useFleet(const std::string &path) { setenv("ZARUDEVO_FLEET", path.c_str(), 1); }
   std::string stateText() { return readAll(state_ + "/state.conf"); }
 
-  // Runs fn in a child process that starts without this process's memory of
-  // the host (as a new program would); returns its exit status.
-  int inChild(const std::function<int()> &fn) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      testhooks::resetProcessState();
-      _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  static int inChild(const std::function<int()> &fn) { return zarudevo_test::inChild(fn); }
 
   static uint32_t openStatus(uint32_t instance) {
     uint32_t h = 0;
@@ -88,15 +77,7 @@ class Host : public ::testing::Test {
   std::string dir_, state_;
 };
 
-std::string hex(const uint8_t *b, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    snprintf(buf, sizeof buf, "%02x", b[i]);
-    s += buf;
-  }
-  return s;
-}
+using zarudevo_test::hex;
 
 TEST_F(Host, DefaultFleetAnswersTheFirstCalls) {
   EXPECT_EQ(countInstances(), 11u);

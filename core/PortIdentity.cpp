@@ -57,23 +57,7 @@ bool SameSerial(SDMDevice *a, SDMDevice *b) {
 }
 
 // Generation number of the feature tables (-1 for no record).
-int32_t Generation(const SDMDevice *d) {
-  if (!d) return -1;
-  switch (CoreGetVCXType(d)) {
-    case 12: return isHRN8GMezzHBA(d) == 1 ? 1 : 4;
-    case 15: return 5;
-    case 17: return 6;
-    case 21: return 7;
-    case 24: return 8;
-    case 25: return 9;
-    case 26: return 10;
-    case 27: return 11;
-    default: break;
-  }
-  int32_t g = CoreGetVCX4GbType(d);
-  if (g) return g;
-  return CoreGetDeviceId(d) == 0x8432 ? 3 : 0;
-}
+int32_t Generation(const SDMDevice *d) { return Get4GbAnd8GbVCXType(d); }
 
 void CopyVersionFields(SDMDevice *to, const uint8_t *node) {
   memcpy(to->DeviceNodeProperty + kNodeFirmwareVersion, node + kNodeFirmwareVersion, 32);

@@ -196,14 +196,7 @@ int CoreBuildTargetBeaconKey(char *buf, uint32_t instance, const uint8_t *portNa
   return 0;
 }
 
-int CoreSetTargetBeaconState(const char *key, uint32_t state) {
-  CorePrefs p;
-  if (!p) return -1;
-  char text[32];
-  snprintf(text, sizeof text, "%u", state);
-  PrefSetProperty(p.f, key, text);
-  return 0;
-}
+int CoreSetTargetBeaconState(const char *key, uint32_t state) { return setDecimal(key, state); }
 
 int CoreGetTargetBeaconState(const char *key, uint32_t *out) {
   if (out) *out = 0;
@@ -223,14 +216,7 @@ int CoreBuildiiDMAKey(char *buf, const uint8_t *first, const uint8_t *second) {
   return 0;
 }
 
-int CoreSetiiDMAValue(const char *key, uint32_t value) {
-  CorePrefs p;
-  if (!p) return -1;
-  char text[32];
-  snprintf(text, sizeof text, "%u", value);
-  PrefSetProperty(p.f, key, text);
-  return 0;
-}
+int CoreSetiiDMAValue(const char *key, uint32_t value) { return setDecimal(key, value); }
 
 int CoreGetiiDMAValue(const char *key, uint32_t *out) {
   if (out) *out = 0;

@@ -214,8 +214,10 @@ int CoreHandleLunPathChange(void) {
           continue;
         }
         const uint8_t *pe = paths.data() + 4136 + static_cast<size_t>(idx) * 28;
-        bool idMatch = pe[0] == paths[0];
-        bool nameMatch = memcmp(pe + 1, pw, 8) == 0;
+        // A path entry holds the adapter instance at byte 4 and the target's
+        // port name at bytes 5-12.
+        bool idMatch = pe[4] == paths[0];
+        bool nameMatch = memcmp(pe + 5, pw, 8) == 0;
         if (idMatch && nameMatch) {
           if (!l->PathFlag) {
             const uint8_t *nw = sdm::NodeWwn(t);

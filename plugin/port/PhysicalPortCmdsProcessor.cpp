@@ -106,17 +106,7 @@ CmdStatus PhysicalPortCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortCmdsProcessor::PrintCommandList(CmdWords &words) {
-  OutputText(OUT_HELP_HEADER,
-             "\r\nFollowing is the list of available commands in the Port command mode.\r\nFor detailed information "
-             "of each command, please type 'command ?'\r\n");
-  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
-  for (CmdProcessor *child : *GetCmdsList()) {
-    if (!child || child->Check(words) != 0 || !child->AllowedByFlags()) continue;
-    ListLine(child);
-  }
-  return CMD_SUCCESS;
-}
+CmdStatus PhysicalPortCmdsProcessor::PrintCommandList(CmdWords &words) { return ShowHelpListing("Port", words); }
 
 CmdStatus PhysicalPortCmdsProcessor::Usage(CmdWords &, int usageId) {
   TraceLogLevel(1, "PhysicalPortCmdsProcessor::Usage: Entered");

@@ -85,18 +85,7 @@ CmdStatus AdapterCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   return CMD_SUCCESS;
 }
 
-CmdStatus AdapterCmdsProcessor::CmdHelp(CmdWords &words) {
-  OutputText(OUT_HELP_HEADER,
-             "\r\nFollowing is the list of available commands in the Adapter command mode.\r\nFor detailed "
-             "information of each command, please type 'command ?'\r\n");
-  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
-  std::vector<CmdProcessor *> *children = GetCmdsList();
-  for (CmdProcessor *child : *children) {
-    if (!child || child->Check(words) != 0 || !child->AllowedByFlags()) continue;
-    ListLine(child);
-  }
-  return CMD_SUCCESS;
-}
+CmdStatus AdapterCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Adapter", words); }
 
 CmdStatus AdapterCmdsProcessor::Usage(CmdWords &, int usageId) {
   TraceLogLevel(1, "AdapterCmdsProcessor::Usage: Entered");

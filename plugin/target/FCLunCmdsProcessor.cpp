@@ -42,7 +42,7 @@ std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
 }
 
 CmdStatus FCLunCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowTargetModeCommandList(this, "FC Target", words);
+  return ShowHelpListing("FC Target", words);
 }
 
 CmdStatus FCLunCmdsProcessor::Usage(CmdWords &, int usageId) {

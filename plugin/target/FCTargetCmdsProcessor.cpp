@@ -47,20 +47,6 @@ bool SkipHexBytes(const std::string &text, size_t *position) {
   return true;
 }
 
-CmdStatus ShowTargetModeCommandList(MultipleCmdsProcessor *ns, const char *modeName, CmdWords &words) {
-  OutputText(OUT_HELP_HEADER,
-             "\r\nFollowing is the list of available commands in the %s command mode.\r\nFor detailed information of "
-             "each command, please type 'command ?'\r\n",
-             modeName);
-  OutputText(OUT_HELP_BODY, "All commands are case insensitive.\r\n\r\n");
-  for (CmdProcessor *child : *ns->GetCmdsList()) {
-    if (!child || !child->AllowedByFlags() || child->Check(words) != 0) continue;
-    OutputText(OUT_LISTING, "%-12s: ", child->GetName().c_str());
-    OutputText(OUT_LISTING, "%s\r\n", child->GetDescription().c_str());
-  }
-  return CMD_SUCCESS;
-}
-
 FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                              const std::string &optionWord, const std::string &description,
                                              int usageId, uint32_t flags)
@@ -86,7 +72,7 @@ std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
 }
 
 CmdStatus FCTargetCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowTargetModeCommandList(this, "FC Target", words);
+  return ShowHelpListing("FC Target", words);
 }
 
 CmdStatus FCTargetCmdsProcessor::Usage(CmdWords &, int usageId) {

@@ -29,8 +29,6 @@ class FCTargetCmdsProcessor : public MultipleCmdsProcessor {
   static CmdStatus GetTargetFromTargetString(const CmdWords &words, CoreProtocolEntry **protocol, SDMTarget **target);
 };
 
-// The help listing of the target-level namespaces.
-CmdStatus ShowTargetModeCommandList(MultipleCmdsProcessor *ns, const char *modeName, CmdWords &words);
 // The word of an identifier before its first '_' or apostrophe, at most
 // limit characters, starting at *position (moved past the '_').
 std::string IdentifierWord(const std::string &text, size_t *position, size_t limit);

@@ -50,8 +50,6 @@ T *ZeroNew() {
   return static_cast<T *>(calloc(1, sizeof(T)));
 }
 
-void FreeCopiedTargets(SDMTargetList *list) { FreeTargetList(list); }
-
 void PopulateAdapterEntryInfo(CoreAdapterEntry *entry, SDMDevice *device) {
   ZduProfilerFrame frame("PopulateAdapterEntryInfo");
   const HbaDeviceChipProperty *chip = Chip(device);
@@ -64,11 +62,9 @@ void PopulateAdapterEntryInfo(CoreAdapterEntry *entry, SDMDevice *device) {
   entry->SubVendorID = chip->SubVendorId;
   entry->SubSystemID = chip->SubSystemId;
   entry->PciBusNumber = chip->PciBusNumber;
-  CopyField(entry->FirmwareVersion, sizeof entry->FirmwareVersion,
-            reinterpret_cast<const uint8_t *>(node->FirmwareVersion), sizeof node->FirmwareVersion);
-  Trim(entry->FirmwareVersion);
   CopyField(entry->AdapterModel, sizeof entry->AdapterModel, reinterpret_cast<const uint8_t *>(node->Model),
             sizeof node->Model);
+  // FirmwareVersion (trimmed) comes with the option-ROM versions.
   GetHBAOptionROMVersions(entry, device);
 }
 
@@ -274,7 +270,7 @@ int core_FreeProtocolList(CoreProtocolList *list) {
   CoreProtocolEntry *e = list->pHead;
   while (e) {
     CoreProtocolEntry *next = e->pNext;
-    FreeCopiedTargets(&e->Device.TargetList);
+    FreeTargetList(&e->Device.TargetList);
     free(e);
     e = next;
   }

@@ -93,15 +93,7 @@ CmdStatus PhysicalPortCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
     TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Got Port=%s", ids.back().c_str());
     return false;
   });
-  BeginOutput(mode);
-  BeginList(LIST_STRUCTURE);
-  for (const std::string &id : ids) {
-    BeginStructure(kStrPortList);
-    WriteStringField(kStrPorts, id);
-    EndStructure();
-  }
-  EndList();
-  EndOutput();
+  WriteFieldList(mode, kStrPortList, kStrPorts, ids);
   TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Exiting");
   return CMD_SUCCESS;
 }

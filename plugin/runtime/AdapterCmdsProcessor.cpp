@@ -73,15 +73,7 @@ CmdStatus AdapterCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   }
   std::vector<std::string> ids;
   for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) ids.push_back(AdapterIdentifier(a));
-  BeginOutput(mode);
-  BeginList(LIST_STRUCTURE);
-  for (const std::string &id : ids) {
-    BeginStructure(kStrAdapterList);
-    WriteStringField(kStrAdapters, id);
-    EndStructure();
-  }
-  EndList();
-  EndOutput();
+  WriteFieldList(mode, kStrAdapterList, kStrAdapters, ids);
   return CMD_SUCCESS;
 }
 

@@ -94,6 +94,19 @@ CmdStatus Serializer::EndOutput() {
   return CMD_SUCCESS;
 }
 
+CmdStatus Serializer::WriteFieldList(int mode, const std::string &typeName, const std::string &fieldName,
+                                     const std::vector<std::string> &values) {
+  BeginOutput(mode);
+  BeginList(LIST_STRUCTURE);
+  for (const std::string &value : values) {
+    BeginStructure(typeName);
+    WriteStringField(fieldName, value);
+    EndStructure();
+  }
+  EndList();
+  return EndOutput();
+}
+
 CmdStatus Serializer::BeginList(int kind) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
   if (!Xml()) return CMD_SUCCESS;

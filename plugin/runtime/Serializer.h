@@ -44,6 +44,11 @@ class Serializer {
   virtual CmdStatus WriteBoolField(const std::string &name, bool value);
   virtual CmdStatus WriteString(unsigned maxLength, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+  // A whole document holding one list of structures of one string field
+  // each, one structure per value: the shape of every "list" command.
+  CmdStatus WriteFieldList(int mode, const std::string &typeName, const std::string &fieldName,
+                           const std::vector<std::string> &values);
+
   int GetOutputMode() const { return m_OutputMode; }
 
  protected:

@@ -88,15 +88,7 @@ CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
     }
     return false;
   });
-  BeginOutput(mode);
-  BeginList(LIST_STRUCTURE);
-  for (const std::string &id : ids) {
-    BeginStructure(kStrLunList);
-    WriteStringField(kStrLuns, id);
-    EndStructure();
-  }
-  EndList();
-  EndOutput();
+  WriteFieldList(mode, kStrLunList, kStrLuns, ids);
   TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Exiting");
   return CMD_SUCCESS;
 }

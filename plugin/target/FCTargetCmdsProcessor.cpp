@@ -117,15 +117,7 @@ CmdStatus FCTargetCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
     ids.push_back(targetwalk::TargetIdentifier(e, t));
     return false;
   });
-  BeginOutput(mode);
-  BeginList(LIST_STRUCTURE);
-  for (const std::string &id : ids) {
-    BeginStructure(kStrTargetList);
-    WriteStringField(kStrTargets, id);
-    EndStructure();
-  }
-  EndList();
-  EndOutput();
+  WriteFieldList(mode, kStrTargetList, kStrTargets, ids);
   TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Exiting");
   return CMD_SUCCESS;
 }

@@ -309,6 +309,23 @@ TEST_F(LiveDiscovery, EventsFoldIntoTheDeviceAfterDiscovery) {
   EXPECT_EQ(CoreHandleAEN(), 0) << "the queue is empty now";
 }
 
+TEST_F(LiveDiscovery, LunPathChangeReadsThePathEntryOfTheDriver) {
+  useFleet("[adapter A]\nfailover = lun\n[port A/0]\n[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\n"
+           "[lun A/0/0/0]\n[lun A/0/0/1]\n");
+  CoreInitializeDevices();
+  ASSERT_EQ(GetDeviceList()->count, 1u);
+  SDMDevice *d = Device(0);
+  ASSERT_TRUE(d->DeviceFlags & kSdmDevLunFailover);
+  SDMTarget *t = TargetByLastByte(d, 0x01);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(LunIds(t).size(), 2u);
+  t->TargetFlags |= kSdmTgtReady | (1u << 17);
+  for (SDMLun *l = t->LunList.head; l; l = l->next) l->PathFlag = 0;
+  EXPECT_EQ(CoreHandleLunPathChange(), 0);
+  for (SDMLun *l = t->LunList.head; l; l = l->next)
+    EXPECT_EQ(l->PathFlag, 1) << "LUN " << l->LunID << ": the path to this target is announced and marked";
+}
+
 // Initialisation on a large fleet: run on demand with
 // --gtest_also_run_disabled_tests; prints the times.
 TEST_F(LiveDiscovery, DISABLED_InitialisationTimeGrowsLinearly) {

@@ -13,20 +13,6 @@ namespace {
 constexpr char kStrPortList[] = "PortList";
 constexpr char kStrPorts[] = "Ports";
 constexpr char kResolver[] = "GetPhyPortFromPortString";
-
-// Every port function of the tree in tree order (types 0 and 1 only).
-template <typename Fn>
-bool ForEachPort(CoreAdapterEntryList *list, Fn fn) {
-  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
-    if (!a->pPhyPortList) continue;
-    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
-      if (!p->pProtocolList) continue;
-      for (CoreProtocolEntry *e = p->pProtocolList->pHead; e; e = e->pNext)
-        if (e->ProtocolType < 2 && fn(a, p, e)) return true;
-    }
-  }
-  return false;
-}
 }  // namespace
 
 PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,

@@ -7,6 +7,21 @@
 #include "plugin/runtime/CmdProcessor.h"
 #include "zduapi/src/zduapi.h"
 
+// Every port function of the tree in tree order (types 0 and 1 only); fn
+// returns true to stop. True when fn stopped the walk.
+template <typename Fn>
+bool ForEachPort(CoreAdapterEntryList *list, Fn fn) {
+  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
+    if (!a->pPhyPortList) continue;
+    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
+      if (!p->pProtocolList) continue;
+      for (CoreProtocolEntry *e = p->pProtocolList->pHead; e; e = e->pNext)
+        if (e->ProtocolType < 2 && fn(a, p, e)) return true;
+    }
+  }
+  return false;
+}
+
 class PhysicalPortCmdsProcessor : public MultipleCmdsProcessor {
  public:
   PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,

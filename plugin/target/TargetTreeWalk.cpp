@@ -6,14 +6,11 @@
 namespace targetwalk {
 
 std::string TargetIdentifier(const CoreProtocolEntry *e, const SDMTarget *t) {
-  const uint8_t *w = e->WWPN;
   const uint8_t *p = sdm::PortWwn(t);
-  char text[64];
-  snprintf(text, sizeof text,
-           "FC_%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx_Target_%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:"
-           "%02hhx:%02hhx:%02hhx",
-           w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
-  return text;
+  char text[48];
+  snprintf(text, sizeof text, "_Target_%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx", p[0], p[1], p[2], p[3],
+           p[4], p[5], p[6], p[7]);
+  return PhysicalPortCmdsProcessor::PortIdentifier(e) + text;
 }
 
 std::string LunIdentifier(const CoreProtocolEntry *e, const SDMTarget *t, const ZDUAPILun *lun) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "zduapi/src/zduapi.h"
 
 namespace targetwalk {
@@ -12,18 +13,11 @@ namespace targetwalk {
 // fn returns true to stop. True when fn stopped the walk.
 template <typename Fn>
 bool ForEachTarget(CoreAdapterEntryList *list, Fn fn) {
-  for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) {
-    if (!a->pPhyPortList) continue;
-    for (CorePhyPortEntry *p = a->pPhyPortList->pHead; p; p = p->pNext) {
-      if (!p->pProtocolList) continue;
-      for (CoreProtocolEntry *e = p->pProtocolList->pHead; e; e = e->pNext) {
-        if (e->ProtocolType >= 2) continue;
-        for (SDMTarget *t = e->Device.TargetList.head; t; t = t->next)
-          if (fn(e, t)) return true;
-      }
-    }
-  }
-  return false;
+  return ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    for (SDMTarget *t = e->Device.TargetList.head; t; t = t->next)
+      if (fn(e, t)) return true;
+    return false;
+  });
 }
 
 // The LUN copies of a copied target.

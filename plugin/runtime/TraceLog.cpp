@@ -15,6 +15,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/SyncObjects.h"
 
 namespace {
@@ -79,19 +80,6 @@ void EnsureFileName() {
   }
 }
 
-// Opens the log for appending: never through a symbolic link, only a regular
-// file of our own, created owner-only.
-int OpenLogFile(const char *path) {
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void WriteAll(int fd, const char *data, size_t len) {
   while (len > 0) {
     ssize_t n = write(fd, data, len);
@@ -108,7 +96,7 @@ void WriteLineLocked(const std::string &line) {
   gettimeofday(&tv, nullptr);
   std::string stamp = LocalTimeText(tv.tv_sec, tv.tv_usec);
   EnsureFileName();
-  int fd = OpenLogFile(gFileName.c_str());
+  int fd = OpenFixedFileForAppend(gFileName.c_str());
   if (fd < 0) return;
   std::string text = stamp + " " + line;
   WriteAll(fd, text.data(), text.size());
@@ -330,7 +318,7 @@ void TraceLogFromSignal(const char *message) {
   AppendText(buf, sizeof buf, len, message);
   AppendText(buf, sizeof buf, len, "\r\n");
   int saved = errno;
-  int fd = OpenLogFile(gSignalFileName);
+  int fd = OpenFixedFileForAppend(gSignalFileName);
   if (fd >= 0) {
     WriteAll(fd, buf, len);
     close(fd);

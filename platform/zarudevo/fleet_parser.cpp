@@ -50,7 +50,7 @@ const KeySpec kPortKeys[] = {
   {"driver_status_flags", ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"io_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"mb_count",            ValueKind::Number,    0xFFFFFFFF, nullptr, true},
-  {"beacon",              ValueKind::Choice,    0,      "off,on,unsupported", true},
+  {"beacon",              ValueKind::Choice,    0,      "off,on,unsupported,unknown", true},
   {"events",              ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
   {"failover",            ValueKind::Choice,    0,      "none,lun", true},
   {"fabric_port_wwn",     ValueKind::Wwn,       0,      nullptr, true},
@@ -115,6 +115,7 @@ const char *const kFaultableCalls[] = {
   // SCSI commands, whichever call carries them (target and LUN sections too).
   "TestUnitReady", "Inquiry", "ReportLuns", "ReadCapacity",
   "SDSendCTPassThru", "zdapi_failover_command",
+  "SDUpdateBeaconControl",
   nullptr,
 };
 // clang-format on

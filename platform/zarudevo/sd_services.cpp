@@ -17,6 +17,7 @@ extern "C" uint32_t SDGetBeaconControl(uint32_t handle, uint32_t *word) {
     switch (v.number("beacon", 0)) {
       case 1: *word = SD_BEACON_ON; return SD_STATUS_OK;
       case 2: *word = SD_STATUS_NOT_SUPPORTED; return SD_STATUS_NOT_SUPPORTED;
+      case 3: *word = SD_BEACON_UNKNOWN_WORD; return SD_STATUS_OK;
       default: *word = SD_BEACON_OFF; return SD_STATUS_OK;
     }
   });

@@ -65,6 +65,8 @@ extern "C" {
 /* Beacon words of SDGetBeaconControl(). */
 #define SD_BEACON_ON                   0x01ED0017u
 #define SD_BEACON_OFF                  0x01ED00FFu
+/* The word of a port whose beacon state is neither (fleet: beacon = unknown). */
+#define SD_BEACON_UNKNOWN_WORD         0x01ED0000u
 
 /* Sizes of the buffers some calls fill (their length is not passed). */
 #define SD_NVME_TARGET_INFO_SIZE       1024u
@@ -511,8 +513,13 @@ uint32_t SDGetNVRam(uint32_t handle, uint32_t reserved, uint32_t kind, uint8_t *
 
 /* Beacon, NVMe host identity and lockdown state. */
 /* *word: SD_BEACON_ON or SD_BEACON_OFF (SD_STATUS_NOT_SUPPORTED and the
- * word 0x20000066 on ports without a beacon). */
+ * word 0x20000066 on ports without a beacon; SD_BEACON_UNKNOWN_WORD with
+ * status 0 on a port whose state is unknown). */
 uint32_t SDGetBeaconControl(uint32_t handle, uint32_t *word);
+/* Switches the beacon: word SD_BEACON_ON or SD_BEACON_OFF (any other word:
+ * SD_STATUS_INVALID_PARAMETER); SD_STATUS_NOT_SUPPORTED on ports without a
+ * beacon. The state persists. */
+uint32_t SDUpdateBeaconControl(uint32_t handle, uint32_t word);
 /* buffer: SD_NVME_HOST_INFO_SIZE bytes (an SdNvmeHostInfo). */
 uint32_t SDGetNVMeHostInfo(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t reserved2);
 uint32_t SDGetAdapterLockdownState(uint32_t handle, uint32_t reserved, SdLockdownState *record);

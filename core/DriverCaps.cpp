@@ -118,4 +118,15 @@ int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state) {
   return result;
 }
 
+uint32_t CoreCheckAdapterPortMaintenanceModeForWrite(SDMDevice *d, uint32_t *inMode) {
+  if (!d || !inMode) return 0;
+  *inMode = 0;
+  if (RereadDriverProperty(d)) {
+    *inMode = Bit(sdm::DriverStatusFlags(d), 0);
+    return 0;
+  }
+  // The driver could not be asked: a driver that has the mode may be in it.
+  return ExtBit(d, 2) ? 1u : 0u;
+}
+
 }  // extern "C"

@@ -23,6 +23,11 @@ uint32_t CoreGetSanCongMgmtFabricConnectionMode(SDMDevice *d);
 // state receives the lockdown support bits (bit 0 configuration, bit 1
 // firmware update, bit 2 MPI disable).
 int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state);
+// The maintenance-mode check of a change to the adapter: *inMode as
+// CoreIsAdapterPortInMaintenanceMode gives it; the result is 1 when the
+// driver property could not be read again on a driver that supports the
+// mode (the caller refuses the change then), else 0.
+uint32_t CoreCheckAdapterPortMaintenanceModeForWrite(SDMDevice *d, uint32_t *inMode);
 }
 
 // Offset of the option-ROM flags word in the node property.

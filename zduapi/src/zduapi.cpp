@@ -253,3 +253,28 @@ ZDUAPI_STATUS ZDUAPI_ResetConfigChange(void) {
 void ZDUAPI_COMInitByAnotherModule(void) {}
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Port beacon
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t kind) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterBeaconStatus");
+  ZDU_LOG_DEBUG("ZDUAPI_UpdateAdapterBeaconStatus(): Before calling FC_UpdateAdapterBeaconStatus()");
+  ZDUAPI_STATUS status = FC_UpdateAdapterBeaconStatus(port, kind);
+  ZDU_LOG_DEBUG("ZDUAPI_UpdateAdapterBeaconStatus(): After calling FC_UpdateAdapterBeaconStatus()");
+  ZDU_LOG_DEBUG("ZDUAPI_UpdateAdapterBeaconStatus(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t *state) {
+  ZduProfilerFrame frame("ZDUAPI_GetAdapterBeaconStatus");
+  ZDU_LOG_DEBUG("ZDUAPI_GetAdapterBeaconStatus(): Before calling FC_GetAdapterBeaconStatus()");
+  ZDUAPI_STATUS status = FC_GetAdapterBeaconStatus(port, reinterpret_cast<uint32_t *>(state));
+  ZDU_LOG_DEBUG("ZDUAPI_GetAdapterBeaconStatus(): After calling FC_GetAdapterBeaconStatus()");
+  ZDU_LOG_DEBUG("ZDUAPI_GetAdapterBeaconStatus(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+}  // extern "C"

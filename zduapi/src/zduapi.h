@@ -384,6 +384,24 @@ int cnaIPaddStrToUintWithProtType(const char *text, uint8_t *out, int type, int 
 // The last parse error ("" after a success).
 const char *cnaIPaddLastError(void);
 
+// ---------------------------------------------------------------------------
+// Port beacon
+// ---------------------------------------------------------------------------
+// Request kinds and states of the beacon functions.
+enum : int32_t { ZDUAPI_BEACON_OFF = 0, ZDUAPI_BEACON_ON = 1, ZDUAPI_BEACON_NEITHER = 2 };
+// kind 1 switches the beacon on, 2 changes nothing, any other kind switches
+// it off; 0 also when it already was so; 2 port not found; 150 maintenance
+// mode; 0xFFFFFFFF not supported or the adapter refused.
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t kind);
+// *state 1 on, 0 off or not supported; 2 port not found (or no state
+// pointer); 150 maintenance mode; 0xFFFFFFFF the state could not be read
+// (*state untouched).
+ZDUAPI_STATUS ZDUAPI_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t *state);
+// The adapter library's beacon word of a request kind.
+uint32_t FC_GetOSBeaconDefine(int32_t kind);
+ZDUAPI_STATUS FC_UpdateAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t kind);
+ZDUAPI_STATUS FC_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, uint32_t *state);
+
 }  // extern "C"
 
 #include <string>

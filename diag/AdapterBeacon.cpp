@@ -75,6 +75,24 @@ int Switch(SDMDevice *port, uint32_t requested, std::string *text) {
   return 0;
 }
 
+// The record's beacon word for the engine's display and toggle (not
+// supported on a port without a beacon), logged with `format`. False, with
+// the error shown and *result set, when there is no port or the word is
+// neither on nor off.
+bool EngineWord(SDMDevice *port, const char *format, uint32_t *word, int *result) {
+  if (!port) {
+    Show(true, kNotFound);
+    *result = kNoPort;
+    return false;
+  }
+  *word = SupportsBeacon(port) ? port->BeaconStatus : kBeaconWordNotSupported;
+  PADMLogMessage(CORE_MSG_DEBUG, format, *word);
+  if (*word == kBeaconWordOn || *word == kBeaconWordOff) return true;
+  Show(true, PortText(kNotSupportedText, port));
+  *result = kNotSupported;
+  return false;
+}
+
 int BeaconStatusResult(int result) {
   PADMLogMessage(CORE_MSG_DEBUG, "GetAdapterBeaconStatus: return %d\n", result);
   return result;
@@ -148,33 +166,19 @@ int UpdateAdapterBeacon(SDMDevice *port, uint32_t mode) {
 }
 
 int DisplayBeaconStatusOfSingleHBA(SDMDevice *port) {
-  if (!port) {
-    Show(true, kNotFound);
-    return kNoPort;
-  }
-  const uint32_t word = SupportsBeacon(port) ? port->BeaconStatus : kBeaconWordNotSupported;
-  PADMLogMessage(CORE_MSG_DEBUG, "DisplayBeaconStatusOfSingleHBA: BeaconStatus=0x%x\n", word);
-  if (word != kBeaconWordOn && word != kBeaconWordOff) {
-    Show(true, PortText(kNotSupportedText, port));
-    return kNotSupported;
-  }
+  uint32_t word = 0;
+  int result = 0;
+  if (!EngineWord(port, "DisplayBeaconStatusOfSingleHBA: BeaconStatus=0x%x\n", &word, &result)) return result;
   Show(false, PortText(word == kBeaconWordOn ? kOnText : kOffText, port));
   return 0;
 }
 
 int SetAdapterBeacon(SDMDevice *port) {
-  if (!port) {
-    Show(true, kNotFound);
-    return kNoPort;
-  }
-  const uint32_t word = SupportsBeacon(port) ? port->BeaconStatus : kBeaconWordNotSupported;
-  PADMLogMessage(CORE_MSG_DEBUG, "SetAdapterBeacon: BeaconStatus=0x%04x\n", word);
-  if (word != kBeaconWordOn && word != kBeaconWordOff) {
-    Show(true, PortText(kNotSupportedText, port));
-    return kNotSupported;
-  }
+  uint32_t word = 0;
+  int result = 0;
+  if (!EngineWord(port, "SetAdapterBeacon: BeaconStatus=0x%04x\n", &word, &result)) return result;
   std::string text;
-  int result = Switch(port, word == kBeaconWordOn ? kBeaconWordOff : kBeaconWordOn, &text);
+  result = Switch(port, word == kBeaconWordOn ? kBeaconWordOff : kBeaconWordOn, &text);
   Show(result != 0, text);
   return result;
 }

@@ -3,9 +3,7 @@
 // and a maintenance-mode check that cannot ask the driver.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "core/Discovery.h"
@@ -13,7 +11,7 @@
 #include "diag/AdapterBeacon.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "tests/support/sandbox.h"
+#include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -68,23 +66,15 @@ TEST(Beacon, NoPortAndPortsWithoutABeaconMakeNoAdapterCall) {
 class LiveBeacon : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/diag-beacon";
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
-    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
-    const std::string fleet = dir_ + "/fleet.conf";
     // A/0 has a driver with maintenance mode, A/1 one without it.
-    std::ofstream(fleet) << "[adapter A]\n[port A/0]\n[port A/1]\next_attributes = 0\n";
-    setenv("ZARUDEVO_FLEET", fleet.c_str(), 1);
-    zarudevo::testhooks::resetProcessState();
+    zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/diag-beacon",
+                                "[adapter A]\n[port A/0]\n[port A/1]\next_attributes = 0\n");
     InitDeviceList();
     ASSERT_EQ(CoreInitializeDevices(), 0u);
   }
   void TearDown() override {
     RemoveAllDevicesFromDeviceList();
-    unsetenv("ZARUDEVO_FLEET");
-    unsetenv("ZARUDEVO_STATE");
-    zarudevo::testhooks::resetProcessState();
+    zarudevo_test::forgetHost();
   }
   // The driver property cannot be read once.
   static void FailDriverPropertyOnce(size_t port) {
@@ -103,7 +93,6 @@ class LiveBeacon : public ::testing::Test {
     while (d && i--) d = d->next;
     return d;
   }
-  std::string dir_;
 };
 
 TEST_F(LiveBeacon, UnreadableMaintenanceModeRefusesTheSwitchWhereTheDriverHasTheMode) {

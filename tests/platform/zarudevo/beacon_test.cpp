@@ -3,14 +3,11 @@
 // failure is used up.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
-#include "tests/support/sandbox.h"
 
 using namespace zarudevo;
 
@@ -29,22 +26,8 @@ fault.SDUpdateBeaconControl = 0x2000006F x1
 
 class StandInBeacon : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/zarudevo-beacon";
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
-    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
-    std::string fleet = dir_ + "/fleet.conf";
-    std::ofstream(fleet) << kFleet;
-    setenv("ZARUDEVO_FLEET", fleet.c_str(), 1);
-    testhooks::resetProcessState();
-  }
-  void TearDown() override {
-    unsetenv("ZARUDEVO_FLEET");
-    unsetenv("ZARUDEVO_STATE");
-    testhooks::resetProcessState();
-  }
-  std::string dir_;
+  void SetUp() override { zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/zarudevo-beacon", kFleet); }
+  void TearDown() override { zarudevo_test::forgetHost(); }
 };
 
 TEST_F(StandInBeacon, SwitchedStateIsReadBackByTheNextProcess) {

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/zarudevo/host_state.h"
+#include "tests/support/sandbox.h"
 
 namespace zarudevo_test {
 
@@ -36,6 +39,24 @@ inline int inChild(const std::function<int()> &fn) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A simulated host of its own for this process: a new state directory
+// under `dir` (made afresh), seeded from the fleet description `fleet`.
+// forgetHost() undoes it.
+inline void useFreshHost(const std::string &dir, const std::string &fleet) {
+  hbatest::runCommand({"/bin/rm", "-rf", dir});
+  hbatest::runCommand({"/bin/mkdir", "-p", dir});
+  setenv("ZARUDEVO_STATE", (dir + "/state").c_str(), 1);
+  std::ofstream(dir + "/fleet.conf") << fleet;
+  setenv("ZARUDEVO_FLEET", (dir + "/fleet.conf").c_str(), 1);
+  zarudevo::testhooks::resetProcessState();
+}
+
+inline void forgetHost() {
+  unsetenv("ZARUDEVO_FLEET");
+  unsetenv("ZARUDEVO_STATE");
+  zarudevo::testhooks::resetProcessState();
 }
 
 }  // namespace zarudevo_test

@@ -177,6 +177,26 @@ TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
   EXPECT_EQ(read(h, 0x95, 8), std::vector<uint8_t>(data, data + 8));
 }
 
+TEST_F(FlashCalls, AKilledWriteLeavesTheOldRegion) {
+  uint32_t h = open("[adapter A]\nflash_layout = 1:0x10000\nregion.1 = 0102\n");
+  std::vector<uint8_t> data(0x10000, 0x33);
+  EXPECT_EQ(inChild([&] {
+              testhooks::beforeRename = [](const std::string &) { _exit(9); };
+              uint32_t c = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK) return 2;
+              SDUpdateOptionRomEx2(c, 0, data.data(), 0x10000, 0x01);
+              return 0;
+            }),
+            9);
+  testhooks::resetProcessState();
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  std::vector<uint8_t> now = read(h, 0x01, 0x10000);
+  ASSERT_EQ(now.size(), 0x10000u);
+  EXPECT_EQ(now[0], 0x01);
+  EXPECT_EQ(now[2], 0xFF);
+  EXPECT_EQ(now[0xFFFF], 0xFF);
+}
+
 TEST_F(FlashCalls, ImageStatusActiveRegionsAndCapabilities) {
   // Dual-bank flash starts with valid headers, the primary set active.
   uint32_t h = open("[adapter A]\ndevice = 0x2281\n");

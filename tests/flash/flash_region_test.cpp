@@ -13,6 +13,7 @@
 
 #include "core/OsLayer.h"
 #include "flash/FlashRegion.h"
+#include "flash/ImageStatus.h"
 #include "flash/MultibootVersion.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -220,6 +221,28 @@ TEST_F(FlashRegionTest, ReadBackCompare) {
   // Writes of part of a region are refused by the adapter and store nothing.
   EXPECT_EQ(AppUpdateOptionRomEx2(&device, off.data(), 0x82, 0x8000, 1), SD_STATUS_INVALID_REQUEST);
   EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x10000, data.data(), 0x10000), 0);
+}
+
+// A dual-bank adapter starts with image status headers the engine accepts,
+// the primary set active.
+TEST_F(FlashRegionTest, ImageStatusHeadersOfANewDualBankAdapter) {
+  struct Case {
+    uint16_t device;
+    uint32_t region, signature;
+    uint8_t active;
+  } cases[] = {
+      {0x2261, 0x95, 0xFACEFADE, 1},  {0x2261, 0x96, 0xFACEFADE, 0},  {0x2281, 0x95, 0xFACEFADF, 1},
+      {0x2281, 0x96, 0xFACEFADF, 0},  {0x2281, 0x125, 0xFACEFAED, 1}, {0x2281, 0x126, 0xFACEFAED, 0},
+  };
+  std::vector<uint8_t> buf(0x10000);
+  for (const Case &c : cases) {
+    host("device = " + std::to_string(c.device) + "\n");
+    uint32_t size = 0;
+    ASSERT_EQ(GetOptionROMRegionData(&device, buf.data(), 0x10000, c.region, &size), 0u) << std::hex << c.region;
+    const auto *h = reinterpret_cast<const ImageStatusHeader *>(buf.data());
+    EXPECT_EQ(CoreIsImageStatusRegionValid(h, c.signature), 1) << std::hex << c.device << " " << c.region;
+    EXPECT_EQ(CoreGetImageStatusMask(h), c.active) << std::hex << c.device << " " << c.region;
+  }
 }
 
 TEST_F(FlashRegionTest, MultibootVersionOfTheFirmwareRegion) {

@@ -34,7 +34,7 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) != 0 || size < kBlockOffset + kBlockSize) {
     // The region cannot be sized (or is too short to hold the block), and
-    // the adapter library of this build has no read at a flash offset.
+    // the adapter library offers no read at a flash offset.
     PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read region 0x%x",
                    kFirmwareRegion);
     return 36;
@@ -42,7 +42,7 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   auto *region = static_cast<uint8_t *>(CoreZMalloc(size));
   if (!region) return 36;
   uint32_t got = 0;
-  uint32_t st = GetOptionROMRegionData(device, region, kFirmwareRegion, &got);
+  uint32_t st = GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got);
   if (st == 0 && got == size) memcpy(block, region + kBlockOffset, kBlockSize);
   CoreFree(region);
   if (st != 0 || got != size) return 36;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
-#include "flash/FlashAccess.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -14,11 +14,18 @@ constexpr uint32_t kChipResetInProgress = 0x20000075u;
 constexpr uint32_t kBufferTooSmall = 0x20000072u;
 constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr uint32_t kLockdown = 0x20000113u;
+constexpr uint32_t kWriteRefused = 0x20000088u;
 constexpr int kAttempts = 30;
+constexpr uint32_t kReadPause = 1;    // seconds
+constexpr uint32_t kWritePause = 10;  // seconds
 // More regions than any flash part holds: a count beyond it is not believed.
 constexpr uint32_t kMaxRegions = 1024;
 
 bool resetInProgress(uint32_t st) { return st == kMpiResetInProgress || st == kChipResetInProgress; }
+
+void logWait(uint32_t st) {
+  PADMLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
+}
 
 enum class Layout { kFound, kNoMemory, kUnreadable, kEmpty, kMissing };
 
@@ -26,14 +33,14 @@ enum class Layout { kFound, kNoMemory, kUnreadable, kEmpty, kMissing };
 Layout lookUp(const SDMDevice *device, uint32_t region, uint32_t *size) {
   uint8_t header[16] = {0};
   uint32_t n = 0;
-  uint32_t st = hbacore::AdapterRegionLayout(device->DeviceHandle, header);
+  uint32_t st = SDGetOptionRomLayout(device->DeviceHandle, 0, header);
   if (st == 0 || st == kBufferTooSmall) memcpy(&n, header + 4, sizeof n);
   if (n > kMaxRegions) return Layout::kUnreadable;
   const size_t bytes = n ? 8 + 8 * static_cast<size_t>(n) : 16;
   auto *layout = static_cast<uint8_t *>(CoreZMalloc(static_cast<uint32_t>(bytes)));
   if (!layout) return Layout::kNoMemory;
   memcpy(layout + 4, &n, sizeof n);
-  st = hbacore::AdapterRegionLayout(device->DeviceHandle, layout);
+  st = SDGetOptionRomLayout(device->DeviceHandle, 0, layout);
   Layout result = Layout::kMissing;
   uint32_t count = 0;
   memcpy(&count, layout + 4, sizeof count);
@@ -63,14 +70,33 @@ Layout lookUp(const SDMDevice *device, uint32_t region, uint32_t *size) {
 uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t region) {
   uint32_t st = 0;
   for (int i = 0; i < kAttempts; ++i) {
-    st = hbacore::AdapterReadRegion(device->DeviceHandle, buffer, size, region);
+    st = SDGetOptionRomEx(device->DeviceHandle, 0, buffer, size, region);
     if (!resetInProgress(st)) break;
-    PADMLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
-    OSSSleep(1);
+    logWait(st);
+    OSSSleep(kReadPause);
   }
   if (st != 0)
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to read flash region 0x%x (0x%x - %s)", region, st, SDGetErrorString(st));
   return st;
+}
+
+using WriteCall = uint32_t (*)(uint32_t, uint16_t, const uint8_t *, uint32_t, uint32_t);
+
+uint32_t writeWithRetry(const SDMDevice *device, WriteCall write, uint8_t *data, uint32_t region, uint32_t size,
+                        uint16_t resetOption) {
+  uint32_t st = 0;
+  for (int i = 0; i < kAttempts; ++i) {
+    st = write(device->DeviceHandle, resetOption, data, size, region);
+    if (!resetInProgress(st)) break;
+    logWait(st);
+    OSSSleep(kWritePause);
+  }
+  return st;
+}
+
+void logRefused(const char *who, uint32_t region, uint32_t st) {
+  PADMLogMessage(CORE_MSG_ERROR, "%s: flash region 0x%x write refused (0x%x - %s)", who, region, st,
+                 SDGetErrorString(st));
 }
 
 struct CriticalSection {
@@ -82,7 +108,7 @@ struct CriticalSection {
 
 extern "C" {
 
-uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t region) {
+uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region) {
   if (!device) return 8;
   uint32_t size = 0;
   switch (lookUp(device, region, &size)) {
@@ -92,7 +118,12 @@ uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t regio
     case Layout::kMissing: return 37;
     case Layout::kFound: break;
   }
-  if (!buffer) return 115;
+  if (size == 0) return 37;
+  if (!buffer || size > bufferSize) {
+    PADMLogMessage(CORE_MSG_DEBUG, "getHBAOptionROMInfos: region 0x%x of 0x%x bytes does not fit 0x%x", region, size,
+                   bufferSize);
+    return 115;
+  }
   return readWithRetry(device, buffer, size, region) == 0 ? 0 : 37;
 }
 
@@ -112,6 +143,7 @@ uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *si
     case Layout::kFound: break;
   }
   *size = found;
+  if (found == 0) return 36;
   auto *scratch = static_cast<uint8_t *>(CoreZMalloc(found));
   if (!scratch) return 36;
   uint32_t st = readWithRetry(device, scratch, found, region);
@@ -119,7 +151,8 @@ uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *si
   return st == 0 ? 0 : 36;
 }
 
-uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t region, uint32_t *size) {
+uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region,
+                                uint32_t *size) {
   CriticalSection guard;
   uint32_t dummy = 0;
   if (!size) size = &dummy;
@@ -134,24 +167,93 @@ uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t reg
     case Layout::kFound: break;
   }
   *size = found;
-  if (!buffer) return 115;
+  if (found == 0) return 36;
+  if (!buffer || found > bufferSize) {
+    PADMLogMessage(CORE_MSG_DEBUG, "GetOptionROMRegionData: region 0x%x of 0x%x bytes does not fit 0x%x", region,
+                   found, bufferSize);
+    return 115;
+  }
   return readWithRetry(device, buffer, found, region) == 0 ? 0 : 36;
+}
+
+uint32_t AppUpdateOptionRomEx(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                              uint16_t resetOption) {
+  if (!device || !data) return SD_STATUS_INVALID_PARAMETER;
+  uint32_t st = writeWithRetry(device, SDUpdateOptionRomEx, data, region, size, resetOption);
+  if (st == kResetDisabled) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Reset disabled by API");
+    return 0;
+  }
+  if (st == kLockdown) logRefused("AppUpdateOptionRomEx", region, st);
+  return st;
 }
 
 uint32_t AppUpdateOptionRomEx2(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
                                uint16_t resetOption) {
   if (!device || !data) return SD_STATUS_INVALID_PARAMETER;
-  uint32_t st = 0;
-  for (int i = 0; i < kAttempts; ++i) {
-    st = hbacore::AdapterWriteRegion(device->DeviceHandle, resetOption, data, size, region);
-    if (!resetInProgress(st)) break;
-    PADMLogMessage(CORE_MSG_DEBUG, "Waiting for VCX reset (0x%x - %s)", st, SDGetErrorString(st));
-    OSSSleep(10);
-  }
+  uint32_t st = writeWithRetry(device, SDUpdateOptionRomEx2, data, region, size, resetOption);
   if (st == kResetDisabled) PADMLogMessage(CORE_MSG_DEBUG, "Reset disabled - BFS");
-  if (st == kLockdown)
-    PADMLogMessage(CORE_MSG_DEBUG, "Flash region 0x%x write refused (0x%x - %s)", region, st, SDGetErrorString(st));
+  if (st == kLockdown) logRefused("AppUpdateOptionRomEx2", region, st);
   return st;
+}
+
+uint32_t AppUpdateOptionRomEx3(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                               uint16_t *resetOption) {
+  if (!device || !data || !resetOption) return SD_STATUS_INVALID_PARAMETER;
+  uint32_t st = writeWithRetry(device, SDUpdateOptionRomEx2, data, region, size, *resetOption);
+  if (st == kResetDisabled) {
+    PADMLogMessage(CORE_MSG_DEBUG, "AppUpdateOptionRomEx3: reset disabled, new image active after a reboot");
+    *resetOption = 1;
+  }
+  if (st == kLockdown || st == kWriteRefused) logRefused("AppUpdateOptionRomEx3", region, st);
+  return st;
+}
+
+int32_t CoreUpdateOptionRomEx(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                              uint16_t *resetOption) {
+  if (!device || !data || !resetOption) return -1;
+  uint64_t capabilities = 0;
+  uint32_t st = SDGetFlashUpdateCapabilities(device->DeviceHandle, 0, &capabilities);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateOptionRomEx: flash update not possible (0x%x - %s)", st,
+                   SDGetErrorString(st));
+    return -1;
+  }
+  st = writeWithRetry(device, SDUpdateOptionRomEx2, data, region, size, *resetOption);
+  if (st == kResetDisabled) {
+    *resetOption = 1;
+    return 0;
+  }
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateOptionRomEx: flash region 0x%x write failed (0x%x - %s)", region, st,
+                   SDGetErrorString(st));
+    return -1;
+  }
+  return 0;
+}
+
+int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t readSize, const uint8_t *written,
+                               uint32_t writtenSize) {
+  if (!device) return -1;
+  auto *scratch = static_cast<uint8_t *>(CoreZMalloc(readSize));
+  if (!scratch) return -17;
+  int32_t result = 0;
+  if (readWithRetry(device, scratch, readSize, region) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreCheckOptionRomData: Unable to read flash region 0x%x size 0x%x!", region,
+                   readSize);
+    result = -18;
+  } else if (readSize != writtenSize || !written) {
+    result = -18;
+  } else if (memcmp(scratch, written, readSize) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreCheckOptionRomData: Data miscompared!");
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreCheckOptionRomData: Buffer (After Read/Modify/Write) by driver/API");
+    CoreHexDump(written, writtenSize);
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreCheckOptionRomData: Buffer recently read from adapter");
+    CoreHexDump(scratch, readSize);
+    result = -21;
+  }
+  CoreFree(scratch);
+  return result;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
-// Flash region primitives: region size, whole-region reads and the region
-// write, with the engine's retry while the adapter resets.
+// Flash region primitives: region size, whole-region reads, the region
+// writes and the read-back compare, with the engine's retry while the
+// adapter resets.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +9,40 @@
 
 extern "C" {
 
-// The whole region into buffer (which must hold the region's layout size).
-// 0; 8 no device; 115 no memory; 37 no regions, code not in the layout or
-// read failed; 38 layout unreadable.
-uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t region);
+// The whole region into buffer, which holds bufferSize bytes. 0; 8 no
+// device; 115 no memory, NULL buffer or a region larger than the buffer
+// (nothing read); 37 no regions, code not in the layout, an empty region or
+// the read failed; 38 layout unreadable. Takes no lock.
+uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region);
 // The region's size from the layout, proven readable by one whole read.
 // 0; 8 no device; 115; 38 layout unreadable or empty; 37 code not in the
-// layout; 36 the region cannot be read.
+// layout; 36 the region cannot be read, or is empty (size 0).
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size);
-// The whole region into buffer and its size. 0; 8 no device; 38 layout
-// unreadable; 37 no regions; 36 code not in the layout or read failed;
-// 115 NULL buffer (the size is still reported) or no memory.
-uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t region, uint32_t *size);
-// Writes a region; the adapter library's status as it answered (0x20000100:
-// written, reset disabled, effective after a reboot).
+// The whole region into buffer (bufferSize bytes) and its size. 0; 8 no
+// device; 38 layout unreadable; 37 no regions; 36 code not in the layout,
+// an empty region or the read failed; 115 NULL buffer, a region larger than
+// the buffer (the size is still reported, nothing read) or no memory.
+uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region,
+                                uint32_t *size);
+
+// Region writes with the reset option (nonzero: the adapter keeps running
+// until the next reboot). The adapter library's status, except:
+// AppUpdateOptionRomEx reports "written, reset disabled" (0x20000100) as 0;
+// AppUpdateOptionRomEx3 also sets *resetOption to 1 on it.
+uint32_t AppUpdateOptionRomEx(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                              uint16_t resetOption);
 uint32_t AppUpdateOptionRomEx2(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
                                uint16_t resetOption);
+uint32_t AppUpdateOptionRomEx3(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                               uint16_t *resetOption);
+// 0 written (also with the reset disabled: *resetOption is then 1), -1
+// otherwise (no device, flash update not possible, write failed).
+int32_t CoreUpdateOptionRomEx(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size,
+                              uint16_t *resetOption);
+// Reads the region back (readSize bytes) and compares it with what was
+// written: 0 equal; -21 miscompare; -18 unreadable or sizes differ; -17 no
+// memory; -1 no device.
+int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t readSize, const uint8_t *written,
+                               uint32_t writtenSize);
 
 }  // extern "C"

@@ -23,7 +23,7 @@ extern "C" uint32_t GetAdapterFeatureMask(SDMDevice *device, uint8_t *mask) {
   uint8_t *buf = static_cast<uint8_t *>(CoreZMalloc(size));
   if (!buf) return 115;
   uint32_t got = 0;
-  st = GetOptionROMRegionData(device, buf, kFeatureRegion, &got);
+  st = GetOptionROMRegionData(device, buf, size, kFeatureRegion, &got);
   if (st == 0 && got != size) st = kRegionUnreadable;  // the region changed size under us
   if (st == 0 && size >= 16) {
     uint32_t word = static_cast<uint32_t>(buf[12]) | (static_cast<uint32_t>(buf[13]) << 8) |

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/fleet_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -28,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       zarudevo::targetWwpn(v, t, w);
       zarudevo::targetPortId(v, t, id);
     }
+  }
+  // An accepted flash layout lists each region code once.
+  for (const zarudevo::Adapter &a : r.fleet.adapters) {
+    std::vector<zarudevo::FlashRegion> layout = zarudevo::flashLayout(a);
+    for (size_t i = 0; i < layout.size(); ++i)
+      for (size_t j = i + 1; j < layout.size(); ++j)
+        if (layout[i].code == layout[j].code) abort();
   }
   return 0;
 }

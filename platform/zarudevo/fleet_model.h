@@ -30,6 +30,8 @@ enum class ValueKind {
   Hex,        // hex bytes (optional ':' or blanks between pairs), at most `limit` bytes
   NumberList, // comma list of numbers, each at most `limit` (may be empty: "")
   SwitchList, // comma list of "<wwn>/<domain id>" (fabric switches)
+  HexOrWord,  // hex bytes (at most `limit`), or one of the words in `choices` (no bytes)
+  Layout,     // flash layout: comma list of "<code>:<size>" (may be empty)
 };
 
 struct KeySpec {
@@ -58,6 +60,7 @@ struct Fault {
   bool sense = false;
   uint8_t senseKey = 0, asc = 0, ascq = 0;
   int64_t remaining = -1;
+  bool poweroff = false;   // `poweroff`: a power loss during the call
 };
 
 struct Section {

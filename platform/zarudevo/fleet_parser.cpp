@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include "platform/zarudevo/flash_model.h"
+
 namespace zarudevo {
 
 namespace {
@@ -25,6 +27,10 @@ const KeySpec kAdapterKeys[] = {
   {"optionrom_flags",     ValueKind::Number, 0xFFFF, nullptr, false},
   {"chip_revision",       ValueKind::Number, 0xFFFF, nullptr, false},
   {"pci_bus",             ValueKind::Number, 0xFF,   nullptr, false},
+  // Flash (and region.<code>, region.<code>.file: see regionKey below).
+  {"flash_layout",        ValueKind::Layout, 0,      nullptr, false},
+  {"active_regions",      ValueKind::HexOrWord, 6,   "unsupported", false},
+  {"flash_update_capability", ValueKind::Number, UINT64_MAX, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -64,6 +70,7 @@ const KeySpec kPortKeys[] = {
   {"credit_lost_rx",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
+  {"nvram_reload",        ValueKind::Choice,    0,      "now,reboot", true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -116,9 +123,31 @@ const char *const kFaultableCalls[] = {
   "TestUnitReady", "Inquiry", "ReportLuns", "ReadCapacity",
   "SDSendCTPassThru", "zdapi_failover_command",
   "SDUpdateBeaconControl",
+  // Flash and NVRAM writes.
+  "SDGetOptionRomLayout", "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2",
+  "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
+  "SDUpdateNVRam", "SDReloadNvramAndInitFw",
   nullptr,
 };
+
+// Calls that one region's script (`fault.<call>@<code>`) and `poweroff` apply to.
+const char *const kRegionCalls[] = {
+  "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDGetOptionRom", "SDUpdateOptionRom",
+  nullptr,
+};
+
+// The flash region keys of an [adapter]: region.<code> (hex bytes) and
+// region.<code>.file (a path).
+const KeySpec kRegionBytesKey = {"region.<code>", ValueKind::Hex, 64u << 20, nullptr, false};
+const KeySpec kRegionFileKey = {"region.<code>.file", ValueKind::Text, 4095, nullptr, false};
 // clang-format on
+
+bool inList(const char *const *list, std::string_view call) {
+  for (const char *const *c = list; *c; ++c) {
+    if (call == *c) return true;
+  }
+  return false;
+}
 
 std::string_view trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -229,6 +258,9 @@ const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedO
     if (name == k->name) return k;
   }
   if (kind == SectionKind::Adapter) {
+    uint32_t code = 0;
+    bool file = false;
+    if (regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
     for (const KeySpec *k = kPortKeys; k->name; ++k) {
       if (k->inherited && name == k->name) {
         *inheritedOnly = true;
@@ -337,6 +369,22 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       }
       return true;
     }
+    case ValueKind::HexOrWord:
+      for (const std::string &word : splitChoices(spec.choices)) {
+        if (raw == word) {
+          v.text = word;
+          return true;
+        }
+      }
+      if (!parseHexBytes(raw, spec.limit, v.bytes)) {
+        why = "expected hex bytes (at most " + std::to_string(spec.limit) + ") or " + spec.choices;
+        return false;
+      }
+      return true;
+    case ValueKind::Layout: {
+      std::vector<FlashRegion> regions;
+      return parseFlashLayout(std::string(raw), regions, why);
+    }
     case ValueKind::SwitchList: {
       std::string_view rest = raw;
       while (true) {
@@ -376,6 +424,15 @@ bool readFault(std::string_view call, std::string_view raw, Fault &f, std::strin
     f.remaining = static_cast<int64_t>(n);
   }
   f.statusRaw = std::string(status);
+  if (status == "poweroff") {
+    std::string_view base = call.substr(0, call.find('@'));
+    if (!inList(kRegionCalls, base) && base != "SDUpdateNVRam") {
+      why = "poweroff stands only for flash and NVRAM writes and region reads";
+      return false;
+    }
+    f.poweroff = true;
+    return true;
+  }
   if (status.substr(0, 6) == "sense:") {
     std::string_view t = status.substr(6);
     size_t s1 = t.find('/');
@@ -429,7 +486,26 @@ const KeySpec *keyTable(SectionKind kind) {
   return kLunKeys;
 }
 
+namespace {
+
+// "<call>@<code>" in the form the library looks it up by; the call alone
+// when it names no region. Empty when the region part is bad.
+std::string canonicalFaultCall(std::string_view call) {
+  size_t at = call.find('@');
+  if (at == std::string_view::npos) return std::string(call);
+  std::string base(call.substr(0, at));
+  std::string_view code = call.substr(at + 1);
+  uint64_t n = 0;
+  if (!inList(kRegionCalls, base) || code.size() < 3 || code[0] != '0' || (code[1] != 'x' && code[1] != 'X') ||
+      !parseNumber(code, 0xFFFFFFFF, n))
+    return "";
+  return regionCallName(base.c_str(), static_cast<uint32_t>(n));
+}
+
+}  // namespace
+
 bool isFaultableCall(std::string_view call) {
+  if (call.find('@') != std::string_view::npos) return !canonicalFaultCall(call).empty();
   for (const char *const *c = kFaultableCalls; *c; ++c) {
     if (call == *c) return true;
   }
@@ -641,12 +717,14 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     if (key.substr(0, 6) == "fault.") {
       std::string_view call = key.substr(6);
       if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
-      if (current->fault(call)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
+      const std::string canonical = canonicalFaultCall(call);
+      if (current->fault(canonical)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
       Fault f;
       std::string why;
       if (!readFault(call, value, f, why)) {
         return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
       }
+      f.call = canonical;
       current->faults.push_back(std::move(f));
       continue;
     }

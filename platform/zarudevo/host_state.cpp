@@ -605,6 +605,7 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
       hit.senseKey = f.senseKey;
       hit.asc = f.asc;
       hit.ascq = f.ascq;
+      hit.poweroff = f.poweroff;
       if (f.remaining > 0) {
         --f.remaining;
         if (changed) *changed = true;

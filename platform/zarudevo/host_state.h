@@ -35,6 +35,7 @@ struct FaultHit {
   uint32_t status = 0;
   bool sense = false;
   uint8_t senseKey = 0, asc = 0, ascq = 0;
+  bool poweroff = false;
 };
 
 // Runs `fn` on the current fleet while holding the state lock. When `fn`

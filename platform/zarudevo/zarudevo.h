@@ -589,6 +589,65 @@ uint32_t zdapi_instance_capability(uint32_t handle);
 uint32_t zdapi_failover_command(uint32_t handle, uint32_t command, const void *in, uint32_t inSize, void *out,
                                 uint32_t outSize, uint32_t *driverStatus, uint32_t *detailStatus);
 
+/* ------------------------------------------------------------------ */
+/* Flash regions, NVRAM writes and NVRAM variables                     */
+/* ------------------------------------------------------------------ */
+
+#define SD_STATUS_INVALID_REQUEST      0x20000073u /* not a whole region: nothing written */
+#define SD_STATUS_CHIP_RESET           0x20000075u /* chip reset in progress: retry */
+#define SD_STATUS_WRITE_REFUSED        0x20000088u
+#define SD_STATUS_RESET_DISABLED       0x20000100u /* done; takes effect after a reboot */
+#define SD_OPTION_ROM_SIZE             0x20000u    /* SDGetOptionRom / SDUpdateOptionRom */
+#define SD_ACTIVE_REGIONS_SIZE         37u         /* SDGetActiveRegions record */
+#define SD_NVRAM_VAR_SUBSYSTEM_VENDOR  127u        /* SDGetVariableValue ids */
+#define SD_NVRAM_VAR_SUBSYSTEM_ID      128u
+
+/* SDGetOptionRomLayout buffer: this header, then RegionCount entries. */
+typedef struct SdOptionRomLayoutHeader {
+    uint32_t Reserved;      /* +0: 0 */
+    uint32_t RegionCount;   /* +4: in: entries the buffer has room for; out: regions */
+} SdOptionRomLayoutHeader;
+
+typedef struct SdOptionRomLayoutEntry {
+    uint32_t RegionCode;    /* +0 */
+    uint32_t RegionSize;    /* +4: bytes */
+} SdOptionRomLayoutEntry;
+
+SD_ASSERT_LAYOUT(sizeof(SdOptionRomLayoutHeader) == 8, "layout header size");
+SD_ASSERT_LAYOUT(offsetof(SdOptionRomLayoutHeader, RegionCount) == 4, "layout region count");
+SD_ASSERT_LAYOUT(sizeof(SdOptionRomLayoutEntry) == 8, "layout entry size");
+
+/* The regions of the port's flash in layout order. Room for fewer entries
+ * than there are regions: SD_STATUS_BUFFER_TOO_SMALL with RegionCount set
+ * and no entry written. */
+uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t reserved, uint8_t *layout);
+/* Whole regions only: size must be the region's layout size, else
+ * SD_STATUS_INVALID_REQUEST (nothing read or written); a code the layout
+ * lacks: SD_STATUS_INVALID_PARAMETER. A write is atomic. */
+uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size, uint32_t region);
+uint32_t SDUpdateOptionRomEx(uint32_t handle, uint16_t resetOption, const uint8_t *data, uint32_t size,
+                             uint32_t region);
+uint32_t SDUpdateOptionRomEx2(uint32_t handle, uint16_t resetOption, const uint8_t *data, uint32_t size,
+                              uint32_t region);
+/* The SD_OPTION_ROM_SIZE option ROM (region 0) of the oldest families;
+ * SD_STATUS_NOT_SUPPORTED where the layout has no such region. */
+uint32_t SDGetOptionRom(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size);
+uint32_t SDUpdateOptionRom(uint32_t handle, uint32_t reserved, const uint8_t *data, uint32_t size);
+uint32_t SDGetFlashUpdateCapabilities(uint32_t handle, uint32_t reserved, uint64_t *capabilities);
+/* record: SD_ACTIVE_REGIONS_SIZE bytes; bytes 0-5: active image set, board
+ * configuration, NVRAM/VPD, NPIV 0-1, NPIV 2-3, NVMe parameters copies
+ * (1 primary, 2 secondary). SD_STATUS_NOT_SUPPORTED on single-bank flash. */
+uint32_t SDGetActiveRegions(uint32_t handle, uint32_t reserved, uint8_t *record);
+/* The value of one variable of a caller's SD_NVRAM_SIZE image (0 for an id
+ * the library does not know). */
+uint32_t SDGetVariableValue(uint32_t handle, const uint8_t *image, uint32_t id);
+/* Stores an image (at most SD_NVRAM_SIZE bytes) as the port's current
+ * NVRAM; option and area are passed as 1 and 3. */
+uint32_t SDUpdateNVRam(uint32_t handle, uint32_t option, uint32_t area, const uint8_t *image, uint32_t size);
+/* The firmware takes the current NVRAM (it becomes the image the adapter
+ * started with); SD_STATUS_RESET_DISABLED: stored, taken at the next reboot. */
+uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t reserved);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,5 @@
-// The selected-target list, the option-ROM request and the clean-up of every
-// per-run list by the release of the local device list.
+// The selected-target list and the clean-up of every per-run list by the
+// release of the local device list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -52,61 +52,6 @@ TEST(BeaconTargetList, SpeedCodesRequestsAndRemoval) {
   EXPECT_EQ(CountTargetInBeaconList(nullptr), 2u);
   FreeBeaconTargetList();
   EXPECT_EQ(g_BeaconTargetList, nullptr);
-}
-
-struct TempFile {
-  std::string path;
-  explicit TempFile(long size) {
-    char name[] = "/tmp/optromXXXXXX";
-    int fd = mkstemp(name);
-    path = name;
-    if (fd >= 0) {
-      if (size > 0 && ftruncate(fd, size) != 0) path.clear();
-      close(fd);
-    }
-  }
-  ~TempFile() { unlink(path.c_str()); }
-};
-
-TEST(OptionRomRequest, KeywordsSizesAndRegions) {
-  freeUserOptionROMReq();
-  EXPECT_EQ(getUserOptionROMReq(), nullptr);
-  struct Case {
-    const char *keyword;
-    long size;
-    uint32_t status;
-    uint32_t region;
-  } cases[] = {
-      {"ALL", 0x10000, 0, 0},        {"all", 0x20000, 0, 0},      {"all", 0x30000, 0, 0xFF},
-      {"Fw", 0x40000, 0, 0x01},      {"fw", 0x40001, 30, 0x01},   {"BOOT", 0x40001, 31, 0x01},
-      {"fw7700", 0x280000, 0, 0x01}, {"fw9700fcoe", 16, 0, 0xA4},
-  };
-  for (const Case &c : cases) {
-    TempFile f(c.size);
-    EXPECT_EQ(addUserOptionROMRequest(c.keyword, f.path.c_str()), c.status) << c.keyword << " " << c.size;
-    ASSERT_NE(getUserOptionROMReq(), nullptr);
-    EXPECT_EQ(getUserOptionROMReq()->Region, c.region) << c.keyword << " " << c.size;
-    EXPECT_EQ(getUserOptionROMReq()->FileSize, static_cast<uint32_t>(c.size));
-  }
-  UserOptionROMRequest *r = getUserOptionROMReq();
-  EXPECT_EQ(addUserOptionROMRequest("fw ", "/nonexistent"), 0u);  // matches nothing
-  EXPECT_EQ(addUserOptionROMRequest("fw", "/nonexistent"), 1u);
-  EXPECT_EQ(r->Region, 0xA4u);
-  EXPECT_EQ(addUserOptionROMRequest("sp", nullptr), 0u);
-  EXPECT_EQ(r->Region, 0x2Bu);
-  EXPECT_EQ(addUserOptionROMRequest("region", "0xA6"), 0u);
-  EXPECT_EQ(r->Region, 0xA6u);
-  EXPECT_EQ(addUserOptionROMRequest("region", "43"), 0u);
-  EXPECT_EQ(r->Region, 43u);
-  EXPECT_EQ(addUserOptionROMRequest("act", "yes"), 0u);
-  EXPECT_EQ(r->ActivateFirmware, 1);
-  EXPECT_EQ(addUserOptionROMRequest("act", nullptr), 0u);
-  EXPECT_EQ(r->ActivateFirmware, 1);
-  EXPECT_EQ(addUserOptionROMRequest("act", "0"), 0u);
-  EXPECT_EQ(r->ActivateFirmware, 0);
-  freeUserOptionROMReq();
-  freeUserOptionROMReq();
-  EXPECT_EQ(getUserOptionROMReq(), nullptr);
 }
 
 TEST(DisableDiagList, AppendFindDelete) {

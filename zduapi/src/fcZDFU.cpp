@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flash/FlashAccess.h"
 #include "flash/FlashRegion.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
@@ -36,7 +35,7 @@ uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size
   ZDU_LOG_DEBUG("fcZDFUReadFlashRegion: (  region=%d, bufsize=%d .. )", static_cast<int>(region),
                 static_cast<int>(size));
   if (!device || !buffer) return 1;
-  uint32_t status = hbacore::AdapterReadRegion(device->DeviceHandle, buffer, size, region);
+  uint32_t status = SDGetOptionRomEx(device->DeviceHandle, 0, buffer, size, region);
   if (status != 0) {
     ZDU_LOG_WARNING("fcZDFUReadFlashRegion: SDGetOptionRomEx( 0x%X, %u ) failed with error %u", region, size, status);
     return 1;
@@ -66,7 +65,7 @@ uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *len
   if (!device || !layout || !length) return 1;
   uint8_t header[16];
   memset(header, 0, sizeof header);
-  uint32_t status = hbacore::AdapterRegionLayout(device->DeviceHandle, header);
+  uint32_t status = SDGetOptionRomLayout(device->DeviceHandle, 0, header);
   if (status != 0 && status != kSdBufferTooSmall) {
     ZDU_LOG_WARNING("fcZDFUGetFlashLayoutTable: SDGetOptionRomLayout( ) failed with error %u", status);
     return 1;
@@ -80,7 +79,7 @@ uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *len
   uint8_t *buffer = static_cast<uint8_t *>(calloc(1, bytes < 16 ? 16 : bytes));
   if (!buffer) return 1;
   memcpy(buffer + 4, &entries, sizeof entries);
-  status = hbacore::AdapterRegionLayout(device->DeviceHandle, buffer);
+  status = SDGetOptionRomLayout(device->DeviceHandle, 0, buffer);
   // The adapter may not claim more entries than the buffer was made for.
   if (status == 0 && LayoutCount(buffer) > entries) status = kSdBufferTooSmall;
   if (status != 0) {

@@ -1,11 +1,12 @@
-// Callbacks of the flash-update library over a scripted adapter library.
+// Callbacks of the flash-update library over a scripted adapter library: the
+// test program's own layout and region read calls take the place of the
+// adapter library's (the library's calls bind to the program's definitions).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "flash/FlashAccess.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
 
@@ -16,7 +17,9 @@ uint32_t gLayoutClaim = 3;  // entries the second answer claims
 int gLayoutCalls = 0;
 uint32_t gReadStatus = 0;
 
-uint32_t ScriptedLayout(uint32_t, uint32_t, uint8_t *layout) {
+}  // namespace
+
+extern "C" uint32_t SDGetOptionRomLayout(uint32_t, uint32_t, uint8_t *layout) {
   uint32_t status = gLayoutCalls < static_cast<int>(gLayoutAnswers.size()) ? gLayoutAnswers[gLayoutCalls] : 0;
   ++gLayoutCalls;
   uint32_t asked;
@@ -30,10 +33,12 @@ uint32_t ScriptedLayout(uint32_t, uint32_t, uint8_t *layout) {
   return status;
 }
 
-uint32_t ScriptedRead(uint32_t, uint32_t, uint8_t *buffer, uint32_t size, uint32_t region) {
+extern "C" uint32_t SDGetOptionRomEx(uint32_t, uint32_t, uint8_t *buffer, uint32_t size, uint32_t region) {
   if (gReadStatus == 0) memset(buffer, static_cast<int>(region), size);
   return gReadStatus;
 }
+
+namespace {
 
 struct FczdfuTest : ::testing::Test {
   void SetUp() override {
@@ -42,10 +47,7 @@ struct FczdfuTest : ::testing::Test {
     gLayoutCalls = 0;
     gReadStatus = 0;
     memset(&device, 0, sizeof device);
-    static const hbacore::FlashAccess kScripted = {ScriptedLayout, ScriptedRead, nullptr};
-    hbacore::SetFlashAccess(&kScripted);
   }
-  void TearDown() override { hbacore::SetFlashAccess(nullptr); }
   SDMDevice device;
 };
 

@@ -1,0 +1,304 @@
+// Layouts and contents of the simulated adapters' flash.
+#include "platform/zarudevo/flash_model.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "platform/zarudevo/host_state.h"
+
+namespace zarudevo {
+
+namespace {
+
+// Default layouts, in layout order. Later regions are added at the end of a
+// family's list; sizes never change (stored regions keep their size).
+// clang-format off
+const FlashRegion kOldestLayout[] = {
+  {0x00, 0x20000},   // option ROM (BIOS image)
+};
+const FlashRegion kPlainLayout[] = {
+  {0x01, 0x40000},   // firmware
+  {0x07, 0x40000},   // boot code
+  {0x82, 0x1000},    // feature configuration
+};
+const FlashRegion kConvergedLayout[] = {
+  {0x01, 0x100000},  // firmware
+  {0x07, 0x80000},   // boot code
+  {0x82, 0x1000},    // feature configuration
+  {0xA4, 0x80000},   // FCoE firmware
+};
+const FlashRegion kDualBankLayout[] = {
+  {0x01, 0x100000},  // firmware, primary / secondary
+  {0x02, 0x100000},
+  {0x07, 0x80000},   // boot code, primary / secondary
+  {0x09, 0x80000},
+  {0x82, 0x1000},    // feature configuration
+  {0x95, 0x10000},   // image status, primary / secondary
+  {0x96, 0x10000},
+};
+const FlashRegion kDualBankAuxLayout[] = {
+  {0x01, 0x100000},
+  {0x02, 0x100000},
+  {0x07, 0x80000},
+  {0x09, 0x80000},
+  {0x82, 0x1000},
+  {0x95, 0x10000},
+  {0x96, 0x10000},
+  {0x125, 0x10000},  // auxiliary image status, primary / secondary
+  {0x126, 0x10000},
+};
+// clang-format on
+
+template <size_t N>
+std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N]) {
+  return std::vector<FlashRegion>(regions, regions + N);
+}
+
+bool idIn(uint16_t id, std::initializer_list<uint16_t> ids) {
+  for (uint16_t x : ids)
+    if (x == id) return true;
+  return false;
+}
+
+void put16(std::vector<uint8_t> &b, size_t off, uint32_t v) {
+  b[off] = static_cast<uint8_t>(v);
+  b[off + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(std::vector<uint8_t> &b, size_t off, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// A 16-byte image status header at the start of `b`: status bit, generation,
+// version 1.0, the signature; its four words sum to zero.
+void imageStatusHeader(std::vector<uint8_t> &b, bool active, uint16_t generation, uint32_t signature) {
+  std::memset(b.data(), 0, 16);
+  b[0] = active ? 1 : 0;
+  put16(b, 1, generation);
+  b[3] = 1;
+  put32(b, 12, signature);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 16; i += 4) {
+    sum += static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
+           static_cast<uint32_t>(b[i + 2]) << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+  }
+  put32(b, 8, 0u - sum);
+}
+
+// Default contents: 0xFF, with valid image status headers (the primary set
+// active) on the dual-bank families.
+void defaultContents(FlashFamily family, uint32_t code, std::vector<uint8_t> &b) {
+  if (b.size() < 16) return;
+  const bool dual = family == FlashFamily::DualBank || family == FlashFamily::DualBankAux;
+  const uint32_t main = family == FlashFamily::DualBankAux ? 0xFACEFADFu : 0xFACEFADEu;
+  if (dual && (code == 0x95 || code == 0x96)) imageStatusHeader(b, code == 0x95, code == 0x95 ? 1 : 0, main);
+  if (family == FlashFamily::DualBankAux && (code == 0x125 || code == 0x126))
+    imageStatusHeader(b, code == 0x125, 0, 0xFACEFAEDu);
+}
+
+std::string blobName(const Adapter &a, uint32_t code) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%x", code);
+  return "region." + a.name + "." + buf;
+}
+
+std::mutex gReportMutex;
+std::set<std::string> gReported;
+
+void reportOnce(const std::string &message) {
+  std::lock_guard<std::mutex> g(gReportMutex);
+  if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
+}
+
+// A region file of the fleet: an absolute path, or one relative to the
+// directory of the fleet file named by ZARUDEVO_FLEET.
+bool readRegionFile(const std::string &name, uint32_t size, std::vector<uint8_t> &out, std::string &why) {
+  std::string path = name;
+  if (path.empty() || path[0] != '/') {
+    const char *fleet = getenv("ZARUDEVO_FLEET");
+    std::string dir = fleet && *fleet ? fleet : "";
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    path = dir + "/" + path;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = path + ": " + strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    why = path + ": not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > size) {
+    close(fd);
+    why = path + ": larger than the region";
+    return false;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  out.resize(got);
+  return true;
+}
+
+bool parseU32(const std::string &s, uint32_t &out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char *end = nullptr;
+  bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  if (!hex && (s[0] < '0' || s[0] > '9')) return false;
+  if (hex && !isxdigit(static_cast<unsigned char>(s[2]))) return false;
+  unsigned long long v = strtoull(s.c_str(), &end, hex ? 16 : 10);
+  if (errno || !end || *end || v > 0xFFFFFFFFull) return false;
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::string trimmed(const std::string &s) {
+  size_t b = s.find_first_not_of(" \t");
+  size_t e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+FlashFamily flashFamily(uint16_t id) {
+  if (idIn(id, {0x2100, 0x2200, 0x2300, 0x2310, 0x2312, 0x2322, 0x6312, 0x6322})) return FlashFamily::Oldest;
+  if (idIn(id, {0x2081, 0x2089, 0x2181, 0x2189, 0x2281, 0x2289, 0x2381, 0x2389, 0x2881, 0x2981, 0x2989}))
+    return FlashFamily::DualBankAux;
+  if (idIn(id, {0x2061, 0x2071, 0x2171, 0x2261, 0x2271, 0x2371, 0x2871, 0x2971, 0x2A61, 0x2B61}))
+    return FlashFamily::DualBank;
+  if (id == 0x2031 || id == 0x2831 || (id >= 0x8000 && id <= 0x8044) || id == 0x8831) return FlashFamily::Converged;
+  return FlashFamily::Plain;
+}
+
+uint16_t adapterDeviceId(const Adapter &a) { return static_cast<uint16_t>(a.section.number("device", 0x2261)); }
+
+std::vector<FlashRegion> flashLayout(const Adapter &a) {
+  if (const Value *v = a.section.get("flash_layout")) {
+    std::vector<FlashRegion> out;
+    std::string why;
+    if (parseFlashLayout(v->raw, out, why)) return out;
+  }
+  switch (flashFamily(adapterDeviceId(a))) {
+    case FlashFamily::Oldest: return listOf(kOldestLayout);
+    case FlashFamily::Plain: return listOf(kPlainLayout);
+    case FlashFamily::Converged: return listOf(kConvergedLayout);
+    case FlashFamily::DualBank: return listOf(kDualBankLayout);
+    case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout);
+  }
+  return {};
+}
+
+bool regionSize(const Adapter &a, uint32_t code, uint32_t &size) {
+  for (const FlashRegion &r : flashLayout(a)) {
+    if (r.code == code) {
+      size = r.size;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out) {
+  if (readBlob(blobName(a, code), out)) {
+    out.resize(size, 0xFF);
+    return true;
+  }
+  out.assign(size, 0xFF);
+  for (const auto &kv : a.section.values) {
+    uint32_t c = 0;
+    bool file = false;
+    if (!regionKeyCode(kv.first, c, file) || c != code) continue;
+    std::vector<uint8_t> given;
+    std::string why;
+    if (file) {
+      if (!readRegionFile(kv.second.raw, size, given, why)) {
+        reportOnce("[adapter " + a.name + "] " + kv.first + ": " + why);
+        return false;
+      }
+    } else if (kv.second.bytes.size() > size) {
+      reportOnce("[adapter " + a.name + "] " + kv.first + ": more bytes than the region holds");
+      return false;
+    } else {
+      given = kv.second.bytes;
+    }
+    std::copy(given.begin(), given.end(), out.begin());
+    return true;
+  }
+  defaultContents(flashFamily(adapterDeviceId(a)), code, out);
+  return true;
+}
+
+bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data) {
+  return writeBlob(blobName(a, code), data);
+}
+
+bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why) {
+  out.clear();
+  std::string rest = text;
+  if (trimmed(rest).empty()) return true;
+  while (true) {
+    size_t comma = rest.find(',');
+    std::string item = trimmed(rest.substr(0, comma));
+    size_t colon = item.find(':');
+    FlashRegion r;
+    if (colon == std::string::npos || !parseU32(trimmed(item.substr(0, colon)), r.code) ||
+        !parseU32(trimmed(item.substr(colon + 1)), r.size) || r.size > (64u << 20) - 4096) {
+      why = "expected a comma list of '<code>:<size>' (sizes below 64 MiB)";
+      return false;
+    }
+    for (const FlashRegion &o : out) {
+      if (o.code == r.code) {
+        why = "region code listed twice";
+        return false;
+      }
+    }
+    if (out.size() >= 4096) {
+      why = "more than 4096 regions";
+      return false;
+    }
+    out.push_back(r);
+    if (comma == std::string::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  return true;
+}
+
+bool regionKeyCode(const std::string &key, uint32_t &code, bool &file) {
+  static const char kPrefix[] = "region.";
+  if (key.compare(0, sizeof kPrefix - 1, kPrefix) != 0) return false;
+  std::string rest = key.substr(sizeof kPrefix - 1);
+  file = false;
+  static const char kFile[] = ".file";
+  if (rest.size() > sizeof kFile - 1 && rest.compare(rest.size() - (sizeof kFile - 1), sizeof kFile - 1, kFile) == 0) {
+    file = true;
+    rest.resize(rest.size() - (sizeof kFile - 1));
+  }
+  return parseU32(rest, code);
+}
+
+std::string regionCallName(const char *call, uint32_t code) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "@0x%x", code);
+  return std::string(call) + buf;
+}
+
+}  // namespace zarudevo

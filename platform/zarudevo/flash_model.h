@@ -1,0 +1,52 @@
+// Flash of the simulated adapters: the region layout of each adapter and the
+// contents of its regions.
+//
+// An adapter's flash is a list of regions {code, size} in layout order: the
+// `flash_layout` key, else the default layout of its chip family. A region
+// holds what was last written to it (a blob "region.<adapter>.<code>" in the
+// state directory, always the whole region), else what the fleet gives it
+// (`region.<code>` hex bytes or `region.<code>.file`, the rest 0xFF), else
+// its family's default contents (0xFF, image status headers on the dual-bank
+// families).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/zarudevo/fleet_model.h"
+
+namespace zarudevo {
+
+struct FlashRegion {
+  uint32_t code = 0;
+  uint32_t size = 0;
+};
+
+// The chip families the simulated flash tells apart.
+enum class FlashFamily { Oldest, Plain, Converged, DualBank, DualBankAux };
+FlashFamily flashFamily(uint16_t deviceId);
+uint16_t adapterDeviceId(const Adapter &a);
+
+// The adapter's layout, in layout order.
+std::vector<FlashRegion> flashLayout(const Adapter &a);
+// The size of one region; false when the layout has no such code.
+bool regionSize(const Adapter &a, uint32_t code, uint32_t &size);
+
+// Reads the whole region (`size` bytes, from the layout). False when the
+// fleet's contents for it cannot be used (file unreadable, longer than the
+// region); the reason went to stderr.
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out);
+// Stores the whole region atomically.
+bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
+
+// Parses a `flash_layout` value ("code:size, ..."); false on a bad one.
+bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why);
+// A region key's code: "region.<code>" (file false) or "region.<code>.file".
+bool regionKeyCode(const std::string &key, uint32_t &code, bool &file);
+
+// The name a fault script gives a call on one region: "<call>@0x<code>"
+// (lower-case hex without leading zeros).
+std::string regionCallName(const char *call, uint32_t code);
+
+}  // namespace zarudevo

@@ -1,0 +1,241 @@
+// Flash region calls, NVRAM writes and NVRAM variables of the simulated
+// ports.
+//
+// Region calls take their fault scripts themselves: `fault.<call>@<code>`
+// for the one region first, then `fault.<call>`. A scripted status skips the
+// call's work; `poweroff` makes a write keep the first half of its data and
+// then ends the process with status 137 (after the state is saved).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/zarudevo/flash_model.h"
+#include "platform/zarudevo/nvram_image.h"
+#include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/zarudevo.h"
+
+using namespace zarudevo;
+
+namespace {
+
+constexpr int kPowerOffExit = 137;
+
+// What a region call does once its fault script let it through; `keep` is
+// the number of data bytes a write stores (all of them, or half on a power
+// loss).
+using RegionWork = std::function<uint32_t(const PortView &, size_t keep)>;
+
+// Runs a per-port call on one region with its fault scripts.
+uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dataSize, const RegionWork &work) {
+  bool powerOff = false;
+  // The frame's own fault lookup is bypassed (no fault names the empty
+  // call): the region's script goes first.
+  uint32_t st = runPortCallWrite(handle, "", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
+    FaultHit f = takeFault(fleet, ref, regionCallName(call, code).c_str(), &changed);
+    if (!f.hit) f = takeFault(fleet, ref, call, &changed);
+    if (f.hit && !f.poweroff) return f.status;
+    powerOff = f.hit;
+    uint32_t result = work(viewPort(fleet, ref), powerOff ? dataSize / 2 : dataSize);
+    return powerOff ? SD_STATUS_GENERAL_FAILURE : result;
+  });
+  if (powerOff) {
+    fflush(nullptr);
+    _exit(kPowerOffExit);
+  }
+  return st;
+}
+
+uint32_t readWhole(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t code) {
+  uint32_t have = 0;
+  if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
+  if (size != have) return SD_STATUS_INVALID_REQUEST;
+  std::vector<uint8_t> data;
+  if (!readRegion(*v.adapter, code, have, data)) return SD_STATUS_GENERAL_FAILURE;
+  if (size) std::memcpy(buffer, data.data(), size);
+  return SD_STATUS_OK;
+}
+
+// Writes the first `keep` bytes of data over the region (all of it unless
+// the power fails half-way).
+uint32_t writeWhole(const PortView &v, const uint8_t *data, uint32_t size, uint32_t code, size_t keep) {
+  uint32_t have = 0;
+  if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
+  if (size != have) return SD_STATUS_INVALID_REQUEST;
+  std::vector<uint8_t> stored(data, data + size);
+  if (keep < size) {
+    std::vector<uint8_t> old;
+    if (!readRegion(*v.adapter, code, have, old)) old.assign(have, 0xFF);
+    std::copy(old.begin() + static_cast<std::ptrdiff_t>(keep), old.end(),
+              stored.begin() + static_cast<std::ptrdiff_t>(keep));
+  }
+  return writeRegion(*v.adapter, code, stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+}
+
+uint32_t updateRegion(const char *call, uint32_t handle, const uint8_t *data, uint32_t size, uint32_t code) {
+  if (!data) return SD_STATUS_INVALID_PARAMETER;
+  return regionCall(handle, call, code, size,
+                    [&](const PortView &v, size_t keep) { return writeWhole(v, data, size, code, keep); });
+}
+
+bool dualBank(FlashFamily f) { return f == FlashFamily::DualBank || f == FlashFamily::DualBankAux; }
+
+struct StatusHeader {
+  bool valid = false;
+  bool active = false;
+  uint16_t generation = 0;
+  uint8_t bitmap = 0;
+};
+
+StatusHeader statusHeader(const Adapter &a, uint32_t code, uint32_t signature) {
+  StatusHeader h;
+  uint32_t size = 0;
+  std::vector<uint8_t> b;
+  if (!regionSize(a, code, size) || size < 16 || !readRegion(a, code, size, b)) return h;
+  uint32_t sum = 0, sig = 0;
+  for (size_t i = 0; i < 16; i += 4) {
+    uint32_t w = static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
+                 static_cast<uint32_t>(b[i + 2]) << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+    sum += w;
+    if (i == 12) sig = w;
+  }
+  if (sum != 0 || sig != signature) return h;
+  h.valid = true;
+  h.active = b[0] & 1;
+  h.generation = static_cast<uint16_t>(b[1] | b[2] << 8);
+  h.bitmap = b[5];
+  return h;
+}
+
+// What the driver reports from the image status headers: the active set and,
+// with auxiliary headers, which copy of each small component is current.
+void activeFromStatus(const Adapter &a, FlashFamily family, uint8_t *out) {
+  const bool aux = family == FlashFamily::DualBankAux;
+  const uint32_t sig = aux ? 0xFACEFADFu : 0xFACEFADEu;
+  StatusHeader p = statusHeader(a, 0x95, sig), s = statusHeader(a, 0x96, sig);
+  bool pm = p.valid && p.active, sm = s.valid && s.active;
+  uint8_t set = 1;
+  if (s.valid && pm != sm) set = sm ? 2 : 1;
+  else if (s.valid) set = p.generation < s.generation ? 2 : 1;
+  out[0] = set;
+  uint8_t bitmap = 0;
+  bool fromBitmap = false;
+  if (aux) {
+    StatusHeader ap = statusHeader(a, 0x125, 0xFACEFAEDu), as = statusHeader(a, 0x126, 0xFACEFAEDu);
+    bool apm = ap.valid && ap.active, asm_ = as.valid && as.active;
+    if (apm && !asm_) bitmap = ap.bitmap, fromBitmap = true;
+    else if (!apm && asm_) bitmap = as.bitmap, fromBitmap = true;
+  }
+  for (int bit = 0; bit < 5; ++bit) {
+    uint8_t copy = set;
+    if (fromBitmap) copy = (bitmap >> bit) & 1 ? 2 : 1;
+    else if (aux) copy = pm == sm && s.generation > p.generation ? 2 : 1;
+    out[1 + bit] = copy;
+  }
+}
+
+}  // namespace
+
+extern "C" uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t, uint8_t *layout) {
+  if (!layout) return SD_STATUS_INVALID_PARAMETER;
+  return runPortCall(handle, "SDGetOptionRomLayout", [&](const PortView &v) {
+    std::vector<FlashRegion> regions = flashLayout(*v.adapter);
+    SdOptionRomLayoutHeader h;
+    std::memcpy(&h, layout, sizeof h);
+    const uint32_t room = h.RegionCount;
+    h.RegionCount = static_cast<uint32_t>(regions.size());
+    std::memcpy(layout, &h, sizeof h);
+    if (regions.size() > room) return SD_STATUS_BUFFER_TOO_SMALL;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      SdOptionRomLayoutEntry e = {regions[i].code, regions[i].size};
+      std::memcpy(layout + sizeof h + i * sizeof e, &e, sizeof e);
+    }
+    return SD_STATUS_OK;
+  });
+}
+
+extern "C" uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t size, uint32_t region) {
+  if (!buffer) return SD_STATUS_INVALID_PARAMETER;
+  return regionCall(handle, "SDGetOptionRomEx", region, 0,
+                    [&](const PortView &v, size_t) { return readWhole(v, buffer, size, region); });
+}
+
+extern "C" uint32_t SDUpdateOptionRomEx(uint32_t handle, uint16_t, const uint8_t *data, uint32_t size,
+                                        uint32_t region) {
+  return updateRegion("SDUpdateOptionRomEx", handle, data, size, region);
+}
+
+extern "C" uint32_t SDUpdateOptionRomEx2(uint32_t handle, uint16_t, const uint8_t *data, uint32_t size,
+                                         uint32_t region) {
+  return updateRegion("SDUpdateOptionRomEx2", handle, data, size, region);
+}
+
+extern "C" uint32_t SDGetOptionRom(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t size) {
+  if (!buffer) return SD_STATUS_INVALID_PARAMETER;
+  return regionCall(handle, "SDGetOptionRom", 0, 0, [&](const PortView &v, size_t) {
+    uint32_t have = 0;
+    if (!regionSize(*v.adapter, 0, have) || have != SD_OPTION_ROM_SIZE) return SD_STATUS_NOT_SUPPORTED;
+    return readWhole(v, buffer, size, 0);
+  });
+}
+
+extern "C" uint32_t SDUpdateOptionRom(uint32_t handle, uint32_t, const uint8_t *data, uint32_t size) {
+  if (!data) return SD_STATUS_INVALID_PARAMETER;
+  return regionCall(handle, "SDUpdateOptionRom", 0, size, [&](const PortView &v, size_t keep) {
+    uint32_t have = 0;
+    if (!regionSize(*v.adapter, 0, have) || have != SD_OPTION_ROM_SIZE) return SD_STATUS_NOT_SUPPORTED;
+    return writeWhole(v, data, size, 0, keep);
+  });
+}
+
+extern "C" uint32_t SDGetFlashUpdateCapabilities(uint32_t handle, uint32_t, uint64_t *capabilities) {
+  if (!capabilities) return SD_STATUS_INVALID_PARAMETER;
+  return runPortCall(handle, "SDGetFlashUpdateCapabilities", [&](const PortView &v) {
+    const uint64_t fallback = dualBank(flashFamily(adapterDeviceId(*v.adapter))) ? 2 : 0;
+    *capabilities = v.adapter->section.number("flash_update_capability", fallback);
+    return SD_STATUS_OK;
+  });
+}
+
+extern "C" uint32_t SDGetActiveRegions(uint32_t handle, uint32_t, uint8_t *record) {
+  if (!record) return SD_STATUS_INVALID_PARAMETER;
+  return runPortCall(handle, "SDGetActiveRegions", [&](const PortView &v) {
+    std::memset(record, 0, SD_ACTIVE_REGIONS_SIZE);
+    if (const Value *given = v.adapter->section.get("active_regions")) {
+      if (given->bytes.empty()) return SD_STATUS_NOT_SUPPORTED;  // "unsupported"
+      std::memcpy(record, given->bytes.data(), given->bytes.size() < 6 ? given->bytes.size() : 6);
+      return SD_STATUS_OK;
+    }
+    FlashFamily family = flashFamily(adapterDeviceId(*v.adapter));
+    if (!dualBank(family)) return SD_STATUS_NOT_SUPPORTED;
+    activeFromStatus(*v.adapter, family, record);
+    return SD_STATUS_OK;
+  });
+}
+
+extern "C" uint32_t SDGetVariableValue(uint32_t handle, const uint8_t *image, uint32_t id) {
+  if (!image || !handleOpen(handle)) return 0;
+  switch (id) {
+    case SD_NVRAM_VAR_SUBSYSTEM_VENDOR: return static_cast<uint32_t>(image[0x1E8] | image[0x1E9] << 8);
+    case SD_NVRAM_VAR_SUBSYSTEM_ID: return static_cast<uint32_t>(image[0x1EA] | image[0x1EB] << 8);
+    default: return 0;
+  }
+}
+
+extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uint8_t *image, uint32_t size) {
+  if (!image || size == 0 || size > SD_NVRAM_SIZE) return SD_STATUS_INVALID_PARAMETER;
+  // NVRAM is not a flash region: no code scripts it apart.
+  return regionCall(handle, "SDUpdateNVRam", 0xFFFFFFFFu, size, [&](const PortView &v, size_t keep) {
+    std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
+    std::copy(image, image + keep, current.begin());
+    return writeBlob(nvramBlobName(v, SD_NVRAM_CURRENT), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+  });
+}
+
+extern "C" uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t) {
+  return runPortCall(handle, "SDReloadNvramAndInitFw", [&](const PortView &v) {
+    if (v.text("nvram_reload", "now") == "reboot") return SD_STATUS_RESET_DISABLED;
+    std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
+    return writeBlob(nvramBlobName(v, SD_NVRAM_INITIAL), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+  });
+}

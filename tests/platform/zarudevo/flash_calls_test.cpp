@@ -1,0 +1,318 @@
+// The stand-in's flash: the layout protocol and the default layouts, whole-
+// region reads and writes kept across processes, region fault scripts and
+// the power loss, active regions, and the NVRAM writes and variables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "tests/platform/zarudevo/zarudevo_test_util.h"
+#include "tests/support/sandbox.h"
+
+using namespace zarudevo;
+using zarudevo_test::inChild;
+
+namespace {
+
+class FlashCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::string(HBA_SANDBOX_WORK) + "/zarudevo-flash-" + info->name();
+    hbatest::runCommand({"/bin/rm", "-rf", dir_});
+    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
+    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ZARUDEVO_FLEET");
+    unsetenv("ZARUDEVO_STATE");
+    testhooks::resetProcessState();
+  }
+  // Seeds the host from `fleet` and opens instance 0.
+  uint32_t open(const std::string &fleet, uint32_t instance = 0) {
+    std::string path = dir_ + "/fleet.conf";
+    std::ofstream(path) << fleet;
+    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+    testhooks::resetProcessState();
+    uint32_t h = 0;
+    EXPECT_EQ(SDOpenDevice(instance, &h), SD_STATUS_OK);
+    return h;
+  }
+  // The layout as "code:size" pairs, asked for with the two-call protocol.
+  static std::string layout(uint32_t h) {
+    uint8_t head[16] = {0};
+    uint32_t st = SDGetOptionRomLayout(h, 0, head);
+    uint32_t n;
+    memcpy(&n, head + 4, 4);
+    if (st != SD_STATUS_OK && st != SD_STATUS_BUFFER_TOO_SMALL) return "status " + std::to_string(st);
+    std::vector<uint8_t> buf(8 + 8 * n, 0);
+    memcpy(buf.data() + 4, &n, 4);
+    if (SDGetOptionRomLayout(h, 0, buf.data()) != SD_STATUS_OK) return "second call failed";
+    std::string out;
+    char item[32];
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t code, size;
+      memcpy(&code, &buf[8 + 8 * i], 4);
+      memcpy(&size, &buf[12 + 8 * i], 4);
+      snprintf(item, sizeof item, "%s%x:%x", i ? " " : "", code, size);
+      out += item;
+    }
+    return out;
+  }
+  static std::vector<uint8_t> read(uint32_t h, uint32_t code, uint32_t size, uint32_t *status = nullptr) {
+    std::vector<uint8_t> b(size, 0xEE);
+    uint32_t st = SDGetOptionRomEx(h, 0, b.data(), size, code);
+    if (status) *status = st;
+    return st == SD_STATUS_OK ? b : std::vector<uint8_t>();
+  }
+  std::string dir_;
+};
+
+TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
+  struct Case {
+    uint16_t device;
+    const char *layout;
+  } cases[] = {
+      {0x2312, "0:20000"},
+      {0x2532, "1:40000 7:40000 82:1000"},
+      {0x8031, "1:100000 7:80000 82:1000 a4:80000"},
+      {0x2261, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000"},
+      {0x2281, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000 125:10000 126:10000"},
+  };
+  for (const Case &c : cases) {
+    uint32_t h = open("[adapter A]\ndevice = " + std::to_string(c.device) + "\n");
+    EXPECT_EQ(layout(h), c.layout) << std::hex << c.device;
+  }
+  // Room for fewer entries than there are: the count and nothing else.
+  uint32_t h = open("[adapter A]\nflash_layout = 0x01:16, 0x95 : 0x20 ,7:8\n");
+  uint8_t buf[24];
+  memset(buf, 0xAB, sizeof buf);
+  uint32_t room = 2;
+  memcpy(buf + 4, &room, 4);
+  EXPECT_EQ(SDGetOptionRomLayout(h, 0, buf), SD_STATUS_BUFFER_TOO_SMALL);
+  EXPECT_EQ(buf[4], 3);
+  EXPECT_EQ(buf[8], 0xAB);
+  EXPECT_EQ(layout(h), "1:10 95:20 7:8");
+  h = open("[adapter A]\nflash_layout =\n");
+  EXPECT_EQ(layout(h), "");
+}
+
+TEST_F(FlashCalls, RegionContentsWholeWritesAndPersistence) {
+  std::string file = dir_ + "/boot.bin";
+  std::ofstream(file) << "BOOT";
+  uint32_t h = open("[adapter A]\ndevice = 0x2532\nflash_layout = 1:8, 7:6, 0x82:4\n"
+                    "region.0x01 = 01 02 03\nregion.7.file = boot.bin\n");
+  EXPECT_EQ(read(h, 0x01, 8), (std::vector<uint8_t>{1, 2, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(read(h, 0x07, 6), (std::vector<uint8_t>{'B', 'O', 'O', 'T', 0xFF, 0xFF}));
+  EXPECT_EQ(read(h, 0x82, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+
+  // Only whole regions, only codes of the layout; a refused write stores nothing.
+  uint32_t st = 0;
+  read(h, 0x01, 4, &st);
+  EXPECT_EQ(st, SD_STATUS_INVALID_REQUEST);
+  read(h, 0x55, 8, &st);
+  EXPECT_EQ(st, SD_STATUS_INVALID_PARAMETER);
+  const uint8_t data[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 7, 0x01), SD_STATUS_INVALID_REQUEST);
+  EXPECT_EQ(SDUpdateOptionRomEx(h, 1, data, 8, 0x55), SD_STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(read(h, 0x01, 8)[0], 1);
+
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 1, data, 8, 0x01), SD_STATUS_OK);
+  EXPECT_EQ(SDUpdateOptionRomEx(h, 0, data, 6, 0x07), SD_STATUS_OK);
+  // Another process sees what was written.
+  EXPECT_EQ(inChild([&] {
+              uint32_t c = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK) return 2;
+              std::vector<uint8_t> b(8);
+              if (SDGetOptionRomEx(c, 0, b.data(), 8, 0x01) != 0) return 3;
+              return std::memcmp(b.data(), data, 8) == 0 ? 0 : 4;
+            }),
+            0);
+  EXPECT_EQ(read(h, 0x07, 6), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
+
+  // Fleet contents that do not fit the region leave it unreadable.
+  h = open("[adapter A]\nflash_layout = 1:2\nregion.1 = 010203\n");
+  read(h, 0x01, 2, &st);
+  EXPECT_EQ(st, SD_STATUS_GENERAL_FAILURE);
+}
+
+TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
+  uint32_t h = open("[adapter A]\nflash_layout = 1:8, 0x95:8\n"
+                    "fault.SDGetOptionRomEx@0X95 = 0x20000075 x2\n"
+                    "fault.SDUpdateOptionRomEx2@0x1 = 0 x1\n"
+                    "[port A/0]\nfault.SDUpdateOptionRomEx2@0x95 = poweroff x1\n");
+  uint32_t st = 0;
+  read(h, 0x95, 8, &st);
+  EXPECT_EQ(st, SD_STATUS_CHIP_RESET);
+  read(h, 0x01, 8, &st);  // the other region is not scripted
+  EXPECT_EQ(st, SD_STATUS_OK);
+  read(h, 0x95, 8, &st);
+  EXPECT_EQ(st, SD_STATUS_CHIP_RESET);
+  read(h, 0x95, 8, &st);
+  EXPECT_EQ(st, SD_STATUS_OK);
+
+  // A scripted 0 answers success and stores nothing.
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 8, 0x01), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x01, 8), std::vector<uint8_t>(8, 0xFF));
+
+  // The power fails half-way: half the data is kept, the process ends.
+  EXPECT_EQ(inChild([&] {
+              uint32_t c = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK) return 2;
+              SDUpdateOptionRomEx2(c, 0, data, 8, 0x95);
+              return 0;
+            }),
+            137);
+  testhooks::resetProcessState();
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x95, 8), (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  // The script was used up before the process ended.
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 8, 0x95), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x95, 8), std::vector<uint8_t>(data, data + 8));
+}
+
+TEST_F(FlashCalls, AKilledWriteLeavesTheOldRegion) {
+  uint32_t h = open("[adapter A]\nflash_layout = 1:0x10000\nregion.1 = 0102\n");
+  std::vector<uint8_t> data(0x10000, 0x33);
+  EXPECT_EQ(inChild([&] {
+              testhooks::beforeRename = [](const std::string &) { _exit(9); };
+              uint32_t c = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK) return 2;
+              SDUpdateOptionRomEx2(c, 0, data.data(), 0x10000, 0x01);
+              return 0;
+            }),
+            9);
+  testhooks::resetProcessState();
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  std::vector<uint8_t> now = read(h, 0x01, 0x10000);
+  ASSERT_EQ(now.size(), 0x10000u);
+  EXPECT_EQ(now[0], 0x01);
+  EXPECT_EQ(now[2], 0xFF);
+  EXPECT_EQ(now[0xFFFF], 0xFF);
+}
+
+TEST_F(FlashCalls, ImageStatusActiveRegionsAndCapabilities) {
+  // Dual-bank flash starts with valid headers, the primary set active.
+  uint32_t h = open("[adapter A]\ndevice = 0x2281\n");
+  std::vector<uint8_t> p = read(h, 0x95, 0x10000), s = read(h, 0x96, 0x10000), a = read(h, 0x125, 0x10000);
+  ASSERT_FALSE(p.empty());
+  // status, generation, version 1.0, bitmap, spare, tool; checksum; signature
+  EXPECT_EQ(zarudevo_test::hex(p.data(), 16), "010100010000000020043104dffacefa");
+  EXPECT_EQ(zarudevo_test::hex(s.data(), 16), "000000010000000021053104dffacefa");
+  EXPECT_EQ(zarudevo_test::hex(a.data(), 16), "010000010000000012053104edfacefa");
+  EXPECT_EQ(p[16], 0xFF);
+  uint8_t rec[SD_ACTIVE_REGIONS_SIZE];
+  EXPECT_EQ(SDGetActiveRegions(h, 0, rec), SD_STATUS_OK);
+  EXPECT_EQ(zarudevo_test::hex(rec, 6), "010101010101");
+  uint64_t caps = 9;
+  EXPECT_EQ(SDGetFlashUpdateCapabilities(h, 0, &caps), SD_STATUS_OK);
+  EXPECT_EQ(caps, 2u);
+
+  // The secondary set made active with a higher generation.
+  std::vector<uint8_t> flipped = s;
+  flipped[0] = 1, flipped[1] = 2;
+  flipped[8] -= 1, flipped[9] -= 2;  // keeps the words' sum at zero
+  ASSERT_EQ(SDUpdateOptionRomEx2(h, 0, flipped.data(), 0x10000, 0x96), SD_STATUS_OK);
+  EXPECT_EQ(SDGetActiveRegions(h, 0, rec), SD_STATUS_OK);
+  EXPECT_EQ(rec[0], 2);
+
+  struct Case {
+    const char *fleet;
+    uint32_t status;
+    const char *record;
+    uint64_t caps;
+  } cases[] = {
+      {"device = 0x2532\n", SD_STATUS_NOT_SUPPORTED, "000000000000", 0},
+      {"device = 0x2261\nactive_regions = 02 01 02 01 02 01\nflash_update_capability = 5\n", SD_STATUS_OK,
+       "020102010201", 5},
+      {"device = 0x2261\nactive_regions = unsupported\n", SD_STATUS_NOT_SUPPORTED, "000000000000", 2},
+  };
+  for (const Case &c : cases) {
+    h = open(std::string("[adapter A]\n") + c.fleet);
+    memset(rec, 0xEE, sizeof rec);
+    EXPECT_EQ(SDGetActiveRegions(h, 0, rec), c.status) << c.fleet;
+    EXPECT_EQ(zarudevo_test::hex(rec, 6), c.record) << c.fleet;
+    EXPECT_EQ(SDGetFlashUpdateCapabilities(h, 0, &caps), SD_STATUS_OK);
+    EXPECT_EQ(caps, c.caps) << c.fleet;
+  }
+}
+
+TEST_F(FlashCalls, OptionRomOfTheOldestFamilies) {
+  uint32_t h = open("[adapter A]\ndevice = 0x2312\nregion.0 = 55aa\n[adapter B]\ndevice = 0x2532\n");
+  std::vector<uint8_t> rom(SD_OPTION_ROM_SIZE);
+  ASSERT_EQ(SDGetOptionRom(h, 0, rom.data(), SD_OPTION_ROM_SIZE), SD_STATUS_OK);
+  EXPECT_EQ(rom[0], 0x55);
+  EXPECT_EQ(rom[2], 0xFF);
+  rom[2] = 0x07;
+  EXPECT_EQ(SDUpdateOptionRom(h, 0, rom.data(), 0x10000), SD_STATUS_INVALID_REQUEST);
+  EXPECT_EQ(SDUpdateOptionRom(h, 0, rom.data(), SD_OPTION_ROM_SIZE), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0, SD_OPTION_ROM_SIZE)[2], 0x07);
+  uint32_t other = 0;
+  ASSERT_EQ(SDOpenDevice(1, &other), SD_STATUS_OK);
+  EXPECT_EQ(SDGetOptionRom(other, 0, rom.data(), SD_OPTION_ROM_SIZE), SD_STATUS_NOT_SUPPORTED);
+}
+
+TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
+  uint32_t h = open("[adapter A]\nsubvendor = 0x103C\nsubsystem = 0x12BA\n[port A/0]\n[port A/1]\nnvram_reload = reboot\n");
+  uint8_t image[SD_NVRAM_SIZE];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, image, sizeof image), SD_STATUS_OK);
+  EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_VENDOR), 0x103Cu);
+  EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_ID), 0x12BAu);
+  image[0x1EA] = 0x34, image[0x1EB] = 0x12;  // the image passed, not the stored one
+  EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_ID), 0x1234u);
+
+  EXPECT_EQ(SDUpdateNVRam(h, 1, 3, image, 0), SD_STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(SDUpdateNVRam(h, 1, 3, image, SD_NVRAM_SIZE + 1), SD_STATUS_INVALID_PARAMETER);
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
+  uint8_t back[SD_NVRAM_SIZE];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(back[0x1EA], 0x34);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
+  EXPECT_NE(back[0x1EA], 0x34);
+  ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(back[0x1EA], 0x34);
+
+  // A port that takes NVRAM only at the next reboot.
+  uint32_t p1 = 0;
+  ASSERT_EQ(SDOpenDevice(1, &p1), SD_STATUS_OK);
+  ASSERT_EQ(SDUpdateNVRam(p1, 1, 3, image, sizeof image), SD_STATUS_OK);
+  EXPECT_EQ(SDReloadNvramAndInitFw(p1, 0), SD_STATUS_RESET_DISABLED);
+  ASSERT_EQ(SDGetNVRam(p1, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
+  EXPECT_NE(back[0x1EA], 0x34);
+}
+
+TEST(FlashFleetKeys, BadValuesAreRefused) {
+  const char *bad[] = {
+      "flash_layout = 1:16, 1:32\n",          // a code twice
+      "flash_layout = 1-16\n",                // no colon
+      "flash_layout = 1:0x4000000\n",         // 64 MiB
+      "region.0x1 = 0g\n",                    // not hex
+      "region.x = 00\n",                      // not a code
+      "active_regions = 01020304050607\n",    // seven bytes
+      "fault.SDGetNVRam = poweroff\n",        // no power loss for reads of NVRAM
+      "fault.SDGetNVRam@0x1 = 0\n",           // not a region call
+      "fault.SDGetOptionRomEx@95 = 0\n",      // the code is 0x-hex
+      "fault.SDGetOptionRomEx@0x95 = 0\nfault.SDGetOptionRomEx@0x095 = 0\n",  // the same region twice
+  };
+  for (const char *b : bad) {
+    ParseResult r = parseFleet(std::string("[adapter A]\n") + b, "f");
+    EXPECT_FALSE(r.ok) << b;
+  }
+  ParseResult r = parseFleet("[adapter A]\nflash_layout = 0x01:16\nregion.0x01 = 00\nregion.0x7.file = /x\n"
+                             "fault.SDUpdateOptionRomEx@0xA4 = poweroff x1\n[port A/0]\nnvram_reload = reboot\n",
+                             "f");
+  ASSERT_TRUE(r.ok) << r.error;
+  // The canonical form of the script serialises and parses back.
+  std::string text = serializeFleet(r.fleet);
+  EXPECT_NE(text.find("fault.SDUpdateOptionRomEx@0xa4 = poweroff x1"), std::string::npos) << text;
+  EXPECT_TRUE(parseFleet(text, "f").ok);
+}
+
+}  // namespace

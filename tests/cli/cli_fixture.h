@@ -119,6 +119,20 @@ serial = ZS-C
 [port C/0]
 )";
 
+// A test suite sharing one discovery of kSmallHost.
+template <typename Tag>
+struct SmallHostSuite : SinkTest {
+  static void SetUpTestSuite() { host() = new SimulatedHost(Tag::kName, kSmallHost); }
+  static void TearDownTestSuite() {
+    delete host();
+    host() = nullptr;
+  }
+  static SimulatedHost *&host() {
+    static SimulatedHost *h = nullptr;
+    return h;
+  }
+};
+
 // A port of the device database by the last byte of its WWPN's adapter and
 // port bytes (21:00:00:1d:7a:<adapter>:00:<port>).
 inline SDMDevice *DatabasePort(uint8_t adapter, uint8_t port) {

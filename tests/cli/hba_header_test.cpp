@@ -14,15 +14,10 @@ using Lines = std::vector<std::string>;
 
 const std::string kRule(80, '-');
 
-struct HeaderOnHost : clitest::SinkTest {
-  static void SetUpTestSuite() { host_ = new SimulatedHost("header", clitest::kSmallHost); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
-  static SimulatedHost *host_;
+struct HeaderOnHostTag {
+  static constexpr const char *kName = "header";
 };
-SimulatedHost *HeaderOnHost::host_ = nullptr;
+using HeaderOnHost = clitest::SmallHostSuite<HeaderOnHostTag>;
 
 TEST_F(HeaderOnHost, PhysicalVirtualAndFCoEPorts) {
   const struct {

@@ -35,6 +35,21 @@ void CheckPairs(int (*parse)(const char *, char *), const std::vector<Pair> &pai
   }
 }
 
+struct IndexValue {
+  int index;
+  uint32_t value;
+  int result;
+  const char *message;  // nullptr: the message buffer keeps its earlier text
+};
+
+void CheckValues(int (*validate)(int, uint32_t), const std::vector<IndexValue> &values) {
+  for (const IndexValue &v : values) {
+    strcpy(g_ParseErrorMessage, kEarlier);
+    EXPECT_EQ(validate(v.index, v.value), v.result) << v.index << "=" << v.value;
+    EXPECT_STREQ(g_ParseErrorMessage, v.message ? v.message : kEarlier);
+  }
+}
+
 TEST(HbaParameters, NamesValuesAndMessages) {
   InitializeParamTable();
   CheckPairs(ParseNVRAMParameter, {
@@ -137,12 +152,7 @@ TEST(BridgeParameters, NamesNeedTheirPreferenceKeysAndValuesTheirRanges) {
   PADMSetInstallationDir("", 1);
   PADMSetReferenceFile();
 
-  const struct {
-    int index;
-    uint32_t value;
-    int result;
-    const char *message;
-  } values[] = {
+  CheckValues(ValidateCarvaParamValue, {
       {2, 0, -1, "Pause Type value must be 1 (Standard Pause) or 2 (Priority Flow Control)!"},
       {2, 2, 0, nullptr},
       {3, 8, -1, "FCoE COS value must be 0-7!"},
@@ -151,12 +161,7 @@ TEST(BridgeParameters, NamesNeedTheirPreferenceKeysAndValuesTheirRanges) {
       {8, 1, 0, nullptr},
       {9, 2, -1, "FCoE Config value must be 0 or 1!"},
       {12, 0, -1, "Incorrect settings !"},
-  };
-  for (const auto &v : values) {
-    strcpy(g_ParseErrorMessage, kEarlier);
-    EXPECT_EQ(ValidateCarvaParamValue(v.index, v.value), v.result) << v.index << "=" << v.value;
-    EXPECT_STREQ(g_ParseErrorMessage, v.message ? v.message : kEarlier);
-  }
+  });
   // Accepted under the aliases the name check knows, the rows are found.
   InitializeCarvaParamTable();
   AddUserCarvaParamConfig("FI", 1);
@@ -169,21 +174,11 @@ TEST(MpiParameters, NamesValuesAndFirstRowStore) {
   EXPECT_EQ(ValidateNicMpiParamName("lu"), 8);
   EXPECT_EQ(ValidateNicMpiParamName("Willing"), -1);
   EXPECT_STREQ(g_ParseErrorMessage, "Invalid option 'Willing'!");
-  const struct {
-    int index;
-    uint32_t value;
-    int result;
-    const char *message;
-  } values[] = {{4, 2, 0, nullptr},
+  CheckValues(ValidateNicMpiParamValue, {{4, 2, 0, nullptr},
                 {4, 3, -1, "Pause Type value must be 0 (Disable Pause), 1 (Standard Pause) or 2 (Per Priority Pause)!"},
                 {6, 100, 0, nullptr},
                 {6, 101, -1, "SAN Bandwidth Percentage value must be 0-100!"},
-                {9, 0, -1, "Incorrect settings !"}};
-  for (const auto &v : values) {
-    strcpy(g_ParseErrorMessage, kEarlier);
-    EXPECT_EQ(ValidateNicMpiParamValue(v.index, v.value), v.result) << v.index;
-    EXPECT_STREQ(g_ParseErrorMessage, v.message ? v.message : kEarlier);
-  }
+                {9, 0, -1, "Incorrect settings !"}});
   InitializeNicMpiParamTable();
   AddUserNicMpiParamConfig("SP", 40);
   AddUserNicMpiParamConfig("WI", 1);

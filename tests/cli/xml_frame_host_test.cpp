@@ -11,15 +11,10 @@ using clitest::DatabasePort;
 using clitest::SimulatedHost;
 using Lines = std::vector<std::string>;
 
-struct FrameOnHost : clitest::SinkTest {
-  static void SetUpTestSuite() { host_ = new SimulatedHost("frame", clitest::kSmallHost); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
-  static SimulatedHost *host_;
+struct FrameOnHostTag {
+  static constexpr const char *kName = "frame";
 };
-SimulatedHost *FrameOnHost::host_ = nullptr;
+using FrameOnHost = clitest::SmallHostSuite<FrameOnHostTag>;
 
 const char kSunHba1[] =
     "        <HBA Port=\"0\" WWNN=\"20:00:00:1d:7a:01:00:00\"         WWPN=\"21:00:00:1d:7a:01:00:00\" />";

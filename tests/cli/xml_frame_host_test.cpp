@@ -81,6 +81,17 @@ TEST_F(FrameOnHost, EveryOperationInBothFormats) {
        {"\t<Target>"}, {"\t<Target>"}},
       {"target footer", [] { XML_EmitTargetFooter(); }, [] { XML_2_EmitTargetFooter(); }, {"\t</Target>"},
        {"\t</Target>"}},
+      {"main footer", [] { XML_EmitMainFooter(); }, [] { XML_2_EmitMainFooter(); }, {"</Zendar>"}, {"</Zendar>"}},
+      {"status", [] { XML_EmitStatusMessage(0, nullptr, 0, 0, 0); },
+       [] { XML_2_EmitStatusMessage(0, nullptr, 0, 0, 0); }, {"    <Status> 0 </Status>", "    <Reboot> 0 </Reboot>"},
+       {"    <Status> 0 </Status>", "    <Reboot> 0 </Reboot>"}},
+      {"status without reboot", [] { XML_EmitStatusMessageNoRebootOption(1, "x\"y", 0, 1); },
+       [] { XML_2_EmitStatusMessageNoRebootOption(1, "x\"y", 0, 1); },
+       {"    <Status>1</Status>", "    <ErrorMsg>x&quot;y</ErrorMsg>", "</Zendar>"},
+       {"    <Status>1</Status>", "    <ErrorMsg>x&quot;y</ErrorMsg>", "</Zendar>"}},
+      {"status with a reboot option", [] { XML_EmitStatusMessageEx(0, nullptr, 1, 0, 0); },
+       [] { XML_2_EmitStatusMessageEx(0, nullptr, 1, 0, 0); }, {"    <Status>0</Status>", "    <Reboot>1</Reboot>"},
+       {"    <Status>0</Status>", "    <Reboot>1</Reboot>"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

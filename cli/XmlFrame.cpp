@@ -115,3 +115,66 @@ void XML_2_EmitStatusMessageEx(int status, const char *text, unsigned int reboot
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The HBA element in its header form.
+
+#include <cstring>
+
+#include "core/AdapterPredicates.h"
+#include "core/DeviceEnumeration.h"
+#include "core/PortIdentity.h"
+#include "core/SdmDevice.h"
+#include "zduapi/src/common/src/utils.h"
+
+namespace {
+
+// The model as format 2 shows it: printable characters only, "-S" added for
+// the OEM boards that carry it. Room for the stored 31 characters and both
+// suffixes the cleaning may add.
+std::string displayModel(const SDMDevice *d) {
+  char model[33] = {0};
+  memcpy(model, sdm::Model(d), 32);
+  char shown[48] = {0};
+  StripEndWhiteSpace(model, shown);
+  if (isSUNHBA(d) && !strstr(shown, "-S")) strcat(shown, "-S");
+  return shown;
+}
+
+void hbaHeader(bool format2, const SDMDevice *d) {
+  line("%s", "     <HBA> ");
+  if (!d) return;
+  const uint8_t *n = sdm::Wwnn(d), *p = sdm::Wwpn(d);
+  if (!format2) {
+    line("        <HBA Port=\"%u\" WWNN=\"%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\"         "
+         "WWPN=\"%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\" />",
+         d->Instance, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    return;
+  }
+  bool virt = isVirtualPortHBA(d) != 0;
+  int port = virt ? static_cast<int>(GetVirtualPortID(d)) : static_cast<int>(GetPortIndex(d));
+  line("        <HBA Instance=\"%u\" HBAModel=\"%s\" %s=\"%d\" WWNN=\"%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\" "
+       "WWPN=\"%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\" />",
+       d->Instance, hbacore::XmlEscaped(displayModel(d).c_str()).c_str(), virt ? "VirtualPort" : "HBAPort", port,
+       n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+}  // namespace
+
+extern "C" {
+
+void XML_EmitHBAHeader(const SDMDevice *device) {
+  if (bXmlOutPut2) return XML_2_EmitHBAHeader(device);
+  hbaHeader(false, device);
+}
+
+void XML_EmitHBAFooter(const SDMDevice *device) {
+  if (bXmlOutPut2) return XML_2_EmitHBAFooter(device);
+  line("%s", "     </HBA> ");
+}
+
+void XML_2_EmitHBAHeader(const SDMDevice *device) { hbaHeader(true, device); }
+
+void XML_2_EmitHBAFooter(const SDMDevice *) { line("%s", "     </HBA> "); }
+
+}  // extern "C"

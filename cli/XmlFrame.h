@@ -28,6 +28,17 @@ void XML_2_EmitStatusMessageEx(int status, const char *text, unsigned int reboot
 
 }  // extern "C"
 
+// The HBA element in its header form: "     <HBA> " and, for a device, the
+// self-closed HBA line (format 2: instance, display model, the port number
+// or a virtual port's id); the footer "     </HBA> ".
+struct SDMDevice;
+extern "C" {
+void XML_EmitHBAHeader(const SDMDevice *device);
+void XML_EmitHBAFooter(const SDMDevice *device);
+void XML_2_EmitHBAHeader(const SDMDevice *device);
+void XML_2_EmitHBAFooter(const SDMDevice *device);
+}  // extern "C"
+
 #include <string>
 
 namespace hbacore {

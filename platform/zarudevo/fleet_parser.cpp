@@ -64,6 +64,9 @@ const KeySpec kPortKeys[] = {
   {"credit_lost_rx",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
+  // QoS settings (SDGetQoS, SDSetQoS).
+  {"qos_type",            ValueKind::Choice,    0,      "priority,bandwidth", false},
+  {"qos_value",           ValueKind::Number,    100,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -115,6 +118,7 @@ const char *const kFaultableCalls[] = {
   // SCSI commands, whichever call carries them (target and LUN sections too).
   "TestUnitReady", "Inquiry", "ReportLuns", "ReadCapacity",
   "SDSendCTPassThru", "zdapi_failover_command",
+  "SDGetQoS", "SDSetQoS",
   nullptr,
 };
 // clang-format on

@@ -129,13 +129,19 @@ bool copyAliasFile(const char *from, const char *to) {
 
 bool holdsLineBreakOrEquals(const std::string &s) { return s.find_first_of("\n\r=") != std::string::npos; }
 
-void aliasMessage(bool failed, const char *format, const uint8_t *w) {
-  char text[256];
-  snprintf(text, sizeof text, format, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+// A message of the engine: on its console, or in XML output mode as a
+// status element (the text only for a failure).
+void engineMessage(bool failed, const char *text) {
   if (bXmlOutPut)
     XML_EmitStatusMessage(failed ? 1 : 0, failed ? text : nullptr, 0, 0, 1);
   else
     pafxPrint(text);
+}
+
+void aliasMessage(bool failed, const char *format, const uint8_t *w) {
+  char text[256];
+  snprintf(text, sizeof text, format, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+  engineMessage(failed, text);
 }
 
 }  // namespace
@@ -231,10 +237,7 @@ uint32_t SetAdapterAlias(SDMDevice *device, const char *alias, uint8_t type) {
 
 int DisplayAdapterAlias(SDMDevice *device, int type) {
   if (!device) {
-    if (bXmlOutPut)
-      XML_EmitStatusMessage(1, "Adapter not found!", 0, 0, 1);
-    else
-      pafxPrint("Adapter not found!");
+    engineMessage(true, "Adapter not found!");
     return 8;
   }
   if (bXmlOutPut) return XML_EmitAliasInfo(device, 1, type);
@@ -260,10 +263,7 @@ int DisplayAdapterAlias(SDMDevice *device, int type) {
 
 int UpdateAdapterAlias(SDMDevice *device, const char *alias, int type) {
   if (!device) {
-    if (bXmlOutPut)
-      XML_EmitStatusMessage(1, "Cannot find the selected HBA!", 0, 0, 1);
-    else
-      pafxPrint("Cannot find the selected HBA!");
+    engineMessage(true, "Cannot find the selected HBA!");
     return 8;
   }
   if (type) {

@@ -35,6 +35,18 @@ ZDUAPI_STATUS qosPort(const ZDUAPISDMDevice *port, bool forWrite, SDMDevice **li
   return ZDUAPI_SUCCESS;
 }
 
+// The facade of an API function: its profiler frame, the back end between
+// two debug lines, and the result logged and returned unchanged.
+template <typename... Params, typename... Args>
+ZDUAPI_STATUS facade(const char *name, const char *backEnd, ZDUAPI_STATUS (*fn)(Params...), Args... args) {
+  ZduProfilerFrame frame(name);
+  ZDU_LOG_DEBUG("%s(): Before calling %s()", name, backEnd);
+  ZDUAPI_STATUS st = fn(args...);
+  ZDU_LOG_DEBUG("%s(): After calling %s()", name, backEnd);
+  ZDU_LOG_DEBUG("%s(): returning with %d", name, static_cast<int>(st));
+  return st;
+}
+
 }  // namespace
 
 extern "C" {
@@ -105,42 +117,26 @@ ZDUAPI_STATUS FC_IsPortInMaintenanceMode(ZDUAPISDMDevice *port, uint8_t *answer)
 // Facades.
 
 ZDUAPI_STATUS ZDUAPI_GetFCAdapterAlias(ZDUAPISDMDevice *port, int type, int size, char *buffer) {
-  ZduProfilerFrame frame("ZDUAPI_GetFCAdapterAlias");
-  ZDU_LOG_DEBUG("ZDUAPI_GetFCAdapterAlias(): Before calling FC_GetAdapterAlias()");
-  ZDUAPI_STATUS st = FC_GetAdapterAlias(port, type ? 1 : 0, size, buffer);
-  ZDU_LOG_DEBUG("ZDUAPI_GetFCAdapterAlias(): After calling FC_GetAdapterAlias()");
-  ZDU_LOG_DEBUG("ZDUAPI_GetFCAdapterAlias(): returning with %d", static_cast<int>(st));
-  return st;
+  return facade("ZDUAPI_GetFCAdapterAlias", "FC_GetAdapterAlias", FC_GetAdapterAlias, port,
+                static_cast<uint8_t>(type ? 1 : 0), static_cast<int32_t>(size), buffer);
 }
 
 ZDUAPI_STATUS ZDUAPI_SetFCAdapterAlias(ZDUAPISDMDevice *port, int type, const char *alias) {
-  ZduProfilerFrame frame("ZDUAPI_SetFCAdapterAlias");
-  ZDU_LOG_DEBUG("ZDUAPI_SetFCAdapterAlias(): Before calling FC_SetAdapterAlias()");
-  ZDUAPI_STATUS st = FC_SetAdapterAlias(port, type ? 1 : 0, alias);
-  ZDU_LOG_DEBUG("ZDUAPI_SetFCAdapterAlias(): After calling FC_SetAdapterAlias()");
-  ZDU_LOG_DEBUG("ZDUAPI_SetFCAdapterAlias(): returning with %d", static_cast<int>(st));
-  return st;
+  return facade("ZDUAPI_SetFCAdapterAlias", "FC_SetAdapterAlias", FC_SetAdapterAlias, port,
+                static_cast<uint8_t>(type ? 1 : 0), alias);
 }
 
 ZDUAPI_STATUS ZDUAPI_SDGetQoS(ZDUAPISDMDevice *port, SdQosRecord *record) {
-  ZduProfilerFrame frame("ZDUAPI_SDGetQoS");
-  ZDUAPI_STATUS st = FC_SDGetQoS(port, record);
-  ZDU_LOG_DEBUG("ZDUAPI_SDGetQoS(): returning with %d", static_cast<int>(st));
-  return st;
+  return facade("ZDUAPI_SDGetQoS", "FC_SDGetQoS", FC_SDGetQoS, port, record);
 }
 
 ZDUAPI_STATUS ZDUAPI_SDSetQoS(ZDUAPISDMDevice *port, const SdQosRecord *record) {
-  ZduProfilerFrame frame("ZDUAPI_SDSetQoS");
-  ZDUAPI_STATUS st = FC_SDSetQoS(port, record);
-  ZDU_LOG_DEBUG("ZDUAPI_SDSetQoS(): returning with %d", static_cast<int>(st));
-  return st;
+  return facade("ZDUAPI_SDSetQoS", "FC_SDSetQoS", FC_SDSetQoS, port, record);
 }
 
 ZDUAPI_STATUS ZDUAPI_IsPortInMaintenanceMode(ZDUAPISDMDevice *port, uint8_t *answer) {
-  ZduProfilerFrame frame("ZDUAPI_IsPortInMaintenanceMode");
-  ZDUAPI_STATUS st = FC_IsPortInMaintenanceMode(port, answer);
-  ZDU_LOG_DEBUG("ZDUAPI_IsPortInMaintenanceMode(): returning with %d", static_cast<int>(st));
-  return st;
+  return facade("ZDUAPI_IsPortInMaintenanceMode", "FC_IsPortInMaintenanceMode", FC_IsPortInMaintenanceMode, port,
+                answer);
 }
 
 }  // extern "C"

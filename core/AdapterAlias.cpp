@@ -273,7 +273,7 @@ int UpdateAdapterAlias(SDMDevice *device, const char *alias, int type) {
                         : "Update completed. Changes have been saved to HBA WWPN "
                           "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x!",
                  sdm::Wwpn(device));
-    return 0;
+    return failed ? 1 : 0;
   }
   char serial[32], other[32];
   GetAdapterSerialNo(device, serial);

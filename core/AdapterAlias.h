@@ -35,8 +35,8 @@ uint32_t SetAdapterAlias(SDMDevice *device, const char *alias, uint8_t type);
 // alias element's result.
 int DisplayAdapterAlias(SDMDevice *device, int type);
 // The engine's alias update: a port alias for the port, or the adapter
-// alias for every port of the adapter. 0; 8 NULL device; for the adapter
-// alias the number of ports whose alias was not written.
+// alias for every port of the adapter. 0; 8 NULL device; otherwise the
+// number of ports whose alias was not written.
 int UpdateAdapterAlias(SDMDevice *device, const char *alias, int type);
 
 }  // extern "C"

@@ -86,7 +86,7 @@ TEST_F(AliasDisplay, UpdateWritesThePortOrEveryPortOfTheAdapter) {
   EXPECT_EQ(UpdateAdapterAlias(&port_, "a=b", 0), 2) << "both ports refused";
   EXPECT_EQ(take(), Lines{"Failed to update alias of HBA WWNN 20:00:00:11:22:33:44:55!"});
   bXmlOutPut = 1;
-  EXPECT_EQ(UpdateAdapterAlias(&port_, "a\nb", 1), 0);
+  EXPECT_EQ(UpdateAdapterAlias(&port_, "a\nb", 1), 1) << "a failed write is not reported as done";
   EXPECT_EQ(take(), (Lines{"    <Status> 1 </Status>",
                            "    <ErrorMsg> Failed to update alias of HBA WWPN 21:00:00:11:22:33:44:55! </ErrorMsg>",
                            "    <Reboot> 0 </Reboot>", "</Zendar>"}));

@@ -59,6 +59,62 @@ bool tryEDiffDir(const char *dir) {
 
 }  // namespace
 
+namespace hbacore {
+
+bool PrefLineMatches(char *line, const char *key, PrefKeyMatch match, bool atLineStart, const char **value) {
+  char *save = nullptr;
+  if (match == PrefKeyMatch::FirstField) {
+    size_t n = strlen(key);
+    if (!atLineStart || n == 0 || strncmp(line, key, n) != 0) return false;
+    if (line[n] != '=' && line[n] != '\n' && line[n] != '\0') return false;
+    *value = strtok_r(line + n, "=\n", &save);
+    return true;
+  }
+  for (char *field = strtok_r(line, "=\n", &save); field; field = strtok_r(nullptr, "=\n", &save)) {
+    if (strcmp(field, key) == 0) {
+      *value = strtok_r(nullptr, "=\n", &save);
+      return true;
+    }
+  }
+  return false;
+}
+
+char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match) {
+  bool opened = false;
+  if (!file) {
+    file = PrefOpenPreferenceFile("agent.properties");
+    if (!file) {
+      CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to open preference file (%s).", "agent.properties");
+      return nullptr;
+    }
+    opened = true;
+  }
+  char *result = nullptr;
+  if (key) {
+    rewind(file);
+    clearerr(file);
+    bool atLineStart = true;
+    for (;;) {
+      if (!fgets(gPrefValue, sizeof gPrefValue, file)) {
+        if (ferror(file)) CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to read preference file.");
+        break;
+      }
+      size_t len = strlen(gPrefValue);
+      bool nextAtLineStart = len > 0 && gPrefValue[len - 1] == '\n';
+      const char *value = nullptr;
+      if (PrefLineMatches(gPrefValue, key, match, atLineStart, &value)) {
+        result = const_cast<char *>(value);
+        break;
+      }
+      atLineStart = nextAtLineStart;
+    }
+  }
+  if (opened) PrefClosePreferenceFile(file);
+  return result;
+}
+
+}  // namespace hbacore
+
 extern "C" {
 
 uint32_t g_inUserMode = 0;
@@ -86,38 +142,7 @@ int PrefClosePreferenceFile(FILE *file) {
 }
 
 char *PrefGetProperty(FILE *file, const char *key) {
-  bool opened = false;
-  if (!file) {
-    file = PrefOpenPreferenceFile("agent.properties");
-    if (!file) {
-      CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to open preference file (%s).", "agent.properties");
-      return nullptr;
-    }
-    opened = true;
-  }
-  char *result = nullptr;
-  if (key) {
-    rewind(file);
-    clearerr(file);
-    for (;;) {
-      if (!fgets(gPrefValue, sizeof gPrefValue, file)) {
-        if (ferror(file)) CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to read preference file.");
-        break;
-      }
-      char *save = nullptr;
-      bool matched = false;
-      for (char *field = strtok_r(gPrefValue, "=\n", &save); field; field = strtok_r(nullptr, "=\n", &save)) {
-        if (strcmp(field, key) == 0) {
-          matched = true;
-          result = strtok_r(nullptr, "=\n", &save);
-          break;
-        }
-      }
-      if (matched) break;
-    }
-  }
-  if (opened) PrefClosePreferenceFile(file);
-  return result;
+  return hbacore::PrefGetPropertyMatching(file, key, hbacore::PrefKeyMatch::AnyField);
 }
 
 int PrefSetProperty(FILE *file, const char *key, const char *value) {

@@ -51,3 +51,18 @@ void CoreSetTargestLUNDiscoveryOption(uint32_t option);
 int CoreGetTargestLUNDiscoveryOption(void);
 
 }  // extern "C"
+
+namespace hbacore {
+// How a line of a preference file is matched against a key: against any of
+// its fields (the core's grammar), or only against its first field, at the
+// start of a line (files shared with other programs, whose values and
+// comments must never be taken for keys).
+enum class PrefKeyMatch { AnyField, FirstField };
+// Whether one line (or the first piece of a line longer than the buffer;
+// atLineStart false for the pieces after it) holds key; *value is its value
+// field or NULL. Splits line in place.
+bool PrefLineMatches(char *line, const char *key, PrefKeyMatch match, bool atLineStart, const char **value);
+// PrefGetProperty with the given matching; the value lies in the same static
+// buffer.
+char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match);
+}  // namespace hbacore

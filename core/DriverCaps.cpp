@@ -62,8 +62,9 @@ uint32_t CoreIsMaintenanceModeSupportDriver(SDMDevice *d) {
 }
 
 uint32_t CoreIsAdapterPortInMaintenanceMode(SDMDevice *d) {
-  if (!RereadDriverProperty(d)) return 0;
-  return Bit(sdm::DriverStatusFlags(d), 0);
+  uint32_t on = 0;
+  hbacore::ReadPortMaintenanceMode(d, &on);
+  return on;
 }
 
 uint32_t CoreGetSanCongMgmtFabricConnectionMode(SDMDevice *d) {
@@ -130,3 +131,14 @@ uint32_t CoreCheckAdapterPortMaintenanceModeForWrite(SDMDevice *d, uint32_t *inM
 }
 
 }  // extern "C"
+
+uint32_t hbacore::ReadPortMaintenanceMode(SDMDevice *d, uint32_t *on) {
+  *on = 0;
+  if (!d) return SD_STATUS_INVALID_PARAMETER;
+  uint32_t status = ZdCall(SDGetHbaDeviceDriverProperty, d->DeviceHandle, 0u,
+                           reinterpret_cast<HbaDeviceDriverProperty *>(d->DeviceDriverProperty));
+  if (status == 0) *on = Bit(sdm::DriverStatusFlags(d), 0);
+  return status;
+}
+
+bool hbacore::DriverReportsStatusFlags(const SDMDevice *d) { return ExtBit(d, 2) != 0; }

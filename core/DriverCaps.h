@@ -32,3 +32,13 @@ uint32_t CoreCheckAdapterPortMaintenanceModeForWrite(SDMDevice *d, uint32_t *inM
 
 // Offset of the option-ROM flags word in the node property.
 constexpr unsigned kNodeOptionRomFlagsOffset = 384;
+
+namespace hbacore {
+// The port's maintenance mode (bit 0 of the driver status flags) from a
+// fresh read of its driver property into the record: 0 with *on 1 or 0, or
+// the adapter library's status of the failed read (*on 0).
+uint32_t ReadPortMaintenanceMode(SDMDevice *d, uint32_t *on);
+// Whether the port's driver, as last read, reports its status flags (and so
+// a maintenance mode).
+bool DriverReportsStatusFlags(const SDMDevice *d);
+}  // namespace hbacore

@@ -30,8 +30,6 @@ char gConfigFile[260];
 char gMenuFile[260];
 char gExitCodesFile[260];
 char gFlashVersionFile[260];
-char gGlobalAliasFile[260];
-char gAliasFile[260];
 ParserConfig gParserConfig[PARSER_CONFIG_ENTRIES];
 
 constexpr int kLockRetries = 10;
@@ -110,17 +108,12 @@ int lockFile(int fd, bool write) {
   }
 }
 
-// Splits a line at '=' and the line end; the value is the field after the
-// first field equal to key. Returns whether a field matched.
-bool findKey(char *line, const char *key, const char **value) {
-  char *save = nullptr;
-  for (char *f = strtok_r(line, "=\n", &save); f; f = strtok_r(nullptr, "=\n", &save)) {
-    if (strcmp(f, key) == 0) {
-      *value = strtok_r(nullptr, "=\n", &save);
-      return true;
-    }
-  }
-  return false;
+// "key=value" and a newline, the text cut at 511 characters so that the line
+// keeps its end.
+std::string propertyLine(const char *key, const char *value) {
+  std::string l = std::string(key) + "=" + value;
+  if (l.size() > 511) l.resize(511);
+  return l + "\n";
 }
 
 bool fileHas(const char *dir, const char *name) {
@@ -134,14 +127,14 @@ void formFileNames() {
   joinPath(gMenuFile, gInstallDir, "menu.properties");
   joinPath(gExitCodesFile, gInstallDir, "fcpadm-exitcodes.txt");
   joinPath(gFlashVersionFile, gInstallDir, "flashcfg.properties");
-  copyPath(gGlobalAliasFile, "/etc/agent.properties");
-  joinPath(gAliasFile, gInstallDir, "agent.properties");
+  copyPath(g_GlobalAliasFileName, "/etc/agent.properties");
+  joinPath(g_AliasFileName, gInstallDir, "agent.properties");
   PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_PADMConfigFileName=%s", gConfigFile);
   PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_MenuConfigFileName=%s", gMenuFile);
   PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_PADMExitCodesFileName=%s", gExitCodesFile);
   PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_FlashVersionCfgFileName=%s", gFlashVersionFile);
-  PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_GlobalAliasFileName=%s", gGlobalAliasFile);
-  PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_AliasFileName=%s", gAliasFile);
+  PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_GlobalAliasFileName=%s", g_GlobalAliasFileName);
+  PADMLogMessage(CORE_MSG_DEBUG, "SetPADMPath: g_AliasFileName=%s", g_AliasFileName);
 }
 
 void recordCurrentDir() {
@@ -153,6 +146,9 @@ void recordCurrentDir() {
 }  // namespace
 
 extern "C" {
+
+char g_GlobalAliasFileName[260];
+char g_AliasFileName[260];
 
 FILE *PADMOpenPreferenceFile(const char *path, int mode) {
   if (!path) {
@@ -244,7 +240,7 @@ int PADMPrefGetProperty(FILE *file, const char *key, char *value) {
   char line[512];
   while (fgets(line, sizeof line, file)) {
     const char *v = nullptr;
-    if (findKey(line, key, &v)) {
+    if (hbacore::PrefLineMatches(line, key, hbacore::PrefKeyMatch::AnyField, true, &v)) {
       if (v && value) memcpy(value, v, strlen(v) + 1);
       return 0;
     }
@@ -254,68 +250,7 @@ int PADMPrefGetProperty(FILE *file, const char *key, char *value) {
 }
 
 int PADMPrefSetProperty(const char *path, const char *key, const char *value, int overwrite) {
-  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Open file %s with prefKey=%s and value=%s", path ? path : "",
-                 key ? key : "", value ? value : "");
-  if (!path || !key) return 1;
-  if (!value) value = "";
-  // One write lock covers the read, the rebuild and the rewrite, so that two
-  // processes updating the same file never lose each other's keys.
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Unable to open preference file (%s)!", path);
-    return 1;
-  }
-  FILE *f = fdopen(fd, "r+");
-  if (!f) {
-    close(fd);
-    return 1;
-  }
-  if (lockFile(fd, true) != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Unable to open preference file (%s)!", path);
-    fclose(f);
-    return 1;
-  }
-  std::vector<std::string> lines;
-  bool found = false;
-  bool endsWithNewline = true;
-  int rc = 0;
-  char line[512];
-  while (fgets(line, sizeof line, f)) {
-    size_t len = strlen(line);
-    endsWithNewline = len > 0 && line[len - 1] == '\n';
-    char copy[512];
-    memcpy(copy, line, len + 1);
-    const char *old = nullptr;
-    if (findKey(copy, key, &old)) {
-      found = true;
-      char rebuilt[512];
-      snprintf(rebuilt, sizeof rebuilt, "%s=%s\n", key, overwrite ? value : (old ? old : ""));
-      lines.push_back(rebuilt);
-      endsWithNewline = true;
-    } else {
-      lines.push_back(line);
-    }
-  }
-  if (ferror(f)) {
-    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Failed to read preference file %s!", path);
-    rc = 2;
-  }
-  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Now open the pref file for writing - mode...");
-  if (rc == 0) {
-    if (!found) {
-      char added[512];
-      snprintf(added, sizeof added, "%s%s=%s\n", endsWithNewline ? "" : "\n", key, value);
-      lines.push_back(added);
-    }
-    if (ftruncate(fd, 0) != 0 || fseek(f, 0, SEEK_SET) != 0) rc = 3;
-    for (size_t i = 0; rc == 0 && i < lines.size(); ++i)
-      if (fputs(lines[i].c_str(), f) < 0) rc = 3;
-    if (rc == 0 && (fflush(f) != 0 || fsync(fd) != 0)) rc = 3;
-    if (rc == 3) PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Failed to write to preference file!");
-  }
-  PADMCloseSharedFile(f);
-  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: returns %d", rc);
-  return rc;
+  return hbacore::PADMPrefSetPropertyMatching(path, key, value, overwrite, hbacore::PrefKeyMatch::AnyField);
 }
 
 int PADMPreferenceGetKeyValue(const char *key, int mode) {
@@ -414,14 +349,14 @@ void PADMSetReferenceFile(void) {
 }
 
 const char *GetMenuConfigFileName(void) { return gMenuFile; }
-const char *PADMGetAliasFileName(void) { return gAliasFile; }
-const char *PADMGetGlobalAliasFileName(void) { return gGlobalAliasFile; }
+const char *PADMGetAliasFileName(void) { return g_AliasFileName; }
+const char *PADMGetGlobalAliasFileName(void) { return g_GlobalAliasFileName; }
 const char *PADMGetExitCodesFileName(void) { return gExitCodesFile; }
 const char *PADMGetFlashVersionFileName(void) { return gFlashVersionFile; }
 
 void InitPath(void) {
   for (char *p : {gInstallDir, gCurrentDir, gConfigFile, gMenuFile, gExitCodesFile, gFlashVersionFile,
-                  gGlobalAliasFile, gAliasFile})
+                  g_GlobalAliasFileName, g_AliasFileName})
     memset(p, 0, 260);
 }
 
@@ -569,3 +504,73 @@ void PrintCommandLineOptionStatus(int count) {
 }
 
 }  // extern "C"
+
+int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, const char *value, int overwrite,
+                                         PrefKeyMatch match) {
+  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Open file %s with prefKey=%s and value=%s", path ? path : "",
+                 key ? key : "", value ? value : "");
+  if (!path || !key) return 1;
+  if (!value) value = "";
+  // One write lock covers the read, the rebuild and the rewrite, so that two
+  // processes updating the same file never lose each other's keys.
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Unable to open preference file (%s)!", path);
+    return 1;
+  }
+  FILE *f = fdopen(fd, "r+");
+  if (!f) {
+    close(fd);
+    return 1;
+  }
+  if (lockFile(fd, true) != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Unable to open preference file (%s)!", path);
+    fclose(f);
+    return 1;
+  }
+  std::vector<std::string> lines;
+  bool found = false;
+  bool endsWithNewline = true;
+  bool atLineStart = true;
+  bool inReplacedLine = false;  // the rest of a replaced line longer than the buffer
+  int rc = 0;
+  char line[512];
+  while (fgets(line, sizeof line, f)) {
+    size_t len = strlen(line);
+    endsWithNewline = len > 0 && line[len - 1] == '\n';
+    bool pieceAtLineStart = atLineStart;
+    atLineStart = endsWithNewline;
+    if (inReplacedLine) {
+      inReplacedLine = !endsWithNewline;
+      endsWithNewline = true;
+      continue;
+    }
+    char copy[512];
+    memcpy(copy, line, len + 1);
+    const char *old = nullptr;
+    if (PrefLineMatches(copy, key, match, pieceAtLineStart, &old)) {
+      found = true;
+      lines.push_back(propertyLine(key, overwrite ? value : (old ? old : "")));
+      if (match == PrefKeyMatch::FirstField) inReplacedLine = !endsWithNewline;
+      endsWithNewline = true;
+    } else {
+      lines.push_back(line);
+    }
+  }
+  if (ferror(f)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Failed to read preference file %s!", path);
+    rc = 2;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Now open the pref file for writing - mode...");
+  if (rc == 0) {
+    if (!found) lines.push_back((endsWithNewline ? "" : "\n") + propertyLine(key, value));
+    if (ftruncate(fd, 0) != 0 || fseek(f, 0, SEEK_SET) != 0) rc = 3;
+    for (size_t i = 0; rc == 0 && i < lines.size(); ++i)
+      if (fputs(lines[i].c_str(), f) < 0) rc = 3;
+    if (rc == 0 && (fflush(f) != 0 || fsync(fd) != 0)) rc = 3;
+    if (rc == 3) PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Failed to write to preference file!");
+  }
+  PADMCloseSharedFile(f);
+  PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: returns %d", rc);
+  return rc;
+}

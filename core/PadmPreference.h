@@ -33,6 +33,11 @@ int Get_Capability_Mask_Config_Option(void);
 // characters) goes to text when given.
 int GetAsciiAbortConfigKey(char *text);
 
+// The global and the local alias file names (260 bytes each; the alias
+// functions fill them when empty).
+extern char g_GlobalAliasFileName[260];
+extern char g_AliasFileName[260];
+
 // Paths (260 bytes each).
 const char *PADMGetInstallationDir(void);
 int PADMSetInstallationDir(const char *path, int size);
@@ -66,3 +71,13 @@ void PrintCommandLineOptionStatus(int count);
 int GetCommandLineOptionStatus(const char *name, int count);
 
 }  // extern "C"
+
+#include "core/CoreInit.h"
+
+namespace hbacore {
+// PADMPrefSetProperty with the given key matching: with FirstField only a
+// line that starts with the key is replaced (whole, also when it is longer
+// than the reader's 511 characters), and every other line is kept as it is.
+int PADMPrefSetPropertyMatching(const char *path, const char *key, const char *value, int overwrite,
+                                PrefKeyMatch match);
+}  // namespace hbacore

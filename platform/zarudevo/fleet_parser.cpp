@@ -71,6 +71,9 @@ const KeySpec kPortKeys[] = {
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_reload",        ValueKind::Choice,    0,      "now,reboot", true},
+  // QoS settings (SDGetQoS, SDSetQoS).
+  {"qos_type",            ValueKind::Choice,    0,      "priority,bandwidth", false},
+  {"qos_value",           ValueKind::Number,    100,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -127,6 +130,7 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRomLayout", "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2",
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
+  "SDGetQoS", "SDSetQoS",
   nullptr,
 };
 

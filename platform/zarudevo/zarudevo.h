@@ -647,6 +647,28 @@ uint32_t SDUpdateNVRam(uint32_t handle, uint32_t option, uint32_t area, const ui
 /* The firmware takes the current NVRAM (it becomes the image the adapter
  * started with); SD_STATUS_RESET_DISABLED: stored, taken at the next reboot. */
 uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t reserved);
+/* QoS settings of a port. */
+#define SD_QOS_BY_PRIORITY             0u
+#define SD_QOS_BY_BANDWIDTH            1u
+#define SD_QOS_RECORD_SIZE             16u
+
+/* Length: the size of the caller's record. A record shorter than
+ * SD_QOS_RECORD_SIZE answers SD_STATUS_BUFFER_TOO_SMALL (SDGetQoS writes the
+ * size needed into Length). */
+typedef struct SdQosRecord {
+    uint32_t Length;        /* +0 */
+    uint32_t QosType;       /* +4: SD_QOS_BY_PRIORITY or SD_QOS_BY_BANDWIDTH */
+    uint32_t QosValue;      /* +8: priority 0-5, or bandwidth share in percent 0-100 */
+    uint32_t Reserved;      /* +12 */
+} SdQosRecord;
+SD_ASSERT_LAYOUT(sizeof(SdQosRecord) == SD_QOS_RECORD_SIZE, "QoS record size");
+SD_ASSERT_LAYOUT(offsetof(SdQosRecord, QosType) == 4, "QoS type");
+SD_ASSERT_LAYOUT(offsetof(SdQosRecord, QosValue) == 8, "QoS value");
+
+/* SDSetQoS answers SD_STATUS_INVALID_PARAMETER for a type or value out of
+ * range and keeps the port's settings. */
+uint32_t SDGetQoS(uint32_t handle, SdQosRecord *record);
+uint32_t SDSetQoS(uint32_t handle, const SdQosRecord *record);
 
 #ifdef __cplusplus
 }

@@ -112,7 +112,8 @@ void Sandbox::setHbaConf(const std::string &text) {
 void Sandbox::removeHbaConf() { hbaConf_ = "none"; }
 
 std::vector<std::string> Sandbox::prefix() const {
-  std::vector<std::string> p = {"/bin/bash", HBA_SANDBOX_SCRIPT, "--stage", HBA_STAGE_DIR, "--work", work_};
+  std::vector<std::string> p = {"/bin/bash", HBA_SANDBOX_SCRIPT, "--stage", stage_.empty() ? HBA_STAGE_DIR : stage_,
+                                "--work", work_};
   if (!fleet_.empty()) {
     p.push_back("--fleet");
     p.push_back(fleet_);

@@ -34,6 +34,9 @@ class Sandbox {
   // Later runs see no /etc/hba.conf at all.
   void removeHbaConf();
   void setEnv(const std::string &nameValue) { env_.push_back(nameValue); }
+  // Later runs see this tree at /opt/PelgFcEsxcliPlugin instead of the staged
+  // one (a private copy, for tests that write into the installation).
+  void setStageDir(const std::string &dir) { stage_ = dir; }
 
   // Runs a command inside the sandbox.
   RunResult run(const std::vector<std::string> &argv, const std::string &input = "") const;
@@ -50,6 +53,7 @@ class Sandbox {
   std::string fleet_;
   std::string hbaConf_;   // "" default, "none", or a file path
   std::vector<std::string> env_;
+  std::string stage_;  // "" the staged tree
 };
 
 // True when xmllint accepts the document.

@@ -401,6 +401,31 @@ ZDUAPI_STATUS ZDUAPI_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t *stat
 uint32_t FC_GetOSBeaconDefine(int32_t kind);
 ZDUAPI_STATUS FC_UpdateAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t kind);
 ZDUAPI_STATUS FC_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, uint32_t *state);
+// Adapter and port aliases, QoS pass-through, maintenance mode
+// ---------------------------------------------------------------------------
+// Alias type: 0 the adapter's alias, non-zero the port's.
+// 0; 2 NULL or unknown port; 4 the buffer is not longer than the alias;
+// 149 no alias stored; 0xFFFFFFFF no alias file could be read.
+ZDUAPI_STATUS FC_GetAdapterAlias(ZDUAPISDMDevice *port, uint8_t type, int32_t size, char *buffer);
+// 0; 2 NULL or unknown port, NULL alias, or an alias that cannot be stored
+// (a line end or "=" in it, longer than a line); 147 (port) or 148
+// (adapter) the alias file was not written.
+ZDUAPI_STATUS FC_SetAdapterAlias(ZDUAPISDMDevice *port, uint8_t type, const char *alias);
+// The port's QoS record passed to the adapter library: 2 unknown or virtual
+// port; 150 maintenance mode; 4 (read) a record too short; otherwise the
+// adapter library's status.
+struct SdQosRecord;
+ZDUAPI_STATUS FC_SDGetQoS(ZDUAPISDMDevice *port, SdQosRecord *record);
+ZDUAPI_STATUS FC_SDSetQoS(ZDUAPISDMDevice *port, const SdQosRecord *record);
+// *answer 1 when the port is in maintenance mode (read afresh): 0; 2 NULL
+// answer or unknown port; 12 NULL port; 114 no ports; 0xFFFFFFFF the
+// driver's state could not be read.
+ZDUAPI_STATUS FC_IsPortInMaintenanceMode(ZDUAPISDMDevice *port, uint8_t *answer);
+ZDUAPI_STATUS ZDUAPI_GetFCAdapterAlias(ZDUAPISDMDevice *port, int type, int size, char *buffer);
+ZDUAPI_STATUS ZDUAPI_SetFCAdapterAlias(ZDUAPISDMDevice *port, int type, const char *alias);
+ZDUAPI_STATUS ZDUAPI_SDGetQoS(ZDUAPISDMDevice *port, SdQosRecord *record);
+ZDUAPI_STATUS ZDUAPI_SDSetQoS(ZDUAPISDMDevice *port, const SdQosRecord *record);
+ZDUAPI_STATUS ZDUAPI_IsPortInMaintenanceMode(ZDUAPISDMDevice *port, uint8_t *answer);
 
 }  // extern "C"
 

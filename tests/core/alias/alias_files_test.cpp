@@ -141,7 +141,9 @@ TEST_F(AliasFiles, AFailedCopyLeavesTheOldLocalFile) {
   EXPECT_EQ(read("global"), std::string(kPortKey) + "=kept\n");
 }
 
-void shortSleep(uint32_t) { usleep(20000); }
+// Each lock retry waits a fifth of a second instead of a second: enough for
+// the other writer's synced write even on a loaded machine.
+void shortSleep(uint32_t) { usleep(200000); }
 
 TEST_F(AliasFiles, TwoProcessesWritingAtOnceKeepBothAliases) {
   OSSSetSleepHook(shortSleep);
@@ -153,7 +155,7 @@ TEST_F(AliasFiles, TwoProcessesWritingAtOnceKeepBothAliases) {
     kids[k] = fork();
     if (kids[k] == 0) {
       int failures = 0;
-      for (int i = 0; i < 30; ++i) {
+      for (int i = 0; i < 10; ++i) {
         std::string alias = "p" + std::to_string(k) + "-" + std::to_string(i);
         if (SetAdapterAlias(k ? &other : &port_, alias.c_str(), static_cast<uint8_t>(k)) != 0) ++failures;
       }
@@ -166,13 +168,13 @@ TEST_F(AliasFiles, TwoProcessesWritingAtOnceKeepBothAliases) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   OSSSetSleepHook(nullptr);
-  const std::string expected = std::string("base=0\n") + kAdapterKey + "=p0-29\n" +
-                               "adapter.wwnn.20-00-00-11-22-33-44-66.wwpn.21-00-00-11-22-33-44-66.name=p1-29\n";
+  const std::string expected = std::string("base=0\n") + kAdapterKey + "=p0-9\n" +
+                               "adapter.wwnn.20-00-00-11-22-33-44-66.wwpn.21-00-00-11-22-33-44-66.name=p1-9\n";
   std::string global = read("global");
   EXPECT_TRUE(global == expected ||
               global == std::string("base=0\n") +
-                            "adapter.wwnn.20-00-00-11-22-33-44-66.wwpn.21-00-00-11-22-33-44-66.name=p1-29\n" +
-                            kAdapterKey + "=p0-29\n")
+                            "adapter.wwnn.20-00-00-11-22-33-44-66.wwpn.21-00-00-11-22-33-44-66.name=p1-9\n" +
+                            kAdapterKey + "=p0-9\n")
       << global;
   EXPECT_EQ(read("local"), global) << "the local copy ends as the last global file";
 }

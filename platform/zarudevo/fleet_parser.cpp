@@ -64,6 +64,10 @@ const KeySpec kPortKeys[] = {
   {"credit_lost_rx",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
+  // The driver instance of the port (the instance table).
+  {"driver_name",         ValueKind::Text,      15,     nullptr, true},
+  {"host_number",         ValueKind::Number,    0xFFFF, nullptr, true},
+  {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

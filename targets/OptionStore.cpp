@@ -39,8 +39,10 @@ uint32_t zdapi_save_line_to_file(const char *driver, const char *text) {
   size_t length = strnlen(text, kFoOptionTextSize);
   if (length >= kFoOptionTextSize) return kFoNotAccessible;
   std::string path = StorePath(driver);
-  if (!fo_files::KeepCopy(path, path + ".bak")) return kFoNotAccessible;
-  if (!fo_files::ReplaceFile(path, std::string(text, length), 0644)) return kFoNotAccessible;
+  // The new store is complete before the backup is taken, so a failure
+  // leaves both files as they were.
+  fo_files::StagedFile store(path, std::string(text, length), 0644);
+  if (!store.ok() || !fo_files::KeepCopy(path, path + ".bak") || !store.commit()) return kFoNotAccessible;
   return kFoOk;
 }
 
@@ -114,8 +116,10 @@ uint32_t zdapi_update_old_conf_file(const char *driver, uint32_t) {
     out += driver;
     out += modprobe ? " ConfigRequired=1\n" : " ConfigRequired=1 zd2xuseextopts=1\n";
   }
-  if (removedOpts && !fo_files::KeepCopy(path, path + ".zbak")) return kFoNotAccessible;
-  if (!fo_files::ReplaceFile(path, out, 0644)) return kFoNotAccessible;
+  fo_files::StagedFile modules(path, out, 0644);
+  if (!modules.ok() || (removedOpts && !fo_files::KeepCopy(path, path + ".zbak")) || !modules.commit()) {
+    return kFoNotAccessible;
+  }
   return kFoOk;
 }
 

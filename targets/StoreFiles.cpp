@@ -67,29 +67,44 @@ ReadResult ReadFile(const std::string &path, size_t limit, std::string &out) {
   return ReadResult::Ok;
 }
 
-bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode) {
+StagedFile::StagedFile(const std::string &path, const std::string &data, mode_t newMode) : path_(path) {
   mode_t mode = newMode;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;  // never write through a link
+    if (!S_ISREG(st.st_mode)) return;  // never write through a link
     mode = st.st_mode & 07777;
   }
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(&temp[0]);
-  if (fd < 0) return false;
+  if (fd < 0) return;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
-    return false;
+    return;
   }
-  int dir = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  temp_ = temp;
+}
+
+StagedFile::~StagedFile() {
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool StagedFile::commit() {
+  if (temp_.empty()) return false;
+  if (rename(temp_.c_str(), path_.c_str()) != 0) return false;
+  temp_.clear();
+  int dir = open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
   return true;
+}
+
+bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode) {
+  StagedFile f(path, data, newMode);
+  return f.ok() && f.commit();
 }
 
 bool KeepCopy(const std::string &path, const std::string &copy) {

@@ -14,9 +14,24 @@ namespace fo_files {
 enum class ReadResult { Ok, Missing, TooBig, Failed };
 // Reads a regular file whole; TooBig when it holds `limit` bytes or more.
 ReadResult ReadFile(const std::string &path, size_t limit, std::string &out);
-// Replaces `path` by `data`: a temporary file beside it gets the data and
-// the mode of the file it replaces (`newMode` for a new file), is synced and
-// renamed over it. False (and the old file untouched) on any failure.
+// A new content of a file, written to a temporary file beside it with the
+// mode of the file it replaces (`newMode` for a new file) and synced; it
+// replaces the file when committed and is removed otherwise.
+class StagedFile {
+ public:
+  StagedFile(const std::string &path, const std::string &data, mode_t newMode);
+  ~StagedFile();
+  StagedFile(const StagedFile &) = delete;
+  StagedFile &operator=(const StagedFile &) = delete;
+  bool ok() const { return !temp_.empty(); }
+  // Renames the temporary file over the file; false when that fails.
+  bool commit();
+
+ private:
+  std::string path_, temp_;
+};
+// Replaces `path` by `data` in one step; false (the old file untouched) on
+// any failure.
 bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode);
 // Keeps a copy of `path` as `copy` (replaced the same way); true when `path`
 // does not exist.

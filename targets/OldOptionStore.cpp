@@ -108,9 +108,7 @@ uint32_t zdapi_get_data_from_old_line(char *line, FoStoreSlot *table) {
     for (std::string_view tok : tokens) {
       if (!found) {
         if (tok.find(adapterKey) == std::string_view::npos) continue;
-        size_t eq = tok.find('=');
-        if (eq == std::string_view::npos) return kFoNotAccessible;
-        fo_text::HexBytes(tok.data() + eq + 1, tok.size() - eq - 1, slot.PortName, 8);
+        if (!fo_text::AdapterPortName(tok, adapterKey, slot.PortName)) return kFoNotAccessible;
         slot.PortSummary->EntryCount = 0;
         slot.LunData->EntryCount = 0;
         found = true;

@@ -132,7 +132,9 @@ uint32_t DecodeToken(FoStoreSlot &slot, const char *token, size_t length, uint16
   ps.TargetId = ld.TargetId = static_cast<uint8_t>(t);
   ps.DeviceIndex = ld.DeviceIndex = static_cast<uint8_t>(d);
 
-  size_t eq = tok.find('=');
+  // The value follows the key's own "=" (the old line glues "zd2xopts=" to
+  // the first token).
+  size_t eq = tok.find('=', tok.find("-tgt"));
   std::string_view key = tok.substr(0, eq);
   std::string_view value = eq == std::string_view::npos ? std::string_view() : tok.substr(eq + 1);
   auto needValue = [&]() { return eq != std::string_view::npos; };
@@ -275,11 +277,22 @@ uint8_t PreparedLunByte() {
   return (FoLibrarySwitches() & SD_INSTANCE_FLAG_PREF_OFF) ? kLunEnabled : (kLunEnabled | kLunPreferred);
 }
 
-void ReadPortName(const char *tok, size_t len, uint8_t *out) {
-  const char *eq = static_cast<const char *>(memchr(tok, '=', len));
-  size_t off = static_cast<size_t>(eq - tok) + 1;
-  fo_text::HexBytes(tok + off, len - off, out, 8);
+}  // namespace
+
+namespace fo_text {
+
+bool AdapterPortName(std::string_view tok, const char *key, uint8_t *out) {
+  size_t at = tok.find(key);
+  if (at == std::string_view::npos) return false;
+  size_t eq = tok.find('=', at);
+  if (eq == std::string_view::npos) return false;
+  HexBytes(tok.data() + eq + 1, tok.size() - eq - 1, out, 8);
+  return true;
 }
+
+}  // namespace fo_text
+
+namespace {
 
 }  // namespace
 
@@ -317,8 +330,7 @@ uint32_t zdapi_get_data_from_line(char *text, FoStoreSlot *table) {
     for (std::string_view tok : tokens) {
       if (!found) {
         if (tok.find(adapterKey) == std::string_view::npos) continue;
-        if (tok.find('=') == std::string_view::npos) return kFoNotAccessible;
-        ReadPortName(tok.data(), tok.size(), slot.PortName);
+        if (!fo_text::AdapterPortName(tok, adapterKey, slot.PortName)) return kFoNotAccessible;
         slot.PortSummary->EntryCount = 0;
         slot.LunData->EntryCount = 0;
         found = true;
@@ -352,8 +364,7 @@ uint32_t zdapi_get_data_from_line_for_wwpn(char *text, FoStoreSlot *table, const
     snprintf(targetKey, sizeof targetKey, "scsi-zda%u-tgt-", i);
     for (size_t k = 0; k < tokens.size(); ++k) {
       std::string_view tok = tokens[k];
-      if (tok.find(adapterKey) == std::string_view::npos || tok.find('=') == std::string_view::npos) continue;
-      ReadPortName(tok.data(), tok.size(), slot.PortName);
+      if (!fo_text::AdapterPortName(tok, adapterKey, slot.PortName)) continue;
       if (memcmp(slot.PortName, portName, 8) != 0) continue;
       slot.PortSummary->EntryCount = 0;
       slot.LunData->EntryCount = 0;

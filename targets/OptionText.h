@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "targets/FoRecords.h"
 
@@ -55,6 +56,8 @@ void ForEachToken(const char *text, size_t length, Fn fn) {
     if (i > start && !fn(text + start, i - start)) return;
   }
 }
+// The port name of an adapter token of key `key`; false without its "=".
+bool AdapterPortName(std::string_view tok, const char *key, uint8_t *out);
 // Reads up to n bytes of hexadecimal pairs; bytes without a pair are 0.
 void HexBytes(const char *text, size_t length, uint8_t *out, size_t n);
 }  // namespace fo_text

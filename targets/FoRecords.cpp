@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#include "targets/Failover.h"
+
+static_assert(sizeof(FoLunDataList) == kFoLunDataListSize, "LUN data list of the failover read side");
+static_assert(sizeof(FoPortSummaryList) == kFoTargetDataListSize, "port summary of the failover read side");
+
 bool FoAllZero(const uint8_t *bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     if (bytes[i]) return false;

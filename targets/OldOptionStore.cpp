@@ -51,6 +51,27 @@ uint32_t EditOptionLines(const char *driver, const std::function<uint32_t(std::s
   return fo_files::ReplaceFile(path, out, 0644) ? kFoOk : kFoNotAccessible;
 }
 
+// Decodes each options line of the driver into the table, lets `clear`
+// remove entries from it (true when it removed any) and writes the line
+// again; the modules file is replaced only when something was removed.
+uint32_t DeleteFromLines(const char *driver, FoStoreSlot *table, uint32_t *deleted, const std::function<bool()> &clear) {
+  if (!table || !deleted || !FoDriverNameValid(driver)) return kFoNotAccessible;
+  bool any = false;
+  uint32_t rc = EditOptionLines(driver, [&](std::string &text, bool &changed) -> uint32_t {
+    std::vector<char> line(kFoOldLineSize, 0);
+    if (!CopyLine(text, line.data())) return kFoOk;
+    uint32_t dec = zdapi_get_data_from_old_line(line.data(), table);
+    if (dec == kFoTextRefused) return dec;
+    if (dec != kFoOk) return kFoOk;
+    if (clear()) any = changed = true;
+    if (zdapi_set_data_to_old_line(line.data(), table, 1) != kFoOk) return kFoNotAccessible;
+    text = line.data();
+    return kFoOk;
+  });
+  *deleted = any ? 1 : 0;
+  return rc;
+}
+
 }  // namespace
 
 FoSlotTable::FoSlotTable() {
@@ -93,33 +114,7 @@ uint32_t zdapi_get_data_from_old_line(char *line, FoStoreSlot *table) {
     if (!table[i].PortSummary || !table[i].LunData) return kFoGeneral;
     fo_text::PrepareLuns(table[i], kLunEnabled | kLunPreferred);
   }
-  std::vector<std::string_view> tokens;
-  fo_text::ForEachToken(line, length, [&](const char *t, size_t n) {
-    tokens.emplace_back(t, n);
-    return true;
-  });
-  char adapterKey[40], targetKey[40];
-  for (uint32_t i = 0; i < kFoSlots; ++i) {
-    FoStoreSlot &slot = table[i];
-    snprintf(adapterKey, sizeof adapterKey, "scsi-zda%u-adapter-port", i);
-    snprintf(targetKey, sizeof targetKey, "scsi-zda%u-tgt-", i);
-    uint16_t entry = 0;
-    bool found = false;
-    for (std::string_view tok : tokens) {
-      if (!found) {
-        if (tok.find(adapterKey) == std::string_view::npos) continue;
-        if (!fo_text::AdapterPortName(tok, adapterKey, slot.PortName)) return kFoNotAccessible;
-        slot.PortSummary->EntryCount = 0;
-        slot.LunData->EntryCount = 0;
-        found = true;
-        continue;
-      }
-      if (tok.find(targetKey) == std::string_view::npos) continue;
-      uint32_t rc = fo_text::DecodeToken(slot, tok.data(), tok.size(), entry, fo_text::Format::OldLine);
-      if (rc != kFoOk) return rc;
-    }
-  }
-  return kFoOk;
+  return fo_text::DecodeSlots(table, line, length, fo_text::Format::OldLine);
 }
 
 uint32_t zdapi_get_data_from_old_persist_store(uint32_t instance, FoLunDataList *lunData,
@@ -239,38 +234,22 @@ uint32_t zdapi_get_old_persist_tgt_entry_list(const char *driver, FoStoreSlot *t
 
 uint32_t zdapi_del_old_persist_dev_entry(const char *driver, FoStoreSlot *table, uint32_t *deleted,
                                          const uint8_t *portName) {
-  if (!table || !deleted || !portName || !FoDriverNameValid(driver)) return kFoNotAccessible;
-  bool any = false;
-  uint32_t rc = EditOptionLines(driver, [&](std::string &text, bool &changed) -> uint32_t {
-    std::vector<char> line(kFoOldLineSize, 0);
-    if (!CopyLine(text, line.data())) return kFoOk;
-    uint32_t dec = zdapi_get_data_from_old_line(line.data(), table);
-    if (dec == kFoTextRefused) return dec;
-    if (dec != kFoOk) return kFoOk;
+  if (!portName) return kFoNotAccessible;
+  return DeleteFromLines(driver, table, deleted, [&]() {
     for (uint32_t i = 0; i < kFoSlots; ++i) {
       if (memcmp(table[i].PortName, portName, 8) != 0) continue;
       memset(table[i].PortName, 0, 8);
-      any = changed = true;
-      break;
+      return true;
     }
-    if (zdapi_set_data_to_old_line(line.data(), table, 1) != kFoOk) return kFoNotAccessible;
-    text = line.data();
-    return kFoOk;
+    return false;
   });
-  *deleted = any ? 1 : 0;
-  return rc;
 }
 
 uint32_t zdapi_del_old_persist_tgt_entry(const char *driver, FoStoreSlot *table, uint32_t *deleted,
                                          const uint8_t *nodeName) {
-  if (!table || !deleted || !nodeName || !FoDriverNameValid(driver)) return kFoNotAccessible;
-  bool any = false;
-  uint32_t rc = EditOptionLines(driver, [&](std::string &text, bool &changed) -> uint32_t {
-    std::vector<char> line(kFoOldLineSize, 0);
-    if (!CopyLine(text, line.data())) return kFoOk;
-    uint32_t dec = zdapi_get_data_from_old_line(line.data(), table);
-    if (dec == kFoTextRefused) return dec;
-    if (dec != kFoOk) return kFoOk;
+  if (!nodeName) return kFoNotAccessible;
+  return DeleteFromLines(driver, table, deleted, [&]() {
+    bool any = false;
     for (uint32_t i = 0; i < kFoSlots; ++i) {
       FoStoreSlot &s = table[i];
       if (FoAllZero(s.PortName, 8)) continue;
@@ -278,21 +257,17 @@ uint32_t zdapi_del_old_persist_tgt_entry(const char *driver, FoStoreSlot *table,
         FoPortSummaryEntry &e = s.PortSummary->Entry[k];
         if (memcmp(e.NodeName, nodeName, 8) != 0) continue;
         memset(e.NodeName, 0, 16);
-        any = changed = true;
+        any = true;
       }
       for (uint32_t k = 0; k < s.LunData->EntryCount && k < kFoEntries; ++k) {
         FoLunDataEntry &e = s.LunData->Entry[k];
         if (memcmp(e.NodeName, nodeName, 8) != 0) continue;
         memset(e.NodeName, 0, 16);
-        any = changed = true;
+        any = true;
       }
     }
-    if (zdapi_set_data_to_old_line(line.data(), table, 1) != kFoOk) return kFoNotAccessible;
-    text = line.data();
-    return kFoOk;
+    return any;
   });
-  *deleted = any ? 1 : 0;
-  return rc;
 }
 
 }  // extern "C"

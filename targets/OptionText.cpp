@@ -188,6 +188,19 @@ uint32_t DecodeToken(FoStoreSlot &slot, const char *token, size_t length, uint16
   return kFoOk;
 }
 
+std::vector<std::string_view> Tokens(const char *text, size_t length) {
+  std::vector<std::string_view> tokens;
+  auto sep = [](char c) { return c == ' ' || c == '\\' || c == ';' || c == '\t'; };
+  size_t i = 0;
+  while (i < length) {
+    while (i < length && sep(text[i])) ++i;
+    size_t start = i;
+    while (i < length && !sep(text[i])) ++i;
+    if (i > start) tokens.emplace_back(text + start, i - start);
+  }
+  return tokens;
+}
+
 uint32_t EncodeSlots(const FoStoreSlot *table, uint32_t mode, Format format, size_t limit, std::string &out) {
   std::string text = out;
   const bool prefOffByDefault = (FoLibrarySwitches() & SD_INSTANCE_FLAG_PREF_OFF) != 0;
@@ -290,6 +303,36 @@ bool AdapterPortName(std::string_view tok, const char *key, uint8_t *out) {
   return true;
 }
 
+uint32_t DecodeSlots(FoStoreSlot *table, const char *text, size_t length, Format format) {
+  std::vector<std::string_view> tokens = Tokens(text, length);
+  uint32_t status = kFoOk;
+  char adapterKey[40], targetKey[40];
+  for (uint32_t i = 0; i < kFoSlots; ++i) {
+    FoStoreSlot &slot = table[i];
+    snprintf(adapterKey, sizeof adapterKey, "scsi-zda%u-adapter-port", i);
+    snprintf(targetKey, sizeof targetKey, "scsi-zda%u-tgt-", i);
+    uint16_t entry = 0;
+    bool found = false;
+    for (std::string_view tok : tokens) {
+      if (!found) {
+        if (tok.find(adapterKey) == std::string_view::npos) continue;
+        if (!AdapterPortName(tok, adapterKey, slot.PortName)) return kFoNotAccessible;
+        slot.PortSummary->EntryCount = 0;
+        slot.LunData->EntryCount = 0;
+        found = true;
+        continue;
+      }
+      if (tok.find(targetKey) == std::string_view::npos) continue;
+      if (format == Format::Store && tok.find("-di") == std::string_view::npos) continue;
+      status = DecodeToken(slot, tok.data(), tok.size(), entry, format);
+      if (status == kFoOk) continue;
+      if (format == Format::OldLine) return status;
+      break;
+    }
+  }
+  return status;
+}
+
 }  // namespace fo_text
 
 namespace {
@@ -314,34 +357,7 @@ uint32_t zdapi_get_data_from_line(char *text, FoStoreSlot *table) {
     if (!SlotHasLists(table[i])) return kFoGeneral;
     fo_text::PrepareLuns(table[i], prepared);
   }
-  std::vector<std::string_view> tokens;
-  fo_text::ForEachToken(text, length, [&](const char *t, size_t n) {
-    tokens.emplace_back(t, n);
-    return true;
-  });
-  uint32_t status = kFoOk;
-  char adapterKey[40], targetKey[40];
-  for (uint32_t i = 0; i < kFoSlots; ++i) {
-    FoStoreSlot &slot = table[i];
-    snprintf(adapterKey, sizeof adapterKey, "scsi-zda%u-adapter-port", i);
-    snprintf(targetKey, sizeof targetKey, "scsi-zda%u-tgt-", i);
-    uint16_t entry = 0;
-    bool found = false;
-    for (std::string_view tok : tokens) {
-      if (!found) {
-        if (tok.find(adapterKey) == std::string_view::npos) continue;
-        if (!fo_text::AdapterPortName(tok, adapterKey, slot.PortName)) return kFoNotAccessible;
-        slot.PortSummary->EntryCount = 0;
-        slot.LunData->EntryCount = 0;
-        found = true;
-        continue;
-      }
-      if (tok.find(targetKey) == std::string_view::npos || tok.find("-di") == std::string_view::npos) continue;
-      status = fo_text::DecodeToken(slot, tok.data(), tok.size(), entry, Format::Store);
-      if (status != kFoOk) break;
-    }
-  }
-  return status;
+  return fo_text::DecodeSlots(table, text, length, Format::Store);
 }
 
 uint32_t zdapi_get_data_from_line_for_wwpn(char *text, FoStoreSlot *table, const uint8_t *portName) {
@@ -353,11 +369,7 @@ uint32_t zdapi_get_data_from_line_for_wwpn(char *text, FoStoreSlot *table, const
   FoStoreSlot &slot = table[0];
   if (!SlotHasLists(slot)) return kFoGeneral;
   fo_text::PrepareLuns(slot, PreparedLunByte());
-  std::vector<std::string_view> tokens;
-  fo_text::ForEachToken(text, length, [&](const char *t, size_t n) {
-    tokens.emplace_back(t, n);
-    return true;
-  });
+  std::vector<std::string_view> tokens = fo_text::Tokens(text, length);
   char adapterKey[40], targetKey[40];
   for (uint32_t i = 0; i < kFoSlots; ++i) {
     snprintf(adapterKey, sizeof adapterKey, "scsi-zda%u-adapter-port", i);

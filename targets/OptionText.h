@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "targets/FoRecords.h"
 
@@ -45,17 +46,13 @@ uint32_t EncodeSlots(const FoStoreSlot *table, uint32_t mode, Format format, siz
 uint32_t DecodeToken(FoStoreSlot &slot, const char *token, size_t length, uint16_t &entry, Format format);
 // Sets every LUN byte of the slot's 256 entries to `value`.
 void PrepareLuns(FoStoreSlot &slot, uint8_t value);
-// Calls fn(token, length) for each token of text[0, length).
-template <typename Fn>
-void ForEachToken(const char *text, size_t length, Fn fn) {
-  size_t i = 0;
-  while (i < length) {
-    while (i < length && (text[i] == ' ' || text[i] == '\\' || text[i] == ';' || text[i] == '\t')) ++i;
-    size_t start = i;
-    while (i < length && !(text[i] == ' ' || text[i] == '\\' || text[i] == ';' || text[i] == '\t')) ++i;
-    if (i > start && !fn(text + start, i - start)) return;
-  }
-}
+// The tokens of text[0, length), split at blank, backslash, semicolon, tab.
+std::vector<std::string_view> Tokens(const char *text, size_t length);
+// Decodes every slot of a text whose LUN bytes are prepared: each slot's
+// first adapter token, then its later target tokens. In the store format a
+// failing token ends its slot and the status of the last token decoded is
+// returned; in the old line the first failure is returned at once.
+uint32_t DecodeSlots(FoStoreSlot *table, const char *text, size_t length, Format format);
 // The port name of an adapter token of key `key`; false without its "=".
 bool AdapterPortName(std::string_view tok, const char *key, uint8_t *out);
 // Reads up to n bytes of hexadecimal pairs; bytes without a pair are 0.

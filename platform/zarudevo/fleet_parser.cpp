@@ -74,6 +74,10 @@ const KeySpec kPortKeys[] = {
   // QoS settings (SDGetQoS, SDSetQoS).
   {"qos_type",            ValueKind::Choice,    0,      "priority,bandwidth", false},
   {"qos_value",           ValueKind::Number,    100,    nullptr, false},
+  // The driver instance of the port (the instance table).
+  {"driver_name",         ValueKind::Text,      15,     nullptr, true},
+  {"host_number",         ValueKind::Number,    0xFFFF, nullptr, true},
+  {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

@@ -1,6 +1,7 @@
 // Opening ports and reading their properties, statistics and NVRAM.
 #include <cstring>
 
+#include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/nvram_image.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -46,6 +47,7 @@ extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
     }
     *handle = kHandleBase + instance;
     markOpen(*handle, true);
+    instanceTableOpened(fleet, instance, *handle);
     status = SD_STATUS_OK;
     return changed;
   });
@@ -54,7 +56,10 @@ extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
 
 extern "C" uint32_t SDCloseDevice(uint32_t handle) {
   uint32_t st = runPortCall(handle, "SDCloseDevice", [](const PortView &) { return SD_STATUS_OK; });
-  if (st == SD_STATUS_OK) markOpen(handle, false);
+  if (st == SD_STATUS_OK) {
+    markOpen(handle, false);
+    instanceTableClosed(handle);
+  }
   return st;
 }
 

@@ -669,6 +669,49 @@ SD_ASSERT_LAYOUT(offsetof(SdQosRecord, QosValue) == 8, "QoS value");
  * range and keeps the port's settings. */
 uint32_t SDGetQoS(uint32_t handle, SdQosRecord *record);
 uint32_t SDSetQoS(uint32_t handle, const SdQosRecord *record);
+/* Adapter instance table: one record per instance (port), filled when the
+ * process first opens a port; a record's Handle is set while the instance is
+ * open in this process. A scan stops at the first record not in use (the
+ * last record never is). */
+#define SD_INSTANCE_RECORDS            32u
+#define SD_DEFAULT_DRIVER_NAME         "zda2xxx"
+#define SD_INSTANCE_FLAG_NEW_IOCTL     0x002u /* the driver takes the new extended ioctl block */
+#define SD_INSTANCE_FLAG_NEW_STORE     0x008u /* persistent data in the new configuration store */
+#define SD_INSTANCE_FLAG_FO_REFUSED    0x020u /* record 0 only: failover commands refused */
+#define SD_INSTANCE_FLAG_LARGE_LAYOUT  0x040u /* record 0 only: large failover record layouts */
+#define SD_INSTANCE_FLAG_PREF_OFF      0x100u /* record 0 only: preferred-path masks default off */
+#define SD_INSTANCE_FLAGS_DEFAULT      0x04Au
+
+typedef struct SdInstanceRecord {
+    uint8_t  InUse;             /* +0: non-zero when the record stands for an instance */
+    uint8_t  Reserved1[79];     /* +1 */
+    char     DriverName[16];    /* +80: NUL terminated */
+    uint32_t IoctlDescriptor;   /* +96 */
+    uint32_t Handle;            /* +100: 0 when the instance is not open */
+    uint8_t  Reserved2[4];      /* +104 */
+    uint16_t HostNumber;        /* +108 */
+    uint8_t  Reserved3[2];      /* +110 */
+    uint32_t Capability;        /* +112: bit 0 LUN-level failover */
+    uint8_t  Reserved4[8];      /* +116 */
+    uint8_t  WWPN[8];           /* +124 */
+    uint8_t  Reserved5[8];      /* +132 */
+    uint32_t Flags;             /* +140: SD_INSTANCE_FLAG_* */
+    uint8_t  Reserved6[40];     /* +144 */
+} SdInstanceRecord;
+
+SD_ASSERT_LAYOUT(sizeof(SdInstanceRecord) == 184, "instance record size");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, DriverName) == 80, "instance driver name");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, IoctlDescriptor) == 96, "instance descriptor");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, Handle) == 100, "instance handle");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, HostNumber) == 108, "instance host number");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, Capability) == 112, "instance capability");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, WWPN) == 124, "instance WWPN");
+SD_ASSERT_LAYOUT(offsetof(SdInstanceRecord, Flags) == 140, "instance flags");
+
+extern SdInstanceRecord api_priv_data[SD_INSTANCE_RECORDS];
+/* 0 and the instance of a handle open in this process; otherwise
+ * SD_STATUS_INVALID_HANDLE. */
+uint32_t zdapi_get_api_inst_by_handle(uint32_t handle, uint32_t *instance);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,163 @@
+#include "targets/StoreFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/CoreLog.h"
+#include "targets/OptionStore.h"
+
+namespace fo_files {
+
+namespace {
+
+bool WriteAll(int fd, const char *data, size_t size) {
+  while (size) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+ReadResult ReadFile(const std::string &path, size_t limit, std::string &out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::Failed;
+  }
+  if (static_cast<uint64_t>(st.st_size) >= limit) {
+    close(fd);
+    return ReadResult::TooBig;
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() >= limit) {
+      close(fd);
+      return ReadResult::TooBig;
+    }
+  }
+  close(fd);
+  return ReadResult::Ok;
+}
+
+StagedFile::StagedFile(const std::string &path, const std::string &data, mode_t newMode) : path_(path) {
+  mode_t mode = newMode;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return;  // never write through a link
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) return;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(temp.c_str());
+    return;
+  }
+  temp_ = temp;
+}
+
+StagedFile::~StagedFile() {
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool StagedFile::commit() {
+  if (temp_.empty()) return false;
+  if (rename(temp_.c_str(), path_.c_str()) != 0) return false;
+  temp_.clear();
+  int dir = open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode) {
+  StagedFile f(path, data, newMode);
+  return f.ok() && f.commit();
+}
+
+bool KeepCopy(const std::string &path, const std::string &copy) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  std::string data;
+  if (ReadFile(path, SIZE_MAX, data) != ReadResult::Ok) return false;
+  return ReplaceFile(copy, data, st.st_mode & 07777);
+}
+
+std::vector<std::string_view> Lines(const std::string &text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    lines.emplace_back(text.data() + start, end - start);
+    start = end;
+  }
+  return lines;
+}
+
+bool IsComment(std::string_view line) {
+  size_t p = line.find_first_not_of(" \t");
+  return p != std::string_view::npos && line[p] == '#';
+}
+
+size_t OptionsMatch(std::string_view line, const char *driver) {
+  if (IsComment(line)) return std::string_view::npos;
+  std::string key = std::string("options ") + driver;
+  for (size_t p = line.find(key); p != std::string_view::npos; p = line.find(key, p + 1)) {
+    size_t end = p + key.size();
+    if (end == line.size() || line[end] == ' ' || line[end] == '\t' || line[end] == '\n') return end;
+  }
+  return std::string_view::npos;
+}
+
+ReadResult ReadFirst(const std::vector<const char *> &paths, size_t limit, std::string &path, std::string &text) {
+  ReadResult last = ReadResult::Missing;
+  for (const char *p : paths) {
+    last = ReadFile(p, limit, text);
+    if (last == ReadResult::Missing) continue;
+    path = p;
+    return last;
+  }
+  return last;
+}
+
+void RunDepmod() {
+  static const char *const kArgs[] = {"/sbin/depmod", "-a", nullptr};
+  uint32_t rc = q_system(kArgs);
+  if (rc != 0) PADMLogMessage(3, "depmod -a: %s (status %u)", rc == 0xFFFFFFFFu ? "not run" : "failed", rc);
+}
+
+}  // namespace fo_files

@@ -1,0 +1,55 @@
+// File handling of the driver option stores: whole-file reads, atomic
+// replacement beside the file (mkstemp, fsync, rename; the replaced file's
+// mode kept), the modules files and the options line of a driver.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fo_files {
+
+enum class ReadResult { Ok, Missing, TooBig, Failed };
+// Reads a regular file whole; TooBig when it holds `limit` bytes or more.
+ReadResult ReadFile(const std::string &path, size_t limit, std::string &out);
+// A new content of a file, written to a temporary file beside it with the
+// mode of the file it replaces (`newMode` for a new file) and synced; it
+// replaces the file when committed and is removed otherwise.
+class StagedFile {
+ public:
+  StagedFile(const std::string &path, const std::string &data, mode_t newMode);
+  ~StagedFile();
+  StagedFile(const StagedFile &) = delete;
+  StagedFile &operator=(const StagedFile &) = delete;
+  bool ok() const { return !temp_.empty(); }
+  // Renames the temporary file over the file; false when that fails.
+  bool commit();
+
+ private:
+  std::string path_, temp_;
+};
+// Replaces `path` by `data` in one step; false (the old file untouched) on
+// any failure.
+bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode);
+// Keeps a copy of `path` as `copy` (replaced the same way); true when `path`
+// does not exist.
+bool KeepCopy(const std::string &path, const std::string &copy);
+
+// The lines of a text, each with its newline (the last may have none).
+std::vector<std::string_view> Lines(const std::string &text);
+// A line whose first non-blank character is '#'.
+bool IsComment(std::string_view line);
+// Position just past "options <driver>" in a line that is not a comment and
+// names the driver as a whole word; npos when there is none.
+size_t OptionsMatch(std::string_view line, const char *driver);
+
+// The first of the files that exists and reads; its path in `path`.
+ReadResult ReadFirst(const std::vector<const char *> &paths, size_t limit, std::string &path, std::string &text);
+
+// Runs "depmod -a" (absolute path, fixed environment, no shell); a missing
+// program is logged and not an error.
+void RunDepmod();
+
+}  // namespace fo_files

@@ -420,9 +420,10 @@ int RetrieveSerialNumberForTarget(SDMDevice *d, SDMTarget *t, SDMLun *lun) {
       memset(t->TargetSerialNumber, 0, sizeof(t->TargetSerialNumber));
       memcpy(t->TargetSerialNumber, t->NvmeTargetInfo + 4, 20);
       t->TargetSerialNumberLength = 20;
-      t->TargetType = 2;
-    } else {
-      t->TargetType = 1;
+      // The kind (2 NVMe) is the discovered-target property's; the target's
+      // own type keeps the peripheral device type of its LUNs, and a SCSI
+      // target keeps the kind the property gave it.
+      sdm::DiscTargetType(t) = 2;
     }
   } else {
     CoreLogMessage(kLogDebug, "RetrieveSerialNumberForTarget: page 0x80 failed (0x%x) (%s)", rc, ZdErrorText(rc));

@@ -8,6 +8,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetTreeWalk.h"
 
@@ -15,6 +16,9 @@ namespace {
 constexpr char kStrLunList[] = "LunList";
 constexpr char kStrLuns[] = "LUNs/Namespaces";
 constexpr char kResolver[] = "GetLunFromLunString";
+
+// The sub-namespace, made by the namespace and destroyed with it.
+FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
 }  // namespace
 
 FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -22,9 +26,14 @@ FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::
                                        uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
+  gLunInfoNs = new FCLunInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC LUN info", 0, 0);
 }
 
-FCLunCmdsProcessor::~FCLunCmdsProcessor() { FunctionTimer timer("FCLunCmdsProcessor::~FCLunCmdsProcessor()"); }
+FCLunCmdsProcessor::~FCLunCmdsProcessor() {
+  FunctionTimer timer("FCLunCmdsProcessor::~FCLunCmdsProcessor()");
+  delete gLunInfoNs;
+  gLunInfoNs = nullptr;
+}
 
 std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
@@ -38,6 +47,7 @@ std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
                                           CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(gLunInfoNs);
   return m_pCmdsList;
 }
 
@@ -82,10 +92,11 @@ CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   }
   std::vector<std::string> ids;
   targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
+    targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
       ids.push_back(targetwalk::LunIdentifier(e, t, l));
       TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got LUN/NSID=%s", ids.back().c_str());
-    }
+      return false;
+    });
     return false;
   });
   WriteFieldList(mode, kStrLunList, kStrLuns, ids);
@@ -125,13 +136,13 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
     return CMD_HOST_NOT_FOUND;
   }
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
-      if (targetwalk::LunIdentifier(e, t, l) != identifier) continue;
+    return targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
+      if (targetwalk::LunIdentifier(e, t, l) != identifier) return false;
+      TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got matching LUN/NSID=%s", kResolver, identifier.c_str());
       if (lun) *lun = l;
       TraceLogLevel(1, "FCLunCmdsProcessor::%s: Picked pLunEntry %p", kResolver, static_cast<void *>(l));
       return true;
-    }
-    return false;
+    });
   });
   return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
 }

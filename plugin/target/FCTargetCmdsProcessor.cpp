@@ -8,12 +8,16 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetInfoCmdsProcessor.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
 constexpr char kStrTargetList[] = "TargetList";
 constexpr char kStrTargets[] = "Targets";
 constexpr char kResolver[] = "GetTargetFromTargetString";
+
+// The sub-namespaces, made by the namespace and destroyed with it.
+FCTargetInfoCmdsProcessor *gTargetInfoNs = nullptr;
 }  // namespace
 
 std::string IdentifierWord(const std::string &text, size_t *position, size_t limit) {
@@ -52,9 +56,15 @@ FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const
                                              int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
+  gTargetInfoNs =
+      new FCTargetInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC Target info", 0, 0);
 }
 
-FCTargetCmdsProcessor::~FCTargetCmdsProcessor() { FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()"); }
+FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {
+  FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()");
+  delete gTargetInfoNs;
+  gTargetInfoNs = nullptr;
+}
 
 std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
@@ -68,6 +78,7 @@ std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
                                           CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(gTargetInfoNs);
   return m_pCmdsList;
 }
 
@@ -150,6 +161,7 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
   }
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
     if (targetwalk::TargetIdentifier(e, t) != identifier) return false;
+    TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got matching Tgt=%s", kResolver, identifier.c_str());
     if (protocol) *protocol = e;
     if (target) *target = t;
     TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Picked pTargetEntry %p", kResolver, static_cast<void *>(t));

@@ -315,4 +315,57 @@ TEST(LunInfoText, SizeInMegabytes) {
   for (const Case &c : cases) EXPECT_EQ(LunSizeInMb(c.lastLba, c.blockLength), c.mb) << c.lastLba;
 }
 
+std::string Captured(const std::function<CmdStatus()> &run, CmdStatus *status) {
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  *status = run();
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// The command statuses of the info verbs and the message each shows: the
+// resolver's status, "Failed, Host not found" without an adapter list.
+TEST_F(InfoText, CommandStatuses) {
+  FCTargetInfoCmdsProcessor targetInfo(nullptr, "info", "-v", "", 0, 0);
+  FCLunInfoCmdsProcessor lunInfo(nullptr, "info", "-v", "", 0, 0);
+  const std::string id = targetwalk::TargetIdentifier(port_, target_);
+  struct Case {
+    bool lun;
+    std::string word;
+    bool tree;
+    CmdStatus status;
+    const char *message;
+  } cases[] = {
+      {false, id, true, CMD_SUCCESS, "Success"},
+      {false, id + "x", true, CMD_INVALID_PARAM, "Failed, Invalid parameter"},
+      {false, "help", true, CMD_HELP_REQUESTED, "Failed, Unknown"},
+      {false, id, false, CMD_HOST_NOT_FOUND, "Failed, Host not found"},
+      {true, id + "_LUN_5", true, CMD_SUCCESS, "Success"},
+      {true, id + "_LUN_6", true, CMD_INVALID_PARAM, "Failed, Invalid parameter"},
+      {true, "?", true, CMD_HELP_REQUESTED, "Failed, Unknown"},
+      {true, id + "_LUN_5", false, CMD_HOST_NOT_FOUND, "Failed, Host not found"},
+  };
+  for (const Case &c : cases) {
+    gpAdapterList = c.tree ? tree_.list() : nullptr;
+    CmdWords words = {c.word};
+    CmdStatus status = 0;
+    const std::string out = Captured(
+        [&] { return c.lun ? lunInfo.CmdGetCommon(words, OUTPUT_TEXT) : targetInfo.CmdGetCommon(words, OUTPUT_TEXT); },
+        &status);
+    EXPECT_EQ(status, c.status) << c.word;
+    EXPECT_NE(out.find(std::string("Message: ") + c.message + "\n"), std::string::npos) << c.word << "\n" << out;
+  }
+  // The error document of the memory status.
+  CmdStatus none = 0;
+  EXPECT_EQ(Captured(
+                [&] {
+                  lunInfo.DisplayError(CMD_MEMORY_ERROR, OUTPUT_ESXCLI);
+                  return CMD_SUCCESS;
+                },
+                &none),
+            "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"LunInformation\">\n"
+            "<field name=\"Message\">\n<string>Failed, Memory Error</string></field>\n<field name=\"LunInfo\">\n"
+            "<list type=\"structure\">\n</list>\n</field>\n</structure>\n</output>\n");
+}
+
 }  // namespace

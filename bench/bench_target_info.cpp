@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,20 +26,7 @@ std::unique_ptr<Host> MakeHost(int luns) {
   h->port = h->tree.AddFunction(h->tree.AddPort(h->tree.AddAdapter("HX6422", "ZSB001"), 1), 0x00);
   h->target = h->tree.AddTarget(h->port, 0x01, {});
   for (int other = 2; other < 10; ++other) h->tree.AddTarget(h->port, static_cast<uint8_t>(other), {0});
-  // The LUN copies, linked the way the library links them.
-  ZDUAPILun *last = nullptr;
-  for (int n = 0; n < luns; ++n) {
-    auto *l = static_cast<ZDUAPILun *>(calloc(1, sizeof(ZDUAPILun)));
-    l->LunID = static_cast<uint16_t>(n);
-    l->pPrev = last;
-    if (last)
-      last->pNext = l;
-    else
-      h->target->LunList.head = reinterpret_cast<SDMLun *>(l);
-    h->target->LunList.tail = reinterpret_cast<SDMLun *>(l);
-    ++h->target->LunList.count;
-    last = l;
-  }
+  for (int n = 0; n < luns; ++n) h->tree.AddLun(h->target, static_cast<uint16_t>(n));
   return h;
 }
 

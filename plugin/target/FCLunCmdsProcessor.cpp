@@ -90,6 +90,8 @@ CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
     TraceLogLevel(4, "FCLunCmdsProcessor::CmdListCommon: List is NULL");
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
+                static_cast<int>(list->count));
   std::vector<std::string> ids;
   targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
     targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
@@ -135,6 +137,8 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
     TraceLogLevel(4, "FCLunCmdsProcessor::%s: Adapter List is NULL", kResolver);
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
+                static_cast<int>(list->count));
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
     return targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
       if (targetwalk::LunIdentifier(e, t, l) != identifier) return false;

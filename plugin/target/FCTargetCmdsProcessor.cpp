@@ -124,8 +124,10 @@ CmdStatus FCTargetCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
                 static_cast<int>(list->count));
   std::vector<std::string> ids;
-  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    ids.push_back(targetwalk::TargetIdentifier(e, t));
+  ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Got Tgt Count=%d",
+                  static_cast<int>(e->Device.TargetList.count));
+    for (SDMTarget *t = e->Device.TargetList.head; t; t = t->next) ids.push_back(targetwalk::TargetIdentifier(e, t));
     return false;
   });
   WriteFieldList(mode, kStrTargetList, kStrTargets, ids);
@@ -159,6 +161,8 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
     TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Adapter List is NULL", kResolver);
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
+                static_cast<int>(list->count));
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
     if (targetwalk::TargetIdentifier(e, t) != identifier) return false;
     TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got matching Tgt=%s", kResolver, identifier.c_str());

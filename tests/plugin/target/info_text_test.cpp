@@ -121,6 +121,16 @@ TEST_F(InfoText, LunListStopsAtTheCountAndAtTheEnd) {
   EXPECT_EQ(FCLunCmdsProcessor::GetLunFromLunString({base + "_LUN_5"}, &lun), CMD_INVALID_PARAM);
 }
 
+TEST_F(InfoText, EveryLineOfALongLunList) {
+  for (uint16_t n = 6; n < 3000; ++n) tree_.AddLun(target_, n);
+  const std::string text = TargetInfoText(port_, target_);
+  const std::string luns = Value(text, "Luns");
+  EXPECT_EQ(luns.compare(0, 20, "LUN_0, LUN_1, LUN_5,"), 0);
+  EXPECT_EQ(luns.substr(luns.size() - 18), "LUN_2998, LUN_2999");
+  EXPECT_EQ(Value(text, "Status"), "Online");
+  EXPECT_GT(text.size(), 4096u);
+}
+
 struct LineCase {
   const char *what;
   std::function<void(CoreProtocolEntry *, SDMTarget *)> setup;

@@ -10,6 +10,7 @@
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
@@ -38,15 +39,9 @@ FCLunCmdsProcessor::~FCLunCmdsProcessor() {
 std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar FC LUNs";
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
-                                          CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(this, m_pCmdsList, "list", "Discover list of Zendar FC LUNs",
+                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
+                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli), CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage));
   m_pCmdsList->push_back(gLunInfoNs);
   return m_pCmdsList;
 }
@@ -56,16 +51,10 @@ CmdStatus FCLunCmdsProcessor::ShowCommandList(CmdWords &words) {
 }
 
 CmdStatus FCLunCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCLunCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCLunCmdsProcessor", usageId, "Usage: list\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: list\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCLunCmdsProcessor::CmdList(CmdWords &words) {

@@ -2,13 +2,13 @@
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 
 #include <cstdio>
-#include <new>
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetResult.h"
 
 namespace {
@@ -72,31 +72,20 @@ FCLunInfoCmdsProcessor::~FCLunInfoCmdsProcessor() {
 std::vector<CmdProcessor *> *FCLunInfoCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar FC LUN information";
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "get", "", getText, false, 0, 0, CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCLunInfoCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCLunInfoCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
-                                          CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGetCli),
-                                          CMD_USAGE_CALLBACK(&FCLunInfoCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(
+      this, m_pCmdsList, "get", "get Zendar FC LUN information", CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGet),
+      CMD_CALLBACK(&FCLunInfoCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGetCli),
+      CMD_USAGE_CALLBACK(&FCLunInfoCmdsProcessor::Usage));
   return m_pCmdsList;
 }
 
 CmdStatus FCLunInfoCmdsProcessor::ShowCommandList(CmdWords &words) { return ShowHelpListing("FC LUN info", words); }
 
 CmdStatus FCLunInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCLunInfoCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCLunInfoCmdsProcessor", usageId, "Usage: get [port identifier]\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: get [port identifier]\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCLunInfoCmdsProcessor::CmdGet(CmdWords &words) {
@@ -122,18 +111,7 @@ CmdStatus FCLunInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
 }
 
 CmdStatus FCLunInfoCmdsProcessor::DisplayLunInfo(ZDUAPILun *lun, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kDisplay);
-  std::string text;
-  try {
-    text = LunInfoText(lun);
-  } catch (const std::bad_alloc &) {
-    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, kDisplay);
-    DisplayError(CMD_MEMORY_ERROR, mode);
-    return CMD_MEMORY_ERROR;
-  }
-  WriteTargetResult(*this, mode, kNames, cstr::kSuccess, &text);
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, kDisplay);
-  return CMD_SUCCESS;
+  return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] { return LunInfoText(lun); });
 }
 
 void FCLunInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {

@@ -9,6 +9,7 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
@@ -69,15 +70,10 @@ FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {
 std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar FC Targets";
-  m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(
+      this, m_pCmdsList, "list", "Discover list of Zendar FC Targets", CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList),
+      CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
+      CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage));
   m_pCmdsList->push_back(gTargetInfoNs);
   return m_pCmdsList;
 }
@@ -87,16 +83,10 @@ CmdStatus FCTargetCmdsProcessor::ShowCommandList(CmdWords &words) {
 }
 
 CmdStatus FCTargetCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCTargetCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCTargetCmdsProcessor", usageId, "Usage: list\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: list\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCTargetCmdsProcessor::CmdList(CmdWords &words) {

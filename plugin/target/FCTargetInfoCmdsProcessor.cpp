@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -11,6 +10,7 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetResult.h"
 #include "plugin/target/TargetTreeWalk.h"
 
@@ -181,15 +181,10 @@ FCTargetInfoCmdsProcessor::~FCTargetInfoCmdsProcessor() {
 std::vector<CmdProcessor *> *FCTargetInfoCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar FC Target information";
-  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
-                                          CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCTargetInfoCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCTargetInfoCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
-                                          CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGetCli),
-                                          CMD_USAGE_CALLBACK(&FCTargetInfoCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(
+      this, m_pCmdsList, "get", "get Zendar FC Target information", CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGet),
+      CMD_CALLBACK(&FCTargetInfoCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGetCli),
+      CMD_USAGE_CALLBACK(&FCTargetInfoCmdsProcessor::Usage));
   return m_pCmdsList;
 }
 
@@ -198,16 +193,10 @@ CmdStatus FCTargetInfoCmdsProcessor::ShowCommandList(CmdWords &words) {
 }
 
 CmdStatus FCTargetInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCTargetInfoCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCTargetInfoCmdsProcessor", usageId, "Usage: get [port identifier]\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: get [port identifier]\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCTargetInfoCmdsProcessor::CmdGet(CmdWords &words) {
@@ -234,18 +223,7 @@ CmdStatus FCTargetInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
 }
 
 CmdStatus FCTargetInfoCmdsProcessor::DisplayTargetInfo(CoreProtocolEntry *entry, SDMTarget *target, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kDisplay);
-  std::string text;
-  try {
-    text = TargetInfoText(entry, target);
-  } catch (const std::bad_alloc &) {
-    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, kDisplay);
-    DisplayError(CMD_MEMORY_ERROR, mode);
-    return CMD_MEMORY_ERROR;
-  }
-  WriteTargetResult(*this, mode, kNames, cstr::kSuccess, &text);
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, kDisplay);
-  return CMD_SUCCESS;
+  return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] { return TargetInfoText(entry, target); });
 }
 
 void FCTargetInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
@@ -42,6 +43,22 @@ void DisplayTargetError(Serializer &out, const TargetResultNames &names, const C
   TraceLogLevel(1, "%s::%s: %s=%s", names.className, "DisplayError", cstr::kMessage, text);
   WriteTargetResult(out, mode, names, text, nullptr);
   TraceLogLevel(1, "%s::%s: Exiting", names.className, "DisplayError");
+}
+
+CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, const char *function, int mode,
+                              const std::function<std::string()> &build) {
+  TraceLogLevel(1, "%s::%s: Entered", names.className, function);
+  std::string text;
+  try {
+    text = build();
+  } catch (const std::bad_alloc &) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", names.className, function);
+    DisplayTargetError(out, names, kTargetInfoStatusTexts, kTargetInfoStatusTextCount, CMD_MEMORY_ERROR, mode);
+    return CMD_MEMORY_ERROR;
+  }
+  WriteTargetResult(out, mode, names, cstr::kSuccess, &text);
+  TraceLogLevel(1, "%s::%s: Exiting", names.className, function);
+  return CMD_SUCCESS;
 }
 
 std::string FieldText(const uint8_t *field, size_t width) {

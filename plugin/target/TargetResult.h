@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "plugin/runtime/CmdStatus.h"
@@ -25,6 +26,12 @@ void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names
 // ("Failed, Unknown" when it is not listed) and an empty list.
 void DisplayTargetError(Serializer &out, const TargetResultNames &names, const CmdStatusText *table, size_t count,
                         CmdStatus status, int mode);
+
+// The document of an information verb: "Success" and the text build()
+// makes, traced as the namespace's function; when there is no memory for
+// the text, the error document of status 42 instead. 0 or 42.
+CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, const char *function, int mode,
+                              const std::function<std::string()> &build);
 
 // The status texts of the target and LUN information namespaces.
 extern const CmdStatusText kTargetInfoStatusTexts[];

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "plugin/target/FCLunCmdsProcessor.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
+#include "plugin/target/TargetResult.h"
 #include "plugin/target/TargetTreeWalk.h"
 #include "tests/fixtures/adapter_tree.h"
 
@@ -116,6 +118,15 @@ TEST_F(InfoText, LunListStopsAtTheCountAndAtTheEnd) {
   // The list and the resolver walk the same entries.
   target_->LunList.count = 2;
   const std::string base = targetwalk::TargetIdentifier(port_, target_);
+  FCLunCmdsProcessor lunNs(nullptr, "lun", "-t", "", 0, 0);
+  CmdWords none;
+  fflush(stdout);
+  testing::internal::CaptureStdout();
+  lunNs.CmdListCommon(none, OUTPUT_TEXT);
+  fflush(stdout);
+  const std::string listed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(listed.find(base + "_LUN_1\n"), std::string::npos);
+  EXPECT_EQ(listed.find(base + "_LUN_5\n"), std::string::npos);
   ZDUAPILun *lun = nullptr;
   EXPECT_EQ(FCLunCmdsProcessor::GetLunFromLunString({base + "_LUN_1"}, &lun), CMD_SUCCESS);
   EXPECT_EQ(FCLunCmdsProcessor::GetLunFromLunString({base + "_LUN_5"}, &lun), CMD_INVALID_PARAM);
@@ -365,17 +376,19 @@ TEST_F(InfoText, CommandStatuses) {
     EXPECT_EQ(status, c.status) << c.word;
     EXPECT_NE(out.find(std::string("Message: ") + c.message + "\n"), std::string::npos) << c.word << "\n" << out;
   }
-  // The error document of the memory status.
-  CmdStatus none = 0;
+  // A text that gets no memory: the error document of status 42, and 42.
+  const TargetResultNames names = {"FCLunInfoCmdsProcessor", "LunInformation", "LunInfo", "LunInfoList"};
+  CmdStatus status = 0;
   EXPECT_EQ(Captured(
                 [&] {
-                  lunInfo.DisplayError(CMD_MEMORY_ERROR, OUTPUT_ESXCLI);
-                  return CMD_SUCCESS;
+                  return DisplayInfoDocument(lunInfo, names, "DisplayLunInfo", OUTPUT_ESXCLI,
+                                             []() -> std::string { throw std::bad_alloc(); });
                 },
-                &none),
+                &status),
             "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"LunInformation\">\n"
             "<field name=\"Message\">\n<string>Failed, Memory Error</string></field>\n<field name=\"LunInfo\">\n"
             "<list type=\"structure\">\n</list>\n</field>\n</structure>\n</output>\n");
+  EXPECT_EQ(status, CMD_MEMORY_ERROR);
 }
 
 }  // namespace

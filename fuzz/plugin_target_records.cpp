@@ -16,6 +16,7 @@ namespace {
 
 size_t Take(const uint8_t *&data, size_t &size, void *out, size_t n) {
   const size_t k = size < n ? size : n;
+  if (k == 0) return 0;
   memcpy(out, data, k);
   data += k;
   size -= k;

@@ -195,6 +195,38 @@ inline uint16_t DiscLoopId(const SDMTarget *t) { return Get16(t->DiscTargetPrope
 
 }  // namespace sdm
 
+// Target record: the state bytes of the discovered-target property, the
+// peripheral device type, the NVMe controller identity and the remote-port
+// and secure-port entries as discovery stored them.
+namespace sdm {
+
+inline uint8_t CongestionState(const SDMTarget *t) { return t->DiscTargetProperty[48]; }
+inline uint8_t LinkIntegrityEvents(const SDMTarget *t) { return t->DiscTargetProperty[49]; }
+inline uint8_t VirtualLaneState(const SDMTarget *t) { return t->DiscTargetProperty[50]; }
+inline uint8_t IoThrottleState(const SDMTarget *t) { return t->DiscTargetProperty[51]; }
+inline uint32_t SecondsSinceEvent(const SDMTarget *t) { return Get32(t->DiscTargetProperty, 52); }
+// SCSI peripheral device type of the target (999 when it never answered).
+inline int32_t PeripheralDeviceType(const SDMTarget *t) { return static_cast<int32_t>(t->TargetType); }
+
+constexpr size_t kNvmeFwRevisionSize = 8;
+constexpr size_t kNvmeSubsystemNqnSize = 256;
+inline const uint8_t *NvmeFwRevision(const SDMTarget *t) { return t->NvmeTargetInfo + 64; }
+inline uint16_t NvmeControllerId(const SDMTarget *t) { return Get16(t->NvmeTargetInfo, 78); }
+inline const uint8_t *NvmeSubsystemNqn(const SDMTarget *t) { return t->NvmeTargetInfo + 96; }
+
+inline const uint8_t *RemotePortId(const SDMTarget *t) { return t->RemotePortInfo; }
+inline uint8_t RemoteRole(const SDMTarget *t) { return t->RemotePortInfo[4]; }
+inline const uint8_t *RemotePortName(const SDMTarget *t) { return t->RemotePortInfo + 8; }
+inline uint32_t RemoteSessionState(const SDMTarget *t) { return Get32(t->RemotePortInfo, 32); }
+
+inline const uint8_t *SecurePortId(const SDMTarget *t) { return t->SecurePortInfo; }
+inline const uint8_t *SecurePortName(const SDMTarget *t) { return t->SecurePortInfo + 4; }
+inline uint8_t SecureRemoteType(const SDMTarget *t) { return t->SecurePortInfo[12]; }
+inline uint8_t SecureRemoteState(const SDMTarget *t) { return t->SecurePortInfo[13]; }
+inline uint8_t SecureAuthState(const SDMTarget *t) { return t->SecurePortInfo[14]; }
+
+}  // namespace sdm
+
 extern "C" {
 
 extern SDMDeviceList g_sdmDeviceList;

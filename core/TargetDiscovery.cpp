@@ -420,9 +420,10 @@ int RetrieveSerialNumberForTarget(SDMDevice *d, SDMTarget *t, SDMLun *lun) {
       memset(t->TargetSerialNumber, 0, sizeof(t->TargetSerialNumber));
       memcpy(t->TargetSerialNumber, t->NvmeTargetInfo + 4, 20);
       t->TargetSerialNumberLength = 20;
-      t->TargetType = 2;
-    } else {
-      t->TargetType = 1;
+      // The kind (2 NVMe) is the discovered-target property's; the target's
+      // own type keeps the peripheral device type of its LUNs, and a SCSI
+      // target keeps the kind the property gave it.
+      sdm::DiscTargetType(t) = 2;
     }
   } else {
     CoreLogMessage(kLogDebug, "RetrieveSerialNumberForTarget: page 0x80 failed (0x%x) (%s)", rc, ZdErrorText(rc));
@@ -669,7 +670,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
           sdm::Set16(t->DiscTargetProperty, 22, sdm::Get16(e, 22));
         }
         if (nvme) {
-          t->TargetType = 2;
+          sdm::DiscTargetType(t) = 2;
           t->TargetFlags |= kSdmTgtNvme;
           uint8_t info[1024];
           memset(info, 0, sizeof(info));
@@ -697,7 +698,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
       t->TargetAgentFlags = kSdmAgentConfigured;
       if (nvme) {
         t->TargetFlags |= kSdmTgtNvme;
-        t->TargetType = 2;
+        sdm::DiscTargetType(t) = 2;
         sdm::PortType(t) = 1;
         uint8_t info[1024];
         memset(info, 0, sizeof(info));
@@ -705,7 +706,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
         if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0)
           memcpy(t->NvmeTargetInfo, info, sizeof(info));
       } else {
-        t->TargetType = 1;
+        sdm::DiscTargetType(t) = 1;
       }
       t->TargetAbilityFlags |= kSdmAbilityCreated;
       if (m.mode != 7) {
@@ -949,12 +950,12 @@ int QueryNPIVTargetInformation(SDMDevice *d, SDMTarget *t) {
     memset(info, 0, sizeof(info));
     ZdScsiAddress a = AddressOf(t, 0);
     if (ZdCall(SDGetNVMeTargetInfo, d->DeviceHandle, &a, info, 0u) == 0) {
-      t->TargetType = 2;
+      sdm::DiscTargetType(t) = 2;
       t->TargetFlags |= kSdmTgtNvme;
       memcpy(t->NvmeTargetInfo, info, sizeof(info));
     }
   } else {
-    t->TargetType = 1;
+    sdm::DiscTargetType(t) = 1;
     t->TargetFlags &= ~kSdmTgtNvme;
   }
   uint8_t inq[36];

@@ -1,6 +1,7 @@
 // Instances of a fleet and the values a port or target takes when the
 // description leaves a key out.
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 #include "platform/zarudevo/fleet_model.h"
@@ -141,6 +142,17 @@ bool targetLoggedIn(const PortView &port, const Target &t) {
 }
 
 uint16_t targetId(const Target &t) { return static_cast<uint16_t>(t.section.number("target_id", t.index)); }
+
+std::string targetNqn(const PortView &port, const Target &t) {
+  std::string nqn = t.section.text("nqn", "");
+  if (!nqn.empty()) return nqn;
+  uint8_t w[8];
+  targetWwpn(port, t, w);
+  char buf[64];
+  snprintf(buf, sizeof buf, "nqn.2014-08.com.zendar:subsystem.%02x%02x%02x%02x%02x%02x%02x%02x", w[0], w[1], w[2],
+           w[3], w[4], w[5], w[6], w[7]);
+  return buf;
+}
 
 std::vector<const Target *> PortView::discovered() const {
   std::vector<const Target *> out;

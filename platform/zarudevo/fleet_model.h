@@ -183,6 +183,9 @@ Presence targetPresence(const Target &t);
 bool targetLoggedIn(const PortView &port, const Target &t);
 // Driver target id: the `target_id` key, else the target's index.
 uint16_t targetId(const Target &t);
+// Subsystem NQN of an NVMe target: the `nqn` key, else one made of its
+// port name.
+std::string targetNqn(const PortView &port, const Target &t);
 // A LUN of a target: its [lun] section, or, for a number below the target's
 // `lun_count`, a shared LUN with default values (use the number asked for,
 // not its `number`). Null when the target has no such LUN.

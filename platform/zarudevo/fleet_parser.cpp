@@ -97,6 +97,15 @@ const KeySpec kTargetKeys[] = {
   {"loop_id",             ValueKind::Number, 0xFFFF, nullptr, false},
   {"security",            ValueKind::Choice, 0,      "off,on", false},
   {"auth_state",          ValueKind::Choice, 0,      "na,needed,pending,failed,complete,terminate", false},
+  // What the discovered-target property and the NVMe controller identity
+  // report beside the names.
+  {"congestion_state",    ValueKind::Number, 0xFF,   nullptr, false},
+  {"li_events",           ValueKind::Number, 0xFF,   nullptr, false},
+  {"vl_state",            ValueKind::Number, 0xFF,   nullptr, false},
+  {"io_throttle_state",   ValueKind::Number, 0xFF,   nullptr, false},
+  {"seconds_since_event", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"nqn",                 ValueKind::Text,   255,    nullptr, false},
+  {"controller_id",       ValueKind::Number, 0xFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

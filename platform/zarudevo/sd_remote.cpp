@@ -55,6 +55,11 @@ extern "C" uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t 
     r->TargetType = nvme ? 2 : 1;
     r->TargetState = 1;
     r->LoopID = static_cast<uint16_t>(t.section.number("loop_id", t.index));
+    r->CongestionState = static_cast<uint8_t>(t.section.number("congestion_state", 0));
+    r->LiEvents = static_cast<uint8_t>(t.section.number("li_events", 0));
+    r->VlState = static_cast<uint8_t>(t.section.number("vl_state", 0));
+    r->IoThrottleState = static_cast<uint8_t>(t.section.number("io_throttle_state", 0));
+    r->SecondsSinceEvent = static_cast<uint32_t>(t.section.number("seconds_since_event", 0));
     return SD_STATUS_OK;
   });
 }
@@ -113,6 +118,8 @@ extern "C" uint32_t SDGetNVMeTargetInfo(uint32_t handle, const SdScsiAddress *ad
     padText(info.Model, sizeof info.Model,
             t->section.text("vendor", "ZSIM") + " " + t->section.text("product", "NVME"));
     padText(info.FwRevision, sizeof info.FwRevision, t->section.text("revision", "0001"));
+    info.ControllerId = static_cast<uint16_t>(t->section.number("controller_id", 1));
+    copyText(info.SubNqn, sizeof info.SubNqn, targetNqn(v, *t));
     std::memcpy(buffer, &info, sizeof info);
     return SD_STATUS_OK;
   });

@@ -239,7 +239,13 @@ typedef struct DiscTargetProperty {
     uint8_t  TargetType;    /* +27: 1 SCSI/FCP, 2 NVMe */
     uint16_t LoopID;        /* +28 */
     uint16_t PathId;        /* +30 */
-    uint8_t  Reserved3[124];/* +32 */
+    uint8_t  Reserved3[16]; /* +32 */
+    uint8_t  CongestionState;   /* +48: 0 healthy, 1 congested */
+    uint8_t  LiEvents;          /* +49: link integrity events seen */
+    uint8_t  VlState;           /* +50: virtual lane 1 slow, 2 normal, 3 fast */
+    uint8_t  IoThrottleState;   /* +51: 1 none, 2 active */
+    uint32_t SecondsSinceEvent; /* +52 */
+    uint8_t  Reserved4[100];    /* +56 */
 } DiscTargetProperty;
 
 /* Entry of the port database (292 bytes; the buffer starts with two u32
@@ -309,7 +315,11 @@ typedef struct SdNvmeTargetInfo {
     char     Serial[20];    /* +4: blank padded */
     char     Model[40];     /* +24: blank padded */
     char     FwRevision[8]; /* +64: blank padded */
-    uint8_t  Rest[952];     /* +72 */
+    uint8_t  Reserved1[6];  /* +72 */
+    uint16_t ControllerId;  /* +78 */
+    uint8_t  Reserved2[16]; /* +80 */
+    char     SubNqn[256];   /* +96: subsystem NQN, NUL terminated */
+    uint8_t  Rest[672];     /* +352 */
 } SdNvmeTargetInfo;
 
 /* NVMe host identity of a port (512 bytes). */
@@ -438,6 +448,9 @@ SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, PortType) == 24, "PortType");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, TargetState) == 25, "TargetState");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, TargetType) == 27, "TargetType");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, LoopID) == 28, "LoopID");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, CongestionState) == 48, "CongestionState");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, IoThrottleState) == 51, "IoThrottleState");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, SecondsSinceEvent) == 52, "SecondsSinceEvent");
 
 SD_ASSERT_LAYOUT(sizeof(SdPortDatabaseEntry) == 292, "port database entry size");
 SD_ASSERT_LAYOUT(offsetof(SdPortDatabaseEntry, MultipathControl) == 19, "MultipathControl");
@@ -462,6 +475,8 @@ SD_ASSERT_LAYOUT(sizeof(SdNvmeTargetInfo) == 1024, "NVMe target info size");
 SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, Serial) == 4, "NVMe serial");
 SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, Model) == 24, "NVMe model");
 SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, FwRevision) == 64, "NVMe firmware revision");
+SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, ControllerId) == 78, "NVMe controller id");
+SD_ASSERT_LAYOUT(offsetof(SdNvmeTargetInfo, SubNqn) == 96, "NVMe subsystem NQN");
 SD_ASSERT_LAYOUT(sizeof(SdNvmeHostInfo) == 512, "NVMe host info size");
 SD_ASSERT_LAYOUT(sizeof(SdRemotePortHeader) == 32, "remote port header size");
 SD_ASSERT_LAYOUT(sizeof(SdRemotePortEntry) == 64, "remote port entry size");

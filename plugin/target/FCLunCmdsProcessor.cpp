@@ -8,13 +8,18 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
 constexpr char kStrLunList[] = "LunList";
 constexpr char kStrLuns[] = "LUNs/Namespaces";
 constexpr char kResolver[] = "GetLunFromLunString";
+
+// The sub-namespace, made by the namespace and destroyed with it.
+FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
 }  // namespace
 
 FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -22,22 +27,22 @@ FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::
                                        uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
+  gLunInfoNs = new FCLunInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC LUN info", 0, 0);
 }
 
-FCLunCmdsProcessor::~FCLunCmdsProcessor() { FunctionTimer timer("FCLunCmdsProcessor::~FCLunCmdsProcessor()"); }
+FCLunCmdsProcessor::~FCLunCmdsProcessor() {
+  FunctionTimer timer("FCLunCmdsProcessor::~FCLunCmdsProcessor()");
+  delete gLunInfoNs;
+  gLunInfoNs = nullptr;
+}
 
 std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar FC LUNs";
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
-                                          CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(this, m_pCmdsList, "list", "Discover list of Zendar FC LUNs",
+                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
+                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli), CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage));
+  m_pCmdsList->push_back(gLunInfoNs);
   return m_pCmdsList;
 }
 
@@ -46,16 +51,10 @@ CmdStatus FCLunCmdsProcessor::ShowCommandList(CmdWords &words) {
 }
 
 CmdStatus FCLunCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCLunCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCLunCmdsProcessor", usageId, "Usage: list\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: list\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCLunCmdsProcessor::CmdList(CmdWords &words) {
@@ -80,12 +79,15 @@ CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
     TraceLogLevel(4, "FCLunCmdsProcessor::CmdListCommon: List is NULL");
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
+                static_cast<int>(list->count));
   std::vector<std::string> ids;
   targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
+    targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
       ids.push_back(targetwalk::LunIdentifier(e, t, l));
       TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got LUN/NSID=%s", ids.back().c_str());
-    }
+      return false;
+    });
     return false;
   });
   WriteFieldList(mode, kStrLunList, kStrLuns, ids);
@@ -124,14 +126,16 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
     TraceLogLevel(4, "FCLunCmdsProcessor::%s: Adapter List is NULL", kResolver);
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
+                static_cast<int>(list->count));
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    for (ZDUAPILun *l = targetwalk::FirstLun(t); l; l = l->pNext) {
-      if (targetwalk::LunIdentifier(e, t, l) != identifier) continue;
+    return targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
+      if (targetwalk::LunIdentifier(e, t, l) != identifier) return false;
+      TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got matching LUN/NSID=%s", kResolver, identifier.c_str());
       if (lun) *lun = l;
       TraceLogLevel(1, "FCLunCmdsProcessor::%s: Picked pLunEntry %p", kResolver, static_cast<void *>(l));
       return true;
-    }
-    return false;
+    });
   });
   return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
 }

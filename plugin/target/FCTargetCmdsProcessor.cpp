@@ -8,12 +8,17 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetInfoCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
 constexpr char kStrTargetList[] = "TargetList";
 constexpr char kStrTargets[] = "Targets";
 constexpr char kResolver[] = "GetTargetFromTargetString";
+
+// The sub-namespaces, made by the namespace and destroyed with it.
+FCTargetInfoCmdsProcessor *gTargetInfoNs = nullptr;
 }  // namespace
 
 std::string IdentifierWord(const std::string &text, size_t *position, size_t limit) {
@@ -52,22 +57,24 @@ FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const
                                              int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
+  gTargetInfoNs =
+      new FCTargetInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC Target info", 0, 0);
 }
 
-FCTargetCmdsProcessor::~FCTargetCmdsProcessor() { FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()"); }
+FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {
+  FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()");
+  delete gTargetInfoNs;
+  gTargetInfoNs = nullptr;
+}
 
 std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar FC Targets";
-  m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList),
-                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 2, 0,
-                                          CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage)));
+  AddVerbWithTextTwin(
+      this, m_pCmdsList, "list", "Discover list of Zendar FC Targets", CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList),
+      CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
+      CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage));
+  m_pCmdsList->push_back(gTargetInfoNs);
   return m_pCmdsList;
 }
 
@@ -76,16 +83,10 @@ CmdStatus FCTargetCmdsProcessor::ShowCommandList(CmdWords &words) {
 }
 
 CmdStatus FCTargetCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "FCTargetCmdsProcessor::Usage: Entered");
-  if (usageId == 1) {
+  return NamespaceUsage("FCTargetCmdsProcessor", usageId, "Usage: list\r\n", [this] {
     CmdWords none;
     return ShowCommandList(none);
-  }
-  if (usageId == 2) {
-    OutputText(OUT_LISTING, "Usage: list\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
+  });
 }
 
 CmdStatus FCTargetCmdsProcessor::CmdList(CmdWords &words) {
@@ -113,8 +114,10 @@ CmdStatus FCTargetCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Got adapter list with count = %d",
                 static_cast<int>(list->count));
   std::vector<std::string> ids;
-  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    ids.push_back(targetwalk::TargetIdentifier(e, t));
+  ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCommon: Got Tgt Count=%d",
+                  static_cast<int>(e->Device.TargetList.count));
+    for (SDMTarget *t = e->Device.TargetList.head; t; t = t->next) ids.push_back(targetwalk::TargetIdentifier(e, t));
     return false;
   });
   WriteFieldList(mode, kStrTargetList, kStrTargets, ids);
@@ -148,8 +151,11 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
     TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Adapter List is NULL", kResolver);
     return CMD_HOST_NOT_FOUND;
   }
+  TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
+                static_cast<int>(list->count));
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
     if (targetwalk::TargetIdentifier(e, t) != identifier) return false;
+    TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got matching Tgt=%s", kResolver, identifier.c_str());
     if (protocol) *protocol = e;
     if (target) *target = t;
     TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Picked pTargetEntry %p", kResolver, static_cast<void *>(t));

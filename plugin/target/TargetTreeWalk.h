@@ -22,6 +22,17 @@ bool ForEachTarget(CoreAdapterEntryList *list, Fn fn) {
 
 // The LUN copies of a copied target.
 inline ZDUAPILun *FirstLun(SDMTarget *t) { return reinterpret_cast<ZDUAPILun *>(t->LunList.head); }
+inline const ZDUAPILun *FirstLun(const SDMTarget *t) { return reinterpret_cast<const ZDUAPILun *>(t->LunList.head); }
+
+// Every LUN copy of a target in list order, to the list's end and never
+// more than the list's count; fn returns true to stop. True when fn stopped.
+template <typename Target, typename Fn>
+bool ForEachLun(Target *t, Fn fn) {
+  uint32_t seen = 0;
+  for (auto *l = FirstLun(t); l && seen < t->LunList.count; l = l->pNext, ++seen)
+    if (fn(l)) return true;
+  return false;
+}
 
 std::string TargetIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target);
 std::string LunIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target, const ZDUAPILun *lun);

@@ -240,6 +240,20 @@ TEST_F(DiscoveryTest, NvmeNamespacesCarryTheirFlag) {
   EXPECT_EQ(st->LunList.head->LunFlags & 1, 1);
 }
 
+TEST_F(DiscoveryTest, SerialNumberKeepsThePeripheralTypeOfASingleLun) {
+  fake::Port &p = fake::addPort(1);
+  fake::addTarget(p, 1, 1);
+  fake::addTarget(p, 2, 1).luns[0].type = 1;
+  CoreInitializeDevices();
+  SDMTarget *first = FirstTarget(Device(0));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->TargetSerialNumberLength, 12u);
+  EXPECT_EQ(first->TargetType, 0u);
+  EXPECT_EQ(first->next->TargetType, 1u);
+  EXPECT_EQ(sdm::DiscTargetType(first), 1);
+}
+
 struct PortStatusCase {
   uint32_t before;
   uint8_t state;

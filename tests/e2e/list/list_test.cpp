@@ -125,7 +125,8 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
             "list        : Discover list of Zendar FC Targets\r\n"
             "help        : list of available commands\r\n"
-            "listcli     : Discover list of Zendar FC Targets\r\n");
+            "listcli     : Discover list of Zendar FC Targets\r\n"
+            "info        : use this command to get Zendar FC Target info\r\n");
   EXPECT_EQ(sb.plugin({"-t", "adapter", "help"}).out,
             "\r\nFollowing is the list of available commands in the Adapter command mode.\r\nFor detailed "
             "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"

@@ -388,3 +388,23 @@ TEST_F(DiscoveryCalls, FailoverGatewayReportsLunMasksAndRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without keys of their own, targets report no congestion events and an
+// NVMe controller reports controller id 1 and a subsystem NQN made of its
+// port name.
+TEST_F(DiscoveryCalls, TargetStateAndNvmeIdentityDefaults) {
+  DiscTargetProperty d;
+  ASSERT_EQ(SDGetDiscTargetProperty(h_, 0, 0, 0, &d), SD_STATUS_OK);
+  EXPECT_EQ(d.CongestionState, 0);
+  EXPECT_EQ(d.VlState, 0);
+  EXPECT_EQ(d.SecondsSinceEvent, 0u);
+  SdScsiAddress a = at(2, 0);
+  SdNvmeTargetInfo info;
+  ASSERT_EQ(SDGetNVMeTargetInfo(h_, &a, reinterpret_cast<uint8_t *>(&info), sizeof info), SD_STATUS_OK);
+  EXPECT_EQ(info.ControllerId, 1);
+  EXPECT_STREQ(info.SubNqn, "nqn.2014-08.com.zendar:subsystem.5000000000000002");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// The info namespace under lun (-v info): the identity, number and size of
+// one logical unit, as one block of labelled lines.
+#pragma once
+
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class FCLunInfoCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  FCLunInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                         const std::string &description, int usageId, uint32_t flags);
+  ~FCLunInfoCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  // The resolver's status, or 42 when the text could not be built.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  // 0, or 42 (the error document written) when there is no memory.
+  CmdStatus DisplayLunInfo(ZDUAPILun *lun, int mode);
+  void DisplayError(CmdStatus status, int mode);
+};
+
+// The text of a LUN's (or NVMe namespace's) information.
+std::string LunInfoText(const ZDUAPILun *lun);
+// Size in megabytes: (last LBA + 1) blocks of the block length.
+uint64_t LunSizeInMb(uint64_t lastLba, uint32_t blockLength);

@@ -1,0 +1,35 @@
+// The info namespace under target (-v info): everything the adapter list
+// tree holds about one target, as one block of labelled lines.
+#pragma once
+
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class FCTargetInfoCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  FCTargetInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                            const std::string &description, int usageId, uint32_t flags);
+  ~FCTargetInfoCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  // The resolver's status, or 42 when the text could not be built.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  // 0, or 42 (the error document written) when there is no memory.
+  CmdStatus DisplayTargetInfo(CoreProtocolEntry *entry, SDMTarget *target, int mode);
+  void DisplayError(CmdStatus status, int mode);
+};
+
+// The text of a target's information: one line per item, the first without
+// indent, the others after six blanks, each ended by a newline.
+std::string TargetInfoText(const CoreProtocolEntry *entry, const SDMTarget *target);

@@ -104,6 +104,25 @@ int FindCardType(const char *prefix, const uint8_t *image, size_t size, uint32_t
   return cardType;
 }
 
+// The opening steps of the table checks: the header must lie inside the
+// buffer (5) and carry an accepted signature (6). *status is set on refusal.
+const ILT_Header_t *OpenTable(const char *fn, const uint8_t *image, size_t size, uint32_t *status) {
+  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Enter...", fn);
+  const ILT_Header_t *h = Header(image, size);
+  if (!h) {
+    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Image buffer too small", fn);
+    *status = ZDFU_STATUS_MISMATCH;
+    return nullptr;
+  }
+  if (!zdfuILT_Header_CompareSignature(h)) {
+    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature not match!", fn);
+    *status = ZDFU_STATUS_BAD_ILT_SIGNATURE;
+    return nullptr;
+  }
+  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature OK", fn);
+  return h;
+}
+
 }  // namespace
 
 extern "C" {
@@ -182,18 +201,9 @@ int zdfuILT_ValidateILTHeader(const uint8_t *image, size_t size) {
 uint32_t zdfuValidateILTImageHeader(uint32_t deviceId, uint32_t ssdid, uint32_t ssvid, const uint8_t *image,
                                     size_t size) {
   const char *fn = "zdfuValidateILTImageHeader";
-  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Enter...", fn);
-  const ILT_Header_t *h = Header(image, size);
   uint32_t status = ZDFU_STATUS_SUCCESS;
-  if (!h) {
-    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Image buffer too small", fn);
-    return ZDFU_STATUS_MISMATCH;
-  }
-  if (!zdfuILT_Header_CompareSignature(h)) {
-    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature not match!", fn);
-    return ZDFU_STATUS_BAD_ILT_SIGNATURE;
-  }
-  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature OK", fn);
+  const ILT_Header_t *h = OpenTable(fn, image, size, &status);
+  if (!h) return status;
   zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT header size=0x%hx", fn,
                  static_cast<unsigned short>(zdfuILT_Header_GetImageHeaderSize(h)));
   if (h->tableVersion != 1 && h->tableVersion != 2) {
@@ -239,17 +249,9 @@ uint32_t zdfuValidateILTImageHeader(uint32_t deviceId, uint32_t ssdid, uint32_t 
 
 uint32_t zdfuValidateILTChipVersion(uint32_t chipRevision, const uint8_t *image, size_t size) {
   const char *fn = "zdfuValidateILTChipVersion";
-  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Enter...", fn);
-  const ILT_Header_t *h = Header(image, size);
-  if (!h) {
-    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: Image buffer too small", fn);
-    return ZDFU_STATUS_MISMATCH;
-  }
-  if (!zdfuILT_Header_CompareSignature(h)) {
-    zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature not match!", fn);
-    return ZDFU_STATUS_BAD_ILT_SIGNATURE;
-  }
-  zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: ILT signature OK", fn);
+  uint32_t status = ZDFU_STATUS_SUCCESS;
+  const ILT_Header_t *h = OpenTable(fn, image, size, &status);
+  if (!h) return status;
   bool anyRevision = false, mine = false, firmware = false;
   uint32_t firmwareRegion = chipRevision == 0 ? 0 : chipRevision == 0x54 ? 0x74 : 0x97;
   for (uint16_t i = 0; i + 1 < h->numberOfEntries; ++i) {
@@ -264,8 +266,7 @@ uint32_t zdfuValidateILTChipVersion(uint32_t chipRevision, const uint8_t *image,
     if (chipRevision != 0 && r->chipRevision == chipRevision) mine = true;
     if (firmwareRegion != 0 && r->regionType == firmwareRegion) firmware = true;
   }
-  uint32_t status = firmware && (!anyRevision || mine) ? ZDFU_STATUS_SUCCESS
-                                                       : ZDFU_STATUS_CHIP_REVISION_NOT_IN_IMAGE;
+  status = firmware && (!anyRevision || mine) ? ZDFU_STATUS_SUCCESS : ZDFU_STATUS_CHIP_REVISION_NOT_IN_IMAGE;
   if (status != 0) zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: chipRevision 0x%02x not found in image", fn, chipRevision);
   zdfuLogMessage(ZDFU_LOG_DEBUG, "%s: return %d", fn, static_cast<int>(status));
   return status;

@@ -16,6 +16,12 @@ const PciDataStructure *Data(const uint8_t *image, size_t size, bool romSignatur
   return PciRomFindDataStructure(image, size, romSignature ? 1 : 0);
 }
 
+// A test on the data structure of an image start (signatures present).
+int HeaderIs(const uint8_t *image, size_t size, int (*test)(const PciDataStructure *), bool romSignature = true) {
+  const PciDataStructure *d = Data(image, size, romSignature);
+  return d && test(d) ? 1 : 0;
+}
+
 bool IsBoot(const PciDataStructure *d) {
   return d && zdfuIsDriverImage(d) && d->codeType <= PCI_CODE_TYPE_EFI;
 }
@@ -186,26 +192,13 @@ int zdfuCompareSignature(const void *buffer, const char *signature) {
 }
 
 int zdfuIsBootImageHeader(const uint8_t *image, size_t size) { return IsBoot(Data(image, size, true)) ? 1 : 0; }
-int zdfuIsBIOSImageHeader(const uint8_t *image, size_t size) {
-  const PciDataStructure *d = Data(image, size, true);
-  return d && zdfuIsBIOSImage(d) ? 1 : 0;
-}
-int zdfuIsEfiImageHeader(const uint8_t *image, size_t size) {
-  const PciDataStructure *d = Data(image, size, true);
-  return d && zdfuIsEfiImage(d) ? 1 : 0;
-}
-int zdfuIsFcodeImageHeader(const uint8_t *image, size_t size) {
-  const PciDataStructure *d = Data(image, size, true);
-  return d && zdfuIsFcodeImage(d) ? 1 : 0;
-}
+int zdfuIsBIOSImageHeader(const uint8_t *image, size_t size) { return HeaderIs(image, size, zdfuIsBIOSImage); }
+int zdfuIsEfiImageHeader(const uint8_t *image, size_t size) { return HeaderIs(image, size, zdfuIsEfiImage); }
+int zdfuIsFcodeImageHeader(const uint8_t *image, size_t size) { return HeaderIs(image, size, zdfuIsFcodeImage); }
 int zdfuIsPXEImageHeader(const uint8_t *image, size_t size) {
-  const PciDataStructure *d = Data(image, size, false);
-  return d && zdfuIsPXEImage(d) ? 1 : 0;
+  return HeaderIs(image, size, zdfuIsPXEImage, false);
 }
-int zdfuIsLastImageHeader(const uint8_t *image, size_t size) {
-  const PciDataStructure *d = Data(image, size, true);
-  return d && zdfuIsLastImage(d) ? 1 : 0;
-}
+int zdfuIsLastImageHeader(const uint8_t *image, size_t size) { return HeaderIs(image, size, zdfuIsLastImage); }
 uint32_t zdfuGetImageHeaderLength(const uint8_t *image, size_t size) {
   const PciDataStructure *d = Data(image, size, true);
   return d ? zdfuGetImageLength(d) : 0;

@@ -138,6 +138,16 @@ TEST(ZdfuPciHeaders, HeaderTests) {
   const PciDataStructure *d = nullptr;
   EXPECT_EQ(zdfuGetHeaderAndData(bios.data(), bios.size(), &h, &d), 1);
   EXPECT_EQ(reinterpret_cast<const uint8_t *>(d) - bios.data(), 0x60);
+  // Both headers read from a file at an image's offset.
+  Bytes chain = BuildOptionRomChain({Image(kBios, 0x8021), Image(kEfi, 0x8021)});
+  FILE *file = fmemopen(chain.data(), chain.size(), "rb");
+  ASSERT_NE(file, nullptr);
+  uint8_t header[32], data[32];
+  EXPECT_EQ(zdfuGetFileImageHeader(file, header, data, 512), 1);
+  EXPECT_EQ(data[kPcirCodeType], kEfi);
+  EXPECT_EQ(zdfuGetFileImageHeader(file, header, data, 100), 0);  // no ROM signature there
+  EXPECT_EQ(zdfuGetFileImageHeader(file, header, data, 1000), 0);  // header cut by the end
+  fclose(file);
   const uint8_t two[2] = {0x34, 0x12};
   EXPECT_EQ(zdfu_zdpci_chg_endian(two, 2), 0x1234);
   EXPECT_EQ(zdfu_zdpci_chg_endian(two, 1), 0x3412);

@@ -450,7 +450,8 @@ int zdfuValidateImageComponents(uint32_t deviceId, uint16_t chipRevision, const 
 }
 
 uint32_t zdfuGetImageFWVersions(const uint8_t *image, size_t size, ZdfuImageVersions *record) {
-  if (!image || size < sizeof(ILT_Header_t)) return ZDFU_STATUS_MISSING_ARGUMENT;
+  if (!image) return ZDFU_STATUS_MISSING_ARGUMENT;
+  if (size < sizeof(ILT_Header_t)) return ZDFU_STATUS_MALFORMED_INPUT;
   const ILT_Header_t *h = reinterpret_cast<const ILT_Header_t *>(image);
   uint32_t family = 0x8000;
   for (uint32_t id : {0x8020u, 0x8030u, 0x8040u}) {

@@ -56,7 +56,9 @@ int zdfuValidateTamraImages(const ILT_Region_t *region, const uint8_t *image, si
 // the device family's dispatcher: the number checked, or -1.
 int zdfuValidateImageComponents(uint32_t deviceId, uint16_t chipRevision, const uint8_t *image, size_t size,
                                 int cardType, ZdfuImageVersions *record);
-// Records the versions of every region: 0, 2 or 9.
+// Records the versions of every region: 0; 2 a Brenlow region other than MPI
+// firmware; 9 a region that fails its check, or an image shorter than its
+// header; 1 no image.
 uint32_t zdfuGetImageFWVersions(const uint8_t *image, size_t size, ZdfuImageVersions *record);
 
 }  // extern "C"

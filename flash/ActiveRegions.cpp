@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kMpiResetInProgress = 0x20000067u;
-constexpr uint32_t kChipResetInProgress = 0x20000075u;
-constexpr uint32_t kNotSupported = 0x20000066u;
 constexpr uint32_t kNotSupportedByDriver = 0xFFFFFFFFu;
 constexpr int kDriverAttempts = 8;
 constexpr uint32_t kResetPause = 8;  // seconds
@@ -155,12 +152,12 @@ int32_t CoreGetActiveRegions(SDMDevice *device, ActiveRegions *regions) {
       PADMLogMessage(CORE_MSG_DEBUG, "CoreGetActiveRegions: Detected invalid active image status");
       break;
     }
-    if (st == kNotSupported || st == kNotSupportedByDriver) {
+    if (st == SD_STATUS_NOT_SUPPORTED || st == kNotSupportedByDriver) {
       PADMLogMessage(CORE_MSG_DEBUG, "CoreGetActiveRegions: Command not supported by driver (0x%x - %s)", st,
                      SDGetErrorString(st));
       break;
     }
-    if (st != kMpiResetInProgress && st != kChipResetInProgress) {
+    if (st != SD_STATUS_DEVICE_BUSY && st != SD_STATUS_CHIP_RESET) {
       // Nothing to wait for: the image status regions answer instead.
       PADMLogMessage(CORE_MSG_DEBUG, "CoreGetActiveRegions: SDGetActiveRegions failed (0x%x - %s)", st,
                      SDGetErrorString(st));

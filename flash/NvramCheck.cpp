@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kSignature[4] = {'V', 'C', 'X', ' '};
-constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr uint8_t kNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
 
 int32_t Finish(int32_t status) {
@@ -96,7 +95,7 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
   PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: SDReloadNvramAndInitFw() return 0x%x (%s)", st,
                  SDGetErrorString(st));
   if (st == 0) return Finish(NVRAM_UPDATE_ACTIVATED);
-  if (st == kResetDisabled) return Finish(NVRAM_UPDATE_WRITTEN);
+  if (st == SD_STATUS_RESET_DISABLED) return Finish(NVRAM_UPDATE_WRITTEN);
   return Finish(-1);
 }
 

@@ -24,7 +24,10 @@ using hbatest::flash::kVarekStatusSignature;
 using hbatest::flash::RegionKey;
 using hbatest::flash::StatusHeaderSpec;
 
-constexpr uint16_t kVarek = 0x2261, kDovo = 0x2281, kTamra = 0x8041, kOrvia = 0x2031;
+constexpr uint16_t kVarek = hbatest::kVarekDevice;
+constexpr uint16_t kDovo = hbatest::kDovoDevice;
+constexpr uint16_t kTamra = hbatest::kTamraDevice;
+constexpr uint16_t kOrvia = hbatest::kOrviaDevice;
 
 // A header: valid with mask m and generation g, or (g < 0) a broken one.
 Bytes Main(uint8_t mask, int generation, uint32_t signature = kVarekStatusSignature) {

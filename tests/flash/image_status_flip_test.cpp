@@ -28,7 +28,10 @@ using hbatest::flash::kVarekStatusSignature;
 using hbatest::flash::RegionKey;
 using hbatest::flash::StatusHeaderSpec;
 
-constexpr uint16_t kVarek = 0x2261, kDovo = 0x2281, kTamra = 0x8041, kOrvia = 0x2031;
+constexpr uint16_t kVarek = hbatest::kVarekDevice;
+constexpr uint16_t kDovo = hbatest::kDovoDevice;
+constexpr uint16_t kTamra = hbatest::kTamraDevice;
+constexpr uint16_t kOrvia = hbatest::kOrviaDevice;
 
 Bytes Header(uint8_t mask, uint16_t generation, uint32_t signature, uint8_t bitmap = 0, bool sealed = true) {
   StatusHeaderSpec s;

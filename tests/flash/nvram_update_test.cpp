@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr uint16_t kVarek = 0x2261, kDovo = 0x2281, kOrvia = 0x2031;
+constexpr uint16_t kVarek = hbatest::kVarekDevice;
+constexpr uint16_t kDovo = hbatest::kDovoDevice;
+constexpr uint16_t kOrvia = hbatest::kOrviaDevice;
 
 enum Image { kGood, kBadSignature, kBadChecksum, kShort };
 

@@ -20,6 +20,12 @@
 
 namespace hbatest {
 
+// Device ids of the chip families the dual-bank code tells apart.
+constexpr uint16_t kVarekDevice = 0x2261;  // chip family 25
+constexpr uint16_t kTamraDevice = 0x8041;  // 26
+constexpr uint16_t kDovoDevice = 0x2281;   // 27
+constexpr uint16_t kOrviaDevice = 0x2031;  // 24, single-bank
+
 class SimAdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,32 +1,47 @@
-// Validity checks of an NVRAM image read from or written to an adapter.
+// Validity checks and the writer of NVRAM images.
 #include "flash/NvramCheck.h"
 
 #include <cstring>
 
+#include "core/ChipFamily.h"
 #include "core/CoreLog.h"
-#include "zduapi/src/common/src/utils.h"
+#include "core/SdmDevice.h"
+#include "flash/ActiveRegions.h"
+#include "flash/ImageStatus.h"
+#include "flash/ImageStatusFlip.h"
+#include "platform/zarudevo/zarudevo.h"
 
 namespace {
 
 constexpr char kSignature[4] = {'V', 'C', 'X', ' '};
+constexpr uint8_t kNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
+
+int32_t Finish(int32_t status) {
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: return with status=%d", status);
+  return status;
+}
 
 }  // namespace
 
 extern "C" {
 
-int CoreIsValidNvramSignature(const SDMDevice *device, const uint8_t *image, uint32_t) {
+int CoreIsValidNvramSignature(const SDMDevice *device, const uint8_t *image, uint32_t size) {
   if (!device || !image) return 0;
+  if (size < NVRAM_CHECKED_BYTES) {
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: image of %u bytes too short", size);
+    return 0;
+  }
   uint32_t sig;
   memcpy(&sig, image, sizeof sig);
   uint16_t version = static_cast<uint16_t>(image[4] | image[5] << 8);
   const uint8_t *p = image + 20, *n = image + 28;
-  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: Signature=0x%08x Version=0x%04x", sig, version);
-  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: WWNN=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", n[0],
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: Signature=0x%08x Version=0x%04x", sig, version);
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: WWNN=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", n[0],
                  n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
-  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: WWPN=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0],
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: WWPN=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0],
                  p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
   if (memcmp(image, kSignature, sizeof kSignature) != 0) {
-    CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: Invalid signature!");
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvramSignature: Invalid signature!");
     return 0;
   }
   return 1;
@@ -35,15 +50,53 @@ int CoreIsValidNvramSignature(const SDMDevice *device, const uint8_t *image, uin
 int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t size) {
   if (!device || !image) return 0;
   if (!CoreIsValidNvramSignature(device, image, size)) {
-    CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: Invalid signature!");
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: Invalid signature!");
     return 0;
   }
-  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: NVRAM signature OK");
-  if (VerifyChecksum32(image, size, 0) != 0) {
-    CoreLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: NVRAM data checksum failure");
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: NVRAM signature OK");
+  if (CoreValidateChecksum32(image, size) != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "CoreIsValidNvram: NVRAM data checksum failure");
     return 0;
   }
   return 1;
+}
+
+int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate) {
+  if (!device) return -53;
+  const int32_t family = CoreGetVCXType(device);
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: activate=%u chip family %d", activate, family);
+  // Nothing reaches the adapter before the whole image proved valid.
+  if (!CoreIsValidNvramSignature(device, image, size)) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: NVRAM has invalid signature!");
+    return Finish(-1);
+  }
+  if (!CoreIsValidNvram(device, image, size)) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: NVRAM data checksum failure");
+    return Finish(-1);
+  }
+  const bool copies = family >= 27;
+  ActiveRegions regions;
+  memset(&regions, 0, sizeof regions);
+  if (copies) {
+    int32_t st = CoreGetActiveRegions(device, &regions);
+    if (st != 0) return Finish(st);
+  }
+  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: SDUpdateNVRam() return 0x%x (%s)", st, SDGetErrorString(st));
+    return Finish(-1);
+  }
+  if (copies && CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: Failed to update aux image status region!");
+    return Finish(-1);
+  }
+  if (!activate) return Finish(NVRAM_UPDATE_WRITTEN);
+  st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
+  PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: SDReloadNvramAndInitFw() return 0x%x (%s)", st,
+                 SDGetErrorString(st));
+  if (st == 0) return Finish(NVRAM_UPDATE_ACTIVATED);
+  if (st == SD_STATUS_RESET_DISABLED) return Finish(NVRAM_UPDATE_WRITTEN);
+  return Finish(-1);
 }
 
 }  // extern "C"

@@ -1,5 +1,8 @@
-// Validity checks of an NVRAM image: the signature "VCX " and the 32-bit
-// little-endian word sum over the image (zero for a valid image).
+// NVRAM images of an adapter port: the validity checks (the signature "VCX "
+// and the 32-bit little-endian word sum over the image, zero for a valid
+// image) and the writer that stores a whole image, marks it current on the
+// dual-bank families with component copies and can make the adapter take it
+// at once.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +10,26 @@
 struct SDMDevice;
 
 extern "C" {
-// 1 when the image begins with the signature; 0 otherwise, for a NULL image
-// and for a NULL device. The size is not used.
+
+enum {
+  NVRAM_CHECKED_BYTES = 36,  // signature, version and the two names
+  NVRAM_UPDATE_WRITTEN = 50,    // written; taken at the next reboot
+  NVRAM_UPDATE_ACTIVATED = 51,  // written and taken by the adapter
+};
+
+// 1 when the image begins with the signature; 0 otherwise, for a NULL
+// image or device and for an image shorter than NVRAM_CHECKED_BYTES.
 int CoreIsValidNvramSignature(const SDMDevice *device, const uint8_t *image, uint32_t size);
-// 1 when the signature is right and the image's words over size sum to 0.
+// 1 when the signature is right and the image's words over size sum to 0;
+// 0 otherwise (also as above).
 int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t size);
+
+// Checks and writes the whole image, on chip family 27 records the NVRAM
+// copy as current in the auxiliary image status, and with activate nonzero
+// asks the adapter to reload it. NVRAM_UPDATE_ACTIVATED; NVRAM_UPDATE_WRITTEN
+// (no activation asked, or the adapter takes it at the next reboot); -53 no
+// device; -1 refused (nothing written) or failed; on chip family 27 also the
+// active-regions reader's failure (nothing written).
+int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);
+
 }

@@ -250,7 +250,13 @@ TEST(NvramCheck, SignatureAndWordSum) {
   EXPECT_EQ(CoreIsValidNvram(&dev, badSig.data(), 512), 0);
   EXPECT_EQ(CoreIsValidNvram(nullptr, good.data(), 512), 0);
   EXPECT_EQ(CoreIsValidNvram(&dev, nullptr, 512), 0);
-  EXPECT_EQ(CoreIsValidNvram(&dev, badSum.data(), 0), 1) << "an empty sum is zero";
+  // An image too short for the fields the checks read is refused, however
+  // its words sum.
+  for (uint32_t size : {0u, 4u, 35u}) {
+    EXPECT_EQ(CoreIsValidNvramSignature(&dev, good.data(), size), 0) << size;
+    EXPECT_EQ(CoreIsValidNvram(&dev, good.data(), size), 0) << size;
+  }
+  EXPECT_EQ(CoreIsValidNvramSignature(&dev, good.data(), 36), 1);
 }
 
 }  // namespace

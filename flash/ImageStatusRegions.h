@@ -1,0 +1,78 @@
+// The image status headers of a dual-bank adapter's flash as the readers and
+// the flips see them: pure decisions over the header bytes (which image set
+// and which component copies are current, how a flip rewrites a pair) and
+// the whole-region read of one image status region.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "flash/ActiveRegions.h"
+
+struct SDMDevice;
+
+namespace imagestatus {
+
+enum : uint32_t {
+  kRegionSize = 0x10000,  // every image status region is read and written whole
+  kMainPrimary = 0x95,
+  kMainSecondary = 0x96,
+  kAuxPrimary = 0x125,
+  kAuxSecondary = 0x126,
+};
+
+// The main headers' signature on a chip family (25 and 27); false for any
+// other family, whose main headers count as invalid.
+bool MainSignature(int32_t family, uint32_t *signature);
+
+// What one 16-byte header says; all 0 for an invalid header (another
+// signature, a wrong checksum, or not checked at all).
+struct HeaderState {
+  bool valid = false;
+  uint8_t active = 0;  // bit 0 of the status mask
+  uint16_t generation = 0;
+  uint8_t bitmap = 0;
+  uint8_t toolId = 0;
+};
+HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature);
+
+// The active image set and its generation from the main headers, and on
+// chip family 27 (both auxiliary headers given) the component copies and the
+// tool id. The caller zeroes the record.
+void DecideActiveRegions(int32_t family, const uint8_t *primary, const uint8_t *secondary, const uint8_t *auxPrimary,
+                         const uint8_t *auxSecondary, AdapterFlashActiveRegions *out);
+
+// The generation number of a new header after copies holding a and b
+// (an invalid copy passes 0): the larger plus 1, 0xFFFF skipped to 1.
+uint16_t NextGeneration(uint16_t a, uint16_t b);
+
+// The main flip in memory: the header of targetSet (1 primary, 2 secondary)
+// becomes active with the next generation and the family signature, the
+// other one inactive; both get fresh checksums. False when the new header
+// does not validate or the other one's checksum does not hold: nothing may
+// then be written.
+bool FlipMainHeaders(uint8_t *primary, uint8_t *secondary, uint32_t signature, uint8_t targetSet);
+
+// The auxiliary flip in memory: the new header is built in the copy that is
+// not current (*builtInSecondary tells which), its component bitmap the
+// current one's with the lowest requested component bit inverted (bit 0
+// when the request is 0; no bit for bits 5-7), the tool id given, the next
+// generation, active; the current copy becomes inactive. 0 done; 1 or 2 the
+// header in the primary or the secondary buffer failed its check (nothing
+// may be written).
+int FlipAuxHeaders(uint8_t *primary, uint8_t *secondary, uint8_t componentRequest, uint8_t toolId,
+                   bool *builtInSecondary);
+
+// A region buffer of the library's memory helpers.
+struct FreeBuffer {
+  void operator()(uint8_t *p) const;
+};
+using Buffer = std::unique_ptr<uint8_t, FreeBuffer>;
+
+// Reads one image status region whole (kRegionSize bytes) into a new zeroed
+// buffer, one attempt. kNoMemory, or kUnreadable with the adapter library's
+// status in *status.
+enum class Read { kDone, kNoMemory, kUnreadable };
+Read ReadRegion(const SDMDevice *device, uint32_t region, Buffer &buffer, uint32_t *status);
+
+}  // namespace imagestatus

@@ -1,0 +1,94 @@
+// The NVRAM writer on the simulated adapter: what the adapter holds after
+// each outcome (the current image, the image it runs with, the current
+// NVRAM copy in the auxiliary image status) and the refusals that write
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flash/ActiveRegions.h"
+#include "flash/NvramCheck.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/flash/sim_adapter.h"
+
+namespace {
+
+constexpr uint16_t kVarek = hbatest::kVarekDevice;
+constexpr uint16_t kDovo = hbatest::kDovoDevice;
+constexpr uint16_t kOrvia = hbatest::kOrviaDevice;
+
+enum Image { kGood, kBadSignature, kBadChecksum, kShort };
+
+std::vector<uint8_t> NvramImage(Image kind) {
+  hbatest::flash::Bytes b(512, 0);
+  memcpy(b.data(), kind == kBadSignature ? "VCY " : "VCX ", 4);
+  for (size_t i = 36; i < 500; ++i) b[i] = static_cast<uint8_t>(i * 3);
+  hbatest::flash::FixWord32Checksum(b, 0, 512, 508);
+  if (kind == kBadChecksum) b[100] ^= 1;
+  return b;
+}
+
+class NvramUpdate : public hbatest::SimAdapterTest {
+ protected:
+  std::vector<uint8_t> nvram(uint32_t kind) {
+    std::vector<uint8_t> b(512);
+    EXPECT_EQ(SDGetNVRam(device.DeviceHandle, 0, kind, b.data(), 512), SD_STATUS_OK);
+    return b;
+  }
+};
+
+TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
+  const std::string reloadFails = "fault.SDReloadNvramAndInitFw = 0x20000074\n";
+  struct Case {
+    const char *what;
+    uint16_t device;
+    std::string keys;
+    uint16_t activate;
+    Image image;
+    uint32_t size;
+    int32_t result;
+    bool written, running;  // the current image, the one the adapter runs with
+    uint8_t nvramCopy;      // the auxiliary image status's NVRAM/VPD copy (0: not asked)
+  } cases[] = {
+      {"activated", kVarek, "", 1, kGood, 512, 51, true, true, 0},
+      {"taken at the next reboot", kVarek, "nvram_reload = reboot\n", 1, kGood, 512, 50, true, false, 0},
+      {"reload fails", kVarek, reloadFails, 1, kGood, 512, -1, true, false, 0},
+      {"no activation asked", kVarek, reloadFails, 0, kGood, 512, 50, true, false, 0},
+      {"copies: activated", kDovo, "", 1, kGood, 512, 51, true, true, 2},
+      {"copies: next reboot", kDovo, "nvram_reload = reboot\n", 1, kGood, 512, 50, true, false, 2},
+      {"copies: reload fails", kDovo, reloadFails, 1, kGood, 512, -1, true, false, 2},
+      {"copies: no activation asked", kDovo, reloadFails, 0, kGood, 512, 50, true, false, 2},
+      {"single-bank family", kOrvia, "", 1, kGood, 512, 51, true, true, 0},
+      {"bad signature", kVarek, "", 1, kBadSignature, 512, -1, false, false, 0},
+      {"bad checksum", kDovo, "", 1, kBadChecksum, 512, -1, false, false, 1},
+      {"too short for the checks", kVarek, "", 1, kGood, 20, -1, false, false, 0},
+      {"write fails", kDovo, "fault.SDUpdateNVRam = 0x20000074\n", 1, kGood, 512, -1, false, false, 1},
+      {"active regions unknown", kDovo,
+       "fault.SDGetActiveRegions = 0xFFFFFFFF\nfault.SDGetOptionRomEx@0x125 = 0x20000074 x1\n", 1, kGood, 512, -20,
+       false, false, 1},
+      // Written but not marked as the current copy.
+      {"auxiliary status write fails", kDovo, "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074\n", 1, kGood, 512, -1,
+       true, false, 1},
+  };
+  for (const Case &c : cases) {
+    host(c.device, c.keys);
+    const std::vector<uint8_t> current = nvram(SD_NVRAM_CURRENT), running = nvram(SD_NVRAM_INITIAL);
+    const std::vector<uint8_t> image = NvramImage(c.image);
+    EXPECT_EQ(CoreUpdateNVRam(&device, image.data(), c.size, c.activate), c.result) << c.what;
+    EXPECT_EQ(nvram(SD_NVRAM_CURRENT), c.written ? image : current) << c.what;
+    EXPECT_EQ(nvram(SD_NVRAM_INITIAL), c.running ? image : running) << c.what;
+    if (c.nvramCopy) {
+      AdapterFlashActiveRegions f = {};
+      ASSERT_EQ(CoreGetAdapterFlashActiveRegions(&device, &f), 0) << c.what;
+      EXPECT_EQ(f.ActiveVpdNvram, c.nvramCopy) << c.what;
+      EXPECT_EQ(f.ActiveBoardConfig, 1) << c.what;
+    }
+  }
+  const std::vector<uint8_t> image = NvramImage(kGood);
+  EXPECT_EQ(CoreUpdateNVRam(nullptr, image.data(), 512, 1), -53);
+  EXPECT_EQ(CoreUpdateNVRam(&device, nullptr, 512, 1), -1);
+}
+
+}  // namespace

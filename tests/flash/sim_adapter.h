@@ -1,0 +1,81 @@
+// A fresh simulated host of one adapter for the tests of this folder that
+// go through the adapter library: its device record opened and filled as
+// discovery fills it (handle, chip property), waits counted through the
+// sleep hook, and whole-region reads for checking what the flash holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/OsLayer.h"
+#include "core/SdmDevice.h"
+#include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "tests/support/sandbox.h"
+
+namespace hbatest {
+
+// Device ids of the chip families the dual-bank code tells apart.
+constexpr uint16_t kVarekDevice = 0x2261;  // chip family 25
+constexpr uint16_t kTamraDevice = 0x8041;  // 26
+constexpr uint16_t kDovoDevice = 0x2281;   // 27
+constexpr uint16_t kOrviaDevice = 0x2031;  // 24, single-bank
+
+class SimAdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
+    runCommand({"/bin/rm", "-rf", dir_});
+    runCommand({"/bin/mkdir", "-p", dir_});
+    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
+    slept_ = 0;
+    OSSSetSleepHook([](uint32_t s) { slept_ += s; });
+  }
+  void TearDown() override {
+    OSSSetSleepHook(nullptr);
+    unsetenv("ZARUDEVO_FLEET");
+    unsetenv("ZARUDEVO_STATE");
+    zarudevo::testhooks::resetProcessState();
+  }
+  // Seeds a new host with one adapter of the given device id and keys
+  // (fault counters start afresh) and opens its first port.
+  void host(uint16_t deviceId, const std::string &keys = "") {
+    std::string path = dir_ + "/fleet.conf";
+    std::ofstream(path) << "[adapter A]\ndevice = " << deviceId << "\n" << keys;
+    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+    runCommand({"/bin/rm", "-rf", dir_ + "/state"});
+    zarudevo::testhooks::resetProcessState();
+    memset(&device, 0, sizeof device);
+    uint32_t h = 0;
+    ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+    device.DeviceHandle = h;
+    ASSERT_EQ(SDGetHbaDeviceChipProperty(h, 0, reinterpret_cast<HbaDeviceChipProperty *>(device.DeviceChipProperty)),
+              SD_STATUS_OK);
+    slept_ = 0;
+  }
+  // The whole region as the adapter holds it (empty when unreadable).
+  std::vector<uint8_t> region(uint32_t code, uint32_t size = 0x10000) {
+    std::vector<uint8_t> b(size);
+    if (SDGetOptionRomEx(device.DeviceHandle, 0, b.data(), size, code) != SD_STATUS_OK) b.clear();
+    return b;
+  }
+  std::vector<uint8_t> header(uint32_t code) {
+    std::vector<uint8_t> b = region(code);
+    b.resize(b.empty() ? 0 : 16);
+    return b;
+  }
+
+  static uint64_t slept_;
+  std::string dir_;
+  SDMDevice device;
+};
+
+inline uint64_t SimAdapterTest::slept_ = 0;
+
+}  // namespace hbatest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/fleet_model.h"
 
 namespace zarudevo {
@@ -143,6 +144,7 @@ bool targetLoggedIn(const PortView &port, const Target &t) {
 uint16_t targetId(const Target &t) { return static_cast<uint16_t>(t.section.number("target_id", t.index)); }
 
 std::vector<const Target *> PortView::discovered() const {
+  if (index) return index->discovered;
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -152,6 +154,7 @@ std::vector<const Target *> PortView::discovered() const {
 }
 
 std::vector<const Target *> PortView::loggedIn() const {
+  if (index) return index->loggedIn;
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -159,6 +162,16 @@ std::vector<const Target *> PortView::loggedIn() const {
     if (p == Presence::Discovered || p == Presence::Hidden) out.push_back(&t);
   }
   return out;
+}
+
+size_t PortView::discoveredCount() const {
+  return index ? index->discovered.size() : discovered().size();
+}
+
+const Target *PortView::discoveredAt(size_t i) const {
+  if (index) return i < index->discovered.size() ? index->discovered[i] : nullptr;
+  std::vector<const Target *> list = discovered();
+  return i < list.size() ? list[i] : nullptr;
 }
 
 void PortView::fabricPortWwn(uint8_t out[8]) const {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 
 namespace zarudevo {
@@ -122,6 +123,15 @@ struct Cache {
   std::string sourceText;
   std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
+
+  // The fleet above is what a call sees while the generation stays and the
+  // environment names the same fleet file (`current` false: look again).
+  bool current = false;
+  bool currentNamed = false;
+  std::string currentEnv;
+  // Its lookups, built at the first call that needs them.
+  bool indexed = false;
+  FleetIndex index;
 };
 
 std::recursive_mutex gMutex;
@@ -129,6 +139,13 @@ Cache gCache;
 testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
 std::set<std::string> gReported;
+
+// The fleet held is about to change or be replaced: what was derived from
+// it no longer holds.
+void fleetChanging() {
+  gCache.current = false;
+  gCache.indexed = false;
+}
 
 void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
@@ -451,6 +468,7 @@ Fleet *currentFleet(const std::string &dir) {
   const bool stateUnchanged = stateUsable;
   if (!stateUsable) {
     const std::string statePath = dir + "/" + kStateFile;
+    fleetChanging();
     c.loaded = false;
     c.state.forget();
     c.haveGeneration = haveGeneration;
@@ -528,7 +546,12 @@ Fleet *currentFleet(const std::string &dir) {
     bool keep = !named && c.seedPath != kBuiltIn;
     reseed = !keep && (c.seedHash != *wantHash || c.seedPath != *wantEscaped);
   }
-  if (!reseed) return &c.fleet;
+  if (!reseed) {
+    c.current = c.haveGeneration;
+    c.currentNamed = named;
+    c.currentEnv = named ? env : "";
+    return &c.fleet;
+  }
 
   if (*wantHash == c.badHash) return nullptr;  // already reported
   ParseResult r = parseFleet(*wantText, wantPath);
@@ -538,12 +561,30 @@ Fleet *currentFleet(const std::string &dir) {
     return nullptr;
   }
   clearBlobs(dir);
+  fleetChanging();
   c.fleet = std::move(r.fleet);
   if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
     c.loaded = false;
     c.state.forget();
     return nullptr;
   }
+  return &c.fleet;
+}
+
+// The fleet a call sees now when that needs no system call: this process
+// holds the lock file, the generation is the one of the fleet held and the
+// environment names the same fleet file as at the last call. Null when the
+// state has to be looked at (under the lock).
+Fleet *heldFleet(const std::string &dir) {
+  Cache &c = gCache;
+  if (!c.current || c.dir != dir || gLockFile.fd < 0 || gLockFile.pid != processId() || gLockFile.dir != dir) {
+    return nullptr;
+  }
+  uint64_t generation = 0;
+  if (!stateGeneration(generation) || generation != c.generation) return nullptr;
+  const char *env = getenv("ZARUDEVO_FLEET");
+  const bool named = env && *env;
+  if (named != c.currentNamed || (named && c.currentEnv != env)) return nullptr;
   return &c.fleet;
 }
 
@@ -564,6 +605,14 @@ std::string stateDirectory() {
   return (env && *env) ? env : kDefaultStateDirectory;
 }
 
+// A call's work on the fleet. While the fleet held is current, calls run on
+// it without the state lock: another process writes only under the lock and
+// moves the generation before its new state exists, so what this process
+// holds is the state as it was just before that write. A call that changes
+// the fleet takes the lock for its write; when another process wrote in the
+// meantime, its change is dropped and it runs again on the state as it is
+// then, under the lock (so `fn` may run twice; what it leaves is from its
+// last run).
 void withHost(const std::function<bool(Fleet &)> &fn) {
   std::lock_guard<std::recursive_mutex> guard(gMutex);
   // The directory in effect, without a copy per call while it stays.
@@ -575,6 +624,24 @@ void withHost(const std::function<bool(Fleet &)> &fn) {
     dir = want;
     haveDir = true;
   }
+  if (!gHeld) {
+    if (Fleet *held = heldFleet(dir)) {
+      const uint64_t ranOn = gCache.generation;
+      if (!fn(*held)) return;
+      fleetChanging();
+      HostLock lock(dir);
+      uint64_t now = 0;
+      if (lock.held() && stateGeneration(now) && now == ranOn) {
+        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath)) {
+          gCache.loaded = false;
+          gCache.state.forget();
+        }
+        return;
+      }
+      gCache.loaded = false;  // holds a change made on an older state
+      gCache.state.forget();
+    }
+  }
   HostLock lock(dir);
   Fleet empty;
   Fleet *fleet = lock.held() ? currentFleet(dir) : nullptr;
@@ -583,6 +650,7 @@ void withHost(const std::function<bool(Fleet &)> &fn) {
     return;
   }
   if (fn(*fleet)) {
+    fleetChanging();
     if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
       gCache.loaded = false;  // re-read from disk at the next call
       gCache.state.forget();
@@ -635,6 +703,17 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   std::string bdir = dir + "/" + kBlobDir;
   if (mkdir(bdir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   return atomicWrite(bdir, name, data.data(), data.size());
+}
+
+const FleetIndex *heldIndex(const Fleet &fleet) {
+  std::lock_guard<std::recursive_mutex> g(gMutex);
+  Cache &c = gCache;
+  if (&fleet != &c.fleet || !c.loaded || !c.current) return nullptr;
+  if (!c.indexed) {
+    buildIndex(c.fleet, c.index);
+    c.indexed = true;
+  }
+  return &c.index;
 }
 
 namespace testhooks {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace zarudevo {
@@ -58,28 +59,42 @@ void copyText(char *field, size_t size, const std::string &text) {
   if (size) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-uint32_t runPortCallWrite(uint32_t handle, const char *call,
-                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+namespace {
+
+// The frame around a port call's answer: handle, port, fault script.
+template <typename Answer>
+uint32_t portFrame(uint32_t handle, const char *call, Answer &&answer) {
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
   uint32_t status = SD_STATUS_INVALID_HANDLE;
   withHost([&](Fleet &fleet) {
     PortRef ref;
-    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
+    PortView view;
+    if (!indexedPort(fleet, handle - kHandleBase, ref, view)) return false;
     bool changed = false;
     FaultHit f = takeFault(fleet, ref, call, &changed);
     if (f.hit) {
       status = f.status;
       return changed;
     }
-    status = answer(fleet, ref, changed);
+    status = answer(fleet, ref, view, changed);
     return changed;
   });
   return status;
 }
 
+}  // namespace
+
+uint32_t runPortCallWrite(uint32_t handle, const char *call,
+                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+  return portFrame(handle, call,
+                   [&](Fleet &fleet, const PortRef &ref, const PortView &, bool &changed) {
+                     return answer(fleet, ref, changed);
+                   });
+}
+
 uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
-  return runPortCallWrite(handle, call,
-                          [&](Fleet &fleet, const PortRef &ref, bool &) { return answer(viewPort(fleet, ref)); });
+  return portFrame(handle, call,
+                   [&](Fleet &, const PortRef &, const PortView &view, bool &) { return answer(view); });
 }
 
 }  // namespace zarudevo

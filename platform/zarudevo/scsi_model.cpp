@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 
 namespace zarudevo {
@@ -212,6 +213,18 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
 }
 
 const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
+  if (port.index) {
+    const PortIndex &x = *port.index;
+    if (a.AddressType == SD_ADDRESS_PORT_WWN) {
+      auto it = x.byWwpn.find(wwnKey(a.Address));
+      return it == x.byWwpn.end() ? nullptr : it->second;
+    }
+    if (a.AddressType == SD_ADDRESS_PORT_ID) {
+      auto it = x.byPortId.find(portIdKey(a.Address));
+      return it == x.byPortId.end() ? nullptr : it->second;
+    }
+    return nullptr;
+  }
   if (!port.online()) return nullptr;
   for (const Target &t : port.port->targets) {
     uint8_t b[8];
@@ -232,15 +245,19 @@ const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
 FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, uint16_t lun, const char *command,
                        const char *call, bool *changed) {
   FaultHit hit;
-  std::vector<Section *> owners;
+  Section *owners[2] = {nullptr, nullptr};
   if (target) {
     Target &t = const_cast<Target &>(*target);  // the fleet given is the caller's own
     auto it = std::lower_bound(t.luns.begin(), t.luns.end(), lun,
                                [](const Lun &l, uint32_t n) { return l.number < n; });
-    if (it != t.luns.end() && it->number == lun) owners.push_back(&it->section);
-    owners.push_back(&t.section);
+    owners[0] = &t.section;
+    if (it != t.luns.end() && it->number == lun) {
+      owners[1] = owners[0];
+      owners[0] = &it->section;
+    }
   }
   for (Section *s : owners) {
+    if (!s || s->faults.empty()) continue;
     for (const char *name : {command, call}) {
       if (!name) continue;
       Fault *f = s->fault(name);
@@ -291,8 +308,8 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
   uint32_t status = SD_STATUS_INVALID_HANDLE;
   withHost([&](Fleet &fleet) {
     PortRef ref;
-    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
-    PortView v = viewPort(fleet, ref);
+    PortView v;
+    if (!indexedPort(fleet, handle - kHandleBase, ref, v)) return false;
     const Target *t = targetAt(v, *address);
     bool changed = false;
     FaultHit f = takeScsiFault(fleet, ref, t, address->Lun, scsiCommandName(cdb, cdbLength), call, &changed);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/scsi_model.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -18,6 +19,18 @@ bool ownAddress(const PortView &v, const SdScsiAddress *a) {
   uint8_t id[3];
   v.portId(id);
   return std::memcmp(id, a->Address, 3) == 0;
+}
+
+// The first logged-in target with a driver target id.
+const Target *loggedInById(const PortView &v, uint32_t id) {
+  if (v.index) {
+    auto it = v.index->byTargetId.find(id);
+    return it == v.index->byTargetId.end() ? nullptr : it->second;
+  }
+  for (const Target *t : v.loggedIn()) {
+    if (targetId(*t) == id) return t;
+  }
+  return nullptr;
 }
 
 uint8_t authState(const Target &t) {
@@ -42,9 +55,9 @@ extern "C" uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t 
                                             DiscTargetProperty *r) {
   if (!r) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetDiscTargetProperty", [&](const PortView &v) {
-    std::vector<const Target *> list = v.discovered();
-    if (index >= list.size()) return SD_STATUS_INVALID_PARAMETER;
-    const Target &t = *list[index];
+    const Target *found = v.discoveredAt(index);
+    if (!found) return SD_STATUS_INVALID_PARAMETER;
+    const Target &t = *found;
     std::memset(r, 0, sizeof *r);
     targetWwnn(v, t, r->NodeWWN);
     targetWwpn(v, t, r->PortWWN);
@@ -196,19 +209,17 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
                                                      char *name) {
   if (!name) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "zda_get_os_device_name_by_handle", [&](const PortView &v) {
-    for (const Target *t : v.loggedIn()) {
-      if (targetId(*t) != targetIdWanted) continue;
-      const Lun *l = findLun(*t, lun);
-      if (!l) return SD_STATUS_INVALID_PARAMETER;
-      std::string text = l->section.text("os_name", "");
-      if (text.empty()) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "vmhba%u:C0:T%u:L%u", handle - kHandleBase + 1, targetIdWanted, lun);
-        text = buf;
-      }
-      copyText(name, SD_OS_DEVICE_NAME_SIZE, text);
-      return SD_STATUS_OK;
+    const Target *t = loggedInById(v, targetIdWanted);
+    if (!t) return SD_STATUS_NO_SUCH_TARGET;
+    const Lun *l = findLun(*t, lun);
+    if (!l) return SD_STATUS_INVALID_PARAMETER;
+    std::string text = l->section.text("os_name", "");
+    if (text.empty()) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "vmhba%u:C0:T%u:L%u", handle - kHandleBase + 1, targetIdWanted, lun);
+      text = buf;
     }
-    return SD_STATUS_NO_SUCH_TARGET;
+    copyText(name, SD_OS_DEVICE_NAME_SIZE, text);
+    return SD_STATUS_OK;
   });
 }

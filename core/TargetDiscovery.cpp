@@ -9,6 +9,7 @@
 #include "core/CoreSettings.h"
 #include "core/Discovery.h"
 #include "core/OsLayer.h"
+#include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
 #include "targets/FeatureList.h"
 #include "targets/Failover.h"
@@ -775,14 +776,14 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
 
 int RetrieveLunDataForTargets(SDMDevice *d) {
   if (!d) return -1;
-  auto *list = static_cast<uint8_t *>(CoreZMalloc(kFoLunDataListSize));
+  // Read only as far as the entries the driver counts.
+  uint8_t *list = RunBuffer(RunBufferId::LunDataList, kFoLunDataListSize);
   if (!list) return -1;
   uint8_t key[128];
   FillIdentity(d, key);
   uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, key, list, 0);
   if (rc != 0) {
     CoreLogMessage(kLogWarning, "RetrieveLunDataForTargets: Unable to get lun data (0x%x) (%s)", rc, ZdErrorText(rc));
-    CoreFree(list);
     return -1;
   }
   int result = 0;
@@ -804,14 +805,15 @@ int RetrieveLunDataForTargets(SDMDevice *d) {
     }
     t->TargetAgentFlags |= kSdmAgentLunData;
   }
-  CoreFree(list);
   return result;
 }
 
 int RetrievePathInfoForTargets(SDMDevice *d) {
   if (!d) return -1;
   int result = 0;
-  std::vector<uint8_t> paths(kFoPathListSize);
+  // Read only where the path command wrote it.
+  uint8_t *paths = RunBuffer(RunBufferId::PathList, kFoPathListSize);
+  if (!paths) return -1;
   for (SDMTarget *t = d->TargetList.head; t; t = t->next) {
     if (!(t->TargetAgentFlags & kSdmAgentConfigured) || !(t->TargetFlags & kSdmTgtReady)) continue;
     uint8_t q[16];
@@ -820,8 +822,7 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
     bool byPort = (t->TargetMultipathControl & 0x10) != 0;
     q[2] = byPort ? 2 : 1;
     memcpy(q + 4, byPort ? sdm::PortWwn(t) : sdm::NodeWwn(t), 8);
-    std::fill(paths.begin(), paths.end(), 0);
-    uint32_t rc = FVXFoGetPaths(d->DeviceHandle, q, paths.data(), 0);
+    uint32_t rc = FVXFoGetPaths(d->DeviceHandle, q, paths, 0);
     if (rc != 0) {
       const uint8_t *p = sdm::PortWwn(t);
       CoreLogMessage(kLogInfo,
@@ -837,7 +838,7 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
         l->PathFlag = 1;
         continue;
       }
-      const uint8_t *pe = paths.data() + 4136 + static_cast<size_t>(idx) * 28;
+      const uint8_t *pe = paths + 4136 + static_cast<size_t>(idx) * 28;
       if (pe[4] == paths[0] && memcmp(pe + 5, sdm::PortWwn(t), 8) == 0) l->PathFlag = 1;
     }
   }

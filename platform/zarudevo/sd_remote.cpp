@@ -213,13 +213,35 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
     const Lun *l = findLun(*t, lun);
     if (!l) return SD_STATUS_INVALID_PARAMETER;
-    std::string text = l->section.text("os_name", "");
-    if (text.empty()) {
-      char buf[64];
-      snprintf(buf, sizeof buf, "vmhba%u:C0:T%u:L%u", handle - kHandleBase + 1, targetIdWanted, lun);
-      text = buf;
+    if (const Value *own = l->section.get("os_name")) {
+      if (!own->text.empty()) {
+        copyText(name, SD_OS_DEVICE_NAME_SIZE, own->text);
+        return SD_STATUS_OK;
+      }
     }
-    copyText(name, SD_OS_DEVICE_NAME_SIZE, text);
+    // "vmhba<instance + 1>:C0:T<target id>:L<lun>", asked for every LUN.
+    char buf[64];
+    char *p = buf;
+    auto put = [&p](const char *text) {
+      while (*text) *p++ = *text++;
+    };
+    auto putNumber = [&p](uint32_t n) {
+      char digits[10];
+      int i = 0;
+      do {
+        digits[i++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n);
+      while (i) *p++ = digits[--i];
+    };
+    put("vmhba");
+    putNumber(handle - kHandleBase + 1);
+    put(":C0:T");
+    putNumber(targetIdWanted);
+    put(":L");
+    putNumber(lun);
+    std::memset(name, 0, SD_OS_DEVICE_NAME_SIZE);
+    std::memcpy(name, buf, static_cast<size_t>(p - buf));
     return SD_STATUS_OK;
   });
 }

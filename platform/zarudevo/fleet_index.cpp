@@ -17,6 +17,11 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
   for (size_t i = 0; i < out.instances.size(); ++i) {
     PortView v = viewPort(fleet, out.instances[i]);
     PortIndex &p = out.ports[i];
+    p.portFaults = !v.port->section.faults.empty() || !v.adapter->section.faults.empty();
+    for (const Target &t : v.port->targets) {
+      p.targetFaults = p.targetFaults || !t.section.faults.empty();
+      for (const Lun &l : t.luns) p.targetFaults = p.targetFaults || !l.section.faults.empty();
+    }
     p.discovered = v.discovered();
     p.loggedIn = v.loggedIn();
     p.byWwpn.reserve(p.loggedIn.size());

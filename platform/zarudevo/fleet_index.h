@@ -14,6 +14,10 @@
 namespace zarudevo {
 
 struct PortIndex {
+  // Whether any fault script stands in the port's or its adapter's section,
+  // and in any of its targets' or their LUNs' sections.
+  bool portFaults = false;
+  bool targetFaults = false;
   // As PortView::discovered() and loggedIn() give them.
   std::vector<const Target *> discovered;
   std::vector<const Target *> loggedIn;

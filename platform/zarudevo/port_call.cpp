@@ -63,38 +63,46 @@ namespace {
 
 // The frame around a port call's answer: handle, port, fault script.
 template <typename Answer>
-uint32_t portFrame(uint32_t handle, const char *call, Answer &&answer) {
+uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
-  uint32_t status = SD_STATUS_INVALID_HANDLE;
-  withHost([&](Fleet &fleet) {
+  // One pointer for the work handed over, so that it is not copied to the heap.
+  struct Frame {
+    uint32_t handle;
+    const char *call;
+    Answer &answer;
+    uint32_t status;
+  } frame{handle, call, answer, SD_STATUS_INVALID_HANDLE};
+  withHost([f = &frame](Fleet &fleet) {
     PortRef ref;
     PortView view;
-    if (!indexedPort(fleet, handle - kHandleBase, ref, view)) return false;
+    if (!indexedPort(fleet, f->handle - kHandleBase, ref, view)) return false;
     bool changed = false;
-    FaultHit f = takeFault(fleet, ref, call, &changed);
-    if (f.hit) {
-      status = f.status;
-      return changed;
+    if (!view.index || view.index->portFaults) {
+      FaultHit hit = takeFault(fleet, ref, f->call, &changed);
+      if (hit.hit) {
+        f->status = hit.status;
+        return changed;
+      }
     }
-    status = answer(fleet, ref, view, changed);
+    f->status = f->answer(fleet, ref, view, changed);
     return changed;
   });
-  return status;
+  return frame.status;
 }
 
 }  // namespace
 
 uint32_t runPortCallWrite(uint32_t handle, const char *call,
                           const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
-  return portFrame(handle, call,
-                   [&](Fleet &fleet, const PortRef &ref, const PortView &, bool &changed) {
-                     return answer(fleet, ref, changed);
-                   });
+  auto frameAnswer = [&answer](Fleet &fleet, const PortRef &ref, const PortView &, bool &changed) {
+    return answer(fleet, ref, changed);
+  };
+  return portFrame(handle, call, frameAnswer);
 }
 
 uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
-  return portFrame(handle, call,
-                   [&](Fleet &, const PortRef &, const PortView &view, bool &) { return answer(view); });
+  auto frameAnswer = [&answer](Fleet &, const PortRef &, const PortView &view, bool &) { return answer(view); };
+  return portFrame(handle, call, frameAnswer);
 }
 
 }  // namespace zarudevo

@@ -425,6 +425,8 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   gCache.loaded = true;
   gCache.seedHash = hash;
   gCache.seedPath = path;
+  // What this process wrote is the state now, for the fleet file named.
+  gCache.current = gCache.haveGeneration;
   return true;
 }
 
@@ -459,6 +461,7 @@ Fleet *currentFleet(const std::string &dir) {
     c = Cache();
     c.dir = dir;
   }
+  c.current = false;  // until this call finds the fleet to use
 
   // The state as it is on disk.
   uint64_t generation = 0;
@@ -546,10 +549,10 @@ Fleet *currentFleet(const std::string &dir) {
     bool keep = !named && c.seedPath != kBuiltIn;
     reseed = !keep && (c.seedHash != *wantHash || c.seedPath != *wantEscaped);
   }
+  c.currentNamed = named;
+  c.currentEnv = named ? env : "";
   if (!reseed) {
     c.current = c.haveGeneration;
-    c.currentNamed = named;
-    c.currentEnv = named ? env : "";
     return &c.fleet;
   }
 

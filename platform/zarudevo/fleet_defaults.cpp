@@ -46,7 +46,8 @@ const Value *PortView::get(std::string_view key) const {
     }
     return names;
   }();
-  return kInherited.count(key) ? adapter->section.get(key) : nullptr;
+  const Value *own = adapter->section.get(key);
+  return own && kInherited.count(key) ? own : nullptr;
 }
 
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {

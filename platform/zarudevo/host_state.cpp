@@ -574,6 +574,67 @@ Fleet *currentFleet(const std::string &dir) {
   return &c.fleet;
 }
 
+// ZARUDEVO_STATE and ZARUDEVO_FLEET as the environment has them, looked up
+// again only when the environment changed: setenv, putenv and unsetenv
+// replace the entry of a name, append an entry or move entries down, which
+// the environment's array, its length and the two entries kept here show
+// without a walk of the environment at every call (a value changed in place
+// in a buffer handed to putenv is not seen).
+class WatchedEnvironment {
+ public:
+  const char *state() { return current().state.value; }
+  const char *fleet() { return current().fleet.value; }
+  void forget() { valid_ = false; }
+
+ private:
+  struct Entry {
+    size_t at = 0;
+    const char *entry = nullptr;  // null: the name is not set
+    const char *value = nullptr;
+  };
+  struct Snapshot {
+    Entry state, fleet;
+  };
+
+  const Snapshot &current() {
+    if (!unchanged()) refresh();
+    return snapshot_;
+  }
+  bool unchanged() const {
+    if (!valid_ || environ != env_ || !environ) return false;
+    if (environ[count_] != nullptr || (count_ > 0 && environ[count_ - 1] == nullptr)) return false;
+    for (const Entry *e : {&snapshot_.state, &snapshot_.fleet}) {
+      if (e->entry && environ[e->at] != e->entry) return false;
+    }
+    return true;
+  }
+  void refresh() {
+    static const char kState[] = "ZARUDEVO_STATE=", kFleet[] = "ZARUDEVO_FLEET=";
+    snapshot_ = Snapshot();
+    env_ = environ;
+    count_ = 0;
+    for (char **e = environ; e && *e; ++e, ++count_) {
+      Entry *found = nullptr;
+      size_t prefix = 0;
+      if (!snapshot_.state.entry && strncmp(*e, kState, sizeof kState - 1) == 0) {
+        found = &snapshot_.state;
+        prefix = sizeof kState - 1;
+      } else if (!snapshot_.fleet.entry && strncmp(*e, kFleet, sizeof kFleet - 1) == 0) {
+        found = &snapshot_.fleet;
+        prefix = sizeof kFleet - 1;
+      }
+      if (found) *found = Entry{count_, *e, *e + prefix};
+    }
+    valid_ = environ != nullptr;
+  }
+
+  bool valid_ = false;
+  char **env_ = nullptr;
+  size_t count_ = 0;
+  Snapshot snapshot_;
+};
+WatchedEnvironment gEnvironment;
+
 // The fleet a call sees now when that needs no system call: this process
 // holds the lock file, the generation is the one of the fleet held and the
 // environment names the same fleet file as at the last call. Null when the
@@ -585,7 +646,7 @@ Fleet *heldFleet(const std::string &dir) {
   }
   uint64_t generation = 0;
   if (!stateGeneration(generation) || generation != c.generation) return nullptr;
-  const char *env = getenv("ZARUDEVO_FLEET");
+  const char *env = gEnvironment.fleet();
   const bool named = env && *env;
   if (named != c.currentNamed || (named && c.currentEnv != env)) return nullptr;
   return &c.fleet;
@@ -621,7 +682,7 @@ void withHost(const std::function<bool(Fleet &)> &fn) {
   // The directory in effect, without a copy per call while it stays.
   static std::string dir;
   static bool haveDir = false;
-  const char *env = getenv("ZARUDEVO_STATE");
+  const char *env = gEnvironment.state();
   const char *want = (env && *env) ? env : kDefaultStateDirectory;
   if (!haveDir || dir != want) {
     dir = want;
@@ -723,6 +784,7 @@ namespace testhooks {
 void resetProcessState() {
   std::lock_guard<std::recursive_mutex> g(gMutex);
   closeLockFile();
+  gEnvironment.forget();
   gCache = Cache();
   gReads = FileReads();
   gReported.clear();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -10,25 +11,54 @@
 namespace zarudevo {
 
 namespace {
-std::mutex gHandleMutex;
-std::set<uint32_t> gOpen;
-std::set<uint32_t> gAen;
 
-bool inSet(const std::set<uint32_t> &set, uint32_t handle) {
+// A set of handles: a flag per instance for the handles this library gives
+// out, a tree for any other value.
+class HandleSet {
+ public:
+  bool has(uint32_t handle) const {
+    size_t i = handle - kHandleBase;
+    if (handle >= kHandleBase && i < flags_.size()) return flags_[i] != 0;
+    return others_.count(handle) != 0;
+  }
+  void set(uint32_t handle, bool in) {
+    size_t i = handle - kHandleBase;
+    if (handle >= kHandleBase && i < kFlagged) {
+      if (i >= flags_.size()) flags_.resize(i + 1, 0);
+      flags_[i] = in ? 1 : 0;
+    } else if (in) {
+      others_.insert(handle);
+    } else {
+      others_.erase(handle);
+    }
+  }
+  void clear() {
+    flags_.clear();
+    others_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlagged = 1 << 16;
+  std::vector<uint8_t> flags_;
+  std::set<uint32_t> others_;
+};
+
+std::mutex gHandleMutex;
+HandleSet gOpen;
+HandleSet gAen;
+
+bool inSet(const HandleSet &set, uint32_t handle) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  return set.count(handle) != 0;
+  return set.has(handle);
 }
+
 }  // namespace
 
 bool aenEnabled(uint32_t handle) { return inSet(gAen, handle); }
 
 void markAen(uint32_t handle, bool enabled) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  if (enabled) {
-    gAen.insert(handle);
-  } else {
-    gAen.erase(handle);
-  }
+  gAen.set(handle, enabled);
 }
 
 void padText(void *field, size_t size, const std::string &text) {
@@ -40,12 +70,8 @@ bool handleOpen(uint32_t handle) { return inSet(gOpen, handle); }
 
 void markOpen(uint32_t handle, bool open) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  if (open) {
-    gOpen.insert(handle);
-  } else {
-    gOpen.erase(handle);
-    gAen.erase(handle);
-  }
+  gOpen.set(handle, open);
+  if (!open) gAen.set(handle, false);
 }
 
 void forgetOpenHandles() {

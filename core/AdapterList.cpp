@@ -329,9 +329,11 @@ int CreateAdapterEntryFromSDMDevice(SDMDevice *record, AdapterNode *entry) {
       return 0;
     }
     if (!isVirtualPortHBA(record)) {
+      SDMDevice *vports[kVirtualPortSlots];
+      if (vmware) FindVMwareVirtualPorts(record, entry->SerialNumber, vports);
       for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
         if (vmware) {
-          SDMDevice *v = FindVMwareVirtualPort(record, entry->SerialNumber, static_cast<int>(i));
+          SDMDevice *v = vports[i];
           if (v && IsWwpnValid(sdm::Wwpn(v))) {
             memcpy(entry->WindowsVPortArray[i], sdm::Wwpn(v), 8);
             LogSlot("CreateAdapterEntryFromSDMDevice", i, entry->WindowsVPortArray[i]);

@@ -174,6 +174,8 @@ SDMDevice *SortAdapterList(SDMDeviceList *database) {
         node->WindowsVPortArray[i] = static_cast<uint8_t *>(CoreZMalloc(8));
         slotsOk = node->WindowsVPortArray[i] != nullptr;
       }
+      SDMDevice *vports[kVirtualPortSlots];
+      if (vmware && slotsOk) FindVMwareVirtualPorts(copy, serial, vports);
       for (uint32_t i = 0; i < kVirtualPortSlots && slotsOk; i++) {
         const uint8_t *w = nullptr;
         VPORT_INFO *info = nullptr;
@@ -181,7 +183,7 @@ SDMDevice *SortAdapterList(SDMDeviceList *database) {
           info = FindVPortByVPortID(copy->Instance, i);
           if (info && IsWwpnValid(info->PortWWN)) w = info->PortWWN;
         } else {
-          SDMDevice *v = FindVMwareVirtualPort(copy, serial, static_cast<int>(i));
+          SDMDevice *v = vports[i];
           if (v && IsWwpnValid(sdm::Wwpn(v))) w = sdm::Wwpn(v);
         }
         if (w) {
@@ -245,6 +247,8 @@ SDMDevice *AddVirtualPortsToAdapterList(SDMDevice *physical) {
     int inconsistent = DetectQoSTypeInconsistenciesPerHBA(c);
     AdapterNode *entry = FindAdapterInAdapterListBySDMDevice(c);
     if (CoreGetVCXType(c) <= 9 || !entry) continue;
+    SDMDevice *vports[kVirtualPortSlots];
+    if (vmware) FindVMwareVirtualPorts(c, serial, vports);
     for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
       const SDMDevice *rec = nullptr;
       if (!vmware) {
@@ -252,7 +256,7 @@ SDMDevice *AddVirtualPortsToAdapterList(SDMDevice *physical) {
         if (!w || !IsWwpnValid(w)) continue;
         rec = FindSDMAPIAdapterByWWPN(w);
       } else {
-        const SDMDevice *v = FindVMwareVirtualPort(c, serial, static_cast<int>(i));
+        const SDMDevice *v = vports[i];
         if (v && IsWwpnValid(sdm::Wwpn(v))) rec = v;
       }
       if (!rec) continue;

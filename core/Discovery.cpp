@@ -123,6 +123,7 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
     return;
   }
   if (CoreGetTargestLUNDiscoveryOption()) {
+    BindModeScope bindMode(dev);
     RetrieveTargetSummaryForDevice(dev);
     RetrievePortSummaryForDevice(dev);
     uint32_t mode = 1;

@@ -20,6 +20,21 @@ struct CorePciProperty {
   uint16_t PciFunction;
 };
 
+// While one exists, isBindByPortName answers for its device from the first
+// reading of the driver's feature list that succeeds: a port's discovery
+// asks for the binding mode once per remote port, and nothing changes it
+// meanwhile.
+class BindModeScope {
+ public:
+  explicit BindModeScope(const SDMDevice *device);
+  ~BindModeScope();
+  BindModeScope(const BindModeScope &) = delete;
+  BindModeScope &operator=(const BindModeScope &) = delete;
+
+ private:
+  const SDMDevice *outer_;
+};
+
 extern "C" {
 // Discovery of ports.
 uint32_t CoreInitializeDevices(void);

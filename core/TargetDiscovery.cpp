@@ -9,6 +9,7 @@
 #include "core/CoreSettings.h"
 #include "core/Discovery.h"
 #include "core/OsLayer.h"
+#include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
 #include "targets/FeatureList.h"
 #include "targets/Failover.h"
@@ -186,7 +187,74 @@ void ApplyNvmeLun(const SDMTarget *t, SDMLun *l) {
 
 bool NullNode(const uint8_t *n) { return n[0] == 0 && n[4] == 0; }
 
+// Reads the binding mode into `mode` (unchanged when the feature list has no
+// feature 4; `found` tells which).
+uint32_t ReadBindMode(SDMDevice *device, uint32_t *mode, bool *found) {
+  if (found) *found = false;
+  if (!device) {
+    CoreLogMessage(kLogError, "GetFeatures: Adapter not found.\n");
+    return kGeneral;
+  }
+  HbaFeatureList one;
+  memset(&one, 0, sizeof(one));
+  one.Count = 1;
+  uint32_t rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, &one, 0, 0);
+  if (rc == kBufferTooSmall) {
+    uint32_t n = one.Count ? one.Count : 1;
+    size_t size = static_cast<size_t>(n - 1) * sizeof(HbaFeature) + sizeof(HbaFeatureList);
+    auto *list = static_cast<HbaFeatureList *>(CoreZMalloc(size));
+    if (!list) {
+      CoreLogMessage(kLogError, "GetFeatures: Unable to allocate memory for SDGetHbaSupportedFeatureList call.\n");
+      return kNoMemory;
+    }
+    list->Count = n;
+    rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, list, 0, 0);
+    if (rc == 0) {
+      const HbaFeature *e = list->Entry;
+      uint32_t filled = list->Count < n ? list->Count : n;
+      for (uint32_t i = 0; i < filled; i++) {
+        if (e[i].FeatureId == 4 && mode) {
+          *mode = e[i].CurrentValue;
+          if (found) *found = true;
+        }
+      }
+    } else {
+      CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    }
+    CoreFree(list);
+    return rc;
+  }
+  if (rc != 0) {
+    CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    return rc;
+  }
+  if (one.Count >= 1 && one.Entry[0].FeatureId == 4 && mode) {
+    *mode = one.Entry[0].CurrentValue;
+    if (found) *found = true;
+  }
+  return 0;
+}
+
+// The binding mode kept by the innermost BindModeScope.
+struct BindModeMemo {
+  const SDMDevice *device = nullptr;
+  bool known = false;
+  bool hasMode = false;  // the feature list had feature 4
+  uint32_t mode = 0;
+};
+thread_local BindModeMemo g_bindMemo;
+
 }  // namespace
+
+BindModeScope::BindModeScope(const SDMDevice *device) : outer_(g_bindMemo.device) {
+  g_bindMemo = BindModeMemo();
+  g_bindMemo.device = device;
+}
+
+BindModeScope::~BindModeScope() {
+  g_bindMemo = BindModeMemo();
+  g_bindMemo.device = outer_;
+}
 
 extern "C" {
 
@@ -232,40 +300,14 @@ void UpdateTargetWithOEMParameters(SDMDevice *, SDMTarget *t) {
 }
 
 uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode) {
-  if (!device) {
-    CoreLogMessage(kLogError, "GetFeatures: Adapter not found.\n");
-    return kGeneral;
+  BindModeMemo &m = g_bindMemo;
+  if (!device || device != m.device) return ReadBindMode(device, mode, nullptr);
+  if (!m.known) {
+    uint32_t rc = ReadBindMode(device, &m.mode, &m.hasMode);
+    if (rc != 0) return rc;
+    m.known = true;
   }
-  HbaFeatureList one;
-  memset(&one, 0, sizeof(one));
-  one.Count = 1;
-  uint32_t rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, &one, 0, 0);
-  if (rc == kBufferTooSmall) {
-    uint32_t n = one.Count ? one.Count : 1;
-    size_t size = static_cast<size_t>(n - 1) * sizeof(HbaFeature) + sizeof(HbaFeatureList);
-    auto *list = static_cast<HbaFeatureList *>(CoreZMalloc(size));
-    if (!list) {
-      CoreLogMessage(kLogError, "GetFeatures: Unable to allocate memory for SDGetHbaSupportedFeatureList call.\n");
-      return kNoMemory;
-    }
-    list->Count = n;
-    rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, list, 0, 0);
-    if (rc == 0) {
-      const HbaFeature *e = list->Entry;
-      uint32_t filled = list->Count < n ? list->Count : n;
-      for (uint32_t i = 0; i < filled; i++)
-        if (e[i].FeatureId == 4 && mode) *mode = e[i].CurrentValue;
-    } else {
-      CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
-    }
-    CoreFree(list);
-    return rc;
-  }
-  if (rc != 0) {
-    CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
-    return rc;
-  }
-  if (one.Count >= 1 && one.Entry[0].FeatureId == 4 && mode) *mode = one.Entry[0].CurrentValue;
+  if (m.hasMode && mode) *mode = m.mode;
   return 0;
 }
 
@@ -776,14 +818,14 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
 
 int RetrieveLunDataForTargets(SDMDevice *d) {
   if (!d) return -1;
-  auto *list = static_cast<uint8_t *>(CoreZMalloc(kFoLunDataListSize));
+  // Read only as far as the entries the driver counts.
+  uint8_t *list = RunBuffer(RunBufferId::LunDataList, kFoLunDataListSize);
   if (!list) return -1;
   uint8_t key[128];
   FillIdentity(d, key);
   uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, key, list, 0);
   if (rc != 0) {
     CoreLogMessage(kLogWarning, "RetrieveLunDataForTargets: Unable to get lun data (0x%x) (%s)", rc, ZdErrorText(rc));
-    CoreFree(list);
     return -1;
   }
   int result = 0;
@@ -805,14 +847,15 @@ int RetrieveLunDataForTargets(SDMDevice *d) {
     }
     t->TargetAgentFlags |= kSdmAgentLunData;
   }
-  CoreFree(list);
   return result;
 }
 
 int RetrievePathInfoForTargets(SDMDevice *d) {
   if (!d) return -1;
   int result = 0;
-  std::vector<uint8_t> paths(kFoPathListSize);
+  // Read only where the path command wrote it.
+  uint8_t *paths = RunBuffer(RunBufferId::PathList, kFoPathListSize);
+  if (!paths) return -1;
   for (SDMTarget *t = d->TargetList.head; t; t = t->next) {
     if (!(t->TargetAgentFlags & kSdmAgentConfigured) || !(t->TargetFlags & kSdmTgtReady)) continue;
     uint8_t q[16];
@@ -821,8 +864,7 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
     bool byPort = (t->TargetMultipathControl & 0x10) != 0;
     q[2] = byPort ? 2 : 1;
     memcpy(q + 4, byPort ? sdm::PortWwn(t) : sdm::NodeWwn(t), 8);
-    std::fill(paths.begin(), paths.end(), 0);
-    uint32_t rc = FVXFoGetPaths(d->DeviceHandle, q, paths.data(), 0);
+    uint32_t rc = FVXFoGetPaths(d->DeviceHandle, q, paths, 0);
     if (rc != 0) {
       const uint8_t *p = sdm::PortWwn(t);
       CoreLogMessage(kLogInfo,
@@ -838,7 +880,7 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
         l->PathFlag = 1;
         continue;
       }
-      const uint8_t *pe = paths.data() + 4136 + static_cast<size_t>(idx) * 28;
+      const uint8_t *pe = paths + 4136 + static_cast<size_t>(idx) * 28;
       if (pe[4] == paths[0] && memcmp(pe + 5, sdm::PortWwn(t), 8) == 0) l->PathFlag = 1;
     }
   }

@@ -6,8 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
+#include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
 
 namespace {
@@ -98,7 +97,8 @@ uint32_t FVXFoGetFoDriverVersion(uint32_t handle, uint8_t *reply) {
 
 uint32_t FVXFoGetPaths(uint32_t handle, const uint8_t *query, uint8_t *pathList, uint32_t) {
   if (!query || !pathList) return kStatusGeneral;
-  std::vector<uint8_t> reply(kDrvPathReplySize, 0);
+  uint8_t *reply = RunBuffer(RunBufferId::PathReply, kDrvPathReplySize);
+  if (!reply) return kStatusGeneral;
   uint8_t req[40];
   memset(req, 0, sizeof(req));
   req[0] = query[0];
@@ -111,13 +111,13 @@ uint32_t FVXFoGetPaths(uint32_t handle, const uint8_t *query, uint8_t *pathList,
     req[12] = query[12];
     req[13] = query[13];
   }
-  uint32_t rc = Gateway(handle, kCmdGetPaths, req, sizeof(req), reply.data(), kDrvPathReplySize);
+  uint32_t rc = Gateway(handle, kCmdGetPaths, req, sizeof(req), reply, kDrvPathReplySize);
   if (rc == 0) {
     pathList[0] = query[0];
     pathList[36] = reply[40];
     pathList[38] = reply[42];
-    memcpy(pathList + 40, reply.data() + 44, 4096);
-    memcpy(pathList + 4136, reply.data() + 44 + 4096, 256 * 28);
+    memcpy(pathList + 40, reply + 44, 4096);
+    memcpy(pathList + 4136, reply + 44 + 4096, 256 * 28);
   }
   return rc;
 }
@@ -127,10 +127,12 @@ uint32_t FVXFoGetLunData(uint32_t handle, uint32_t instance, const void *key, ui
   // The persistent copy lives in the driver option store, which this build
   // does not keep: it reads as an empty store.
   if (persistent) return kStatusNoData;
-  std::vector<uint8_t> reply(kDrvLunDataSize, 0);
+  // The driver writes its header and the entries it counts.
+  uint8_t *reply = RunBuffer(RunBufferId::LunDataReply, kDrvLunDataSize);
+  if (!reply) return kStatusGeneral;
   uint8_t req[32];
   HostRequest(req, instance);
-  uint32_t rc = Gateway(handle, kCmdGetLunData, req, sizeof(req), reply.data(), kDrvLunDataSize);
+  uint32_t rc = Gateway(handle, kCmdGetLunData, req, sizeof(req), reply, kDrvLunDataSize);
   if (rc != 0) return rc;
   uint16_t count = static_cast<uint16_t>(reply[2] | (reply[3] << 8));
   if (count > kFoMaxEntries) count = kFoMaxEntries;
@@ -139,7 +141,7 @@ uint32_t FVXFoGetLunData(uint32_t handle, uint32_t instance, const void *key, ui
   list[2] = static_cast<uint8_t>(count);
   list[3] = static_cast<uint8_t>(count >> 8);
   for (uint32_t i = 0; i < count; i++) {
-    const uint8_t *src = reply.data() + 32 + i * kDrvLunEntrySize;
+    const uint8_t *src = reply + 32 + i * kDrvLunEntrySize;
     uint8_t *dst = list + 32 + i * kFoLunDataEntrySize;
     if (32 + (i + 1) * kDrvLunEntrySize > kDrvLunDataSize) break;
     memcpy(dst, src, 16);
@@ -154,14 +156,16 @@ uint32_t FVXFoGetTargetData(uint32_t handle, uint32_t instance, const void *key,
                             uint16_t persistent) {
   if (!list || !key) return kStatusGeneral;
   if (persistent) return kStatusNoData;
-  std::vector<uint8_t> reply(kDrvTargetDataSize, 0);
+  // The driver writes every entry, the unused ones zero.
+  uint8_t *reply = RunBuffer(RunBufferId::TargetDataReply, kDrvTargetDataSize);
+  if (!reply) return kStatusGeneral;
   uint8_t req[32];
   HostRequest(req, instance);
-  uint32_t rc = Gateway(handle, kCmdGetTargetData, req, sizeof(req), reply.data(), kDrvTargetDataSize);
+  uint32_t rc = Gateway(handle, kCmdGetTargetData, req, sizeof(req), reply, kDrvTargetDataSize);
   if (rc != 0) return rc;
   uint16_t count = 0;
   for (uint32_t i = 0; i < kFoMaxEntries; i++) {
-    const uint8_t *src = reply.data() + i * kDrvTargetEntrySize;
+    const uint8_t *src = reply + i * kDrvTargetEntrySize;
     uint8_t *dst = list + 32 + i * kFoTargetDataEntrySize;
     dst[2] = src[35];
     dst[3] = src[34];

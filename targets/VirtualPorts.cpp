@@ -65,6 +65,45 @@ bool Excluded(const SDMDevice *device) {
   return c <= 11 || c == 13;
 }
 
+// The tests that make a device a VMware virtual port of one physical port.
+class VMwareVirtualPortMatch {
+ public:
+  VMwareVirtualPortMatch(SDMDevice *physical, const char *adapterSerial)
+      : physical_(physical), serial_(adapterSerial ? adapterSerial : "") {
+    if (!physical || hbacore::InterfaceTypeOf(physical) == 3) return;
+    pid_ = sdm::PortId(physical);
+    if (pid_[0] == 0 && pid_[1] == 0 && pid_[2] == 0) return;
+    int32_t code = CoreGetVCXType(physical);
+    byDomain_ = code == 15 || code == 17 || code == 21 || code == 26;
+    portIndex_ = hbacore::PhysPortNumberOf(physical);
+    possible_ = true;
+  }
+  bool possible() const { return possible_; }
+  // The virtual port id of `d` when it is a virtual port at the physical
+  // port's place (the cheap tests), else a value no id has.
+  uint32_t operator()(const SDMDevice *d) const {
+    constexpr uint32_t kNone = 0x10000;
+    if (hbacore::InterfaceTypeOf(d) != 3 || d->Instance == physical_->Instance) return kNone;
+    if (hbacore::PhysPortNumberOf(d) != portIndex_) return kNone;
+    if (byDomain_ ? sdm::PortId(d)[0] != pid_[0] : sdm::PciBus(d) != sdm::PciBus(physical_)) return kNone;
+    return GetVirtualPortID(d);
+  }
+  // The serial comparison, run only for a device that passed the rest.
+  bool sameAdapter(SDMDevice *d) const {
+    char serial[32];
+    GetAdapterSerialNo(d, serial);
+    return striscmp(serial, serial_) == 0;
+  }
+
+ private:
+  SDMDevice *physical_;
+  const char *serial_;
+  const uint8_t *pid_ = nullptr;
+  bool byDomain_ = false;
+  uint32_t portIndex_ = 0;
+  bool possible_ = false;
+};
+
 }  // namespace
 
 namespace hbacore {
@@ -120,24 +159,20 @@ VPORT_INFO *FindVPortByVPortID(uint32_t instance, uint32_t vpId) {
 }
 
 SDMDevice *FindVMwareVirtualPort(SDMDevice *physical, const char *adapterSerial, int vpId) {
-  if (!physical || hbacore::InterfaceTypeOf(physical) == 3) return nullptr;
-  const uint8_t *pid = sdm::PortId(physical);
-  if (pid[0] == 0 && pid[1] == 0 && pid[2] == 0) return nullptr;
-  int32_t code = CoreGetVCXType(physical);
-  bool byDomain = code == 15 || code == 17 || code == 21 || code == 26;
-  uint32_t portIndex = hbacore::PhysPortNumberOf(physical);
-  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
-    // The cheap tests come first; the serial comparison runs only for a
-    // virtual port that matches everything else.
-    if (hbacore::InterfaceTypeOf(d) != 3 || d->Instance == physical->Instance) continue;
-    if (GetVirtualPortID(d) != static_cast<uint16_t>(vpId)) continue;
-    if (hbacore::PhysPortNumberOf(d) != portIndex) continue;
-    if (byDomain ? sdm::PortId(d)[0] != pid[0] : sdm::PciBus(d) != sdm::PciBus(physical)) continue;
-    char serial[32];
-    GetAdapterSerialNo(d, serial);
-    if (striscmp(serial, adapterSerial ? adapterSerial : "") == 0) return d;
+  VMwareVirtualPortMatch match(physical, adapterSerial);
+  for (SDMDevice *d = GetDeviceList()->head; match.possible() && d; d = d->next) {
+    if (match(d) == static_cast<uint16_t>(vpId) && match.sameAdapter(d)) return d;
   }
   return nullptr;
+}
+
+void FindVMwareVirtualPorts(SDMDevice *physical, const char *adapterSerial, SDMDevice *slots[kVirtualPortSlots]) {
+  for (uint32_t i = 0; i < kVirtualPortSlots; i++) slots[i] = nullptr;
+  VMwareVirtualPortMatch match(physical, adapterSerial);
+  for (SDMDevice *d = GetDeviceList()->head; match.possible() && d; d = d->next) {
+    uint32_t id = match(d);
+    if (id < kVirtualPortSlots && !slots[id] && match.sameAdapter(d)) slots[id] = d;
+  }
 }
 
 int GetMaxSupportedNoVports(SDMDevice *) { return g_maxVports; }

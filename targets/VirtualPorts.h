@@ -42,6 +42,9 @@ extern VPORT_INFO *g_ptrVirtualPortInfoStruct;
 // Lookups.
 VPORT_INFO *FindVPortByVPortID(uint32_t instance, uint32_t vpId);
 SDMDevice *FindVMwareVirtualPort(SDMDevice *physical, const char *adapterSerial, int vpId);
+// FindVMwareVirtualPort for every virtual port id of the slots, in one walk
+// of the device list.
+void FindVMwareVirtualPorts(SDMDevice *physical, const char *adapterSerial, SDMDevice *slots[kVirtualPortSlots]);
 
 // Virtual port maximum per physical port (126 at load).
 int GetMaxSupportedNoVports(SDMDevice *device);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/fleet_model.h"
 
 namespace zarudevo {
@@ -46,7 +47,8 @@ const Value *PortView::get(std::string_view key) const {
     }
     return names;
   }();
-  return kInherited.count(key) ? adapter->section.get(key) : nullptr;
+  const Value *own = adapter->section.get(key);
+  return own && kInherited.count(key) ? own : nullptr;
 }
 
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {
@@ -155,6 +157,7 @@ std::string targetNqn(const PortView &port, const Target &t) {
 }
 
 std::vector<const Target *> PortView::discovered() const {
+  if (index) return index->discovered;
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -164,6 +167,7 @@ std::vector<const Target *> PortView::discovered() const {
 }
 
 std::vector<const Target *> PortView::loggedIn() const {
+  if (index) return index->loggedIn;
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -171,6 +175,16 @@ std::vector<const Target *> PortView::loggedIn() const {
     if (p == Presence::Discovered || p == Presence::Hidden) out.push_back(&t);
   }
   return out;
+}
+
+size_t PortView::discoveredCount() const {
+  return index ? index->discovered.size() : discovered().size();
+}
+
+const Target *PortView::discoveredAt(size_t i) const {
+  if (index) return i < index->discovered.size() ? index->discovered[i] : nullptr;
+  std::vector<const Target *> list = discovered();
+  return i < list.size() ? list[i] : nullptr;
 }
 
 void PortView::fabricPortWwn(uint8_t out[8]) const {

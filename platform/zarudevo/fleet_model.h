@@ -141,11 +141,14 @@ std::vector<PortRef> instances(const Fleet &fleet);
 // The port of one instance number; false when there is no such instance.
 bool instanceAt(const Fleet &fleet, size_t instance, PortRef &out);
 
+struct PortIndex;
+
 // Values of a port with the fleet's defaults applied.
 struct PortView {
   const Adapter *adapter = nullptr;
   const Port *port = nullptr;
   size_t adapterOrdinal = 0;
+  const PortIndex *index = nullptr;  // the port's lookups, when the fleet has them (fleet_index.h)
 
   const Value *get(std::string_view key) const;  // port, then adapter for inherited keys
   uint64_t number(std::string_view key, uint64_t fallback) const;
@@ -165,6 +168,9 @@ struct PortView {
   // port is not online.
   std::vector<const Target *> discovered() const;
   std::vector<const Target *> loggedIn() const;
+  // The discovered-port list's length and entry (null past its end).
+  size_t discoveredCount() const;
+  const Target *discoveredAt(size_t i) const;
   void fabricPortWwn(uint8_t out[8]) const;  // the fabric port the port is attached to
 };
 PortView viewPort(const Fleet &fleet, const PortRef &ref);

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 
 namespace zarudevo {
@@ -122,6 +123,15 @@ struct Cache {
   std::string sourceText;
   std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
+
+  // The fleet above is what a call sees while the generation stays and the
+  // environment names the same fleet file (`current` false: look again).
+  bool current = false;
+  bool currentNamed = false;
+  std::string currentEnv;
+  // Its lookups, built at the first call that needs them.
+  bool indexed = false;
+  FleetIndex index;
 };
 
 std::recursive_mutex gMutex;
@@ -129,6 +139,13 @@ Cache gCache;
 testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
 std::set<std::string> gReported;
+
+// The fleet held is about to change or be replaced: what was derived from
+// it no longer holds.
+void fleetChanging() {
+  gCache.current = false;
+  gCache.indexed = false;
+}
 
 void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
@@ -408,6 +425,8 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   gCache.loaded = true;
   gCache.seedHash = hash;
   gCache.seedPath = path;
+  // What this process wrote is the state now, for the fleet file named.
+  gCache.current = gCache.haveGeneration;
   return true;
 }
 
@@ -442,6 +461,7 @@ Fleet *currentFleet(const std::string &dir) {
     c = Cache();
     c.dir = dir;
   }
+  c.current = false;  // until this call finds the fleet to use
 
   // The state as it is on disk.
   uint64_t generation = 0;
@@ -451,6 +471,7 @@ Fleet *currentFleet(const std::string &dir) {
   const bool stateUnchanged = stateUsable;
   if (!stateUsable) {
     const std::string statePath = dir + "/" + kStateFile;
+    fleetChanging();
     c.loaded = false;
     c.state.forget();
     c.haveGeneration = haveGeneration;
@@ -528,7 +549,12 @@ Fleet *currentFleet(const std::string &dir) {
     bool keep = !named && c.seedPath != kBuiltIn;
     reseed = !keep && (c.seedHash != *wantHash || c.seedPath != *wantEscaped);
   }
-  if (!reseed) return &c.fleet;
+  c.currentNamed = named;
+  c.currentEnv = named ? env : "";
+  if (!reseed) {
+    c.current = c.haveGeneration;
+    return &c.fleet;
+  }
 
   if (*wantHash == c.badHash) return nullptr;  // already reported
   ParseResult r = parseFleet(*wantText, wantPath);
@@ -538,12 +564,91 @@ Fleet *currentFleet(const std::string &dir) {
     return nullptr;
   }
   clearBlobs(dir);
+  fleetChanging();
   c.fleet = std::move(r.fleet);
   if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
     c.loaded = false;
     c.state.forget();
     return nullptr;
   }
+  return &c.fleet;
+}
+
+// ZARUDEVO_STATE and ZARUDEVO_FLEET as the environment has them, looked up
+// again only when the environment changed: setenv, putenv and unsetenv
+// replace the entry of a name, append an entry or move entries down, which
+// the environment's array, its length and the two entries kept here show
+// without a walk of the environment at every call (a value changed in place
+// in a buffer handed to putenv is not seen).
+class WatchedEnvironment {
+ public:
+  const char *state() { return current().state.value; }
+  const char *fleet() { return current().fleet.value; }
+  void forget() { valid_ = false; }
+
+ private:
+  struct Entry {
+    size_t at = 0;
+    const char *entry = nullptr;  // null: the name is not set
+    const char *value = nullptr;
+  };
+  struct Snapshot {
+    Entry state, fleet;
+  };
+
+  const Snapshot &current() {
+    if (!unchanged()) refresh();
+    return snapshot_;
+  }
+  bool unchanged() const {
+    if (!valid_ || environ != env_ || !environ) return false;
+    if (environ[count_] != nullptr || (count_ > 0 && environ[count_ - 1] == nullptr)) return false;
+    for (const Entry *e : {&snapshot_.state, &snapshot_.fleet}) {
+      if (e->entry && environ[e->at] != e->entry) return false;
+    }
+    return true;
+  }
+  void refresh() {
+    static const char kState[] = "ZARUDEVO_STATE=", kFleet[] = "ZARUDEVO_FLEET=";
+    snapshot_ = Snapshot();
+    env_ = environ;
+    count_ = 0;
+    for (char **e = environ; e && *e; ++e, ++count_) {
+      Entry *found = nullptr;
+      size_t prefix = 0;
+      if (!snapshot_.state.entry && strncmp(*e, kState, sizeof kState - 1) == 0) {
+        found = &snapshot_.state;
+        prefix = sizeof kState - 1;
+      } else if (!snapshot_.fleet.entry && strncmp(*e, kFleet, sizeof kFleet - 1) == 0) {
+        found = &snapshot_.fleet;
+        prefix = sizeof kFleet - 1;
+      }
+      if (found) *found = Entry{count_, *e, *e + prefix};
+    }
+    valid_ = environ != nullptr;
+  }
+
+  bool valid_ = false;
+  char **env_ = nullptr;
+  size_t count_ = 0;
+  Snapshot snapshot_;
+};
+WatchedEnvironment gEnvironment;
+
+// The fleet a call sees now when that needs no system call: this process
+// holds the lock file, the generation is the one of the fleet held and the
+// environment names the same fleet file as at the last call. Null when the
+// state has to be looked at (under the lock).
+Fleet *heldFleet(const std::string &dir) {
+  Cache &c = gCache;
+  if (!c.current || c.dir != dir || gLockFile.fd < 0 || gLockFile.pid != processId() || gLockFile.dir != dir) {
+    return nullptr;
+  }
+  uint64_t generation = 0;
+  if (!stateGeneration(generation) || generation != c.generation) return nullptr;
+  const char *env = gEnvironment.fleet();
+  const bool named = env && *env;
+  if (named != c.currentNamed || (named && c.currentEnv != env)) return nullptr;
   return &c.fleet;
 }
 
@@ -564,16 +669,42 @@ std::string stateDirectory() {
   return (env && *env) ? env : kDefaultStateDirectory;
 }
 
+// A call's work on the fleet. While the fleet held is current, calls run on
+// it without the state lock: another process writes only under the lock and
+// moves the generation before its new state exists, so what this process
+// holds is the state as it was just before that write. A call that changes
+// the fleet takes the lock for its write; when another process wrote in the
+// meantime, its change is dropped and it runs again on the state as it is
+// then, under the lock (so `fn` may run twice; what it leaves is from its
+// last run).
 void withHost(const std::function<bool(Fleet &)> &fn) {
   std::lock_guard<std::recursive_mutex> guard(gMutex);
   // The directory in effect, without a copy per call while it stays.
   static std::string dir;
   static bool haveDir = false;
-  const char *env = getenv("ZARUDEVO_STATE");
+  const char *env = gEnvironment.state();
   const char *want = (env && *env) ? env : kDefaultStateDirectory;
   if (!haveDir || dir != want) {
     dir = want;
     haveDir = true;
+  }
+  if (!gHeld) {
+    if (Fleet *held = heldFleet(dir)) {
+      const uint64_t ranOn = gCache.generation;
+      if (!fn(*held)) return;
+      fleetChanging();
+      HostLock lock(dir);
+      uint64_t now = 0;
+      if (lock.held() && stateGeneration(now) && now == ranOn) {
+        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath)) {
+          gCache.loaded = false;
+          gCache.state.forget();
+        }
+        return;
+      }
+      gCache.loaded = false;  // holds a change made on an older state
+      gCache.state.forget();
+    }
   }
   HostLock lock(dir);
   Fleet empty;
@@ -583,6 +714,7 @@ void withHost(const std::function<bool(Fleet &)> &fn) {
     return;
   }
   if (fn(*fleet)) {
+    fleetChanging();
     if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
       gCache.loaded = false;  // re-read from disk at the next call
       gCache.state.forget();
@@ -638,10 +770,22 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   return atomicWrite(bdir, name, data.data(), data.size());
 }
 
+const FleetIndex *heldIndex(const Fleet &fleet) {
+  std::lock_guard<std::recursive_mutex> g(gMutex);
+  Cache &c = gCache;
+  if (&fleet != &c.fleet || !c.loaded || !c.current) return nullptr;
+  if (!c.indexed) {
+    buildIndex(c.fleet, c.index);
+    c.indexed = true;
+  }
+  return &c.index;
+}
+
 namespace testhooks {
 void resetProcessState() {
   std::lock_guard<std::recursive_mutex> g(gMutex);
   closeLockFile();
+  gEnvironment.forget();
   gCache = Cache();
   gReads = FileReads();
   gReported.clear();

@@ -4,14 +4,16 @@
 //   state.conf   the fleet in its description form, fault counters included,
 //                headed by a "# seed" line naming the fleet it came from
 //   blobs/       binary contents the adapters hold (NVRAM images, flash...)
-//   lock         flock()ed around every access, so processes take turns; it
-//                also holds the state's generation, moved on by every write
+//   lock         flock()ed around every write and every read of a file, so
+//                processes take turns; it also holds the state's generation,
+//                moved on by every write
 // Every write goes to a temporary file in the same directory, is synced and
 // then renamed over the old file, so a killed process leaves either the old
 // or the new contents.
 //
 // A process keeps the fleet in memory and reads the state file again only
-// when the generation shows that another process wrote it.
+// when the generation shows that another process wrote it; while it stays,
+// calls that only read run without the lock.
 //
 // The state is seeded on first use from the fleet file named by
 // ZARUDEVO_FLEET, else from the built-in default fleet; a fleet file other
@@ -38,9 +40,11 @@ struct FaultHit {
   bool poweroff = false;
 };
 
-// Runs `fn` on the current fleet while holding the state lock. When `fn`
-// returns true it changed the fleet, which is then written back. On a host
-// without a usable fleet `fn` sees an empty one.
+// Runs `fn` on the current fleet. When `fn` returns true it changed the
+// fleet, which is then written back under the state lock; `fn` runs again,
+// under the lock, when another process wrote the state meanwhile (what it
+// leaves must be that of its last run). On a host without a usable fleet `fn`
+// sees an empty one.
 void withHost(const std::function<bool(Fleet &)> &fn);
 
 // Looks up the fault script of `call` for one port: the port's own section

@@ -3,31 +3,62 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace zarudevo {
 
 namespace {
-std::mutex gHandleMutex;
-std::set<uint32_t> gOpen;
-std::set<uint32_t> gAen;
 
-bool inSet(const std::set<uint32_t> &set, uint32_t handle) {
+// A set of handles: a flag per instance for the handles this library gives
+// out, a tree for any other value.
+class HandleSet {
+ public:
+  bool has(uint32_t handle) const {
+    size_t i = handle - kHandleBase;
+    if (handle >= kHandleBase && i < flags_.size()) return flags_[i] != 0;
+    return others_.count(handle) != 0;
+  }
+  void set(uint32_t handle, bool in) {
+    size_t i = handle - kHandleBase;
+    if (handle >= kHandleBase && i < kFlagged) {
+      if (i >= flags_.size()) flags_.resize(i + 1, 0);
+      flags_[i] = in ? 1 : 0;
+    } else if (in) {
+      others_.insert(handle);
+    } else {
+      others_.erase(handle);
+    }
+  }
+  void clear() {
+    flags_.clear();
+    others_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlagged = 1 << 16;
+  std::vector<uint8_t> flags_;
+  std::set<uint32_t> others_;
+};
+
+std::mutex gHandleMutex;
+HandleSet gOpen;
+HandleSet gAen;
+
+bool inSet(const HandleSet &set, uint32_t handle) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  return set.count(handle) != 0;
+  return set.has(handle);
 }
+
 }  // namespace
 
 bool aenEnabled(uint32_t handle) { return inSet(gAen, handle); }
 
 void markAen(uint32_t handle, bool enabled) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  if (enabled) {
-    gAen.insert(handle);
-  } else {
-    gAen.erase(handle);
-  }
+  gAen.set(handle, enabled);
 }
 
 void padText(void *field, size_t size, const std::string &text) {
@@ -39,12 +70,8 @@ bool handleOpen(uint32_t handle) { return inSet(gOpen, handle); }
 
 void markOpen(uint32_t handle, bool open) {
   std::lock_guard<std::mutex> g(gHandleMutex);
-  if (open) {
-    gOpen.insert(handle);
-  } else {
-    gOpen.erase(handle);
-    gAen.erase(handle);
-  }
+  gOpen.set(handle, open);
+  if (!open) gAen.set(handle, false);
 }
 
 void forgetOpenHandles() {
@@ -58,28 +85,50 @@ void copyText(char *field, size_t size, const std::string &text) {
   if (size) std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
-uint32_t runPortCallWrite(uint32_t handle, const char *call,
-                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+namespace {
+
+// The frame around a port call's answer: handle, port, fault script.
+template <typename Answer>
+uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
-  uint32_t status = SD_STATUS_INVALID_HANDLE;
-  withHost([&](Fleet &fleet) {
+  // One pointer for the work handed over, so that it is not copied to the heap.
+  struct Frame {
+    uint32_t handle;
+    const char *call;
+    Answer &answer;
+    uint32_t status;
+  } frame{handle, call, answer, SD_STATUS_INVALID_HANDLE};
+  withHost([f = &frame](Fleet &fleet) {
     PortRef ref;
-    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
+    PortView view;
+    if (!indexedPort(fleet, f->handle - kHandleBase, ref, view)) return false;
     bool changed = false;
-    FaultHit f = takeFault(fleet, ref, call, &changed);
-    if (f.hit) {
-      status = f.status;
-      return changed;
+    if (!view.index || view.index->portFaults) {
+      FaultHit hit = takeFault(fleet, ref, f->call, &changed);
+      if (hit.hit) {
+        f->status = hit.status;
+        return changed;
+      }
     }
-    status = answer(fleet, ref, changed);
+    f->status = f->answer(fleet, ref, view, changed);
     return changed;
   });
-  return status;
+  return frame.status;
+}
+
+}  // namespace
+
+uint32_t runPortCallWrite(uint32_t handle, const char *call,
+                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+  auto frameAnswer = [&answer](Fleet &fleet, const PortRef &ref, const PortView &, bool &changed) {
+    return answer(fleet, ref, changed);
+  };
+  return portFrame(handle, call, frameAnswer);
 }
 
 uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
-  return runPortCallWrite(handle, call,
-                          [&](Fleet &fleet, const PortRef &ref, bool &) { return answer(viewPort(fleet, ref)); });
+  auto frameAnswer = [&answer](Fleet &, const PortRef &, const PortView &view, bool &) { return answer(view); };
+  return portFrame(handle, call, frameAnswer);
 }
 
 }  // namespace zarudevo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 
 namespace zarudevo {
@@ -212,6 +213,18 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
 }
 
 const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
+  if (port.index) {
+    const PortIndex &x = *port.index;
+    if (a.AddressType == SD_ADDRESS_PORT_WWN) {
+      auto it = x.byWwpn.find(wwnKey(a.Address));
+      return it == x.byWwpn.end() ? nullptr : it->second;
+    }
+    if (a.AddressType == SD_ADDRESS_PORT_ID) {
+      auto it = x.byPortId.find(portIdKey(a.Address));
+      return it == x.byPortId.end() ? nullptr : it->second;
+    }
+    return nullptr;
+  }
   if (!port.online()) return nullptr;
   for (const Target &t : port.port->targets) {
     uint8_t b[8];
@@ -232,15 +245,19 @@ const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
 FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, uint16_t lun, const char *command,
                        const char *call, bool *changed) {
   FaultHit hit;
-  std::vector<Section *> owners;
+  Section *owners[2] = {nullptr, nullptr};
   if (target) {
     Target &t = const_cast<Target &>(*target);  // the fleet given is the caller's own
     auto it = std::lower_bound(t.luns.begin(), t.luns.end(), lun,
                                [](const Lun &l, uint32_t n) { return l.number < n; });
-    if (it != t.luns.end() && it->number == lun) owners.push_back(&it->section);
-    owners.push_back(&t.section);
+    owners[0] = &t.section;
+    if (it != t.luns.end() && it->number == lun) {
+      owners[1] = owners[0];
+      owners[0] = &it->section;
+    }
   }
   for (Section *s : owners) {
+    if (!s || s->faults.empty()) continue;
     for (const char *name : {command, call}) {
       if (!name) continue;
       Fault *f = s->fault(name);
@@ -288,37 +305,55 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
   if (!address || !cdb || cdbLength == 0 || cdbLength > 16 || (!dataIn && dataInLength)) {
     return SD_STATUS_INVALID_PARAMETER;
   }
-  uint32_t status = SD_STATUS_INVALID_HANDLE;
-  withHost([&](Fleet &fleet) {
+  // One pointer for the work handed over, so that it is not copied to the heap.
+  struct Call {
+    uint32_t handle;
+    const char *call;
+    const SdScsiAddress *address;
+    const uint8_t *cdb;
+    uint32_t cdbLength;
+    uint8_t *dataIn;
+    uint32_t dataInLength;
+    uint8_t *sense;
+    uint32_t senseLength;
+    bool *truncated;
+    uint32_t status;
+  } c{handle, call, address, cdb, cdbLength, dataIn, dataInLength, sense, senseLength, truncated,
+      SD_STATUS_INVALID_HANDLE};
+  withHost([p = &c](Fleet &fleet) {
+    const Call &c = *p;
+    uint32_t &status = p->status;
     PortRef ref;
-    if (!instanceAt(fleet, handle - kHandleBase, ref)) return false;
-    PortView v = viewPort(fleet, ref);
-    const Target *t = targetAt(v, *address);
+    PortView v;
+    if (!indexedPort(fleet, c.handle - kHandleBase, ref, v)) return false;
+    const Target *t = targetAt(v, *c.address);
     bool changed = false;
-    FaultHit f = takeScsiFault(fleet, ref, t, address->Lun, scsiCommandName(cdb, cdbLength), call, &changed);
-    if (f.hit) {
-      status = f.status;
-      if (f.sense) writeSense(sense, senseLength, f.senseKey, f.asc, f.ascq);
-      return changed;
+    if (!v.index || v.index->portFaults || v.index->targetFaults) {
+      FaultHit f = takeScsiFault(fleet, ref, t, c.address->Lun, scsiCommandName(c.cdb, c.cdbLength), c.call, &changed);
+      if (f.hit) {
+        status = f.status;
+        if (f.sense) writeSense(c.sense, c.senseLength, f.senseKey, f.asc, f.ascq);
+        return changed;
+      }
     }
     if (!t) {
       status = SD_STATUS_NO_SUCH_TARGET;
       return changed;
     }
-    ScsiOutcome o = executeScsi(v, *t, address->Lun, cdb, cdbLength);
+    ScsiOutcome o = executeScsi(v, *t, c.address->Lun, c.cdb, c.cdbLength);
     status = o.status;
-    if (o.sense) writeSense(sense, senseLength, o.key, o.asc, o.ascq);
+    if (o.sense) writeSense(c.sense, c.senseLength, o.key, o.asc, o.ascq);
     if (o.status != SD_STATUS_OK) return changed;
     size_t transfer = std::min<size_t>(o.data.size(), o.allocation);
-    if (truncated) *truncated = o.data.size() > o.allocation;
-    if (transfer > dataInLength) {
-      transfer = dataInLength;
+    if (c.truncated) *c.truncated = o.data.size() > o.allocation;
+    if (transfer > c.dataInLength) {
+      transfer = c.dataInLength;
       status = SD_STATUS_DATA_OVERRUN;
     }
-    if (transfer) std::memcpy(dataIn, o.data.data(), transfer);
+    if (transfer) std::memcpy(c.dataIn, o.data.data(), transfer);
     return changed;
   });
-  return status;
+  return c.status;
 }
 
 }  // namespace zarudevo

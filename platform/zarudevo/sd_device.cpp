@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/zarudevo/instance_table.h"
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/nvram_image.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -38,7 +39,8 @@ extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
   uint32_t status = SD_STATUS_NO_MORE_DEVICES;
   withHost([&](Fleet &fleet) {
     PortRef ref;
-    if (!instanceAt(fleet, instance, ref)) return false;
+    PortView view;
+    if (!indexedPort(fleet, instance, ref, view)) return false;
     bool changed = false;
     FaultHit f = takeFault(fleet, ref, "SDOpenDevice", &changed);
     if (f.hit) {
@@ -127,7 +129,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
     p->PortState = static_cast<uint8_t>(v.state());
     bool online = p->PortState == SD_PORT_ONLINE;
     p->Topology = static_cast<uint8_t>(v.number("topology", 1));
-    p->DiscoveredPortCount = static_cast<uint16_t>(v.discovered().size());
+    p->DiscoveredPortCount = static_cast<uint16_t>(v.discoveredCount());
     p->PortSpeed = online ? speedCode(v.speedGb()) : 0;
     p->LinkState1 = static_cast<uint16_t>(v.number("link_state1", 0));
     p->LinkState2 = static_cast<uint16_t>(v.number("link_state2", 0));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/scsi_model.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -18,6 +19,18 @@ bool ownAddress(const PortView &v, const SdScsiAddress *a) {
   uint8_t id[3];
   v.portId(id);
   return std::memcmp(id, a->Address, 3) == 0;
+}
+
+// The first logged-in target with a driver target id.
+const Target *loggedInById(const PortView &v, uint32_t id) {
+  if (v.index) {
+    auto it = v.index->byTargetId.find(id);
+    return it == v.index->byTargetId.end() ? nullptr : it->second;
+  }
+  for (const Target *t : v.loggedIn()) {
+    if (targetId(*t) == id) return t;
+  }
+  return nullptr;
 }
 
 uint8_t authState(const Target &t) {
@@ -42,9 +55,9 @@ extern "C" uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t 
                                             DiscTargetProperty *r) {
   if (!r) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetDiscTargetProperty", [&](const PortView &v) {
-    std::vector<const Target *> list = v.discovered();
-    if (index >= list.size()) return SD_STATUS_INVALID_PARAMETER;
-    const Target &t = *list[index];
+    const Target *found = v.discoveredAt(index);
+    if (!found) return SD_STATUS_INVALID_PARAMETER;
+    const Target &t = *found;
     std::memset(r, 0, sizeof *r);
     targetWwnn(v, t, r->NodeWWN);
     targetWwpn(v, t, r->PortWWN);
@@ -203,19 +216,39 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
                                                      char *name) {
   if (!name) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "zda_get_os_device_name_by_handle", [&](const PortView &v) {
-    for (const Target *t : v.loggedIn()) {
-      if (targetId(*t) != targetIdWanted) continue;
-      const Lun *l = findLun(*t, lun);
-      if (!l) return SD_STATUS_INVALID_PARAMETER;
-      std::string text = l->section.text("os_name", "");
-      if (text.empty()) {
-        char buf[64];
-        snprintf(buf, sizeof buf, "vmhba%u:C0:T%u:L%u", handle - kHandleBase + 1, targetIdWanted, lun);
-        text = buf;
+    const Target *t = loggedInById(v, targetIdWanted);
+    if (!t) return SD_STATUS_NO_SUCH_TARGET;
+    const Lun *l = findLun(*t, lun);
+    if (!l) return SD_STATUS_INVALID_PARAMETER;
+    if (const Value *own = l->section.get("os_name")) {
+      if (!own->text.empty()) {
+        copyText(name, SD_OS_DEVICE_NAME_SIZE, own->text);
+        return SD_STATUS_OK;
       }
-      copyText(name, SD_OS_DEVICE_NAME_SIZE, text);
-      return SD_STATUS_OK;
     }
-    return SD_STATUS_NO_SUCH_TARGET;
+    // "vmhba<instance + 1>:C0:T<target id>:L<lun>", asked for every LUN.
+    char buf[64];
+    char *p = buf;
+    auto put = [&p](const char *text) {
+      while (*text) *p++ = *text++;
+    };
+    auto putNumber = [&p](uint32_t n) {
+      char digits[10];
+      int i = 0;
+      do {
+        digits[i++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n);
+      while (i) *p++ = digits[--i];
+    };
+    put("vmhba");
+    putNumber(handle - kHandleBase + 1);
+    put(":C0:T");
+    putNumber(targetIdWanted);
+    put(":L");
+    putNumber(lun);
+    std::memset(name, 0, SD_OS_DEVICE_NAME_SIZE);
+    std::memcpy(name, buf, static_cast<size_t>(p - buf));
+    return SD_STATUS_OK;
   });
 }

@@ -48,7 +48,10 @@ const char *TranslateMessageTypeToString(int type) {
 }
 
 int CoreLogMessage(int type, const char *format, ...) {
-  char message[2048] = {0};
+  // Quiet (from start): nothing to print, so nothing to format.
+  if (gQuiet != 0) return 0;
+  char message[2048];
+  message[0] = '\0';
   if (format) {
     va_list ap;
     va_start(ap, format);
@@ -57,10 +60,8 @@ int CoreLogMessage(int type, const char *format, ...) {
   }
   char line[2080];
   snprintf(line, sizeof line, "%s: %.2047s\r\n", TranslateMessageTypeToString(type), message);
-  if (gQuiet == 0) {
-    fputs(line, stdout);
-    fflush(stdout);
-  }
+  fputs(line, stdout);
+  fflush(stdout);
   return 0;
 }
 

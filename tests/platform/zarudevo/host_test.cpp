@@ -1,7 +1,10 @@
 // The simulated host behind the adapter library's calls: answers from the
 // fleet, scripted faults, persistence across processes, reseeding, refusal of
 // a malformed fleet and atomic writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -431,6 +434,36 @@ TEST_F(Host, CallsReadTheStateAgainOnlyAfterAnotherProcessWroteIt) {
   now = testhooks::fileReads();
   EXPECT_EQ(now.state, start.state + 1) << "the other process's write is read once";
   EXPECT_EQ(SDGetStatistics(h0, 0, &st), SD_STATUS_OK) << "and its use of the last answer is seen";
+}
+
+TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetStatistics = 0x20000066 x1\n"));
+  uint32_t h = open(0);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {  // another process in the middle of a write
+    int fd = ::open((state_ + "/lock").c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(held[1], "x", 1) != 1) _exit(1);
+    // Released when the reading calls are done, or after 10 s when they wait
+    // for it (which fails the test instead of hanging it).
+    struct pollfd done = {release[0], POLLIN, 0};
+    _exit(poll(&done, 1, 10000) == 1 ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  HbaDevicePortProperty p;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SDGetHbaDevicePortProperty(h, 0, &p), SD_STATUS_OK);
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reading calls waited for the lock";
+  HbaDeviceStatistics st;
+  EXPECT_EQ(SDGetStatistics(h, 0, &st), 0x20000066u) << "a call that writes takes the lock once it is free";
+  EXPECT_EQ(stateText().find("fault."), std::string::npos);
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(Host, AFleetFileMendedInPlaceIsTakenAtTheNextCall) {

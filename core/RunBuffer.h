@@ -1,0 +1,20 @@
+// Scratch buffers that discovery refills for every port or target: each is
+// allocated at its first use and kept for the rest of the run (per thread),
+// and is not cleared between uses, since every use reads only what the call
+// that filled it wrote. Pages never written are never touched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class RunBufferId {
+  LunDataList,      // the port's failover LUN data list
+  LunDataReply,     // the driver's reply to the LUN data command
+  TargetDataReply,  // the driver's reply to the target data command
+  PathReply,        // the driver's reply to the path command
+  PathList,         // the path list of one target
+  Count
+};
+
+// A buffer of at least `size` bytes, or null when it cannot be allocated.
+uint8_t *RunBuffer(RunBufferId id, size_t size);

@@ -1,0 +1,53 @@
+// Lookups of a loaded fleet that a call would otherwise make by walking it:
+// the port of an instance, and per port the targets the driver lists and
+// the logged-in target of a port name, port id or target id. Built once per
+// fleet the process holds, so that a call costs the same whatever the size
+// of the simulated host.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/zarudevo/fleet_model.h"
+
+namespace zarudevo {
+
+struct PortIndex {
+  // Whether any fault script stands in the port's or its adapter's section,
+  // and in any of its targets' or their LUNs' sections.
+  bool portFaults = false;
+  bool targetFaults = false;
+  // As PortView::discovered() and loggedIn() give them.
+  std::vector<const Target *> discovered;
+  std::vector<const Target *> loggedIn;
+  // The first logged-in target (in index order) of each name, id and
+  // driver target id.
+  std::unordered_map<uint64_t, const Target *> byWwpn;
+  std::unordered_map<uint32_t, const Target *> byPortId;
+  std::unordered_map<uint32_t, const Target *> byTargetId;
+};
+
+struct FleetIndex {
+  std::vector<PortRef> instances;  // by instance number
+  std::vector<PortIndex> ports;    // by instance number
+};
+
+// Builds the lookups of `fleet`; they stay valid while the fleet's sections
+// are not changed.
+void buildIndex(const Fleet &fleet, FleetIndex &out);
+
+// The lookups of the fleet this process holds, when `fleet` is that fleet
+// and it is unchanged since they were built; null otherwise (callers then
+// walk the fleet).
+const FleetIndex *heldIndex(const Fleet &fleet);
+
+// The view of an instance's port with its lookups attached when there are
+// any; false when there is no such instance.
+bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view);
+
+// Keys of the lookups.
+uint64_t wwnKey(const uint8_t name[8]);
+uint32_t portIdKey(const uint8_t id[3]);
+
+}  // namespace zarudevo

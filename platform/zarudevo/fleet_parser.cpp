@@ -71,6 +71,8 @@ const KeySpec kPortKeys[] = {
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_reload",        ValueKind::Choice,    0,      "now,reboot", true},
+  // Statistics words from word 0 (u32 each).
+  {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -90,6 +92,8 @@ const KeySpec kTargetKeys[] = {
   {"loop_id",             ValueKind::Number, 0xFFFF, nullptr, false},
   {"security",            ValueKind::Choice, 0,      "off,on", false},
   {"auth_state",          ValueKind::Choice, 0,      "na,needed,pending,failed,complete,terminate", false},
+  // Statistics words of the remote port, from word 0 (u32 each).
+  {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -127,6 +131,8 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRomLayout", "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2",
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
+  // Statistics and their resets.
+  "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
   nullptr,
 };
 

@@ -1,4 +1,4 @@
-// Opening ports and reading their properties, statistics and NVRAM.
+// Opening ports and reading their properties and NVRAM.
 #include <cstring>
 
 #include "platform/zarudevo/nvram_image.h"
@@ -132,16 +132,6 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
       v.fabricWwn(p->PrincipalFabricWWPN);
       v.fabricPortWwn(p->AdjacentFabricWWN);
     }
-    return SD_STATUS_OK;
-  });
-}
-
-extern "C" uint32_t SDGetStatistics(uint32_t handle, uint32_t, HbaDeviceStatistics *s) {
-  if (!s) return SD_STATUS_INVALID_PARAMETER;
-  return runPortCall(handle, "SDGetStatistics", [&](const PortView &v) {
-    std::memset(s, 0, sizeof *s);
-    s->IoCount = static_cast<uint32_t>(v.number("io_count", 0));
-    s->MegabyteCount = static_cast<uint32_t>(v.number("mb_count", 0));
     return SD_STATUS_OK;
   });
 }

@@ -70,6 +70,14 @@ void PrintHBAStatisticsResult(SDMDevice *device, const HBAStatisticsEntry *entry
 void SaveHBAStatisticsToLogFile(const HBAStatisticsEntry *entry, FILE *file);
 void ExportHBAStatisticsToCsvFile(const HBAStatisticsEntry *entry, const char *path);
 
+// The statistics monitor: AutoPoll samples SetRate seconds apart (AutoPoll
+// 0: until the abort key or the end of the input), "r", "R" or "X" clears
+// the counters, any other key polls at once. 0, 8 no device, 66 maintenance
+// mode.
+int StartQueryHBAStatistics(SDMDevice *device);
+// Runs the monitor on the worker thread and waits for it; gStatisticsStatus.
+int CreateThreadForHBAStatistics(SDMDevice *device);
+
 }  // extern "C"
 
 namespace hbacore {

@@ -83,4 +83,11 @@ void ExportFcoeHBALinkStatusResultToCsvFile(const LinkStatusResult *list, const 
 void ExportFcoeTargetLinkStatusResultToCsvFile(const LinkStatusResult *list, const char *path);
 void SaveLinkStatusToLogFile(const LinkStatusResult *list, FILE *file);
 
+// The link status monitor: AutoPoll polls SetRate seconds apart (AutoPoll
+// 0: until the abort key or the end of the input); R, C and T reset the
+// adapter's counters. 0, 8 no device, 66 maintenance mode.
+int StartGetLinkStatus(SDMDevice *device);
+// Runs the monitor on the worker thread and waits for it; its result.
+int CreateThreadForLinkStatus(SDMDevice *device);
+
 }  // extern "C"

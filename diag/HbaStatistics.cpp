@@ -104,6 +104,12 @@ void PrintSettings(const char *title, const UserStatSetting *rows, int count) {
     pafxPrint((std::string(rows[i].name) + " (" + rows[i].alias + "): " + rows[i].value).c_str());
 }
 
+FILE *OpenCsvForAppend(const char *path) {
+  FILE *f = fopen(path, "a");
+  if (!f) pafxPrint((std::string("Unable to open log file (") + path + ")!").c_str());
+  return f;
+}
+
 namespace testhooks {
 void SetStatisticsClock(time_t (*clock)()) { gClock = clock; }
 }  // namespace testhooks
@@ -303,13 +309,8 @@ void SaveHBAStatisticsToLogFile(const HBAStatisticsEntry *entry, FILE *file) {
 
 void ExportHBAStatisticsToCsvFile(const HBAStatisticsEntry *entry, const char *path) {
   if (!entry || !path) return;
-  FILE *f = fopen(path, "a");
-  if (!f) {
-    char text[320];
-    snprintf(text, sizeof text, "Unable to open log file (%s)!", path);
-    pafxPrint(text);
-    return;
-  }
+  FILE *f = hbacore::OpenCsvForAppend(path);
+  if (!f) return;
   SaveHBAStatisticsToLogFile(entry, f);
   fclose(f);
 }

@@ -91,6 +91,10 @@ int SettingValue(const UserStatSetting *rows, int count, const char *name, char 
 // The rule, title and rule, then "name (alias): value" per row.
 void PrintSettings(const char *title, const UserStatSetting *rows, int count);
 
+// A monitor's CSV file opened for appending; NULL, with "Unable to open log
+// file (<path>)!" shown, when it cannot be opened.
+FILE *OpenCsvForAppend(const char *path);
+
 // The time of day in the 12-hour form "hh:mm:ss AM".
 std::string TwelveHourTime(time_t when);
 

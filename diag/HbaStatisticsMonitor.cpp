@@ -10,7 +10,6 @@
 #include "cli/XmlStatistics.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
-#include "core/DriverCaps.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "diag/DiagLists.h"
@@ -49,13 +48,7 @@ int StartQueryHBAStatistics(SDMDevice *device) {
     FreeHBAStatisticList();
     return kNoDevice;
   }
-  if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    char text[192];
-    snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-             static_cast<int>(device->Instance), sdm::Model(device));
-    hbacore::MonitorShow(true, text);
-    return kMaintenanceMode;
-  }
+  if (hbacore::MonitorRefusesPort(device)) return kMaintenanceMode;
   time_t start = time(nullptr);
   if (bXmlOutPut) {
     if (!bAllInformation) XML_EmitMainHeader();

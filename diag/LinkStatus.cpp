@@ -292,13 +292,8 @@ void WriteFcoePortRow(FILE *f, const LinkStatusResult *e) {
 // Appends the rows of the port entries (ports true) or of the others.
 void Export(const LinkStatusResult *list, const char *path, bool ports, void (*row)(FILE *, const LinkStatusResult *)) {
   if (!list || !path) return;
-  FILE *f = fopen(path, "a");
-  if (!f) {
-    char text[320];
-    snprintf(text, sizeof text, "Unable to open log file (%s)!", path);
-    pafxPrint(text);
-    return;
-  }
+  FILE *f = hbacore::OpenCsvForAppend(path);
+  if (!f) return;
   for (const LinkStatusResult *e = list; e; e = e->pNext)
     if (IsPortEntry(e) == ports) row(f, e);
   fclose(f);

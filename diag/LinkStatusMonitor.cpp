@@ -12,7 +12,6 @@
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
-#include "core/DriverCaps.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/VersionPredicates.h"
@@ -76,13 +75,7 @@ int StartGetLinkStatus(SDMDevice *device) {
     Finish();
     return kNoDevice;
   }
-  if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    char text[192];
-    snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-             static_cast<int>(device->Instance), sdm::Model(device));
-    hbacore::MonitorShow(true, text);
-    return kMaintenanceMode;
-  }
+  if (hbacore::MonitorRefusesPort(device)) return kMaintenanceMode;
   const bool fcoe = UsesFcoeCounters(device);
   time_t start = time(nullptr);
   if (bXmlOutPut) {

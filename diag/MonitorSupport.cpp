@@ -11,6 +11,7 @@
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/WorkerThread.h"
 
@@ -114,6 +115,15 @@ void MonitorShow(bool error, const std::string &text) {
   } else {
     pafxPrint(text.c_str());
   }
+}
+
+bool MonitorRefusesPort(SDMDevice *device) {
+  if (!CoreIsAdapterPortInMaintenanceMode(device)) return false;
+  char text[192];
+  snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+           static_cast<int>(device->Instance), sdm::Model(device));
+  MonitorShow(true, text);
+  return true;
 }
 
 }  // namespace hbacore

@@ -44,5 +44,7 @@ int RunMonitorThread(int (*monitor)(SDMDevice *), SDMDevice *device, const char 
 // errors; wrapped in the document unless the all-information report runs),
 // else the print sink.
 void MonitorShow(bool error, const std::string &text);
+// True, with the refusal shown, for a port in maintenance mode.
+bool MonitorRefusesPort(SDMDevice *device);
 
 }  // namespace hbacore

@@ -67,18 +67,13 @@ extern "C" uint32_t SDResetStatistics(uint32_t handle, uint32_t) {
 
 extern "C" uint32_t SDGetPrivStatsEx(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t size, uint16_t option) {
   if (!buffer) return SD_STATUS_INVALID_PARAMETER;
+  // The counters as they are before the reset.
+  uint32_t read = SDGetPrivStats(handle, 0, buffer, size);
+  if (read != SD_STATUS_OK) return read;
   return runPortCallWrite(handle, "SDGetPrivStatsEx", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
-    if (size < SD_PRIV_STATS_WORDS * 4) return SD_STATUS_BUFFER_TOO_SMALL;
-    PortView v = viewPort(fleet, ref);
-    uint32_t words[SD_PRIV_STATS_WORDS] = {0};
-    words[58] = static_cast<uint32_t>(v.number("fec_corrected", 0));
-    words[59] = static_cast<uint32_t>(v.number("fec_uncorrected", 0));
-    words[60] = static_cast<uint32_t>(v.number("credit_lost_tx", 0));
-    words[61] = static_cast<uint32_t>(v.number("credit_lost_rx", 0));
-    std::memcpy(buffer, words, sizeof words);
     Section &s = fleet.adapters[ref.adapter].ports[ref.port].section;
     if (option == SD_PRIV_RESET_LINK) {
-      std::vector<uint32_t> stats = portWords(v);
+      std::vector<uint32_t> stats = portWords(viewPort(fleet, ref));
       for (size_t i = kFirstLinkWord; i <= kLastLinkWord; ++i) stats[i] = 0;
       storePortWords(s, stats);
       changed = true;

@@ -117,17 +117,10 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCli(CmdWords &words) {
 
 CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
-  CoreAdapterEntry *adapter = nullptr;
-  CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(status));
-    DisplayError(status, mode);
-    return status;
-  }
-  const char *modeWord = ModeWord(words);
+  const char *modeWord = "";
+  CmdStatus status = ResolvePort(kFn, words, false, mode, &entry, &modeWord);
+  if (status != CMD_SUCCESS) return status;
   if (CompareNoCase(modeWord, kModeDriver) == 0)
     status = DisplayFCDriverStats(entry, mode);
   else if (CompareNoCase(modeWord, kModeFirmware) == 0)
@@ -189,17 +182,10 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayStatsSet(const char *function
 
 CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdResetCommon";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
-  CoreAdapterEntry *adapter = nullptr;
-  CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(status));
-    DisplayResetError(status, mode);
-    return status;
-  }
-  const char *modeWord = ModeWord(words);
+  const char *modeWord = "";
+  CmdStatus status = ResolvePort(kFn, words, true, mode, &entry, &modeWord);
+  if (status != CMD_SUCCESS) return status;
   if (CompareNoCase(modeWord, kModeFirmware) != 0) {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
     DisplayResetError(CMD_INVALID_PARAM, mode);
@@ -233,34 +219,49 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   return CMD_SUCCESS;
 }
 
-void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  static const char kFn[] = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
+CmdStatus PhysicalPortFCStatsCmdsProcessor::ResolvePort(const char *function, CmdWords &words, bool reset, int mode,
+                                                        CoreProtocolEntry **entry, const char **modeWord) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
+  CoreAdapterEntry *adapter = nullptr;
+  CorePhyPortEntry *port = nullptr;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, function, static_cast<int>(status));
+    if (reset)
+      DisplayResetError(status, mode);
+    else
+      DisplayError(status, mode);
+    return status;
+  }
+  *modeWord = ModeWord(words);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, const char *structure, bool withList,
+                                                      CmdStatus status, int mode) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
   const char *text = LookupStatusText(kStatsStatusTexts, status);
   BeginOutput(mode);
-  BeginStructure(kStrFCStatistics);
+  BeginStructure(structure);
   WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  BeginField(kStrFCStats);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
+  if (withList) {
+    BeginField(kStrFCStats);
+    BeginList(LIST_STRUCTURE);
+    EndList();
+    EndField();
+  }
   EndStructure();
   EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, function);
+}
+
+void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  DisplayMessage("DisplayError", kStrFCStatistics, true, status, mode);
 }
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayResetError(CmdStatus status, int mode) {
-  static const char kFn[] = "DisplayResetError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
-  const char *text = LookupStatusText(kStatsStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrResetFCStatistics);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  DisplayMessage("DisplayResetError", kStrResetFCStatistics, false, status, mode);
 }
 
 CmdStatus PhysicalPortFCStatsCmdsProcessor::PrintCommandList(CmdWords &words) {

@@ -43,4 +43,11 @@ class PhysicalPortFCStatsCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus DisplayFCFWStats(const CoreProtocolEntry *entry, int mode);
   void DisplayError(CmdStatus status, int mode);
   void DisplayResetError(CmdStatus status, int mode);
+  // The message of a status in a structure of its own (with the empty
+  // statistics list for get).
+  void DisplayMessage(const char *function, const char *structure, bool withList, CmdStatus status, int mode);
+  // The port the words name and its mode word; on failure the error is
+  // written (by reset's or get's writer) and its status returned.
+  CmdStatus ResolvePort(const char *function, CmdWords &words, bool reset, int mode, CoreProtocolEntry **entry,
+                        const char **modeWord);
 };

@@ -57,12 +57,12 @@ void Counter(const char *name, const char *format, uint32_t value) {
   OutputLine().text("\t\t%s=\"%s\"", name, text).print();
 }
 
-// fcoe: the port entry carries the converged adapter's counters, and the
-// counters are written unsigned.
+// fcoe: the port entry carries the converged adapter's counters. Counters
+// are unsigned in both kinds.
 int LinkStatus(bool format2, bool fcoe, const SDMDevice *device, const LinkStatusResult *list, int main, int hba) {
   if (!device) return kNoDevice;
   Sample sample(format2, device, main, hba);
-  const char *number = fcoe ? "%u" : "%d";
+  const char *number = "%u";
   for (const LinkStatusResult *e = list; e; e = e->pNext) {
     OutputLine()
         .text("\t\t<LinkStatus PortName=\"")

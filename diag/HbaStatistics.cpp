@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/EngineServices.h"
 #include "cli/HbaHeader.h"
+#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -59,11 +61,7 @@ void ClearSample(HBAStatisticsEntry *e) {
   e->PortErrors = e->DeviceErrors = e->Resets = e->InterruptCount = e->IOCount = e->IOPS = e->BPS = 0;
 }
 
-std::string PortText(const char *format, const SDMDevice *d) {
-  char text[192];
-  snprintf(text, sizeof text, format, d->Instance, sdm::Model(d));
-  return text;
-}
+using hbacore::StatisticsShow;
 
 }  // namespace
 
@@ -102,6 +100,26 @@ void PrintSettings(const char *title, const UserStatSetting *rows, int count) {
   pafxPrint(kRule);
   for (int i = 0; i < count; ++i)
     pafxPrint((std::string(rows[i].name) + " (" + rows[i].alias + "): " + rows[i].value).c_str());
+}
+
+void StatisticsShow(bool error, const std::string &text) {
+  if (bXmlOutPut)
+    XML_EmitStatusMessage(error ? 1 : 0, error ? text.c_str() : nullptr, 0, 1, 1);
+  else
+    pafxPrint(text.c_str());
+}
+
+std::string InstanceModelText(const char *format, const SDMDevice *device) {
+  char text[192];
+  snprintf(text, sizeof text, format, device->Instance, sdm::Model(device));
+  return text;
+}
+
+std::string MaintenanceModeText(const SDMDevice *device) {
+  char text[192];
+  snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+           static_cast<int>(device->Instance), sdm::Model(device));
+  return text;
 }
 
 FILE *OpenCsvForAppend(const char *path) {
@@ -208,21 +226,18 @@ HBAStatisticsEntry *ResetHBAStatisticsCounter(SDMDevice *device) {
 
 int StartResetHBAStatistics(SDMDevice *device) {
   if (!device) {
-    pafxPrint("Adapter not found!");
+    StatisticsShow(true, "Adapter not found!");
     return kNoDevice;
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    char text[192];
-    snprintf(text, sizeof text,
-             "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-             static_cast<int>(device->Instance), sdm::Model(device));
-    pafxPrint(text);
+    StatisticsShow(true, hbacore::MaintenanceModeText(device));
     return kMaintenanceMode;
   }
   int result = ResetHBAStatistics(device);
-  pafxPrint(PortText(result == 0 ? "Reset statistics complete on HBA %u (%s)" : "Unable to reset statistics of HBA %u (%s)",
-                     device)
-                .c_str());
+  if (result == 0)
+    StatisticsShow(false, hbacore::InstanceModelText("Reset statistics complete on HBA %u (%s)", device));
+  else
+    StatisticsShow(true, hbacore::InstanceModelText("Unable to reset statistics of HBA %u (%s)", device));
   return result;
 }
 

@@ -91,6 +91,14 @@ int SettingValue(const UserStatSetting *rows, int count, const char *name, char 
 // The rule, title and rule, then "name (alias): value" per row.
 void PrintSettings(const char *title, const UserStatSetting *rows, int count);
 
+// A statistics function's text: the print sink in text mode, an XML status
+// element (errors with their text) in XML mode.
+void StatisticsShow(bool error, const std::string &text);
+// A format with "%u" and "%s" filled with the port's instance and model.
+std::string InstanceModelText(const char *format, const SDMDevice *device);
+// "Command not supported when adapter port in maintenance mode (HBA n - model)!"
+std::string MaintenanceModeText(const SDMDevice *device);
+
 // A monitor's CSV file opened for appending; NULL, with "Unable to open log
 // file (<path>)!" shown, when it cannot be opened.
 FILE *OpenCsvForAppend(const char *path);

@@ -263,18 +263,7 @@ void FreeChain(LinkStatusResult *list) {
   }
 }
 
-std::string PortText(const char *format, const SDMDevice *d) {
-  char text[192];
-  snprintf(text, sizeof text, format, d->Instance, sdm::Model(d));
-  return text;
-}
-
-void Show(bool error, const std::string &text) {
-  if (bXmlOutPut)
-    XML_EmitStatusMessage(error ? 1 : 0, error ? text.c_str() : nullptr, 0, 1, 1);
-  else
-    pafxPrint(text.c_str());
-}
+using hbacore::StatisticsShow;
 
 bool IsPortEntry(const LinkStatusResult *e) { return strcasecmp(e->acDevType, "Port") == 0; }
 
@@ -425,21 +414,18 @@ int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option) {
 
 int ResetLinkStatusCounters(SDMDevice *device) {
   if (!device) {
-    Show(true, "Adapter not found!");
+    StatisticsShow(true, "Adapter not found!");
     return kNoDevice;
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    char text[192];
-    snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-             static_cast<int>(device->Instance), sdm::Model(device));
-    Show(true, text);
+    StatisticsShow(true, hbacore::MaintenanceModeText(device));
     return kMaintenanceMode;
   }
   if (ResetFwPrivStatsCounters(device, SD_PRIV_RESET_LINK) != 0) {
-    Show(true, PortText("Unable to reset fw counters of HBA %u (%s)!", device));
+    StatisticsShow(true, hbacore::InstanceModelText("Unable to reset fw counters of HBA %u (%s)!", device));
     return kResetRefused;
   }
-  Show(false, PortText("FW counters of HBA %u (%s) reset successfully", device));
+  StatisticsShow(false, hbacore::InstanceModelText("FW counters of HBA %u (%s) reset successfully", device));
   return 0;
 }
 

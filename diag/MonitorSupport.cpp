@@ -14,6 +14,7 @@
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/WorkerThread.h"
+#include "diag/HbaStatistics.h"
 
 namespace hbacore {
 
@@ -119,10 +120,7 @@ void MonitorShow(bool error, const std::string &text) {
 
 bool MonitorRefusesPort(SDMDevice *device) {
   if (!CoreIsAdapterPortInMaintenanceMode(device)) return false;
-  char text[192];
-  snprintf(text, sizeof text, "Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-           static_cast<int>(device->Instance), sdm::Model(device));
-  MonitorShow(true, text);
+  MonitorShow(true, MaintenanceModeText(device));
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Back ends of the port statistics, their refresh and reset, the link status
 // lists, the port property and the adapter description.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
@@ -31,6 +33,13 @@ bool SameNames(const SDMDevice *d, const ZDUAPISDMDevice *port) {
 SDMDevice *FirstDevice() {
   SDMDeviceList *list = GetMyDeviceList();
   return list ? list->head : nullptr;
+}
+
+std::string WwnText(const uint8_t *w) {
+  char text[32];
+  snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+           w[7]);
+  return text;
 }
 
 ZDUAPI_STATUS ResetStatus(int core) {
@@ -98,10 +107,14 @@ LinkStatusResult *FC_GetLinkStatus(ZDUAPISDMDevice *port) {
     int family = GetVCXType(d);
     bool fcoe = (family == 13 || family == 15) && isFCoELinkStatsSupport(version);
     result = fcoe ? GetFCoELinkStatus(d) : GetLinkStatus(d);
-    if (result)
-      ZDU_LOG_DEBUG("pTempResult->iLinkStatus = %u, acLinkStatusMessage = %s, iLoopID = %d, acDevType = %s",
-                    static_cast<unsigned>(result->iLinkStatus), result->acLinkStatusMessage, result->iLoopID,
-                    result->acDevType);
+    if (result) {
+      ZDU_LOG_DEBUG("pTempResult->iLinkStatus = %u", static_cast<unsigned>(result->iLinkStatus));
+      ZDU_LOG_DEBUG("acLinkStatusMessage = %s", result->acLinkStatusMessage);
+      ZDU_LOG_DEBUG("iLoopID = %d", result->iLoopID);
+      ZDU_LOG_DEBUG("acDevType = %s", result->acDevType);
+      ZDU_LOG_DEBUG("acNodeWWN = %s", WwnText(result->acNodeWWN).c_str());
+      ZDU_LOG_DEBUG("acPortWWN = %s", WwnText(result->acPortWWN).c_str());
+    }
   }
   return result;
 }

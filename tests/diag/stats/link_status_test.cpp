@@ -141,13 +141,11 @@ TEST_F(LinkStatus, XmlOfPortAndTargetEntries) {
   port.pNext = &target;
   EXPECT_EQ(XML_EmitLinkStatusResult(d, &port, 0, 0), 0);
   EXPECT_EQ(Document(Take()),
-            "\t\t<LinkStatus PortName=\"Port(00:00:00:00:00:00:00:00)\"\n\t\tLinkFailure=\"-1\"\n"
+            "\t\t<LinkStatus PortName=\"Port(00:00:00:00:00:00:00:00)\"\n\t\tLinkFailure=\"4294967295\"\n"
             "\t\tSyncLoss=\"0\"\n\t\tSignalLoss=\"0\"\n\t\tInvalidCRC=\"0\"\n\t\tTimeStamp=\"10:00:00\"/>\n"
             "\t\t<LinkStatus PortName=\"FCP Disk(50:00:00:00:00:00:00:00)\"\n\t\tLinkFailure=\"0\"\n"
             "\t\tSyncLoss=\"0\"\n\t\tSignalLoss=\"3\"\n\t\tInvalidCRC=\"0\"\n\t\tTimeStamp=\"10:00:00\"/>\n");
   EXPECT_EQ(XML_EmitLinkStatusResult(nullptr, &port, 1, 1), 8);
-  EXPECT_EQ(XML_EmitFCoELinkStatusResult(d, &port, 0, 0), 0);
-  EXPECT_NE(Document(Take()).find("LinkFailure=\"4294967295\""), std::string::npos);
 }
 
 TEST_F(LinkStatus, ResetClearsTheLinkCounters) {

@@ -3,6 +3,7 @@
 // refresh, reset, port property and description, and the XML sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -187,6 +188,21 @@ TEST_F(HbaStatistics, XmlSampleOfPointToPointAndLoopPorts) {
             "\t\tIOCount=\"4\"\n\t\tIOPS=\"5\"\n\t\tBPS=\"4294967296\"\n\t\tTimeStamp=\"12:00:01\"/>\n");
   EXPECT_EQ(XML_EmitHBAStatisticsResult(loop, nullptr, 0, 0), -1);
   EXPECT_EQ(Document(Take()), "\t\t<Statistics LoopID=\"01:01:01\"\n");
+  // Main and HBA flags: the document and the HBA element around the sample,
+  // the status block before the footer.
+  EXPECT_EQ(XML_EmitHBAStatisticsResult(ptp, &entry, 1, 1), 0);
+  std::vector<std::string> lines = Take();
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0].rfind("<?xml", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[lines.size() - 4], "\t</HBA>");
+  EXPECT_EQ(lines[lines.size() - 3], "    <Status> 0 </Status>");
+  EXPECT_EQ(lines[lines.size() - 2], "    <Reboot> 0 </Reboot>");
+  bXmlOutPut2 = 1;
+  EXPECT_EQ(XML_EmitHBAStatisticsResult(ptp, &entry, 1, 1), 0);
+  std::vector<std::string> format2 = Take();
+  EXPECT_NE(format2, lines);
+  EXPECT_NE(std::find(format2.begin(), format2.end(), "\t\tBPS=\"4294967296\""), format2.end());
+  bXmlOutPut2 = 0;
   EXPECT_EQ(XML_EmitHBAStatisticsResult(nullptr, &entry, 1, 1), 8);
   EXPECT_TRUE(Take().empty());
 }

@@ -1,4 +1,4 @@
-// Opening ports and reading their properties and NVRAM.
+// Opening ports and reading their properties, statistics and NVRAM.
 #include <cstring>
 
 #include "platform/zarudevo/nvram_image.h"

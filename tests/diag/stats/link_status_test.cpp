@@ -148,6 +148,27 @@ TEST_F(LinkStatus, XmlOfPortAndTargetEntries) {
   EXPECT_EQ(XML_EmitLinkStatusResult(nullptr, &port, 1, 1), 8);
 }
 
+TEST_F(LinkStatus, ThroughTheApiAndTheZeroedListAfterAReset) {
+  clitest::SimulatedHost host("link-status-api", kHost);
+  SDMDevice *d = clitest::SimulatedHost::Port(0);
+  ZDUAPISDMDevice handle = statstest::HandleOf(d);
+  LinkStatusResult *list = ZDUAPI_GetLinkStatus(&handle);
+  Check(list, {0, "Unknown", "Port", 0, {1, 2, 3, 4, 5, 6}}, "api port entry");
+  ZDUAPI_FreeLinkStatusResultList(list);
+  EXPECT_EQ(g_pLinkStatusList, nullptr);
+
+  // After a reset: the port and the targets whose query works, all zero.
+  LinkStatusResult *result = ResetCurrentLinkStatus(d);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->iResultCode, 50);
+  std::string kinds;
+  for (const LinkStatusResult *e = g_pLinkStatusList; e; e = e->pNext)
+    kinds += std::string(e->acDevType) + (e->uiLossOfSignalCount || e->uiLinkFailureCount ? "!" : "") + ",";
+  EXPECT_EQ(kinds, "Port,Disk,Disk,Disk,");
+  DeleteAllDevicesInLinkStatusList();
+  FreeLinkStatusResultList(result);
+}
+
 TEST_F(LinkStatus, ResetClearsTheLinkCounters) {
   clitest::SimulatedHost host("link-status-reset", kHost);
   SDMDevice *d = clitest::SimulatedHost::Port(0);

@@ -109,6 +109,18 @@ void StatisticsShow(bool error, const std::string &text) {
     pafxPrint(text.c_str());
 }
 
+int StatisticsPortRefusal(SDMDevice *device) {
+  if (!device) {
+    StatisticsShow(true, "Adapter not found!");
+    return kNoDevice;
+  }
+  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+    StatisticsShow(true, MaintenanceModeText(device));
+    return kMaintenanceMode;
+  }
+  return 0;
+}
+
 std::string InstanceModelText(const char *format, const SDMDevice *device) {
   char text[192];
   snprintf(text, sizeof text, format, device->Instance, sdm::Model(device));
@@ -225,14 +237,7 @@ HBAStatisticsEntry *ResetHBAStatisticsCounter(SDMDevice *device) {
 }
 
 int StartResetHBAStatistics(SDMDevice *device) {
-  if (!device) {
-    StatisticsShow(true, "Adapter not found!");
-    return kNoDevice;
-  }
-  if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    StatisticsShow(true, hbacore::MaintenanceModeText(device));
-    return kMaintenanceMode;
-  }
+  if (int refused = hbacore::StatisticsPortRefusal(device)) return refused;
   int result = ResetHBAStatistics(device);
   if (result == 0)
     StatisticsShow(false, hbacore::InstanceModelText("Reset statistics complete on HBA %u (%s)", device));

@@ -94,6 +94,9 @@ void PrintSettings(const char *title, const UserStatSetting *rows, int count);
 // A statistics function's text: the print sink in text mode, an XML status
 // element (errors with their text) in XML mode.
 void StatisticsShow(bool error, const std::string &text);
+// 0 for a port the engine's reset commands may work on; else, with the
+// reason shown, 8 (no port) or 66 (maintenance mode).
+int StatisticsPortRefusal(SDMDevice *device);
 // A format with "%u" and "%s" filled with the port's instance and model.
 std::string InstanceModelText(const char *format, const SDMDevice *device);
 // "Command not supported when adapter port in maintenance mode (HBA n - model)!"

@@ -12,7 +12,6 @@
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
-#include "core/DriverCaps.h"
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
@@ -37,7 +36,6 @@ namespace {
 constexpr int kNoDevice = 8;
 constexpr int kResetRefused = 51;
 constexpr int kPrivRefused = 55;
-constexpr int kMaintenanceMode = 66;
 constexpr int kNoMemory = 115;
 constexpr int kLoopIdPort = 128;
 constexpr int kResultNotPresent = 50;
@@ -413,14 +411,7 @@ int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option) {
 }
 
 int ResetLinkStatusCounters(SDMDevice *device) {
-  if (!device) {
-    StatisticsShow(true, "Adapter not found!");
-    return kNoDevice;
-  }
-  if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    StatisticsShow(true, hbacore::MaintenanceModeText(device));
-    return kMaintenanceMode;
-  }
+  if (int refused = hbacore::StatisticsPortRefusal(device)) return refused;
   if (ResetFwPrivStatsCounters(device, SD_PRIV_RESET_LINK) != 0) {
     StatisticsShow(true, hbacore::InstanceModelText("Unable to reset fw counters of HBA %u (%s)!", device));
     return kResetRefused;

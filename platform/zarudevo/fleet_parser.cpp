@@ -78,6 +78,8 @@ const KeySpec kPortKeys[] = {
   {"driver_name",         ValueKind::Text,      15,     nullptr, true},
   {"host_number",         ValueKind::Number,    0xFFFF, nullptr, true},
   {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  // Statistics words from word 0 (u32 each).
+  {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -106,6 +108,8 @@ const KeySpec kTargetKeys[] = {
   {"seconds_since_event", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {"nqn",                 ValueKind::Text,   255,    nullptr, false},
   {"controller_id",       ValueKind::Number, 0xFFFF, nullptr, false},
+  // Statistics words of the remote port, from word 0 (u32 each).
+  {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -144,6 +148,8 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
   "SDGetQoS", "SDSetQoS",
+  // Statistics and their resets.
+  "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
   nullptr,
 };
 

@@ -143,16 +143,6 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
   });
 }
 
-extern "C" uint32_t SDGetStatistics(uint32_t handle, uint32_t, HbaDeviceStatistics *s) {
-  if (!s) return SD_STATUS_INVALID_PARAMETER;
-  return runPortCall(handle, "SDGetStatistics", [&](const PortView &v) {
-    std::memset(s, 0, sizeof *s);
-    s->IoCount = static_cast<uint32_t>(v.number("io_count", 0));
-    s->MegabyteCount = static_cast<uint32_t>(v.number("mb_count", 0));
-    return SD_STATUS_OK;
-  });
-}
-
 extern "C" uint32_t SDGetNVRam(uint32_t handle, uint32_t, uint32_t kind, uint8_t *buffer, uint32_t length) {
   if (!buffer || (kind != SD_NVRAM_CURRENT && kind != SD_NVRAM_INITIAL)) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetNVRam", [&](const PortView &v) {

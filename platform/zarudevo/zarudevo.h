@@ -521,6 +521,20 @@ uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t reserved, HbaDevic
 
 /* Statistics. */
 uint32_t SDGetStatistics(uint32_t handle, uint32_t reserved, HbaDeviceStatistics *statistics);
+/* Clears the port's counters (the whole statistics record). */
+uint32_t SDResetStatistics(uint32_t handle, uint32_t reserved);
+/* The firmware private statistics as SDGetPrivStats gives them (size at
+ * least 4 * SD_PRIV_STATS_WORDS), then clears the counters the option
+ * selects: SD_PRIV_RESET_LINK the link counters (statistics words 6-11),
+ * SD_PRIV_RESET_FEC the FEC counters; other options clear nothing. */
+#define SD_PRIV_RESET_LINK             1u
+#define SD_PRIV_RESET_FEC              4u
+uint32_t SDGetPrivStatsEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size, uint16_t option);
+/* The statistics record of one remote port, addressed by port WWN
+ * (SD_ADDRESS_PORT_WWN); a port WWN of no logged-in target of the port:
+ * SD_STATUS_NO_SUCH_TARGET; another address type: SD_STATUS_INVALID_PARAMETER. */
+uint32_t SDGetPortStatisticsFC(uint32_t handle, uint32_t reserved, const SdScsiAddress *address,
+                               HbaDeviceStatistics *statistics);
 
 /* NVRAM: kind SD_NVRAM_CURRENT or SD_NVRAM_INITIAL; length at least
  * SD_NVRAM_SIZE (shorter: SD_STATUS_BUFFER_TOO_SMALL). */

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
+#include "plugin/port/PortChildNamespaces.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -13,6 +15,16 @@ namespace {
 constexpr char kStrPortList[] = "PortList";
 constexpr char kStrPorts[] = "Ports";
 constexpr char kResolver[] = "GetPhyPortFromPortString";
+
+// The child namespaces, created by the port namespace in this order (one
+// port namespace per process).
+constexpr size_t kChildCount = 21;
+MultipleCmdsProcessor *gPortChildren[kChildCount] = {};
+
+template <typename Class>
+MultipleCmdsProcessor *MakeChild(MultipleCmdsProcessor *owner, const char *name, const char *description) {
+  return new Class(owner, name, "-s", description, 0, 0);
+}
 }  // namespace
 
 PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -20,10 +32,63 @@ PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owne
                                                      int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");
+  MultipleCmdsProcessor *children[kChildCount] = {
+      MakeChild<PhysicalPortInfoCmdsProcessor>(this, "info",
+                                               "use this command to get Zendar Fibre Channel Port's info"),
+      MakeChild<PhysicalPortFCStatsCmdsProcessor>(this, "stats",
+                                                  "use this command to get Zendar Fibre Chanel Port Statistics"),
+      MakeChild<PhysicalPortDMICmdsProcessor>(this, "dmi",
+                                              "use this command to get Zendar Fibre Channel Port's SFP DMI info"),
+      MakeChild<PhysicalPortVPDCmdsProcessor>(this, "vpd",
+                                              "use this command to get Zendar Fibre Channel Port's VPD info"),
+      MakeChild<PhysicalPortHBAParamsCmdsProcessor>(
+          this, "hbaparams", "use this command to get/set Zendar Fibre Channel Port's HBA parameters"),
+      MakeChild<PhysicalPortBBCRCmdsProcessor>(this, "bbcr",
+                                               "use this command to get/set Zendar Fibre Channel Port's BBCR info"),
+      MakeChild<PhysicalPortFECCmdsProcessor>(this, "fec",
+                                              "use this command to get/set Zendar Fibre Channel Port's FEC info"),
+      MakeChild<PhysicalPortBootConfigCmdsProcessor>(
+          this, "bootconfig", "use this command to get/set Zendar Fibre Channel Port's Boot Config info"),
+      MakeChild<PhysicalPortBootConfigExtCmdsProcessor>(
+          this, "bootconfigext", "use this command to get/set Zendar Fibre Channel Port's Boot Config info"),
+      MakeChild<PhysicalPortFwDumpCmdsProcessor>(
+          this, "fwdump", "use this command to get Zendar Fibre Channel Port's Firmware Dump info"),
+      MakeChild<PhysicalPortBeaconCmdsProcessor>(
+          this, "beacon", "use this command to get/set Zendar Fibre Channel Port's Beacon info"),
+      MakeChild<PhysicalPortSCMStatsCmdsProcessor>(this, "scmstats",
+                                                   "use this command to get Zendar Fibre Channel Port's Holistic "
+                                                   "SAN Congestion Mitigation (HSCM) Statistics"),
+      MakeChild<PhysicalPortSCMChkCmdsProcessor>(this, "scmchk",
+                                                 "use this command to check Zendar Fibre Channel Port's Holistic "
+                                                 "SAN Congestion Mitigation (HSCM) Status"),
+      MakeChild<PhysicalPortSCMProfileCmdsProcessor>(this, "scmprofile",
+                                                     "use this command to check Zendar Fibre Channel Port's "
+                                                     "Holistic SAN Congestion Mitigation (HSCM) Profile"),
+      MakeChild<PhysicalPortDPortDiagCmdsProcessor>(
+          this, "dportdiag", "use this command to get/set/run Diagnostic Port (DPort) on Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortCTDiagCmdsProcessor>(
+          this, "ctdiag", "use this command to run CT diagnostic through Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortFCPingCmdsProcessor>(
+          this, "fcping", "use this command to run FC Ping diagnostic through Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortFCEchoCmdsProcessor>(
+          this, "fcecho", "use this command to run FC Echo ELS diagnostic through Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortRDPCmdsProcessor>(
+          this, "rdp", "use this command to get Read Diagnostic Parameters ELS info through Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortLoopbackCmdsProcessor>(
+          this, "loopback", "use this command to run loopback diagnostic test through Zendar Fibre Channel Port"),
+      MakeChild<PhysicalPortRWBufferCmdsProcessor>(
+          this, "rwbuffer",
+          "use this command to run Read/Write Buffer Diagnostic test through Zendar Fibre Channel Port"),
+  };
+  for (size_t i = 0; i < kChildCount; ++i) gPortChildren[i] = children[i];
 }
 
 PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor() {
   FunctionTimer timer("PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor()");
+  for (MultipleCmdsProcessor *&child : gPortChildren) {
+    delete child;
+    child = nullptr;
+  }
 }
 
 std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
@@ -38,6 +103,8 @@ std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  for (MultipleCmdsProcessor *child : gPortChildren)
+    if (child) m_pCmdsList->push_back(child);
   return m_pCmdsList;
 }
 

@@ -278,3 +278,48 @@ ZDUAPI_STATUS ZDUAPI_GetAdapterBeaconStatus(ZDUAPISDMDevice *port, int32_t *stat
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Port statistics, link status, port property and adapter description
+
+extern "C" {
+
+uint32_t ZDUAPI_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDevicePortProperty *property) {
+  ZduProfilerFrame frame("ZDUAPI_GetHbaDevicePortProperty");
+  return FC_GetHbaDevicePortProperty(handle, index, property);
+}
+
+ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port) {
+  ZduProfilerFrame frame("ZDUAPI_RefreshDeviceStats");
+  ZDUAPI_STATUS status = FC_RefreshDeviceStats(port);
+  ZDU_LOG_DEBUG("ZDUAPI_RefreshDeviceStats(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_ResetDeviceStats(ZDUAPISDMDevice *port) {
+  ZduProfilerFrame frame("ZDUAPI_ResetDeviceStats");
+  ZDU_LOG_DEBUG("ZDUAPI_ResetDeviceStats(): Before calling FC_ResetDeviceStats()");
+  ZDUAPI_STATUS status = FC_ResetDeviceStats(port);
+  ZDU_LOG_DEBUG("ZDUAPI_ResetDeviceStats(): After calling FC_ResetDeviceStats()");
+  ZDU_LOG_DEBUG("ZDUAPI_ResetDeviceStats(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_GetFCAdapterDecription(ZDUAPISDMDevice *port, char *description, int32_t size) {
+  ZduProfilerFrame frame("ZDUAPI_GetFCAdapterDecription");
+  ZDUAPI_STATUS status = FC_GetAdapterDecription(port, description, size);
+  ZDU_LOG_DEBUG("ZDUAPI_GetFCAdapterDecription(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+LinkStatusResult *ZDUAPI_GetLinkStatus(ZDUAPISDMDevice *port) {
+  ZduProfilerFrame frame("ZDUAPI_GetLinkStatus");
+  return FC_GetLinkStatus(port);
+}
+
+void ZDUAPI_FreeLinkStatusResultList(LinkStatusResult *list) {
+  ZduProfilerFrame frame("ZDUAPI_FreeLinkStatusResultList");
+  FC_FreeLinkStatusResultList(list);
+}
+
+}  // extern "C"

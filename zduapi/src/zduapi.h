@@ -458,3 +458,34 @@ class ZduProfilerFrame {
  private:
   const char *name_;
 };
+
+// ---------------------------------------------------------------------------
+// Port statistics, link status, port property and adapter description
+// ---------------------------------------------------------------------------
+struct LinkStatusResult;
+struct HbaDevicePortProperty;
+extern "C" {
+// The adapter library's status unchanged.
+uint32_t ZDUAPI_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDevicePortProperty *property);
+uint32_t FC_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDevicePortProperty *property);
+// Reads the port's counters again and copies the live record over the
+// caller's port copy; 0.
+ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_RefreshDeviceStats(ZDUAPISDMDevice *port);
+// Resets the port's link counters: 0; 114 no such port; 150 maintenance
+// mode; 151 the adapter refused; 0xFFFFFFFF otherwise.
+ZDUAPI_STATUS ZDUAPI_ResetDeviceStats(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_ResetDeviceStats(ZDUAPISDMDevice *port);
+// The adapter's description, cut to size (and to 128 bytes) with its
+// terminator: 0; 2 no port has the handle's adapter-library handle (the
+// text is left as it was) or no buffer.
+ZDUAPI_STATUS ZDUAPI_GetFCAdapterDecription(ZDUAPISDMDevice *port, char *description, int32_t size);
+ZDUAPI_STATUS FC_GetAdapterDecription(ZDUAPISDMDevice *port, char *description, int32_t size);
+// The link counters of the port and its targets as a new list, NULL for no
+// such port or a port in maintenance mode; freed by
+// ZDUAPI_FreeLinkStatusResultList.
+LinkStatusResult *ZDUAPI_GetLinkStatus(ZDUAPISDMDevice *port);
+LinkStatusResult *FC_GetLinkStatus(ZDUAPISDMDevice *port);
+void ZDUAPI_FreeLinkStatusResultList(LinkStatusResult *list);
+void FC_FreeLinkStatusResultList(LinkStatusResult *list);
+}  // extern "C"

@@ -1,0 +1,287 @@
+// The port statistics namespace: get and reset with their text twins.
+#include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortFCStatsCmdsProcessor";
+constexpr char kStrFCStatistics[] = "FCStatistics";
+constexpr char kStrResetFCStatistics[] = "ResetFCStatistics";
+constexpr char kStrFCStats[] = "FCStats";
+constexpr char kStrFCStatsList[] = "FCStatsList";
+constexpr char kModeDriver[] = "Driver";
+constexpr char kModeFirmware[] = "Firmware";
+constexpr char kStrStatisticsClearError[] = "Failed, Statistics clear error";
+constexpr size_t kTextSize = 2048;
+constexpr size_t kSetSize = 6;
+constexpr size_t kDriverFirstWord = 0;
+constexpr size_t kFirmwareFirstWord = 6;
+constexpr CmdStatus kStatusClearError = 39;
+
+// Labels of the first twelve statistics words, in word order.
+const char *const kCounterLabels[] = {
+    "Controller Error Count",
+    "Device Error Count",
+    "IO Count",
+    "Mega Bytes Count",
+    "LIP Reset Count",
+    "Interrupt Count",
+    "Link Failure Count",
+    "Loss Of Sync Count",
+    "Loss Of Signal Count",
+    "Primitive Sequence Protocol Error Count",
+    "Invalid Transmission Word Count",
+    "Invalid CRC Count",
+};
+
+const CmdStatusText kStatsStatusTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter}, {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},     {kStatusClearError, kStrStatisticsClearError},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},        {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
+  uint32_t value;
+  memcpy(&value, device.DeviceStatistics + 4 * word, sizeof value);
+  return value;
+}
+
+// The mode word (the second argument), "" when it is missing.
+const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
+
+}  // namespace
+
+PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                   const std::string &name,
+                                                                   const std::string &optionWord,
+                                                                   const std::string &description, int usageId,
+                                                                   uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor()");
+}
+
+PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor() {
+  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *PhysicalPortFCStatsCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "get Zendar Physical Port Statistics";
+  const char *resetText = "reset Zendar Physical Port Statistics";
+  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::Usage);
+  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
+                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdGet), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "reset", "", resetText, false, 0, 0,
+                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdReset), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
+                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::PrintCommandList),
+                                          usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
+                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdGetCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "resetcli", "", resetText, false, 3, 0,
+                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdResetCli), usage));
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdGet: Entered");
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdGetCli: Entered");
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdReset(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdReset: Entered");
+  return CmdResetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCli(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdResetCli: Entered");
+  return CmdResetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  static const char kFn[] = "CmdGetCommon";
+  CoreProtocolEntry *entry = nullptr;
+  const char *modeWord = "";
+  CmdStatus status = ResolvePort(kFn, words, false, mode, &entry, &modeWord);
+  if (status != CMD_SUCCESS) return status;
+  if (CompareNoCase(modeWord, kModeDriver) == 0)
+    status = DisplayFCDriverStats(entry, mode);
+  else if (CompareNoCase(modeWord, kModeFirmware) == 0)
+    status = DisplayFCFWStats(entry, mode);
+  else {
+    TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
+    DisplayError(CMD_INVALID_PARAM, mode);
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  return status;
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayFCDriverStats(const CoreProtocolEntry *entry, int mode) {
+  return DisplayStatsSet("DisplayFCDriverStats", entry, kDriverFirstWord, mode);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayFCFWStats(const CoreProtocolEntry *entry, int mode) {
+  return DisplayStatsSet("DisplayFCFWStats", entry, kFirmwareFirstWord, mode);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayStatsSet(const char *function, const CoreProtocolEntry *entry,
+                                                            size_t firstWord, int mode) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
+  char *text = static_cast<char *>(calloc(kTextSize, 1));
+  if (!text) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, function);
+    DisplayError(CMD_MEMORY_ERROR, mode);
+    return CMD_MEMORY_ERROR;
+  }
+  size_t used = 0;
+  for (size_t i = 0; i < kSetSize; ++i) {
+    char line[128];
+    snprintf(line, sizeof line, "%s%s: %u\n", i == 0 ? "" : "      ", kCounterLabels[firstWord + i],
+             StatisticsWord(entry->Device, firstWord + i));
+    TraceLogLevel(1, "%s::%s: %s", kClass, function, line);
+    int n = snprintf(text + used, kTextSize - used, "%s", line);
+    used = n < 0 ? used : std::min(kTextSize - 1, used + static_cast<size_t>(n));
+  }
+  BeginOutput(mode);
+  BeginStructure(kStrFCStatistics);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, cstr::kSuccess);
+  BeginField(kStrFCStats);
+  BeginList(LIST_STRUCTURE);
+  BeginStructure(kStrFCStatsList);
+  BeginField(cstr::kData);
+  WriteString(static_cast<unsigned>(used), "%s", text);
+  EndField();
+  EndStructure();
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+  free(text);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, function);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int mode) {
+  static const char kFn[] = "CmdResetCommon";
+  CoreProtocolEntry *entry = nullptr;
+  const char *modeWord = "";
+  CmdStatus status = ResolvePort(kFn, words, true, mode, &entry, &modeWord);
+  if (status != CMD_SUCCESS) return status;
+  if (CompareNoCase(modeWord, kModeFirmware) != 0) {
+    TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
+    DisplayResetError(CMD_INVALID_PARAM, mode);
+    return CMD_INVALID_PARAM;
+  }
+  uint32_t rc;
+  {
+    LibraryOutputRedirect redirect;
+    if (!redirect.Begin()) {
+      TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, kFn, kLibraryOutputFile);
+      DisplayResetError(CMD_FILE_NOT_FOUND, mode);
+      return CMD_FILE_NOT_FOUND;
+    }
+    rc = ZDUAPI_ResetDeviceStats(&entry->Device);
+    // The tree's copy of the counters follows the reset, so that a later
+    // get in this process shows them as the adapter has them now.
+    if (rc == ZDUAPI_SUCCESS) ZDUAPI_RefreshDeviceStats(&entry->Device);
+  }
+  if (rc != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Reset device stats failed err=%d", kClass, kFn, static_cast<int>(rc));
+    status = rc == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : kStatusClearError;
+    DisplayResetError(status, mode);
+    return status;
+  }
+  BeginOutput(mode);
+  BeginStructure(kStrResetFCStatistics);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::ResolvePort(const char *function, CmdWords &words, bool reset, int mode,
+                                                        CoreProtocolEntry **entry, const char **modeWord) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
+  CoreAdapterEntry *adapter = nullptr;
+  CorePhyPortEntry *port = nullptr;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, function, static_cast<int>(status));
+    if (reset)
+      DisplayResetError(status, mode);
+    else
+      DisplayError(status, mode);
+    return status;
+  }
+  *modeWord = ModeWord(words);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, const char *structure, bool withList,
+                                                      CmdStatus status, int mode) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
+  const char *text = LookupStatusText(kStatsStatusTexts, status);
+  BeginOutput(mode);
+  BeginStructure(structure);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
+  if (withList) {
+    BeginField(kStrFCStats);
+    BeginList(LIST_STRUCTURE);
+    EndList();
+    EndField();
+  }
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, function);
+}
+
+void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  DisplayMessage("DisplayError", kStrFCStatistics, true, status, mode);
+}
+
+void PhysicalPortFCStatsCmdsProcessor::DisplayResetError(CmdStatus status, int mode) {
+  DisplayMessage("DisplayResetError", kStrResetFCStatistics, false, status, mode);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::PrintCommandList(CmdWords &words) {
+  return ShowHelpListing("port stats", words);
+}
+
+CmdStatus PhysicalPortFCStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::Usage: Entered");
+  switch (usageId) {
+    case 1: {
+      CmdWords none;
+      return PrintCommandList(none);
+    }
+    case 2:
+      OutputText(OUT_LISTING, "Usage: get [port identifier]\r\n");
+      return CMD_SUCCESS;
+    case 3:
+      OutputText(OUT_LISTING, "Usage: reset [port identifier]\r\n");
+      return CMD_SUCCESS;
+    default:
+      return CMD_NOTHING_DONE;
+  }
+}

@@ -1,0 +1,30 @@
+// The port namespace's children whose verbs belong to their own namespaces:
+// port information, DMI, VPD and firmware dump; the port configuration
+// namespaces (hbaparams, bbcr, fec, bootconfig, bootconfigext, beacon); the
+// congestion and diagnostic namespaces (scmstats to rwbuffer).
+#pragma once
+
+#include "plugin/port/PortChildNamespace.h"
+
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortInfoCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortDMICmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortVPDCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortFwDumpCmdsProcessor);
+
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortFECCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
+
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortDPortDiagCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortCTDiagCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortFCPingCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortFCEchoCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortRDPCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortLoopbackCmdsProcessor);
+HBA_PORT_CHILD_NAMESPACE(PhysicalPortRWBufferCmdsProcessor);

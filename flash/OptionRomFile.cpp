@@ -100,8 +100,7 @@ bool Contains(const char *text, const char *part) { return strstr(text, part) !=
 
 namespace hbacore {
 
-void OptionRomAdapterTexts(uint16_t deviceId, uint32_t ssid, uint32_t ssvid, size_t room, char *hardware,
-                           char *chip) {
+void OptionRomAdapterTexts(uint16_t deviceId, uint32_t ssid, uint32_t ssvid, size_t room, char *hardware, char *chip) {
   const bool sBoard = (ssid & 0xFFFF) == 0x170 && (ssvid & 0xFFFF) == 0x1028;
   snprintf(hardware, room, sBoard ? "%04Xs" : "%04X", deviceId);
   snprintf(chip, room, sBoard ? "VCX%04Xs" : "VCX%04X", deviceId);
@@ -196,8 +195,8 @@ uint32_t validateUpdateMultibootOptionROM(uint32_t ssid, uint32_t ssvid, uint8_t
       if (size != 0x40000) return OPTROM_BOOT_WRONG_SIZE;
       break;
     case 0xFF:
-      if (size != 0x100000 && (Contains(a.hardware, "24") || Contains(a.hardware, "54") ||
-                               Contains(a.hardware, "25") || Contains(a.hardware, "84")))
+      if (size != 0x100000 && (Contains(a.hardware, "24") || Contains(a.hardware, "54") || Contains(a.hardware, "25") ||
+                               Contains(a.hardware, "84")))
         return OPTROM_IMAGE_WRONG_SIZE;
       break;
     case 0x01: {

@@ -52,6 +52,5 @@ namespace hbacore {
 // The adapter texts of the checkers: hardware "%04X" and chip "VCX%04X", each
 // with "s" for the board of subsystem id 0x170 and vendor 0x1028, kept in
 // `room` bytes (the standard checker keeps 8, which cuts the chip's "s").
-void OptionRomAdapterTexts(uint16_t deviceId, uint32_t ssid, uint32_t ssvid, size_t room, char *hardware,
-                           char *chip);
+void OptionRomAdapterTexts(uint16_t deviceId, uint32_t ssid, uint32_t ssvid, size_t room, char *hardware, char *chip);
 }  // namespace hbacore

@@ -66,12 +66,14 @@ int32_t PreserveBiosDefaults(const uint8_t *current, uint8_t *fresh, uint32_t si
       ++handled;
       if (initial) CarrySvid(current, image);
       const uint32_t length = static_cast<uint32_t>(image[2]) * PCI_ROM_UNIT;
-      PADMLogMessage(CORE_MSG_DEBUG, initial ? "%s: initial BIOS Image size is %d.\n" : "%s: next BIOS Image size is %d.\n",
-                     fn, static_cast<int>(length));
+      PADMLogMessage(CORE_MSG_DEBUG,
+                     initial ? "%s: initial BIOS Image size is %d.\n" : "%s: next BIOS Image size is %d.\n", fn,
+                     static_cast<int>(length));
       if (length == 0 || length > size || !flashbytes::InBounds(size, x, length)) {
-        PADMLogMessage(CORE_MSG_DEBUG,
-                       initial ? "%s: Skipping initial image with length %d.\n" : "%s: Skipping next image with length %d.\n",
-                       fn, static_cast<int>(length));
+        PADMLogMessage(
+            CORE_MSG_DEBUG,
+            initial ? "%s: Skipping initial image with length %d.\n" : "%s: Skipping next image with length %d.\n", fn,
+            static_cast<int>(length));
         return -1;
       }
       if (!initial) CarrySvid(current, image);
@@ -114,8 +116,7 @@ int32_t CorePreserveFCBrdCfgData(SDMDevice *device, const uint8_t *current, uint
     return -1;
   }
   const uint64_t length = static_cast<uint64_t>(flashbytes::Le32(fresh + 12)) * 4;
-  if (currentSize < kLastField || freshSize < kLastField || length > freshSize || length > currentSize ||
-      length < 12) {
+  if (currentSize < kLastField || freshSize < kLastField || length > freshSize || length > currentSize || length < 12) {
     PADMLogMessage(CORE_MSG_DEBUG, "%s: data length 0x%llx does not fit the buffers (0x%x, 0x%x)", kFn,
                    static_cast<unsigned long long>(length), currentSize, freshSize);
     return -1;

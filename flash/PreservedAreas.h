@@ -35,6 +35,5 @@ namespace hbacore {
 // The walk of the defaults preservation. firstBiosOnly: only the first
 // image and the first legacy BIOS image after it, and each handled image's
 // checksum recomputed even without a copied block.
-int32_t PreserveBiosDefaults(const uint8_t *current, uint8_t *fresh, uint32_t size, bool firstBiosOnly,
-                             const char *fn);
+int32_t PreserveBiosDefaults(const uint8_t *current, uint8_t *fresh, uint32_t size, bool firstBiosOnly, const char *fn);
 }  // namespace hbacore

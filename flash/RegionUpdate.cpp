@@ -21,23 +21,14 @@
 namespace {
 
 constexpr uint32_t kResetDisabled = 0x20000100u;
-constexpr uint32_t kRegionBootCode = 0x07;     // BIOS, FCode and EFI
-constexpr uint32_t kRegionBootCodeFw = 0x05;   // BIOS, FCode, EFI and firmware
+constexpr uint32_t kRegionBootCode = 0x07;    // BIOS, FCode and EFI
+constexpr uint32_t kRegionBootCodeFw = 0x05;  // BIOS, FCode, EFI and firmware
 constexpr uint32_t kRegionFirmware = 0x01;
 constexpr uint32_t kRegionEdcFirmware = 0x12;
 constexpr uint32_t kRegionWholeImage = 0xFF;
 constexpr uint32_t kFirmwareOffset = 0x80000;
 constexpr uint32_t kEdcOffset = 0xC0000;
 constexpr uint32_t kEdcLength = 0x20000;
-
-struct Buffer {
-  explicit Buffer(uint32_t n) : data(static_cast<uint8_t *>(CoreZMalloc(n))), size(n) {}
-  ~Buffer() { CoreFree(data); }
-  Buffer(const Buffer &) = delete;
-  Buffer &operator=(const Buffer &) = delete;
-  uint8_t *data;
-  uint32_t size;
-};
 
 // One region write of the walk: its code, where its data start in the region
 // buffer and how many bytes go.
@@ -65,9 +56,10 @@ class RegionUpdate {
   uint32_t loadFile(std::vector<uint8_t> &file);
   void refusal(uint32_t status);
   void wrongFile() {
-    report_.message("%s is not an acceptable flash data file for this HBA %u (%s), wrong size and wrong file "
-                    "for this specific adapter!!",
-                    path_.c_str(), d_->Instance, model_.c_str());
+    report_.message(
+        "%s is not an acceptable flash data file for this HBA %u (%s), wrong size and wrong file "
+        "for this specific adapter!!",
+        path_.c_str(), d_->Instance, model_.c_str());
   }
   bool planWrites(const std::vector<hbacore::RegionEntry> &layout, uint32_t region, bool edc, uint32_t bufferSize,
                   std::vector<Write> &writes);
@@ -118,18 +110,23 @@ void RegionUpdate::refusal(uint32_t status) {
   const unsigned hba = d_->Instance;
   switch (status) {
     case 11: report_.message("Incorrect flash image for HBA %u (%s)(SSDID/SSVID mismatched)!", hba, model); break;
-    case 12: case 25: case 29: report_.message("Flash image file has invalid checksum!"); break;
+    case 12:
+    case 25:
+    case 29: report_.message("Flash image file has invalid checksum!"); break;
     case 22: report_.message("Boot/Multi-boot image file %s does not have valid signature header!", path); break;
     case 23: report_.message("Boot/Multi-boot image file %s does not have valid signature data!", path); break;
-    case 27: case 30:
-      report_.message("%s is not an acceptable flash FW file for this HBA %u (%s), wrong size and wrong file for "
-                      "this specific adapter!",
-                      path, hba, model);
+    case 27:
+    case 30:
+      report_.message(
+          "%s is not an acceptable flash FW file for this HBA %u (%s), wrong size and wrong file for "
+          "this specific adapter!",
+          path, hba, model);
       break;
     case 31:
-      report_.message("%s is not an acceptable flash boot code file for this HBA %u (%s), wrong size and wrong "
-                      "file for this specific adapter!",
-                      path, hba, model);
+      report_.message(
+          "%s is not an acceptable flash boot code file for this HBA %u (%s), wrong size and wrong "
+          "file for this specific adapter!",
+          path, hba, model);
       break;
     case 32: wrongFile(); break;
     default:
@@ -218,7 +215,7 @@ uint32_t RegionUpdate::run() {
     wrongFile();
     return REGION_UPDATE_WRONG_FILE;
   }
-  Buffer region(regionSize);
+  hbacore::FlashBuffer region(regionSize);
   if (!region.data) {
     report_.message("Unable to allocate memory!");
     return REGION_UPDATE_NO_MEMORY;

@@ -6,6 +6,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "core/CoreLog.h"
 
 namespace hbacore {
 
@@ -16,6 +17,17 @@ std::string Format(const char *format, va_list ap) {
   return text;
 }
 }  // namespace
+
+FlashBuffer::FlashBuffer(uint32_t n) : data(static_cast<uint8_t *>(CoreZMalloc(n))), size(n) {}
+FlashBuffer::~FlashBuffer() { CoreFree(data); }
+
+std::string FormatText(const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = Format(format, ap);
+  va_end(ap);
+  return text;
+}
 
 UpdateReport::UpdateReport(const SDMDevice *device) : xml_(bXmlOutPut != 0), all_(bAllHBA != 0) {
   if (!xml_) return;

@@ -10,6 +10,20 @@
 
 namespace hbacore {
 
+// A zero-filled buffer of the library's allocator (data NULL when it could
+// not be had), released with its owner.
+struct FlashBuffer {
+  explicit FlashBuffer(uint32_t n);
+  ~FlashBuffer();
+  FlashBuffer(const FlashBuffer &) = delete;
+  FlashBuffer &operator=(const FlashBuffer &) = delete;
+  uint8_t *data;
+  uint32_t size;
+};
+
+// printf into a text (at most 1023 characters).
+std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 class UpdateReport {
  public:
   // XML mode: the document start (unless all adapters are processed) and the

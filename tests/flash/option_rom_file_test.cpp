@@ -76,22 +76,19 @@ TEST_F(OptionRomFileTest, RegionCheckerSizesAndRegions) {
     uint16_t device;
     uint32_t status, regionAfter;
   } cases[] = {
-      {0x07, 0x3FFFF, 0x2532, 31, 0x07},
-      {0x07, 0x40000, 0x2532, 0, 0x07},  // a common chain is patched
-      {0xFF, 0x80000, 0x2432, 32, 0xFF},
-      {0xFF, 0x100000, 0x2532, 0, 0xFF},
+      {0x07, 0x3FFFF, 0x2532, 31, 0x07},  {0x07, 0x40000, 0x2532, 0, 0x07},  // a common chain is patched
+      {0xFF, 0x80000, 0x2432, 32, 0xFF},  {0xFF, 0x100000, 0x2532, 0, 0xFF},
       {0xFF, 0x100000, 0x2432, 11, 0xFF},  // its FCode image is for the 25xx family
-      {0x00, 0x100000, 0x2532, 0, 0xFF},
-      {0x2B, 0x100000, 0x2532, 0, 0xFF},
+      {0x00, 0x100000, 0x2532, 0, 0xFF},  {0x2B, 0x100000, 0x2532, 0, 0xFF},
       {0x01, 0x40001, 0x2532, 30, 0x01},
   };
   for (const Case &c : cases) {
     Bytes b(whole.begin(), whole.begin() + static_cast<long>(std::min(c.size, whole.size())));
     b.resize(c.size, 0);
     request(c.region);
-    EXPECT_EQ(validateUpdateMultibootOptionROM(0x412, 0x1D7A, b.data(), static_cast<uint32_t>(b.size()), "HX8",
-                                               c.device, 0),
-              c.status)
+    EXPECT_EQ(
+        validateUpdateMultibootOptionROM(0x412, 0x1D7A, b.data(), static_cast<uint32_t>(b.size()), "HX8", c.device, 0),
+        c.status)
         << std::hex << c.region << " " << c.size;
     EXPECT_EQ(getUserOptionROMReq()->Region, c.regionAfter) << std::hex << c.region;
   }
@@ -154,9 +151,9 @@ TEST_F(OptionRomFileTest, RegionCheckerPatchesAndChainBounds) {
     c.change(img);
     request(0xFF);
     // The buffer is exactly the chain: no slack to read into.
-    EXPECT_EQ(validateUpdateMultibootOptionROM(0, 0x1D7A, img.data(), static_cast<uint32_t>(img.size()), "M",
-                                               0x2312, 0),
-              c.status)
+    EXPECT_EQ(
+        validateUpdateMultibootOptionROM(0, 0x1D7A, img.data(), static_cast<uint32_t>(img.size()), "M", 0x2312, 0),
+        c.status)
         << c.what;
   }
 }

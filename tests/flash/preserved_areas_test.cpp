@@ -152,7 +152,8 @@ TEST(PreservedAreas, FixedRangesOfAWholeImage) {
   Bytes fresh(0x100000, 0x11), old(0x100000, 0x22);
   EXPECT_EQ(PreserveOptionROMUnusedData(fresh.data(), old.data()), 0);
   for (size_t at : {size_t{0}, size_t{0x3FFFF}, size_t{0x80000}, size_t{0xBFFFF}}) EXPECT_EQ(fresh[at], 0x11) << at;
-  for (size_t at : {size_t{0x40000}, size_t{0x7FFFF}, size_t{0xC0000}, size_t{0xFFFFF}}) EXPECT_EQ(fresh[at], 0x22) << at;
+  for (size_t at : {size_t{0x40000}, size_t{0x7FFFF}, size_t{0xC0000}, size_t{0xFFFFF}})
+    EXPECT_EQ(fresh[at], 0x22) << at;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // message, with write faults early, last and in the middle of the walk, and
 // a power loss during a write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,11 @@
 
 #include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
+#include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/RegionUpdate.h"
@@ -128,8 +132,9 @@ TEST_F(FlashUpdateTest, WholeImageOnTheEdcBoardWritesEachRegionFromItsPlace) {
   const std::string bare = file(BuildMultibootFile(), "bare.bin");
   ASSERT_EQ(addUserOptionROMRequest("all", bare.c_str()), 0u);
   EXPECT_EQ(OptionROMRegionUpdate(d, bare.c_str()), 32u);
-  EXPECT_EQ(message(), bare + " is not an acceptable flash data file for this HBA 0 (HX8), wrong size and wrong "
-                              "file for this specific adapter!!");
+  EXPECT_EQ(message(), bare +
+                           " is not an acceptable flash data file for this HBA 0 (HX8), wrong size and wrong "
+                           "file for this specific adapter!!");
   EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
 }
 
@@ -247,8 +252,9 @@ TEST_F(FlashUpdateTest, OneRegionKeepsTheAdapterBytesBeyondTheFile) {
   const std::string other = file(BuildFirmwareImage("VCX2312", 0x100, 0x80), "other.bin");
   ASSERT_EQ(addUserOptionROMRequest("fw", other.c_str()), 0u);
   EXPECT_EQ(OptionROMRegionUpdate(d, other.c_str()), 27u);
-  EXPECT_EQ(message(), other + " is not an acceptable flash FW file for this HBA 0 (HX8), wrong size and wrong file "
-                               "for this specific adapter!");
+  EXPECT_EQ(message(), other +
+                           " is not an acceptable flash FW file for this HBA 0 (HX8), wrong size and wrong file "
+                           "for this specific adapter!");
   EXPECT_EQ(region(d, 0x01, 0x40000), Bytes(0x40000, 0xFF));
 }
 
@@ -276,14 +282,15 @@ TEST_F(FlashUpdateTest, XmlReportOfOneAdapterAndOfAll) {
       "\t<HBA>\n"
       "\t<HBA Instance=\"0\" HBAModel=\"HX8\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
       "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
-  const std::string one = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Zendar>\n"
-                          "    <AppName>Vistamon FCAPI</AppName>\n    <AppVersion>v3.0.0 Build 3 </AppVersion>\n" +
-                          hba +
-                          "\t</HBA>\n"
-                          "    <Status> 1 </Status>\n"
-                          "    <ErrorMsg> Specified flash update region is invalid! </ErrorMsg>\n"
-                          "    <Reboot> 0 </Reboot>\n"
-                          "</Zendar>\n";
+  const std::string one =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Zendar>\n"
+      "    <AppName>Vistamon FCAPI</AppName>\n    <AppVersion>v3.0.0 Build 3 </AppVersion>\n" +
+      hba +
+      "\t</HBA>\n"
+      "    <Status> 1 </Status>\n"
+      "    <ErrorMsg> Specified flash update region is invalid! </ErrorMsg>\n"
+      "    <Reboot> 0 </Reboot>\n"
+      "</Zendar>\n";
   const std::string all = hba +
                           "    <Status>1</Status>\n"
                           "    <ErrorMsg>Specified flash update region is invalid!</ErrorMsg>\n"
@@ -346,6 +353,44 @@ TEST_F(FlashUpdateTest, StandardBiosUpdate) {
   EXPECT_EQ(DoStdBiosUpdate(d, file(BuildRomImage(bios, true)).c_str()), 10u);
   // (0x1D7A/0x0132 is an OEM board: its model text gets "-S".)
   EXPECT_EQ(message(), "Incorrect flash image for HBA 0 (HX8-S)(ssdid=0x132 ssvid=0x1d7a)!");
+}
+
+TEST_F(FlashUpdateTest, SaveFlashOfTheOldestFamily) {
+  // The adapter support list marks the boards supported.
+  const std::string install = dir_ + "/install";
+  mkdir(install.c_str(), 0700);
+  mkdir((install + "/data").c_str(), 0700);
+  std::ofstream(install + "/data/adapters_adapter_provider.properties")
+      << "0x0132,0x1D7A,VCX2312,Board 0,TRUE\n0x0400,0x1D7A,VCX8020,Board 1,TRUE\n";
+  PADMSetInstallationDir(install.c_str(), static_cast<int>(install.size() + 1));
+  auto listed = [&](const std::string &keys) {
+    SDMDevice *d = host(keys);
+    FreeMyDeviceList(1);
+    BuildPADMDevices();
+    return d;
+  };
+  const std::string saved = dir_ + "/saved.bin";
+  SDMDevice *d = listed("model = HX8\ndevice = 0x2312\nsubsystem = 0x0132\n");
+  // A ROM that does not start with 0x55 0xAA is not saved.
+  EXPECT_EQ(SaveFlashToFile(d, saved.c_str()), 22u);
+  EXPECT_EQ(message(), "Warning: Flash saved of current HBA 0 doesn't have valid header signature!");
+  RomImageSpec bios;
+  bios.chipCode = "2312";
+  bios.deviceId = 0x2312;
+  const Bytes rom = BuildRomImage(bios, true);
+  ASSERT_EQ(DoStdBiosUpdate(d, file(rom).c_str()), 0u);
+  EXPECT_EQ(SaveFlashToFile(d, saved.c_str()), 0u);
+  EXPECT_EQ(message(), "BIOS file saved successfully (HBA 0 - " + saved + ").");
+  std::ifstream in(saved, std::ios::binary);
+  Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes want = rom;
+  want.resize(0x20000, 0);
+  EXPECT_EQ(got, want);
+
+  d = listed("model = HX8\ndevice = 0x8020\nsubsystem = 0x0400\n");
+  EXPECT_EQ(SaveFlashToFile(d, saved.c_str()), 7u);
+  EXPECT_EQ(message(), "Unknown adapter type (HBA 0 SSVID=0x1d7a SSDID=0x0400)!");
+  FreeMyDeviceList(1);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ int32_t PreserveBiosDefaults(const uint8_t *current, uint8_t *fresh, uint32_t si
     const bool handle = IsBiosImage(d) || (firstBiosOnly && first);
     if (handle) {
       uint8_t *image = fresh + x;
-      const bool initial = handled == 0;
+      const bool initial = first;
       ++handled;
       if (initial) CarrySvid(current, image);
       const uint32_t length = static_cast<uint32_t>(image[2]) * PCI_ROM_UNIT;

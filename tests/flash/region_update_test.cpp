@@ -136,6 +136,15 @@ TEST_F(FlashUpdateTest, WholeImageOnTheEdcBoardWritesEachRegionFromItsPlace) {
                            " is not an acceptable flash data file for this HBA 0 (HX8), wrong size and wrong "
                            "file for this specific adapter!!");
   EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
+
+  // The EDC region cannot be read: the flow fails before any region is
+  // written.
+  d = host(std::string(kEdcBoard) + "fault.SDGetOptionRomEx@0x12 = 0x20000074 x1\n");
+  ASSERT_EQ(addUserOptionROMRequest("all", path.c_str()), 0u);
+  EXPECT_EQ(OptionROMRegionUpdate(d, path.c_str()), 34u);
+  EXPECT_EQ(message().compare(0, 40, "Unable to set SDM_OPT_ROM_REGION_FW_EXP "), 0) << message();
+  EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
+  EXPECT_EQ(region(d, 0x01, 0x40000), Bytes(0x40000, 0xFF));
 }
 
 TEST_F(FlashUpdateTest, LayoutOrderDoesNotMoveTheData) {

@@ -14,6 +14,7 @@
 #include "flash/FlashRegion.h"
 #include "flash/OptionRomFile.h"
 #include "flash/OptionRomRequest.h"
+#include "flash/PreservedAreas.h"
 #include "flash/UpdateReport.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
@@ -29,6 +30,7 @@ constexpr uint32_t kRegionWholeImage = 0xFF;
 constexpr uint32_t kFirmwareOffset = 0x80000;
 constexpr uint32_t kEdcOffset = 0xC0000;
 constexpr uint32_t kEdcLength = 0x20000;
+constexpr uint32_t kWholeImageKept = 0x100000;  // the old image's ranges end here
 
 // One region write of the walk: its code, where its data start in the region
 // buffer and how many bytes go.
@@ -51,10 +53,14 @@ class RegionUpdate {
   RegionUpdate(SDMDevice *device, const char *path, hbacore::UpdateReport &report)
       : d_(device), path_(path ? path : ""), report_(report) {}
   uint32_t run();
+  // The older flow: at most one region written, the whole image as region
+  // 0xFF with the old image's fixed ranges kept.
+  uint32_t runOlder();
 
  private:
   uint32_t loadFile(std::vector<uint8_t> &file);
-  void refusal(uint32_t status);
+  void refusal(uint32_t status, bool older = false);
+  uint32_t outcome(uint32_t last, bool written, bool multiPort);
   void wrongFile() {
     report_.message(
         "%s is not an acceptable flash data file for this HBA %u (%s), wrong size and wrong file "
@@ -105,9 +111,13 @@ uint32_t RegionUpdate::loadFile(std::vector<uint8_t> &file) {
   return REGION_UPDATE_OK;
 }
 
-void RegionUpdate::refusal(uint32_t status) {
+void RegionUpdate::refusal(uint32_t status, bool older) {
   const char *path = path_.c_str(), *model = model_.c_str();
   const unsigned hba = d_->Instance;
+  if (older && status == 11) {
+    report_.message("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", hba, model);
+    return;
+  }
   switch (status) {
     case 11: report_.message("Incorrect flash image for HBA %u (%s)(SSDID/SSVID mismatched)!", hba, model); break;
     case 12:
@@ -282,18 +292,114 @@ uint32_t RegionUpdate::run() {
     reboot = reboot || last == kResetDisabled;
     ++written;
   }
-  if (failed || written == 0) {
+  if (failed || written == 0) return outcome(last, false, multiPort);
+  return outcome(reboot ? kResetDisabled : 0, true, multiPort);
+}
+
+// The end of both flows: last is the status that decides (0x20000100 for a
+// write done with the reset disabled).
+uint32_t RegionUpdate::outcome(uint32_t last, bool written, bool multiPort) {
+  if (!written) {
     report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, last,
                     SDGetErrorString(last));
     return REGION_UPDATE_WRITE_FAILED;
   }
-  if (reboot) {
+  if (last == kResetDisabled) {
     report_.message("Flash update complete. You must reboot in order for the changes to become effective.");
     return REGION_UPDATE_REBOOT;
   }
   report_.message(multiPort ? "Flash update complete. Changes have been saved to adapter."
                             : "Flash update complete. Changes have been saved to adapter(s).");
   return REGION_UPDATE_OK;
+}
+
+uint32_t RegionUpdate::runOlder() {
+  if (!d_) {
+    report_.message("Adapter not found!");
+    return REGION_UPDATE_NO_DEVICE;
+  }
+  model_ = hbacore::DisplayModel(d_);
+  const uint32_t handle = d_->DeviceHandle;
+  ssid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
+  ssvid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
+  std::vector<uint8_t> file;
+  uint32_t st = loadFile(file);
+  if (st != REGION_UPDATE_OK) return st;
+  const uint32_t fileSize = static_cast<uint32_t>(file.size());
+  UserOptionROMRequest *req = getUserOptionROMReq();
+  const uint32_t requested = req ? req->Region : kRegionWholeImage;
+
+  // The buffer: the largest of the requested region and the regions after
+  // it (of all regions when it is not in the layout).
+  std::vector<hbacore::RegionEntry> layout;
+  uint32_t layoutStatus = 0;
+  uint32_t bufferSize = 0;
+  switch (hbacore::ReadRegionLayout(d_, layout, &layoutStatus)) {
+    case hbacore::LayoutRead::kNoMemory: return REGION_UPDATE_NO_MEMORY;
+    case hbacore::LayoutRead::kUnreadable:
+      if (requested != 0) {
+        report_.message("Unable to retrieve flash update layout table of HBA %u (Error=%d)!", d_->Instance,
+                        static_cast<int>(layoutStatus));
+        return REGION_UPDATE_NO_LAYOUT;
+      }
+      bufferSize = 0x20000;
+      break;
+    case hbacore::LayoutRead::kOk: {
+      if (layout.empty()) bufferSize = 0x100000;
+      size_t from = 0;
+      for (size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].code == requested) {
+          from = i;
+          break;
+        }
+      for (size_t i = from; i < layout.size(); ++i)
+        if (layout[i].size > bufferSize) bufferSize = layout[i].size;
+      break;
+    }
+  }
+  if (bufferSize < fileSize) {
+    wrongFile();
+    return REGION_UPDATE_WRONG_FILE;
+  }
+  hbacore::FlashBuffer buffer(bufferSize);
+  if (!buffer.data) {
+    report_.message("Unable to allocate memory!");
+    return REGION_UPDATE_NO_MEMORY;
+  }
+  st = validateUpdateMultibootOptionROM(ssid_, ssvid_, file.data(), fileSize, hbacore::StoredModel(d_).c_str(),
+                                        sdm::DeviceId(d_), 0);
+  if (st != 0 && st != 28) {
+    refusal(st, true);
+    return st;
+  }
+  const uint32_t target = req ? req->Region : kRegionWholeImage;
+  uint32_t regionSize = 0;
+  for (const hbacore::RegionEntry &e : layout)
+    if (e.code == target) regionSize = e.size;
+  const bool multiPort = CoreGetVCXType(d_) >= 8 && QueryHBAType(d_);
+  if (target != kRegionWholeImage && target != kRegionFirmware && target != kRegionBootCode)
+    return outcome(0, false, multiPort);
+  // The region written must lie inside the buffer, and the whole image must
+  // hold the ranges kept from the old one.
+  if (regionSize == 0 || regionSize > buffer.size || (target == kRegionWholeImage && regionSize < kWholeImageKept)) {
+    wrongFile();
+    return REGION_UPDATE_WRONG_FILE;
+  }
+  report_.progress("Updating Flash on HBA %u - %8s. Please wait...", d_->Instance, model_.c_str());
+  if (getHBAOptionROMInfos(d_, buffer.data, buffer.size, target) != 0) {
+    report_.message("Error: Unable to read specified flash region of HBA %u (%s)!\n", d_->Instance, model_.c_str());
+    return REGION_UPDATE_READ_FAILED;
+  }
+  if (target == kRegionWholeImage) {
+    std::vector<uint8_t> old(buffer.data, buffer.data + regionSize);
+    memcpy(buffer.data, file.data(), fileSize);
+    PreserveOptionROMUnusedData(buffer.data, old.data());
+  } else {
+    memcpy(buffer.data, file.data(), fileSize);
+  }
+  const uint32_t last = SDUpdateOptionRomEx(handle, 0, buffer.data, regionSize, target);
+  PADMLogMessage(CORE_MSG_DEBUG, "doOptionROMUpdate: region 0x%x (0x%x bytes): 0x%x", target, regionSize, last);
+  return outcome(last, last == 0 || last == kResetDisabled, multiPort);
 }
 
 }  // namespace
@@ -305,6 +411,14 @@ uint32_t OptionROMRegionUpdate(SDMDevice *device, const char *path) {
   RegionUpdate flow(device, path, report);
   const uint32_t st = flow.run();
   PADMLogMessage(CORE_MSG_DEBUG, "OptionROMRegionUpdate: exit with status %d.", static_cast<int>(st));
+  return report.finish(st);
+}
+
+uint32_t doOptionROMUpdate(SDMDevice *device, const char *path) {
+  hbacore::UpdateReport report(device);
+  RegionUpdate flow(device, path, report);
+  const uint32_t st = flow.runOlder();
+  PADMLogMessage(CORE_MSG_DEBUG, "doOptionROMUpdate: exit with status %d.", static_cast<int>(st));
   return report.finish(st);
 }
 

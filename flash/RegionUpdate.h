@@ -28,5 +28,10 @@ enum {
 // check passed and every region to be written fits the buffer. 0, 201
 // (written, reboot required), or the failure status; one message is shown.
 uint32_t OptionROMRegionUpdate(SDMDevice *device, const char *path);
+// The older form: no virtual-port check; a whole image is written as region
+// 0xFF, keeping bytes 0x40000-0x7FFFF and 0xC0000-0xFFFFF of the adapter's
+// current image; region 0x01 or 0x07 as that region; other requests write
+// nothing (34). A write done with the reset disabled gives 201.
+uint32_t doOptionROMUpdate(SDMDevice *device, const char *path);
 
 }  // extern "C"

@@ -267,6 +267,36 @@ TEST_F(FlashUpdateTest, OneRegionKeepsTheAdapterBytesBeyondTheFile) {
   EXPECT_EQ(region(d, 0x01, 0x40000), Bytes(0x40000, 0xFF));
 }
 
+TEST_F(FlashUpdateTest, OlderFlowWritesTheWholeImageKeepingItsFixedRanges) {
+  const Bytes image = BuildMultibootFile();
+  const std::string path = file(image);
+  // (The scripted answer also meets the write that puts the old image in
+  // place, hence two.)
+  for (const char *fault : {"", "fault.SDUpdateOptionRomEx@0xff = 0x20000100 x2"}) {
+    SDMDevice *d =
+        host(std::string(kPlainBoard) + "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + fault + "\n");
+    Bytes old(0x100000);
+    for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i >> 12);
+    const bool reboot = *fault != 0;
+    ASSERT_EQ(SDUpdateOptionRomEx(d->DeviceHandle, 0, old.data(), 0x100000, 0xFF), reboot ? 0x20000100u : 0u);
+    ASSERT_EQ(addUserOptionROMRequest("all", path.c_str()), 0u);
+    EXPECT_EQ(doOptionROMUpdate(d, path.c_str()), reboot ? 201u : 0u) << fault;
+    EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));  // only region 0xFF is written
+    if (reboot) continue;                                       // the scripted answer stored nothing
+    const Bytes now = region(d, 0xFF, 0x100000);
+    EXPECT_EQ(slice(now, 0x4000, 0x3C000), slice(image, 0x4000, 0x3C000));
+    EXPECT_EQ(slice(now, 0x40000, 0x40000), slice(old, 0x40000, 0x40000));
+    EXPECT_EQ(slice(now, 0x80000, 0x40000), slice(image, 0x80000, 0x40000));
+    EXPECT_EQ(slice(now, 0xC0000, 0x40000), slice(old, 0xC0000, 0x40000));
+  }
+  // A whole image smaller than the kept ranges is refused, nothing written.
+  SDMDevice *d = host(std::string(kPlainBoard) + "flash_layout = 0x07:0x40000, 0xFF:0x80000, 0x01:0x100000\n");
+  const std::string small = file(BuildMultibootFile({0x2532, 0x80000}), "small.bin");
+  ASSERT_EQ(addUserOptionROMRequest("region", "0xff"), 0u);
+  EXPECT_EQ(doOptionROMUpdate(d, small.c_str()), 32u);
+  EXPECT_EQ(region(d, 0xFF, 0x80000), Bytes(0x80000, 0xFF));
+}
+
 TEST_F(FlashUpdateTest, PowerLossDuringAWriteKeepsTheRegionsBeforeIt) {
   const Bytes image = BuildMultibootFile();
   const std::string path = file(image);

@@ -58,6 +58,8 @@ class RegionUpdate {
   uint32_t runOlder();
 
  private:
+  uint32_t begin(bool refuseVirtualPort, std::vector<uint8_t> &file);
+  uint32_t check(std::vector<uint8_t> &file);
   uint32_t loadFile(std::vector<uint8_t> &file);
   void refusal(uint32_t status, bool older = false);
   uint32_t outcome(uint32_t last, bool written, bool multiPort);
@@ -175,25 +177,36 @@ bool RegionUpdate::planWrites(const std::vector<hbacore::RegionEntry> &layout, u
   return true;
 }
 
-uint32_t RegionUpdate::run() {
+// The steps both flows begin with: the device, its texts and subsystem ids
+// (from its NVRAM), and the whole file.
+uint32_t RegionUpdate::begin(bool refuseVirtualPort, std::vector<uint8_t> &file) {
   if (!d_) {
     report_.message("Adapter not found!");
     return REGION_UPDATE_NO_DEVICE;
   }
   model_ = hbacore::DisplayModel(d_);
-  if (isVirtualPortHBA(d_)) {
+  if (refuseVirtualPort && isVirtualPortHBA(d_)) {
     const uint8_t *w = sdm::Wwpn(d_);
     report_.message("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
                     w[2], w[3], w[4], w[5], w[6], w[7]);
     return REGION_UPDATE_VIRTUAL_PORT;
   }
-  const uint32_t handle = d_->DeviceHandle;
-  ssid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
-  ssvid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
+  ssid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
+  ssvid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
+  return loadFile(file);
+}
 
+// The image checks and patches of the file for the adapter.
+uint32_t RegionUpdate::check(std::vector<uint8_t> &file) {
+  return validateUpdateMultibootOptionROM(ssid_, ssvid_, file.data(), static_cast<uint32_t>(file.size()),
+                                          hbacore::StoredModel(d_).c_str(), sdm::DeviceId(d_), 0);
+}
+
+uint32_t RegionUpdate::run() {
   std::vector<uint8_t> file;
-  uint32_t st = loadFile(file);
+  uint32_t st = begin(true, file);
   if (st != REGION_UPDATE_OK) return st;
+  const uint32_t handle = d_->DeviceHandle;
   const uint32_t fileSize = static_cast<uint32_t>(file.size());
 
   std::vector<hbacore::RegionEntry> layout;
@@ -231,8 +244,7 @@ uint32_t RegionUpdate::run() {
     return REGION_UPDATE_NO_MEMORY;
   }
 
-  st = validateUpdateMultibootOptionROM(ssid_, ssvid_, file.data(), fileSize, hbacore::StoredModel(d_).c_str(),
-                                        sdm::DeviceId(d_), 0);
+  st = check(file);
   const bool edc = IsEdcBoard(d_, ssid_, ssvid_);
   if (edc && !HasEdcBlock(file.data(), fileSize)) {
     wrongFile();
@@ -314,17 +326,10 @@ uint32_t RegionUpdate::outcome(uint32_t last, bool written, bool multiPort) {
 }
 
 uint32_t RegionUpdate::runOlder() {
-  if (!d_) {
-    report_.message("Adapter not found!");
-    return REGION_UPDATE_NO_DEVICE;
-  }
-  model_ = hbacore::DisplayModel(d_);
-  const uint32_t handle = d_->DeviceHandle;
-  ssid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
-  ssvid_ = SDGetVariableValue(handle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
   std::vector<uint8_t> file;
-  uint32_t st = loadFile(file);
+  uint32_t st = begin(false, file);
   if (st != REGION_UPDATE_OK) return st;
+  const uint32_t handle = d_->DeviceHandle;
   const uint32_t fileSize = static_cast<uint32_t>(file.size());
   UserOptionROMRequest *req = getUserOptionROMReq();
   const uint32_t requested = req ? req->Region : kRegionWholeImage;
@@ -366,8 +371,7 @@ uint32_t RegionUpdate::runOlder() {
     report_.message("Unable to allocate memory!");
     return REGION_UPDATE_NO_MEMORY;
   }
-  st = validateUpdateMultibootOptionROM(ssid_, ssvid_, file.data(), fileSize, hbacore::StoredModel(d_).c_str(),
-                                        sdm::DeviceId(d_), 0);
+  st = check(file);
   if (st != 0 && st != 28) {
     refusal(st, true);
     return st;

@@ -210,12 +210,13 @@ int Validate(const uint8_t *buffer, const char *hardware, uint32_t offset) {
 int UpdateImage(uint32_t, uint32_t ssvid, uint8_t *buffer, const char *model, const char *chip, uint32_t offset) {
   uint8_t *image = buffer + offset;
   PADMLogMessage(CORE_MSG_DEBUG, "UpdateImage: Updating BIOS image with offset=0x%x  (%d)...", offset, offset);
-  PatchBiosIdentity(image, ssvid, model, chip);
+  // The chip is looked up first: an unknown one leaves the image as it was.
   const TypeCode *type = FindType(kBiosTypeCodes, sizeof kBiosTypeCodes / sizeof kBiosTypeCodes[0], chip);
   if (!type) {
     CoreLogMessage(CORE_MSG_ERROR, "UpdateImage: Unknown hardware type (%s)!", chip);
     return BOOT_IMAGE_UNKNOWN_HARDWARE;
   }
+  PatchBiosIdentity(image, ssvid, model, chip);
   image[0x14] = type->code;
   flashbytes::PutLe16(image + 0x2A, DeviceIdOfChip(chip));
   return BOOT_IMAGE_OK;
@@ -225,13 +226,12 @@ int UpdateiSCSIImage(uint32_t, uint32_t ssvid, uint8_t *buffer, const char *mode
                      uint32_t offset) {
   uint8_t *image = buffer + offset;
   PADMLogMessage(CORE_MSG_DEBUG, "UpdateiSCSIImage: Updating BIOS image with offset=0x%x  (%d)...", offset, offset);
-  PatchBiosIdentity(image, ssvid, model, chip);
-  if (strcmp(chip, "VCX8001") == 0) flashbytes::PutLe16(image + 0x2A, 0x8001);
   const TypeCode *type = FindType(kIscsiTypeCodes, sizeof kIscsiTypeCodes / sizeof kIscsiTypeCodes[0], chip);
   if (!type) {
     CoreLogMessage(CORE_MSG_ERROR, "UpdateiSCSIImage: Unknown hardware type (%s)!", chip);
     return BOOT_IMAGE_UNKNOWN_HARDWARE;
   }
+  PatchBiosIdentity(image, ssvid, model, chip);
   image[0x14] = type->code;
   flashbytes::PutLe16(image + 0x2A, DeviceIdOfChip(chip));
   return BOOT_IMAGE_OK;

@@ -31,7 +31,7 @@ int ComputeChecksum(int store, uint8_t *buffer, uint32_t offset);
 int Validate(const uint8_t *buffer, const char *hardware, uint32_t offset);
 // Adapts a BIOS image to the adapter named by chip ("VCX2432"): model name,
 // chip code, type code, subsystem vendor id, device id. 0, or 9 for an unknown
-// chip (model, chip code and vendor id already written). ssdid is not used.
+// chip (the image left untouched). ssdid is not used.
 int UpdateImage(uint32_t ssdid, uint32_t ssvid, uint8_t *buffer, const char *model, const char *chip,
                 uint32_t offset);
 int UpdateiSCSIImage(uint32_t ssdid, uint32_t ssvid, uint8_t *buffer, const char *model, const char *chip,

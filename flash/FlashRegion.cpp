@@ -1,6 +1,7 @@
 #include "flash/FlashRegion.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -31,40 +32,20 @@ enum class Layout { kFound, kNoMemory, kUnreadable, kEmpty, kMissing };
 
 // The size of one region from the adapter's layout.
 Layout lookUp(const SDMDevice *device, uint32_t region, uint32_t *size) {
-  uint8_t header[16] = {0};
-  uint32_t n = 0;
-  uint32_t st = SDGetOptionRomLayout(device->DeviceHandle, 0, header);
-  if (st == 0 || st == kBufferTooSmall) memcpy(&n, header + 4, sizeof n);
-  if (n > kMaxRegions) return Layout::kUnreadable;
-  const size_t bytes = n ? 8 + 8 * static_cast<size_t>(n) : 16;
-  auto *layout = static_cast<uint8_t *>(CoreZMalloc(static_cast<uint32_t>(bytes)));
-  if (!layout) return Layout::kNoMemory;
-  memcpy(layout + 4, &n, sizeof n);
-  st = SDGetOptionRomLayout(device->DeviceHandle, 0, layout);
-  Layout result = Layout::kMissing;
-  uint32_t count = 0;
-  memcpy(&count, layout + 4, sizeof count);
-  if (st != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "Unable to get flash layout (0x%x - %s)", st, SDGetErrorString(st));
-    result = Layout::kUnreadable;
-  } else if (count > (bytes - 8) / 8) {  // more entries than the buffer holds
-    result = Layout::kUnreadable;
-  } else if (count == 0) {
-    result = Layout::kEmpty;
-  } else {
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t code, regionSize;
-      memcpy(&code, layout + 8 + 8 * i, sizeof code);
-      memcpy(&regionSize, layout + 12 + 8 * i, sizeof regionSize);
-      if (code == region) {
-        *size = regionSize;
-        result = Layout::kFound;
-        break;
-      }
+  std::vector<hbacore::RegionEntry> entries;
+  switch (hbacore::ReadRegionLayout(device, entries)) {
+    case hbacore::LayoutRead::kNoMemory: return Layout::kNoMemory;
+    case hbacore::LayoutRead::kUnreadable: return Layout::kUnreadable;
+    case hbacore::LayoutRead::kOk: break;
+  }
+  if (entries.empty()) return Layout::kEmpty;
+  for (const hbacore::RegionEntry &e : entries) {
+    if (e.code == region) {
+      *size = e.size;
+      return Layout::kFound;
     }
   }
-  CoreFree(layout);
-  return result;
+  return Layout::kMissing;
 }
 
 uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t region) {
@@ -105,6 +86,46 @@ struct CriticalSection {
 };
 
 }  // namespace
+
+namespace hbacore {
+
+LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries, uint32_t *status) {
+  entries.clear();
+  uint32_t ignored = 0;
+  if (!status) status = &ignored;
+  *status = 0;
+  uint8_t header[16] = {0};
+  uint32_t n = 0;
+  uint32_t st = SDGetOptionRomLayout(device->DeviceHandle, 0, header);
+  if (st == 0 || st == kBufferTooSmall) memcpy(&n, header + 4, sizeof n);
+  if (n > kMaxRegions) return LayoutRead::kUnreadable;
+  const size_t bytes = n ? 8 + 8 * static_cast<size_t>(n) : 16;
+  auto *layout = static_cast<uint8_t *>(CoreZMalloc(static_cast<uint32_t>(bytes)));
+  if (!layout) return LayoutRead::kNoMemory;
+  memcpy(layout + 4, &n, sizeof n);
+  st = SDGetOptionRomLayout(device->DeviceHandle, 0, layout);
+  *status = st;
+  LayoutRead result = LayoutRead::kOk;
+  uint32_t count = 0;
+  memcpy(&count, layout + 4, sizeof count);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to get flash layout (0x%x - %s)", st, SDGetErrorString(st));
+    result = LayoutRead::kUnreadable;
+  } else if (count > (bytes - 8) / 8) {  // more entries than the buffer holds
+    result = LayoutRead::kUnreadable;
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      RegionEntry e;
+      memcpy(&e.code, layout + 8 + 8 * i, sizeof e.code);
+      memcpy(&e.size, layout + 12 + 8 * i, sizeof e.size);
+      entries.push_back(e);
+    }
+  }
+  CoreFree(layout);
+  return result;
+}
+
+}  // namespace hbacore
 
 extern "C" {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/SdmDevice.h"
 
@@ -46,3 +47,17 @@ int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t read
                                uint32_t writtenSize);
 
 }  // extern "C"
+
+namespace hbacore {
+struct RegionEntry {
+  uint32_t code;
+  uint32_t size;
+};
+enum class LayoutRead { kOk, kNoMemory, kUnreadable };
+// The adapter's region layout in layout order (the count query, then the
+// entries); kUnreadable when the second call fails or the answer does not
+// fit the room it was given. status (may be NULL) gets the second call's
+// library status.
+LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries,
+                            uint32_t *status = nullptr);
+}  // namespace hbacore

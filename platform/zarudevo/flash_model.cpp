@@ -29,6 +29,15 @@ const FlashRegion kPlainLayout[] = {
   {0x07, 0x40000},   // boot code
   {0x82, 0x1000},    // feature configuration
 };
+// The 8 Gb board with an EDC PHY (0x2532, subsystem 0x1D7A/0x0176): the plain
+// layout, then its EDC firmware and the whole 1 MB image.
+const FlashRegion kEdcBoardLayout[] = {
+  {0x01, 0x40000},
+  {0x07, 0x40000},
+  {0x82, 0x1000},
+  {0x12, 0x20000},   // EDC firmware
+  {0xFF, 0x100000},  // whole image
+};
 const FlashRegion kConvergedLayout[] = {
   {0x01, 0x100000},  // firmware
   {0x07, 0x80000},   // boot code
@@ -199,7 +208,11 @@ std::vector<FlashRegion> flashLayout(const Adapter &a) {
   }
   switch (flashFamily(adapterDeviceId(a))) {
     case FlashFamily::Oldest: return listOf(kOldestLayout);
-    case FlashFamily::Plain: return listOf(kPlainLayout);
+    case FlashFamily::Plain:
+      if (adapterDeviceId(a) == 0x2532 && a.section.number("subvendor", 0x1D7A) == 0x1D7A &&
+          a.section.number("subsystem", 0x0400) == 0x0176)
+        return listOf(kEdcBoardLayout);
+      return listOf(kPlainLayout);
     case FlashFamily::Converged: return listOf(kConvergedLayout);
     case FlashFamily::DualBank: return listOf(kDualBankLayout);
     case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout);

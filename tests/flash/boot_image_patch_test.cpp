@@ -79,18 +79,15 @@ TEST(BiosImage, UpdateImagePatchesIdentity) {
   EXPECT_EQ(memcmp(&img[0x44], "ZD1234M ", 8), 0);
   for (int i = 0x4C; i <= 0x56; ++i) EXPECT_EQ(img[i], 0) << i;
 
+  // An unknown chip leaves every byte of the image as it was.
   Bytes unknown = Bios(true, 0x77, "0000");
-  unknown[0x2A] = 0xAB;
+  const Bytes before = unknown;
   EXPECT_EQ(UpdateImage(0, 0x1234, unknown.data(), "M", "VCX2310", 0), 9);
-  EXPECT_EQ(memcmp(&unknown[9], "2310", 4), 0);
-  EXPECT_EQ(unknown[0x20], 0x34);
-  EXPECT_EQ(unknown[0x14], 0x77);
-  EXPECT_EQ(unknown[0x2A], 0xAB);
+  EXPECT_EQ(unknown, before);
 
   Bytes iscsi = Bios(true, 0x77, "0000");
   EXPECT_EQ(UpdateiSCSIImage(0, 0x1D7A, iscsi.data(), "M", "VCX8001", 0), 9);
-  EXPECT_EQ(Get16(iscsi, 0x2A), 0x8001);
-  EXPECT_EQ(iscsi[0x14], 0x77);
+  EXPECT_EQ(iscsi, before);
   EXPECT_EQ(UpdateiSCSIImage(0, 0x1D7A, iscsi.data(), "M", "VCX8022", 0), 0);
   EXPECT_EQ(iscsi[0x14], 0x35);
 

@@ -93,6 +93,7 @@ const KeySpec kTargetKeys[] = {
   {"loop_id",             ValueKind::Number, 0xFFFF, nullptr, false},
   {"security",            ValueKind::Choice, 0,      "off,on", false},
   {"auth_state",          ValueKind::Choice, 0,      "na,needed,pending,failed,complete,terminate", false},
+  {"link_speed",          ValueKind::Speed,  0,      nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -107,6 +108,7 @@ const KeySpec kLunKeys[] = {
   {"state",               ValueKind::Choice, 0,      "ready,passive,nomedium,reserved", false},
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"os_name",             ValueKind::Text,   255,    nullptr, false},
+  {"udev_names",          ValueKind::Text,   252,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -131,6 +133,8 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
   "SDGetQoS", "SDSetQoS",
+  "SDGetTargetIDMALinkSpeed", "SDSetTargetIDMALinkSpeed",
+  "SDGetLunUdevName", "SDSetLunUdevName", "SDDeleteLunUdevName",
   nullptr,
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/ChipFamily.h"
 #include "core/OsLayer.h"
+#include "cli/XmlFrame.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/TargetLinkSpeed.h"
 #include "tests/cli/cli_fixture.h"
@@ -96,12 +97,18 @@ device = 0x2261
 [port J/0]
 [target J/0/0]
 type = nvme
+[adapter K]
+device = 0x2261
+[port K/0]
+fault.SDSetTargetIDMALinkSpeed = 0x20000074 x1
+[target K/0/0]
+[target K/0/1]
 )";
 
 // Ports by adapter letter (each adapter's first port; F1 the virtual one).
-enum Port { A, B, C, D, E, F, G, H, I, J };
-const uint8_t kAdapterByte[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-const uint8_t kPortByte[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+enum Port { A, B, C, D, E, F, G, H, I, J, K };
+const uint8_t kAdapterByte[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+const uint8_t kPortByte[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 struct TargetSpeedTest : ::testing::Test {
   static void SetUpTestSuite() { host = new SimulatedHost("speed", kFleet); }
@@ -270,6 +277,77 @@ TEST_F(TargetSpeedTest, PropertyRefreshesChangeOnlyTheHandle) {
   sdm::PortWwn(t)[0] = 0x11;
   EXPECT_EQ(ZDUAPI_UpdateDiscTargetProperty(&a, 1), 0u);
   EXPECT_EQ(sdm::PortWwn(t)[0], 0x50);
+}
+
+struct EngineSpeedTest : TargetSpeedTest {
+  void SetUp() override {
+    TargetSpeedTest::SetUp();
+    clitest::Lines().clear();
+    CoreSetPrintSink([](const char *line) { clitest::Lines().emplace_back(line); });
+  }
+  void TearDown() override {
+    CoreSetPrintSink(nullptr);
+    bXmlOutPut = 0;
+    FreeBeaconTargetList();
+    TargetSpeedTest::TearDown();
+  }
+  static std::vector<std::string> Take() { return clitest::SinkTest::Take(); }
+  static std::string Name(Port p, size_t i) { return hbacore::NameText(sdm::PortWwn(T(p, i)), 8); }
+};
+
+TEST_F(EngineSpeedTest, SelectedTargets) {
+  SDMDevice *k = P(K);
+  const std::string hba = std::to_string(k->Instance);
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(K, 0)), "16", 1, 0), 0);
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(K, 1)), "16", 2, 0), 0);
+  // The first target's set fails, the second's works: the first failure is
+  // the result.
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(k), 231);
+  EXPECT_EQ(Take(), (std::vector<std::string>{
+                        "New iiDMA setting (16 Gbps) has been applied to target " + Name(K, 0) + " (HBA  " + hba +
+                            "). Warning: Configuration will be lost upon reboot since data was not succesfully "
+                            "written to config file!",
+                        "New iiDMA setting (16 Gbps) has been applied to target " + Name(K, 1) + " (HBA  " + hba +
+                            ")."}));
+  EXPECT_EQ(g_BeaconTargetList, nullptr);
+
+  // A rate the chip refuses is named by its rate.
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(K, 1)), "10", 1, 0), 0);
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(k), 233);
+  EXPECT_EQ(Take(), (std::vector<std::string>{
+                        "Unsupported iiDMA setting (10 Gbps) for all target(s) on this HBA " + hba + ")!",
+                        "Unable to apply new iiDMA setting (8 Gbps) to all targets on this HBA " + hba + ")!"}));
+
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(A, 0)), "8", 1, 0), 0);
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(k), 234) << "no selected target on this port";
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(P(D)), 232);
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(nullptr), 8);
+  Take();
+
+  bXmlOutPut = 1;
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(K, 0)), "8", 1, 0), 0);
+  EXPECT_EQ(SetFCTargetLinkSpeedSelectedTargets(k), 0);
+  std::vector<std::string> doc = Take();
+  ASSERT_FALSE(doc.empty());
+  EXPECT_EQ(doc[doc.size() - 3], "    <Status> 0 </Status>");
+}
+
+TEST_F(EngineSpeedTest, AllTargetsTakeTheirOwnTheCommonOrTheDefaultRate) {
+  SDMDevice *k = P(K);
+  const uint8_t all[8] = {0};
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, sdm::PortWwn(T(K, 1)), "16", 1, 0), 0);
+  EXPECT_EQ(SetFCTargetLinkSpeedAllTargets(k), 0);
+  uint32_t speed = 0;
+  EXPECT_EQ(GetFCTargetLinkSpeed(k, T(K, 0), &speed), 0u);
+  EXPECT_EQ(speed, 0x4u) << "no entry of its own and none for all targets";
+  EXPECT_EQ(GetFCTargetLinkSpeed(k, T(K, 1), &speed), 0u);
+  EXPECT_EQ(speed, 0x16u);
+  ASSERT_EQ(AddTargetToBeaconTargetList(k, all, "8", 1, 0), 0);
+  EXPECT_EQ(SetFCTargetLinkSpeedAllTargets(k), 0);
+  EXPECT_EQ(GetFCTargetLinkSpeed(k, T(K, 0), &speed), 0u);
+  EXPECT_EQ(speed, 0x8u);
+  EXPECT_EQ(SetFCTargetLinkSpeedAllTargets(P(J)), 0) << "an NVMe target is set like any other";
+  Take();
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ void MenuPause() {
   PAFX_GetEnterKeystroke();
 }
 
+void PagePause(int shown, int page, bool last) {
+  if (bMenu && shown > 1 && (shown - 1) % page == 0 && !last) MenuPause();
+}
+
+std::string WwnText(const uint8_t *wwn) { return NameText(wwn, 8); }
+std::string PortIdText(const uint8_t *portId) { return NameText(portId, 3); }
+
 std::string FieldText(const void *field, size_t size) {
   const char *p = static_cast<const char *>(field);
   return std::string(p, strnlen(p, size));

@@ -21,6 +21,12 @@ void LabelLine(const char *label, const char *format, ...) __attribute__((format
 void DashLine(size_t n);
 // The menu-mode pause "\n\t\tPress <Enter> to continue: ".
 void MenuPause();
+// In menu mode, the pause after every `page` entries following the first
+// one, unless the entry just shown (number `shown`, from 1) is the last.
+void PagePause(int shown, int page, bool last);
+// A port name (8 bytes) and a port id (3 bytes) as hex pairs joined by ':'.
+std::string WwnText(const uint8_t *wwn);
+std::string PortIdText(const uint8_t *portId);
 // A fixed character field up to its first NUL (at most size characters).
 std::string FieldText(const void *field, size_t size);
 // A port of the local device list by its port name or instance; a

@@ -28,8 +28,6 @@ constexpr size_t kWwulnField = 32;
 constexpr int kPageLuns = 5;
 constexpr int kPageTargets = 6;
 
-std::string wwn(const uint8_t *w) { return hbacore::NameText(w, 8); }
-std::string portIdText(const uint8_t *p) { return hbacore::NameText(p, 3); }
 
 bool isNamespace(const SDMLun *lun) { return (lun->LunFlags & 1) != 0; }
 
@@ -47,14 +45,10 @@ void wwulnLine(const SDMLun *lun) {
   LabelLine("WWULN", "%s", text.empty() ? "N/A" : text.c_str());
 }
 
-void pauseAfter(int shown, int page, bool last) {
-  if (bMenu && shown > 1 && (shown - 1) % page == 0 && !last) hbacore::MenuPause();
-}
-
 // The message of a missing target of the selectors.
 void targetNotFound(const uint8_t *key, bool byWwpn) {
   hbacore::EngineMessage("Specified device not found (%s)!",
-                         byWwpn ? wwn(key).c_str() : portIdText(key).c_str());
+                         byWwpn ? hbacore::WwnText(key).c_str() : hbacore::PortIdText(key).c_str());
 }
 
 
@@ -103,7 +97,7 @@ int portTargetsText(SDMDevice *d) {
   int last = kShown, shown = 0;
   for (SDMTarget *t = d->TargetList.head; t; t = t->next) {
     last = DisplayTargetLunList(d, t);
-    pauseAfter(++shown, kPageTargets, t->next == nullptr);
+    hbacore::PagePause(++shown, kPageTargets, t->next == nullptr);
   }
   return last;
 }
@@ -196,8 +190,8 @@ void DisplayTargetLUNHeader(const SDMTarget *target) {
   if (!target) return;
   PADMLogMessage(CORE_MSG_DEBUG, "DisplayTargetLUNHeader: TargetFlags=0x%x PortType=%d", target->TargetFlags,
                  sdm::PortType(target));
-  hbacore::EnginePrint("Target WWPN %s PortID %s", wwn(sdm::PortWwn(target)).c_str(),
-                       portIdText(sdm::TgtPortId(target)).c_str());
+  hbacore::EnginePrint("Target WWPN %s PortID %s", hbacore::WwnText(sdm::PortWwn(target)).c_str(),
+                       hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
   hbacore::EnginePrint("Storage Type %s", (target->TargetFlags & kSdmTgtNvme) ? "NVME" : "FCP");
   const uint8_t *secure = target->SecurePortInfo;
   bool own = memcmp(secure, sdm::TgtPortId(target), 3) == 0 && memcmp(secure + 4, sdm::PortWwn(target), 8) == 0;
@@ -215,14 +209,14 @@ int DisplayTargetLunList(SDMDevice *device, SDMTarget *target) {
     return kNoTarget;
   }
   if (target->LunList.count == 0) {
-    hbacore::EngineMessage("Current target (%s) has no LUN(s)!", wwn(sdm::PortWwn(target)).c_str());
+    hbacore::EngineMessage("Current target (%s) has no LUN(s)!", hbacore::WwnText(sdm::PortWwn(target)).c_str());
     return kNoLuns;
   }
   DisplayTargetLUNHeader(target);
   int shown = 0;
   for (SDMLun *l = target->LunList.head; l; l = l->next) {
     DisplayLunList(device, target, l);
-    pauseAfter(++shown, kPageLuns, l->next == nullptr);
+    hbacore::PagePause(++shown, kPageLuns, l->next == nullptr);
   }
   return kShown;
 }
@@ -243,7 +237,7 @@ int DisplaySingleHBAAllLunsByWWPN(const uint8_t *wwpn) {
   if (!d) return kNoAdapter;
   if (bXmlOutPut) return XML_EmitLunInfo(d, nullptr, nullptr, 1, 1, 1);
   if (!d->TargetList.head) {
-    hbacore::EngineMessage("LUN(s) not available or offline (HBA WWPN=%s)!", wwn(wwpn).c_str());
+    hbacore::EngineMessage("LUN(s) not available or offline (HBA WWPN=%s)!", hbacore::WwnText(wwpn).c_str());
     return kNoLuns;
   }
   return portTargetsText(d);

@@ -41,8 +41,6 @@ constexpr size_t kNodeDriverVersion = 152;
 constexpr uint8_t kFeatureVirtualLane = 7;
 constexpr uint8_t kFeatureThrottling = 8;
 
-std::string wwn(const uint8_t *w) { return hbacore::NameText(w, 8); }
-std::string portIdText(const uint8_t *p) { return hbacore::NameText(p, 3); }
 
 const char *typeText(const SDMTarget *t) {
   switch (t->TargetType) {
@@ -157,8 +155,8 @@ void onlineIdentity(const TargetView &v) {
 }
 
 void namesLines(const SDMTarget *t) {
-  LabelLine("Node Name", "%s", wwn(sdm::NodeWwn(t)).c_str());
-  LabelLine("Port Name", "%s", wwn(sdm::PortWwn(t)).c_str());
+  LabelLine("Node Name", "%s", hbacore::WwnText(sdm::NodeWwn(t)).c_str());
+  LabelLine("Port Name", "%s", hbacore::WwnText(sdm::PortWwn(t)).c_str());
 }
 
 void countLine(const SDMTarget *t, bool nvme) {
@@ -167,10 +165,6 @@ void countLine(const SDMTarget *t, bool nvme) {
 
 void offlineStatus(const SDMTarget *t) {
   LabelLine("Status", "%s", (t->TargetMultipathControl & 0x40) ? "Unconfigured" : "Offline");
-}
-
-void pauseAfter(int shown, bool last) {
-  if (bMenu && shown > 1 && (shown - 1) % kPageTargets == 0 && !last) hbacore::MenuPause();
 }
 
 
@@ -192,9 +186,9 @@ int showSelectedTarget(SDMDevice *device, const uint8_t *key, size_t keySize, bo
     return resultOfPrint ? shown : static_cast<int>(refresh);
   }
   if (keySize == 3)
-    hbacore::EngineMessage("Specified device not found (%s)!", portIdText(key).c_str());
+    hbacore::EngineMessage("Specified device not found (%s)!", hbacore::PortIdText(key).c_str());
   else
-    hbacore::EngineMessage("Specified device not found (%s)!", wwn(key).c_str());
+    hbacore::EngineMessage("Specified device not found (%s)!", hbacore::WwnText(key).c_str());
   return kNotFound;
 }
 
@@ -252,7 +246,7 @@ int PrintSingleTargetInformation(SDMDevice *device, SDMTarget *target, int detai
     onlineIdentity(v);
     namesLines(target);
     if (detail) {
-      LabelLine("Port ID", "%s", portIdText(sdm::TgtPortId(target)).c_str());
+      LabelLine("Port ID", "%s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
       GetDeviceTypeStr(target, type, sizeof type);
       LabelLine("Product Type", "%s", type);
       countLine(target, v.nvmePresentation());
@@ -287,7 +281,7 @@ int PrintSingleTargetInformation(SDMDevice *device, SDMTarget *target, int detai
                            : hbacore::FieldText(target->InquiryData + 32, 4).c_str());
     namesLines(target);
     if (detail) {
-      LabelLine("Port ID", "%s", portIdText(sdm::TgtPortId(target)).c_str());
+      LabelLine("Port ID", "%s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
       LabelLine("Product Type", "Device");
       countLine(target, false);
     } else if (vcx > 10) {
@@ -322,7 +316,7 @@ int PrintTargetInformation(SDMDevice *device, int detail) {
       PADMLogMessage(CORE_MSG_DEBUG, "PrintTargetInformation: SDGetDiscTargetProperty returned 0x%x", st);
     }
     PrintSingleTargetInformation(device, t, detail);
-    pauseAfter(static_cast<int>(position) + 1, t->next == nullptr);
+    hbacore::PagePause(static_cast<int>(position) + 1, kPageTargets, t->next == nullptr);
   }
   return kShown;
 }
@@ -346,8 +340,8 @@ void PrintTargetHeader(SDMDevice *device, SDMTarget *target) {
     hbacore::EnginePrint("   Device Vendor ID : %s", trimmed(v.vendor()).c_str());
     hbacore::EnginePrint("   Device Product ID: %s", trimmed(v.product()).c_str());
     hbacore::EnginePrint("   Serial Number    : %s", trimmed(v.serial()).c_str());
-    hbacore::EnginePrint("   Device Port Name : %s ", wwn(sdm::PortWwn(target)).c_str());
-    hbacore::EnginePrint("   Device Port ID   : %s", portIdText(sdm::TgtPortId(target)).c_str());
+    hbacore::EnginePrint("   Device Port Name : %s ", hbacore::WwnText(sdm::PortWwn(target)).c_str());
+    hbacore::EnginePrint("   Device Port ID   : %s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
   }
   hbacore::DashLine(80);
 }
@@ -390,9 +384,9 @@ int DisplaySpecificTargetInfo(SDMDevice *device, const uint8_t *key, int keyIsWw
     if (!key)
       hbacore::EngineMessage("Specified device not found!");
     else if (keyIsWwpn)
-      hbacore::EngineMessage("Specified device not found (%s)!", wwn(key).c_str());
+      hbacore::EngineMessage("Specified device not found (%s)!", hbacore::WwnText(key).c_str());
     else
-      hbacore::EngineMessage("Specified device not found (%s)!", portIdText(key).c_str());
+      hbacore::EngineMessage("Specified device not found (%s)!", hbacore::PortIdText(key).c_str());
     return kNotFound;
   }
   return PrintATarget(device, t, detail);
@@ -426,7 +420,7 @@ int SANCongestionTargetInfo(SDMDevice *device, SDMTarget *target) {
   if (v.online()) {
     onlineIdentity(v);
     namesLines(target);
-    LabelLine("Port ID", "%s", portIdText(sdm::TgtPortId(target)).c_str());
+    LabelLine("Port ID", "%s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
     LabelLine("Product Type", "%s", type);
     if (CoreIsDriverWithSanCongMgmtV2Support(device)) {
       LabelLine("Congestion Current State", "%s", congestionText(v.congestionState()));
@@ -443,7 +437,7 @@ int SANCongestionTargetInfo(SDMDevice *device, SDMTarget *target) {
   identityLines(v);
   LabelLine("Product Revision", "%s", v.revision().c_str());
   namesLines(target);
-  LabelLine("Port ID", "%s", portIdText(sdm::TgtPortId(target)).c_str());
+  LabelLine("Port ID", "%s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
   LabelLine("Product Type", "Device");
   countLine(target, false);
   countLine(target, v.nvmeInfo());
@@ -502,7 +496,7 @@ int ListAdapterSanCongMgmtSlowDevices(SDMDevice *device, int selector) {
     if (!slow || selector != 1) continue;
     result = bXmlOutPut ? XML_EmitSANCongestionTargetInfo(device, t) : SANCongestionTargetInfo(device, t);
     ++shown;
-    pauseAfter(shown, t->next == nullptr);
+    hbacore::PagePause(shown, kPageTargets, t->next == nullptr);
   }
   if (shown) {
     if (bXmlOutPut) {

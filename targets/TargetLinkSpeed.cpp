@@ -40,8 +40,6 @@ enum : uint32_t {
   kVirtualPort = 286,
 };
 
-std::string wwn(const uint8_t *w) { return hbacore::NameText(w, 8); }
-
 SdScsiAddress targetAddress(const SDMTarget *target) {
   SdScsiAddress a;
   memset(&a, 0, sizeof a);
@@ -54,7 +52,7 @@ bool iidmaCapable(const SDMDevice *device) { return CoreGetVCXType(device) > 9; 
 
 // The per-target line of a set, by SetFCTargetIIDMA's result (text mode).
 void targetResultLine(const SDMDevice *device, const SDMTarget *target, uint32_t code, uint32_t result) {
-  std::string name = wwn(sdm::PortWwn(target));
+  std::string name = hbacore::WwnText(sdm::PortWwn(target));
   switch (result) {
     case kDone:
       hbacore::EnginePrint("New iiDMA setting (%x Gbps) has been applied to target %s (HBA  %u).", code, name.c_str(),
@@ -85,7 +83,7 @@ uint32_t refusePort(SDMDevice *device, const char *noDevice, bool displayModel) 
     return kNoAdapter;
   }
   if (isVirtualPortHBA(device)) {
-    hbacore::EngineMessage("Ignored virtual HBA (%s)!", wwn(sdm::Wwpn(device)).c_str());
+    hbacore::EngineMessage("Ignored virtual HBA (%s)!", hbacore::WwnText(sdm::Wwpn(device)).c_str());
     return kVirtualPort;
   }
   if (isK9THBA(device) || isTamraHBA(device)) {
@@ -185,7 +183,7 @@ uint32_t GetFCTargetLinkSpeed(SDMDevice *device, SDMTarget *target, uint32_t *sp
       }
       break;
     }
-    PADMLogMessage(CORE_MSG_DEBUG, "GetFCTargetLinkSpeed: Target %s iidma=0x%x Gbps", wwn(sdm::PortWwn(target)).c_str(),
+    PADMLogMessage(CORE_MSG_DEBUG, "GetFCTargetLinkSpeed: Target %s iidma=0x%x Gbps", hbacore::WwnText(sdm::PortWwn(target)).c_str(),
                    *speed);
   }
   PADMLogMessage(CORE_MSG_DEBUG, "GetFCTargetLinkSpeed: return %d (speed=0x%x)", static_cast<int>(result), *speed);
@@ -230,7 +228,7 @@ int SetFCTargetLinkSpeedSelectedTargets(SDMDevice *device) {
       if (!bXmlOutPut) {
         if (CoreGetVCXType(device) == 27)
           hbacore::EnginePrint("Unsupported iiDMA setting (%x Gbps) for target %s (HBA %u)!", code,
-                               wwn(sdm::PortWwn(t)).c_str(), device->Instance);
+                               hbacore::WwnText(sdm::PortWwn(t)).c_str(), device->Instance);
         else
           hbacore::EnginePrint("Unsupported iiDMA setting (%x Gbps) for all target(s) on this HBA %u)!", code,
                                device->Instance);
@@ -287,7 +285,7 @@ int SetFCTargetLinkSpeedAllTargets(SDMDevice *device) {
   char text[256];
   if (!device) return finish(kNoAdapter, "Adapter not found!");
   if (isVirtualPortHBA(device)) {
-    snprintf(text, sizeof text, "Ignored virtual HBA (%s)!", wwn(sdm::Wwpn(device)).c_str());
+    snprintf(text, sizeof text, "Ignored virtual HBA (%s)!", hbacore::WwnText(sdm::Wwpn(device)).c_str());
     return finish(kVirtualPort, text);
   }
   if (isK9THBA(device) || isTamraHBA(device)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/XmlFrame.h"
+#include "cli/XmlTargetInfo.h"
 #include "targets/LunDisplay.h"
 #include "targets/TargetDisplay.h"
 #include "tests/cli/cli_fixture.h"
@@ -197,6 +198,38 @@ TEST_F(TargetDisplayTest, LunSelectors) {
   EXPECT_EQ(Text(), "Unable to locate the specified HBA (Instance 77)!\n");
   EXPECT_EQ(RetrieveFirstLUNOfTarget(t), 0);
   EXPECT_EQ(RetrieveFirstLUNOfTarget(nullptr), 119);
+}
+
+TEST_F(TargetDisplayTest, XmlTargetElement) {
+  SDMDevice *a = Port(1);
+  SDMTarget *t = SimulatedHost::Target(a, 0);
+  memcpy(t->InquiryData + 8, "Z&S<IM> ", 8);
+  bXmlOutPut = 1;
+  EXPECT_EQ(PrintATarget(a, t, 0), 0);
+  bXmlOutPut = 0;
+  memcpy(t->InquiryData + 8, "ZSIM    ", 8);
+  EXPECT_EQ(Text(),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+            "<Zendar>\n"
+            "    <AppName>Vistamon FCAPI</AppName>\n"
+            "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n"
+            "\t<HBA>\n"
+            "\t<HBA Instance=\"" + std::to_string(a->Instance) + "\" HBAModel=\"" + hbacore::StoredModel(a) +
+            "\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" WWPN=\"21:00:00:1d:7a:01:00:00\" />\n"
+            "\t<Target>\n"
+            "\t\t<WWNN>50:0a:1d:00:01:00:80:00</WWNN>\n"
+            "\t\t<WWPN>50:0a:1d:00:01:00:00:00</WWPN>\n"
+            "\t\t<Info Vendor=\"Z&amp;S&lt;IM&gt; \"\n"
+            "\t\tProductID=\"ARRAY           \"\n"
+            "\t\tRevision=\"0101\"\n"
+            "\t\tStorageNQN=\"N/A\"\n"
+            "\t\tStorageCtlrId=\"0x0000\"\n"
+            "\t\tSerialNumber=\"SN-1\"\n"
+            "\t\tIntelligentInterleaveFactor=\"16\"\n"
+            "\t\tDeviceStatus=\"Online\" />\n"
+            "\t</Target>\n"
+            "\t</HBA>\n"
+            "</Zendar>\n");
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ const KeySpec kTargetKeys[] = {
   {"controller_id",       ValueKind::Number, 0xFFFF, nullptr, false},
   // Statistics words of the remote port, from word 0 (u32 each).
   {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
+  {"link_speed",          ValueKind::Speed,  0,      nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -124,6 +125,7 @@ const KeySpec kLunKeys[] = {
   {"state",               ValueKind::Choice, 0,      "ready,passive,nomedium,reserved", false},
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"os_name",             ValueKind::Text,   255,    nullptr, false},
+  {"udev_names",          ValueKind::Text,   252,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -150,6 +152,8 @@ const char *const kFaultableCalls[] = {
   "SDGetQoS", "SDSetQoS",
   // Statistics and their resets.
   "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
+  "SDGetTargetIDMALinkSpeed", "SDSetTargetIDMALinkSpeed",
+  "SDGetLunUdevName", "SDSetLunUdevName", "SDDeleteLunUdevName",
   nullptr,
 };
 

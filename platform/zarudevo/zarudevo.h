@@ -742,6 +742,27 @@ extern SdInstanceRecord api_priv_data[SD_INSTANCE_RECORDS];
  * SD_STATUS_INVALID_HANDLE. */
 uint32_t zdapi_get_api_inst_by_handle(uint32_t handle, uint32_t *instance);
 
+/* Per-target link speed and persistent LUN names. */
+#define SD_STATUS_FIRMWARE_BUSY        0x20000081u /* firmware busy with the request: ask again later */
+#define SD_UDEV_NAMES_SIZE             253u        /* the names buffer of SDGetLunUdevName */
+
+/* The link speed of one logged-in target, addressed by its port name
+ * (SD_ADDRESS_PORT_WWN); the rate is a code whose hex digits are its decimal
+ * Gb/s (16 Gb/s: 0x16). SD_STATUS_NO_SUCH_TARGET for an unknown target;
+ * a set code that names no rate: SD_STATUS_INVALID_PARAMETER. */
+uint32_t SDGetTargetIDMALinkSpeed(uint32_t handle, uint32_t reserved, const SdScsiAddress *address, uint32_t *speed);
+uint32_t SDSetTargetIDMALinkSpeed(uint32_t handle, uint32_t reserved, uint32_t option, const SdScsiAddress *address,
+                                  uint32_t code);
+/* Persistent udev names of one LUN, by the driver's target id and the LUN
+ * number. Get: the names joined by ';' into a caller's SD_UDEV_NAMES_SIZE
+ * buffer (zero-filled). Set adds one name (1 to 79 printable characters, no
+ * ';', blank, '#' or '='; an existing name stays once); delete removes one
+ * (SD_STATUS_INVALID_PARAMETER when the LUN lacks it). An unknown target id
+ * or LUN: SD_STATUS_NO_SUCH_TARGET. */
+uint32_t SDGetLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, char *names);
+uint32_t SDSetLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, const char *name);
+uint32_t SDDeleteLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, const char *name);
+
 #ifdef __cplusplus
 }
 #endif

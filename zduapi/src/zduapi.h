@@ -427,6 +427,30 @@ ZDUAPI_STATUS ZDUAPI_SDGetQoS(ZDUAPISDMDevice *port, SdQosRecord *record);
 ZDUAPI_STATUS ZDUAPI_SDSetQoS(ZDUAPISDMDevice *port, const SdQosRecord *record);
 ZDUAPI_STATUS ZDUAPI_IsPortInMaintenanceMode(ZDUAPISDMDevice *port, uint8_t *answer);
 
+// Port and discovered-target property refreshes, per-target link speed and
+// the port index. A target number is the 0-based position in the port's
+// discovered-target list (139 at or past its end); a link speed is a code
+// whose hex digits are the rate in Gb/s (0x16: 16 Gb/s).
+// Refreshes: 2 no live port; 40 out of memory; 0xFFFFFFFF other failures.
+ZDUAPI_STATUS FC_UpdatePortProperty(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_UpdateDiscTargetProperty(ZDUAPISDMDevice *port, int number);
+// 140 the read failed; 141 not supported on the chip; 0xFFFFFFFF still busy.
+ZDUAPI_STATUS FC_GetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, uint32_t *speed);
+// 114 NULL port; 2 no live port; 100 virtual port; 113 chip family without
+// the option; 141 chip family below 10; 143 speed refused or not set.
+ZDUAPI_STATUS FC_SetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int speed);
+// As FC_SetTargetLinkSpeed for every FC target (NVMe targets skipped, then
+// 143); on 143 the out buffer (size bytes) is cleared and holds the failing
+// target's port name when it has room for it.
+ZDUAPI_STATUS FC_SetTargetLinkSpeedToAlltargets(ZDUAPISDMDevice *port, int speed, uint64_t *wwpn, int size);
+ZDUAPI_STATUS FC_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index);
+ZDUAPI_STATUS ZDUAPI_UpdatePortProperty(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS ZDUAPI_UpdateDiscTargetProperty(ZDUAPISDMDevice *port, int number);
+ZDUAPI_STATUS ZDUAPI_GetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int *speed);
+ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int speed);
+ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeedToAlltargets(ZDUAPISDMDevice *port, int speed, uint64_t *wwpn, int size);
+ZDUAPI_STATUS ZDUAPI_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index);
+
 }  // extern "C"
 
 #include <string>

@@ -12,25 +12,13 @@
 #include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "diag/AdapterBeacon.h"
+#include "tests/e2e/api_port.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
 void Print(const char *line) { fprintf(stderr, "print: %s\n", line); }
 
-ZDUAPISDMDevice *FindPort(const char *text) {
-  uint8_t wwpn[8];
-  for (int i = 0; i < 8; ++i) {
-    char pair[3] = {text[2 * i], text[2 * i + 1], 0};
-    wwpn[i] = static_cast<uint8_t>(strtoul(pair, nullptr, 16));
-  }
-  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
-  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
-    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
-      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
-        if (memcmp(e->WWPN, wwpn, 8) == 0) return &e->Device;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -39,7 +27,7 @@ int main(int argc, char **argv) {
   if (argc < 2 || strlen(argv[1]) != 16) return 2;
   if (ZDUAPI_Initialize(0, nullptr) != 0) return 3;
   CoreSetPrintSink(Print);
-  ZDUAPISDMDevice *port = FindPort(argv[1]);
+  ZDUAPISDMDevice *port = e2e::FindPort(argv[1]);
   if (!port) {
     fprintf(stderr, "no port\n");
     return 4;

@@ -78,6 +78,11 @@ const KeySpec kPortKeys[] = {
   {"driver_name",         ValueKind::Text,      15,     nullptr, true},
   {"host_number",         ValueKind::Number,    0xFFFF, nullptr, true},
   {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  // VPD, firmware dump and trace buffer (SDGetVpd, SDGetFwDump, SDGetTraceBuffer).
+  {"vpd",                 ValueKind::Hex,       1024,   nullptr, true},
+  {"fw_dump_size",        ValueKind::Number,    0x1000000, nullptr, true},
+  {"fw_dump_mode",        ValueKind::Choice,    0,      "buffer,file", true},
+  {"trace_size",          ValueKind::Number,    0x1000000, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -144,6 +149,7 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
   "SDGetQoS", "SDSetQoS",
+  "SDGetVpd", "SDGetFwDump", "SDGetTraceBuffer",
   nullptr,
 };
 

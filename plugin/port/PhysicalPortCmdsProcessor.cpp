@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
+#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -13,6 +15,10 @@ namespace {
 constexpr char kStrPortList[] = "PortList";
 constexpr char kStrPorts[] = "Ports";
 constexpr char kResolver[] = "GetPhyPortFromPortString";
+
+// Child namespaces, made by the namespace and destroyed with it.
+PhysicalPortVPDCmdsProcessor *gVpdNs = nullptr;
+PhysicalPortFwDumpCmdsProcessor *gFwDumpNs = nullptr;
 }  // namespace
 
 PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -20,10 +26,18 @@ PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owne
                                                      int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");
+  gVpdNs = new PhysicalPortVPDCmdsProcessor(this, "vpd", "-s",
+                                            "use this command to get Zendar Fibre Channel Port's VPD info", 0, 0);
+  gFwDumpNs = new PhysicalPortFwDumpCmdsProcessor(
+      this, "fwdump", "-s", "use this command to get Zendar Fibre Channel Port's Firmware Dump info", 0, 0);
 }
 
 PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor() {
   FunctionTimer timer("PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor()");
+  delete gVpdNs;
+  gVpdNs = nullptr;
+  delete gFwDumpNs;
+  gFwDumpNs = nullptr;
 }
 
 std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
@@ -38,6 +52,8 @@ std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(gVpdNs);
+  m_pCmdsList->push_back(gFwDumpNs);
   return m_pCmdsList;
 }
 

@@ -27,15 +27,4 @@ inline bool OpenStandInPort(uint32_t instance, SDMDevice &device) {
              SD_STATUS_OK;
 }
 
-// Hex text of bytes, as the fleet's hex keys take it.
-inline std::string FleetHex(const std::vector<uint8_t> &bytes) {
-  std::string s;
-  char b[3];
-  for (uint8_t x : bytes) {
-    snprintf(b, sizeof b, "%02x", x);
-    s += b;
-  }
-  return s;
-}
-
 }  // namespace nvramtest

@@ -77,7 +77,7 @@ TEST_F(VpdDisplay, LinesOfEachItemAndVersionsLeftOutOnLaterFamilies) {
 }
 
 TEST_F(VpdDisplay, AllPortsViewSkipsConvergedFunctionsAndWaitsAfterEachPort) {
-  const std::string fleet = "[adapter A]\ndevice = 0x2422\nvpd = " + nvramtest::FleetHex(Image()) +
+  const std::string fleet = "[adapter A]\ndevice = 0x2422\nvpd = " + fixtures::HexText(Image()) +
                             "\n[adapter B]\ndevice = 0x2422\nkind = fcoe\n"
                             "[adapter C]\ndevice = 0x2312\n"
                             "[adapter D]\ndevice = 0x2422\nfault.SDGetVpd = 0x20000074\n";

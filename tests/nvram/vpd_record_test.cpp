@@ -207,14 +207,14 @@ class VpdFromAdapter : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string fleet =
-        "[adapter A]\ndevice = 0x2422\nvpd = " + nvramtest::FleetHex(FullImage()) +
+        "[adapter A]\ndevice = 0x2422\nvpd = " + fixtures::HexText(FullImage()) +
         "\n[adapter B]\ndevice = 0x2261\nserial = SER-B\nfirmware_version = 9.10.02\n"
         "[adapter C]\ndevice = 0x2422\nfault.SDGetVpd = 0x20000074\n"
         "[adapter D]\ndevice = 0x2312\n"
         "[adapter E]\ndevice = 0x2422\nvpd = " +
-        nvramtest::FleetHex(VpdBuilder().readOnly().keyword("SN", "1").rv().end().bytes()) +
+        fixtures::HexText(VpdBuilder().readOnly().keyword("SN", "1").rv().end().bytes()) +
         "\n[adapter F]\ndevice = 0x2422\nvpd = " +
-        nvramtest::FleetHex(VpdBuilder().id("F").readOnly().keyword("SN", "1").rv(0, 3).end().bytes()) + "\n";
+        fixtures::HexText(VpdBuilder().id("F").readOnly().keyword("SN", "1").rv(0, 3).end().bytes()) + "\n";
     zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/nvram-vpd", fleet);
   }
   void TearDown() override { zarudevo_test::forgetHost(); }

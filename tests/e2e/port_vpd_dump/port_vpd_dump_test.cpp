@@ -43,16 +43,6 @@ std::string DumpDoc(int mode, const std::string &message) {
   return std::string(kStars) + "FwDumpInfo:\nMessage: " + message + "\n" + kStars;
 }
 
-std::string Hex(const std::vector<uint8_t> &bytes) {
-  std::string s;
-  char b[3];
-  for (uint8_t x : bytes) {
-    snprintf(b, sizeof b, "%02x", x);
-    s += b;
-  }
-  return s;
-}
-
 std::string Port(int adapter, int port) {
   char id[32];
   snprintf(id, sizeof id, "FC_21:00:00:1d:7a:%02x:00:%02x", adapter + 1, port);
@@ -97,7 +87,7 @@ std::string VpdFleet() {
                                          .keyword("RW", std::string(2, '\0'))
                                          .end()
                                          .bytes();
-  return "[adapter A]\ndevice = 0x2261\n[port A/0]\nvpd = " + Hex(image) +
+  return "[adapter A]\ndevice = 0x2261\n[port A/0]\nvpd = " + fixtures::HexText(image) +
          "\n[port A/1]\nvpd = 78\n[port A/2]\nfault.SDGetVpd = 0x20000074\n"
          "[adapter B]\ndevice = 0x2422\nmodel = HX2400\nserial = SER-B\nmanufacturer = Zendar\n"
          "firmware_version = 8.07.00\noptionrom_version = 3.20\n";

@@ -143,6 +143,16 @@ TEST(PortVpdE2E, KeywordsByDescriptionInKeywordOrder) {
             VpdDoc(1, "Failed, Invalid parameter", {}));
 }
 
+TEST(PortVpdE2E, EachGetAtThePromptShowsOnlyItsOwnPort) {
+  Sandbox sb("port_vpd_prompt");
+  sb.writeFleet("[adapter A]\ndevice = 0x2261\n[port A/0]\nvpd = " +
+                fixtures::HexText(VpdBuilder().id("A").end().bytes()) + "\n[port A/1]\nvpd = " +
+                fixtures::HexText(VpdBuilder().id("B").keyword("V0", "m").end().bytes()) + "\n");
+  auto r = sb.plugin({}, "-t port -s vpd getcli " + Port(0, 1) + "\n-t port -s vpd getcli " + Port(0, 0) + "\nq\n");
+  EXPECT_EQ(r.out, "$>" + VpdDoc(2, "Success", {{"Product Identifier", "B"}, {"Miscellaneous Info", "m"}}) + "$>" +
+                       VpdDoc(2, "Success", {{"Product Identifier", "A"}}) + "$>");
+}
+
 TEST(PortFwDumpE2E, DumpWrittenByteForByte) {
   Sandbox sb("port_fwdump");
   sb.writeFleet(

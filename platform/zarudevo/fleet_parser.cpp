@@ -80,6 +80,11 @@ const KeySpec kPortKeys[] = {
   {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   // Statistics words from word 0 (u32 each).
   {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, true},
+  // VPD, firmware dump and trace buffer (SDGetVpd, SDGetFwDump, SDGetTraceBuffer).
+  {"vpd",                 ValueKind::Hex,       1024,   nullptr, true},
+  {"fw_dump_size",        ValueKind::Number,    0x1000000, nullptr, true},
+  {"fw_dump_mode",        ValueKind::Choice,    0,      "buffer,file", true},
+  {"trace_size",          ValueKind::Number,    0x1000000, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -154,6 +159,7 @@ const char *const kFaultableCalls[] = {
   "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
   "SDGetTargetIDMALinkSpeed", "SDSetTargetIDMALinkSpeed",
   "SDGetLunUdevName", "SDSetLunUdevName", "SDDeleteLunUdevName",
+  "SDGetVpd", "SDGetFwDump", "SDGetTraceBuffer",
   nullptr,
 };
 

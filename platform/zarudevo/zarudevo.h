@@ -762,6 +762,24 @@ uint32_t SDSetTargetIDMALinkSpeed(uint32_t handle, uint32_t reserved, uint32_t o
 uint32_t SDGetLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, char *names);
 uint32_t SDSetLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, const char *name);
 uint32_t SDDeleteLunUdevName(uint32_t handle, uint32_t reserved, uint16_t targetId, uint16_t lun, const char *name);
+/* ------------------------------------------------------------------ */
+/* VPD, firmware dump and trace buffer                                 */
+/* ------------------------------------------------------------------ */
+
+#define SD_STATUS_NO_FW_DUMP           0x2000007Bu /* no firmware dump available */
+#define SD_STATUS_FW_DUMP_IN_FILE      0x20000110u /* dump written to a file; the buffer holds its path */
+
+/* The buffer-size protocol of these calls: *size is the buffer's length
+ * going in and the data's length coming back; too short a buffer answers
+ * SD_STATUS_BUFFER_TOO_SMALL with the length needed. */
+/* The port's PCI VPD image. */
+uint32_t SDGetVpd(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t *size);
+/* The port's firmware dump, or (SD_STATUS_FW_DUMP_IN_FILE) the
+ * NUL-terminated path of a file holding it; SD_STATUS_NO_FW_DUMP when there
+ * is none. */
+uint32_t SDGetFwDump(uint32_t handle, uint32_t type, uint8_t *buffer, uint32_t *size);
+/* The firmware's trace buffer; SD_STATUS_NOT_SUPPORTED when it keeps none. */
+uint32_t SDGetTraceBuffer(uint32_t handle, uint8_t *buffer, uint32_t *size);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
+#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"

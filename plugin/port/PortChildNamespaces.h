@@ -1,5 +1,5 @@
 // The port namespace's children whose verbs belong to their own namespaces:
-// port information, DMI, VPD and firmware dump; the port configuration
+// port information and DMI; the port configuration
 // namespaces (hbaparams, bbcr, fec, bootconfig, bootconfigext, beacon); the
 // congestion and diagnostic namespaces (scmstats to rwbuffer).
 #pragma once
@@ -8,8 +8,6 @@
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortInfoCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortDMICmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortVPDCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortFwDumpCmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);

@@ -370,3 +370,49 @@ ZDUAPI_STATUS ZDUAPI_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// VPD read, firmware dumps and trace buffer
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetVpd(uint32_t handle, uint16_t selector, uint8_t *buffer, uint32_t *size) {
+  ZduProfilerFrame frame("ZDUAPI_GetVpd");
+  ZDU_LOG_DEBUG("ZDUAPI_GetVpd(): Before calling FC_GetVpd()");
+  ZDUAPI_STATUS status = FC_GetVpd(handle, selector, buffer, size);
+  ZDU_LOG_DEBUG("ZDUAPI_GetVpd(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_SDGetFwDump(uint32_t handle, uint16_t type, uint8_t *buffer, uint32_t *size) {
+  ZduProfilerFrame frame("ZDUAPI_SDGetFwDump");
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetFwDump(): Before calling FC_SDGetFwDump()");
+  ZDUAPI_STATUS status = FC_SDGetFwDump(handle, type, buffer, size);
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetFwDump(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_SDGetFwDump2(uint32_t handle, uint16_t type, void **buffer, uint32_t *size) {
+  ZduProfilerFrame frame("ZDUAPI_SDGetFwDump2");
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetFwDump2(): Before calling FC_SDGetFwDump2()");
+  ZDUAPI_STATUS status = FC_SDGetFwDump2(handle, type, buffer, size);
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetFwDump2(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_SDGetTraceBuffer(uint32_t handle, void **buffer, uint32_t *size) {
+  ZduProfilerFrame frame("ZDUAPI_SDGetTraceBuffer");
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetTraceBuffer(): Before calling FC_SDGetTraceBuffer()");
+  ZDUAPI_STATUS status = FC_SDGetTraceBuffer(handle, buffer, size);
+  ZDU_LOG_DEBUG("ZDUAPI_SDGetTraceBuffer(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+ZDUAPI_STATUS ZDUAPI_SDGetMPIFwDump(void) {
+  ZduProfilerFrame frame("ZDUAPI_SDGetMPIFwDump");
+  return ZDUAPI_FUNCTION_NOT_APPLICABLE;
+}
+
+void ZDUAPI_FreeMem(void *buffer) { free(buffer); }
+
+}  // extern "C"

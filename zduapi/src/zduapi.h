@@ -451,6 +451,42 @@ ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int s
 ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeedToAlltargets(ZDUAPISDMDevice *port, int speed, uint64_t *wwpn, int size);
 ZDUAPI_STATUS ZDUAPI_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index);
 
+// ---------------------------------------------------------------------------
+// VPD read, firmware dumps and trace buffer
+// ---------------------------------------------------------------------------
+// The adapter library's VPD read for its device handle: its status unchanged.
+ZDUAPI_STATUS ZDUAPI_GetVpd(uint32_t handle, uint16_t selector, uint8_t *buffer, uint32_t *size);
+ZDUAPI_STATUS FC_GetVpd(uint32_t handle, uint16_t selector, uint8_t *buffer, uint32_t *size);
+// The multiboot version from the adapter's VPD into the tree builder's
+// text: 1 no device or chip family 7 and below (or no memory), else the
+// VPD read's status.
+uint32_t GetHBAVPDData2(SDMDevice *device);
+// The adapter library's dump read: its status unchanged.
+ZDUAPI_STATUS ZDUAPI_SDGetFwDump(uint32_t handle, uint16_t type, uint8_t *buffer, uint32_t *size);
+ZDUAPI_STATUS FC_SDGetFwDump(uint32_t handle, uint16_t type, uint8_t *buffer, uint32_t *size);
+// The port's whole firmware dump in a new buffer (release with free() or
+// ZDUAPI_FreeMem) and its length: 0 (a buffer of NULL and length 0 when the
+// adapter had nothing to hand over); 2 no out pointers; 12 no port with
+// this device handle; 113 chip family below 16; 40 no memory; 4, 38, 122,
+// 123, 124 the adapter's refusals; 0xFFFFFFFF any other failure (a dump
+// file that cannot be read too).
+ZDUAPI_STATUS ZDUAPI_SDGetFwDump2(uint32_t handle, uint16_t type, void **buffer, uint32_t *size);
+ZDUAPI_STATUS FC_SDGetFwDump2(uint32_t handle, uint16_t type, void **buffer, uint32_t *size);
+// The firmware trace buffer: *size bytes asked for first, grown once to the
+// size the adapter reports. 0; 40 no memory for the first buffer;
+// 0x20000072 no memory for the grown one; 0xFFFFFFFF the second read
+// failed; any other first answer of the adapter unchanged. A buffer stored
+// in *buffer belongs to the caller.
+ZDUAPI_STATUS ZDUAPI_SDGetTraceBuffer(uint32_t handle, void **buffer, uint32_t *size);
+ZDUAPI_STATUS FC_SDGetTraceBuffer(uint32_t handle, void **buffer, uint32_t *size);
+// 36: no MPI dump is read here.
+ZDUAPI_STATUS ZDUAPI_SDGetMPIFwDump(void);
+// 0 without ports; 12 no port with the handle; 113 chip family below 16;
+// else 0 without reading anything.
+ZDUAPI_STATUS FC_SDGetMPIFwDump(uint32_t handle);
+// Frees a buffer the library allocated; NULL is ignored.
+void ZDUAPI_FreeMem(void *buffer);
+
 }  // extern "C"
 
 #include <string>

@@ -1,0 +1,187 @@
+// The port firmware dump command.
+#include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/TargetNamespace.h"
+#include "zduapi/src/zduapi.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortFwDumpCmdsProcessor";
+constexpr char kStrFwDumpInfo[] = "FwDumpInfo";
+constexpr char kStrParameterError[] = "Failed, Parameter Error";
+constexpr char kStrFwDumpReadFailed[] = "Failed, FW Dump read failed";
+constexpr char kStrFwDumpNotAvailable[] = "Failed, FW Dump Not Available";
+
+constexpr CmdStatus kFwDumpNotAvailable = 46;
+
+const CmdStatusText kStatusTexts[] = {
+    {CMD_PARAM_ERROR, kStrParameterError},
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrFwDumpReadFailed},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {kFwDumpNotAvailable, kStrFwDumpNotAvailable},
+};
+
+// The adapter library's range of statuses, 0x20000064 to 0x2000007B.
+constexpr uint32_t kLibraryRangeFirst = 0x20000064u;
+const uint8_t kLibraryRangeStatus[24] = {
+    CMD_INVALID_PARAM, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, CMD_MEMORY_ERROR, CMD_PARAM_ERROR,
+    13, 13, 13, 13, 13, 13, 13, kFwDumpNotAvailable,
+};
+
+bool WriteAll(int fd, const uint8_t *data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+CmdStatus FwDumpStatusFromLibrary(uint32_t status) {
+  if (status < kLibraryRangeFirst || status - kLibraryRangeFirst >= sizeof kLibraryRangeStatus) return CMD_READ_FAILED;
+  return kLibraryRangeStatus[status - kLibraryRangeFirst];
+}
+
+CmdStatus WriteDumpFile(const std::string &path, const uint8_t *data, size_t length) {
+  if (path.empty() || path.back() == '/') return CMD_FILE_NOT_FOUND;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = dir + "/.fwdump.XXXXXX";
+  std::vector<char> temp(name.begin(), name.end());
+  temp.push_back('\0');
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return CMD_FILE_NOT_FOUND;
+  bool ok = WriteAll(fd, data, length);
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.data(), path.c_str()) != 0) {
+    unlink(temp.data());
+    return CMD_FILE_NOT_FOUND;
+  }
+  return CMD_SUCCESS;
+}
+
+PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                 const std::string &name,
+                                                                 const std::string &optionWord,
+                                                                 const std::string &description, int usageId,
+                                                                 uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor()");
+}
+
+PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor() {
+  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *PhysicalPortFwDumpCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Firmware Dump information",
+                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::CmdGet),
+                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::ShowCommandList),
+                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::CmdGetCli),
+                      CMD_USAGE_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::Usage));
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortFwDumpCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowHelpListing("Firmware Dump", words);
+}
+
+CmdStatus PhysicalPortFwDumpCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return NamespaceUsage(kClass, usageId, "Usage: get\r\n", [this] {
+    CmdWords none;
+    return ShowCommandList(none);
+  });
+}
+
+CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFwDumpCmdsProcessor::CmdGet: Entered");
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortFwDumpCmdsProcessor::CmdGetCli: Entered");
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    DisplayError(status, mode);
+    return status;
+  }
+  if (words.size() < 2 || words[1].empty()) {
+    TraceLogLevel(4, "%s::%s: No dump file name given", kClass, fn);
+    DisplayError(CMD_PARAM_ERROR, mode);
+    return CMD_PARAM_ERROR;
+  }
+  const std::string &path = words[1];
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(4, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
+    DisplayError(CMD_FILE_NOT_FOUND, mode);
+    return CMD_FILE_NOT_FOUND;
+  }
+  void *dump = nullptr;
+  uint32_t length = 0;
+  ZDUAPI_STATUS e = ZDUAPI_SDGetFwDump2(entry->Device.DeviceHandle, 0, &dump, &length);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(4, "%s::%s: Get Firmware Dump failed err=%d", kClass, fn, static_cast<int>(e));
+    status = FwDumpStatusFromLibrary(e);
+  } else if (!dump || length == 0) {
+    TraceLogLevel(4, "%s::%s: No firmware dump handed over", kClass, fn);
+    status = kFwDumpNotAvailable;
+  } else if ((status = WriteDumpFile(path, static_cast<const uint8_t *>(dump), length)) != CMD_SUCCESS) {
+    TraceLogLevel(4, "%s::%s: Failed to write %s file", kClass, fn, path.c_str());
+  }
+  free(dump);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  DisplayFwDumpInfo(mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortFwDumpCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  ShowMessage("DisplayError", LookupStatusText(kStatusTexts, status), mode);
+}
+
+void PhysicalPortFwDumpCmdsProcessor::DisplayFwDumpInfo(int mode) { ShowMessage("DisplayFwDumpInfo", cstr::kSuccess, mode); }
+
+void PhysicalPortFwDumpCmdsProcessor::ShowMessage(const char *fn, const char *text, int mode) {
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
+  BeginOutput(mode);
+  BeginStructure(kStrFwDumpInfo);
+  WriteStringField(cstr::kMessage, text);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+}

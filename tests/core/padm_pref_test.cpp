@@ -21,8 +21,9 @@ namespace {
 
 std::atomic<int> gSleeps{0};
 void countSleep(uint32_t) { ++gSleeps; }
-// A retry wait long enough for the other process to finish one rewrite.
-void shortSleep(uint32_t) { usleep(50000); }
+// A lock retry waits a fifth of a second instead of a second: long enough for
+// the other process to finish one synced rewrite even on a loaded machine.
+void shortSleep(uint32_t) { usleep(200000); }
 
 class PadmPrefs : public ::testing::Test {
  protected:

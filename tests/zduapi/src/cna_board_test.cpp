@@ -29,7 +29,6 @@ const char kFleet[] = R"(
 [adapter C]
 device = 0x8031
 [port C/0]
-kind = fcoe
 cna_general = 3412a1a2a3a4a5a67856
 cna_dcbx = 0102030405
 [target C/0/0]

@@ -38,20 +38,23 @@ std::vector<std::vector<std::string>> items(const std::string &text) {
   return out;
 }
 
-bool number(const std::string &text, uint64_t max, uint64_t &out) {
-  KeySpec spec = {"", ValueKind::Number, max, nullptr, false};
-  Value v;
+// One field read by the fleet's own rules for a value of that kind.
+bool field(ValueKind kind, const std::string &text, uint64_t limit, Value &v) {
+  KeySpec spec = {"", kind, limit, nullptr, false};
   std::string why;
-  if (!readKeyValue(spec, text, v, why)) return false;
+  return readKeyValue(spec, text, v, why);
+}
+
+bool number(const std::string &text, uint64_t max, uint64_t &out) {
+  Value v;
+  if (!field(ValueKind::Number, text, max, v)) return false;
   out = v.number;
   return true;
 }
 
 bool hexBytes(const std::string &text, uint64_t max, std::vector<uint8_t> &out) {
-  KeySpec spec = {"", ValueKind::Hex, max, nullptr, false};
   Value v;
-  std::string why;
-  if (!readKeyValue(spec, text, v, why)) return false;
+  if (!field(ValueKind::Hex, text, max, v)) return false;
   out = v.bytes;
   return true;
 }

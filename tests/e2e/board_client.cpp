@@ -18,6 +18,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "tests/e2e/api_ports.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -56,11 +57,7 @@ void text(const char *op, ZDUAPI_STATUS (*fn)(ZDUAPISDMDevice *, char **, uint32
 
 int main(int argc, char **argv) {
   if (ZDUAPI_Initialize(0, nullptr) != 0) return 1;
-  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
-  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
-    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
-      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
-        gPorts.push_back(&e->Device);
+  gPorts = e2e::treePorts();
   for (int i = 1; i < argc;) {
     std::string op = argv[i++];
     auto arg = [&]() -> std::string { return i < argc ? argv[i++] : ""; };

@@ -57,6 +57,22 @@ ZDUAPI_STATUS boardPort(SDMDevice *device, const char *name) {
   return ZDUAPI_SUCCESS;
 }
 
+// The start of a board-data read: the checks, then a zero-filled text of
+// `allocate` bytes handed to the caller with `reported` as its size.
+ZDUAPI_STATUS boardText(ZDUAPISDMDevice *port, char **text, uint32_t *size, const char *name, uint32_t allocate,
+                        uint32_t reported, SDMDevice **device) {
+  if (!port || !text || !size) return ZDUAPI_ERROR_INVALID_PARAMETER;
+  *text = nullptr;
+  *size = 0;
+  *device = GetSDMDevice(port);
+  ZDUAPI_STATUS refusal = boardPort(*device, name);
+  if (refusal != ZDUAPI_SUCCESS) return refusal;
+  *text = static_cast<char *>(CoreZMalloc(allocate));
+  if (!*text) return ZDUAPI_ERROR_NO_MEMORY;
+  *size = reported;
+  return ZDUAPI_SUCCESS;
+}
+
 uint32_t boardOption(const SDMDevice *device) {
   return isRuvokHBA(device) ? SD_I2C_BLADE_OPTION : SD_I2C_BOARD_OPTION;
 }
@@ -160,16 +176,10 @@ ZDUAPI_STATUS FC_GetDCBXParams(ZDUAPISDMDevice *port, void **buffer, uint32_t *s
 
 ZDUAPI_STATUS FC_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **text, uint32_t *size) {
   ZduProfilerFrame frame("FC_GetUUIDFromI2CVPD");
-  if (!port || !text || !size) return ZDUAPI_ERROR_INVALID_PARAMETER;
-  *text = nullptr;
-  *size = 0;
-  SDMDevice *device = GetSDMDevice(port);
-  ZDUAPI_STATUS refusal = boardPort(device, "FC_GetUUIDFromI2CVPD");
-  if (refusal != ZDUAPI_SUCCESS) return refusal;
-  auto *out = static_cast<char *>(CoreZMalloc(kUuidTextSize));
-  if (!out) return ZDUAPI_ERROR_NO_MEMORY;
-  *text = out;
-  *size = kUuidTextSize;
+  SDMDevice *device = nullptr;
+  ZDUAPI_STATUS start = boardText(port, text, size, "FC_GetUUIDFromI2CVPD", kUuidTextSize, kUuidTextSize, &device);
+  if (start != ZDUAPI_SUCCESS) return start;
+  char *out = *text;
   uint8_t raw[kUuidBytes] = {0};
   uint16_t aux = 0;
   uint32_t status = SDReadSFPData(port->DeviceHandle, 0, SD_I2C_BOARD_EEPROM, raw, kUuidBytes, kUuidOffset,
@@ -192,17 +202,12 @@ ZDUAPI_STATUS FC_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **text, uint32_t 
 
 ZDUAPI_STATUS FC_GetMBIVersionString(ZDUAPISDMDevice *port, char **text, uint32_t *size) {
   ZduProfilerFrame frame("FC_GetMBIVersionString");
-  if (!port || !text || !size) return ZDUAPI_ERROR_INVALID_PARAMETER;
-  *text = nullptr;
-  *size = 0;
-  SDMDevice *device = GetSDMDevice(port);
-  ZDUAPI_STATUS refusal = boardPort(device, "FC_GetMBIVersion");
-  if (refusal != ZDUAPI_SUCCESS) return refusal;
   // The record's 36 bytes need not end in a zero byte: one follows them.
-  auto *out = static_cast<char *>(CoreZMalloc(kMbiVersionSize + 1));
-  if (!out) return ZDUAPI_ERROR_NO_MEMORY;
-  *text = out;
-  *size = kMbiVersionSize;
+  SDMDevice *device = nullptr;
+  ZDUAPI_STATUS start =
+      boardText(port, text, size, "FC_GetMBIVersion", kMbiVersionSize + 1, kMbiVersionSize, &device);
+  if (start != ZDUAPI_SUCCESS) return start;
+  char *out = *text;
   uint16_t aux = 0;
   uint32_t status = SDReadSFPData(port->DeviceHandle, 0, SD_I2C_BOARD_EEPROM, reinterpret_cast<uint8_t *>(out),
                                   kMbiVersionSize, kMbiVersionOffset, boardOption(device), &aux);

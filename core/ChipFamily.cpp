@@ -190,3 +190,25 @@ int32_t CoreIsHostSystemEFISupportedType(void) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The 16 Gb board variant, told by the subsystem ids of the port's NVRAM.
+
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+constexpr uint16_t kMireloDeviceId = 0x2031;
+constexpr uint32_t kMireloSubsystemId = 0x240;
+constexpr uint32_t kMireloSubsystemVendor = 0x1D7A;
+}  // namespace
+
+extern "C" int32_t CoreGetVCX16GbMireloType(const SDMDevice *record) {
+  if (!record || CoreGetDeviceId(record) != kMireloDeviceId) return 0;
+  if (SDGetVariableValue(record->DeviceHandle, record->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) !=
+      kMireloSubsystemId)
+    return 0;
+  return SDGetVariableValue(record->DeviceHandle, record->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) ==
+                 kMireloSubsystemVendor
+             ? 1
+             : 0;
+}

@@ -42,4 +42,9 @@ int32_t CoreIsDovo(const SDMDevice *record);
 int32_t CoreIsHostSystemType(const char *pattern);
 int32_t CoreIsHostSystemEFISupportedType(void);
 
+// 1 on the 16 Gb board variant: device id 0x2031 whose current NVRAM image
+// holds subsystem id 0x240 and subsystem vendor 0x1D7A (asked of the adapter
+// library); else 0, also for a NULL record.
+int32_t CoreGetVCX16GbMireloType(const SDMDevice *record);
+
 }  // extern "C"

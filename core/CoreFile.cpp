@@ -278,3 +278,75 @@ uint32_t CoreCalcLunSize(uint64_t blocks, uint32_t blockLength) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The multi-boot version record in the board's I2C EEPROM, and ELS echo.
+
+#include "core/OsLayer.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+constexpr int32_t kVersionKindMultiBoot = 20;
+constexpr uint32_t kVersionRecordSize = 36;
+constexpr uint32_t kVersionRecordOffset = 0x406;
+constexpr uint8_t kStatusCommitBit = 0x10;
+constexpr uint32_t kStatusWriteOffset = 1;
+
+}  // namespace
+
+extern "C" {
+
+int32_t CoreUpdateVersionInI2cVpdOverAll(uint32_t handle, uint32_t port, const char *version, const char *date,
+                                         int32_t kind) {
+  if (kind != kVersionKindMultiBoot || !version || !version[0]) return 0;
+  // The record is 36 bytes; a text that does not fit is not cut short.
+  char record[kVersionRecordSize + 1];
+  memset(record, 0, sizeof record);
+  int n = snprintf(record, sizeof record, "V:%s,D:%s,A:Y,T:M", version, date ? date : "");
+  if (n < 0 || static_cast<uint32_t>(n) > kVersionRecordSize) {
+    CoreLogMessage(CORE_MSG_ERROR, "CoreUpdateVersionInI2cVpdOverAll: version record of %d bytes does not fit in %u",
+                   n, kVersionRecordSize);
+    return -1;
+  }
+  uint16_t reply = 0;
+  uint32_t st = SDWriteSFPData(handle, port, SD_I2C_BOARD_EEPROM, reinterpret_cast<const uint8_t *>(record),
+                               kVersionRecordSize, kVersionRecordOffset, SD_I2C_BOARD_OPTION, &reply);
+  CoreLogMessage(CORE_MSG_DEBUG, "SDWriteSFPData: update i2c Over ALL flashVersion retStatus = %x\n", st);
+  if (st != 0) return static_cast<int32_t>(st);
+
+  // Bit 4 of the status register goes low and, a second later, high again.
+  // Without the register's value nothing is written to it.
+  uint8_t reg = 0;
+  st = SDReadSFPData(handle, port, SD_I2C_EEPROM_STATUS, &reg, 1, 0, SD_I2C_EEPROM_STATUS_OPTION, &reply);
+  CoreLogMessage(CORE_MSG_DEBUG, "SDReadSFPData: Read the status register:  0x%x retStatus = 0x%x\n", reg, st);
+  if (st != 0) return static_cast<int32_t>(st);
+  uint8_t low = static_cast<uint8_t>(reg & ~kStatusCommitBit);
+  st = SDWriteSFPData(handle, port, SD_I2C_EEPROM_STATUS, &low, 1, kStatusWriteOffset, SD_I2C_EEPROM_STATUS_OPTION,
+                      &reply);
+  CoreLogMessage(CORE_MSG_DEBUG, "SDWriteSFPData: Write the status register 0x%x retStatus = 0x%x\n", low, st);
+  if (st != 0) return static_cast<int32_t>(st);
+  OSSSleep(1);
+  uint8_t high = static_cast<uint8_t>(reg | kStatusCommitBit);
+  st = SDWriteSFPData(handle, port, SD_I2C_EEPROM_STATUS, &high, 1, kStatusWriteOffset, SD_I2C_EEPROM_STATUS_OPTION,
+                      &reply);
+  CoreLogMessage(CORE_MSG_DEBUG, "SDWriteSFPData: Write the status register 0x%x Final retStatus = 0x%x\n", high, st);
+  return static_cast<int32_t>(st);
+}
+
+int32_t CoreHandleVersionInI2cVpdOverAll(uint32_t handle, int32_t kind, const char *version, const char *date) {
+  return CoreUpdateVersionInI2cVpdOverAll(handle, 0, version, date, kind);
+}
+
+uint32_t CoreGetElsEchoPath(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
+                            uint32_t requestSize, uint8_t *response, uint32_t *pRespDataSize) {
+  uint32_t st = SDSendElsEcho(handle, port, destination, request, requestSize, response, pRespDataSize);
+  if (st != 0)
+    CoreLogMessage(CORE_MSG_DEBUG, "CoreGetElsEchoPath:  Error Status %08X\n", st);
+  else
+    CoreLogMessage(CORE_MSG_DEBUG, "CoreGetElsEchoPath:  (*pRespDataSize) %d\n",
+                   pRespDataSize ? static_cast<int>(*pRespDataSize) : 0);
+  return st;
+}
+
+}  // extern "C"

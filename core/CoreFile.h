@@ -32,4 +32,20 @@ int CoreIntPtrToShort(int32_t value, int16_t *out);
 int CoreUnIntPtrToUnsignedChar(uint32_t value, uint8_t *out);
 uint32_t CoreCalcLunSize(uint64_t blocks, uint32_t blockLength);
 
+// The multi-boot version record ("V:<version>,D:<date>,A:Y,T:M", 36 bytes at
+// offset 0x406 of the board's I2C EEPROM) for kind 20 and a version text;
+// then bit 4 of the EEPROM's status register is cleared and, a second later
+// (OSSSleep), set. 0 for another kind or an empty version; -1 for a record
+// longer than 36 bytes (nothing written); else the adapter library's status
+// of the first failed step, or of the last.
+int32_t CoreUpdateVersionInI2cVpdOverAll(uint32_t handle, uint32_t port, const char *version, const char *date,
+                                         int32_t kind);
+// The same on port 0.
+int32_t CoreHandleVersionInI2cVpdOverAll(uint32_t handle, int32_t kind, const char *version, const char *date);
+// One ELS ECHO exchange (SDSendElsEcho, its arguments passed on); the
+// adapter library's status.
+struct SdElsAddress;
+uint32_t CoreGetElsEchoPath(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
+                            uint32_t requestSize, uint8_t *response, uint32_t *pRespDataSize);
+
 }  // extern "C"

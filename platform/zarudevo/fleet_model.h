@@ -32,6 +32,9 @@ enum class ValueKind {
   SwitchList, // comma list of "<wwn>/<domain id>" (fabric switches)
   HexOrWord,  // hex bytes (at most `limit`), or one of the words in `choices` (no bytes)
   Layout,     // flash layout: comma list of "<code>:<size>" (may be empty)
+  // Board and converged-port data (board_data.h).
+  EepromBytes,  // comma list of "<offset>/<hex bytes>" within the board EEPROM
+  CnaRegions,   // comma list of "<region>/<subregion>/<running>/<hex bytes>"
 };
 
 struct KeySpec {
@@ -127,6 +130,10 @@ bool isFaultableCall(std::string_view call);
 // table of the section's kind), replacing an earlier value; an empty `raw`
 // removes the key. False when the key is unknown or the value bad.
 bool setValue(Section &section, const std::string &key, const std::string &raw);
+
+// Reads one value of the given form by the parser's own rules; false with
+// `why` on a bad one.
+bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why);
 
 // The built-in default fleet.
 extern const char *const kDefaultFleet;

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "platform/zarudevo/board_data.h"
 #include "platform/zarudevo/flash_model.h"
 
 namespace zarudevo {
@@ -31,6 +32,9 @@ const KeySpec kAdapterKeys[] = {
   {"flash_layout",        ValueKind::Layout, 0,      nullptr, false},
   {"active_regions",      ValueKind::HexOrWord, 6,   "unsupported", false},
   {"flash_update_capability", ValueKind::Number, UINT64_MAX, nullptr, false},
+  // The board's I2C EEPROM (SDReadSFPData, SDWriteSFPData) and its status register.
+  {"board_eeprom",        ValueKind::EepromBytes, 0, nullptr, false},
+  {"board_eeprom_status", ValueKind::Number, 0xFF,   nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -85,6 +89,10 @@ const KeySpec kPortKeys[] = {
   {"fw_dump_size",        ValueKind::Number,    0x1000000, nullptr, true},
   {"fw_dump_mode",        ValueKind::Choice,    0,      "buffer,file", true},
   {"trace_size",          ValueKind::Number,    0x1000000, nullptr, false},
+  // Converged-port data (SDGetCnaPortData kinds 1, 2, 3).
+  {"cna_general",         ValueKind::Hex,       128,    nullptr, false},
+  {"cna_dcbx",            ValueKind::Hex,       256,    nullptr, false},
+  {"cna_regions",         ValueKind::CnaRegions, 0,     nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -160,6 +168,8 @@ const char *const kFaultableCalls[] = {
   "SDGetTargetIDMALinkSpeed", "SDSetTargetIDMALinkSpeed",
   "SDGetLunUdevName", "SDSetLunUdevName", "SDDeleteLunUdevName",
   "SDGetVpd", "SDGetFwDump", "SDGetTraceBuffer",
+  // Converged-port data, the board EEPROM, ELS echo.
+  "SDGetCnaPortData", "SDReadSFPData", "SDWriteSFPData", "SDSendElsEcho",
   nullptr,
 };
 
@@ -418,6 +428,14 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       std::vector<FlashRegion> regions;
       return parseFlashLayout(std::string(raw), regions, why);
     }
+    case ValueKind::EepromBytes: {
+      std::vector<uint8_t> image;
+      return parseBoardEeprom(std::string(raw), image, why);
+    }
+    case ValueKind::CnaRegions: {
+      std::vector<CnaRegion> regions;
+      return parseCnaRegions(std::string(raw), regions, why);
+    }
     case ValueKind::SwitchList: {
       std::string_view rest = raw;
       while (true) {
@@ -508,6 +526,10 @@ void sortBy(std::vector<T> &v, K key) {
 }
 
 }  // namespace
+
+bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why) {
+  return readValue(spec, raw, out, why);
+}
 
 const KeySpec *keyTable(SectionKind kind) {
   switch (kind) {

@@ -780,6 +780,69 @@ uint32_t SDGetVpd(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t 
 uint32_t SDGetFwDump(uint32_t handle, uint32_t type, uint8_t *buffer, uint32_t *size);
 /* The firmware's trace buffer; SD_STATUS_NOT_SUPPORTED when it keeps none. */
 uint32_t SDGetTraceBuffer(uint32_t handle, uint8_t *buffer, uint32_t *size);
+/* ------------------------------------------------------------------ */
+/* Converged-port data, the board's I2C devices, ELS echo              */
+/* ------------------------------------------------------------------ */
+
+/* Data kinds of SDGetCnaPortData. */
+#define SD_CNA_GENERAL                 1u  /* 128-byte general data of the port */
+#define SD_CNA_DCBX                    2u  /* 256-byte DCBX data */
+#define SD_CNA_REGIONS                 3u  /* firmware region version list */
+#define SD_CNA_GENERAL_SIZE            128u
+#define SD_CNA_DCBX_SIZE               256u
+#define SD_CNA_REGION_ENTRY_SIZE       24u
+
+/* Head of the SD_CNA_REGIONS buffer; SdCnaRegionEntry records follow. */
+typedef struct SdCnaRegionHeader {
+    uint32_t Capacity;      /* +0: in: entries the buffer has room for; out (too small): entries there are */
+    uint32_t Returned;      /* +4: entries in this buffer */
+} SdCnaRegionHeader;
+
+typedef struct SdCnaRegionEntry {
+    uint16_t Region;        /* +0: 0x40 NIC MPI firmware, 0x45 EDC PHY firmware, 0x2E NIC boot code */
+    uint16_t SubRegion;     /* +2 */
+    uint16_t Running;       /* +4: non-zero: the running version; zero: the version in flash */
+    uint16_t VersionLength; /* +6: version bytes that follow */
+    uint8_t  Version[16];   /* +8 */
+} SdCnaRegionEntry;
+
+SD_ASSERT_LAYOUT(sizeof(SdCnaRegionHeader) == 8, "CNA region header size");
+SD_ASSERT_LAYOUT(sizeof(SdCnaRegionEntry) == SD_CNA_REGION_ENTRY_SIZE, "CNA region entry size");
+SD_ASSERT_LAYOUT(offsetof(SdCnaRegionEntry, VersionLength) == 6, "CNA region version length");
+SD_ASSERT_LAYOUT(offsetof(SdCnaRegionEntry, Version) == 8, "CNA region version bytes");
+
+/* Data of a converged port (SD_STATUS_NOT_SUPPORTED on other chips); port
+ * is the adapter's port index (the handle names the port). *size: the
+ * buffer's size on entry, the size filled (or needed) on return. Too small a
+ * buffer, or for SD_CNA_REGIONS a capacity below the regions there are:
+ * SD_STATUS_BUFFER_TOO_SMALL, with the entries that fit filled. */
+uint32_t SDGetCnaPortData(uint32_t handle, uint16_t port, uint32_t kind, uint8_t *buffer, uint32_t *size);
+
+/* Devices behind a port's I2C interface, chosen by address and option. */
+#define SD_I2C_BOARD_EEPROM            0xA0u    /* the board's VPD EEPROM, 2048 bytes */
+#define SD_I2C_BOARD_OPTION            0x1000u  /* ...through the board's interface */
+#define SD_I2C_BLADE_OPTION            0x2000u  /* ...through the blade board's interface */
+#define SD_I2C_EEPROM_STATUS           0xE0u    /* the EEPROM's status register (one byte) */
+#define SD_I2C_EEPROM_STATUS_OPTION    0x1001u  /* read at offset 0, written at offset 1 */
+#define SD_BOARD_EEPROM_SIZE           2048u
+
+/* Reads and writes length bytes at offset of one I2C device (port: pass 0);
+ * *aux receives the device's auxiliary status (0). A device or option the
+ * adapter does not have: SD_STATUS_NOT_SUPPORTED; a range outside it:
+ * SD_STATUS_INVALID_PARAMETER. EEPROM writes persist. */
+uint32_t SDReadSFPData(uint32_t handle, uint32_t port, uint16_t address, uint8_t *buffer, uint32_t length,
+                       uint32_t offset, uint32_t option, uint16_t *aux);
+uint32_t SDWriteSFPData(uint32_t handle, uint32_t port, uint16_t address, const uint8_t *buffer, uint32_t length,
+                        uint32_t offset, uint32_t option, uint16_t *aux);
+
+/* Sends an ELS ECHO request (first byte 0x10, at least 4 bytes) to a
+ * logged-in remote port or, by port id FF FF FD, the fabric controller, and
+ * returns the accept: 0x02 0 0 0, then the request's bytes from byte 4.
+ * *responseSize: the buffer's size on entry, the accept's size on return
+ * (SD_STATUS_BUFFER_TOO_SMALL when it does not fit). A destination that
+ * cannot be reached: SD_STATUS_NO_SUCH_TARGET. */
+uint32_t SDSendElsEcho(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
+                       uint32_t requestSize, uint8_t *response, uint32_t *responseSize);
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,7 @@
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -414,5 +415,30 @@ ZDUAPI_STATUS ZDUAPI_SDGetMPIFwDump(void) {
 }
 
 void ZDUAPI_FreeMem(void *buffer) { free(buffer); }
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Converged-port data and board data in the I2C EEPROM
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetFCoEGeneralInfo(ZDUAPISDMDevice *port, FCoEGeneralInfo *out) {
+  return hbacore::facade("ZDUAPI_GetFCoEGeneralInfo", "FC_GetFCoEGeneralInfo", FC_GetFCoEGeneralInfo, port, out);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetDCBXParams(ZDUAPISDMDevice *port, void **buffer, uint32_t *length) {
+  return hbacore::facade("ZDUAPI_GetDCBXParams", "FC_GetDCBXParams", FC_GetDCBXParams, port, buffer, length);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **buffer, uint32_t *length) {
+  return hbacore::facade("ZDUAPI_GetUUIDFromI2CVPD", "FC_GetUUIDFromI2CVPD", FC_GetUUIDFromI2CVPD, port, buffer,
+                         length);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetMBIVersionString(ZDUAPISDMDevice *port, char **buffer, uint32_t *length) {
+  return hbacore::facade("ZDUAPI_GetMBIVersionString", "FC_GetMBIVersionString", FC_GetMBIVersionString, port,
+                         buffer, length);
+}
 
 }  // extern "C"

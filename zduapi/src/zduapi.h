@@ -489,6 +489,46 @@ void ZDUAPI_FreeMem(void *buffer);
 
 }  // extern "C"
 
+// ---------------------------------------------------------------------------
+// Converged-port data and board data in the I2C EEPROM
+// ---------------------------------------------------------------------------
+// General information of a converged port's FCoE function.
+struct FCoEGeneralInfo {
+  uint32_t PortWord1;            // the 16-bit word at byte 0 of the general data
+  uint32_t PortWord2;            // the 16-bit word at byte 8 of the general data
+  uint8_t PortBytes[6];          // bytes 2 to 7 of the general data
+  uint16_t NicMpiFwVersion[3];   // running NIC MPI firmware, one version byte per part
+  uint16_t EdcPhyFwVersion[3];   // running EDC PHY firmware, one version byte per part
+};
+static_assert(offsetof(FCoEGeneralInfo, PortWord2) == 4, "FCoE information: second port word");
+static_assert(offsetof(FCoEGeneralInfo, PortBytes) == 8, "FCoE information: port bytes");
+static_assert(offsetof(FCoEGeneralInfo, NicMpiFwVersion) == 14, "FCoE information: NIC MPI version");
+static_assert(offsetof(FCoEGeneralInfo, EdcPhyFwVersion) == 20, "FCoE information: EDC PHY version");
+static_assert(sizeof(FCoEGeneralInfo) == 28, "FCoE information record");
+
+extern "C" {
+// The record is cleared first. 2 NULL record; 36 no port or not a converged
+// chip family served (15, 17, 21, 26); else the adapter library's status of
+// the region version read (0x20000072 with the versions filled when more
+// regions remain).
+ZDUAPI_STATUS FC_GetFCoEGeneralInfo(ZDUAPISDMDevice *port, FCoEGeneralInfo *out);
+// A 256-byte buffer for the caller (*size 256; release with CoreFree) filled
+// with the port's DCBX data: the adapter library's status; 2 NULL argument;
+// 29 virtual port; 150 maintenance mode; 40 no memory.
+ZDUAPI_STATUS FC_GetDCBXParams(ZDUAPISDMDevice *port, void **buffer, uint32_t *size);
+// On the blade board and the 16 Gb board variant: the board UUID as 32
+// upper-case hex digits in a 128-byte text for the caller (empty after a
+// failed read), or the multi-boot version record: its 36 bytes and a zero
+// byte after them (*size 36). The adapter library's status; 2 NULL argument;
+// 29 virtual port; 36 another board; 150 maintenance mode; 40 no memory.
+ZDUAPI_STATUS FC_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **text, uint32_t *size);
+ZDUAPI_STATUS FC_GetMBIVersionString(ZDUAPISDMDevice *port, char **text, uint32_t *size);
+ZDUAPI_STATUS ZDUAPI_GetFCoEGeneralInfo(ZDUAPISDMDevice *port, FCoEGeneralInfo *out);
+ZDUAPI_STATUS ZDUAPI_GetDCBXParams(ZDUAPISDMDevice *port, void **buffer, uint32_t *length);
+ZDUAPI_STATUS ZDUAPI_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **buffer, uint32_t *length);
+ZDUAPI_STATUS ZDUAPI_GetMBIVersionString(ZDUAPISDMDevice *port, char **buffer, uint32_t *length);
+}  // extern "C"
+
 #include <string>
 namespace hbacore {
 // The installation directory (with its trailing "/") of a library loaded

@@ -29,18 +29,24 @@ bool CopyPrefix(void *out, const uint8_t *component, uint32_t length, uint32_t b
 struct TrailerKind {
   uint32_t signature;
   uint32_t fixedSize;
-  const char *name;  // of the fixed validator
-  const char *word;  // of its log lines
+  const char *name;      // of the fixed validator
+  const char *word;      // of its log lines
   const char *failText;  // fixed validator; the Generic one adds "Generic"
   const char *gateName;  // of the fixed image validator
 };
 
-const TrailerKind kBootloader = {BOOTLOADER_SIGNATURE, BOOTLOADER_FIXED_SIZE, "ValidateBootloader", "Bootloader", "Bootloader Image validation failed.\n",
+const TrailerKind kBootloader = {BOOTLOADER_SIGNATURE,
+                                 BOOTLOADER_FIXED_SIZE,
+                                 "ValidateBootloader",
+                                 "Bootloader",
+                                 "Bootloader Image validation failed.\n",
                                  "ValidateBootloaderImage"};
-const TrailerKind kCRBinit = {CRBINIT_SIGNATURE, CRBINIT_FIXED_SIZE, "ValidateCRBinit", "CRBinit", "CRBinit Image validation failed.\n",
-                              "ValidateCRBinitImage"};
-const TrailerKind kPegtune = {PEGTUNE_SIGNATURE, PEGTUNE_FIXED_SIZE, "ValidatePegtune", "pegtune", "pegtune Image validation failed!",
-                              "ValidatePegtuneImage"};
+const TrailerKind kCRBinit = {
+    CRBINIT_SIGNATURE,     CRBINIT_FIXED_SIZE, "ValidateCRBinit", "CRBinit", "CRBinit Image validation failed.\n",
+    "ValidateCRBinitImage"};
+const TrailerKind kPegtune = {
+    PEGTUNE_SIGNATURE,     PEGTUNE_FIXED_SIZE, "ValidatePegtune", "pegtune", "pegtune Image validation failed!",
+    "ValidatePegtuneImage"};
 
 uint8_t *TrailerSlot(const TrailerKind &k, SFlashImageVersion *r) {
   if (&k == &kBootloader) return r->BootloaderNew;
@@ -57,7 +63,8 @@ int CheckTrailer(const TrailerKind &k, const uint8_t *component, uint32_t length
   }
   const uint8_t *trailer = component + length - COMPONENT_TRAILER_SIZE;
   const uint32_t signature = flashbytes::Le32(trailer);
-  if (k.signature == CRBINIT_SIGNATURE) PADMLogMessage(CORE_MSG_DEBUG, "%s%s: Signature=0x%x", k.name, suffix, signature);
+  if (k.signature == CRBINIT_SIGNATURE)
+    PADMLogMessage(CORE_MSG_DEBUG, "%s%s: Signature=0x%x", k.name, suffix, signature);
   if (signature != k.signature || HLPR_Sum32(component, length / 4) != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "%s%s: [ERROR] %s", k.name, suffix, k.failText);
     return 0;
@@ -123,8 +130,9 @@ int CheckNicFirmware(const uint8_t *component, SFlashImageVersion *record, uint3
     good = summed <= length && HLPR_Sum32(component, summed / 4) == 0;
   }
   if (!good) {
-    PADMLogMessage(CORE_MSG_DEBUG, k9t ? "%s: [ERROR] Firmware Image validation failed!" :
-                                         "%s: [ERROR] Firmware Image validation failed.", name);
+    PADMLogMessage(
+        CORE_MSG_DEBUG,
+        k9t ? "%s: [ERROR] Firmware Image validation failed!" : "%s: [ERROR] Firmware Image validation failed.", name);
     return 0;
   }
   if (record) Store3(record->NicFirmwareNew, component[4], component[5], component[6]);
@@ -133,8 +141,8 @@ int CheckNicFirmware(const uint8_t *component, SFlashImageVersion *record, uint3
   return 1;
 }
 
-int NicFirmwareImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                     uint32_t imageLength, bool k9t) {
+int NicFirmwareImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint32_t imageLength,
+                     bool k9t) {
   const uint8_t *component = nullptr;
   uint32_t length = 0;
   if (!ILT_GetRegionComponent(image, region, imageLength, &component, &length)) return 0;
@@ -142,8 +150,8 @@ int NicFirmwareImage(const uint8_t *image, const ILT_Region_t *region, SFlashIma
 }
 
 // EDC and MPI firmware share their header; edc tells them apart.
-int MpiStyleImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                  uint32_t imageLength, bool edc) {
+int MpiStyleImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint32_t imageLength,
+                  bool edc) {
   const uint8_t *component = nullptr;
   uint32_t length = 0;
   uint8_t header[EDC_FW_HEADER_SIZE];
@@ -159,8 +167,9 @@ int MpiStyleImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageV
     good = ValidateMpiFirmware(region, header);
   }
   if (!good)
-    PADMLogMessage(CORE_MSG_DEBUG, "%s", edc ? "ValidateEdcFirmwareImage: Unable to validate EDC Firmware."
-                                             : "ValidateMpiFirmwareImage: Unable to validate Mpi Firmware image.");
+    PADMLogMessage(CORE_MSG_DEBUG, "%s",
+                   edc ? "ValidateEdcFirmwareImage: Unable to validate EDC Firmware."
+                       : "ValidateMpiFirmwareImage: Unable to validate Mpi Firmware image.");
   return good;
 }
 
@@ -283,13 +292,11 @@ void PrintEdcFirmwareHeader(const uint8_t *header) {
   if (!header) return;
   PADMLogMessage(CORE_MSG_DEBUG, "PrintEdcFirmwareHeader: Cookie  : %lX",
                  static_cast<unsigned long>(flashbytes::Le32(header)));
-  PADMLogMessage(CORE_MSG_DEBUG, "PrintEdcFirmwareHeader: EDC Version : %d.%d.%d", header[17], header[18],
-                 header[19]);
+  PADMLogMessage(CORE_MSG_DEBUG, "PrintEdcFirmwareHeader: EDC Version : %d.%d.%d", header[17], header[18], header[19]);
 }
 void PrintMpiFirmwareHeader(const uint8_t *header) {
   if (!header) return;
-  CoreLogMessage(CORE_MSG_DEBUG, "PrintMpiFirmwareHeader: MPI Version : %d.%d.%d", header[17], header[18],
-                 header[19]);
+  CoreLogMessage(CORE_MSG_DEBUG, "PrintMpiFirmwareHeader: MPI Version : %d.%d.%d", header[17], header[18], header[19]);
   PADMLogMessage(CORE_MSG_DEBUG, "PrintMpiFirmwareHeader: Supported   : %lX",
                  static_cast<unsigned long>(flashbytes::Be32(header + 32)));
 }
@@ -316,8 +323,7 @@ int ValidateMpiFirmwareImage(const uint8_t *image, const ILT_Region_t *region, S
   return MpiStyleImage(image, region, record, imageLength, false);
 }
 
-int ValidateBootloader(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record,
-                       uint32_t length) {
+int ValidateBootloader(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record, uint32_t length) {
   return FixedTrailer(kBootloader, component, record, length);
 }
 int ValidateCRBinit(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record, uint32_t length) {
@@ -343,12 +349,12 @@ int ValidateBootloaderImage(const uint8_t *image, const ILT_Region_t *region, SF
                             uint16_t chipRev, uint32_t imageLength) {
   return GatedTrailerImage(kBootloader, image, region, record, chipRev, imageLength);
 }
-int ValidateCRBinitImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                         uint16_t chipRev, uint32_t imageLength) {
+int ValidateCRBinitImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint16_t chipRev,
+                         uint32_t imageLength) {
   return GatedTrailerImage(kCRBinit, image, region, record, chipRev, imageLength);
 }
-int ValidatePegtuneImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                         uint16_t chipRev, uint32_t imageLength) {
+int ValidatePegtuneImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint16_t chipRev,
+                         uint32_t imageLength) {
   return GatedTrailerImage(kPegtune, image, region, record, chipRev, imageLength);
 }
 
@@ -378,12 +384,10 @@ int GetAdapterCRBinitVersion(const uint8_t *regionBuffer, SFlashImageVersion *re
   return 0;
 }
 
-int ValidateK9TFirmware(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record,
-                        uint32_t length) {
+int ValidateK9TFirmware(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record, uint32_t length) {
   return CheckNicFirmware(component, record, length, true);
 }
-int ValidateNicFirmware(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record,
-                        uint32_t length) {
+int ValidateNicFirmware(const uint8_t *component, const ILT_Region_t *, SFlashImageVersion *record, uint32_t length) {
   return CheckNicFirmware(component, record, length, false);
 }
 
@@ -393,8 +397,8 @@ int ValidateK9TFirmwareImage(const uint8_t *image, const ILT_Region_t *region, S
     PADMLogMessage(CORE_MSG_DEBUG, "ValidateK9TFirmwareImage: [ERROR] region not found!\n");
     return 0;
   }
-  PADMLogMessage(CORE_MSG_DEBUG, "ValidateK9TFirmwareImage: adapterChipRev=0x%x region=0x%x imageChipRev=0x%x",
-                 chipRev, region->regionType, region->chipRevision);
+  PADMLogMessage(CORE_MSG_DEBUG, "ValidateK9TFirmwareImage: adapterChipRev=0x%x region=0x%x imageChipRev=0x%x", chipRev,
+                 region->regionType, region->chipRevision);
   if (region->chipRevision != 0 &&
       (chipRev <= CHIP_REVISION_GATE || (region->regionType != 0x74 && region->regionType != 0x97) ||
        region->chipRevision != chipRev))
@@ -440,8 +444,8 @@ void PrintMpiCfgParamsHeaderInfo(const MpiCfgParamsHeader *h) {
   PADMLogMessage(CORE_MSG_DEBUG, "%sPort1 offset: %x", p, h->port1Offset);
   PADMLogMessage(CORE_MSG_DEBUG, "%sSSVID       : %x", p, h->ssvid);
   PADMLogMessage(CORE_MSG_DEBUG, "%sSSDID       : %x", p, h->ssdid);
-  PADMLogMessage(CORE_MSG_DEBUG, "%sVersion     : %d.%d.%d", p, HLPR_GetByte2(h->version),
-                 HLPR_GetByte1(h->version), HLPR_GetByte0(h->version));
+  PADMLogMessage(CORE_MSG_DEBUG, "%sVersion     : %d.%d.%d", p, HLPR_GetByte2(h->version), HLPR_GetByte1(h->version),
+                 HLPR_GetByte0(h->version));
 }
 
 int ValidateMpiCfgParamsSignature(const ILT_Region_t *region, const MpiCfgParamsHeader *header) {

@@ -111,10 +111,8 @@ int ValidateMpiFirmwareImage(const uint8_t *image, const ILT_Region_t *region, S
 // ones as the region's length (at least 32 bytes).
 int ValidateBootloader(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record,
                        uint32_t length);
-int ValidateCRBinit(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record,
-                    uint32_t length);
-int ValidatePegtune(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record,
-                    uint32_t length);
+int ValidateCRBinit(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record, uint32_t length);
+int ValidatePegtune(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record, uint32_t length);
 int ValidateBootloaderGeneric(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record,
                               uint32_t length);
 int ValidateCRBinitGeneric(const uint8_t *component, const ILT_Region_t *region, SFlashImageVersion *record,
@@ -125,10 +123,10 @@ int ValidatePegtuneGeneric(const uint8_t *component, const ILT_Region_t *region,
 // revision, or to one of 0x53 or below, passes unchecked; no entry passes.
 int ValidateBootloaderImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
                             uint16_t chipRev, uint32_t imageLength);
-int ValidateCRBinitImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                         uint16_t chipRev, uint32_t imageLength);
-int ValidatePegtuneImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
-                         uint16_t chipRev, uint32_t imageLength);
+int ValidateCRBinitImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint16_t chipRev,
+                         uint32_t imageLength);
+int ValidatePegtuneImage(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record, uint16_t chipRev,
+                         uint32_t imageLength);
 // Generic variants: no entry is not valid.
 int ValidateBootloaderImageGeneric(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
                                    uint32_t imageLength);

@@ -49,8 +49,8 @@ const uint16_t kDovoIds[] = {0x2031, 0x2071, 0x2081, 0x2089, 0x2171, 0x2261, 0x2
                              0x2432, 0x2532, 0x2871, 0x2971, 0x2A61, 0x2B61, 0x8001, 0x8021, 0x8031};
 const SlotSet kVarekSlots = {0, "FC", IMG(FcBiosNew), IMG(FcBiosNew), IMG(FcFcodeNew), IMG(FcEfiNew)};
 const SlotSet kDovoSlots = {0, "FC", CMP(BiosVersion), CMP(BiosVersion), CMP(FcodeVersion), CMP(EfiVersion)};
-const SlotSet kDovoExpansionSlots = {0, "FC", CMP(BiosExpVersion), CMP(BiosExpVersion), CMP(FcodeExpVersion),
-                                     CMP(EfiExpVersion)};
+const SlotSet kDovoExpansionSlots = {
+    0, "FC", CMP(BiosExpVersion), CMP(BiosExpVersion), CMP(FcodeExpVersion), CMP(EfiExpVersion)};
 
 #undef IMG
 #undef CMP
@@ -75,6 +75,7 @@ int WalkVersions(const char *fn, const uint8_t *component, uint32_t length, uint
                  uint8_t *record) {
   PADMLogMessage(CORE_MSG_DEBUG, "%s: Enter", fn);
   int result = BOOT_VERSIONS_BROKEN;
+  if (!record) component = nullptr;  // nothing to fill
   uint32_t offset = 0;
   for (int index = 0; component && offset < length; ++index) {
     const uint8_t *image = component + offset;
@@ -96,7 +97,8 @@ int WalkVersions(const char *fn, const uint8_t *component, uint32_t length, uint
       result = BOOT_VERSIONS_NO_SLOT;
       break;
     }
-    const uint8_t major = static_cast<uint8_t>(data->codeRevision >> 8), minor = static_cast<uint8_t>(data->codeRevision);
+    const uint8_t major = static_cast<uint8_t>(data->codeRevision >> 8),
+                  minor = static_cast<uint8_t>(data->codeRevision);
     record[slot] = major;
     record[slot + 1] = minor;
     PADMLogMessage(CORE_MSG_DEBUG, "%s: %s %s Version : %02d.%02d", fn, set->protocol, kKinds[data->codeType], major,
@@ -126,8 +128,8 @@ int WalkVersions(const char *fn, const uint8_t *component, uint32_t length, uint
 uint8_t *Base(SFlashImageVersion *r) { return reinterpret_cast<uint8_t *>(r); }
 uint8_t *Base(SFlashComponentsVersion *r) { return reinterpret_cast<uint8_t *>(r); }
 
-int PepVersion(const char *fn, const char *label, const uint8_t *image, const ILT_Region_t *region,
-               uint8_t *slot, uint32_t imageLength) {
+int PepVersion(const char *fn, const char *label, const uint8_t *image, const ILT_Region_t *region, uint8_t *slot,
+               uint32_t imageLength) {
   uint32_t length = 0;
   const uint8_t *c = flashcomponents::ComponentWithAtLeast(fn, image, region, imageLength, 80, &length);
   if (!c || !slot) return 0;
@@ -142,7 +144,6 @@ namespace flashcomponents {
 
 int ImageBootCodesVersionForRegion(const uint8_t *component, SFlashComponentsVersion *record, uint16_t deviceId,
                                    uint16_t regionCode, uint32_t length) {
-  if (!record) return BOOT_VERSIONS_BROKEN;
   const SlotSet &slots = regionCode == kBootCodeExpansionRegion ? kDovoExpansionSlots : kDovoSlots;
   return WalkVersions("GetImageBootCodesVersion", component, length, deviceId, IfAccepted(kDovoIds, deviceId, slots),
                       Base(record));
@@ -174,35 +175,29 @@ extern "C" {
 
 int GetImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length) {
   CoreLogMessage(CORE_MSG_DEBUG, "GetImageVersions: GetImageVersions ENTER");
-  if (!record) return BOOT_VERSIONS_BROKEN;
   return WalkVersions("GetImageVersions", component, length, bootCodeType, FindSet(kEarliest, bootCodeType),
                       Base(record));
 }
 
-int GetK9TImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
-                        uint32_t length) {
-  if (!record) return BOOT_VERSIONS_BROKEN;
+int GetK9TImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length) {
   return WalkVersions("GetK9TImageVersions", component, length, bootCodeType, FindSet(kK9T, bootCodeType),
                       Base(record));
 }
 
 int GetOrviaImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
                           uint32_t length) {
-  if (!record) return BOOT_VERSIONS_BROKEN;
   return WalkVersions("GetOrviaImageVersions", component, length, bootCodeType, FindSet(kOrvia, bootCodeType),
                       Base(record));
 }
 
 int GetTamraImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
                           uint32_t length) {
-  if (!record) return BOOT_VERSIONS_BROKEN;
   return WalkVersions("GetTamraImageVersions", component, length, bootCodeType, FindSet(kTamra, bootCodeType),
                       Base(record));
 }
 
 int GetVarekImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
                           uint32_t length) {
-  if (!record) return BOOT_VERSIONS_BROKEN;
   return WalkVersions("GetVarekImageVersions", component, length, bootCodeType,
                       IfAccepted(kVarekIds, bootCodeType, kVarekSlots), Base(record));
 }
@@ -224,7 +219,8 @@ int GetRiscFirmwareVersionFromFlashImage(const uint8_t *image, const ILT_Region_
                                          SFlashComponentsVersion *record, uint32_t imageLength) {
   const char *fn = "GetRiscFirmwareVersionFromFlashImage";
   uint32_t length = 0;
-  const uint8_t *c = flashcomponents::ComponentWithAtLeast(fn, image, region, imageLength, RISC_FW_HEADER_SIZE, &length);
+  const uint8_t *c =
+      flashcomponents::ComponentWithAtLeast(fn, image, region, imageLength, RISC_FW_HEADER_SIZE, &length);
   RiscFirmwareHeader header;
   if (!c || !record || !GetFirmwareHeader(&header, c, length)) return 0;
   GetRiscFirmwareVersion(record, header);
@@ -237,7 +233,8 @@ int GetRiscFirmwareVersionFromFlashImage(const uint8_t *image, const ILT_Region_
 int GetFCBootCodeVersion(const uint8_t *image, const ILT_Region_t *region, uint16_t deviceId,
                          SFlashComponentsVersion *record, uint32_t imageLength) {
   uint32_t length = 0;
-  const uint8_t *c = flashcomponents::ComponentWithAtLeast("GetFCBootCodeVersion", image, region, imageLength, 0, &length);
+  const uint8_t *c =
+      flashcomponents::ComponentWithAtLeast("GetFCBootCodeVersion", image, region, imageLength, 0, &length);
   if (!c || !record) return 0;
   flashcomponents::ImageBootCodesVersionForRegion(c, record, deviceId, region->regionType, length);
   return 1;
@@ -245,14 +242,13 @@ int GetFCBootCodeVersion(const uint8_t *image, const ILT_Region_t *region, uint1
 
 int GetPepFwVersion(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                     uint32_t imageLength) {
-  return PepVersion("GetPepFwVersion", "PEP FW", image, region, record ? record->PepFwVersion : nullptr,
-                    imageLength);
+  return PepVersion("GetPepFwVersion", "PEP FW", image, region, record ? record->PepFwVersion : nullptr, imageLength);
 }
 
 int GetPEPSoftROMVersion(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                          uint32_t imageLength) {
-  return PepVersion("GetPEPSoftROMVersion", "PEP SoftROM", image, region,
-                    record ? record->PepSoftRomVersion : nullptr, imageLength);
+  return PepVersion("GetPEPSoftROMVersion", "PEP SoftROM", image, region, record ? record->PepSoftRomVersion : nullptr,
+                    imageLength);
 }
 
 }  // extern "C"

@@ -32,14 +32,10 @@ enum {
 // 0x8032 iSCSI, 0x2031 FC), Tamra (0x8040 NIC, 0x8044 FCoE, 0x8042 iSCSI)
 // and Varek (the adapter's own device id, FC slots).
 int GetImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
-int GetK9TImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
-                        uint32_t length);
-int GetOrviaImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
-                          uint32_t length);
-int GetTamraImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
-                          uint32_t length);
-int GetVarekImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
-                          uint32_t length);
+int GetK9TImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
+int GetOrviaImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
+int GetTamraImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
+int GetVarekImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
 // The same into the BIOS, FCode and EFI versions of an SFlashComponentsVersion
 // record (Dovo family, image analysis, boot code region read from flash).
 int GetImageBootCodesVersion(const uint8_t *component, SFlashComponentsVersion *record, uint16_t bootCodeType,

@@ -15,8 +15,8 @@ extern "C" {
 // Statuses of the component walks and dispatchers, by the kind that failed.
 enum {
   COMPONENT_WALK_BAD_INPUT = -1,  // no record, or a table whose header or entries lie outside the image
-  COMPONENT_NIC_BOOT_CODE = -5,        // also the Orvia FC boot code and the Varek signature region
-  COMPONENT_MPI = -6,                  // MPI firmware or configuration parameters
+  COMPONENT_NIC_BOOT_CODE = -5,   // also the Orvia FC boot code and the Varek signature region
+  COMPONENT_MPI = -6,             // MPI firmware or configuration parameters
   COMPONENT_EDC_FIRMWARE = -7,
   COMPONENT_BOOT_CODE = -8,  // FCoE, iSCSI or FC boot code; Varek MPI firmware
   COMPONENT_RISC_FIRMWARE = -9,
@@ -54,8 +54,8 @@ inline bool TableInImage(const uint8_t *image, uint32_t imageLength) {
 // another chip revision (when chipRev is given). The count of entries
 // dispatched, or the first nonzero status (its low 16 bits, signed).
 template <class Dispatch>
-int WalkComponents(const char *fn, const uint8_t *image, int16_t cardType, bool filterCardType,
-                   const uint16_t *chipRev, Dispatch dispatch) {
+int WalkComponents(const char *fn, const uint8_t *image, int16_t cardType, bool filterCardType, const uint16_t *chipRev,
+                   Dispatch dispatch) {
   const ILT_Header_t *t = reinterpret_cast<const ILT_Header_t *>(image);
   const int n = t->numberOfEntries;
   int count = 0;
@@ -87,8 +87,8 @@ struct DispatchEntry {
 // 0 for no entry, a code not in the table or a passing check; else the
 // entry's status.
 template <class V, class Arg, size_t N>
-int DispatchRegion(const char *fn, const DispatchEntry<V, Arg> (&table)[N], const ILT_Region_t *r,
-                   const uint8_t *image, V *record, Arg arg, uint32_t imageLength) {
+int DispatchRegion(const char *fn, const DispatchEntry<V, Arg> (&table)[N], const ILT_Region_t *r, const uint8_t *image,
+                   V *record, Arg arg, uint32_t imageLength) {
   if (!r) return 0;
   for (const DispatchEntry<V, Arg> &e : table) {
     if (e.code != r->regionType) continue;

@@ -67,9 +67,9 @@ int NicFirmware(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, 
 }
 
 // Boot code checks bound to their boot code type.
-#define BOOT_CHECK(name, function, type)                                                                  \
+#define BOOT_CHECK(name, function, type)                                                           \
   int name(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) { \
-    return function(i, r, type, v, l);                                                                    \
+    return function(i, r, type, v, l);                                                             \
   }
 BOOT_CHECK(FCoEBoot8001, ValidateFCoEBootCode, 0x8001)
 BOOT_CHECK(NicBoot8000, ValidateNICBootCode, 0x8000)
@@ -177,26 +177,22 @@ int RunBootCheck(const BootCheck &b, const uint8_t *image, const ILT_Region_t *r
 const BootCheck kNicBoot = {"ValidateNICBootCode", ValidateNICPciHeaders, GetImageVersions, 0x8000, true};
 const BootCheck kFCoEBoot = {"ValidateFCoEBootCode", ValidateFCoEPciHeaders, GetImageVersions, 0x8001, true};
 const BootCheck kK9TNicBoot = {"ValidateK9TNICBootCode", ValidateNICPciHeaders, GetK9TImageVersions, 0x8020, true};
-const BootCheck kK9TFCoEBoot = {"ValidateK9TFCoEBootCode", ValidateFCoEPciHeaders, GetK9TImageVersions, 0x8021,
-                                true};
+const BootCheck kK9TFCoEBoot = {"ValidateK9TFCoEBootCode", ValidateFCoEPciHeaders, GetK9TImageVersions, 0x8021, true};
 const BootCheck kK9TiSCSIBoot = {"ValidateK9TiSCSIBootCode", ValidateiSCSIPciHeaders, GetK9TImageVersions, 0x8022,
                                  true};
-const BootCheck kK9TPartition = {"ValidateK9TNICPartition", ValidateNICPartitionPciHeaders, GetK9TImageVersions,
-                                 0x8023, false};
-const BootCheck kOrviaNicBoot = {"ValidateOrviaNICBootCode", ValidateNICPciHeaders, GetOrviaImageVersions, -1,
+const BootCheck kK9TPartition = {"ValidateK9TNICPartition", ValidateNICPartitionPciHeaders, GetK9TImageVersions, 0x8023,
                                  false};
+const BootCheck kOrviaNicBoot = {"ValidateOrviaNICBootCode", ValidateNICPciHeaders, GetOrviaImageVersions, -1, false};
 const BootCheck kOrviaFCoEBoot = {"ValidateOrviaFCoEBootCode", ValidateFCoEPciHeaders, GetOrviaImageVersions, -1,
                                   false};
-const BootCheck kOrviaiSCSIBoot = {"ValidateOrviaiSCSIBootCode", ValidateiSCSIPciHeaders, GetOrviaImageVersions,
-                                   -1, false};
-const BootCheck kOrviaFCBoot = {"ValidateOrviaFCBootCode", ValidateFCoEPciHeaders, GetOrviaImageVersions, -1,
-                                false};
-const BootCheck kTamraNicBoot = {"ValidateTamraNICBootCode", ValidateNICPciHeaders, GetTamraImageVersions, -1,
-                                 false};
+const BootCheck kOrviaiSCSIBoot = {"ValidateOrviaiSCSIBootCode", ValidateiSCSIPciHeaders, GetOrviaImageVersions, -1,
+                                   false};
+const BootCheck kOrviaFCBoot = {"ValidateOrviaFCBootCode", ValidateFCoEPciHeaders, GetOrviaImageVersions, -1, false};
+const BootCheck kTamraNicBoot = {"ValidateTamraNICBootCode", ValidateNICPciHeaders, GetTamraImageVersions, -1, false};
 const BootCheck kTamraFCoEBoot = {"ValidateTamraFCoEBootCode", ValidateFCoEPciHeaders, GetTamraImageVersions, -1,
                                   false};
-const BootCheck kTamraiSCSIBoot = {"ValidateTamraiSCSIBootCode", ValidateiSCSIPciHeaders, GetTamraImageVersions,
-                                   -1, false};
+const BootCheck kTamraiSCSIBoot = {"ValidateTamraiSCSIBootCode", ValidateiSCSIPciHeaders, GetTamraImageVersions, -1,
+                                   false};
 
 void CopyMbiVersion(const ILT_Header_t *t, SFlashImageVersion *v) {
   v->MultibootNew[0] = t->imageVerMajor;
@@ -213,8 +209,7 @@ void CopyBuildDate(const ILT_Header_t *t, SFlashImageVersion *v) {
 // The walk of one converged family: header fields, then the entries.
 template <class Visit>
 int ConvergedWalk(const char *fn, const uint8_t *image, int16_t cardType, SFlashImageVersion *v,
-                  const uint16_t *chipRevFilter, uint32_t imageLength, bool ffvAndDate, bool date,
-                  Visit dispatch) {
+                  const uint16_t *chipRevFilter, uint32_t imageLength, bool ffvAndDate, bool date, Visit dispatch) {
   PADMLogMessage(CORE_MSG_DEBUG, "%s: for cardtype %d", fn, cardType);
   if (!image) return 0;
   if (!v || !TableInImage(image, imageLength)) {
@@ -246,12 +241,11 @@ int ConvergedWalk(const char *fn, const uint8_t *image, int16_t cardType, SFlash
 
 extern "C" {
 
-int ValidateImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
-                   uint32_t imageLength) {
+int ValidateImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record, uint32_t imageLength) {
   return Dispatch("ValidateImages", kEarliest, region, image, record, 0, imageLength);
 }
-int ValidateK9TImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
-                      uint16_t chipRev, uint32_t imageLength) {
+int ValidateK9TImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record, uint16_t chipRev,
+                      uint32_t imageLength) {
   return Dispatch("ValidateK9TImages", kK9T, region, image, record, chipRev, imageLength);
 }
 int ValidateOrviaImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
@@ -272,8 +266,9 @@ int ValidateImageComponents(const uint8_t *image, uint16_t, int16_t cardType, SF
 
 int ValidateK9TImageComponents(const uint8_t *image, uint16_t, int16_t cardType, SFlashImageVersion *record,
                                uint16_t chipRev, uint32_t imageLength) {
-  return ConvergedWalk("ValidateK9TImageComponents", image, cardType, record, nullptr, imageLength, false, false,
-                       [&](const ILT_Region_t *r) { return ValidateK9TImages(r, image, record, chipRev, imageLength); });
+  return ConvergedWalk(
+      "ValidateK9TImageComponents", image, cardType, record, nullptr, imageLength, false, false,
+      [&](const ILT_Region_t *r) { return ValidateK9TImages(r, image, record, chipRev, imageLength); });
 }
 
 int ValidateOrviaImageComponents(const uint8_t *image, uint16_t, int16_t cardType, SFlashImageVersion *record,

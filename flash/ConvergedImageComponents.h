@@ -34,10 +34,9 @@ int ValidateTamraImageComponents(const uint8_t *image, uint16_t count, int16_t c
                                  uint16_t chipRev, uint32_t imageLength);
 
 // Dispatchers: 0 valid (or a code the family does not check), else the status.
-int ValidateImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
-                   uint32_t imageLength);
-int ValidateK9TImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
-                      uint16_t chipRev, uint32_t imageLength);
+int ValidateImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record, uint32_t imageLength);
+int ValidateK9TImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record, uint16_t chipRev,
+                      uint32_t imageLength);
 int ValidateOrviaImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,
                         uint32_t imageLength);
 int ValidateTamraImages(const ILT_Region_t *region, const uint8_t *image, SFlashImageVersion *record,

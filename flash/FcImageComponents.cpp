@@ -15,8 +15,8 @@ using flashcomponents::ComponentWithAtLeast;
 using flashcomponents::ReadVersionBytesDown;
 using flashcomponents::ReadWordVersion;
 
-constexpr uint32_t kWordVersionBytes = 28;  // through the word at 24
-constexpr uint32_t kPepVersionBytes = 80;   // through byte 79
+constexpr uint32_t kWordVersionBytes = 28;   // through the word at 24
+constexpr uint32_t kPepVersionBytes = 80;    // through byte 79
 constexpr uint32_t kConfigVersionBytes = 8;  // through byte 7
 
 // Version bytes 7, 6, 5, 4 of a configuration component.
@@ -44,8 +44,7 @@ int PepVersion(const char *fn, const uint8_t *image, const ILT_Region_t *region,
 }
 
 // The low bytes of the big-endian words at 16, 20, 24 (MPI firmware, SoftROM).
-int WordVersion(const char *fn, const uint8_t *image, const ILT_Region_t *region, uint8_t *slot,
-                uint32_t imageLength) {
+int WordVersion(const char *fn, const uint8_t *image, const ILT_Region_t *region, uint8_t *slot, uint32_t imageLength) {
   uint32_t length = 0;
   const uint8_t *c = ComponentWithAtLeast(fn, image, region, imageLength, kWordVersionBytes, &length);
   if (!c || !slot) return 0;
@@ -74,9 +73,9 @@ int VarekRisc(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, co
 int VarekBoot(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, const SubSystemInfo *s, uint32_t l) {
   return ValidateVarekFCBootCode(i, r, DeviceId(s), v, l);
 }
-#define VAREK_CHECK(name, function)                                                                    \
+#define VAREK_CHECK(name, function)                                                                             \
   int name(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, const SubSystemInfo *, uint32_t l) { \
-    return function(i, r, v, l);                                                                       \
+    return function(i, r, v, l);                                                                                \
   }
 VAREK_CHECK(VarekTrunking, ValidateVarekTrunkingPepFw)
 VAREK_CHECK(VarekSignature, ValidateVarekSignatureRegion)
@@ -108,9 +107,9 @@ int GenericBoot(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion
                 uint32_t l) {
   return ValidateDovoFCBootCode(i, r, DeviceId(s), v, l);
 }
-#define GENERIC_CHECK(name, function)                                                                          \
+#define GENERIC_CHECK(name, function)                                                                                \
   int name(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion *v, const SubSystemInfo *, uint32_t l) { \
-    return function(i, r, v, l);                                                                               \
+    return function(i, r, v, l);                                                                                     \
   }
 GENERIC_CHECK(GenericPreload, ValidateFwPreloadArea)
 GENERIC_CHECK(GenericSignature, ValidateDovoSignatureRegion)
@@ -189,8 +188,10 @@ int FcWalk(const char *fn, const uint8_t *image, int16_t cardType, bool filter, 
   const uint16_t chipRev = info->ChipRevision;
   const int result = flashcomponents::WalkComponents(fn, image, cardType, filter, filter ? &chipRev : nullptr, visit);
   if (result >= 0) {
-    if (filter) PADMLogMessage(CORE_MSG_DEBUG, "%s: Validated %d images for cardtype %d", fn, result, cardType);
-    else PADMLogMessage(CORE_MSG_DEBUG, "%s: Validated %d images.", fn, result);
+    if (filter)
+      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validated %d images for cardtype %d", fn, result, cardType);
+    else
+      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validated %d images.", fn, result);
   }
   return result;
 }
@@ -259,8 +260,7 @@ int ValidateGenericImages(const ILT_Region_t *region, const uint8_t *image, SFla
                           const SubSystemInfo *info, uint32_t imageLength) {
   PADMLogMessage(CORE_MSG_DEBUG, "ValidateGenericImages: fcDeviceID = 0x%x", DeviceId(info));
   if (region) PADMLogMessage(CORE_MSG_DEBUG, "ValidateGenericImages: region = 0x%x", region->regionType);
-  return flashcomponents::DispatchRegion("ValidateGenericImages", kGeneric, region, image, record, info,
-                                         imageLength);
+  return flashcomponents::DispatchRegion("ValidateGenericImages", kGeneric, region, image, record, info, imageLength);
 }
 
 int ValidateVarekSignatureRegion(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *,
@@ -281,8 +281,7 @@ int ValidateVarekPepFw(const uint8_t *image, const ILT_Region_t *region, SFlashI
 }
 int ValidateVarekPepSoftROM(const uint8_t *image, const ILT_Region_t *region, SFlashImageVersion *record,
                             uint32_t imageLength) {
-  return PepVersion("ValidateVarekPepSoftROM", image, region, record ? record->BootloaderNew : nullptr, 3,
-                    imageLength);
+  return PepVersion("ValidateVarekPepSoftROM", image, region, record ? record->BootloaderNew : nullptr, 3, imageLength);
 }
 
 int ValidateVarekFCBootCode(const uint8_t *image, const ILT_Region_t *region, uint16_t deviceId,
@@ -351,8 +350,7 @@ int ValidateMpiFw(const uint8_t *image, const ILT_Region_t *region, SFlashCompon
 }
 int ValidateMPISoftROM(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                        uint32_t imageLength) {
-  return WordVersion("ValidateMPISoftROM", image, region, record ? record->MpiSoftRomVersion : nullptr,
-                     imageLength);
+  return WordVersion("ValidateMPISoftROM", image, region, record ? record->MpiSoftRomVersion : nullptr, imageLength);
 }
 int ValidatePepFw(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                   uint32_t imageLength) {
@@ -360,8 +358,7 @@ int ValidatePepFw(const uint8_t *image, const ILT_Region_t *region, SFlashCompon
 }
 int ValidatePEPSoftROM(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                        uint32_t imageLength) {
-  return PepVersion("ValidatePEPSoftROM", image, region, record ? record->PepSoftRomVersion : nullptr, 4,
-                    imageLength);
+  return PepVersion("ValidatePEPSoftROM", image, region, record ? record->PepSoftRomVersion : nullptr, 4, imageLength);
 }
 int ValidatePEPBoardConfig(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                            uint32_t imageLength) {
@@ -380,8 +377,7 @@ int ValidateFcBoardConfig(const uint8_t *image, const ILT_Region_t *region, SFla
 }
 int ValidatePCIeSerdes(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
                        uint32_t imageLength) {
-  return ConfigVersion("ValidatePCIeSerdes", image, region, record ? record->PcieSerdesVersion : nullptr,
-                       imageLength);
+  return ConfigVersion("ValidatePCIeSerdes", image, region, record ? record->PcieSerdesVersion : nullptr, imageLength);
 }
 int ValidateFcSoftROM(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *,
                       uint32_t imageLength) {

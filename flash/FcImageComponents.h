@@ -29,8 +29,8 @@ enum : uint32_t {
 
 int ValidateVarekImageComponents(const uint8_t *image, uint16_t count, int16_t cardType, SFlashImageVersion *record,
                                  const SubSystemInfo *info, uint32_t imageLength);
-int ValidateDovoImageComponents(const uint8_t *image, uint16_t count, int16_t cardType,
-                                SFlashComponentsVersion *record, const SubSystemInfo *info, uint32_t imageLength);
+int ValidateDovoImageComponents(const uint8_t *image, uint16_t count, int16_t cardType, SFlashComponentsVersion *record,
+                                const SubSystemInfo *info, uint32_t imageLength);
 // Every region entry, whatever its card type and chip revision.
 int ValidateGenericImageComponents(const uint8_t *image, SFlashComponentsVersion *record, const SubSystemInfo *info,
                                    uint32_t imageLength);

@@ -1,6 +1,7 @@
 #include "flash/ImageComponentVersion.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 #include "core/CoreConsole.h"
@@ -29,11 +30,53 @@ void PrintBootVersions(const char *kind, const uint8_t *bios, const uint8_t *fco
   Print("EFI %sversion: %d.%d.%d", kind, efi[0], efi[1], efi[2]);
 }
 
-// Runs a component check; 0 when it passes, else status.
-int Checked(const char *what, int passed, int status) {
-  if (!passed) return status;
-  PADMLogMessage(CORE_MSG_DEBUG, "%s: %s OK", kFn, what);
-  return 0;
+using Reader = int (*)(const uint8_t *image, const ILT_Region_t *region, SFlashComponentsVersion *record,
+                       uint32_t imageLength);
+
+// One region code of the report: its reader or check, the status of a
+// failed check (0: the result is not a status), and the printed version.
+struct ReportEntry {
+  uint16_t code;
+  const char *what;
+  Reader read;
+  int status;
+  const char *label;
+  const char *format;  // of the version's parts
+  size_t slot;         // offset of the version in the record
+  int parts;
+};
+
+#define SLOT(field) offsetof(SFlashComponentsVersion, field)
+const ReportEntry kReport[] = {
+    {0x01, "Firmware", GetRiscFirmwareVersionFromFlashImage, 0, "Firmware version", "%d", SLOT(RiscFwVersion), 3},
+    {0x13, "Fw Preload Area", ValidateFwPreloadArea, COMPONENT_FW_PRELOAD, "Fw Preload Area version", "%02x",
+     SLOT(FwPreloadVersion), 3},
+    {0x9E, "Signature region", ValidateDovoSignatureRegion, COMPONENT_SIGNATURE_REGION, nullptr, nullptr, 0, 0},
+    {0xBA, "FC Board Config", ValidateFcBoardConfig, COMPONENT_FC_BOARD_CONFIG, "FC Board Config version", "%02x",
+     SLOT(FcBoardConfigVersion), 3},
+    {0xCF, "PEP Board Config", ValidatePEPBoardConfig, COMPONENT_PEP_BOARD_CONFIG, "FEP Board Config version", "%02d",
+     SLOT(PepBoardConfigVersion), 3},
+    {0xD1, "PEP Firmware", GetPepFwVersion, 0, "PEP Firmware version", "%02d", SLOT(PepFwVersion), 4},
+    {0xD2, "PEP SoftROM", GetPEPSoftROMVersion, 0, "PEP SoftROM version", "%02d", SLOT(PepSoftRomVersion), 4},
+    {0xD3, "MPI Firmware", ValidateMpiFw, 0, "MPI Fw version", "%02d", SLOT(MpiFwVersion), 4},
+    {0x101, "MPI SoftROM", ValidateMPISoftROM, 0, "MPI SoftROM version", "%02d", SLOT(MpiSoftRomVersion), 4},
+    {0x102, "PCIe Serdes", ValidatePCIeSerdes, COMPONENT_PCIE_SERDES, "PCIe Serdes version", "%02d",
+     SLOT(PcieSerdesVersion), 3},
+    {0x103, "FC SoftROM", ValidateFcSoftROM, COMPONENT_FC_SOFTROM, "FC SoftROM version", "%02d", SLOT(FcSoftRomVersion),
+     3},
+};
+#undef SLOT
+
+// "label: p.p.p[.p]" with each part in the entry's format.
+void PrintVersion(const ReportEntry &e, const SFlashComponentsVersion *record) {
+  const uint8_t *v = reinterpret_cast<const uint8_t *>(record) + e.slot;
+  char line[256];
+  int at = snprintf(line, sizeof line, "%s: ", e.label);
+  for (int i = 0; i < e.parts && at > 0 && static_cast<size_t>(at) + 1 < sizeof line; ++i) {
+    if (i) line[at++] = '.';
+    at += snprintf(line + at, sizeof line - static_cast<size_t>(at), e.format, v[i]);
+  }
+  pafxPrint(line);
 }
 
 }  // namespace
@@ -49,91 +92,28 @@ int GetFlashImageComponentVersion(const ILT_Region_t *region, const uint8_t *ima
   Print("Region VerLen=0x%X", region->regionVerLen);
   Print("SwapModeCardType=0x%04X", region->swapModeCardType);
   if (!rec) return 0;
-  const uint8_t *v = nullptr;
-  int status = 0;
-  switch (region->regionType) {
-    case 0x07:
-    case 0x11: {
-      const bool expansion = region->regionType == flashcomponents::kBootCodeExpansionRegion;
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating Bootcode%s...", kFn, expansion ? " expansion" : "");
-      GetFCBootCodeVersion(image, region, deviceId, rec, imageLength);
-      if (expansion) PrintBootVersions("Exp. ", rec->BiosExpVersion, rec->FcodeExpVersion, rec->EfiExpVersion);
-      else PrintBootVersions("", rec->BiosVersion, rec->FcodeVersion, rec->EfiVersion);
-      break;
-    }
-    case 0x01:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating Firmware...", kFn);
-      GetRiscFirmwareVersionFromFlashImage(image, region, rec, imageLength);
-      v = rec->RiscFwVersion;
-      Print("Firmware version: %d.%d.%d", v[0], v[1], v[2]);
-      break;
-    case 0x13:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating Fw Preload Area...", kFn);
-      status = Checked("Fw Preload Area", ValidateFwPreloadArea(image, region, rec, imageLength),
-                       COMPONENT_FW_PRELOAD);
-      v = rec->FwPreloadVersion;
-      if (!status) Print("Fw Preload Area version: %02x.%02x.%02x", v[0], v[1], v[2]);
-      break;
-    case 0x9E:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating Signature region...", kFn);
-      status = Checked("Signature region", ValidateDovoSignatureRegion(image, region, rec, imageLength),
-                       COMPONENT_SIGNATURE_REGION);
-      break;
-    case 0xBA:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating FC Board Config...", kFn);
-      status = Checked("FC Board Config", ValidateFcBoardConfig(image, region, rec, imageLength),
-                       COMPONENT_FC_BOARD_CONFIG);
-      v = rec->FcBoardConfigVersion;
-      if (!status) Print("FC Board Config version: %02x.%02x.%02x", v[0], v[1], v[2]);
-      break;
-    case 0xCF:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating PEP Board Config...", kFn);
-      status = Checked("PEP Board Config", ValidatePEPBoardConfig(image, region, rec, imageLength),
-                       COMPONENT_PEP_BOARD_CONFIG);
-      v = rec->PepBoardConfigVersion;
-      if (!status) Print("FEP Board Config version: %02d.%02d.%02d", v[0], v[1], v[2]);
-      break;
-    case 0xD1:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating PEP Firmware...", kFn);
-      GetPepFwVersion(image, region, rec, imageLength);
-      v = rec->PepFwVersion;
-      Print("PEP Firmware version: %02d.%02d.%02d.%02d", v[0], v[1], v[2], v[3]);
-      break;
-    case 0xD2:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating PEP SoftROM...", kFn);
-      GetPEPSoftROMVersion(image, region, rec, imageLength);
-      v = rec->PepSoftRomVersion;
-      Print("PEP SoftROM version: %02d.%02d.%02d.%02d", v[0], v[1], v[2], v[3]);
-      break;
-    case 0xD3:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating MPI Firmware...", kFn);
-      ValidateMpiFw(image, region, rec, imageLength);
-      v = rec->MpiFwVersion;
-      Print("MPI Fw version: %02d.%02d.%02d.%02d", v[0], v[1], v[2], v[3]);
-      break;
-    case 0x101:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating MPI SoftROM...", kFn);
-      ValidateMPISoftROM(image, region, rec, imageLength);
-      v = rec->MpiSoftRomVersion;
-      Print("MPI SoftROM version: %02d.%02d.%02d.%02d", v[0], v[1], v[2], v[3]);
-      break;
-    case 0x102:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating PCIe Serdes...", kFn);
-      status = Checked("PCIe Serdes", ValidatePCIeSerdes(image, region, rec, imageLength), COMPONENT_PCIE_SERDES);
-      v = rec->PcieSerdesVersion;
-      if (!status) Print("PCIe Serdes version: %02d.%02d.%02d", v[0], v[1], v[2]);
-      break;
-    case 0x103:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating FC SoftROM...", kFn);
-      status = Checked("FC SoftROM", ValidateFcSoftROM(image, region, rec, imageLength), COMPONENT_FC_SOFTROM);
-      v = rec->FcSoftRomVersion;
-      if (!status) Print("FC SoftROM version: %02d.%02d.%02d", v[0], v[1], v[2]);
-      break;
-    default:
-      PADMLogMessage(CORE_MSG_DEBUG, "%s: Unrecognized Image Type...", kFn);
-      break;
+  const uint16_t code = region->regionType;
+  if (code == flashcomponents::kBootCodeRegion || code == flashcomponents::kBootCodeExpansionRegion) {
+    const bool expansion = code == flashcomponents::kBootCodeExpansionRegion;
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating Bootcode%s...", kFn, expansion ? " expansion" : "");
+    GetFCBootCodeVersion(image, region, deviceId, rec, imageLength);
+    if (expansion)
+      PrintBootVersions("Exp. ", rec->BiosExpVersion, rec->FcodeExpVersion, rec->EfiExpVersion);
+    else
+      PrintBootVersions("", rec->BiosVersion, rec->FcodeVersion, rec->EfiVersion);
+    return 0;
   }
-  return status;
+  for (const ReportEntry &e : kReport) {
+    if (e.code != code) continue;
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: Validating %s...", kFn, e.what);
+    const int passed = e.read(image, region, rec, imageLength);
+    if (e.status && !passed) return e.status;
+    if (e.status) PADMLogMessage(CORE_MSG_DEBUG, "%s: %s OK", kFn, e.what);
+    if (e.label) PrintVersion(e, rec);
+    return 0;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: Unrecognized Image Type...", kFn);
+  return 0;
 }
 
 }  // extern "C"

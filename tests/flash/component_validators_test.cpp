@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "flash/ComponentValidators.h"
-#include "flash/FlashChecksum.h"
 #include "flash/ComponentVersions.h"
 #include "flash/ConvergedImageComponents.h"
+#include "flash/FlashChecksum.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 
@@ -98,8 +98,8 @@ TEST(NicFirmwareValidators, K9TGateAndSummedLength) {
   struct Case {
     uint16_t code, regionRev, adapterRev;
     int result;
-  } cases[] = {{0x74, 0x53, 0x53, 1}, {0x74, 0, 0x53, 0}, {0x97, 0, 0x58, 0}, {0x97, 0x58, 0x58, 0},
-               {0x97, 0x59, 0x58, 1}, {0x70, 0x58, 0x58, 1}};
+  } cases[] = {{0x74, 0x53, 0x53, 1}, {0x74, 0, 0x53, 0},    {0x97, 0, 0x58, 0},
+               {0x97, 0x58, 0x58, 0}, {0x97, 0x59, 0x58, 1}, {0x70, 0x58, 0x58, 1}};
   for (const Case &c : cases) {
     OneComponent one(c.code, broken, v, c.regionRev);
     EXPECT_EQ(ValidateK9TFirmwareImage(one.image.data(), one.entry(), nullptr, c.adapterRev, one.size()), c.result)
@@ -263,8 +263,7 @@ TEST(BootCodeVersions, BrokenChainsStopTheWalk) {
     Bytes chain = BuildOptionRomChain(specs);
     c.patch(chain);
     SFlashComponentsVersion rec{};
-    EXPECT_EQ(GetImageBootCodesVersion(chain.data(), &rec, 0x2532, static_cast<uint32_t>(chain.size())), 3)
-        << c.what;
+    EXPECT_EQ(GetImageBootCodesVersion(chain.data(), &rec, 0x2532, static_cast<uint32_t>(chain.size())), 3) << c.what;
     EXPECT_EQ(rec.BiosVersion[0], 1) << c.what;  // the first image's version stays
   }
 }

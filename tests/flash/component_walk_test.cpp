@@ -41,12 +41,18 @@ struct Walk {
     const uint8_t *p = b.data();
     const uint32_t n = static_cast<uint32_t>(b.size());
     switch (family) {
-      case ComponentFamily::kEarliest: return ValidateImageComponents(p, 0, cardType, &image, n);
-      case ComponentFamily::kK9T: return ValidateK9TImageComponents(p, 0, cardType, &image, chipRev, n);
-      case ComponentFamily::kOrvia: return ValidateOrviaImageComponents(p, 0, cardType, &image, chipRev, n);
-      case ComponentFamily::kTamra: return ValidateTamraImageComponents(p, 0, cardType, &image, chipRev, n);
-      case ComponentFamily::kVarek: return ValidateVarekImageComponents(p, 0, cardType, &image, &info, n);
-      case ComponentFamily::kDovo: return ValidateDovoImageComponents(p, 0, cardType, &components, &info, n);
+      case ComponentFamily::kEarliest:
+        return ValidateImageComponents(p, 0, cardType, &image, n);
+      case ComponentFamily::kK9T:
+        return ValidateK9TImageComponents(p, 0, cardType, &image, chipRev, n);
+      case ComponentFamily::kOrvia:
+        return ValidateOrviaImageComponents(p, 0, cardType, &image, chipRev, n);
+      case ComponentFamily::kTamra:
+        return ValidateTamraImageComponents(p, 0, cardType, &image, chipRev, n);
+      case ComponentFamily::kVarek:
+        return ValidateVarekImageComponents(p, 0, cardType, &image, &info, n);
+      case ComponentFamily::kDovo:
+        return ValidateDovoImageComponents(p, 0, cardType, &components, &info, n);
     }
     return 0;
   }
@@ -60,26 +66,64 @@ struct FamilyCase {
 
 const std::vector<FamilyCase> &Families() {
   static const std::vector<FamilyCase> cases = {
-      {"earliest", ComponentFamily::kEarliest, {{0x01, -9}, {0x07, -8}, {0x2E, -5}, {0x40, -6}, {0x41, -6}, {0x45, -7}}},
+      {"earliest",
+       ComponentFamily::kEarliest,
+       {{0x01, -9}, {0x07, -8}, {0x2E, -5}, {0x40, -6}, {0x41, -6}, {0x45, -7}}},
       {"K9T",
        ComponentFamily::kK9T,
-       {{0x07, -8}, {0x2E, -5}, {0x4F, -8}, {0x70, -12}, {0x71, 0}, {0x72, -10}, {0x73, -11}, {0x74, -13}, {0x97, -13},
+       {{0x07, -8},
+        {0x2E, -5},
+        {0x4F, -8},
+        {0x70, -12},
+        {0x71, 0},
+        {0x72, -10},
+        {0x73, -11},
+        {0x74, -13},
+        {0x97, -13},
         {0x81, 0}}},
       {"Orvia",
        ComponentFamily::kOrvia,
-       {{0x01, -9}, {0x07, -5}, {0x2E, -5}, {0x4F, -8}, {0x70, -12}, {0x72, -10}, {0x73, -11}, {0x97, -13}, {0xA2, -8},
+       {{0x01, -9},
+        {0x07, -5},
+        {0x2E, -5},
+        {0x4F, -8},
+        {0x70, -12},
+        {0x72, -10},
+        {0x73, -11},
+        {0x97, -13},
+        {0xA2, -8},
         {0xA4, -9}}},
       {"Tamra",
        ComponentFamily::kTamra,
-       {{0x01, -9}, {0x2E, -5}, {0x4F, -8}, {0x70, -12}, {0x72, -10}, {0x73, -11}, {0x97, -13}, {0xA2, -8}, {0xA3, 0},
-        {0xA4, -9}, {0xB1, 0}}},
+       {{0x01, -9},
+        {0x2E, -5},
+        {0x4F, -8},
+        {0x70, -12},
+        {0x72, -10},
+        {0x73, -11},
+        {0x97, -13},
+        {0xA2, -8},
+        {0xA3, 0},
+        {0xA4, -9},
+        {0xB1, 0}}},
       {"Varek",
        ComponentFamily::kVarek,
        {{0x01, -9}, {0x07, -8}, {0x66, -34}, {0x9E, -5}, {0xD1, -33}, {0xD2, -33}, {0xD3, -8}, {0xE1, -8}}},
       {"Dovo",
        ComponentFamily::kDovo,
-       {{0x01, -9}, {0x07, -8}, {0x11, -8}, {0x13, -38}, {0x9E, -36}, {0xBA, -39}, {0xCF, -40}, {0xD1, -33},
-        {0xD2, -31}, {0xD3, -37}, {0x101, -41}, {0x102, -42}, {0x103, -43}}},
+       {{0x01, -9},
+        {0x07, -8},
+        {0x11, -8},
+        {0x13, -38},
+        {0x9E, -36},
+        {0xBA, -39},
+        {0xCF, -40},
+        {0xD1, -33},
+        {0xD2, -31},
+        {0xD3, -37},
+        {0x101, -41},
+        {0x102, -42},
+        {0x103, -43}}},
   };
   return cases;
 }
@@ -157,11 +201,13 @@ TEST(ComponentWalks, SignatureRegionOfTheTwoFamilies) {
     int dovo, varek;
   } cases[] = {
       {"good", BuildSignatureRegion(v), 13, 8},
-      {"bad sum", [&] {
+      {"bad sum",
+       [&] {
          Bytes b = BuildSignatureRegion(v);
          b[400] ^= 1;
          return b;
-       }(), -36, 8},
+       }(),
+       -36, 8},
       {"no tail signature", BuildSignatureRegion(v, 512, false), -36, 8},
       {"covered length past the region", BuildSignatureRegion(v, 512, true, 516), -36, 8},
       {"shorter than the tail", Bytes(388, 0), -36, 8},

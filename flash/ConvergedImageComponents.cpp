@@ -22,9 +22,10 @@ int Dispatch(const char *fn, const Entry (&table)[N], const ILT_Region_t *r, con
   return flashcomponents::DispatchRegion(fn, table, r, image, v, chipRev, length);
 }
 
-// Checks as dispatcher entries.
-int Risc8(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateRiscFirmwareImage(i, r, v, l);
+// A check that does not read the chip revision, as a dispatcher check.
+template <int (*F)(const uint8_t *, const ILT_Region_t *, SFlashImageVersion *, uint32_t)>
+int AnyRev(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
+  return F(i, r, v, l);
 }
 int Risc32(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
   return ValidateRiscFirmwareImageGeneric(i, r, v, RISC_FW_ATTR_FC, l);
@@ -32,100 +33,54 @@ int Risc32(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint1
 int Risc16(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
   return ValidateRiscFirmwareImageGeneric(i, r, v, RISC_FW_ATTR_FCOE, l);
 }
-int MpiFw(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateMpiFirmwareImage(i, r, v, l);
-}
-int MpiCfg(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateMpiConfigParamImage(i, r, v, l);
-}
-int Edc(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateEdcFirmwareImage(i, r, v, l);
-}
-int CrbFixed(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t c, uint32_t l) {
-  return ValidateCRBinitImage(i, r, v, c, l);
-}
-int BootloaderFixed(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t c, uint32_t l) {
-  return ValidateBootloaderImage(i, r, v, c, l);
-}
-int PegtuneFixed(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t c, uint32_t l) {
-  return ValidatePegtuneImage(i, r, v, c, l);
-}
-int K9TFirmware(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t c, uint32_t l) {
-  return ValidateK9TFirmwareImage(i, r, v, c, l);
-}
-int CrbGeneric(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateCRBinitImageGeneric(i, r, v, l);
-}
-int BootloaderGeneric(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateBootloaderImageGeneric(i, r, v, l);
-}
-int PegtuneGeneric(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidatePegtuneImageGeneric(i, r, v, l);
-}
-int NicFirmware(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
-  return ValidateNicFirmwareImage(i, r, v, l);
-}
 
-// Boot code checks bound to their boot code type.
-#define BOOT_CHECK(name, function, type)                                                           \
-  int name(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) { \
-    return function(i, r, type, v, l);                                                             \
-  }
-BOOT_CHECK(FCoEBoot8001, ValidateFCoEBootCode, 0x8001)
-BOOT_CHECK(NicBoot8000, ValidateNICBootCode, 0x8000)
-BOOT_CHECK(K9TFCoEBoot, ValidateK9TFCoEBootCode, 0x8021)
-BOOT_CHECK(K9TNicBoot, ValidateK9TNICBootCode, 0x8020)
-BOOT_CHECK(K9TiSCSIBoot, ValidateK9TiSCSIBootCode, 0x8022)
-BOOT_CHECK(OrviaFCBoot, ValidateOrviaFCBootCode, 0x2031)
-BOOT_CHECK(OrviaNicBoot, ValidateOrviaNICBootCode, 0x8030)
-BOOT_CHECK(OrviaiSCSIBoot, ValidateOrviaiSCSIBootCode, 0x8032)
-BOOT_CHECK(OrviaFCoEBoot, ValidateOrviaFCoEBootCode, 0x8031)
-BOOT_CHECK(TamraNicBoot, ValidateTamraNICBootCode, 0x8040)
-BOOT_CHECK(TamraiSCSIBoot, ValidateTamraiSCSIBootCode, 0x8042)
-BOOT_CHECK(TamraFCoEBoot, ValidateTamraFCoEBootCode, 0x8044)
-#undef BOOT_CHECK
+// A boot code check bound to its boot code type.
+template <int (*F)(const uint8_t *, const ILT_Region_t *, uint16_t, SFlashImageVersion *, uint32_t), uint16_t Type>
+int Boot(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, uint16_t, uint32_t l) {
+  return F(i, r, Type, v, l);
+}
 
 const Entry kEarliest[] = {
-    {0x01, "FCoE firmware", Risc8, COMPONENT_RISC_FIRMWARE},
-    {0x07, "FCoE boot code", FCoEBoot8001, COMPONENT_BOOT_CODE},
-    {0x2E, "NIC boot code", NicBoot8000, COMPONENT_NIC_BOOT_CODE},
-    {0x40, "MPI firmware", MpiFw, COMPONENT_MPI},
-    {0x41, "MPI configuration parameters", MpiCfg, COMPONENT_MPI},
-    {0x45, "EDC PHY firmware", Edc, COMPONENT_EDC_FIRMWARE},
+    {0x01, "FCoE firmware", AnyRev<ValidateRiscFirmwareImage>, COMPONENT_RISC_FIRMWARE},
+    {0x07, "FCoE boot code", Boot<ValidateFCoEBootCode, 0x8001>, COMPONENT_BOOT_CODE},
+    {0x2E, "NIC boot code", Boot<ValidateNICBootCode, 0x8000>, COMPONENT_NIC_BOOT_CODE},
+    {0x40, "MPI firmware", AnyRev<ValidateMpiFirmwareImage>, COMPONENT_MPI},
+    {0x41, "MPI configuration parameters", AnyRev<ValidateMpiConfigParamImage>, COMPONENT_MPI},
+    {0x45, "EDC PHY firmware", AnyRev<ValidateEdcFirmwareImage>, COMPONENT_EDC_FIRMWARE},
 };
 const Entry kK9T[] = {
-    {0x07, "FCoE boot code", K9TFCoEBoot, COMPONENT_BOOT_CODE},
-    {0x2E, "NIC boot code", K9TNicBoot, COMPONENT_NIC_BOOT_CODE},
-    {0x4F, "iSCSI boot code", K9TiSCSIBoot, COMPONENT_BOOT_CODE},
-    {0x70, "CRBinit", CrbFixed, COMPONENT_CRBINIT},
+    {0x07, "FCoE boot code", Boot<ValidateK9TFCoEBootCode, 0x8021>, COMPONENT_BOOT_CODE},
+    {0x2E, "NIC boot code", Boot<ValidateK9TNICBootCode, 0x8020>, COMPONENT_NIC_BOOT_CODE},
+    {0x4F, "iSCSI boot code", Boot<ValidateK9TiSCSIBootCode, 0x8022>, COMPONENT_BOOT_CODE},
+    {0x70, "CRBinit", ValidateCRBinitImage, COMPONENT_CRBINIT},
     {0x71, "board config", nullptr, 0},
-    {0x72, "bootloader", BootloaderFixed, COMPONENT_BOOTLOADER},
-    {0x73, "pegtune", PegtuneFixed, COMPONENT_PEGTUNE},
-    {0x74, "firmware", K9TFirmware, COMPONENT_NIC_FIRMWARE},
-    {0x97, "firmware", K9TFirmware, COMPONENT_NIC_FIRMWARE},
+    {0x72, "bootloader", ValidateBootloaderImage, COMPONENT_BOOTLOADER},
+    {0x73, "pegtune", ValidatePegtuneImage, COMPONENT_PEGTUNE},
+    {0x74, "firmware", ValidateK9TFirmwareImage, COMPONENT_NIC_FIRMWARE},
+    {0x97, "firmware", ValidateK9TFirmwareImage, COMPONENT_NIC_FIRMWARE},
     {0x81, nullptr, nullptr, 0},
 };
 const Entry kOrvia[] = {
     {0x01, "FC firmware", Risc32, COMPONENT_RISC_FIRMWARE},
-    {0x07, "FC boot code", OrviaFCBoot, COMPONENT_NIC_BOOT_CODE},
-    {0x2E, "NIC boot code", OrviaNicBoot, COMPONENT_NIC_BOOT_CODE},
-    {0x4F, "iSCSI boot code", OrviaiSCSIBoot, COMPONENT_BOOT_CODE},
-    {0x70, "CRBinit", CrbGeneric, COMPONENT_CRBINIT},
-    {0x72, "bootloader", BootloaderGeneric, COMPONENT_BOOTLOADER},
-    {0x73, "pegtune", PegtuneGeneric, COMPONENT_PEGTUNE},
-    {0x97, "NIC firmware", NicFirmware, COMPONENT_NIC_FIRMWARE},
-    {0xA2, "FCoE boot code", OrviaFCoEBoot, COMPONENT_BOOT_CODE},
+    {0x07, "FC boot code", Boot<ValidateOrviaFCBootCode, 0x2031>, COMPONENT_NIC_BOOT_CODE},
+    {0x2E, "NIC boot code", Boot<ValidateOrviaNICBootCode, 0x8030>, COMPONENT_NIC_BOOT_CODE},
+    {0x4F, "iSCSI boot code", Boot<ValidateOrviaiSCSIBootCode, 0x8032>, COMPONENT_BOOT_CODE},
+    {0x70, "CRBinit", AnyRev<ValidateCRBinitImageGeneric>, COMPONENT_CRBINIT},
+    {0x72, "bootloader", AnyRev<ValidateBootloaderImageGeneric>, COMPONENT_BOOTLOADER},
+    {0x73, "pegtune", AnyRev<ValidatePegtuneImageGeneric>, COMPONENT_PEGTUNE},
+    {0x97, "NIC firmware", AnyRev<ValidateNicFirmwareImage>, COMPONENT_NIC_FIRMWARE},
+    {0xA2, "FCoE boot code", Boot<ValidateOrviaFCoEBootCode, 0x8031>, COMPONENT_BOOT_CODE},
     {0xA4, "FCoE firmware", Risc16, COMPONENT_RISC_FIRMWARE},
 };
 const Entry kTamra[] = {
     {0x01, "FC firmware", Risc32, COMPONENT_RISC_FIRMWARE},
-    {0x2E, "NIC boot code", TamraNicBoot, COMPONENT_NIC_BOOT_CODE},
-    {0x4F, "iSCSI boot code", TamraiSCSIBoot, COMPONENT_BOOT_CODE},
-    {0x70, "CRBinit", CrbGeneric, COMPONENT_CRBINIT},
-    {0x72, "bootloader", BootloaderGeneric, COMPONENT_BOOTLOADER},
-    {0x73, "pegtune", PegtuneGeneric, COMPONENT_PEGTUNE},
-    {0x97, "NIC firmware", NicFirmware, COMPONENT_NIC_FIRMWARE},
-    {0xA2, "FCoE boot code", TamraFCoEBoot, COMPONENT_BOOT_CODE},
+    {0x2E, "NIC boot code", Boot<ValidateTamraNICBootCode, 0x8040>, COMPONENT_NIC_BOOT_CODE},
+    {0x4F, "iSCSI boot code", Boot<ValidateTamraiSCSIBootCode, 0x8042>, COMPONENT_BOOT_CODE},
+    {0x70, "CRBinit", AnyRev<ValidateCRBinitImageGeneric>, COMPONENT_CRBINIT},
+    {0x72, "bootloader", AnyRev<ValidateBootloaderImageGeneric>, COMPONENT_BOOTLOADER},
+    {0x73, "pegtune", AnyRev<ValidatePegtuneImageGeneric>, COMPONENT_PEGTUNE},
+    {0x97, "NIC firmware", AnyRev<ValidateNicFirmwareImage>, COMPONENT_NIC_FIRMWARE},
+    {0xA2, "FCoE boot code", Boot<ValidateTamraFCoEBootCode, 0x8044>, COMPONENT_BOOT_CODE},
     {0xA3, "mini-dump template", nullptr, 0},
     {0xA4, "FCoE firmware", Risc16, COMPONENT_RISC_FIRMWARE},
     {0xB1, "reset", nullptr, 0},

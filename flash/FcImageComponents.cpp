@@ -73,26 +73,21 @@ int VarekRisc(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, co
 int VarekBoot(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, const SubSystemInfo *s, uint32_t l) {
   return ValidateVarekFCBootCode(i, r, DeviceId(s), v, l);
 }
-#define VAREK_CHECK(name, function)                                                                             \
-  int name(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, const SubSystemInfo *, uint32_t l) { \
-    return function(i, r, v, l);                                                                                \
-  }
-VAREK_CHECK(VarekTrunking, ValidateVarekTrunkingPepFw)
-VAREK_CHECK(VarekSignature, ValidateVarekSignatureRegion)
-VAREK_CHECK(VarekPepFw, ValidateVarekPepFw)
-VAREK_CHECK(VarekPepSoftRom, ValidateVarekPepSoftROM)
-VAREK_CHECK(VarekMpiFw, ValidateVarekMpiFw)
-#undef VAREK_CHECK
+// A Varek check that needs no more than the record, as a dispatcher check.
+template <int (*F)(const uint8_t *, const ILT_Region_t *, SFlashImageVersion *, uint32_t)>
+int Varek(const uint8_t *i, const ILT_Region_t *r, SFlashImageVersion *v, const SubSystemInfo *, uint32_t l) {
+  return F(i, r, v, l);
+}
 
 const VarekEntry kVarek[] = {
     {0x01, "Risc firmware", VarekRisc, COMPONENT_RISC_FIRMWARE},
     {0x07, "FC boot code", VarekBoot, COMPONENT_BOOT_CODE},
-    {0x66, "trunking PEP firmware", VarekTrunking, COMPONENT_TRUNKING_PEP_FIRMWARE},
-    {0x9E, "signature region", VarekSignature, COMPONENT_NIC_BOOT_CODE},
-    {0xD1, "PEP firmware", VarekPepFw, COMPONENT_PEP_FIRMWARE},
-    {0xD2, "PEP SoftROM", VarekPepSoftRom, COMPONENT_PEP_FIRMWARE},
-    {0xD3, "MPI firmware", VarekMpiFw, COMPONENT_BOOT_CODE},
-    {0xE1, "MPI firmware", VarekMpiFw, COMPONENT_BOOT_CODE},
+    {0x66, "trunking PEP firmware", Varek<ValidateVarekTrunkingPepFw>, COMPONENT_TRUNKING_PEP_FIRMWARE},
+    {0x9E, "signature region", Varek<ValidateVarekSignatureRegion>, COMPONENT_NIC_BOOT_CODE},
+    {0xD1, "PEP firmware", Varek<ValidateVarekPepFw>, COMPONENT_PEP_FIRMWARE},
+    {0xD2, "PEP SoftROM", Varek<ValidateVarekPepSoftROM>, COMPONENT_PEP_FIRMWARE},
+    {0xD3, "MPI firmware", Varek<ValidateVarekMpiFw>, COMPONENT_BOOT_CODE},
+    {0xE1, "MPI firmware", Varek<ValidateVarekMpiFw>, COMPONENT_BOOT_CODE},
 };
 
 int GenericRisc(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion *v, const SubSystemInfo *,
@@ -107,36 +102,26 @@ int GenericBoot(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion
                 uint32_t l) {
   return ValidateDovoFCBootCode(i, r, DeviceId(s), v, l);
 }
-#define GENERIC_CHECK(name, function)                                                                                \
-  int name(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion *v, const SubSystemInfo *, uint32_t l) { \
-    return function(i, r, v, l);                                                                                     \
-  }
-GENERIC_CHECK(GenericPreload, ValidateFwPreloadArea)
-GENERIC_CHECK(GenericSignature, ValidateDovoSignatureRegion)
-GENERIC_CHECK(GenericFcBoard, ValidateFcBoardConfig)
-GENERIC_CHECK(GenericPepBoard, ValidatePEPBoardConfig)
-GENERIC_CHECK(GenericPepFw, ValidatePepFw)
-GENERIC_CHECK(GenericPepSoftRom, ValidatePEPSoftROM)
-GENERIC_CHECK(GenericMpiFw, ValidateMpiFw)
-GENERIC_CHECK(GenericMpiSoftRom, ValidateMPISoftROM)
-GENERIC_CHECK(GenericSerdes, ValidatePCIeSerdes)
-GENERIC_CHECK(GenericFcSoftRom, ValidateFcSoftROM)
-#undef GENERIC_CHECK
+// A Dovo check that needs no more than the record, as a dispatcher check.
+template <int (*F)(const uint8_t *, const ILT_Region_t *, SFlashComponentsVersion *, uint32_t)>
+int Dovo(const uint8_t *i, const ILT_Region_t *r, SFlashComponentsVersion *v, const SubSystemInfo *, uint32_t l) {
+  return F(i, r, v, l);
+}
 
 const GenericEntry kGeneric[] = {
     {0x01, "RISC firmware", GenericRisc, COMPONENT_RISC_FIRMWARE},
     {0x07, "boot code", GenericBoot, COMPONENT_BOOT_CODE},
     {0x11, "boot code expansion", GenericBoot, COMPONENT_BOOT_CODE},
-    {0x13, "firmware preload area", GenericPreload, COMPONENT_FW_PRELOAD},
-    {0x9E, "signature region", GenericSignature, COMPONENT_SIGNATURE_REGION},
-    {0xBA, "FC board config", GenericFcBoard, COMPONENT_FC_BOARD_CONFIG},
-    {0xCF, "PEP board config", GenericPepBoard, COMPONENT_PEP_BOARD_CONFIG},
-    {0xD1, "PEP firmware", GenericPepFw, COMPONENT_PEP_FIRMWARE},
-    {0xD2, "PEP SoftROM", GenericPepSoftRom, COMPONENT_PEP_SOFTROM},
-    {0xD3, "MPI firmware", GenericMpiFw, COMPONENT_MPI_FIRMWARE},
-    {0x101, "MPI SoftROM", GenericMpiSoftRom, COMPONENT_MPI_SOFTROM},
-    {0x102, "PCIe SerDes", GenericSerdes, COMPONENT_PCIE_SERDES},
-    {0x103, "FC SoftROM", GenericFcSoftRom, COMPONENT_FC_SOFTROM},
+    {0x13, "firmware preload area", Dovo<ValidateFwPreloadArea>, COMPONENT_FW_PRELOAD},
+    {0x9E, "signature region", Dovo<ValidateDovoSignatureRegion>, COMPONENT_SIGNATURE_REGION},
+    {0xBA, "FC board config", Dovo<ValidateFcBoardConfig>, COMPONENT_FC_BOARD_CONFIG},
+    {0xCF, "PEP board config", Dovo<ValidatePEPBoardConfig>, COMPONENT_PEP_BOARD_CONFIG},
+    {0xD1, "PEP firmware", Dovo<ValidatePepFw>, COMPONENT_PEP_FIRMWARE},
+    {0xD2, "PEP SoftROM", Dovo<ValidatePEPSoftROM>, COMPONENT_PEP_SOFTROM},
+    {0xD3, "MPI firmware", Dovo<ValidateMpiFw>, COMPONENT_MPI_FIRMWARE},
+    {0x101, "MPI SoftROM", Dovo<ValidateMPISoftROM>, COMPONENT_MPI_SOFTROM},
+    {0x102, "PCIe SerDes", Dovo<ValidatePCIeSerdes>, COMPONENT_PCIE_SERDES},
+    {0x103, "FC SoftROM", Dovo<ValidateFcSoftROM>, COMPONENT_FC_SOFTROM},
 };
 
 // Header fields the Fibre Channel walks log and copy. ffv is stored in the

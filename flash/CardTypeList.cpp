@@ -45,7 +45,10 @@ class CardLists {
   const uint8_t *next_;
 };
 
-int MyCardType(const char *name, const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid) {
+using EntryCompare = int (*)(const ILT_CardTypeList_Entry_t *, uint32_t, uint32_t);
+
+int MyCardType(const char *name, const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid,
+               EntryCompare compare = ILT_CardTypeList_CompareSignature) {
   if (!table) return ILT_CARD_TYPE_NONE;
   CardLists lists(table);
   const uint32_t count = lists.count();
@@ -56,7 +59,7 @@ int MyCardType(const char *name, const ILT_Header_t *table, uint32_t ssdid, uint
     PADMLogMessage(CORE_MSG_DEBUG, "%s: list %u noEntriesInList=%u", name, i, list->noEntriesInList);
     const ILT_CardTypeList_Entry_t *entries = CardLists::Entries(list);
     for (uint32_t j = 0; j < list->noEntriesInList; ++j) {
-      if (ILT_CardTypeList_CompareSignature(&entries[j], ssdid, ssvid)) {
+      if (compare(&entries[j], ssdid, ssvid)) {
         int type = static_cast<int16_t>(list->cardType);
         PADMLogMessage(CORE_MSG_DEBUG, "%s: returns with card type=%x", name, type);
         return type;
@@ -141,6 +144,11 @@ int ILT_CardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32
 
 int ILT_K9TCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid) {
   return MyCardType("ILT_K9TCardTypeList_GetMyCardTypeFromCardList", table, ssdid, ssvid);
+}
+
+int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid) {
+  return MyCardType("ILT_OrviaCardTypeList_GetMyCardTypeFromCardList", table, ssdid, ssvid,
+                    ILT_OrviaCardTypeList_CompareSignature);
 }
 
 void ResetSwapBit(uint16_t *mask) {

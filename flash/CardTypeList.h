@@ -35,6 +35,9 @@ int ILT_CardTypeList_SearchSignatureInDefaultCardList(const ILT_Header_t *table,
 // default list counts as well), as a signed 16-bit value; -1 when none.
 int ILT_CardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
 int ILT_K9TCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
+// The same with the later families' comparison (no wildcard), used by the
+// Orvia, Tamra, Varek and Dovo flows.
+int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
 
 // Clears the swap bit in place (nothing for a null pointer).
 void ResetSwapBit(uint16_t *mask);

@@ -27,12 +27,19 @@ struct __attribute__((packed)) SFlashImageVersion {
   uint8_t MpiFirmwareExisting[3], MpiFirmwareNew[3];
   uint8_t EdcFirmwareExisting[3], EdcFirmwareNew[3];  // new: PEP firmware on the later families
   uint8_t MultibootExisting[3], MultibootNew[3];      // new: image version of the layout table
-  uint8_t Reserved2[30];                              // PEP SoftROM at 87-89, CRBInit at 90-92
+  uint8_t MpiConfigExisting[3], MpiConfigNew[3];
+  uint8_t BootloaderExisting[3], BootloaderNew[3];  // new: PEP SoftROM on the later families
+  uint8_t CrbInitExisting[3], CrbInitNew[3];
+  uint8_t PegtuneExisting[3], PegtuneNew[3];
+  uint8_t NicFirmwareExisting[3], NicFirmwareNew[3];
   uint8_t BuildMonth;
   uint8_t BuildDay;
   uint16_t BuildYear;
   uint8_t FfvExisting[4], FfvNew[4];
-  uint8_t Trailer[6];  // activation compatibility level at 122, table version at 124-125
+  uint8_t Reserved3[2];
+  uint8_t ActivationCompatibilityLevel;
+  uint8_t Reserved4;
+  uint16_t TableVersion;  // of the image layout table
 };
 static_assert(sizeof(SFlashImageVersion) == 126, "image version record is 126 bytes");
 static_assert(offsetof(SFlashImageVersion, FcBiosNew) == 26, "FC BIOS");
@@ -47,6 +54,13 @@ static_assert(offsetof(SFlashImageVersion, BuildMonth) == 108, "build month");
 static_assert(offsetof(SFlashImageVersion, BuildDay) == 109, "build day");
 static_assert(offsetof(SFlashImageVersion, BuildYear) == 110, "build year");
 static_assert(offsetof(SFlashImageVersion, FfvNew) == 116, "FFV version");
-static_assert(offsetof(SFlashImageVersion, Trailer) == 120, "trailer");
+static_assert(offsetof(SFlashImageVersion, MpiConfigNew) == 81, "MPI configuration");
+static_assert(offsetof(SFlashImageVersion, BootloaderNew) == 87, "bootloader, PEP SoftROM");
+static_assert(offsetof(SFlashImageVersion, CrbInitExisting) == 90, "CRBInit of the adapter");
+static_assert(offsetof(SFlashImageVersion, CrbInitNew) == 93, "CRBInit of the image");
+static_assert(offsetof(SFlashImageVersion, PegtuneNew) == 99, "pegtune");
+static_assert(offsetof(SFlashImageVersion, NicFirmwareNew) == 105, "NIC firmware");
+static_assert(offsetof(SFlashImageVersion, ActivationCompatibilityLevel) == 122, "activation level");
+static_assert(offsetof(SFlashImageVersion, TableVersion) == 124, "table version");
 
 }  // extern "C"

@@ -728,6 +728,11 @@ extern SdInstanceRecord api_priv_data[SD_INSTANCE_RECORDS];
  * SD_STATUS_INVALID_HANDLE. */
 uint32_t zdapi_get_api_inst_by_handle(uint32_t handle, uint32_t *instance);
 
+/* Target replacement: two 292-byte port-database records (port name at +8);
+ * the two targets of the port swap their target ids. SD_STATUS_INVALID_PARAMETER
+ * when either target is not one of the port's. */
+uint32_t SDSwapTargetDevice(uint32_t handle, const uint8_t *oldRecord, const uint8_t *newRecord);
+
 #ifdef __cplusplus
 }
 #endif

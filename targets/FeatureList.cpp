@@ -141,6 +141,54 @@ void Request(DriverOptionParam *p, uint32_t id) {
 
 }  // namespace
 
+namespace fo_features {
+
+void ParseOptions(std::string_view line, DriverOptionParam *params) {
+  Templates(params);
+  for (std::string_view w : Words(line)) {
+    for (int i = 0; i < 2; ++i) {
+      size_t len = strlen(params[i].Name);
+      if (!StartsWith(w, params[i].Name) || w.size() <= len) continue;
+      std::string rest(w.substr(len));
+      unsigned v = 0;
+      if (sscanf(rest.c_str(), "%u", &v) != 1) continue;
+      params[i].Value = v;
+      params[i].Set = 1;
+      break;
+    }
+  }
+}
+
+std::string BuildOptionsLine(const char *oldLine, const char *driver, DriverOptionParam *params) {
+  std::string head = std::string("options ") + driver;
+  std::string out;
+  if (!oldLine) {
+    out = "\n" + head;
+  } else {
+    out = head;
+    std::string_view old(oldLine);
+    size_t end = fo_files::OptionsMatch(old, driver);
+    for (std::string_view w : Words(old.substr(end == std::string_view::npos ? old.size() : end))) {
+      int which = StartsWith(w, "Bind=") ? kBind : StartsWith(w, "ConfigRequired=") ? kConfigRequired : -1;
+      if (which < 0) {
+        out += ' ';
+        out.append(w);
+        continue;
+      }
+      DriverOptionParam &o = params[which];
+      o.Set = 0;
+      if (!o.Remove) out += " " + std::string(o.Name) + std::to_string(o.Value);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (params[i].Set) out += " " + std::string(params[i].Name) + std::to_string(params[i].Value);
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace fo_features
+
 extern "C" {
 
 uint32_t zdapi_check_feature_value(uint32_t featureId, uint32_t value) {
@@ -199,18 +247,7 @@ uint32_t zdapi_get_drv_params(uint32_t handle, DriverOptionParam *params) {
   uint32_t rc = zdapi_get_drv_param_optline(instance, line.data());
   if (rc == kFoNotAccessible) return kFoOk;  // no options line
   if (rc != kFoOk) return rc;
-  for (std::string_view w : Words(line.data())) {
-    for (int i = 0; i < 2; ++i) {
-      size_t len = strlen(params[i].Name);
-      if (!StartsWith(w, params[i].Name) || w.size() <= len) continue;
-      std::string rest(w.substr(len));
-      unsigned v = 0;
-      if (sscanf(rest.c_str(), "%u", &v) != 1) continue;
-      params[i].Value = v;
-      params[i].Set = 1;
-      break;
-    }
-  }
+  fo_features::ParseOptions(line.data(), params);
   return kFoOk;
 }
 
@@ -222,30 +259,7 @@ uint32_t zdapi_set_drv_params(uint32_t handle, DriverOptionParam *params) {
   std::vector<char> line(kOptLineSize, 0);
   uint32_t rc = zdapi_get_drv_param_optline(instance, line.data());
   if (rc != kFoOk && rc != kFoNotAccessible) return rc;
-  std::string head = std::string("options ") + driver;
-  std::string out;
-  if (rc == kFoNotAccessible) {
-    out = "\n" + head;
-  } else {
-    out = head;
-    std::string_view old(line.data());
-    size_t end = fo_files::OptionsMatch(old, driver);
-    for (std::string_view w : Words(old.substr(end == std::string_view::npos ? old.size() : end))) {
-      int which = StartsWith(w, "Bind=") ? kBind : StartsWith(w, "ConfigRequired=") ? kConfigRequired : -1;
-      if (which < 0) {
-        out += ' ';
-        out.append(w);
-        continue;
-      }
-      DriverOptionParam &o = params[which];
-      o.Set = 0;
-      if (!o.Remove) out += " " + std::string(o.Name) + std::to_string(o.Value);
-    }
-  }
-  for (int i = 0; i < 2; ++i) {
-    if (params[i].Set) out += " " + std::string(params[i].Name) + std::to_string(params[i].Value);
-  }
-  out += '\n';
+  std::string out = fo_features::BuildOptionsLine(rc == kFoOk ? line.data() : nullptr, driver, params);
   rc = zdapi_set_drv_param_optline(instance, out.c_str());
   fo_files::RunDepmod();
   return rc;

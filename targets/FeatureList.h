@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct HbaFeature {
   uint32_t Version;      // 1
@@ -53,6 +55,14 @@ struct DriverOptionParam {
 static_assert(sizeof(DriverOptionParam) == 40, "driver option");
 
 constexpr size_t kOptLineSize = 65536;  // an options line with its newline and terminator
+
+namespace fo_features {
+// The two options read from an options line (records from their templates).
+void ParseOptions(std::string_view line, DriverOptionParam *params);
+// The new options line of a driver from the old one (nullptr: none) and the
+// two records, with its newline.
+std::string BuildOptionsLine(const char *oldLine, const char *driver, DriverOptionParam *params);
+}  // namespace fo_features
 
 extern "C" {
 uint32_t SDGetHbaSupportedFeatureList(uint32_t handle, HbaFeatureList *list, uint32_t reserved1,

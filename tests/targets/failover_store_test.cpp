@@ -29,6 +29,7 @@
 #include "targets/FoRecords.h"
 #include "targets/LbType.h"
 #include "targets/OptionText.h"
+#include "targets/PersistEntries.h"
 #include "targets/PersistFront.h"
 #include "tests/fixtures/conf_module.h"
 #include "tests/support/sandbox.h"
@@ -290,6 +291,52 @@ SANDBOXED_TEST(StoreFrontSlotsFull, kFleet) {
   std::unique_ptr<FoPortSummaryList> ps(new FoPortSummaryList());
   EXPECT_EQ(FoSetDataToPersistentStorage(0, &key, nullptr, ps.get()), 0x20000074u);
   EXPECT_EQ(Read("/etc/zda2xxx.conf"), full);
+  SDCloseDevice(h);
+}
+
+SANDBOXED_TEST(EntryListsAndDeletes, kFleet) {
+  uint32_t h = 0;
+  ASSERT_EQ(SDOpenDevice(0, &h), 0u);
+  RemoveModulesFiles();
+  Write("/etc/modprobe.conf", "options zda2xxx\n");
+  const std::string lb = "scsi-lbtype-2-key0-tgtname=500600000000cc00\\;";
+  Write("/etc/zda2xxx.conf",
+        "scsi-zda0-adapter-port=2100001d7a010000\\;scsi-zda0-tgt-0-di-0-node=500600000000cc00\\;"
+        "scsi-zda0-tgt-0-di-0-port=500600000000cc01\\;scsi-zda0-tgt-0-di-0-control=00\\;"
+        "scsi-zda3-adapter-port=2100001d7a030000\\;scsi-zda3-tgt-2-di-0-node=500600000000dd00\\;"
+        "scsi-zda3-tgt-2-di-0-port=500600000000dd01\\;scsi-zda3-tgt-2-di-0-control=00\\;" + lb + "\n");
+  ASSERT_EQ(zdapi_set_opt_vals("zda2xxx", nullptr), 0u);
+  uint8_t devices[256], targets[2048] = {0};
+  ASSERT_EQ(FVXFoGetPersistentDeviceEntryList(devices), 0u);
+  EXPECT_EQ(devices[7 - 2], 0x01);
+  EXPECT_EQ(devices[8 + 5], 0x03);
+  EXPECT_TRUE(FoAllZero(devices + 16, 240));
+  ASSERT_EQ(FVXFoGetPersistentTargetEntryList(targets), 0u);
+  EXPECT_EQ(targets[6], 0xcc);
+  EXPECT_EQ(targets[8 + 6], 0xdd);
+  EXPECT_TRUE(FoAllZero(targets + 16, 2048 - 16));
+  // A target no store holds: nothing written, no depmod.
+  std::string log = std::string(HBA_SANDBOX_WORK) + "/fostore_EntryListsAndDeletes/depmod.log";
+  unlink(log.c_str());
+  const uint8_t none[8] = {0x50, 6, 0, 0, 0, 0, 0xee, 0};
+  std::string before = Read("/etc/zda2xxx.conf");
+  EXPECT_EQ(FVXFoDeletePersistentTargetEntry(none), 0x20000064u);
+  EXPECT_EQ(Read("/etc/zda2xxx.conf"), before);
+  EXPECT_EQ(Read(log), "<missing>");
+  const uint8_t cc[8] = {0x50, 6, 0, 0, 0, 0, 0xcc, 0};
+  ASSERT_EQ(FVXFoDeletePersistentTargetEntry(cc), 0u);
+  std::string after = Read("/etc/zda2xxx.conf");
+  EXPECT_EQ(after.find("500600000000cc01"), std::string::npos) << after;
+  EXPECT_NE(after.find("500600000000dd01"), std::string::npos) << after;
+  EXPECT_NE(after.find(lb), std::string::npos) << after;
+  EXPECT_EQ(Read(log), "depmod -a\n");
+  const uint8_t adapter3[8] = {0x21, 0, 0, 0x1d, 0x7a, 0x03, 0, 0};
+  ASSERT_EQ(FVXFoDeletePersistentDeviceEntry(adapter3), 0u);
+  after = Read("/etc/zda2xxx.conf");
+  EXPECT_EQ(after.find("scsi-zda3"), std::string::npos) << after;
+  EXPECT_NE(after.find(lb), std::string::npos) << after;
+  EXPECT_EQ(FVXFoDeletePersistentDeviceEntry(adapter3), 0x20000064u);
+  RemoveModulesFiles();
   SDCloseDevice(h);
 }
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigWriteBack.h"
+#include "core/CoreSettings.h"
+#include "core/Discovery.h"
+#include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -214,6 +218,51 @@ TEST_F(FailoverLive, LoadBalancingAndStatistics) {
   EXPECT_EQ(FVXFoGetApiVersion(text, sizeof text), 0x03000109u);
   EXPECT_STREQ(text, "3.0.1 b");
   EXPECT_EQ(FVXFoGetApiVersion(nullptr, 0), 0x03000109u);
+}
+
+TEST_F(FailoverLive, StatisticsSwitchAndTargetReplacement) {
+  Use(Fleet(""));
+  InitDeviceList();
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  SDMDevice *d = GetDeviceList()->head;
+  ASSERT_NE(d, nullptr);
+  uint8_t params[64] = {0};
+  ASSERT_EQ(CoreFOStartStatistics(), 0);
+  ASSERT_EQ(FVXFoGetSysParams(d->DeviceHandle, params, 0), 0u);
+  EXPECT_EQ(params[8], 2);
+  ASSERT_EQ(CoreFOStartStatistics(), 0);  // already on
+  ASSERT_EQ(CoreFOStopStatistics(), 0);
+  ASSERT_EQ(FVXFoGetSysParams(d->DeviceHandle, params, 0), 0u);
+  EXPECT_EQ(params[8], 0);
+
+  auto target = [](SDMDevice *dev, uint8_t b) -> SDMTarget * {
+    for (SDMTarget *t = dev->TargetList.head; t; t = t->next) {
+      if (sdm::PortWwn(t)[6] == b) return t;
+    }
+    return nullptr;
+  };
+  SDMTarget *a = target(d, 0xaa), *b = target(d, 0xbb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const uint16_t idA = sdm::Get16(a->DiscTargetProperty, 22), idB = sdm::Get16(b->DiscTargetProperty, 22);
+  ASSERT_NE(idA, idB);
+  const uint8_t unknown[8] = {0x50, 6, 0, 0, 0, 0, 0xee, 1};
+  EXPECT_EQ(CoreTargetDeviceReplacement(d, sdm::NodeWwn(a), sdm::PortWwn(a), sdm::TgtPortId(a), unknown, unknown,
+                                        unknown),
+            -1);
+  uint8_t nodeA[8], portA[8], pidA[3], nodeB[8], portB[8], pidB[3];
+  memcpy(nodeA, sdm::NodeWwn(a), 8);
+  memcpy(portA, sdm::PortWwn(a), 8);
+  memcpy(pidA, sdm::TgtPortId(a), 3);
+  memcpy(nodeB, sdm::NodeWwn(b), 8);
+  memcpy(portB, sdm::PortWwn(b), 8);
+  memcpy(pidB, sdm::TgtPortId(b), 3);
+  ASSERT_EQ(CoreTargetDeviceReplacement(d, nodeA, portA, pidA, nodeB, portB, pidB), 0);
+  d = GetDeviceList()->head;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(sdm::Get16(target(d, 0xaa)->DiscTargetProperty, 22), idB);
+  EXPECT_EQ(sdm::Get16(target(d, 0xbb)->DiscTargetProperty, 22), idA);
+  RemoveAllDevicesFromDeviceList();
 }
 
 }  // namespace

@@ -36,6 +36,36 @@ uint32_t WriteOptionText(const char *driver, const char *text) {
   return kFoOk;
 }
 
+// Merges the user's entries into the store's by port name: a store entry the
+// user has takes its fields, one the user lacks is dropped, a user entry the
+// store lacks takes the lowest free position (left out when none is free;
+// a name already in the store is not added twice).
+template <typename List, typename Take>
+void MergeByPortName(List &store, const List &user, Take take) {
+  bool matched[kFoEntries] = {false};
+  for (auto &s : store.Entry) {
+    if (FoAllZero(s.PortName, 8)) continue;
+    bool found = false;
+    for (uint32_t j = 0; j < kFoEntries && !found; ++j) {
+      if (memcmp(user.Entry[j].PortName, s.PortName, 8) != 0) continue;
+      take(s, user.Entry[j]);
+      matched[j] = found = true;
+    }
+    if (!found) memset(s.PortName, 0, 8);
+  }
+  uint32_t free = 0;
+  for (uint32_t j = 0; j < kFoEntries; ++j) {
+    const auto &u = user.Entry[j];
+    if (matched[j] || FoAllZero(u.PortName, 8)) continue;
+    bool present = false;
+    for (const auto &s : store.Entry) present = present || memcmp(s.PortName, u.PortName, 8) == 0;
+    if (present) continue;
+    while (free < kFoEntries && !FoAllZero(store.Entry[free].PortName, 8)) ++free;
+    if (free == kFoEntries) break;
+    take(store.Entry[free], u);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -129,68 +159,24 @@ uint32_t FoSetDataToPersistentStorage(uint32_t instance, const FoAdapterKey *key
 
 void update_new_targets_from_user(FoPortSummaryList *store, const FoPortSummaryList *user) {
   if (!store || !user) return;
-  auto take = [](FoPortSummaryEntry &s, const FoPortSummaryEntry &u) {
+  MergeByPortName(*store, *user, [](FoPortSummaryEntry &s, const FoPortSummaryEntry &u) {
     s.DeviceIndex = u.DeviceIndex;
     s.TargetId = u.TargetId;
     s.Control = u.Control;
     memcpy(s.NodeName, u.NodeName, 8);
     memcpy(s.PortName, u.PortName, 8);
     memcpy(s.PortId, u.PortId, 3);
-  };
-  bool matched[kFoEntries] = {false};
-  for (FoPortSummaryEntry &s : store->Entry) {
-    if (FoAllZero(s.PortName, 8)) continue;
-    bool found = false;
-    for (uint32_t j = 0; j < kFoEntries && !found; ++j) {
-      if (memcmp(user->Entry[j].PortName, s.PortName, 8) != 0) continue;
-      take(s, user->Entry[j]);
-      matched[j] = found = true;
-    }
-    if (!found) memset(s.PortName, 0, 8);
-  }
-  uint32_t free = 0;
-  for (uint32_t j = 0; j < kFoEntries; ++j) {
-    const FoPortSummaryEntry &u = user->Entry[j];
-    if (matched[j] || FoAllZero(u.PortName, 8)) continue;
-    bool present = false;
-    for (const FoPortSummaryEntry &s : store->Entry) present = present || memcmp(s.PortName, u.PortName, 8) == 0;
-    if (present) continue;
-    while (free < kFoEntries && !FoAllZero(store->Entry[free].PortName, 8)) ++free;
-    if (free == kFoEntries) break;
-    take(store->Entry[free], u);
-  }
+  });
 }
 
 void update_new_luns_from_user(FoLunDataList *store, const FoLunDataList *user) {
   if (!store || !user) return;
-  auto take = [](FoLunDataEntry &s, const FoLunDataEntry &u) {
+  MergeByPortName(*store, *user, [](FoLunDataEntry &s, const FoLunDataEntry &u) {
     memcpy(s.NodeName, u.NodeName, 8);
     memcpy(s.PortName, u.PortName, 8);
     s.TargetId = u.TargetId;
     memcpy(s.Lun, u.Lun, sizeof s.Lun);
-  };
-  bool matched[kFoEntries] = {false};
-  for (FoLunDataEntry &s : store->Entry) {
-    if (FoAllZero(s.PortName, 8)) continue;
-    bool found = false;
-    for (uint32_t j = 0; j < kFoEntries && !found; ++j) {
-      if (memcmp(user->Entry[j].PortName, s.PortName, 8) != 0) continue;
-      take(s, user->Entry[j]);
-      matched[j] = found = true;
-    }
-    if (!found) memset(s.PortName, 0, 8);
-  }
-  uint32_t free = 0;
-  for (uint32_t j = 0; j < kFoEntries; ++j) {
-    const FoLunDataEntry &u = user->Entry[j];
-    if (matched[j] || FoAllZero(u.PortName, 8)) continue;
-    bool present = false;
-    for (const FoLunDataEntry &s : store->Entry) present = present || memcmp(s.PortName, u.PortName, 8) == 0;
-    if (present) continue;
-    while (free < kFoEntries && !FoAllZero(store->Entry[free].PortName, 8)) ++free;
-    if (free == kFoEntries) break;
-    take(store->Entry[free], u);
-  }
+  });
 }
 
 uint32_t zdapi_get_free_conf_inst(const FoStoreSlot *table, uint32_t *slot) {

@@ -38,23 +38,11 @@ namespace {
 
 bool Inside() { return getenv("HBA_FOSTORE_INSIDE") != nullptr; }
 
-std::string Self() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-std::string Release() {
-  struct utsname u;
-  uname(&u);
-  return u.release;
-}
-
 const char kModuleDir[] = "/kernel/drivers/scsi/zda2xxx";
 
 // A configuration module with room for the store's text.
 void PutModule(const hbatest::Sandbox &sb) {
-  std::string dir = sb.workDir() + "/modules/" + Release() + kModuleDir;
+  std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + kModuleDir;
   hbatest::runCommand({"/bin/mkdir", "-p", dir});
   std::vector<uint8_t> image =
       fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
@@ -67,7 +55,7 @@ void RunInside(const std::string &name, const std::string &fleet) {
   if (!fleet.empty()) sb.writeFleet(fleet);
   sb.setEnv("HBA_FOSTORE_INSIDE=1");
   PutModule(sb);
-  hbatest::RunResult r = sb.run({Self(), "--gtest_filter=FailoverStore." + name});
+  hbatest::RunResult r = sb.run({hbatest::selfPath(), "--gtest_filter=FailoverStore." + name});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 

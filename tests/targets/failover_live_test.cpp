@@ -3,6 +3,8 @@
 // writers leave for the readers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -227,11 +229,21 @@ TEST_F(FailoverLive, StatisticsSwitchAndTargetReplacement) {
   SDMDevice *d = GetDeviceList()->head;
   ASSERT_NE(d, nullptr);
   uint8_t params[64] = {0};
+  // The driver's kept writes: a new file for every write.
+  const std::string kept = dir_ + "/state/blobs/failover.A.0";
+  auto inode = [&kept] {
+    struct stat st;
+    return stat(kept.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
   ASSERT_EQ(CoreFOStartStatistics(), 0);
   ASSERT_EQ(FVXFoGetSysParams(d->DeviceHandle, params, 0), 0u);
   EXPECT_EQ(params[8], 2);
-  ASSERT_EQ(CoreFOStartStatistics(), 0);  // already on
+  const ino_t written = inode();
+  ASSERT_NE(written, 0u);
+  ASSERT_EQ(CoreFOStartStatistics(), 0);  // already on: nothing sent
+  EXPECT_EQ(inode(), written);
   ASSERT_EQ(CoreFOStopStatistics(), 0);
+  EXPECT_NE(inode(), written);
   ASSERT_EQ(FVXFoGetSysParams(d->DeviceHandle, params, 0), 0u);
   EXPECT_EQ(params[8], 0);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,11 +85,26 @@ TEST_F(FailoverLive, DriverStatusWords) {
       {"drv:17", 0},          {"drv:19", 0},             {"drv:20", 0x20000073},   {"drv:21", 0x20000064},
       {"drv:255", 0x20000064}, {"0x20000074", 0x20000074},
   };
+  std::unique_ptr<FoLunDataList> luns(new FoLunDataList());
+  uint8_t *lunBytes = reinterpret_cast<uint8_t *>(luns.get());
+  FoPortSummaryList targets{};
+  FoAdapterKey key{};
+  uint8_t params[64] = {0}, query[16] = {0}, lb[kFoLbRecordSize] = {0};
+  // Every command maps the driver's words the same way.
+  const std::vector<std::function<uint32_t(uint32_t)>> commands = {
+      [&](uint32_t h) { return FVXFoGetSysParams(h, params, 0); },
+      [&](uint32_t h) { return FVXFoSetSysParams(h, params, 0); },
+      [&](uint32_t h) { return FVXFoSetCurrentPath(h, query); },
+      [&](uint32_t h) { return FVXFoGetStatistics(h, 0); },
+      [&](uint32_t h) { return FVXFoGetLunData(h, 0, &key, lunBytes, 0); },
+      [&](uint32_t h) { return FVXFoSetTargetData(h, 0, &key, reinterpret_cast<uint8_t *>(&targets), 0); },
+      [&](uint32_t h) { return FVXFoSetLBPolicy(h, 0, lb, 0); },
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.fault);
-    Use(Fleet(std::string("fault.zdapi_failover_command = ") + c.fault + " x1\n"));
-    uint8_t params[64] = {0};
-    EXPECT_EQ(FVXFoGetSysParams(handle_, params, 0), c.status);
+    Use(Fleet(std::string("fault.zdapi_failover_command = ") + c.fault + " x" + std::to_string(commands.size()) +
+              "\n"));
+    for (size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(commands[i](handle_), c.status) << "command " << i;
     // The script is spent: the driver answers again.
     EXPECT_EQ(FVXFoGetSysParams(handle_, params, 0), 0u);
   }

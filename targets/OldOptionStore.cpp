@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "targets/OptionText.h"
+#include "targets/PersistEntries.h"
 #include "targets/StoreFiles.h"
 #include "targets/StoreValidate.h"
 
@@ -235,39 +236,13 @@ uint32_t zdapi_get_old_persist_tgt_entry_list(const char *driver, FoStoreSlot *t
 uint32_t zdapi_del_old_persist_dev_entry(const char *driver, FoStoreSlot *table, uint32_t *deleted,
                                          const uint8_t *portName) {
   if (!portName) return kFoNotAccessible;
-  return DeleteFromLines(driver, table, deleted, [&]() {
-    for (uint32_t i = 0; i < kFoSlots; ++i) {
-      if (memcmp(table[i].PortName, portName, 8) != 0) continue;
-      memset(table[i].PortName, 0, 8);
-      return true;
-    }
-    return false;
-  });
+  return DeleteFromLines(driver, table, deleted, [&]() { return FoClearAdapter(table, portName); });
 }
 
 uint32_t zdapi_del_old_persist_tgt_entry(const char *driver, FoStoreSlot *table, uint32_t *deleted,
                                          const uint8_t *nodeName) {
   if (!nodeName) return kFoNotAccessible;
-  return DeleteFromLines(driver, table, deleted, [&]() {
-    bool any = false;
-    for (uint32_t i = 0; i < kFoSlots; ++i) {
-      FoStoreSlot &s = table[i];
-      if (FoAllZero(s.PortName, 8)) continue;
-      for (uint32_t k = 0; k < s.PortSummary->EntryCount && k < kFoEntries; ++k) {
-        FoPortSummaryEntry &e = s.PortSummary->Entry[k];
-        if (memcmp(e.NodeName, nodeName, 8) != 0) continue;
-        memset(e.NodeName, 0, 16);
-        any = true;
-      }
-      for (uint32_t k = 0; k < s.LunData->EntryCount && k < kFoEntries; ++k) {
-        FoLunDataEntry &e = s.LunData->Entry[k];
-        if (memcmp(e.NodeName, nodeName, 8) != 0) continue;
-        memset(e.NodeName, 0, 16);
-        any = true;
-      }
-    }
-    return any;
-  });
+  return DeleteFromLines(driver, table, deleted, [&]() { return FoClearTarget(table, nodeName); });
 }
 
 }  // extern "C"

@@ -170,6 +170,7 @@ const char *const kFaultableCalls[] = {
   "SDGetVpd", "SDGetFwDump", "SDGetTraceBuffer",
   // Converged-port data, the board EEPROM, ELS echo.
   "SDGetCnaPortData", "SDReadSFPData", "SDWriteSFPData", "SDSendElsEcho",
+  "SDSwapTargetDevice",
   nullptr,
 };
 
@@ -499,6 +500,21 @@ bool readFault(std::string_view call, std::string_view raw, Fault &f, std::strin
     f.senseKey = static_cast<uint8_t>(k);
     f.asc = static_cast<uint8_t>(a);
     f.ascq = static_cast<uint8_t>(q);
+    return true;
+  }
+  if (status.substr(0, 4) == "drv:") {
+    // Driver status words of a failover command.
+    std::string_view t = status.substr(4);
+    size_t slash = t.find('/');
+    uint64_t d = 0, detail = 0;
+    if (call != "zdapi_failover_command" || !parseNumber(t.substr(0, slash), 0xFFFFFFFF, d) ||
+        (slash != std::string_view::npos && !parseNumber(t.substr(slash + 1), 0xFFFFFFFF, detail))) {
+      why = "expected driver status words 'drv:<status>[/<detail>]' of zdapi_failover_command";
+      return false;
+    }
+    f.driver = true;
+    f.status = static_cast<uint32_t>(d);
+    f.detail = static_cast<uint32_t>(detail);
     return true;
   }
   uint64_t st = 0;

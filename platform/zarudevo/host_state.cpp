@@ -738,6 +738,8 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
       hit.asc = f.asc;
       hit.ascq = f.ascq;
       hit.poweroff = f.poweroff;
+      hit.driver = f.driver;
+      hit.detail = f.detail;
       if (f.remaining > 0) {
         --f.remaining;
         if (changed) *changed = true;

@@ -843,6 +843,10 @@ uint32_t SDWriteSFPData(uint32_t handle, uint32_t port, uint16_t address, const 
  * cannot be reached: SD_STATUS_NO_SUCH_TARGET. */
 uint32_t SDSendElsEcho(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
                        uint32_t requestSize, uint8_t *response, uint32_t *responseSize);
+/* Target replacement: two 292-byte port-database records (port name at +8);
+ * the two targets of the port swap their target ids. SD_STATUS_INVALID_PARAMETER
+ * when either target is not one of the port's. */
+uint32_t SDSwapTargetDevice(uint32_t handle, const uint8_t *oldRecord, const uint8_t *newRecord);
 
 #ifdef __cplusplus
 }

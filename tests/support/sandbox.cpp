@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,18 @@ RunResult Sandbox::runThenCat(const std::vector<std::string> &argv, const std::s
 bool xmlWellFormed(const std::string &doc) {
   RunResult r = runCommand({"/usr/bin/xmllint", "--noout", "-"}, doc);
   return r.status == 0;
+}
+
+std::string selfPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+std::string kernelRelease() {
+  struct utsname u;
+  uname(&u);
+  return u.release;
 }
 
 }  // namespace hbatest

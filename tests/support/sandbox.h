@@ -62,4 +62,9 @@ bool xmlWellFormed(const std::string &doc);
 // Path of the staged installation tree in the build directory.
 std::string stageDir();
 
+// Path of the running test program (to run it again inside a sandbox).
+std::string selfPath();
+// The running kernel's release (the directory under /lib/modules).
+std::string kernelRelease();
+
 }  // namespace hbatest

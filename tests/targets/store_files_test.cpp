@@ -30,18 +30,6 @@ namespace {
 
 bool Inside() { return getenv("HBA_STORE_INSIDE") != nullptr; }
 
-std::string Self() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-std::string Release() {
-  struct utsname u;
-  uname(&u);
-  return u.release;
-}
-
 // Runs test `name` of this program inside a fresh sandbox; `prepare` may
 // put files into the sandbox's work directory first.
 void RunInside(const std::string &name, const std::string &fleet,
@@ -50,7 +38,7 @@ void RunInside(const std::string &name, const std::string &fleet,
   if (!fleet.empty()) sb.writeFleet(fleet);
   sb.setEnv("HBA_STORE_INSIDE=1");
   if (prepare) prepare(sb);
-  hbatest::RunResult r = sb.run({Self(), "--gtest_filter=StoreFiles." + name});
+  hbatest::RunResult r = sb.run({hbatest::selfPath(), "--gtest_filter=StoreFiles." + name});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
@@ -288,12 +276,12 @@ SANDBOXED_TEST(OldFormatStore, kOldFleet, nullptr) {
 
 const char kModuleDir[] = "/kernel/drivers/scsi/zda2xxx";
 
-std::string ModulePath() { return "/lib/modules/" + Release() + kModuleDir + "/zda2xxx_conf.ko"; }
+std::string ModulePath() { return "/lib/modules/" + hbatest::kernelRelease() + kModuleDir + "/zda2xxx_conf.ko"; }
 
 // Puts a module image where the sandbox's /lib/modules will show it.
 std::function<void(const hbatest::Sandbox &)> PutModule(const fixtures::ConfModuleBuilder &b) {
   return [b](const hbatest::Sandbox &sb) {
-    std::string dir = sb.workDir() + "/modules/" + Release() + kModuleDir;
+    std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + kModuleDir;
     hbatest::runCommand({"/bin/mkdir", "-p", dir});
     std::vector<uint8_t> image = b.build();
     std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
@@ -324,7 +312,7 @@ SANDBOXED_TEST(ModuleOptions, "", PutModule(UsualModule().around(6000, 128))) {
             ModulePath() + ": Insufficient room in table for specified config values\n");
   EXPECT_EQ(Read(ModulePath()), before);
   // A module write failing part-way leaves the old module.
-  std::string dir = "/lib/modules/" + Release() + kModuleDir;
+  std::string dir = "/lib/modules/" + hbatest::kernelRelease() + kModuleDir;
   Write(kStore, "scsi-zda2-adapter-port=22\\;\n");
   ASSERT_EQ(mount("hba-small", dir.c_str(), "tmpfs", 0, "size=8k"), 0) << strerror(errno);
   Write(ModulePath(), before);

@@ -16,7 +16,6 @@
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "targets/FeatureList.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -33,7 +32,6 @@ class LiveDiscovery : public ::testing::Test {
     hbatest::runCommand({"/bin/mkdir", "-p", dir_});
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
     zarudevo::testhooks::resetProcessState();
-    HbaFeatureSetOptionLineForTest("");  // the driver binds by port name
     InitDeviceList();
     g_sleeps.clear();
     OSSSetSleepHook(RecordSleep);
@@ -41,7 +39,6 @@ class LiveDiscovery : public ::testing::Test {
   void TearDown() override {
     RemoveAllDevicesFromDeviceList();
     OSSSetSleepHook(nullptr);
-    HbaFeatureSetOptionLineForTest(nullptr);
     unsetenv("ZARUDEVO_FLEET");
     unsetenv("ZARUDEVO_STATE");
     zarudevo::testhooks::resetProcessState();

@@ -202,6 +202,12 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
       {"[adapter A]\nfault.SDGetNVRam = sense:2/0x04\n",
        "t.conf:2: bad value 'sense:2/0x04' for 'fault.SDGetNVRam': expected a sense triple "
        "'sense:<key>/<asc>/<ascq>' (key 0-15, asc and ascq 0-255)"},
+      {"[adapter A]\nfault.SDGetNVRam = drv:6\n",
+       "t.conf:2: bad value 'drv:6' for 'fault.SDGetNVRam': expected driver status words "
+       "'drv:<status>[/<detail>]' of zdapi_failover_command"},
+      {"[adapter A]\nfault.zdapi_failover_command = drv:15/x x2\n",
+       "t.conf:2: bad value 'drv:15/x x2' for 'fault.zdapi_failover_command': expected driver status words "
+       "'drv:<status>[/<detail>]' of zdapi_failover_command"},
       {"[adapter A]\nfault.SDOpenDevice = 1\nfault.SDOpenDevice = 2\n",
        "t.conf:3: duplicate key 'fault.SDOpenDevice' in [adapter A]"},
       {"[adapter A]\nmodel = X\x01Y\n", "t.conf:2: control character in line"},

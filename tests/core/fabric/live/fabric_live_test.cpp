@@ -16,7 +16,6 @@
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
-#include "targets/FeatureList.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -34,14 +33,12 @@ class LiveFabric : public ::testing::Test {
     hbatest::runCommand({"/bin/mkdir", "-p", dir_});
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
     zarudevo::testhooks::resetProcessState();
-    HbaFeatureSetOptionLineForTest("");
     InitDeviceList();
     OSSSetSleepHook(NoSleep);
   }
   void TearDown() override {
     RemoveAllDevicesFromDeviceList();
     OSSSetSleepHook(nullptr);
-    HbaFeatureSetOptionLineForTest(nullptr);
     unsetenv("ZARUDEVO_FLEET");
     unsetenv("ZARUDEVO_STATE");
     zarudevo::testhooks::resetProcessState();

@@ -78,6 +78,10 @@ const KeySpec kPortKeys[] = {
   {"driver_name",         ValueKind::Text,      15,     nullptr, true},
   {"host_number",         ValueKind::Number,    0xFFFF, nullptr, true},
   {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  // Virtual ports (kind = npiv): the physical port, the id and the VSAN.
+  {"parent",              ValueKind::Number,    255,    nullptr, false},
+  {"vp_id",               ValueKind::Number,    125,    nullptr, false},
+  {"vsan",                ValueKind::Number,    0xFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -144,6 +148,8 @@ const char *const kFaultableCalls[] = {
   "SDGetOptionRom", "SDUpdateOptionRom", "SDGetFlashUpdateCapabilities", "SDGetActiveRegions",
   "SDUpdateNVRam", "SDReloadNvramAndInitFw",
   "SDGetQoS", "SDSetQoS",
+  // Virtual ports.
+  "SDVportGetinfo", "SDCreateVport", "SDDeleteVport",
   nullptr,
 };
 
@@ -651,7 +657,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
                     " (names of letters, digits, '_', '-', '.')");
       }
       uint64_t nums[3] = {0, 0, 0};
-      static const uint64_t kMax[3] = {31, 255, 16383};
+      static const uint64_t kMax[3] = {255, 255, 16383};
       static const char *const kWhat[3] = {"port index", "target index", "LUN number"};
       for (size_t i = 1; i < want; ++i) {
         if (!parseNumber(parts[i], kMax[i - 1], nums[i - 1])) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -17,9 +19,6 @@
 
 namespace {
 
-uint32_t NoVportReader(uint32_t, uint32_t, VPORT_INFO *) { return SD_STATUS_NOT_SUPPORTED; }
-hbacore::VportInfoReader g_vportReader = NoVportReader;
-
 // One physical port's answers for its 126 indexes, asked once per snapshot.
 struct PortSnapshot {
   std::array<bool, kVirtualPortSlots> present{};
@@ -28,6 +27,12 @@ struct PortSnapshot {
 bool g_snapshotOpen = false;
 std::map<uint32_t, std::unique_ptr<PortSnapshot>> g_snapshots;  // by adapter handle
 
+static_assert(sizeof(VPORT_INFO) == sizeof(SdVportInfo), "the adapter library fills the record");
+
+uint32_t AskAdapter(uint32_t handle, uint32_t index, VPORT_INFO *info) {
+  return SDVportGetinfo(handle, index, reinterpret_cast<SdVportInfo *>(info));
+}
+
 const PortSnapshot &SnapshotOf(uint32_t handle) {
   auto &slot = g_snapshots[handle];
   if (!slot) {
@@ -35,13 +40,38 @@ const PortSnapshot &SnapshotOf(uint32_t handle) {
     for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
       VPORT_INFO v;
       memset(&v, 0, sizeof v);
-      if (g_vportReader(handle, i, &v) == 0) {
+      if (AskAdapter(handle, i, &v) == 0) {
         slot->present[i] = true;
         slot->info[i] = v;
       }
     }
   }
   return *slot;
+}
+
+// While a snapshot is open: the device database's virtual ports by virtual
+// port id and physical port number, in database order (the database does
+// not change under the snapshot).
+std::unordered_map<uint32_t, std::vector<SDMDevice *>> g_vmwareIndex;
+bool g_vmwareIndexBuilt = false;
+
+uint32_t VmwareKey(uint16_t vpId, uint8_t portNumber) { return static_cast<uint32_t>(vpId) << 8 | portNumber; }
+
+const std::vector<SDMDevice *> &VmwareCandidates(uint16_t vpId, uint8_t portNumber) {
+  if (!g_vmwareIndexBuilt) {
+    for (SDMDevice *d = GetDeviceList()->head; d; d = d->next)
+      if (hbacore::InterfaceTypeOf(d) == 3) g_vmwareIndex[VmwareKey(GetVirtualPortID(d), hbacore::PhysPortNumberOf(d))].push_back(d);
+    g_vmwareIndexBuilt = true;
+  }
+  static const std::vector<SDMDevice *> kNone;
+  auto it = g_vmwareIndex.find(VmwareKey(vpId, portNumber));
+  return it == g_vmwareIndex.end() ? kNone : it->second;
+}
+
+void ClearSnapshots() {
+  g_snapshots.clear();
+  g_vmwareIndex.clear();
+  g_vmwareIndexBuilt = false;
 }
 
 int g_maxVports = 126;
@@ -69,16 +99,12 @@ bool Excluded(const SDMDevice *device) {
 
 namespace hbacore {
 
-void SetVportInfoReader(VportInfoReader reader) {
-  g_vportReader = reader ? reader : NoVportReader;
-  g_snapshots.clear();
-}
 void BeginVportSnapshot() {
-  g_snapshots.clear();
+  ClearSnapshots();
   g_snapshotOpen = true;
 }
 void EndVportSnapshot() {
-  g_snapshots.clear();
+  ClearSnapshots();
   g_snapshotOpen = false;
 }
 
@@ -107,7 +133,7 @@ VPORT_INFO *FindVPortByVPortID(uint32_t instance, uint32_t vpId) {
       found = snap->present[i];
       if (found) *v = snap->info[i];
     } else {
-      found = g_vportReader(d->DeviceHandle, i, v) == 0;
+      found = AskAdapter(d->DeviceHandle, i, v) == 0;
     }
     if (found && v->vp_id == vpId) {
       PADMLogMessage(CORE_MSG_DEBUG, "FindVPortByVPortID: HBA %u vPort id %u found at index %u", instance, vpId, i);
@@ -125,18 +151,25 @@ SDMDevice *FindVMwareVirtualPort(SDMDevice *physical, const char *adapterSerial,
   if (pid[0] == 0 && pid[1] == 0 && pid[2] == 0) return nullptr;
   int32_t code = CoreGetVCXType(physical);
   bool byDomain = code == 15 || code == 17 || code == 21 || code == 26;
-  uint32_t portIndex = hbacore::PhysPortNumberOf(physical);
-  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+  uint8_t portIndex = hbacore::PhysPortNumberOf(physical);
+  auto matches = [&](SDMDevice *d) {
     // The cheap tests come first; the serial comparison runs only for a
     // virtual port that matches everything else.
-    if (hbacore::InterfaceTypeOf(d) != 3 || d->Instance == physical->Instance) continue;
-    if (GetVirtualPortID(d) != static_cast<uint16_t>(vpId)) continue;
-    if (hbacore::PhysPortNumberOf(d) != portIndex) continue;
-    if (byDomain ? sdm::PortId(d)[0] != pid[0] : sdm::PciBus(d) != sdm::PciBus(physical)) continue;
+    if (hbacore::InterfaceTypeOf(d) != 3 || d->Instance == physical->Instance) return false;
+    if (GetVirtualPortID(d) != static_cast<uint16_t>(vpId)) return false;
+    if (hbacore::PhysPortNumberOf(d) != portIndex) return false;
+    if (byDomain ? sdm::PortId(d)[0] != pid[0] : sdm::PciBus(d) != sdm::PciBus(physical)) return false;
     char serial[32];
     GetAdapterSerialNo(d, serial);
-    if (striscmp(serial, adapterSerial ? adapterSerial : "") == 0) return d;
+    return striscmp(serial, adapterSerial ? adapterSerial : "") == 0;
+  };
+  if (g_snapshotOpen) {
+    for (SDMDevice *d : VmwareCandidates(static_cast<uint16_t>(vpId), portIndex))
+      if (matches(d)) return d;
+    return nullptr;
   }
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next)
+    if (matches(d)) return d;
   return nullptr;
 }
 
@@ -224,6 +257,90 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
 
 int GetUpdateQoSListStatus(void) { return g_updateQoSListStatus; }
 void SetUpdateQoSListStatus(int value) { g_updateQoSListStatus = value; }
+
+int IsQoSSupportedDevice(uint16_t deviceId) {
+  static const uint16_t kIds[] = {0x2031, 0x2061, 0x2071, 0x2081, 0x2089, 0x2171, 0x2181, 0x2189, 0x2261,
+                                  0x2271, 0x2281, 0x2289, 0x2371, 0x2381, 0x2389, 0x2532, 0x2722, 0x2871,
+                                  0x2881, 0x2889, 0x2971, 0x2989, 0x8001, 0x8031, 0x8041, 0x8044};
+  for (uint16_t id : kIds)
+    if (id == deviceId) return 1;
+  return 0;
+}
+
+int UpdateQoSForVPortsPerHBA(SDMDevice *device, int16_t type) {
+  PADMLogMessage(CORE_MSG_DEBUG, "UpdateQoSForVPortsPerHBA: HBA %u type %d", device ? device->Instance : 0, type);
+  return 0;
+}
+
+int DetectAndAdjustQoSInconsistenciesPerHBA(SDMDevice *physical) {
+  return DetectQoSTypeInconsistenciesPerHBA(physical) ? UpdateQoSForVPortsPerHBA(physical, QOS_BY_BANDWIDTH) : 0;
+}
+
+int DetectAndReAdjustQoSSettings(void) {
+  int status = 0;
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    if (IsQoSSupportedDevice(sdm::DeviceId(d)) && hbacore::InterfaceTypeOf(d) == 1)
+      status = DetectAndAdjustQoSInconsistenciesPerHBA(d);
+  }
+  return status;
+}
+
+int16_t GetCurrentAdapterQoSType(SDMDevice *physical) {
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  if (!p) return 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (empty) break;
+    if (v) return v->QoSType;
+  }
+  return 0;
+}
+
+int IsQoSTypeChanged(SDMDevice *physical, int16_t *current, int16_t newType) {
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  if (!p) return 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (empty) return 0;
+    if (!v) continue;
+    if (current) *current = v->QoSType;
+    if (v->QoSType != newType) return 1;
+  }
+  return 0;
+}
+
+int GetRemainingPercentageBW(SDMDevice *physical) {
+  if (!physical) return 8;
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  if (!p) return 100;
+  int16_t sum = 0;
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(p, s, &empty);
+    if (!v || v->QoSType != QOS_BY_BANDWIDTH || v->QoSSettingLock != 1 || v->QoSSettingEnable != 1) continue;
+    sum = static_cast<int16_t>(sum + v->QoSVal);
+    if (sum > 100) return 0;
+  }
+  return 100 - sum;
+}
+
+AdapterNode *ModifyAdapterEntryQoSAdapterEntryQoS(SDMDevice *device, int16_t type, int16_t value) {
+  if (!device) return nullptr;
+  for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) {
+    if (memcmp(e->WWNN, sdm::Wwnn(device), 8) == 0 && memcmp(e->WWPN, sdm::Wwpn(device), 8) == 0) {
+      e->QoSType = type;
+      e->QoSVal = value;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+int SpeedToPercentage(uint32_t linkSpeed, float speed) {
+  return static_cast<int>(speed / GetQoSMaxLineRate(linkSpeed) * 100.0f);
+}
 
 float GetQoSMaxLineRate(uint32_t linkSpeed) {
   switch (linkSpeed) {

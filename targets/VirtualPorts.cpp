@@ -103,6 +103,7 @@ void BeginVportSnapshot() {
   ClearSnapshots();
   g_snapshotOpen = true;
 }
+bool VportSnapshotOpen() { return g_snapshotOpen; }
 void EndVportSnapshot() {
   ClearSnapshots();
   g_snapshotOpen = false;

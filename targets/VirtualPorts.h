@@ -85,5 +85,6 @@ namespace hbacore {
 // not change under the initialisation lock).
 void BeginVportSnapshot();
 void EndVportSnapshot();
+bool VportSnapshotOpen();
 
 }  // namespace hbacore

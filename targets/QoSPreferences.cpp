@@ -6,12 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/AdapterAlias.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "nvram/TemplateLine.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
+
+// The local alias file (agent.properties in the installation directory).
+const char *AliasFile() {
+  if (!PADMGetAliasFileName()[0]) PADMSetAliasFilePaths();
+  return PADMGetAliasFileName();
+}
 
 struct StateKind {
   const char *virtualSuffix;   // after "vp<id>."
@@ -46,7 +53,7 @@ int SetState(const AdapterNode *entry, const char *value, int virtualPort, const
   if (!entry || !value) return kind.noEntry;
   char key[256];
   if (!FormatKey(entry, virtualPort, kind, key, sizeof key)) return kind.noPhysical;
-  const char *path = PADMGetAliasFileName();
+  const char *path = AliasFile();
   FILE *f = PADMOpenPreferenceFile(path, 1);
   if (!f) return kind.noEntry;
   char stored[512];
@@ -68,7 +75,7 @@ int GetState(const AdapterNode *entry, char *out, int virtualPort, const StateKi
   if (!entry) return 0;
   char key[256];
   if (!FormatKey(entry, virtualPort, kind, key, sizeof key)) return member;
-  FILE *f = PADMOpenPreferenceFile(PADMGetAliasFileName(), 1);
+  FILE *f = PADMOpenPreferenceFile(AliasFile(), 1);
   if (!f) return member;
   char stored[512];
   int found = PADMPrefGetProperty(f, key, stored);

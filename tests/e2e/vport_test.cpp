@@ -27,9 +27,9 @@ wwpn = 21:04:00:11:22:33:44:55
 vp_id = 2
 )";
 
-class VportApi : public ::testing::TestWithParam<const char *> {
+class VportBox {
  protected:
-  void SetUp() override {
+  void Start(const std::string &fleet) {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("vport-api-") + info->name();
     for (char &c : name)
@@ -42,7 +42,7 @@ class VportApi : public ::testing::TestWithParam<const char *> {
                   .status,
               0);
     box_->setStageDir(stage);
-    box_->writeFleet(std::string(kAdapter) + GetParam() + kPorts);
+    box_->writeFleet(fleet);
   }
   // One sandbox run of a shell script: $C is the client, $L the alias file.
   hbatest::RunResult script(const std::string &body) {
@@ -52,6 +52,13 @@ class VportApi : public ::testing::TestWithParam<const char *> {
   }
   std::unique_ptr<hbatest::Sandbox> box_;
 };
+
+class VportApi : public VportBox, public ::testing::TestWithParam<const char *> {
+ protected:
+  void SetUp() override { Start(std::string(kAdapter) + GetParam() + kPorts); }
+};
+
+class VportRefusals : public VportBox, public ::testing::Test {};
 
 TEST_P(VportApi, CreateFindAgainAndDelete) {
   auto r = script(": > $L; $C ports count 0 create 0 2 count 0; echo ---; cat $L; echo ---; "
@@ -71,6 +78,27 @@ TEST_P(VportApi, CreateFindAgainAndDelete) {
                 ports5 + "count 0 60\ndelete 0\ndelete 127\n" + ports5 +
                 "---\ndelete 0\n---\n"
                 "port 0 2100001122334455 type 1 vp 0\nport 1 2100001122334456 type 1 vp 0\ncount 0 63\n")
+      << r.err;
+}
+
+TEST_F(VportRefusals, BadInputFaultsAndMaintenanceModeLeaveTheHostAsItWas) {
+  // Port 3 is in maintenance mode; port 4's virtual ports cannot be asked for
+  // (one created there is not found again), port 5 is one of them. A WWPN
+  // of another physical port's virtual port is not deleted through port 0.
+  Start(std::string(kAdapter) + kPorts +
+        "[port A/3]\nwwpn = 21:00:00:11:22:33:44:57\ndriver_status_flags = 1\n"
+        "[port A/4]\nwwpn = 21:00:00:11:22:33:44:58\nfault.SDVportGetinfo = 0x20000067\n"
+        "[port A/5]\nkind = npiv\nparent = 4\nwwpn = 21:07:00:11:22:33:44:58\n");
+  auto r = script(": > $L; $C ports delete 0 bad delete 0 21:07:00:11:22:33:44:58 create 0 0 "
+                  "create 3 1 delete 3 all count 3 create 4 1; echo ---; cat $L; echo ---; $C ports");
+  const std::string ports =
+      "port 0 2100001122334455 type 1 vp 0\nport 1 2104001122334455 type 3 vp 2\n"
+      "port 2 2100001122334456 type 1 vp 0\nport 3 2100001122334457 type 1 vp 0\n"
+      "port 4 2100001122334458 type 1 vp 0\nport 5 2107001122334458 type 3 vp 1\n";
+  EXPECT_EQ(r.out, ports +
+                       "delete 4294967295\ndelete 127\ncreate 0\ncreate 150\ndelete 150\ncount 0 63\n"
+                       "create 125\n---\n---\n" +
+                       ports)
       << r.err;
 }
 

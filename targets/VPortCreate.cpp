@@ -93,6 +93,27 @@ std::string MaintenanceText(SDMDevice *d) {
                 StoredModel(d).c_str());
 }
 
+// Chip families 8 and below have no virtual ports: the refusal, or 0.
+int Unsupported(SDMDevice *d, const std::string &model) {
+  if (CoreGetVCXType(d) > 8) return 0;
+  return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", d->Instance, model.c_str()));
+}
+
+// The end of a listing: the port asked for was not shown, or no port was.
+int EndListing(SDMDevice *physical, bool all, int shown, const std::string &notFound) {
+  if (!all) return Fail(kNotFoundListed, notFound);
+  if (!shown) {
+    std::string msg = Format("HBA %u does not have any virtual port!", physical->Instance);
+    if (bXmlOutPut)
+      XML_EmitStatusMessage(1, msg.c_str(), 0, 0, 1);
+    else
+      pafxPrint(msg.c_str());
+    return kNotFound;
+  }
+  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+  return 0;
+}
+
 void ReleaseVportInfo() {
   CoreFree(g_ptrVirtualPortInfoStruct);
   g_ptrVirtualPortInfoStruct = nullptr;
@@ -208,9 +229,7 @@ int AddNewvPortToAdapterList(SDMDevice *physical, RemoteHBAVirtualPortInfo *requ
 
 int CreateVirtualPortHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, kNoHba);
-  if (CoreGetVCXType(physical) <= 8)
-    return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", physical->Instance,
-                                      StoredModel(physical).c_str()));
+  if (int s = Unsupported(physical, StoredModel(physical))) return s;
   if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
   RemoteHBAVirtualPortInfo *req =
       static_cast<RemoteHBAVirtualPortInfo *>(CoreZMalloc(sizeof(RemoteHBAVirtualPortInfo)));
@@ -282,9 +301,7 @@ int DeleteVirtualPort(VirtualPortDeleteRequest *request) {
 int DeleteVirtualPortHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, kNoHba);
   if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
-  if (CoreGetVCXType(physical) <= 8)
-    return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", physical->Instance,
-                                      StoredModel(physical).c_str()));
+  if (int s = Unsupported(physical, StoredModel(physical))) return s;
   const UserVPortOption *o = g_UserVPortOption;
   if (!o) return kNoDevice;
   const std::string model = ShownModel(physical);
@@ -416,9 +433,7 @@ int PrintVirtualPortInfo(const AdapterNode *entry, int) {
 
 int ListVirtualPortsHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, "Adapter not found!");
-  if (CoreGetVCXType(physical) <= 8)
-    return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", physical->Instance,
-                                      ShownModel(physical).c_str()));
+  if (int s = Unsupported(physical, ShownModel(physical))) return s;
   int vf = PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0);
   AdapterNode *p = PhysicalEntry(physical);
   const UserVPortOption *o = g_UserVPortOption;
@@ -445,26 +460,14 @@ int ListVirtualPortsHBA(SDMDevice *physical) {
     shown++;
     if (!all) return 0;
   }
-  if (!all)
-    return Fail(kNotFoundListed, Format("Specified vPort %s does not exist (HBA %u)!", Wwpn(o->PortName).c_str(),
-                                        physical->Instance));
-  if (!shown) {
-    std::string msg = Format("HBA %u does not have any virtual port!", physical->Instance);
-    if (bXmlOutPut)
-      XML_EmitStatusMessage(1, msg.c_str(), 0, 0, 1);
-    else
-      pafxPrint(msg.c_str());
-    return kNotFound;
-  }
-  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
-  return 0;
+  return EndListing(physical, all, shown,
+                    all ? "" : Format("Specified vPort %s does not exist (HBA %u)!", Wwpn(o->PortName).c_str(),
+                                      physical->Instance));
 }
 
 int ListVirtualPortsHBA_1(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, "Adapter not found!");
-  if (CoreGetVCXType(physical) <= 8)
-    return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", physical->Instance,
-                                      ShownModel(physical).c_str()));
+  if (int s = Unsupported(physical, ShownModel(physical))) return s;
   const UserVPortOption *o = g_UserVPortOption;
   bool all = !o || o->iGenType != 1;
   int shown = 0;
@@ -485,19 +488,9 @@ int ListVirtualPortsHBA_1(SDMDevice *physical) {
     shown++;
     if (!all) return 0;
   }
-  if (!all)
-    return Fail(kNotFoundListed, Format("Virtual port (%s) not found on this HBA (Instance %d)!",
-                                        Wwpn(o->PortName).c_str(), physical->Instance));
-  if (!shown) {
-    std::string msg = Format("HBA %u does not have any virtual port!", physical->Instance);
-    if (bXmlOutPut)
-      XML_EmitStatusMessage(1, msg.c_str(), 0, 0, 1);
-    else
-      pafxPrint(msg.c_str());
-    return kNotFound;
-  }
-  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
-  return 0;
+  return EndListing(physical, all, shown,
+                    all ? "" : Format("Virtual port (%s) not found on this HBA (Instance %d)!",
+                                      Wwpn(o->PortName).c_str(), physical->Instance));
 }
 
 int CmdLineListVirtualPortsHBA(SDMDevice *physical) {

@@ -90,6 +90,20 @@ AdapterNode *SlotEntry(const AdapterNode *physical, uint32_t slot, bool *empty) 
   return FindAdapterInAdapterListByWWN(physical->WindowsVPortArray[slot]);
 }
 
+enum class AtEmpty { Stop, Skip };
+
+// The virtual ports of a physical entry's slots in slot order, each handed to
+// fn until it returns false; an empty slot ends the walk or is passed over.
+template <typename Fn>
+void ForEachVirtualPort(const AdapterNode *physical, AtEmpty atEmpty, Fn fn) {
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(physical, s, &empty);
+    if (empty && atEmpty == AtEmpty::Stop) return;
+    if (v && !fn(v)) return;
+  }
+}
+
 bool Excluded(const SDMDevice *device) {
   int32_t c = CoreGetVCXType(device);
   return c <= 11 || c == 13;
@@ -186,22 +200,18 @@ uint32_t GetMaxVportsSupportQOS(uint32_t instance) {
 int DetectQoSTypeInconsistenciesPerHBA(SDMDevice *physical) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
   if (!p) return 0;
-  bool haveRef = false;
+  bool haveRef = false, differ = false;
   int16_t ref = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (empty) break;
-    if (!v) continue;
+  ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
     if (!haveRef) {
       ref = v->QoSType;
       haveRef = true;
-    } else if (v->QoSType != ref) {
-      PADMLogMessage(CORE_MSG_DEBUG, "DetectQoSTypeInconsistenciesPerHBA: HBA %u QoS types differ", p->Instance);
-      return 1;
     }
-  }
-  return 0;
+    differ = v->QoSType != ref;
+    return !differ;
+  });
+  if (differ) PADMLogMessage(CORE_MSG_DEBUG, "DetectQoSTypeInconsistenciesPerHBA: HBA %u QoS types differ", p->Instance);
+  return differ ? 1 : 0;
 }
 
 int CheckVirtualPortsQoSType(SDMDevice *device) {
@@ -210,13 +220,10 @@ int CheckVirtualPortsQoSType(SDMDevice *device) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(device);
   if (!p) return 0;
   int last = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (!v) continue;
-    if (v->QoSType == QOS_BY_BANDWIDTH) return 1;
-    last = v->QoSType;
-  }
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](const AdapterNode *v) {
+    last = v->QoSType == QOS_BY_BANDWIDTH ? 1 : v->QoSType;
+    return v->QoSType != QOS_BY_BANDWIDTH;
+  });
   return last;
 }
 
@@ -228,19 +235,16 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
   if (Excluded(device) || !p) return 0;
   int16_t total = 0;
   int result = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (!v) continue;
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](AdapterNode *v) {
     v->PortNumber = p->PortNumber;
-    if (v->vPortId >= limit || v->QoSSettingEnable != 1 || mode != 1) continue;
+    if (v->vPortId >= limit || v->QoSSettingEnable != 1 || mode != 1) return true;
     int16_t value = v->QoSVal;
     if (value == 0) {
       if (total > 100) result = Revalidate(v, 0);
-      continue;
+      return true;
     }
     total = static_cast<int16_t>(total + value);
-    if (total <= 100) continue;
+    if (total <= 100) return true;
     if (value >= 2) {
       AdapterNode *copy = static_cast<AdapterNode *>(CoreZMalloc(sizeof(AdapterNode)));
       if (copy) {
@@ -252,7 +256,8 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
       }
     }
     result = Revalidate(v, value);
-  }
+    return true;
+  });
   return result;
 }
 
@@ -288,28 +293,25 @@ int DetectAndReAdjustQoSSettings(void) {
 
 int16_t GetCurrentAdapterQoSType(SDMDevice *physical) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
-  if (!p) return 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (empty) break;
-    if (v) return v->QoSType;
-  }
-  return 0;
+  int16_t type = 0;
+  if (p)
+    ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
+      type = v->QoSType;
+      return false;
+    });
+  return type;
 }
 
 int IsQoSTypeChanged(SDMDevice *physical, int16_t *current, int16_t newType) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
-  if (!p) return 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (empty) return 0;
-    if (!v) continue;
-    if (current) *current = v->QoSType;
-    if (v->QoSType != newType) return 1;
-  }
-  return 0;
+  bool changed = false;
+  if (p)
+    ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
+      if (current) *current = v->QoSType;
+      changed = v->QoSType != newType;
+      return !changed;
+    });
+  return changed ? 1 : 0;
 }
 
 int GetRemainingPercentageBW(SDMDevice *physical) {
@@ -317,14 +319,12 @@ int GetRemainingPercentageBW(SDMDevice *physical) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
   if (!p) return 100;
   int16_t sum = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (!v || v->QoSType != QOS_BY_BANDWIDTH || v->QoSSettingLock != 1 || v->QoSSettingEnable != 1) continue;
-    sum = static_cast<int16_t>(sum + v->QoSVal);
-    if (sum > 100) return 0;
-  }
-  return 100 - sum;
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](const AdapterNode *v) {
+    if (v->QoSType == QOS_BY_BANDWIDTH && v->QoSSettingLock == 1 && v->QoSSettingEnable == 1)
+      sum = static_cast<int16_t>(sum + v->QoSVal);
+    return sum <= 100;
+  });
+  return sum > 100 ? 0 : 100 - sum;
 }
 
 AdapterNode *ModifyAdapterEntryQoSAdapterEntryQoS(SDMDevice *device, int16_t type, int16_t value) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/e2e/api_ports.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -34,11 +35,7 @@ ZDUAPISDMDevice *port(const std::string &name) {
 
 int main(int argc, char **argv) {
   if (ZDUAPI_Initialize(0, nullptr) != 0) return 1;
-  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
-  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
-    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
-      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
-        gPorts.push_back(&e->Device);
+  gPorts = apitest::TreePorts();
   if (!gPorts.empty()) {
     memcpy(&gStranger, gPorts[0], sizeof gStranger);
     gStranger.DevicePortProperty[7] ^= 0xFF;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/api_ports.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -29,11 +30,7 @@ unsigned u16(const uint8_t *p) { return p[0] | p[1] << 8; }
 
 int main(int argc, char **argv) {
   if (ZDUAPI_Initialize(0, nullptr) != 0) return 1;
-  CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
-  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
-    for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
-      for (CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
-        gPorts.push_back(&e->Device);
+  gPorts = apitest::TreePorts();
   for (int i = 1; i < argc;) {
     std::string op = argv[i++];
     auto arg = [&]() -> std::string { return i < argc ? argv[i++] : ""; };

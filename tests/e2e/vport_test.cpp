@@ -35,13 +35,7 @@ class VportBox {
     for (char &c : name)
       if (c == '/') c = '-';
     box_ = std::make_unique<hbatest::Sandbox>(name);
-    const std::string stage = box_->workDir() + "/stage";
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", std::string(HBA_TEST_BIN_DIR) + "/test_e2e_vport_client",
-                                   stage + "/bin/"})
-                  .status,
-              0);
-    box_->setStageDir(stage);
+    ASSERT_TRUE(box_->useStageWithProgram("test_e2e_vport_client"));
     box_->writeFleet(fleet);
   }
   // One sandbox run of a shell script: $C is the client, $L the alias file.

@@ -3,6 +3,7 @@
 // adapter, and one query per index while all ports are looked up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,43 @@ TEST_F(VportCreate, CreationOutcomes) {
   EXPECT_EQ(memcmp(host_.entry->WindowsVPortArray[5], w, 8), 0);
   host_.Wwpn(0x21, w);
   EXPECT_EQ(FindAdapterInAdapterListByWWN(w), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VportCreate, ListingOfTheSelectedPortsInXml) {
+  AdapterNode *v = Add(4, 0x10);
+  v->ConfigState = 1;
+  snprintf(v->Description, sizeof v->Description, "%s", "Dual <16G>");
+  Add(5, 0x11);
+  bXmlOutPut = 1;
+  EXPECT_EQ(ListVirtualPortsHBA(host_.physical), 0);
+  bXmlOutPut = 0;
+  // After the document's header, before the status block.
+  const std::vector<std::string> want = {
+      "\t<HBA>",
+      "\t\t<GeneralInfo Port=\"0\"",
+      "\t\tModel=\"HX1622\"",
+      "\t\tDescription=\"Dual &lt;16G&gt;\"",
+      "\t\tVirtualPort=\"4\"",
+      "\t\tWWNN=\"21:10:00:1d:7a:00:00:01\"",
+      "\t\tWWPN=\"21:10:00:1d:7a:00:00:01\"",
+      "\t\tPortID=\"01:02:03\"",
+      "\t\tSerialNumber=\"VPS1\"",
+      "\t\tBoundVF=\"-1\"/>",
+      "\t</HBA>",
+  };
+  auto at = std::find(g_adapter.lines.begin(), g_adapter.lines.end(), "\t<HBA>");
+  ASSERT_GE(g_adapter.lines.end() - at, static_cast<long>(want.size()));
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(want.size())), want);
+  EXPECT_EQ(at[static_cast<long>(want.size())], "    <Status> 0 </Status>");
+  g_adapter.lines.clear();
+  EXPECT_EQ(CmdLineListVirtualPortsHBA(host_.physical), 0) << "marks every virtual port";
+  size_t shown = 0;
+  for (const std::string &l : g_adapter.lines) shown += l.rfind("Virtual Port ", 0) == 0;
+  EXPECT_EQ(shown, 2u);
 }
 
 }  // namespace

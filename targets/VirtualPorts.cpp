@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-uint32_t NoVportReader(uint32_t, uint32_t, VPORT_INFO *) { return SD_STATUS_NOT_SUPPORTED; }
-hbacore::VportInfoReader g_vportReader = NoVportReader;
-
 // One physical port's answers for its 126 indexes, asked once per snapshot.
 struct PortSnapshot {
   std::array<bool, kVirtualPortSlots> present{};
@@ -28,6 +26,12 @@ struct PortSnapshot {
 bool g_snapshotOpen = false;
 std::map<uint32_t, std::unique_ptr<PortSnapshot>> g_snapshots;  // by adapter handle
 
+static_assert(sizeof(VPORT_INFO) == sizeof(SdVportInfo), "the adapter library fills the record");
+
+uint32_t AskAdapter(uint32_t handle, uint32_t index, VPORT_INFO *info) {
+  return SDVportGetinfo(handle, index, reinterpret_cast<SdVportInfo *>(info));
+}
+
 const PortSnapshot &SnapshotOf(uint32_t handle) {
   auto &slot = g_snapshots[handle];
   if (!slot) {
@@ -35,7 +39,7 @@ const PortSnapshot &SnapshotOf(uint32_t handle) {
     for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
       VPORT_INFO v;
       memset(&v, 0, sizeof v);
-      if (g_vportReader(handle, i, &v) == 0) {
+      if (AskAdapter(handle, i, &v) == 0) {
         slot->present[i] = true;
         slot->info[i] = v;
       }
@@ -43,6 +47,8 @@ const PortSnapshot &SnapshotOf(uint32_t handle) {
   }
   return *slot;
 }
+
+void ClearSnapshots() { g_snapshots.clear(); }
 
 int g_maxVports = 126;
 int g_updateQoSListStatus = 1;
@@ -58,6 +64,20 @@ AdapterNode *SlotEntry(const AdapterNode *physical, uint32_t slot, bool *empty) 
   *empty = physical->WindowsVPortArray[slot] == nullptr;
   if (*empty || !IsWwpnValid(physical->WindowsVPortArray[slot])) return nullptr;
   return FindAdapterInAdapterListByWWN(physical->WindowsVPortArray[slot]);
+}
+
+enum class AtEmpty { Stop, Skip };
+
+// The virtual ports of a physical entry's slots in slot order, each handed to
+// fn until it returns false; an empty slot ends the walk or is passed over.
+template <typename Fn>
+void ForEachVirtualPort(const AdapterNode *physical, AtEmpty atEmpty, Fn fn) {
+  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
+    bool empty;
+    AdapterNode *v = SlotEntry(physical, s, &empty);
+    if (empty && atEmpty == AtEmpty::Stop) return;
+    if (v && !fn(v)) return;
+  }
 }
 
 bool Excluded(const SDMDevice *device) {
@@ -108,16 +128,13 @@ class VMwareVirtualPortMatch {
 
 namespace hbacore {
 
-void SetVportInfoReader(VportInfoReader reader) {
-  g_vportReader = reader ? reader : NoVportReader;
-  g_snapshots.clear();
-}
 void BeginVportSnapshot() {
-  g_snapshots.clear();
+  ClearSnapshots();
   g_snapshotOpen = true;
 }
+bool VportSnapshotOpen() { return g_snapshotOpen; }
 void EndVportSnapshot() {
-  g_snapshots.clear();
+  ClearSnapshots();
   g_snapshotOpen = false;
 }
 
@@ -146,7 +163,7 @@ VPORT_INFO *FindVPortByVPortID(uint32_t instance, uint32_t vpId) {
       found = snap->present[i];
       if (found) *v = snap->info[i];
     } else {
-      found = g_vportReader(d->DeviceHandle, i, v) == 0;
+      found = AskAdapter(d->DeviceHandle, i, v) == 0;
     }
     if (found && v->vp_id == vpId) {
       PADMLogMessage(CORE_MSG_DEBUG, "FindVPortByVPortID: HBA %u vPort id %u found at index %u", instance, vpId, i);
@@ -187,22 +204,18 @@ uint32_t GetMaxVportsSupportQOS(uint32_t instance) {
 int DetectQoSTypeInconsistenciesPerHBA(SDMDevice *physical) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
   if (!p) return 0;
-  bool haveRef = false;
+  bool haveRef = false, differ = false;
   int16_t ref = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (empty) break;
-    if (!v) continue;
+  ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
     if (!haveRef) {
       ref = v->QoSType;
       haveRef = true;
-    } else if (v->QoSType != ref) {
-      PADMLogMessage(CORE_MSG_DEBUG, "DetectQoSTypeInconsistenciesPerHBA: HBA %u QoS types differ", p->Instance);
-      return 1;
     }
-  }
-  return 0;
+    differ = v->QoSType != ref;
+    return !differ;
+  });
+  if (differ) PADMLogMessage(CORE_MSG_DEBUG, "DetectQoSTypeInconsistenciesPerHBA: HBA %u QoS types differ", p->Instance);
+  return differ ? 1 : 0;
 }
 
 int CheckVirtualPortsQoSType(SDMDevice *device) {
@@ -211,13 +224,10 @@ int CheckVirtualPortsQoSType(SDMDevice *device) {
   AdapterNode *p = FindAdapterInAdapterListBySDMDevice(device);
   if (!p) return 0;
   int last = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (!v) continue;
-    if (v->QoSType == QOS_BY_BANDWIDTH) return 1;
-    last = v->QoSType;
-  }
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](const AdapterNode *v) {
+    last = v->QoSType == QOS_BY_BANDWIDTH ? 1 : v->QoSType;
+    return v->QoSType != QOS_BY_BANDWIDTH;
+  });
   return last;
 }
 
@@ -229,19 +239,16 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
   if (Excluded(device) || !p) return 0;
   int16_t total = 0;
   int result = 0;
-  for (uint32_t s = 0; s < kVirtualPortSlots; s++) {
-    bool empty;
-    AdapterNode *v = SlotEntry(p, s, &empty);
-    if (!v) continue;
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](AdapterNode *v) {
     v->PortNumber = p->PortNumber;
-    if (v->vPortId >= limit || v->QoSSettingEnable != 1 || mode != 1) continue;
+    if (v->vPortId >= limit || v->QoSSettingEnable != 1 || mode != 1) return true;
     int16_t value = v->QoSVal;
     if (value == 0) {
       if (total > 100) result = Revalidate(v, 0);
-      continue;
+      return true;
     }
     total = static_cast<int16_t>(total + value);
-    if (total <= 100) continue;
+    if (total <= 100) return true;
     if (value >= 2) {
       AdapterNode *copy = static_cast<AdapterNode *>(CoreZMalloc(sizeof(AdapterNode)));
       if (copy) {
@@ -253,12 +260,92 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
       }
     }
     result = Revalidate(v, value);
-  }
+    return true;
+  });
   return result;
 }
 
 int GetUpdateQoSListStatus(void) { return g_updateQoSListStatus; }
 void SetUpdateQoSListStatus(int value) { g_updateQoSListStatus = value; }
+
+int IsQoSSupportedDevice(uint16_t deviceId) {
+  static const uint16_t kIds[] = {0x2031, 0x2061, 0x2071, 0x2081, 0x2089, 0x2171, 0x2181, 0x2189, 0x2261,
+                                  0x2271, 0x2281, 0x2289, 0x2371, 0x2381, 0x2389, 0x2532, 0x2722, 0x2871,
+                                  0x2881, 0x2889, 0x2971, 0x2989, 0x8001, 0x8031, 0x8041, 0x8044};
+  for (uint16_t id : kIds)
+    if (id == deviceId) return 1;
+  return 0;
+}
+
+int UpdateQoSForVPortsPerHBA(SDMDevice *device, int16_t type) {
+  PADMLogMessage(CORE_MSG_DEBUG, "UpdateQoSForVPortsPerHBA: HBA %u type %d", device ? device->Instance : 0, type);
+  return 0;
+}
+
+int DetectAndAdjustQoSInconsistenciesPerHBA(SDMDevice *physical) {
+  return DetectQoSTypeInconsistenciesPerHBA(physical) ? UpdateQoSForVPortsPerHBA(physical, QOS_BY_BANDWIDTH) : 0;
+}
+
+int DetectAndReAdjustQoSSettings(void) {
+  int status = 0;
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    if (IsQoSSupportedDevice(sdm::DeviceId(d)) && hbacore::InterfaceTypeOf(d) == 1)
+      status = DetectAndAdjustQoSInconsistenciesPerHBA(d);
+  }
+  return status;
+}
+
+int16_t GetCurrentAdapterQoSType(SDMDevice *physical) {
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  int16_t type = 0;
+  if (p)
+    ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
+      type = v->QoSType;
+      return false;
+    });
+  return type;
+}
+
+int IsQoSTypeChanged(SDMDevice *physical, int16_t *current, int16_t newType) {
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  bool changed = false;
+  if (p)
+    ForEachVirtualPort(p, AtEmpty::Stop, [&](const AdapterNode *v) {
+      if (current) *current = v->QoSType;
+      changed = v->QoSType != newType;
+      return !changed;
+    });
+  return changed ? 1 : 0;
+}
+
+int GetRemainingPercentageBW(SDMDevice *physical) {
+  if (!physical) return 8;
+  AdapterNode *p = FindAdapterInAdapterListBySDMDevice(physical);
+  if (!p) return 100;
+  int16_t sum = 0;
+  ForEachVirtualPort(p, AtEmpty::Skip, [&](const AdapterNode *v) {
+    if (v->QoSType == QOS_BY_BANDWIDTH && v->QoSSettingLock == 1 && v->QoSSettingEnable == 1)
+      sum = static_cast<int16_t>(sum + v->QoSVal);
+    return sum <= 100;
+  });
+  return sum > 100 ? 0 : 100 - sum;
+}
+
+AdapterNode *ModifyAdapterEntryQoSAdapterEntryQoS(SDMDevice *device, int16_t type, int16_t value) {
+  if (!device) return nullptr;
+  for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) {
+    if (memcmp(e->WWNN, sdm::Wwnn(device), 8) == 0 && memcmp(e->WWPN, sdm::Wwpn(device), 8) == 0) {
+      e->QoSType = type;
+      e->QoSVal = value;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+int SpeedToPercentage(uint32_t linkSpeed, float speed) {
+  return static_cast<int>(speed / GetQoSMaxLineRate(linkSpeed) * 100.0f);
+}
 
 float GetQoSMaxLineRate(uint32_t linkSpeed) {
   switch (linkSpeed) {

@@ -59,7 +59,17 @@ int CheckVirtualPortsQoSType(SDMDevice *device);
 int AddjustVirtualPortsQoS(SDMDevice *device);
 int GetUpdateQoSListStatus(void);
 void SetUpdateQoSListStatus(int value);
+// 1 for the PCI device ids of adapters with virtual-port QoS.
+int IsQoSSupportedDevice(uint16_t deviceId);
+int DetectAndAdjustQoSInconsistenciesPerHBA(SDMDevice *physical);
+int UpdateQoSForVPortsPerHBA(SDMDevice *device, int16_t type);
+int DetectAndReAdjustQoSSettings(void);
+int16_t GetCurrentAdapterQoSType(SDMDevice *physical);
+int IsQoSTypeChanged(SDMDevice *physical, int16_t *current, int16_t newType);
+int GetRemainingPercentageBW(SDMDevice *physical);
+AdapterNode *ModifyAdapterEntryQoSAdapterEntryQoS(SDMDevice *device, int16_t type, int16_t value);
 float GetQoSMaxLineRate(uint32_t linkSpeed);
+int SpeedToPercentage(uint32_t linkSpeed, float speed);
 float PercentageToSpeed(int16_t percentage, uint32_t linkSpeed);
 
 // User VSAN list.
@@ -72,19 +82,12 @@ void FreeUservSANList(void);
 
 namespace hbacore {
 
-// The adapter library's per-index virtual port query (handle, index 0-125,
-// record): 0 when the index holds a virtual port. The build of the adapter
-// library used here offers no such query, so the default reader answers
-// "not supported" and no virtual port is found through it; tests install
-// their own reader.
-using VportInfoReader = uint32_t (*)(uint32_t handle, uint32_t index, VPORT_INFO *info);
-void SetVportInfoReader(VportInfoReader reader);
-
 // While a snapshot is open, each physical port's 126 indexes are asked of
 // the adapter library once and FindVPortByVPortID answers from that copy.
 // The enumeration opens one for its whole run (the host's virtual ports do
 // not change under the initialisation lock).
 void BeginVportSnapshot();
 void EndVportSnapshot();
+bool VportSnapshotOpen();
 
 }  // namespace hbacore

@@ -93,6 +93,10 @@ const KeySpec kPortKeys[] = {
   {"cna_general",         ValueKind::Hex,       128,    nullptr, false},
   {"cna_dcbx",            ValueKind::Hex,       256,    nullptr, false},
   {"cna_regions",         ValueKind::CnaRegions, 0,     nullptr, false},
+  // Virtual ports (kind = npiv): the physical port, the id and the VSAN.
+  {"parent",              ValueKind::Number,    255,    nullptr, false},
+  {"vp_id",               ValueKind::Number,    125,    nullptr, false},
+  {"vsan",                ValueKind::Number,    0xFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -171,6 +175,8 @@ const char *const kFaultableCalls[] = {
   // Converged-port data, the board EEPROM, ELS echo.
   "SDGetCnaPortData", "SDReadSFPData", "SDWriteSFPData", "SDSendElsEcho",
   "SDSwapTargetDevice",
+  // Virtual ports.
+  "SDVportGetinfo", "SDCreateVport", "SDDeleteVport",
   nullptr,
 };
 
@@ -705,7 +711,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
                     " (names of letters, digits, '_', '-', '.')");
       }
       uint64_t nums[3] = {0, 0, 0};
-      static const uint64_t kMax[3] = {31, 255, 16383};
+      static const uint64_t kMax[3] = {255, 255, 16383};
       static const char *const kWhat[3] = {"port index", "target index", "LUN number"};
       for (size_t i = 1; i < want; ++i) {
         if (!parseNumber(parts[i], kMax[i - 1], nums[i - 1])) {

@@ -5,6 +5,7 @@
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/nvram_image.h"
 #include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/vport_model.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using namespace zarudevo;
@@ -75,10 +76,19 @@ extern "C" uint32_t SDGetHbaDeviceChipProperty(uint32_t handle, uint32_t, HbaDev
     p->SubVendorId = static_cast<uint16_t>(a.number("subvendor", 0x1D7A));
     p->SubSystemId = static_cast<uint16_t>(a.number("subsystem", 0x0400));
     p->PciBusNumber = static_cast<uint16_t>(a.number("pci_bus", 0x10 + v.adapterOrdinal * 8));
-    p->PciDevFunc = static_cast<uint16_t>(v.port->section.number("pci_function", v.port->index & 7));
+    // A virtual port sits on its physical port's PCI function.
+    const uint32_t phys = physicalPortIndex(v);
+    const Port *pp = v.port;
+    for (const Port &q : v.adapter->ports) {
+      if (phys != v.port->index && q.index == phys) {
+        pp = &q;
+        break;
+      }
+    }
+    p->PciDevFunc = static_cast<uint16_t>(pp->section.number("pci_function", phys & 7));
     p->PcieLinkCap = 0x83;  // x8, gen 3
     p->PcieLinkStat = 0x83;
-    p->PhysPortNumber = static_cast<uint8_t>(v.port->index + 1);
+    p->PhysPortNumber = static_cast<uint8_t>(phys + 1);
     p->ChipRevision = static_cast<uint16_t>(a.number("chip_revision", 1));
     return SD_STATUS_OK;
   });
@@ -114,6 +124,7 @@ extern "C" uint32_t SDGetHbaDeviceNodeProperty(uint32_t handle, uint32_t, HbaDev
     copyText(p->FirmwareVersion, sizeof p->FirmwareVersion, fw);
     copyText(p->OptionRomVersion, sizeof p->OptionRomVersion, a.text("optionrom_version", "3.71"));
     p->InterfaceType = static_cast<uint16_t>(v.interfaceType());
+    p->VirtualPortId = virtualPortId(v);
     p->OptionRomFlags = static_cast<uint16_t>(a.number("optionrom_flags", 0x0001));
     versionBytes(fw, p->FlashFwVersion, sizeof p->FlashFwVersion);
     return SD_STATUS_OK;

@@ -847,6 +847,43 @@ uint32_t SDSendElsEcho(uint32_t handle, uint32_t port, const SdElsAddress *desti
  * the two targets of the port swap their target ids. SD_STATUS_INVALID_PARAMETER
  * when either target is not one of the port's. */
 uint32_t SDSwapTargetDevice(uint32_t handle, const uint8_t *oldRecord, const uint8_t *newRecord);
+/* ------------------------------------------------------------------ */
+/* Virtual (NPIV) ports                                                */
+/* ------------------------------------------------------------------ */
+
+#define SD_VPORT_SLOTS                 126u /* SDVportGetinfo indexes 0-125 */
+#define SD_VPORT_MAX_ID                125u /* virtual port ids 1-125 */
+#define SD_FLEET_MAX_PORT_INDEX        255u /* ports of one adapter: indexes 0-255 */
+
+/* One virtual port of a physical port (36 bytes). */
+typedef struct SdVportInfo {
+    uint32_t VportsInUse;   /* +0: virtual ports of the physical port */
+    uint32_t VportsFree;    /* +4: virtual port ids still free */
+    uint32_t VpId;          /* +8 */
+    uint32_t Reserved;      /* +12 */
+    uint32_t Vsan;          /* +16: 0 bound to none */
+    uint8_t  NodeWWN[8];    /* +20 */
+    uint8_t  PortWWN[8];    /* +28 */
+} SdVportInfo;
+SD_ASSERT_LAYOUT(sizeof(SdVportInfo) == 36, "virtual port record size");
+SD_ASSERT_LAYOUT(offsetof(SdVportInfo, VpId) == 8, "virtual port id");
+SD_ASSERT_LAYOUT(offsetof(SdVportInfo, Vsan) == 16, "virtual port VSAN");
+SD_ASSERT_LAYOUT(offsetof(SdVportInfo, NodeWWN) == 20, "virtual port node name");
+SD_ASSERT_LAYOUT(offsetof(SdVportInfo, PortWWN) == 28, "virtual port port name");
+
+/* On a physical port's handle: the index-th of its virtual ports in vp_id
+ * order (SD_STATUS_NO_MORE_DEVICES after the last; an index above 125:
+ * SD_STATUS_INVALID_PARAMETER; on a virtual or FCoE port:
+ * SD_STATUS_NOT_SUPPORTED). */
+uint32_t SDVportGetinfo(uint32_t handle, uint32_t index, SdVportInfo *info);
+/* Creates a virtual port with the given names (the WWPN must be new on the
+ * host, else SD_STATUS_INVALID_PARAMETER) and the lowest free vp_id from 1
+ * (none free: SD_STATUS_GENERAL_FAILURE); it becomes an instance of its own
+ * from the next scan. */
+uint32_t SDCreateVport(uint32_t handle, const uint8_t *wwnn, const uint8_t *wwpn, uint32_t vsan, uint32_t *vpId);
+/* Removes the physical port's virtual port with this id
+ * (SD_STATUS_INVALID_PARAMETER when it has none). */
+uint32_t SDDeleteVport(uint32_t handle, uint32_t vpId);
 
 #ifdef __cplusplus
 }

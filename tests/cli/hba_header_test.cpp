@@ -26,7 +26,7 @@ TEST_F(HeaderOnHost, PhysicalVirtualAndFCoEPorts) {
   } cases[] = {
       {1, 0, "HBA Instance 0: HX1600-S Port 1 WWPN 21:00:00:1d:7a:01:00:00 PortID 01:01:00"},
       {2, 0, "HBA Instance 2: Q&A<2> Port 1 WWPN 21:00:00:1d:7a:02:00:00 PortID 01:02:00"},
-      {2, 1, "HBA Instance 3: Q&A<2> vPort 0 WWPN 21:00:00:1d:7a:02:00:01 PortID 01:02:01"},
+      {2, 1, "HBA Instance 3: Q&A<2> vPort 1 WWPN 21:00:00:1d:7a:02:00:01 PortID 01:02:01"},
       {3, 0, "HBA Instance 4: HX1600"},
   };
   for (const auto &c : cases) {

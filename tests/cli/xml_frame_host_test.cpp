@@ -31,10 +31,10 @@ const char kMarkupPair[] =
     "\t<HBA Instance=\"2\" HBAModel=\"Q&amp;A&lt;2&gt;\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:02:00:00\" "
     "WWPN=\"21:00:00:1d:7a:02:00:00\" />";
 const char kVirtual2[] =
-    "        <HBA Instance=\"3\" HBAModel=\"Q&amp;A&lt;2&gt;\" VirtualPort=\"0\" WWNN=\"20:00:00:1d:7a:02:00:01\" "
+    "        <HBA Instance=\"3\" HBAModel=\"Q&amp;A&lt;2&gt;\" VirtualPort=\"1\" WWNN=\"20:00:00:1d:7a:02:00:01\" "
     "WWPN=\"21:00:00:1d:7a:02:00:01\" />";
 const char kVirtualPair2[] =
-    "\t<HBA Instance=\"3\" HBAModel=\"Q&amp;A&lt;2&gt;\" HBAPort=\"2\" WWNN=\"20:00:00:1d:7a:02:00:01\" "
+    "\t<HBA Instance=\"3\" HBAModel=\"Q&amp;A&lt;2&gt;\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:02:00:01\" "
     "WWPN=\"21:00:00:1d:7a:02:00:01\" />";
 
 TEST_F(FrameOnHost, EveryOperationInBothFormats) {

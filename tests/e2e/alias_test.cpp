@@ -34,13 +34,7 @@ class AliasApi : public ::testing::Test {
   void SetUp() override {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     box_ = std::make_unique<hbatest::Sandbox>(std::string("alias-api-") + info->name());
-    const std::string stage = box_->workDir() + "/stage";
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", std::string(HBA_TEST_BIN_DIR) + "/test_e2e_alias_client",
-                                   stage + "/bin/"})
-                  .status,
-              0);
-    box_->setStageDir(stage);
+    ASSERT_TRUE(box_->useStageWithProgram("test_e2e_alias_client"));
     box_->writeFleet(kFleet);
   }
   // Runs a shell script in one sandbox run: $C is the client, $G the global

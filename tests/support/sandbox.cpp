@@ -169,3 +169,16 @@ std::string kernelRelease() {
 }
 
 }  // namespace hbatest
+
+namespace hbatest {
+
+bool Sandbox::useStageWithProgram(const std::string &program) {
+  const std::string stage = work_ + "/stage";
+  if (runCommand({"/bin/cp", "-a", stageDir(), stage}).status != 0) return false;
+  if (runCommand({"/bin/cp", std::string(HBA_TEST_BIN_DIR) + "/" + program, stage + "/bin/"}).status != 0)
+    return false;
+  stage_ = stage;
+  return true;
+}
+
+}  // namespace hbatest

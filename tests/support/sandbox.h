@@ -37,6 +37,10 @@ class Sandbox {
   // Later runs see this tree at /opt/PelgFcEsxcliPlugin instead of the staged
   // one (a private copy, for tests that write into the installation).
   void setStageDir(const std::string &dir) { stage_ = dir; }
+  // Later runs see a private copy of the staged tree with the test program
+  // of that name (from the test binaries) beside hbaplugin in bin/; false
+  // when the copy failed.
+  bool useStageWithProgram(const std::string &program);
 
   // Runs a command inside the sandbox.
   RunResult run(const std::vector<std::string> &argv, const std::string &input = "") const;

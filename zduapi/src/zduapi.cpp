@@ -442,3 +442,25 @@ ZDUAPI_STATUS ZDUAPI_GetMBIVersionString(ZDUAPISDMDevice *port, char **buffer, u
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Virtual ports
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetNumberofVirtualPortsSupported(ZDUAPISDMDevice *port, int32_t *count) {
+  ZduProfilerFrame frame("ZDUAPI_GetNumberofVirtualPortsSupported");
+  return FC_GetNumberofVirtualPortsSupported(port, reinterpret_cast<uint32_t *>(count));
+}
+
+ZDUAPI_STATUS ZDUAPI_CreateVirtualPort(ZDUAPISDMDevice *port, uint32_t wanted) {
+  ZduProfilerFrame frame("ZDUAPI_CreateVirtualPort");
+  return FC_CreateVirtualPort(port, static_cast<int32_t>(wanted));
+}
+
+ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn) {
+  ZduProfilerFrame frame("ZDUAPI_DeleteVirtualPort");
+  return FC_DeleteVirtualPort(port, wwpn);
+}
+
+}  // extern "C"

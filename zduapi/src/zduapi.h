@@ -527,6 +527,26 @@ ZDUAPI_STATUS ZDUAPI_GetFCoEGeneralInfo(ZDUAPISDMDevice *port, FCoEGeneralInfo *
 ZDUAPI_STATUS ZDUAPI_GetDCBXParams(ZDUAPISDMDevice *port, void **buffer, uint32_t *length);
 ZDUAPI_STATUS ZDUAPI_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **buffer, uint32_t *length);
 ZDUAPI_STATUS ZDUAPI_GetMBIVersionString(ZDUAPISDMDevice *port, char **buffer, uint32_t *length);
+
+// ---------------------------------------------------------------------------
+// Virtual ports
+// ---------------------------------------------------------------------------
+// All three: 114 without ports or for a port that is not listed.
+// *count: the virtual ports the port can still take.
+ZDUAPI_STATUS FC_GetNumberofVirtualPortsSupported(ZDUAPISDMDevice *port, uint32_t *count);
+// Creates up to `wanted` virtual ports (0 and nothing done for a count of 0
+// or less, or a port without free places); stops at the first failure: 121
+// not supported, 150 maintenance mode, 40 no memory, 125 creation failed,
+// 0xFFFFFFFF otherwise. Ports created before it stay.
+ZDUAPI_STATUS FC_CreateVirtualPort(ZDUAPISDMDevice *port, int32_t wanted);
+// Deletes the virtual port of a WWPN text, or "all" of them: 121, 150, 40 as
+// above; 128 deletion failed, 127 no such virtual port, 126 not listed,
+// 0xFFFFFFFF for a text that is neither.
+ZDUAPI_STATUS FC_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *text);
+ZDUAPI_STATUS ZDUAPI_GetNumberofVirtualPortsSupported(ZDUAPISDMDevice *port, int32_t *count);
+ZDUAPI_STATUS ZDUAPI_CreateVirtualPort(ZDUAPISDMDevice *port, uint32_t wanted);
+ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn);
+
 }  // extern "C"
 
 #include <string>

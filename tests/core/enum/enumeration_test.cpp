@@ -11,6 +11,7 @@
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/SupportedAdapters.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "targets/VirtualPorts.h"
 #include "tests/core/enum/enum_fixture.h"
 
@@ -29,17 +30,24 @@ struct VportScript {
 std::vector<VportScript> g_vports;
 uint32_t g_vportCalls = 0;
 
-uint32_t ScriptedVports(uint32_t handle, uint32_t index, VPORT_INFO *info) {
+}  // namespace
+
+// The adapter library's per-index virtual port query, answered from the
+// script for the records these tests make (their handles are no adapter's);
+// this definition takes the place of the adapter library's in this program.
+extern "C" uint32_t SDVportGetinfo(uint32_t handle, uint32_t index, SdVportInfo *info) {
   g_vportCalls++;
   for (const VportScript &s : g_vports)
     if (s.handle == handle && s.index == index) {
-      info->vp_id = s.vpId;
+      info->VpId = s.vpId;
       const uint8_t w[8] = {0x21, 0, 0, 0x1d, 0x7a, 0, 0, s.wwpnLast};
       memcpy(info->PortWWN, w, 8);
       return 0;
     }
-  return 0x20000066;
+  return SD_STATUS_NO_MORE_DEVICES;
 }
+
+namespace {
 
 class EnumerationTest : public ::testing::Test {
  protected:
@@ -53,12 +61,10 @@ class EnumerationTest : public ::testing::Test {
     FreeMyDeviceList(1);
     g_vports.clear();
     g_vportCalls = 0;
-    hbacore::SetVportInfoReader(nullptr);
   }
   void TearDown() override {
     FreeMyDeviceList(1);
     RemoveAllDevicesFromDeviceList();
-    hbacore::SetVportInfoReader(nullptr);
     std::string cmd = "rm -rf '" + install_ + "'";
     (void)!system(cmd.c_str());
   }
@@ -184,7 +190,6 @@ TEST_F(EnumerationTest, NoListMeansNothingSupported) {
 }
 
 TEST_F(EnumerationTest, VirtualPortWalkAsksEachIndexOncePerPhysicalPort) {
-  hbacore::SetVportInfoReader(ScriptedVports);
   Port p;
   p.driver = "10.02.00.1";  // not the VMware driver: the adapter library is asked
   p.deviceId = 0x2281;
@@ -212,7 +217,6 @@ TEST_F(EnumerationTest, VirtualPortWalkAsksEachIndexOncePerPhysicalPort) {
 }
 
 TEST_F(EnumerationTest, DisagreeingQoSTypesBecomeBandwidth) {
-  hbacore::SetVportInfoReader(ScriptedVports);
   Port p;
   p.driver = "10.02.00.1";
   p.deviceId = 0x2261;

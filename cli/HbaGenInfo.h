@@ -1,0 +1,20 @@
+// The general information of one port as text and as the engine's XML
+// GeneralInfo element, and the element of one virtual port.
+#pragma once
+
+#include "core/AdapterList.h"
+#include "core/SdmDevice.h"
+
+extern "C" {
+
+// The port header block; 0 in every case (NULL prints nothing).
+int PrintHBAGenInfos(SDMDevice *device);
+// 8 for a NULL device (nothing written), else 0. A main flag wraps the
+// element in the document and the status block, an HBA flag in the HBA
+// element.
+int XML_EmitHBAGenInfo(SDMDevice *device, int mainFlag, int hbaFlag);
+// 8 (and a status 1 document part) when no device of the entry's instance is
+// listed, else 0.
+int XML_EmitVirtualPortInfo(const AdapterNode *entry, int mainFlag, int hbaFlag);
+
+}  // extern "C"

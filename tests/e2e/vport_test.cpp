@@ -1,0 +1,101 @@
+// Virtual ports through the library's API on a simulated host in the
+// sandbox: counting, creating, finding them again in the next process and
+// deleting them, with the exact answers, the alias file's QoS keys and the
+// simulated host's port sections.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+const char kAdapter[] = "[adapter A]\nserial = ZSV1\ndevice = 0x2261\n";
+const char kPorts[] = R"(
+[port A/0]
+wwnn = 20:00:00:11:22:33:44:55
+wwpn = 21:00:00:11:22:33:44:55
+[port A/1]
+wwnn = 20:00:00:11:22:33:44:56
+wwpn = 21:00:00:11:22:33:44:56
+[port A/2]
+kind = npiv
+wwnn = 21:04:00:11:22:33:44:55
+wwpn = 21:04:00:11:22:33:44:55
+vp_id = 2
+)";
+
+class VportBox {
+ protected:
+  void Start(const std::string &fleet) {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("vport-api-") + info->name();
+    for (char &c : name)
+      if (c == '/') c = '-';
+    box_ = std::make_unique<hbatest::Sandbox>(name);
+    ASSERT_TRUE(box_->useStageWithProgram("test_e2e_vport_client"));
+    box_->writeFleet(fleet);
+  }
+  // One sandbox run of a shell script: $C is the client, $L the alias file.
+  hbatest::RunResult script(const std::string &body) {
+    std::string sh = "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_vport_client L=/opt/PelgFcEsxcliPlugin/agent.properties; " +
+                     body;
+    return box_->run({"/bin/sh", "-c", sh});
+  }
+  std::unique_ptr<hbatest::Sandbox> box_;
+};
+
+class VportApi : public VportBox, public ::testing::TestWithParam<const char *> {
+ protected:
+  void SetUp() override { Start(std::string(kAdapter) + GetParam() + kPorts); }
+};
+
+class VportRefusals : public VportBox, public ::testing::Test {};
+
+TEST_P(VportApi, CreateFindAgainAndDelete) {
+  auto r = script(": > $L; $C ports count 0 create 0 2 count 0; echo ---; cat $L; echo ---; "
+                  "$C ports count 0 delete 0 21:05:00:11:22:33:44:55 delete 0 21:05:00:11:22:33:44:55 ports; echo ---; "
+                  "$C delete 0 all; echo ---; $C ports count 0");
+  // Names count up from the second byte 4, which the fleet's virtual port
+  // holds; the tree of a process stays as its initialisation found it.
+  const std::string ports5 =
+      "port 0 2100001122334455 type 1 vp 0\nport 1 2105001122334455 type 3 vp 1\n"
+      "port 2 2104001122334455 type 3 vp 2\nport 3 2106001122334455 type 3 vp 3\n"
+      "port 4 2100001122334456 type 1 vp 0\n";
+  EXPECT_EQ(r.out,
+            "port 0 2100001122334455 type 1 vp 0\nport 1 2104001122334455 type 3 vp 2\n"
+            "port 2 2100001122334456 type 1 vp 0\ncount 0 62\ncreate 0\ncount 0 60\n---\n"
+            "adapter.wwnn.20-00-00-11-22-33-44-55.wwpn.21-00-00-11-22-33-44-55.vp1.qos.enable=true\n"
+            "adapter.wwnn.20-00-00-11-22-33-44-55.wwpn.21-00-00-11-22-33-44-55.vp3.qos.enable=true\n---\n" +
+                ports5 + "count 0 60\ndelete 0\ndelete 127\n" + ports5 +
+                "---\ndelete 0\n---\n"
+                "port 0 2100001122334455 type 1 vp 0\nport 1 2100001122334456 type 1 vp 0\ncount 0 63\n")
+      << r.err;
+}
+
+TEST_F(VportRefusals, BadInputFaultsAndMaintenanceModeLeaveTheHostAsItWas) {
+  // Port 3 is in maintenance mode; port 4's virtual ports cannot be asked for
+  // (one created there is not found again), port 5 is one of them. A WWPN
+  // of another physical port's virtual port is not deleted through port 0.
+  Start(std::string(kAdapter) + kPorts +
+        "[port A/3]\nwwpn = 21:00:00:11:22:33:44:57\ndriver_status_flags = 1\n"
+        "[port A/4]\nwwpn = 21:00:00:11:22:33:44:58\nfault.SDVportGetinfo = 0x20000067\n"
+        "[port A/5]\nkind = npiv\nparent = 4\nwwpn = 21:07:00:11:22:33:44:58\n");
+  auto r = script(": > $L; $C ports delete 0 bad delete 0 21:07:00:11:22:33:44:58 create 0 0 "
+                  "create 3 1 delete 3 all count 3 create 4 1; echo ---; cat $L; echo ---; $C ports");
+  const std::string ports =
+      "port 0 2100001122334455 type 1 vp 0\nport 1 2104001122334455 type 3 vp 2\n"
+      "port 2 2100001122334456 type 1 vp 0\nport 3 2100001122334457 type 1 vp 0\n"
+      "port 4 2100001122334458 type 1 vp 0\nport 5 2107001122334458 type 3 vp 1\n";
+  EXPECT_EQ(r.out, ports +
+                       "delete 4294967295\ndelete 127\ncreate 0\ncreate 150\ndelete 150\ncount 0 63\n"
+                       "create 125\n---\n---\n" +
+                       ports)
+      << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, VportApi, ::testing::Values("", "driver_version = 10.02.00.0-k\n"));
+
+}  // namespace

@@ -31,6 +31,9 @@ const KeySpec kAdapterKeys[] = {
   {"flash_layout",        ValueKind::Layout, 0,      nullptr, false},
   {"active_regions",      ValueKind::HexOrWord, 6,   "unsupported", false},
   {"flash_update_capability", ValueKind::Number, UINT64_MAX, nullptr, false},
+  // The token of the adapter's open flash update session (0: none).
+  {"flash_update_session", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -150,6 +153,9 @@ const char *const kFaultableCalls[] = {
   "SDGetQoS", "SDSetQoS",
   // Statistics and their resets.
   "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
+  // Flash offsets and update sessions.
+  "SDGetOptionRomOffset", "SDStartFlashUpdate", "SDEndFlashUpdate", "SDSendFlashUpdateFWAttributes",
+  "SDOnlineActivateFlashUpdate",
   nullptr,
 };
 

@@ -1,5 +1,8 @@
 #include "cli/XmlVersions.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 
@@ -50,3 +53,16 @@ int XML_EmitDisplayImageMultibootVersion(const char *fileName, const char *versi
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+std::string FormatLine(const char *format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  return line;
+}
+
+}  // namespace hbacore

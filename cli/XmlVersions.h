@@ -3,6 +3,8 @@
 // multiboot version of an image file.
 #pragma once
 
+#include <string>
+
 #include "core/SdmDevice.h"
 
 extern "C" {
@@ -18,3 +20,8 @@ int XML_EmitDisplayHbaFFVVersion(const SDMDevice *device, const char *version, i
 int XML_EmitDisplayImageMultibootVersion(const char *fileName, const char *version, int main);
 
 }  // extern "C"
+
+namespace hbacore {
+// One display line formatted into 256 bytes (longer lines are cut).
+std::string FormatLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+}  // namespace hbacore

@@ -14,6 +14,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "flash/ActiveRegions.h"
+#include "flash/FlashMemoTools.h"
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
 #include "nvram/VpdRecord.h"
@@ -51,28 +52,6 @@ const char *WrittenToolId(uint32_t toolId) {
   }
 }
 
-struct ToolName {
-  const char *id;
-  const char *name;
-};
-
-const ToolName kToolNames[] = {
-    {"VCLI", "Vistamon CLI"},
-    {"VGUI", "Vistamon GUI"},
-    {"ZMFG", "Manufacturing Tool"},
-    {"ZDFS", "DOS Flash Update Utility"},
-    {"PLDM", "Platform Management Firmware"},
-    {"UFTL", "UEFI Flash Tool"},
-    {"UFMD", "UEFI Firmware Management Protocol Driver"},
-    {"ESXP", "ESXi Plugin"},
-    {"OFUL", "Flash Update Library"},
-    {"ZDFL", "Flash Update Tool"},
-    {"HBPL", "ESX CLI"},
-    {"FCQS", "FC Quillset"},
-    {"WBEX", "CIM Provider"},
-    {"HRND", "HRN OVN Driver"},
-};
-
 // The length of the record's checksummed part in bytes, 0 when the length
 // word is unusable for a buffer of size bytes.
 uint32_t CheckedLength(const uint8_t *b, uint32_t size) {
@@ -108,9 +87,9 @@ void SixDigitForm(const char *mbi, char *out, size_t size) {
 }  // namespace
 
 const char *FlashMemoToolName(const char *id4) {
-  for (const ToolName &t : kToolNames)
-    if (id4 && strncasecmp(id4, t.id, 4) == 0) return t.name;
-  return "Unknown";
+  for (const FlashMemoTool &t : kFlashMemoTools)
+    if (id4 && strncasecmp(id4, t.id, 4) == 0) return t.engineName;
+  return kFlashMemoUnknownTool;
 }
 
 extern "C" {

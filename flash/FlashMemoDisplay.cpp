@@ -1,6 +1,5 @@
 // The engine's displays of the flash memo block and of the adapter's
 // multiboot and family firmware versions, as console lines or XML.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,23 +15,15 @@
 
 namespace {
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return line;
-}
+using hbacore::FormatLine;
 
 std::string Model(const SDMDevice *device) { return hbacore::StoredModel(device); }
 
 // One element as three output calls: opening, value, closing.
 void Element(const char *name, const std::string &value) {
-  pafxPrint(Format("<%s>", name).c_str());
+  pafxPrint(FormatLine("<%s>", name).c_str());
   pafxPrint(hbacore::XmlEscaped(value.c_str()).c_str());
-  pafxPrint(Format("</%s>", name).c_str());
+  pafxPrint(FormatLine("</%s>", name).c_str());
 }
 
 void Message(const std::string &text, int status, int header) {
@@ -52,8 +43,8 @@ void AdapterHeader(SDMDevice *device, bool withRecord) {
   GetAdapterSerialNo(device, serial);
   const std::string rule(27, '-');
   pafxPrint(rule.c_str());
-  pafxPrint(Format("%s (SN %s) ", Model(device).c_str(), serial).c_str());
-  pafxPrint(Format("Port %d Instance %u", static_cast<int>(GetPortIndex(device)), device->Instance).c_str());
+  pafxPrint(FormatLine("%s (SN %s) ", Model(device).c_str(), serial).c_str());
+  pafxPrint(FormatLine("Port %d Instance %u", static_cast<int>(GetPortIndex(device)), device->Instance).c_str());
   pafxPrint(rule.c_str());
 }
 
@@ -62,7 +53,7 @@ int MultibootLine(SDMDevice *device) {
   char mbi[64] = {0};
   int st = RetrieveMBIVersionFromAdapter(device, mbi, sizeof mbi);
   std::string value = "N/A";
-  if (st == 0) value = Format("%c%c.%c%c.%c%c", mbi[0], mbi[1], mbi[2], mbi[3], mbi[4], mbi[5]);
+  if (st == 0) value = FormatLine("%c%c.%c%c.%c%c", mbi[0], mbi[1], mbi[2], mbi[3], mbi[4], mbi[5]);
   if (bXmlOutPut) {
     Element("MBIVer", value);
     XML_EmitStatusMessage(1, value.c_str(), 0, 0, 1);
@@ -80,26 +71,26 @@ void Line(const char *label, const char *element, const std::string &value) {
 }
 
 void WholeRecord(const SFlashMemoBlock &b) {
-  Line("FMB Version       : ", "FMBVer", Format("%d", static_cast<int>(FlashMemoFoldWord(b.Version))));
+  Line("FMB Version       : ", "FMBVer", FormatLine("%d", static_cast<int>(FlashMemoFoldWord(b.Version))));
   if (b.FfvVersion[0] || b.FfvVersion[1] || b.FfvVersion[2])
     Line("Family FW Version : ", "FamilyFwVer",
-         Format("%d.%02d.%02d", b.FfvVersion[0], b.FfvVersion[1], b.FfvVersion[2]));
-  Line("MBI Version       : ", "MBIVer", Format("%d.%02d.%02d", b.MbiVersion[0], b.MbiVersion[1], b.MbiVersion[2]));
+         FormatLine("%d.%02d.%02d", b.FfvVersion[0], b.FfvVersion[1], b.FfvVersion[2]));
+  Line("MBI Version       : ", "MBIVer", FormatLine("%d.%02d.%02d", b.MbiVersion[0], b.MbiVersion[1], b.MbiVersion[2]));
   int month = (b.BuildTime[4] - '0') * 10 + (b.BuildTime[5] - '0');
   if (month >= 13) month = 1;
   char name[8];
   GetAbbreviationNameOfMonth(static_cast<uint32_t>(month), name, sizeof name);
   const std::string day(b.BuildTime + 6, 2), year(b.BuildTime, 4);
   if (bXmlOutPut)
-    Element("MBIBuildDate", Format("%s %s %s", name, day.c_str(), year.c_str()));
+    Element("MBIBuildDate", FormatLine("%s %s %s", name, day.c_str(), year.c_str()));
   else
-    pafxPrint(Format("MBI Build Date    : %s %s, %s", name, day.c_str(), year.c_str()).c_str());
+    pafxPrint(FormatLine("MBI Build Date    : %s %s, %s", name, day.c_str(), year.c_str()).c_str());
   Line("Flash Tool ID     : ", "ToolId", FlashMemoToolName(b.ToolId));
   Line("Flash Tool Version: ", "ToolVer",
-       Format("%d.%02d.%02d.%02d", b.ToolVersion[0], b.ToolVersion[1], b.ToolVersion[2], b.ToolVersion[3]));
+       FormatLine("%d.%02d.%02d.%02d", b.ToolVersion[0], b.ToolVersion[1], b.ToolVersion[2], b.ToolVersion[3]));
   GetAbbreviationNameOfMonth(b.UpdateMonth, name, sizeof name);
   Line("Last Update Time  : ", "LastUpdateTime",
-       Format("%02d:%02d:%02d %s %02d, %04d", b.UpdateHour, b.UpdateMinute, b.UpdateSecond, name, b.UpdateDay,
+       FormatLine("%02d:%02d:%02d %s %02d, %04d", b.UpdateHour, b.UpdateMinute, b.UpdateSecond, name, b.UpdateDay,
               b.UpdateYear));
 }
 
@@ -124,7 +115,7 @@ int DisplayMBImageVersionFromAdapter(SDMDevice *device) {
   if (bXmlOutPut)
     XML_EmitDisplayHbaMultibootVersion(device, "", 1, 1);
   else
-    pafxPrint(Format(older ? "Unable to read MBI version of HBA %u (%s)" : "Unable to read MBI version of HBA instance %u (%s)",
+    pafxPrint(FormatLine(older ? "Unable to read MBI version of HBA %u (%s)" : "Unable to read MBI version of HBA instance %u (%s)",
                      device->Instance, Model(device).c_str())
                   .c_str());
   return st;
@@ -143,7 +134,7 @@ int DisplayFFVVersionFromAdapter(SDMDevice *device, uint8_t withMbi) {
     XML_EmitDisplayHbaFFVVersion(device, version, 1, 1);
   else
     pafxPrint(
-        Format("Unable to read FFV version of HBA instance %u (%s)", device->Instance, Model(device).c_str()).c_str());
+        FormatLine("Unable to read FFV version of HBA instance %u (%s)", device->Instance, Model(device).c_str()).c_str());
   return st;
 }
 
@@ -154,7 +145,7 @@ int DisplayAdapterFlashMemoBlock(SDMDevice *device, uint8_t mode) {
   }
   if (bXmlOutPut) XML_EmitMainHeader();
   const std::string notSupported =
-      Format("Command not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str());
+      FormatLine("Command not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str());
   if (CoreGetVCXType(device) <= 23) {
     if (mode == 2) return MultibootLine(device);
     Message(notSupported, 1, 0);
@@ -172,12 +163,12 @@ int DisplayAdapterFlashMemoBlock(SDMDevice *device, uint8_t mode) {
     switch (st) {
       case 7: text = notSupported; break;
       case 35:
-        text = Format("Unable to read flash memo block of HBA %u (%s). Signature or Checksum error!", device->Instance,
+        text = FormatLine("Unable to read flash memo block of HBA %u (%s). Signature or Checksum error!", device->Instance,
                       Model(device).c_str());
         break;
       case 115: text = "Unable to allocate memory!"; break;
       default:
-        text = Format("Unable to read flash layout table of HBA %u (%s)!", device->Instance, Model(device).c_str());
+        text = FormatLine("Unable to read flash layout table of HBA %u (%s)!", device->Instance, Model(device).c_str());
     }
     Message(text, 1, 0);
     return st;
@@ -188,12 +179,12 @@ int DisplayAdapterFlashMemoBlock(SDMDevice *device, uint8_t mode) {
     case 1: {
       const bool noFfv = !block.FfvVersion[0] && !block.FfvVersion[1] && !block.FfvVersion[2];
       const uint8_t *v = noFfv ? block.MbiVersion : block.FfvVersion;
-      Line("Family FW Version : ", "FamilyFwVer", Format("%d.%02d.%02d", v[0], v[1], v[2]));
+      Line("Family FW Version : ", "FamilyFwVer", FormatLine("%d.%02d.%02d", v[0], v[1], v[2]));
       break;
     }
     case 2:
       Line("MBI Version       : ", "MBIVer",
-           Format("%d.%02d.%02d", block.MbiVersion[0], block.MbiVersion[1], block.MbiVersion[2]));
+           FormatLine("%d.%02d.%02d", block.MbiVersion[0], block.MbiVersion[1], block.MbiVersion[2]));
       break;
     default: break;
   }

@@ -1,6 +1,5 @@
 #include "flash/ImageStatusSet.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 #include "cli/EngineServices.h"
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
+#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -31,15 +31,7 @@ const RegionPair kRegionPairs[] = {
     {0xD1, 0xF1},  {0xD2, 0x105}, {0xD3, 0xF0},  {0x101, 0x108}, {0x102, 0x109}, {0x103, 0x10A},
 };
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return line;
-}
+using hbacore::FormatLine;
 
 // A refusal: the XML status block (with the document frame when asked) or
 // the console line.
@@ -55,12 +47,12 @@ void SwitchEpilogue(bool secondFirst, const char *kind) {
   const char *first = secondFirst ? "Secondary" : "Primary";
   const char *second = secondFirst ? "Primary" : "Secondary";
   pafxPrint("Success");
-  pafxDiagnosticsPrint(Format("Verifying %s %sImage Status data... ", first, kind).c_str());
+  pafxDiagnosticsPrint(FormatLine("Verifying %s %sImage Status data... ", first, kind).c_str());
   OSSSleep(1);
   pafxPrint("Success");
-  pafxDiagnosticsPrint(Format("Updating Adapter %s %sImage Status... ", second, kind).c_str());
+  pafxDiagnosticsPrint(FormatLine("Updating Adapter %s %sImage Status... ", second, kind).c_str());
   pafxPrint("Success");
-  pafxDiagnosticsPrint(Format("Verifying %s %sImage Status data... ", second, kind).c_str());
+  pafxDiagnosticsPrint(FormatLine("Verifying %s %sImage Status data... ", second, kind).c_str());
   OSSSleep(1);
   pafxPrint("Success");
 }
@@ -165,34 +157,34 @@ int32_t DisplayAdapterActiveRegions(SDMDevice *device) {
   const bool aux = family >= 27;
   if (!bXmlOutPut) {
     PrintHBAHeader(device);
-    pafxPrint(Format("Active Region: %s", set).c_str());
-    pafxPrint(Format("Active Generation Number: %d", r.GenerationNumber).c_str());
-    pafxPrint(Format("Active Fw: %d ", r.ActiveGlobalRegions).c_str());
+    pafxPrint(FormatLine("Active Region: %s", set).c_str());
+    pafxPrint(FormatLine("Active Generation Number: %d", r.GenerationNumber).c_str());
+    pafxPrint(FormatLine("Active Fw: %d ", r.ActiveGlobalRegions).c_str());
     if (aux) {
-      pafxPrint(Format("Active FC Board Config: %d", r.ActiveBoardConfig).c_str());
-      pafxPrint(Format("Active NVRAM/VPD: %d", r.ActiveVpdNvram).c_str());
-      pafxPrint(Format("Active NPIV 0,1: %d", r.ActiveNpivConfig01).c_str());
-      pafxPrint(Format("Active NPIV 2,3: %d", r.ActiveNpivConfig23).c_str());
-      pafxPrint(Format("Active NVMe Parameters: %d", r.ActiveNVMeParameters).c_str());
-      pafxPrint(Format("Tool ID: %d", r.ToolId).c_str());
+      pafxPrint(FormatLine("Active FC Board Config: %d", r.ActiveBoardConfig).c_str());
+      pafxPrint(FormatLine("Active NVRAM/VPD: %d", r.ActiveVpdNvram).c_str());
+      pafxPrint(FormatLine("Active NPIV 0,1: %d", r.ActiveNpivConfig01).c_str());
+      pafxPrint(FormatLine("Active NPIV 2,3: %d", r.ActiveNpivConfig23).c_str());
+      pafxPrint(FormatLine("Active NVMe Parameters: %d", r.ActiveNVMeParameters).c_str());
+      pafxPrint(FormatLine("Tool ID: %d", r.ToolId).c_str());
     }
     return 0;
   }
   pafxPrint("<Info>");
   hbacore::OutputLine().text("\t\t<Model>").value(hbacore::StoredModel(device)).text("</Model>").print();
-  pafxPrint(Format("\t\t<ActiveRegion>%s</ActiveRegion>", set).c_str());
-  pafxPrint(Format("\t\t<GenerationNo>%d</GenerationNo>", r.GenerationNumber).c_str());
+  pafxPrint(FormatLine("\t\t<ActiveRegion>%s</ActiveRegion>", set).c_str());
+  pafxPrint(FormatLine("\t\t<GenerationNo>%d</GenerationNo>", r.GenerationNumber).c_str());
   const bool validSet = r.ActiveGlobalRegions == 1 || r.ActiveGlobalRegions == 2;
-  pafxPrint(Format(validSet ? "\t\t<ActiveFw>%d</ActiveFw>" : "\t\t<ActiveFw>%d (Invalid)</ActiveFw>",
+  pafxPrint(FormatLine(validSet ? "\t\t<ActiveFw>%d</ActiveFw>" : "\t\t<ActiveFw>%d (Invalid)</ActiveFw>",
                    r.ActiveGlobalRegions)
                 .c_str());
-  pafxPrint(Format("\t\t<ActiveFBC>%d</ActiveFBC>", aux ? r.ActiveBoardConfig : 0).c_str());
-  pafxPrint(Format("\t\t<ActiveVpdNVRam>%d</ActiveVpdNVRam>", aux ? r.ActiveVpdNvram : 0).c_str());
-  pafxPrint(Format("\t\t<ActiveNPIV01>%d</ActiveNPIV01>", aux ? r.ActiveNpivConfig01 : 0).c_str());
-  pafxPrint(Format("\t\t<ActiveNPIV23>%d</ActiveNPIV23>", aux ? r.ActiveNpivConfig23 : 0).c_str());
+  pafxPrint(FormatLine("\t\t<ActiveFBC>%d</ActiveFBC>", aux ? r.ActiveBoardConfig : 0).c_str());
+  pafxPrint(FormatLine("\t\t<ActiveVpdNVRam>%d</ActiveVpdNVRam>", aux ? r.ActiveVpdNvram : 0).c_str());
+  pafxPrint(FormatLine("\t\t<ActiveNPIV01>%d</ActiveNPIV01>", aux ? r.ActiveNpivConfig01 : 0).c_str());
+  pafxPrint(FormatLine("\t\t<ActiveNPIV23>%d</ActiveNPIV23>", aux ? r.ActiveNpivConfig23 : 0).c_str());
   if (aux) {
-    pafxPrint(Format("\t\t<ActiveNVMeParameters>%d</ActiveNVMeParameters>", r.ActiveNVMeParameters).c_str());
-    pafxPrint(Format("\t\t<ToolID>%d</ToolID>", r.ToolId).c_str());
+    pafxPrint(FormatLine("\t\t<ActiveNVMeParameters>%d</ActiveNVMeParameters>", r.ActiveNVMeParameters).c_str());
+    pafxPrint(FormatLine("\t\t<ToolID>%d</ToolID>", r.ToolId).c_str());
   }
   pafxPrint("</Info>");
   XML_EmitHBAHeaderFooter(nullptr, 0, 1);
@@ -204,21 +196,21 @@ uint32_t SetAdapterActiveRegion(SDMDevice *device, uint8_t regionSet, uint8_t co
   if (!device) return 8;
   const std::string model = hbacore::StoredModel(device);
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    Refuse(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+    Refuse(FormatLine("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                   static_cast<int>(device->Instance), model.c_str()),
            1);
     return 66;
   }
   if (isVirtualPortHBA(device)) {
     const uint8_t *w = sdm::Wwpn(device);
-    pafxPrint(Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
+    pafxPrint(FormatLine("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
                      w[2], w[3], w[4], w[5], w[6], w[7])
                   .c_str());
     return 286;
   }
   const int32_t family = CoreGetVCXType(device);
   const std::string unsupported =
-      Format("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str());
+      FormatLine("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str());
   if (family <= 24) {
     Refuse(unsupported, 1);
     return 121;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "flash/FlashMemoBlock.h"
+#include "flash/FlashMemoTools.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -27,33 +28,10 @@ constexpr char kLabelLastUpdate[] = "Last Update Time";
 constexpr char kLabelFamilyFirmware[] = "Family Firmware Version";
 constexpr size_t kTextSize = 1024;
 
-struct ToolName {
-  const char *id;
-  const char *name;
-};
-
-// The plug-in's own names of the tools (its own "ESX CLI Plugin").
-const ToolName kToolNames[] = {
-    {"VCLI", "Vistamon CLI"},
-    {"VGUI", "Vistamon GUI"},
-    {"ZMFG", "Manufacturing Tool"},
-    {"ZDFS", "DOS Flash Update Utility"},
-    {"PLDM", "Platform Management Firmware"},
-    {"UFTL", "UEFI Flash Tool"},
-    {"UFMD", "UEFI Firmware Management Protocol Driver"},
-    {"ESXP", "ESXi Plugin"},
-    {"OFUL", "Flash Update Library"},
-    {"ZDFL", "Flash Update Tool"},
-    {"HBPL", "ESX CLI Plugin"},
-    {"FCQS", "FC Quillset"},
-    {"WBEX", "CIM Provider"},
-    {"HRND", "HRN OVN Driver"},
-};
-
 const char *ToolNameOf(const std::string &id) {
-  for (const ToolName &t : kToolNames)
-    if (CompareNoCase(id.c_str(), t.id) == 0) return t.name;
-  return "Unknown";
+  for (const FlashMemoTool &t : kFlashMemoTools)
+    if (CompareNoCase(id.c_str(), t.id) == 0) return t.pluginName;
+  return kFlashMemoUnknownTool;
 }
 
 }  // namespace

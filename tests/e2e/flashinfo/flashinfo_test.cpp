@@ -140,6 +140,12 @@ TEST(FlashInfoE2E, IdentifiersThatNameNoAdapter) {
       {{"-t", "adapter", "-s", "flashinfo", "getcli"}, TextError("Failed, Invalid parameter") + usage},
   };
   for (const Case &c : cases) EXPECT_EQ(sb.plugin(c.words).out, c.expected) << c.words.back();
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "-s", "flashinfo", "help"}).out,
+            "\r\nFollowing is the list of available commands in the Adapter flashinfo command mode.\r\nFor detailed "
+            "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
+            "get         : get Zendar Adapter information\r\n"
+            "help        : list of available commands\r\n"
+            "getcli      : get Zendar Adapter information\r\n");
 }
 
 TEST(FlashInfoE2E, DefaultFleetShowsItsMemoBlocks) {

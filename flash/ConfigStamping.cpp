@@ -1,6 +1,7 @@
 #include "flash/ConfigStamping.h"
 
 #include "core/CoreLog.h"
+#include "flash/FlashBytes.h"
 #include "flash/FlashChecksum.h"
 
 namespace {
@@ -19,19 +20,10 @@ constexpr uint32_t kPepSsvidOffset = 0x10A;
 
 int gVpdUpdateRetCode = 0;
 
-uint32_t le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using flashbytes::Le32;
+using flashbytes::PutLe32;
 
-void put16(uint8_t *p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutId(uint8_t *p, uint32_t id) { flashbytes::PutLe16(p, static_cast<uint16_t>(id)); }
 
 // The part of a table at `block` (inside size bytes): its header fits, its
 // data length fits, its signature is right and its words, up to `words` of
@@ -40,10 +32,10 @@ bool BlockValid(const uint8_t *table, uint32_t size, uint32_t block, uint32_t si
                 uint32_t *length, uint32_t lengthMask = 0xFFFFFFFFu) {
   if (size < block || size - block < kHeaderBytes) return false;
   const uint8_t *b = table + block;
-  const uint64_t dataBytes = static_cast<uint64_t>(le32(b + kLengthOffset) & lengthMask) * 4;
-  if (le32(b) != signature || dataBytes > size - block) {
-    PADMLogMessage(CORE_MSG_DEBUG, "Table at 0x%x: signature 0x%x or length 0x%x refused", block, le32(b),
-                   le32(b + kLengthOffset));
+  const uint64_t dataBytes = static_cast<uint64_t>(Le32(b + kLengthOffset) & lengthMask) * 4;
+  if (Le32(b) != signature || dataBytes > size - block) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Table at 0x%x: signature 0x%x or length 0x%x refused", block, Le32(b),
+                   Le32(b + kLengthOffset));
     return false;
   }
   const uint32_t room = (size - block) / 4;
@@ -57,12 +49,12 @@ bool BlockValid(const uint8_t *table, uint32_t size, uint32_t block, uint32_t si
 
 // The identity at 16/18 and the checksum word of the block's data length.
 void Stamp(uint8_t *block, uint32_t lengthWords, const PEPBrdCfgAdapterInfo *info) {
-  put16(block + kSsdidOffset, info->SubDeviceId);
-  put16(block + kSsvidOffset, info->SubVendorId);
-  put32(block + kChecksumOffset, 0);
+  PutId(block + kSsdidOffset, info->SubDeviceId);
+  PutId(block + kSsvidOffset, info->SubVendorId);
+  PutLe32(block + kChecksumOffset, 0);
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < lengthWords; ++i) sum += le32(block + 4 * i);
-  put32(block + kChecksumOffset, 0u - sum);
+  for (uint32_t i = 0; i < lengthWords; ++i) sum += Le32(block + 4 * i);
+  PutLe32(block + kChecksumOffset, 0u - sum);
 }
 
 }  // namespace
@@ -96,13 +88,13 @@ uint32_t UpdatePEPBrdCfgBuffer(uint8_t *table, uint32_t size, const PEPBrdCfgAda
   PADMLogMessage(CORE_MSG_DEBUG, "UpdatePEPBrdCfgBuffer: region size 0x%x", size);
   if (!table) return 0;
   if (size < kHeaderBytes) return kInvalid;
-  const uint32_t words = le32(table + kLengthOffset) & kLengthMask;
+  const uint32_t words = Le32(table + kLengthOffset) & kLengthMask;
   uint32_t length = 0;
   if (!BlockValid(table, size, 0, PEP_BOARD_CONFIG_SIGNATURE, words, &length, kLengthMask)) return kInvalid;
   if (!info) return 0;
   if (size < kPepSsvidOffset + 2) return kInvalid;
-  put16(table + kPepSsdidOffset, info->SubDeviceId);
-  put16(table + kPepSsvidOffset, info->SubVendorId);
+  PutId(table + kPepSsdidOffset, info->SubDeviceId);
+  PutId(table + kPepSsvidOffset, info->SubVendorId);
   Stamp(table, length, info);
   return 0;
 }

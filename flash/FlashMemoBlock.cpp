@@ -14,6 +14,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "flash/ActiveRegions.h"
+#include "flash/FlashBytes.h"
 #include "flash/FlashMemoTools.h"
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
@@ -31,14 +32,8 @@ constexpr int kUpdateFailed = 526;
 constexpr int kBadBuffer = 135;
 constexpr uint32_t kResetDisabled = 0x20000100u;
 
-uint32_t le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using flashbytes::Le32;
+using flashbytes::PutLe32;
 
 // The tool ids the writer records, by the tool id the driving tool
 // registered.
@@ -55,7 +50,7 @@ const char *WrittenToolId(uint32_t toolId) {
 // The length of the record's checksummed part in bytes, 0 when the length
 // word is unusable for a buffer of size bytes.
 uint32_t CheckedLength(const uint8_t *b, uint32_t size) {
-  const uint64_t bytes = static_cast<uint64_t>(FlashMemoFoldWord(le32(b + 4))) * 4;
+  const uint64_t bytes = static_cast<uint64_t>(FlashMemoFoldWord(Le32(b + 4))) * 4;
   if (bytes < FLASH_MEMO_CHECKSUM_OFFSET + 4 || bytes > size) return 0;
   return static_cast<uint32_t>(bytes);
 }
@@ -99,10 +94,10 @@ uint32_t FlashMemoFoldWord(uint32_t x) { return (x >> 24) | (x & 0xFF) | ((x << 
 int isCorrectFlashMemoBlockSignature(const void *block, uint32_t size) {
   if (!block || size < FLASH_MEMO_SIZE) return 0;
   const auto *b = static_cast<const uint8_t *>(block);
-  if (le32(b) != FLASH_MEMO_SIGNATURE) return 0;
+  if (Le32(b) != FLASH_MEMO_SIGNATURE) return 0;
   uint32_t bytes = CheckedLength(b, size);
   if (bytes == 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "Flash memo block length 0x%x does not fit 0x%x bytes", le32(b + 4), size);
+    PADMLogMessage(CORE_MSG_DEBUG, "Flash memo block length 0x%x does not fit 0x%x bytes", Le32(b + 4), size);
     return 0;
   }
   return VerifyChecksum32(b, bytes, FLASH_MEMO_CHECKSUM_OFFSET) == 0 ? 1 : 0;
@@ -120,9 +115,9 @@ int UpdateFlashMemoBlockData(SDMDevice *device, uint8_t *region, uint32_t size, 
   } else {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateFlashMemoBlockData: no valid record, a new one is made");
     memset(b, 0xFF, size);
-    put32(b, FLASH_MEMO_SIGNATURE);
-    put32(b + 4, FLASH_MEMO_WORDS);
-    put32(b + 8, 3);
+    PutLe32(b, FLASH_MEMO_SIGNATURE);
+    PutLe32(b + 4, FLASH_MEMO_WORDS);
+    PutLe32(b + 8, 3);
   }
   if (versions) {
     const auto *v = reinterpret_cast<const uint8_t *>(versions);
@@ -134,14 +129,14 @@ int UpdateFlashMemoBlockData(SDMDevice *device, uint8_t *region, uint32_t size, 
     char date[32];
     snprintf(date, sizeof date, "%04d%02d%02d", versions->BuildYear, versions->BuildMonth, versions->BuildDay);
     memcpy(b + 24, date, 8);
-    const uint32_t version = FlashMemoFoldWord(le32(b + 8));
+    const uint32_t version = FlashMemoFoldWord(Le32(b + 8));
     const uint8_t level = b[43];
-    const uint16_t tableVersion = static_cast<uint16_t>(v[124] | v[125] << 8);
+    const uint16_t tableVersion = flashbytes::Le16(v + 124);
     if (version > 3 || (level >= 1 && level <= 254)) {
       b[43] = v[122];
     } else if (tableVersion > 4) {
       b[43] = v[122];
-      put32(b + 8, 4);
+      PutLe32(b + 8, 4);
     }
   }
   if (const char *id = WrittenToolId(CoreGetToolId())) memcpy(b + 32, id, 4);
@@ -152,9 +147,7 @@ int UpdateFlashMemoBlockData(SDMDevice *device, uint8_t *region, uint32_t size, 
   time_t now = time(nullptr);
   struct tm local;
   if (localtime_r(&now, &local)) {
-    const uint16_t year = static_cast<uint16_t>(local.tm_year + 1900);
-    b[36] = static_cast<uint8_t>(year);
-    b[37] = static_cast<uint8_t>(year >> 8);
+    flashbytes::PutLe16(b + 36, static_cast<uint16_t>(local.tm_year + 1900));
     b[38] = static_cast<uint8_t>(local.tm_mon + 1);
     b[39] = static_cast<uint8_t>(local.tm_mday);
     b[40] = static_cast<uint8_t>(local.tm_hour);

@@ -13,6 +13,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
+#include "flash/FlashBytes.h"
 #include "flash/FlashChecksum.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageLayoutTable.h"
@@ -180,11 +181,7 @@ int GetOptionRomRegionLayout(SDMDevice *device, uint8_t **layout, uint32_t regio
 }
 
 int GetAdapterCRBinitVersion(const uint8_t *region, SFlashImageVersion *versions) {
-  const uint32_t signature = region ? static_cast<uint32_t>(region[kCrbTrailer]) |
-                                          static_cast<uint32_t>(region[kCrbTrailer + 1]) << 8 |
-                                          static_cast<uint32_t>(region[kCrbTrailer + 2]) << 16 |
-                                          static_cast<uint32_t>(region[kCrbTrailer + 3]) << 24
-                                    : 0;
+  const uint32_t signature = region ? flashbytes::Le32(region + kCrbTrailer) : 0;
   if (!region || !versions || signature != kCrbSignature || HLPR_Sum32(region, kCrbSize / 4) != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetCRBinitVersion: CRBinit Image validation failed!");
     return 22;

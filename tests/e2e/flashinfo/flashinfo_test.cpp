@@ -40,6 +40,12 @@ FlashMemoSpec NoFamilyFirmware() {
   return s;
 }
 
+FlashMemoSpec Markup() {
+  FlashMemoSpec s;
+  s.buildDate = "2026<&>1";
+  return s;
+}
+
 FlashMemoSpec Unsealed() {
   FlashMemoSpec s;
   s.sealed = false;
@@ -56,7 +62,8 @@ std::string Fleet() {
          Adapter("dovo", "0x2281", RegionKey(0xDF, BuildFlashMemoBlock(LowerCaseTool()))) +
          Adapter("bad", "0x2071", RegionKey(0xDF, BuildFlashMemoBlock(Unsealed()))) +
          Adapter("blank", "0x2261", "") + Adapter("old", "0x2532", "") +
-         Adapter("cna", "0x8031", RegionKey(0x89, BuildFlashMemoBlock(FlashMemoSpec())));
+         Adapter("cna", "0x8031", RegionKey(0x89, BuildFlashMemoBlock(FlashMemoSpec()))) +
+         Adapter("markup", "0x2261", RegionKey(0xDF, BuildFlashMemoBlock(Markup())));
 }
 
 const char kSixLines[] =
@@ -125,6 +132,19 @@ TEST(FlashInfoE2E, MemoBlocksAndRefusalsInBothForms) {
     EXPECT_EQ(xml.out, c.data.empty() ? XmlError(c.text) : XmlDoc(c.data)) << c.id;
     EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.id;
   }
+}
+
+TEST(FlashInfoE2E, FlashTextIsEscapedInXml) {
+  Sandbox sb("flashinfo_markup");
+  sb.writeFleet(Fleet());
+  std::string data = kSixLines;
+  data.replace(data.find("2026-01-15"), 10, "2026-<&->1");
+  auto text = sb.plugin(FlashInfo("getcli", "Adapter_Mmarkup_Smarkup"));
+  EXPECT_EQ(text.out, TextDoc(data));
+  data.replace(data.find("2026-<&->1"), 10, "2026-&lt;&amp;-&gt;1");
+  auto xml = sb.plugin(FlashInfo("get", "Adapter_Mmarkup_Smarkup"));
+  EXPECT_EQ(xml.out, XmlDoc(data));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
 }
 
 TEST(FlashInfoE2E, IdentifiersThatNameNoAdapter) {

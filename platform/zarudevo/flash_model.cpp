@@ -43,6 +43,8 @@ const FlashRegion kConvergedLayout[] = {
   {0x07, 0x80000},   // boot code
   {0x82, 0x1000},    // feature configuration
   {0xA4, 0x80000},   // FCoE firmware
+  {0x70, 0x4000},    // CRB initialisation
+  {0x89, 0x1000},    // flash memo block
 };
 const FlashRegion kDualBankLayout[] = {
   {0x01, 0x100000},  // firmware, primary / secondary
@@ -52,6 +54,7 @@ const FlashRegion kDualBankLayout[] = {
   {0x82, 0x1000},    // feature configuration
   {0x95, 0x10000},   // image status, primary / secondary
   {0x96, 0x10000},
+  {0xDF, 0x1000},    // flash memo block
 };
 const FlashRegion kDualBankAuxLayout[] = {
   {0x01, 0x100000},
@@ -63,6 +66,8 @@ const FlashRegion kDualBankAuxLayout[] = {
   {0x96, 0x10000},
   {0x125, 0x10000},  // auxiliary image status, primary / secondary
   {0x126, 0x10000},
+  {0xDF, 0x1000},    // flash memo block, primary / secondary set
+  {0x124, 0x1000},
 };
 // clang-format on
 

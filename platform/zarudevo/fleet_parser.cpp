@@ -35,6 +35,9 @@ const KeySpec kAdapterKeys[] = {
   // The board's I2C EEPROM (SDReadSFPData, SDWriteSFPData) and its status register.
   {"board_eeprom",        ValueKind::EepromBytes, 0, nullptr, false},
   {"board_eeprom_status", ValueKind::Number, 0xFF,   nullptr, false},
+  // The token of the adapter's open flash update session (0: none).
+  {"flash_update_session", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -177,6 +180,9 @@ const char *const kFaultableCalls[] = {
   "SDSwapTargetDevice",
   // Virtual ports.
   "SDVportGetinfo", "SDCreateVport", "SDDeleteVport",
+  // Flash offsets and update sessions.
+  "SDGetOptionRomOffset", "SDStartFlashUpdate", "SDEndFlashUpdate", "SDSendFlashUpdateFWAttributes",
+  "SDOnlineActivateFlashUpdate",
   nullptr,
 };
 

@@ -884,6 +884,23 @@ uint32_t SDCreateVport(uint32_t handle, const uint8_t *wwnn, const uint8_t *wwpn
 /* Removes the physical port's virtual port with this id
  * (SD_STATUS_INVALID_PARAMETER when it has none). */
 uint32_t SDDeleteVport(uint32_t handle, uint32_t vpId);
+/* Flash by absolute offset and the driver's flash update session. */
+#define SD_STATUS_SESSION_OPEN         0x200000C0u /* another flash update session is open */
+#define SD_STATUS_REBOOT_REQUIRED      0x20000063u
+
+/* size bytes from a flash byte offset; the regions lie back to back in
+ * layout order. A range beyond the flash: SD_STATUS_INVALID_PARAMETER. */
+uint32_t SDGetOptionRomOffset(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size, uint32_t offset);
+/* One session per adapter, across processes: *token of the new session, or
+ * SD_STATUS_SESSION_OPEN while another is open. */
+uint32_t SDStartFlashUpdate(uint32_t handle, uint32_t reserved, uint32_t *token);
+/* Closes the session of token; a token that is not the open session's:
+ * SD_STATUS_INVALID_PARAMETER. */
+uint32_t SDEndFlashUpdate(uint32_t handle, uint32_t reserved, uint32_t token);
+/* Accepts the attributes of the firmware about to be written. */
+uint32_t SDSendFlashUpdateFWAttributes(uint32_t handle, uint32_t reserved, uint64_t attributes, uint32_t length);
+/* Activates the written image: 0 unless scripted. */
+uint32_t SDOnlineActivateFlashUpdate(uint32_t handle, uint32_t reserved);
 
 #ifdef __cplusplus
 }

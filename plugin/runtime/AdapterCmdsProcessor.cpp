@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "plugin/runtime/AdapterFlashInfoCmdsProcessor.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -20,14 +21,25 @@ std::string NextToken(const std::string &text, const char *delimiters, size_t *p
   return token;
 }
 
+namespace {
+// The flash information sub-namespace (one adapter namespace per process).
+MultipleCmdsProcessor *gFlashInfo = nullptr;
+}  // namespace
+
 AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                            const std::string &optionWord, const std::string &description,
                                            int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
+  gFlashInfo = new AdapterFlashInfoCmdsProcessor(this, "flashinfo", "-s",
+                                                 "use this command to get Zendar Adapter flash information", 0, 0);
 }
 
-AdapterCmdsProcessor::~AdapterCmdsProcessor() { FunctionTimer timer("AdapterCmdsProcessor::~AdapterCmdsProcessor()"); }
+AdapterCmdsProcessor::~AdapterCmdsProcessor() {
+  FunctionTimer timer("AdapterCmdsProcessor::~AdapterCmdsProcessor()");
+  delete gFlashInfo;
+  gFlashInfo = nullptr;
+}
 
 std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
@@ -41,6 +53,7 @@ std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
+  if (gFlashInfo) m_pCmdsList->push_back(gFlashInfo);
   return m_pCmdsList;
 }
 

@@ -464,3 +464,17 @@ ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn) 
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Flash memo block
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out) {
+  ZduProfilerFrame frame("ZDUAPI_GetAdapterFlashMemoBlock");
+  ZDUAPI_STATUS status = FC_GetAdapterFlashMemoBlock(port, out);
+  ZDU_LOG_DEBUG("ZDUAPI_GetAdapterFlashMemoBlock(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
+}  // extern "C"

@@ -609,3 +609,15 @@ LinkStatusResult *FC_GetLinkStatus(ZDUAPISDMDevice *port);
 void ZDUAPI_FreeLinkStatusResultList(LinkStatusResult *list);
 void FC_FreeLinkStatusResultList(LinkStatusResult *list);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Flash memo block
+// ---------------------------------------------------------------------------
+struct SFlashMemoBlock;
+extern "C" {
+// The adapter's 48-byte flash memo block: 0; 0 also when no port matches
+// (the record is then untouched); else the reader's status (7 chip family
+// without a block, 35 not a valid record, 37 unreadable, ...).
+ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
+ZDUAPI_STATUS FC_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
+}  // extern "C"

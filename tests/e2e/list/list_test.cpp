@@ -132,7 +132,8 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
             "list        : Discover list of Zendar adapters\r\n"
             "help        : List of available commands\r\n"
-            "listcli     : Discover list of Zendar adapters\r\n");
+            "listcli     : Discover list of Zendar adapters\r\n"
+            "flashinfo   : use this command to get Zendar Adapter flash information\r\n");
 }
 
 TEST(ListE2E, TwoProcessesAtOnceBothSeeTheWholeHost) {

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "core/CoreLog.h"
+#include "core/DumpFiles.h"
+#include "core/ZdCalls.h"
 
 extern "C" char **environ;
 
@@ -177,6 +179,60 @@ int CoreRestartStrongSwanServiceWith(const char *tool) {
   }
   CoreLogMessage(CORE_MSG_DEBUG, "CoreRestartStrongSwanService: return %d", rc);
   return rc;
+}
+
+int CoreGetDumpDataSize(SDMDevice *record, char *path, int32_t *size) {
+  if (!record || !path || !size) return -1;
+  const uint32_t room = *size > 0 ? static_cast<uint32_t>(*size) : 0;
+  uint32_t n = room;
+  const uint32_t status = ZdCall(SDGetFwDump, record->DeviceHandle, 0u, reinterpret_cast<uint8_t *>(path), &n);
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreGetDumpDataSize: BufferSize = %d, result = (0x%x) (%s)", static_cast<int>(n),
+                 status, ZdErrorText(status));
+  switch (status) {
+    case SD_STATUS_OK:
+    case SD_STATUS_BUFFER_TOO_SMALL:
+      *size = static_cast<int32_t>(n);
+      return static_cast<int>(status);
+    case SD_STATUS_NO_FW_DUMP:
+      *size = -1;
+      return static_cast<int>(status);
+    case SD_STATUS_FW_DUMP_IN_FILE:
+      break;
+    default:
+      return -1;
+  }
+  // The driver's file: only a regular file of its dump directory is taken.
+  const bool named = room > 0 && memchr(path, '\0', room) != nullptr;
+  int fd = named ? hbacore::OpenDumpDirFile(path) : -1;
+  if (fd < 0) {
+    if (room) memset(path, 0, room);
+    return -1;
+  }
+  close(fd);
+  *size = static_cast<int32_t>(n);
+  const char *base = strrchr(path, '/') + 1;
+  const char *dot = strrchr(base, '.');
+  const char *extension = dot ? dot + 1 : "";
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreGetDumpDataSize: dump file name fileExt  (%s)", extension);
+  char client[260];
+  if (hbacore::CopyDumpDirFile(path, extension, client, room < sizeof client ? room : sizeof client) == 0) {
+    CoreLogMessage(CORE_MSG_DEBUG, "CoreGetDumpDataSize: dump file name to send to client (%s)", client);
+    memcpy(path, client, strlen(client) + 1);
+  }
+  return static_cast<int>(status);
+}
+
+uint32_t CoreGetFirmwareDumpData(SDMDevice *record, uint8_t *buf, uint32_t length, int kind) {
+  CoreLogMessage(CORE_MSG_DEBUG, "GerFirmwareDumpData: Enter");
+  if (!record) return SD_STATUS_NO_MORE_DEVICES;
+  if (!buf) return SD_STATUS_INVALID_REQUEST;
+  memset(buf, 0, length);
+  if (kind == 3) return SD_STATUS_NOT_SUPPORTED;
+  if (kind < 0 || kind > 3) return SD_STATUS_NO_MORE_DEVICES;
+  uint32_t n = length;
+  const uint32_t status = ZdCall(SDGetFwDump, record->DeviceHandle, 0u, buf, &n);
+  CoreLogMessage(CORE_MSG_DEBUG, "GerFirmwareDumpData: SDGetFwDump() returns 0x%x (%s)", status, ZdErrorText(status));
+  return status;
 }
 
 int CoreGetMpiFwDump(void) { return -1; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/SdmDevice.h"
+
 extern "C" {
 
 int CoreCopyFile(const char *from, const char *to);
@@ -16,6 +18,18 @@ int CoreGetFilePermission(const char *path, int mode);
 int CoreRestartStrongSwanService(void);
 // The same with another program path (the service's control tool).
 int CoreRestartStrongSwanServiceWith(const char *tool);
+
+// Asks the adapter library for the port's firmware dump with the buffer
+// `path` of *size bytes: 0 or 0x20000072 (buffer too small) with the dump's
+// size in *size; 0x2000007B (no dump) with *size -1; 0x20000110 with *size
+// and, in `path`, the dump file the driver wrote (or the client copy of it);
+// -1 for no record or buffer, any other status and a dump file outside the
+// driver's dump directory or not a regular file (then `path` is cleared).
+int CoreGetDumpDataSize(SDMDevice *record, char *path, int32_t *size);
+// Clears `length` bytes of the buffer and reads the dump into it (kinds 0-2):
+// the adapter library's status; 0x2000006D no record, 0x20000073 no buffer,
+// 0x20000066 for kind 3, 0x2000006D for other kinds.
+uint32_t CoreGetFirmwareDumpData(SDMDevice *record, uint8_t *buf, uint32_t length, int kind);
 
 int CoreGetMpiFwDump(void);
 uint32_t CoreGetMpiFwDumpSize(void);

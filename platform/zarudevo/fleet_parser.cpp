@@ -80,6 +80,8 @@ const KeySpec kPortKeys[] = {
   {"instance_flags",      ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   // Statistics words from word 0 (u32 each).
   {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, true},
+  // What the loopback test reports: result[,crc,disparity,frame length].
+  {"loopback_status",     ValueKind::NumberList, 0xFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -111,6 +113,8 @@ const KeySpec kTargetKeys[] = {
   // Statistics words of the remote port, from word 0 (u32 each).
   {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
   {"link_speed",          ValueKind::Speed,  0,      nullptr, false},
+  // How the target's SCSI buffer answers WRITE BUFFER and READ BUFFER.
+  {"rw_buffer",           ValueKind::Choice, 0,      "echo,corrupt,unsupported", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -154,6 +158,8 @@ const char *const kFaultableCalls[] = {
   "SDResetStatistics", "SDGetPrivStatsEx", "SDGetPortStatisticsFC",
   "SDGetTargetIDMALinkSpeed", "SDSetTargetIDMALinkSpeed",
   "SDGetLunUdevName", "SDSetLunUdevName", "SDDeleteLunUdevName",
+  // Link diagnostics and the SCSI buffer commands.
+  "SDRunDiagLoopbackEx", "SDDiagIO", "WriteBuffer", "ReadBuffer",
   nullptr,
 };
 

@@ -370,3 +370,38 @@ ZDUAPI_STATUS ZDUAPI_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Link diagnostic tests
+
+#include "diag/LoopbackTest.h"
+#include "diag/RWBufferTest.h"
+
+extern "C" {
+
+LoopbackTestResult ZDUAPI_DiagnosticsLoopBackTest(ZDUAPISDMDevice *port, DiagTable *settings) {
+  ZduProfilerFrame frame("ZDUAPI_DiagnosticsLoopBackTest");
+  return FC_DiagnosticsLoopBackTest(port, settings);
+}
+
+RWBufferTestResult *ZDUAPI_DiagnosticsReadWriteBufferTest(ZDUAPISDMDevice *port, DiagTable *settings) {
+  ZduProfilerFrame frame("ZDUAPI_DiagnosticsReadWriteBufferTest");
+  return FC_DiagnosticsReadWriteBufferTest(port, settings);
+}
+
+void ZDUAPI_FreeRWBufferTestResultList(RWBufferTestResult *list) {
+  ZduProfilerFrame frame("ZDUAPI_FreeRWBufferTestResultList");
+  FC_FreeRWBufferTestResultList(list);
+}
+
+DiagTable ZDUAPI_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value) {
+  ZduProfilerFrame frame("ZDUAPI_ResetToDefaultSettings");
+  return FC_ResetToDefaultSettings(port, value);
+}
+
+void ZDUAPI_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value) {
+  ZduProfilerFrame frame("ZDUAPI_AbortDiagTest");
+  FC_AbortDiagTest(port, value);
+}
+
+}  // extern "C"

@@ -212,18 +212,26 @@ TEST_F(RwBuffer, ApiReleasesThePreviousListAndRefusesMaintenanceMode) {
   EXPECT_EQ(DiagnosticsReadWriteBufferTest(clitest::SimulatedHost::Port(0), &t), nullptr);
 }
 
-TEST_F(RwBuffer, DefaultSettingsOfAPort) {
-  clitest::SimulatedHost host("rwbuffer-defaults", "[adapter A]\n[port A/0]\n");
-  ZDUAPISDMDevice port = statstest::HandleOf(clitest::SimulatedHost::Port(0));
-  DiagTable t = ZDUAPI_ResetToDefaultSettings(&port, 1);
-  EXPECT_EQ(t.TestCount, 10);
-  EXPECT_EQ(t.TestIncrement, 1);
-  EXPECT_EQ(t.DataSize, 8);
-  EXPECT_EQ(t.DataPatternKind, 0u);
-  EXPECT_EQ(t.DeviceNumber, clitest::SimulatedHost::Port(0)->Instance);
+TEST_F(RwBuffer, DefaultSettingsByChipFamily) {
+  clitest::SimulatedHost host("rwbuffer-defaults", "[adapter A]\ndevice = 0x8000\n[adapter B]\ndevice = 0x8001\n"
+                                                   "[adapter C]\ndevice = 0x8020\n");
+  const struct {
+    size_t port;
+    int32_t dataSize;
+    uint32_t loopbackType;
+  } cases[] = {{0, 8, 2}, {1, 512, 0}, {2, 8, 3}};  // families 14, 15 and 16
+  for (const auto &c : cases) {
+    ZDUAPISDMDevice port = statstest::HandleOf(clitest::SimulatedHost::Port(c.port));
+    DiagTable t = ZDUAPI_ResetToDefaultSettings(&port, 0);
+    EXPECT_EQ(t.TestCount, 10) << c.port;
+    EXPECT_EQ(t.TestIncrement, 1) << c.port;
+    EXPECT_EQ(t.DataSize, c.dataSize) << c.port;
+    EXPECT_EQ(t.LoopbackType, c.loopbackType) << c.port;
+    EXPECT_EQ(t.DeviceNumber, clitest::SimulatedHost::Port(c.port)->Instance) << c.port;
+  }
   ZDUAPISDMDevice stale;
   memset(&stale, 0, sizeof stale);
-  t = ZDUAPI_ResetToDefaultSettings(&stale, 1);
+  DiagTable t = ZDUAPI_ResetToDefaultSettings(&stale, 1);
   DiagTable zero;
   memset(&zero, 0, sizeof zero);
   EXPECT_EQ(memcmp(&t, &zero, sizeof t), 0);

@@ -69,6 +69,17 @@ bool AbortKey(int abortKey) {
   return false;
 }
 
+// A zero-filled request of a loop; NULL, with the failure shown and the
+// terminal restored, when memory is exhausted.
+DiagTable *NewRequest() {
+  auto *table = static_cast<DiagTable *>(CoreZMalloc(sizeof(DiagTable)));
+  if (table) return table;
+  pafxPrint("Unable to allocate memory!");
+  g_iDiagResult = kOutOfMemory;
+  hbacore::RestoreMonitorTerminal();
+  return nullptr;
+}
+
 const char *DriverVersion(const SDMDevice *d) {
   return reinterpret_cast<const HbaDeviceDriverProperty *>(d->DeviceDriverProperty)->DriverVersion;
 }
@@ -180,13 +191,8 @@ int StartAdapterDiagnosticsLoopbackTest(SDMDevice *port) {
     g_DiagState = 3;
     return g_iDiagResult;
   }
-  auto *table = static_cast<DiagTable *>(CoreZMalloc(sizeof(DiagTable)));
-  if (!table) {
-    pafxPrint("Unable to allocate memory!");
-    g_iDiagResult = kOutOfMemory;
-    hbacore::RestoreMonitorTerminal();
-    return kOutOfMemory;
-  }
+  DiagTable *table = NewRequest();
+  if (!table) return kOutOfMemory;
   const int abortKey = GetAsciiAbortConfigKey(nullptr);
   PADMLogMessage(CORE_MSG_DEBUG, "StartAdapterDiagnosticsLoopbackTest: Ascii Abort Key=%d", abortKey);
   PrintUserDiagnosticsData();
@@ -309,13 +315,8 @@ int StartAdapterDiagnosticsReadWriteBufferTest(SDMDevice *port) {
     }
     return kNoTargets;
   }
-  auto *table = static_cast<DiagTable *>(CoreZMalloc(sizeof(DiagTable)));
-  if (!table) {
-    pafxPrint("Unable to allocate memory!");
-    g_iDiagResult = kOutOfMemory;
-    hbacore::RestoreMonitorTerminal();
-    return kOutOfMemory;
-  }
+  DiagTable *table = NewRequest();
+  if (!table) return kOutOfMemory;
   PrintUserDiagnosticsData();
   CopyUserDiagnosticsDataToDiagTable(port, table, 1);
   PrintUserDiagnosticsData();

@@ -76,6 +76,15 @@ bool Rejected(uint32_t rc, const uint8_t *sense) {
   return rc == SD_STATUS_CHECK_CONDITION && (sense[2] & 0x0F) == kSenseIllegalRequest;
 }
 
+// The target rejected a buffer command: it is not asked again for the life
+// of its record.
+void MarkUnsupported(RWBufferTestResult *r, SDMTarget *t, const char *message) {
+  r->Status = -1;
+  SetText(r->StatusText, "R/W Buffer not supported");
+  SetMessage(r, "%s", message);
+  t->TargetAbilityFlags &= ~kAbilityRwBuffer;
+}
+
 // Runs the iterations on one target; a failed command sets the record's
 // Status and ends them.
 void Exercise(SDMDevice *port, SDMTarget *t, const SdScsiAddress &a, const uint8_t *data,
@@ -90,10 +99,7 @@ void Exercise(SDMDevice *port, SDMTarget *t, const SdScsiAddress &a, const uint8
     memcpy(r->SentData, data, length);
     if (rc != 0) {
       if (Rejected(rc, sense)) {
-        r->Status = -1;
-        SetText(r->StatusText, "R/W Buffer not supported");
-        SetMessage(r, "%s", "SCSI Cmd WRITE_DATA_BUFF is not supported on target");
-        t->TargetAbilityFlags &= ~kAbilityRwBuffer;
+        MarkUnsupported(r, t, "SCSI Cmd WRITE_DATA_BUFF is not supported on target");
       } else {
         r->Status = -14;
         SetText(r->StatusText, "Write buffer failed");
@@ -112,10 +118,7 @@ void Exercise(SDMDevice *port, SDMTarget *t, const SdScsiAddress &a, const uint8
         CoreLogMessage(CORE_MSG_DEBUG, "DiagRWBufferTest: Sense Key:  0x%x, asc:  0x%x, ascq:  0x%x.", sense[2] & 0x0F,
                        sense[12], sense[13]);
       if (Rejected(rc, sense)) {
-        r->Status = -1;
-        SetText(r->StatusText, "R/W Buffer not supported");
-        SetMessage(r, "%s", "DiagRWBufferTest: SCSI Cmd READ_DATA_BUFF is not supported on target");
-        t->TargetAbilityFlags &= ~kAbilityRwBuffer;
+        MarkUnsupported(r, t, "DiagRWBufferTest: SCSI Cmd READ_DATA_BUFF is not supported on target");
       } else {
         r->Status = -13;
         SetText(r->StatusText, "Read buffer failed ");

@@ -81,6 +81,9 @@ TEST_F(Engine, LoopbackLoopCountsIterationsAndStopsOnError) {
     EXPECT_TRUE(Printed(c.finished)) << c.finished;
     EXPECT_EQ(g_DiagState, 3u);
   }
+}
+
+TEST_F(Engine, LoopbackEntryRefusesMissingAndMaintenancePorts) {
   clitest::SimulatedHost maintenance("engine-maintenance", "[adapter A]\n[port A/0]\ndriver_status_flags = 1\n");
   EXPECT_EQ(DiagnosticsLoopbackTest(clitest::SimulatedHost::Port(0)), 66);
   EXPECT_EQ(DiagnosticsLoopbackTest(nullptr), 8);

@@ -207,8 +207,11 @@ TEST_F(RwBuffer, ApiReleasesThePreviousListAndRefusesMaintenanceMode) {
   EXPECT_EQ(g_DiagState, 3u);
   ZDUAPI_FreeRWBufferTestResultList(next);
   EXPECT_EQ(gDiagRWBufferTestResultList, nullptr);
-  // A port without targets.
-  clitest::SimulatedHost empty("rwbuffer-empty", "[adapter A]\n[port A/0]\n");
+}
+
+TEST_F(RwBuffer, PortWithoutTargetsGivesNoList) {
+  clitest::SimulatedHost host("rwbuffer-empty", "[adapter A]\n[port A/0]\n");
+  DiagTable t = Request(1, 8);
   EXPECT_EQ(DiagnosticsReadWriteBufferTest(clitest::SimulatedHost::Port(0), &t), nullptr);
 }
 

@@ -99,4 +99,26 @@ std::string DisplayModel(const SDMDevice *device);
 // The stored model text of the record (at most 32 characters).
 std::string StoredModel(const SDMDevice *device);
 
+// The document and HBA wrappers of one result in either format: the main
+// header and the opening HBA element at construction, the HBA closing and
+// the status block (status 0) with the main footer at destruction, each when
+// its flag is set.
+class XmlResultFrame {
+ public:
+  XmlResultFrame(bool format2, const SDMDevice *device, int main, int hba) : format2_(format2), main_(main), hba_(hba) {
+    if (main_) (format2_ ? XML_2_EmitMainHeader : XML_EmitMainHeader)();
+    if (hba_) (format2_ ? XML_2_EmitHBAHeaderFooter : XML_EmitHBAHeaderFooter)(device, 1, 0);
+  }
+  ~XmlResultFrame() {
+    if (hba_) (format2_ ? XML_2_EmitHBAHeaderFooter : XML_EmitHBAHeaderFooter)(nullptr, 0, 1);
+    if (main_) (format2_ ? XML_2_EmitStatusMessage : XML_EmitStatusMessage)(0, nullptr, 0, 0, 1);
+  }
+  XmlResultFrame(const XmlResultFrame &) = delete;
+  XmlResultFrame &operator=(const XmlResultFrame &) = delete;
+
+ private:
+  bool format2_;
+  int main_, hba_;
+};
+
 }  // namespace hbacore

@@ -16,26 +16,9 @@ using hbacore::OutputLine;
 constexpr int kNoDevice = 8;
 constexpr uint8_t kTopologyNPort = 1;
 
-// The document and HBA wrappers of one sample in either format.
-class Sample {
- public:
-  Sample(bool format2, const SDMDevice *device, int main, int hba) : format2_(format2), main_(main), hba_(hba) {
-    if (main_) (format2_ ? XML_2_EmitMainHeader : XML_EmitMainHeader)();
-    if (hba_) (format2_ ? XML_2_EmitHBAHeaderFooter : XML_EmitHBAHeaderFooter)(device, 1, 0);
-  }
-  ~Sample() {
-    if (hba_) (format2_ ? XML_2_EmitHBAHeaderFooter : XML_EmitHBAHeaderFooter)(nullptr, 0, 1);
-    if (main_) (format2_ ? XML_2_EmitStatusMessage : XML_EmitStatusMessage)(0, nullptr, 0, 0, 1);
-  }
-
- private:
-  bool format2_;
-  int main_, hba_;
-};
-
 int Statistics(bool format2, const SDMDevice *device, const HBAStatisticsEntry *entry, int main, int hba) {
   if (!device) return kNoDevice;
-  Sample sample(format2, device, main, hba);
+  hbacore::XmlResultFrame sample(format2, device, main, hba);
   const char *attribute = device->DevicePortProperty[13] == kTopologyNPort ? "PortID" : "LoopID";
   OutputLine()
       .text("\t\t<Statistics %s=\"%s\"", attribute, NameText(sdm::PortId(device), 3).c_str())
@@ -61,7 +44,7 @@ void Counter(const char *name, const char *format, uint32_t value) {
 // are unsigned in both kinds.
 int LinkStatus(bool format2, bool fcoe, const SDMDevice *device, const LinkStatusResult *list, int main, int hba) {
   if (!device) return kNoDevice;
-  Sample sample(format2, device, main, hba);
+  hbacore::XmlResultFrame sample(format2, device, main, hba);
   const char *number = "%u";
   for (const LinkStatusResult *e = list; e; e = e->pNext) {
     OutputLine()

@@ -100,6 +100,8 @@ const KeySpec kPortKeys[] = {
   {"parent",              ValueKind::Number,    255,    nullptr, false},
   {"vp_id",               ValueKind::Number,    125,    nullptr, false},
   {"vsan",                ValueKind::Number,    0xFFFF, nullptr, false},
+  // What the loopback test reports: result[,crc,disparity,frame length].
+  {"loopback_status",     ValueKind::NumberList, 0xFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -131,6 +133,8 @@ const KeySpec kTargetKeys[] = {
   // Statistics words of the remote port, from word 0 (u32 each).
   {"statistics",          ValueKind::NumberList, 0xFFFFFFFF, nullptr, false},
   {"link_speed",          ValueKind::Speed,  0,      nullptr, false},
+  // How the target's SCSI buffer answers WRITE BUFFER and READ BUFFER.
+  {"rw_buffer",           ValueKind::Choice, 0,      "echo,corrupt,unsupported", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -183,6 +187,8 @@ const char *const kFaultableCalls[] = {
   // Flash offsets and update sessions.
   "SDGetOptionRomOffset", "SDStartFlashUpdate", "SDEndFlashUpdate", "SDSendFlashUpdateFWAttributes",
   "SDOnlineActivateFlashUpdate",
+  // Link diagnostics and the SCSI buffer commands.
+  "SDRunDiagLoopbackEx", "SDDiagIO", "WriteBuffer", "ReadBuffer",
   nullptr,
 };
 

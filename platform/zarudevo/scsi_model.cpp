@@ -148,12 +148,14 @@ const char *scsiCommandName(const uint8_t *cdb, uint32_t cdbLength) {
     case 0xA0: return "ReportLuns";
     case 0x25: return "ReadCapacity";
     case 0x9E: return "ReadCapacity";
+    case 0x3B: return "WriteBuffer";
+    case 0x3C: return "ReadBuffer";
     default: return nullptr;
   }
 }
 
 ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, const uint8_t *cdb,
-                        uint32_t cdbLength) {
+                        uint32_t cdbLength, const uint8_t *dataOut, uint32_t dataOutLength) {
   ScsiOutcome o;
   const Lun *l = findLun(t, lun);
   if (!cdb || cdbLength < 6) return check(kInvalidOpcode);
@@ -208,6 +210,9 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       put32(&o.data[8], lunBlockSize(*l));
       return o;
     }
+    case 0x3B:  // WRITE BUFFER
+    case 0x3C:  // READ BUFFER
+      return bufferCommand(port, t, cdb, cdbLength, dataOut, dataOutLength);
     default: return check(kInvalidOpcode);
   }
 }
@@ -299,7 +304,7 @@ void writeSense(uint8_t *sense, uint32_t size, uint8_t key, uint8_t asc, uint8_t
 
 uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *address, const uint8_t *cdb,
                      uint32_t cdbLength, uint8_t *dataIn, uint32_t dataInLength, uint8_t *sense,
-                     uint32_t senseLength, bool *truncated) {
+                     uint32_t senseLength, bool *truncated, const uint8_t *dataOut, uint32_t dataOutLength) {
   if (truncated) *truncated = false;
   if (!handleOpen(handle)) return SD_STATUS_INVALID_HANDLE;
   if (!address || !cdb || cdbLength == 0 || cdbLength > 16 || (!dataIn && dataInLength)) {
@@ -317,9 +322,11 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
     uint8_t *sense;
     uint32_t senseLength;
     bool *truncated;
+    const uint8_t *dataOut;
+    uint32_t dataOutLength;
     uint32_t status;
   } c{handle, call, address, cdb, cdbLength, dataIn, dataInLength, sense, senseLength, truncated,
-      SD_STATUS_INVALID_HANDLE};
+      dataOut, dataOutLength, SD_STATUS_INVALID_HANDLE};
   withHost([p = &c](Fleet &fleet) {
     const Call &c = *p;
     uint32_t &status = p->status;
@@ -340,7 +347,7 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
       status = SD_STATUS_NO_SUCH_TARGET;
       return changed;
     }
-    ScsiOutcome o = executeScsi(v, *t, c.address->Lun, c.cdb, c.cdbLength);
+    ScsiOutcome o = executeScsi(v, *t, c.address->Lun, c.cdb, c.cdbLength, c.dataOut, c.dataOutLength);
     status = o.status;
     if (o.sense) writeSense(c.sense, c.senseLength, o.key, o.asc, o.ascq);
     if (o.status != SD_STATUS_OK) return changed;
@@ -361,10 +368,12 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
 using namespace zarudevo;
 
 extern "C" uint32_t SDSendScsiPassThruFC(uint32_t handle, const SdScsiAddress *address, const uint8_t *cdb,
-                                         uint32_t cdbLength, const uint8_t *, uint32_t, uint8_t *dataIn,
-                                         uint32_t dataInLength, uint8_t *sense, uint32_t senseLength) {
+                                         uint32_t cdbLength, const uint8_t *dataOut, uint32_t dataOutLength,
+                                         uint8_t *dataIn, uint32_t dataInLength, uint8_t *sense,
+                                         uint32_t senseLength) {
+  if (!dataOut && dataOutLength) return SD_STATUS_INVALID_PARAMETER;
   return runScsiCall(handle, "SDSendScsiPassThruFC", address, cdb, cdbLength, dataIn, dataInLength, sense,
-                     senseLength, nullptr);
+                     senseLength, nullptr, dataOut, dataOutLength);
 }
 
 extern "C" uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer,

@@ -33,7 +33,7 @@ const char *scsiCommandName(const uint8_t *cdb, uint32_t cdbLength);
 
 // Runs a command on a logged-in target; no fault script is consulted.
 ScsiOutcome executeScsi(const PortView &port, const Target &target, uint16_t lun, const uint8_t *cdb,
-                        uint32_t cdbLength);
+                        uint32_t cdbLength, const uint8_t *dataOut = nullptr, uint32_t dataOutLength = 0);
 
 // The target an address names among the port's logged-in targets (by port
 // WWN or port id); null when none.
@@ -54,6 +54,13 @@ void writeSense(uint8_t *sense, uint32_t size, uint8_t key, uint8_t asc, uint8_t
 // whether the response was longer than the allocation length.
 uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *address, const uint8_t *cdb,
                      uint32_t cdbLength, uint8_t *dataIn, uint32_t dataInLength, uint8_t *sense,
-                     uint32_t senseLength, bool *truncated);
+                     uint32_t senseLength, bool *truncated, const uint8_t *dataOut = nullptr,
+                     uint32_t dataOutLength = 0);
+
+// WRITE BUFFER and READ BUFFER (data mode 2) on a target's 128-byte buffer,
+// kept for the life of the process; the target's `rw_buffer` key says how
+// it answers.
+ScsiOutcome bufferCommand(const PortView &port, const Target &target, const uint8_t *cdb, uint32_t cdbLength,
+                          const uint8_t *dataOut, uint32_t dataOutLength);
 
 }  // namespace zarudevo

@@ -902,6 +902,25 @@ uint32_t SDSendFlashUpdateFWAttributes(uint32_t handle, uint32_t reserved, uint6
 /* Activates the written image: 0 unless scripted. */
 uint32_t SDOnlineActivateFlashUpdate(uint32_t handle, uint32_t reserved);
 
+/* Link diagnostics. SDRunDiagLoopbackEx sends the payload out of the port
+ * with an option word (0xF0 internal 10-bit, 0xF1 internal, 0xF2 external,
+ * 0x80F2 external on a point-to-point link) `iterations` times and fills
+ * the status record; SDDiagIO runs the maximum-I/O test (status only). The
+ * response buffer receives what came back. */
+typedef struct SdLoopbackStatus {
+    uint16_t TestResult;         /* +0: 1 passed, 2 parameter error, 3 loop down, 4 errors */
+    uint16_t CrcErrors;          /* +2 */
+    uint16_t DisparityErrors;    /* +4 */
+    uint16_t FrameLengthErrors;  /* +6 */
+    uint8_t  Reserved[132];      /* +8 */
+} SdLoopbackStatus;
+SD_ASSERT_LAYOUT(sizeof(SdLoopbackStatus) == 140, "loopback status size");
+uint32_t SDRunDiagLoopbackEx(uint32_t handle, uint32_t reserved, uint32_t option, const uint8_t *payload,
+                             uint32_t payloadLength, uint8_t *response, uint32_t responseLength,
+                             uint16_t iterations, SdLoopbackStatus *status);
+uint32_t SDDiagIO(uint32_t handle, const uint8_t *payload, uint32_t payloadLength, uint8_t *response,
+                  uint32_t responseLength, uint32_t timeout, uint16_t iterations, uint32_t reserved);
+
 #ifdef __cplusplus
 }
 #endif

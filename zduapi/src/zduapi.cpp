@@ -15,6 +15,8 @@
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "diag/LoopbackTest.h"
+#include "diag/RWBufferTest.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"
 
@@ -475,6 +477,38 @@ ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoB
   ZDUAPI_STATUS status = FC_GetAdapterFlashMemoBlock(port, out);
   ZDU_LOG_DEBUG("ZDUAPI_GetAdapterFlashMemoBlock(): returning with %d", static_cast<int>(status));
   return status;
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Link diagnostic tests
+
+extern "C" {
+
+LoopbackTestResult ZDUAPI_DiagnosticsLoopBackTest(ZDUAPISDMDevice *port, DiagTable *settings) {
+  ZduProfilerFrame frame("ZDUAPI_DiagnosticsLoopBackTest");
+  return FC_DiagnosticsLoopBackTest(port, settings);
+}
+
+RWBufferTestResult *ZDUAPI_DiagnosticsReadWriteBufferTest(ZDUAPISDMDevice *port, DiagTable *settings) {
+  ZduProfilerFrame frame("ZDUAPI_DiagnosticsReadWriteBufferTest");
+  return FC_DiagnosticsReadWriteBufferTest(port, settings);
+}
+
+void ZDUAPI_FreeRWBufferTestResultList(RWBufferTestResult *list) {
+  ZduProfilerFrame frame("ZDUAPI_FreeRWBufferTestResultList");
+  FC_FreeRWBufferTestResultList(list);
+}
+
+DiagTable ZDUAPI_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value) {
+  ZduProfilerFrame frame("ZDUAPI_ResetToDefaultSettings");
+  return FC_ResetToDefaultSettings(port, value);
+}
+
+void ZDUAPI_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value) {
+  ZduProfilerFrame frame("ZDUAPI_AbortDiagTest");
+  FC_AbortDiagTest(port, value);
 }
 
 }  // extern "C"

@@ -621,3 +621,28 @@ extern "C" {
 ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
 ZDUAPI_STATUS FC_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Link diagnostic tests: loopback, read/write buffer, default settings, stop
+// ---------------------------------------------------------------------------
+struct DiagTable;
+struct LoopbackTestResult;
+struct RWBufferTestResult;
+extern "C" {
+// One loopback request; an all-zero record for no such port, status 150 and
+// its text for a port in maintenance mode (no adapter call).
+LoopbackTestResult ZDUAPI_DiagnosticsLoopBackTest(ZDUAPISDMDevice *port, DiagTable *settings);
+LoopbackTestResult FC_DiagnosticsLoopBackTest(ZDUAPISDMDevice *port, DiagTable *settings);
+// One read/write buffer pass over the port's targets after releasing the
+// previous list; NULL for no such port, maintenance mode or no target.
+RWBufferTestResult *ZDUAPI_DiagnosticsReadWriteBufferTest(ZDUAPISDMDevice *port, DiagTable *settings);
+RWBufferTestResult *FC_DiagnosticsReadWriteBufferTest(ZDUAPISDMDevice *port, DiagTable *settings);
+void ZDUAPI_FreeRWBufferTestResultList(RWBufferTestResult *list);
+void FC_FreeRWBufferTestResultList(RWBufferTestResult *list);
+// The default request of the port's chip family (all zero for no such port).
+DiagTable ZDUAPI_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value);
+DiagTable FC_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value);
+// Asks a running test to stop; both arguments are ignored.
+void ZDUAPI_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
+void FC_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
+}  // extern "C"

@@ -65,8 +65,7 @@ struct Flow {
   uint8_t *combined = nullptr;
   size_t size = 0;
   uint8_t *scratch = nullptr;
-  uint8_t *layout = nullptr;
-  int layoutLength = 0;
+  ZdfuLayout layout;
   uint16_t cardType = 0;
   ZdfuImageVersions versions;
 
@@ -81,14 +80,9 @@ struct Flow {
     va_end(args);
     zdfuLogMessage(level, "%s: %s", name, text);
   }
-  uint32_t LayoutCount() const {
-    if (!layout || layoutLength < 8) return 0;
-    uint32_t n = flashbytes::Le32(layout + 4);
-    uint32_t room = static_cast<uint32_t>((layoutLength - 8) / 8);
-    return n < room ? n : room;
-  }
-  uint32_t LayoutCode(uint32_t i) const { return flashbytes::Le32(layout + 8 + 8 * i); }
-  uint32_t LayoutSize(uint32_t i) const { return flashbytes::Le32(layout + 12 + 8 * i); }
+  uint32_t LayoutCount() const { return layout.Count(); }
+  uint32_t LayoutCode(uint32_t i) const { return layout.Code(i); }
+  uint32_t LayoutSize(uint32_t i) const { return layout.Size(i); }
   const DeviceUpdateFunctionEntry &Entry() const { return gDeviceUpdateFunctions[index]; }
   const RegionRule *Rule(uint32_t code) const {
     for (size_t i = 0; i < ruleCount; ++i)
@@ -312,7 +306,6 @@ uint32_t RunFlow(Family family, void *device, int index, uint32_t deviceId, uint
     ~Cleanup() {
       free(f.combined);
       free(f.scratch);
-      free(f.layout);
     }
   } cleanup{f};
   if (!f.combined || !f.scratch) {
@@ -321,8 +314,8 @@ uint32_t RunFlow(Family family, void *device, int index, uint32_t deviceId, uint
   }
   const DeviceUpdateFunctionEntry &e = gDeviceUpdateFunctions[index];
   uint32_t layoutStatus =
-      e.GetFlashLayoutTable ? e.GetFlashLayoutTable(static_cast<SDMDevice *>(device), &f.layout, &f.layoutLength) : 1;
-  if (layoutStatus != 0 || !f.layout || f.layoutLength == 0) {
+      e.GetFlashLayoutTable ? e.GetFlashLayoutTable(static_cast<SDMDevice *>(device), &f.layout.table, &f.layout.length) : 1;
+  if (layoutStatus != 0 || !f.layout.table || f.layout.length == 0) {
     if (family != Family::kTamra)
       f.Log(ZDFU_LOG_DEBUG, "zdfuGetFlashLayoutTable() failed");
     else if (layoutStatus != 0)

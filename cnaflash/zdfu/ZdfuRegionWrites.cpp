@@ -35,26 +35,21 @@ uint32_t FcWrite(void *device, int index, uint16_t chipRevision, const uint8_t *
   return Write(device, index, region, size, data);
 }
 
-// Layout from callback slot 3, freed with the object.
-struct Layout {
-  uint8_t *table = nullptr;
-  int length = 0;
-  ~Layout() { free(table); }
-  uint32_t Count() const {
-    if (!table || length < 8) return 0;
-    uint32_t n = flashbytes::Le32(table + 4);
-    uint32_t room = static_cast<uint32_t>((length - 8) / 8);
-    return n < room ? n : room;
-  }
-  uint32_t Code(uint32_t i) const { return flashbytes::Le32(table + 8 + 8 * i); }
-  uint32_t Size(uint32_t i) const { return flashbytes::Le32(table + 12 + 8 * i); }
-};
-
 struct VpdKeyword {
   const char *keyword, *label, *newLog, *failLog, *missingLog;
 };
 
 }  // namespace
+
+ZdfuLayout::~ZdfuLayout() { free(table); }
+uint32_t ZdfuLayout::Count() const {
+  if (!table || length < 8) return 0;
+  uint32_t n = flashbytes::Le32(table + 4);
+  uint32_t room = static_cast<uint32_t>((length - 8) / 8);
+  return n < room ? n : room;
+}
+uint32_t ZdfuLayout::Code(uint32_t i) const { return flashbytes::Le32(table + 8 + 8 * i); }
+uint32_t ZdfuLayout::Size(uint32_t i) const { return flashbytes::Le32(table + 12 + 8 * i); }
 
 extern "C" {
 
@@ -160,7 +155,7 @@ uint32_t zdfuValidateFlash(uint32_t deviceId, uint32_t ssid, uint32_t ssvid, uin
 
 uint32_t zdfuGetHBAOptionROMInfos(void *device, int index, uint8_t *buffer, uint32_t bufferSize, uint32_t region) {
   const DeviceUpdateFunctionEntry *e = index >= 0 ? &gDeviceUpdateFunctions[index] : nullptr;
-  Layout layout;
+  ZdfuLayout layout;
   uint32_t status = e && e->GetFlashLayoutTable
                         ? e->GetFlashLayoutTable(static_cast<SDMDevice *>(device), &layout.table, &layout.length)
                         : ZDFU_STATUS_UNSUPPORTED_DEVICE;

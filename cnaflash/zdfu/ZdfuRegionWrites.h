@@ -57,3 +57,17 @@ uint32_t zdfuUpdateAndRestoreK9TVPD(void *device, int index, uint32_t deviceId, 
                                     uint32_t vpdSize);
 
 }  // extern "C"
+
+// An adapter's flash layout as callback slot 3 hands it out; only the
+// entries that lie inside the table are read. Frees the table.
+struct ZdfuLayout {
+  uint8_t *table = nullptr;
+  int length = 0;
+  ZdfuLayout() = default;
+  ZdfuLayout(const ZdfuLayout &) = delete;
+  ZdfuLayout &operator=(const ZdfuLayout &) = delete;
+  ~ZdfuLayout();
+  uint32_t Count() const;
+  uint32_t Code(uint32_t i) const;
+  uint32_t Size(uint32_t i) const;
+};

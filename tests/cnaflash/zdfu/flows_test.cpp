@@ -11,6 +11,7 @@
 #include "cnaflash/zdfu/ZdfuVpdInfo.h"
 #include "core/OsLayer.h"
 #include "tests/cnaflash/zdfu/zdfu_test_device.h"
+#include "tests/cnaflash/zdfu/zdfu_test_images.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using namespace hbatest::flash;
 using zdfutest::Logged;
+using zdfutest::Region;
 using zdfutest::TheFlash;
 
 const uint8_t kV812[3] = {8, 1, 2};
@@ -36,14 +38,6 @@ std::vector<int> &Steps() {
 }
 void Record(int step) { Steps().push_back(step); }
 
-IltRegionSpec Region(uint16_t type, const Bytes &payload, uint16_t chipRevision = 0) {
-  IltRegionSpec r;
-  r.regionType = type;
-  r.payload = payload;
-  r.chipRevision = chipRevision;
-  memcpy(r.version, kV812, 3);
-  return r;
-}
 
 // Trailer-checked components and the firmware block, plus the Tamra-only
 // regions that carry no check of their own.
@@ -156,6 +150,25 @@ TEST(ZdfuFlows, K9TVpdAndCrbInitOutcomes) {
   EXPECT_EQ(zdfuUpdateFirmwareImage2(nullptr, 0x8020, 0x58, kSsid, kSsvid, "i", image.size(), image.data(), nullptr),
             0u);
   EXPECT_TRUE(Logged("zdfuFlashUpdateK9T: VPD Region not found"));
+}
+
+uint32_t RunningFirmware(SDMDevice *, uint32_t *major, uint32_t *minor, uint32_t *subMinor) {
+  *major = 5;
+  *minor = 2;
+  *subMinor = 7;
+  return 0;
+}
+
+TEST(ZdfuFlows, OrviaIscsiFunctionOnOldFirmwareSkipsCrbInit) {
+  Adapter(0x8032, false);
+  gDeviceUpdateFunctions[0].GetRunningFirmwareVersion = RunningFirmware;
+  Bytes image = FamilyImage(0x8032, false);
+  EXPECT_EQ(zdfuUpdateFirmwareImage2(nullptr, 0x8032, 2, kSsid, kSsvid, "i", image.size(), image.data(), Record),
+            0u);
+  EXPECT_EQ(Steps(), (std::vector<int>{1, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(TheFlash().regions[0x70], Bytes(1024, 0x11));  // passed over
+  EXPECT_NE(TheFlash().regions[0x72], Bytes(1024, 0x11));
+  EXPECT_TRUE(Logged("zdfuFlashUpdateOrvia: Region 0x70 skipped - not supported by this fw."));
 }
 
 TEST(ZdfuFlows, OversizedComponentIsRefusedUnwritten) {

@@ -11,6 +11,7 @@
 #include "cnaflash/zdfu/ZdfuVpdInfo.h"
 #include "flash/ImageLayoutTable.h"
 #include "tests/cnaflash/zdfu/zdfu_test_device.h"
+#include "tests/cnaflash/zdfu/zdfu_test_images.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 
@@ -18,18 +19,11 @@ namespace {
 
 using namespace hbatest::flash;
 using zdfutest::Logged;
+using zdfutest::Region;
 using zdfutest::TheFlash;
 
 const uint8_t kV812[3] = {8, 1, 2};
 
-IltRegionSpec Region(uint16_t type, const Bytes &payload, uint16_t chipRevision = 0) {
-  IltRegionSpec r;
-  r.regionType = type;
-  r.payload = payload;
-  r.chipRevision = chipRevision;
-  memcpy(r.version, kV812, 3);
-  return r;
-}
 
 Bytes Image(const std::vector<IltRegionSpec> &regions, const std::vector<IltCardList> &lists) {
   IltSpec spec;

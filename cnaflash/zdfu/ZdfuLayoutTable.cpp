@@ -22,41 +22,7 @@ const ILT_Header_t *Header(const uint8_t *image, size_t size) {
 
 size_t CardHeaderOffset(const ILT_Header_t *h) { return kEntry * (static_cast<size_t>(h->numberOfEntries) + 1); }
 
-// Steps through the card-type lists once, from list to list. Next() gives
-// the next list whose header and entries lie inside the buffer; none at the
-// end of the lists or at the first list that does not fit.
-class CardLists {
- public:
-  CardLists(const uint8_t *image, size_t size) : image_(image), size_(size) {
-    const ILT_Header_t *h = Header(image, size);
-    if (!h) return;
-    size_t at = CardHeaderOffset(h);
-    if (!flashbytes::InBounds(size, at, kCardHeader)) return;
-    count_ = reinterpret_cast<const ILT_CardTypeHeader_t *>(image + at)->numberOfCardTypeList;
-    at_ = at + kCardHeader;
-  }
-  uint16_t count() const { return count_; }
-  const ILT_CardTypeList_t *Next() {
-    if (index_ >= count_ || !flashbytes::InBounds(size_, at_, kListHeader)) return nullptr;
-    const ILT_CardTypeList_t *list = reinterpret_cast<const ILT_CardTypeList_t *>(image_ + at_);
-    size_t entries = static_cast<size_t>(list->noEntriesInList) * kListEntry;
-    if (!flashbytes::InBounds(size_, at_ + kListHeader, entries)) return nullptr;
-    at_ += kListHeader + entries;
-    ++index_;
-    return list;
-  }
-  static const ILT_CardTypeList_Entry_t *Entry(const ILT_CardTypeList_t *list, uint16_t i) {
-    return reinterpret_cast<const ILT_CardTypeList_Entry_t *>(reinterpret_cast<const uint8_t *>(list) +
-                                                              kListHeader + kListEntry * i);
-  }
-
- private:
-  const uint8_t *image_;
-  size_t size_;
-  size_t at_ = 0;
-  uint16_t count_ = 0;
-  uint16_t index_ = 0;
-};
+using CardLists = zdfuCardListWalk;
 
 int SameFamily(uint32_t a, uint32_t b, const char **name) {
   struct Family {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "flash/FlashBytes.h"
 #include "flash/ImageLayoutTable.h"
 
 extern "C" {
@@ -70,3 +71,39 @@ void zdfuResetSwapBit(uint16_t *mask);
 int zdfuCardTypeCompare(uint16_t regionMask, uint16_t cardType);
 
 }  // extern "C"
+
+// Steps through the card-type lists once, from list to list. Next() gives
+// the next list whose header and entries lie inside the buffer; none at the
+// end of the lists or at the first list that does not fit.
+class zdfuCardListWalk {
+ public:
+  zdfuCardListWalk(const uint8_t *image, size_t size) : image_(image), size_(size) {
+    if (!image || size < sizeof(ILT_Header_t)) return;
+    const ILT_Header_t *h = reinterpret_cast<const ILT_Header_t *>(image);
+    size_t at = 32 * (static_cast<size_t>(h->numberOfEntries) + 1);
+    if (!flashbytes::InBounds(size, at, sizeof(ILT_CardTypeHeader_t))) return;
+    count_ = reinterpret_cast<const ILT_CardTypeHeader_t *>(image + at)->numberOfCardTypeList;
+    at_ = at + sizeof(ILT_CardTypeHeader_t);
+  }
+  uint16_t count() const { return count_; }
+  const ILT_CardTypeList_t *Next() {
+    if (index_ >= count_ || !flashbytes::InBounds(size_, at_, sizeof(ILT_CardTypeList_t))) return nullptr;
+    const ILT_CardTypeList_t *list = reinterpret_cast<const ILT_CardTypeList_t *>(image_ + at_);
+    size_t entries = static_cast<size_t>(list->noEntriesInList) * sizeof(ILT_CardTypeList_Entry_t);
+    if (!flashbytes::InBounds(size_, at_ + sizeof(ILT_CardTypeList_t), entries)) return nullptr;
+    at_ += sizeof(ILT_CardTypeList_t) + entries;
+    ++index_;
+    return list;
+  }
+  static const ILT_CardTypeList_Entry_t *Entry(const ILT_CardTypeList_t *list, uint16_t i) {
+    return reinterpret_cast<const ILT_CardTypeList_Entry_t *>(reinterpret_cast<const uint8_t *>(list) +
+                                                              sizeof(ILT_CardTypeList_t) + sizeof(ILT_CardTypeList_Entry_t) * i);
+  }
+
+ private:
+  const uint8_t *image_;
+  size_t size_;
+  size_t at_ = 0;
+  uint16_t count_ = 0;
+  uint16_t index_ = 0;
+};

@@ -512,3 +512,26 @@ void ZDUAPI_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Flash-update library version queries
+// ---------------------------------------------------------------------------
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_FCGetFlashImageVersion(ZdfuVersionInfo *versions, const uint8_t *image, int size) {
+  ZduProfilerFrame frame("ZDUAPI_FCGetFlashImageVersion");
+  return FC_GetFlashImageVersion(versions, image, size);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCGetAdapterVersions(ZDUAPISDMDevice *port, ZdfuVersionInfo *versions) {
+  ZduProfilerFrame frame("ZDUAPI_FCGetAdapterVersions");
+  return FC_GetAdapterVersions(port, versions);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCGetFlashImageSupportedAdapters(SupportedAdapterId **entries, uint32_t *count, char **text,
+                                                      const uint8_t *image, int size) {
+  ZduProfilerFrame frame("ZDUAPI_FCGetFlashImageSupportedAdapters");
+  return FC_GetFlashImageSupportedAdapters(entries, count, text, image, size);
+}
+
+}  // extern "C"

@@ -646,3 +646,61 @@ DiagTable FC_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value);
 void ZDUAPI_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
 void FC_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Flash-update library version queries: image versions, adapter versions and
+// the adapters an image supports
+// ---------------------------------------------------------------------------
+// Component versions of an image or of an adapter's flash: NUL-terminated
+// texts, an empty text for a component that is not present.
+struct ZdfuFlashVersions {
+  char MultiBootVersion[24];
+  char MultiBootVersionF2[24];
+  char FCFirmwareVersion[24];
+  char FCoEFirmwareVersion[24];
+  char NICFirmwareVersion[24];
+  char NicBiosBoot[24];
+  char NicFCodeBoot[24];
+  char NicEFIBoot[24];
+  char FCBiosBoot[24];
+  char FCFCodeBoot[24];
+  char FCEFIBoot[24];
+  char FCoEBiosBoot[24];
+  char FCoEFCodeBoot[24];
+  char FCoEEFIBoot[24];
+  char iSCSIBiosBoot[24];
+  char iSCSIFCodeBoot[24];
+  char iSCSIEFIBoot[24];
+  char CRBInit[24];
+  char PegTune[24];
+  char BootLoader[24];
+};
+static_assert(sizeof(ZdfuFlashVersions) == 480, "flash versions record");
+static_assert(offsetof(ZdfuFlashVersions, BootLoader) == 456, "flash versions: BootLoader");
+typedef ZdfuFlashVersions ZdfuVersionInfo;
+
+// One adapter an image is meant for; 0xFFFF in a subsystem field is any.
+struct SupportedAdapterId {
+  uint32_t DeviceId;
+  uint32_t VendorId;
+  uint32_t SubsystemDeviceId;
+  uint32_t SubsystemVendorId;
+};
+static_assert(sizeof(SupportedAdapterId) == 16, "supported adapter id");
+
+extern "C" {
+// The versions of an image buffer: 0; 2 no image; else the flash-update
+// library's status mapped to the API's.
+ZDUAPI_STATUS ZDUAPI_FCGetFlashImageVersion(ZdfuVersionInfo *versions, const uint8_t *image, int size);
+ZDUAPI_STATUS FC_GetFlashImageVersion(ZdfuVersionInfo *versions, const uint8_t *image, int size);
+// The versions in a converged adapter's flash: 0; 2 no record; else mapped.
+ZDUAPI_STATUS ZDUAPI_FCGetAdapterVersions(ZDUAPISDMDevice *port, ZdfuVersionInfo *versions);
+ZDUAPI_STATUS FC_GetAdapterVersions(void *device, ZdfuVersionInfo *versions);
+// The adapters an image is meant for and its chip revision text, both
+// allocated with CoreZMalloc (the caller frees them with CoreFree): 0; the
+// flash-update library's status as it is; 0xFFFFFFFF no memory.
+ZDUAPI_STATUS ZDUAPI_FCGetFlashImageSupportedAdapters(SupportedAdapterId **entries, uint32_t *count, char **text,
+                                                      const uint8_t *image, int size);
+ZDUAPI_STATUS FC_GetFlashImageSupportedAdapters(SupportedAdapterId **entries, uint32_t *count, char **text,
+                                                const uint8_t *image, int size);
+}  // extern "C"

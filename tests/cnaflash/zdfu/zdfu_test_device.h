@@ -21,6 +21,7 @@ struct Flash {
   std::map<uint32_t, std::vector<uint8_t>> regions;
   uint32_t layoutStatus = 0;
   int claimExtra = 0;  // entries the table claims beyond those it holds
+  std::map<uint32_t, uint32_t> writeFaults;  // region code, status its writes answer
 };
 
 inline Flash &TheFlash() {
@@ -56,6 +57,8 @@ inline uint32_t ReadRegion(SDMDevice *, uint32_t region, uint32_t size, uint8_t 
 }
 
 inline uint32_t WriteRegion(SDMDevice *, uint32_t region, uint32_t size, const uint8_t *data) {
+  auto fault = TheFlash().writeFaults.find(region);
+  if (fault != TheFlash().writeFaults.end()) return fault->second;
   TheFlash().regions[region].assign(data, data + size);
   return 0;
 }

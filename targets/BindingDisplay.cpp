@@ -64,7 +64,7 @@ void TableHead(SDMDevice *d) {
   EnginePrint("---- ---------- ------------------------- ----------------------- -------- ---------");
 }
 
-void AdapterNotFound() { hbacore::BindingReport(1, "Adapter not found!", 0); }
+void AdapterNotFound() { hbacore::BindingReport(1, hbacore::kAdapterNotFound, 0); }
 
 // The older tables; `moveIds` picks how the persistent ids reach the
 // discovered targets.

@@ -10,6 +10,7 @@
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "targets/BindingSave.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
 #include "targets/PersistEntries.h"
@@ -83,12 +84,16 @@ void LogItem(const char *fn, const TargetItem *i) {
                  p[2], p[3], p[4], p[5], p[6], p[7], i->PortId[0], i->PortId[1], i->PortId[2], i->TargetId);
 }
 
-void AdapterNotFound() {
-  if (bXmlOutPut) {
-    XML_EmitStatusMessage(1, "Adapter not found!", 0, 1, 1);
-  } else {
-    pafxPrint("Adapter not found!");
+void AdapterNotFound() { hbacore::BindingReport(1, hbacore::kAdapterNotFound, 0); }
+
+// The port's stored bindings: 0, 8 no device, 114 unreadable, 116 none.
+int ReadBindings(SDMDevice *device, FoPortSummaryList &list) {
+  if (!device) {
+    AdapterNotFound();
+    return 8;
   }
+  if (hbacore::ReadPersistentSummary(device, list) != 0) return 114;
+  return list.EntryCount == 0 ? 116 : 0;
 }
 
 TargetItem *FirstHolding(uint16_t id) {
@@ -237,13 +242,8 @@ int checkForInvalidAndDuplicateID(SDMDevice *device) {
 }
 
 int GetTargetItemBindingListfromHBA(SDMDevice *device, int byName) {
-  if (!device) {
-    AdapterNotFound();
-    return 8;
-  }
   FoPortSummaryList list;
-  if (hbacore::ReadPersistentSummary(device, list) != 0) return 114;
-  if (list.EntryCount == 0) return 116;
+  if (const int rc = ReadBindings(device, list)) return rc;
   for (uint32_t n = 0; n < list.EntryCount; ++n) {
     const FoPortSummaryEntry &e = list.Entry[n];
     if (FoAllZero(e.NodeName, 8) || FoAllZero(e.PortName, 8)) continue;
@@ -289,13 +289,8 @@ void GetPersistentDeviceList(void) {
 }
 
 int GetPersistentDeviceListSpecificHBA(SDMDevice *device, int byName) {
-  if (!device) {
-    AdapterNotFound();
-    return 8;
-  }
   FoPortSummaryList list;
-  if (hbacore::ReadPersistentSummary(device, list) != 0) return 114;
-  if (list.EntryCount == 0) return 116;
+  if (const int rc = ReadBindings(device, list)) return rc;
   for (uint32_t n = 0; n < list.EntryCount; ++n) {
     const FoPortSummaryEntry &e = list.Entry[n];
     if (FoAllZero(e.NodeName, 8) || FoAllZero(e.PortName, 8)) continue;

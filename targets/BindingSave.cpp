@@ -25,6 +25,10 @@
 
 namespace hbacore {
 
+const char kAdapterNotFound[] = "Adapter not found!";
+const char kNoMemory[] = "Unable to allocate memory!";
+const char kUnreadable[] = "Unable to read persistent data from persistent storage!";
+
 void BindingReport(int xmlStatus, const char *text, int reboot, int header, int footer) {
   if (bXmlOutPut) {
     XML_EmitStatusMessage(xmlStatus, text, reboot, header, footer);
@@ -86,10 +90,10 @@ using hbacore::StoreHasNoData;
 constexpr uint8_t kUnconfigured = 0x40;
 constexpr uint16_t kAgentLunsSaved = 0x40;
 
-const char kAdapterNotFound[] = "Adapter not found!";
+using hbacore::kAdapterNotFound;
+using hbacore::kNoMemory;
+using hbacore::kUnreadable;
 const char kNoHba[] = "No compatible HBA(s) found in current system !";
-const char kNoMemory[] = "Unable to allocate memory!";
-const char kUnreadable[] = "Unable to read persistent data from persistent storage!";
 const char kSaved[] =
     "Configuration saved on HBA %u (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x). Changes have been saved to "
     "persistent storage.\nPlease reload the ZDA driver module/rebuild the RAM disk for the saved configuration to "
@@ -207,6 +211,21 @@ int DeletePortEntry(SDMDevice *d, int header, int footer) {
     }
   }
   SucceedWithPort(kChanged, d, header, footer);
+  return 0;
+}
+
+// 126 with the failover driver on a port, 114 when that cannot be told,
+// else 0.
+int FailoverRefusal() {
+  const int fo = DetectFailOverConfigBySBMAllHBAs();
+  if (fo == 1) {
+    Fail(kFailoverDriver);
+    return 126;
+  }
+  if (fo != 0) {
+    Fail(kUnreadable);
+    return 114;
+  }
   return 0;
 }
 
@@ -562,15 +581,7 @@ int AddDevicesToHBABindingList(SDMDevice *d, int byName) {
 
 int AutoConfigureTargetPersistentBinding(SDMDevice *d) {
   if (!d) return 8;
-  const int fo = DetectFailOverConfigBySBMAllHBAs();
-  if (fo == 1) {
-    Fail(kFailoverDriver);
-    return 126;
-  }
-  if (fo != 0) {
-    Fail(kUnreadable);
-    return 114;
-  }
+  if (const int refused = FailoverRefusal()) return refused;
   const int byName = LoadPortBindings(d);
   int rc = AddDevicesToHBABindingList(d, byName);
   if (rc == 0) {
@@ -590,15 +601,7 @@ int AutoConfigureTargetPersistentBinding(SDMDevice *d) {
 }
 
 int AutoConfigureTargetPersistentBindingAllHBAs(void) {
-  const int fo = DetectFailOverConfigBySBMAllHBAs();
-  if (fo == 1) {
-    Fail(kFailoverDriver);
-    return 126;
-  }
-  if (fo != 0) {
-    Fail(kUnreadable);
-    return 114;
-  }
+  if (const int refused = FailoverRefusal()) return refused;
   if (bXmlOutPut) XML_EmitMainHeader();
   SDMDeviceList *list = GetMyDeviceList();
   if (!HasFcPorts(list)) {

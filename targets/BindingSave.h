@@ -41,6 +41,10 @@ int DetectFailOverConfigBySBMSpecificHBA(SDMDevice *device);
 }  // extern "C"
 
 namespace hbacore {
+// Texts shared by the binding and LUN operations.
+extern const char kAdapterNotFound[];
+extern const char kNoMemory[];
+extern const char kUnreadable[];
 // One report of the binding and LUN operations: an XML status (the given
 // status, the text or none, reboot, wrappers) when XML output is on, else
 // the text (nothing when NULL) on the console.

@@ -31,10 +31,10 @@ constexpr uint8_t kUnconfigured = 0x40;
 constexpr uint16_t kAgentLunsSaved = 0x40;
 constexpr uint32_t kShownLuns = 256;
 
-const char kAdapterNotFound[] = "Adapter not found!";
-const char kNoMemory[] = "Unable to allocate memory!";
+using hbacore::kAdapterNotFound;
+using hbacore::kNoMemory;
+using hbacore::kUnreadable;
 const char kNoTargetLunData[] = "Unable to get Target/LUN data!";
-const char kUnreadable[] = "Unable to read persistent data from persistent storage!";
 const char kNoFabricDevices[] = "No fabric attached devices on selected HBA %u!";
 const char kNotAvailable[] =
     "Selective LUN configuration not available on selected target (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!";
@@ -127,6 +127,20 @@ void Row(SDMTarget *t, bool enabled, const uint8_t *port, uint32_t lunId) {
   memcpy(product, t->InquiryData + 16, 16);
   Trim(product);
   EnginePrint("%6s%12s%24s %s %u", enabled ? "Yes" : "No", type, product, hbacore::WwnText(port).c_str(), lunId);
+}
+
+// The stored bindings of the port before a mask save: 0, 8 no device, 114
+// unreadable.
+int OpenSummary(SDMDevice *d, FoPortSummaryList &summary) {
+  if (!d) {
+    BindingReport(1, kAdapterNotFound, 0);
+    return 8;
+  }
+  if (hbacore::ReadPersistentSummary(d, summary) != 0) {
+    if (!bXmlOutPut) pafxPrint(kUnreadable);
+    return 114;
+  }
+  return 0;
 }
 
 void TableHead() {
@@ -240,15 +254,8 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
 }
 
 int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *port, uint8_t mode) {
-  if (!d) {
-    BindingReport(1, kAdapterNotFound, 0);
-    return 8;
-  }
   FoPortSummaryList summary;
-  if (hbacore::ReadPersistentSummary(d, summary) != 0) {
-    if (!bXmlOutPut) pafxPrint(kUnreadable);
-    return 114;
-  }
+  if (const int rc = OpenSummary(d, summary)) return rc;
   uint32_t mode32 = 0;
   if (isBindByPortName(d, &mode32) != 0) {
     BindingReport(1, kNoTargetLunData, 0);
@@ -321,15 +328,8 @@ int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *
 }
 
 int saveLunDataAll(SDMDevice *d, uint8_t mode) {
-  if (!d) {
-    BindingReport(1, kAdapterNotFound, 0);
-    return 8;
-  }
   FoPortSummaryList summary;
-  if (hbacore::ReadPersistentSummary(d, summary) != 0) {
-    if (!bXmlOutPut) pafxPrint(kUnreadable);
-    return 114;
-  }
+  if (const int rc = OpenSummary(d, summary)) return rc;
   bool matched = false;
   for (uint32_t n = 0; n < summary.EntryCount; ++n) {
     SDMTarget *t = FindTargetByWWNNAndWWPNInTargetList(d, summary.Entry[n].NodeName, summary.Entry[n].PortName);

@@ -86,7 +86,8 @@ std::string Take() {
 }
 
 // Five targets a..e on one port: node 500600000000x000, port 500600000000x100,
-// port id 0100x0; target a has LUNs 0, 1 and 2, the others LUN 0.
+// port id 0100x0; target a has LUNs 0, 1, 2 and 5000 (beyond what the store
+// holds), the others LUN 0.
 std::string Fleet(const std::string &adapterExtra, const std::string &portExtra = "") {
   std::string f = "[adapter A]\nfailover = lun\n" + adapterExtra + "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n" +
                   portExtra;
@@ -99,7 +100,7 @@ std::string Fleet(const std::string &adapterExtra, const std::string &portExtra 
              i, names[i], names[i], names[i], i);
     f += b;
   }
-  f += "[lun A/0/0/1]\n[lun A/0/0/2]\n";
+  f += "[lun A/0/0/1]\n[lun A/0/0/2]\n[lun A/0/0/5000]\n";
   return f;
 }
 const std::string kFleet = Fleet("");

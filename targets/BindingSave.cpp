@@ -29,7 +29,14 @@ const char kAdapterNotFound[] = "Adapter not found!";
 const char kNoMemory[] = "Unable to allocate memory!";
 const char kUnreadable[] = "Unable to read persistent data from persistent storage!";
 
+namespace {
+// Set while an all-port run writes one document: the per-port statuses go
+// into it without wrappers of their own.
+bool g_oneDocument = false;
+}  // namespace
+
 void BindingReport(int xmlStatus, const char *text, int reboot, int header, int footer) {
+  if (g_oneDocument) header = footer = 0;
   if (bXmlOutPut) {
     XML_EmitStatusMessage(xmlStatus, text, reboot, header, footer);
   } else if (text) {
@@ -123,11 +130,17 @@ void SucceedWithPort(const char *format, const SDMDevice *d, int header = 1, int
   char text[512];
   FormatWithPort(text, sizeof text, format, d);
   if (bXmlOutPut) {
-    XML_EmitStatusMessage(0, nullptr, 1, header, footer);
+    BindingReport(0, nullptr, 1, header, footer);
   } else {
     pafxPrint(text);
   }
 }
+
+class OneDocument {
+ public:
+  OneDocument() { hbacore::g_oneDocument = bXmlOutPut != 0; }
+  ~OneDocument() { hbacore::g_oneDocument = false; }
+};
 
 void FailWithName(const char *format, const uint8_t *n) {
   char text[256];
@@ -462,12 +475,12 @@ int UnbindAllTargetsAllHBAs(void) {
     Fail(kNoHba, 0, 1);
     return 8;
   }
-  const int allHba = bAllHBA;
-  bAllHBA = 1;  // one document: the per-port statuses carry no wrappers
   int rc = 8;
-  for (SDMDevice *d = list->head; d; d = d->next)
-    if (!isFCOeHBA(d)) rc = UnbindAllTargetsSpecificHBA(d, 0);
-  bAllHBA = allHba;
+  {
+    OneDocument document;
+    for (SDMDevice *d = list->head; d; d = d->next)
+      if (!isFCOeHBA(d)) rc = UnbindAllTargetsSpecificHBA(d, 0);
+  }
   if (bXmlOutPut) XML_EmitMainFooter();
   return rc;
 }
@@ -610,6 +623,7 @@ int AutoConfigureTargetPersistentBindingAllHBAs(void) {
   }
   int rc = 0;
   bool saved = false, failed = false;
+  OneDocument document;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (isFCOeHBA(d)) continue;
     const int byName = LoadPortBindings(d);
@@ -625,6 +639,7 @@ int AutoConfigureTargetPersistentBindingAllHBAs(void) {
     FreeUsedTargetIDList();
   }
   if (bXmlOutPut) {
+    hbacore::g_oneDocument = false;
     if (!saved) {
       XML_EmitStatusMessage(1, "Unable to save persistent binding configuration!", 0, 0, 1);
     } else {

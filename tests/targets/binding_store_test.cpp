@@ -367,6 +367,29 @@ const char kXmlPort[] =
 const char kXmlTargetA[] =
     "\t<Target>\n\t\t<WWNN>50:06:00:00:00:00:a0:00</WWNN>\n\t\t<WWPN>50:06:00:00:00:00:a1:00</WWPN>\n";
 
+// A second port with one target f.
+const std::string kTwoPorts = kFleet +
+                              "[port A/1]\nwwpn = 21:00:00:1d:7a:01:00:01\n"
+                              "[target A/1/0]\nwwnn = 500600000000f000\nwwpn = 500600000000f100\n[lun A/1/0/0]\n";
+
+SANDBOXED_TEST(AllPortsOneDocument, kTwoPorts) {
+  SDMDevice *d = Start(Bound('b', 0));
+  ASSERT_TRUE(d && d->next);
+  bXmlOutPut = 1;
+  EXPECT_EQ(AutoConfigureTargetPersistentBindingAllHBAs(), 0);
+  // One status per saved port, then the run's own, in one document.
+  const std::string saved = "    <Status> 0 </Status>\n    <Reboot> 1 </Reboot>\n";
+  std::string doc = Take();
+  EXPECT_EQ(doc, std::string(kXmlHead) + saved + saved + saved + "</Zendar>\n");
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  EXPECT_EQ(StoredIds(d), "a=1 b=0 c=2 d=3 e=4 ");
+  EXPECT_EQ(UnbindAllTargetsAllHBAs(), 0);
+  doc = Take();
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  EXPECT_EQ(Read("/etc/zda2xxx.conf").find("scsi-zda"), std::string::npos) << Read("/etc/zda2xxx.conf");
+  Stop();
+}
+
 SANDBOXED_TEST(Displays, kFleet) {
   SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
   ASSERT_NE(d, nullptr);

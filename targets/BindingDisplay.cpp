@@ -66,7 +66,7 @@ void TableHead(SDMDevice *d) {
 
 void AdapterNotFound() { hbacore::BindingReport(1, hbacore::kAdapterNotFound, 0); }
 
-// The older tables; `moveIds` picks how the persistent ids reach the
+// The older tables; `fromEntry` picks how the persistent ids reach the
 // discovered targets.
 int OldTable(SDMDevice *d, bool fromEntry) {
   const int byName = hbacore::BindByName(d);

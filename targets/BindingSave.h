@@ -1,0 +1,67 @@
+// Saving persistent bindings into the driver's store, unbinding, and the
+// automatic binding of unbound targets, with their console and XML reports.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+
+extern "C" {
+
+// ---- saving ----
+// Checks the binding list's ids first (110, 111), then stages the port's
+// targets from it and writes the port's target and LUN data; a refused or
+// failed save leaves the target records as they were.
+int saveTargetPersistentData(SDMDevice *device);
+int saveTargetData(SDMDevice *device, int unused);
+int saveTargetDataOld(SDMDevice *device);
+int updateTargetPersistentBindingList(SDMDevice *device);
+int updateTargetPersistentList(SDMDevice *device);
+int updateBindingEntriesFromCmdLine(SDMDevice *device, int byName);
+int runDynamicUpdate(void);
+
+// ---- unbinding ----
+int UnbindSingleTarget(SDMDevice *device, const uint8_t *nodeName);
+int UnbindTargetByNodeName(SDMDevice *device, SDMTarget *unused);
+int UnbindAllTargetsSpecificHBA(SDMDevice *device, int unused);
+int UnbindAllTargetsSingleHBA(SDMDevice *device);
+int UnbindAllTargetsAllHBAs(void);
+int removeAllTargetPersistentDataSpecificHBA(SDMDevice *device);
+int DeleteAllTargetPersistentBindingAllHBAs(void);
+int unbindSpecificTargetPerHBA(SDMDevice *device, const uint8_t *name);
+int removeTargetPersistentDataSpecificTarget3(SDMDevice *device, const uint8_t *nodeName);
+
+// ---- automatic binding ----
+int AddDevicesToHBABindingList(SDMDevice *device, int byName);
+int AutoConfigureTargetPersistentBinding(SDMDevice *device);
+int AutoConfigureTargetPersistentBindingAllHBAs(void);
+int DetectFailOverConfigBySBMAllHBAs(void);
+int DetectFailOverConfigBySBMSpecificHBA(SDMDevice *device);
+
+}  // extern "C"
+
+namespace hbacore {
+// Texts shared by the binding and LUN operations.
+extern const char kAdapterNotFound[];
+extern const char kNoMemory[];
+extern const char kUnreadable[];
+// One report of the binding and LUN operations: an XML status (the given
+// status, the text or none, reboot, wrappers) when XML output is on, else
+// the text (nothing when NULL) on the console.
+void BindingReport(int xmlStatus, const char *text, int reboot, int header = 1, int footer = 1);
+// The text formatted with the instance and the port's WWPN in that order.
+void FormatWithPort(char *out, size_t size, const char *format, const SDMDevice *device);
+// The staged members of a port's targets and LUNs, put back by Restore.
+class StagedTargets {
+ public:
+  explicit StagedTargets(SDMDevice *device);
+  ~StagedTargets();
+  StagedTargets(const StagedTargets &) = delete;
+  StagedTargets &operator=(const StagedTargets &) = delete;
+  void Restore();
+
+ private:
+  struct Impl;
+  Impl *impl_;
+};
+}  // namespace hbacore

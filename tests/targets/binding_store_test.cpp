@@ -1,0 +1,458 @@
+// Persistent bindings and selective LUNs saved through the driver's store
+// and read back through its persistent target and LUN data. Each test runs
+// this program again inside the sandbox (private /etc and /lib/modules).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
+#include "core/SdmDevice.h"
+#include "targets/BindingDisplay.h"
+#include "targets/BindingList.h"
+#include "targets/BindingSave.h"
+#include "targets/ConfModule.h"
+#include "targets/Failover.h"
+#include "targets/FoRecords.h"
+#include "targets/OptionText.h"
+#include "targets/SelectiveLun.h"
+#include "tests/fixtures/conf_module.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+bool Inside() { return getenv("HBA_BINDSTORE_INSIDE") != nullptr; }
+
+void PutModule(const hbatest::Sandbox &sb) {
+  std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
+  hbatest::runCommand({"/bin/mkdir", "-p", dir});
+  std::vector<uint8_t> image =
+      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
+  std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
+      .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+void RunInside(const std::string &name, const std::string &fleet) {
+  hbatest::Sandbox sb("bindstore_" + name);
+  sb.writeFleet(fleet);
+  sb.setEnv("HBA_BINDSTORE_INSIDE=1");
+  PutModule(sb);
+  hbatest::RunResult r = sb.run({hbatest::selfPath(), "--gtest_filter=BindingStore." + name});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+#define SANDBOXED_TEST(name, fleet) \
+  void name##Body();                \
+  TEST(BindingStore, name) {        \
+    if (Inside()) {                 \
+      name##Body();                 \
+    } else {                        \
+      RunInside(#name, fleet);      \
+    }                               \
+  }                                 \
+  void name##Body()
+
+std::string Read(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string &path, const std::string &text) {
+  unlink(path.c_str());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> &Lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+std::string Take() {
+  std::string out;
+  for (const std::string &l : Lines()) out += l + "\n";
+  Lines().clear();
+  return out;
+}
+
+// Five targets a..e on one port: node 500600000000x000, port 500600000000x100,
+// port id 0100x0; target a has LUNs 0, 1, 2 and 5000 (beyond what the store
+// holds), the others LUN 0.
+std::string Fleet(const std::string &adapterExtra, const std::string &portExtra = "") {
+  std::string f = "[adapter A]\nfailover = lun\n" + adapterExtra + "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n" +
+                  portExtra;
+  const char names[] = "abcde";
+  for (int i = 0; i < 5; ++i) {
+    char b[200];
+    snprintf(b, sizeof b,
+             "[target A/0/%d]\nwwnn = 500600000000%c000\nwwpn = 500600000000%c100\nport_id = 0100%c0\n"
+             "vendor = ZSIM\nproduct = ARRAY\n[lun A/0/%d/0]\n",
+             i, names[i], names[i], names[i], i);
+    f += b;
+  }
+  f += "[lun A/0/0/1]\n[lun A/0/0/2]\n[lun A/0/0/5000]\n";
+  return f;
+}
+const std::string kFleet = Fleet("");
+
+// A store line binding target x to an id.
+std::string Bound(char x, int id) {
+  char b[256];
+  snprintf(b, sizeof b,
+           "scsi-zda0-tgt-%d-di-0-node=500600000000%c000\\;scsi-zda0-tgt-%d-di-0-port=500600000000%c100\\;"
+           "scsi-zda0-tgt-%d-di-0-control=00\\;",
+           id, x, id, x, id);
+  return b;
+}
+
+// Writes the store, loads it into the driver and discovers the host.
+SDMDevice *Start(const std::string &bindings) {
+  for (const char *f : {"/etc/conf.modules", "/etc/modprobe.conf.local", "/etc/modprobe.conf", "/etc/modules.conf"})
+    unlink(f);
+  Write("/etc/modprobe.conf", "options zda2xxx\n");
+  Write("/etc/zda2xxx.conf",
+        bindings.empty() ? std::string("\n") : "scsi-zda0-adapter-port=2100001d7a010000\\;" + bindings + "\n");
+  EXPECT_EQ(zdapi_set_opt_vals("zda2xxx", nullptr), 0u);
+  SetDisplayMode(1);
+  InitDeviceList();
+  FreeMyDeviceList(1);
+  EXPECT_EQ(CoreInitializeDevices(), 0u);
+  BuildPADMDevices();
+  Lines().clear();
+  CoreSetPrintSink([](const char *line) { Lines().emplace_back(line); });
+  return GetMyDeviceList()->head;
+}
+
+SDMTarget *TargetOf(SDMDevice *d, char x) {
+  const uint8_t want = static_cast<uint8_t>(0x0a + (x - 'a'));
+  for (SDMTarget *t = d->TargetList.head; t; t = t->next)
+    if (sdm::NodeWwn(t)[6] >> 4 == want) return t;
+  return nullptr;
+}
+
+// "x=id" for every stored binding, in the order of the targets a..e.
+std::string StoredIds(SDMDevice *d) {
+  FoAdapterKey key;
+  hbacore::PortStoreKey(d, key);
+  FoPortSummaryList list{};
+  uint32_t rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(&list), 1);
+  if (rc != 0) return "status " + std::to_string(rc);
+  std::string out;
+  for (char x = 'a'; x <= 'e'; ++x) {
+    for (uint32_t n = 0; n < list.EntryCount; ++n) {
+      if (list.Entry[n].NodeName[6] >> 4 == 0x0a + (x - 'a'))
+        out += std::string(1, x) + "=" + std::to_string(list.Entry[n].TargetId) + " ";
+    }
+  }
+  return out;
+}
+
+// "x:lun=byte" of the stored masks of the listed LUNs.
+std::string StoredMasks(SDMDevice *d) {
+  FoAdapterKey key;
+  hbacore::PortStoreKey(d, key);
+  std::unique_ptr<FoLunDataList> list(new FoLunDataList());
+  uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(list.get()), 1);
+  if (rc != 0) return "status " + std::to_string(rc);
+  std::string out;
+  for (char x = 'a'; x <= 'e'; ++x) {
+    for (uint32_t n = 0; n < list->EntryCount; ++n) {
+      const FoLunDataEntry &e = list->Entry[n];
+      if (e.NodeName[6] >> 4 != 0x0a + (x - 'a')) continue;
+      const int luns = x == 'a' ? 3 : 1;
+      for (int l = 0; l < luns; ++l) {
+        char b[16];
+        snprintf(b, sizeof b, "%c%d=%02x ", x, l, e.Lun[l]);
+        out += b;
+      }
+    }
+  }
+  return out;
+}
+
+void Stop() {
+  CoreSetPrintSink(nullptr);
+  bXmlOutPut = 0;
+  FreeMyDeviceList(1);
+  RemoveAllDevicesFromDeviceList();
+}
+
+const char kSaved[] =
+    "Configuration saved on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00). Changes have been saved to persistent "
+    "storage.\nPlease reload the ZDA driver module/rebuild the RAM disk for the saved configuration to take effect.\n";
+
+SANDBOXED_TEST(AutomaticBinding, kFleet) {
+  SDMDevice *d = Start(Bound('b', 2) + Bound('d', 0));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(StoredIds(d), "b=2 d=0 ");
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  EXPECT_EQ(Take(), kSaved);
+  EXPECT_EQ(StoredIds(d), "a=1 b=2 c=3 d=0 e=4 ");
+  // All bound already: the same ids again.
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  EXPECT_EQ(StoredIds(d), "a=1 b=2 c=3 d=0 e=4 ");
+  Stop();
+}
+
+SANDBOXED_TEST(SaveRefusalsWriteNothing, kFleet) {
+  SDMDevice *d = Start(Bound('a', 0));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  SDMTarget *a = TargetOf(d, 'a'), *b = TargetOf(d, 'b');
+  ASSERT_TRUE(a && b);
+  const uint16_t aId = sdm::TargetId(a), bId = sdm::TargetId(b);
+  struct Case {
+    const char *what;
+    uint16_t aId, bId;
+    int status;
+    const char *text;
+  } cases[] = {
+      {"duplicate ids", 5, 5, 110,
+       "Unable to save persistent binding configuration on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00)!\n"},
+      {"an id out of range", 255, 4, 111, "Configuration aborted. Invalid target id!\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeTargetItemList();
+    AddConfiguredTargetItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), sdm::TgtPortId(a), c.aId);
+    AddConfiguredTargetItemToList(sdm::NodeWwn(b), sdm::PortWwn(b), sdm::TgtPortId(b), c.bId);
+    EXPECT_EQ(saveTargetData(d, 0), c.status);
+    EXPECT_EQ(Take(), c.text);
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+    EXPECT_EQ(sdm::TargetId(a), aId);
+    EXPECT_EQ(sdm::TargetId(b), bId);
+  }
+  FreeTargetItemList();
+  Stop();
+}
+
+SANDBOXED_TEST(FailoverDriverRefused, Fleet("driver_version = 10.02.00.1-fo\n")) {
+  SDMDevice *d = Start(Bound('a', 0));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 126);
+  EXPECT_EQ(AutoConfigureTargetPersistentBindingAllHBAs(), 126);
+  EXPECT_EQ(Take(), "Option is unsupported with failover driver!\nOption is unsupported with failover driver!\n");
+  EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+  Stop();
+}
+
+SANDBOXED_TEST(MaintenanceModeRefused, Fleet("", "driver_status_flags = 1\n")) {
+  SDMDevice *d = Start(Bound('a', 0));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  GetTargetItemBindingListfromHBA(d, 1);
+  EXPECT_EQ(saveTargetData(d, 0), 66);
+  EXPECT_EQ(Take().find("Command not supported when adapter port in maintenance mode (HBA 0 - "), 0u);
+  EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+  FreeTargetItemList();
+  Stop();
+}
+
+SANDBOXED_TEST(Unbinding, kFleet) {
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1) + Bound('c', 2));
+  ASSERT_NE(d, nullptr);
+  const uint8_t unknown[8] = {0x50, 6, 0, 0, 0, 0, 0xf0, 0};
+  const char changed[] =
+      "Configuration changed on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00). Changes have been saved to persistent "
+      "storage.\nYou must reload the ZDA driver module/rebuild the RAM disk in order for the saved configuration to "
+      "become effective.\n";
+  struct Case {
+    const char *what;
+    int (*op)(SDMDevice *, const uint8_t *);
+    const uint8_t *node;
+    int status;
+    std::string text;
+    const char *ids;
+  } cases[] = {
+      {"one target", UnbindSingleTarget, sdm::NodeWwn(TargetOf(d, 'a')), 0, changed, "b=1 c=2 "},
+      {"a target not bound", UnbindSingleTarget, sdm::NodeWwn(TargetOf(d, 'd')), 117,
+       "Configuration aborted. Target 50:06:00:00:00:00:d1:00 is not persistently bound!\n", "b=1 c=2 "},
+      {"a node no target has", UnbindSingleTarget, unknown, 116,
+       "Configuration aborted. Target 50:06:00:00:00:00:f0:00 is not found!\n", "b=1 c=2 "},
+      {"a name the store does not hold", unbindSpecificTargetPerHBA, unknown, 117,
+       "Configuration aborted. Target 50:06:00:00:00:00:f0:00 is not persistently bound!\n", "b=1 c=2 "},
+      {"a configured target", removeTargetPersistentDataSpecificTarget3, sdm::NodeWwn(TargetOf(d, 'b')), 0, changed,
+       "c=2 "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.op(d, c.node), c.status);
+    EXPECT_EQ(Take(), c.text);
+    EXPECT_EQ(StoredIds(d), c.ids);
+  }
+  // The whole port, then nothing left to unbind.
+  EXPECT_EQ(UnbindAllTargetsSpecificHBA(d, 0), 0);
+  EXPECT_EQ(Take(), changed);
+  EXPECT_EQ(Read("/etc/zda2xxx.conf").find("scsi-zda0"), std::string::npos);
+  EXPECT_EQ(UnbindAllTargetsSpecificHBA(d, 0), 116);
+  EXPECT_EQ(Take(), "Configuration aborted with this HBA 0). No persistent binding data found!\n");
+  Stop();
+}
+
+SANDBOXED_TEST(SelectiveLuns, kFleet) {
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  Take();
+  // Saving the bindings keeps every LUN with its preferred-path bit.
+  ASSERT_EQ(StoredMasks(d), "a0=c0 a1=c0 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ");
+  SDMTarget *a = TargetOf(d, 'a'), *b = TargetOf(d, 'b');
+  const char saved[] =
+      "Configuration saved on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00). LUN persistent data saved successfully.\nPlease "
+      "reload the ZDA driver module for the saved configuration to take effect.\n";
+  // One LUN unselected, then a LUN the target lacks: refused, nothing stored.
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  EXPECT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  EXPECT_EQ(Take(), saved);
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=00 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ");
+  const std::string store = Read("/etc/zda2xxx.conf");
+  for (uint32_t lun : {7u, 5000u}) {
+    ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 2, 0, 0), 0);
+    ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), lun, 0, 0), 0);
+    EXPECT_EQ(saveLunDataSpecificTargetSpecificLun(d), 118);
+    EXPECT_EQ(Take(), "Configuration aborted. Invalid LUN number!\n");
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+  }
+  // One target's LUNs, then every target's.
+  EXPECT_EQ(saveLunDataSpecificTarget(d, sdm::NodeWwn(b), sdm::PortWwn(b), 0), 0);
+  EXPECT_EQ(Take(), saved);
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=00 a2=c0 b0=00 c0=c0 d0=c0 e0=c0 ");
+  EXPECT_EQ(saveLunDataAll(d, 1), 0);
+  Take();
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=80 a2=c0 b0=80 c0=c0 d0=c0 e0=c0 ");
+  // A target that the store does not bind.
+  const uint8_t node[8] = {0x50, 6, 0, 0, 0, 0, 0xf0, 0}, port[8] = {0x50, 6, 0, 0, 0, 0, 0xf1, 0};
+  EXPECT_EQ(saveLunDataSpecificTarget(d, node, port, 1), 116);
+  EXPECT_EQ(Take(), "Configuration aborted. Target 50:06:00:00:00:00:f0:00 is not persistently bound!\n");
+  ASSERT_EQ(AddLunItemToList(node, port, 0, 1, 0), 0);
+  EXPECT_EQ(saveLunDataSpecificTargetSpecificLun(d), 116);
+  Take();
+  Stop();
+}
+
+SANDBOXED_TEST(EmptyStore, kFleet) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(saveLunDataAll(d, 1), 116);
+  EXPECT_EQ(Take(), "Configuration aborted. Device(s) not currently bound!\n");
+  EXPECT_EQ(UnbindAllTargetsSingleHBA(d), 116);
+  EXPECT_EQ(Take(), "Configuration aborted with this HBA 0). No persistent binding data found!\n");
+  EXPECT_EQ(retrieveTargetPersistentDataSpecificHBA(d), 0);
+  EXPECT_EQ(Take(), "No target persistent binding configuration on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00).\n");
+  Stop();
+}
+
+const char kPortHeader[] =
+    "--------------------------------------------------------------------------------\n"
+    "HBA Instance 0: HX1600 Port 1 WWPN 21:00:00:1d:7a:01:00:00 PortID 01:01:00\n"
+    "Link: Online\n"
+    "--------------------------------------------------------------------------------\n";
+const char kXmlHead[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Zendar>\n    <AppName>Vistamon FCAPI</AppName>\n"
+    "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n";
+const char kXmlTail[] = "    <Status> 0 </Status>\n    <Reboot> 0 </Reboot>\n</Zendar>\n";
+const char kXmlPort[] =
+    "     <HBA> \n        <HBA Port=\"0\" WWNN=\"20:00:00:1d:7a:01:00:00\"         WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
+const char kXmlTargetA[] =
+    "\t<Target>\n\t\t<WWNN>50:06:00:00:00:00:a0:00</WWNN>\n\t\t<WWPN>50:06:00:00:00:00:a1:00</WWPN>\n";
+
+// A second port with one target f.
+const std::string kTwoPorts = kFleet +
+                              "[port A/1]\nwwpn = 21:00:00:1d:7a:01:00:01\n"
+                              "[target A/1/0]\nwwnn = 500600000000f000\nwwpn = 500600000000f100\n[lun A/1/0/0]\n";
+
+SANDBOXED_TEST(AllPortsOneDocument, kTwoPorts) {
+  SDMDevice *d = Start(Bound('b', 0));
+  ASSERT_TRUE(d && d->next);
+  bXmlOutPut = 1;
+  EXPECT_EQ(AutoConfigureTargetPersistentBindingAllHBAs(), 0);
+  // One status per saved port, then the run's own, in one document.
+  const std::string saved = "    <Status> 0 </Status>\n    <Reboot> 1 </Reboot>\n";
+  std::string doc = Take();
+  EXPECT_EQ(doc, std::string(kXmlHead) + saved + saved + saved + "</Zendar>\n");
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  EXPECT_EQ(StoredIds(d), "a=1 b=0 c=2 d=3 e=4 ");
+  EXPECT_EQ(UnbindAllTargetsAllHBAs(), 0);
+  doc = Take();
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  EXPECT_EQ(Read("/etc/zda2xxx.conf").find("scsi-zda"), std::string::npos) << Read("/etc/zda2xxx.conf");
+  Stop();
+}
+
+SANDBOXED_TEST(Displays, kFleet) {
+  SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(retrieveTargetPersistentDataSpecificHBA(d), 0);
+  EXPECT_EQ(Take(), std::string(kPortHeader) +
+                        "Bind Type       Target Info               Port Name               Port ID  Target ID\n"
+                        "---- ---------- ------------------------- ----------------------- -------- ---------\n"
+                        " Yes   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:a1:00 01:00:a0 3\n"
+                        "  No   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:b1:00 01:00:b0\n"
+                        " Yes   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:c1:00 01:00:c0 1\n"
+                        "  No   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:d1:00 01:00:d0\n"
+                        "  No   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:e1:00 01:00:e0\n");
+  bXmlOutPut = 1;
+  EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
+  std::string bindings;
+  for (char x = 'a'; x <= 'e'; ++x) {
+    const char *id = x == 'a' ? "3" : x == 'c' ? "1" : " ";
+    char b[256];
+    snprintf(b, sizeof b,
+             "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:%c0:00\" TargetWWPN=\"50:06:00:00:00:00:%c1:00\" "
+             "TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
+             x, x, x, id);
+    bindings += b;
+  }
+  EXPECT_EQ(Take(), std::string(kXmlHead) + kXmlPort + bindings + "     </HBA> \n" + kXmlTail);
+  bXmlOutPut = 0;
+  ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  SDMTarget *a = TargetOf(d, 'a');
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  ASSERT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  Take();
+  EXPECT_EQ(retrieveLunDataAll(d), 0);
+  EXPECT_EQ(Take(), std::string(kPortHeader) +
+                        "Enable Type        Target/LUN Info         Port Name               LUN ID\n"
+                        "------ ----------- ----------------------- ----------------------- ------\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:a1:00 0\n"
+                        "    No   FCP Disk         ARRAY            50:06:00:00:00:00:a1:00 1\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:a1:00 2\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:c1:00 0\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:b1:00 0\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:d1:00 0\n"
+                        "   Yes   FCP Disk         ARRAY            50:06:00:00:00:00:e1:00 0\n");
+  bXmlOutPut = 1;
+  const std::string enabled =
+      "  LUNWWNN=\"50:06:00:00:00:00:a0:00\"                 LUNWWPN=\"50:06:00:00:00:00:a1:00\" />\n\n";
+  EXPECT_EQ(retrieveLunDataSpecificTarget(d, sdm::NodeWwn(a), sdm::PortWwn(a)), 0);
+  EXPECT_EQ(Take(), std::string(kXmlHead) + kXmlPort + kXmlTargetA + "                <EnabledLUN ID=\"0\"" + enabled +
+                        "                <EnabledLUN ID=\"2\"" + enabled + "\t</Target>\n     </HBA> \n" + kXmlTail);
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 2), 0);
+  EXPECT_EQ(Take(), std::string(kXmlHead) +
+                        "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+                        "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n" +
+                        kXmlTargetA +
+                        "<EnabledLUN ID=\"2\"  LUNWWNN=\"50:06:00:00:00:00:a0:00\" LUNWWPN=\"50:06:00:00:00:00:a1:00\" />\n\n"
+                        "\t</Target>\n\t</HBA>\n" +
+                        kXmlTail);
+  // An unselected LUN: the port element and the status only.
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 1), 0);
+  EXPECT_EQ(Take(), std::string(kXmlHead) +
+                        "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+                        "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n\t</HBA>\n" +
+                        kXmlTail);
+  Stop();
+}
+
+}  // namespace

@@ -844,8 +844,14 @@ uint32_t SDWriteSFPData(uint32_t handle, uint32_t port, uint16_t address, const 
 uint32_t SDSendElsEcho(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
                        uint32_t requestSize, uint8_t *response, uint32_t *responseSize);
 
+/* NVRAM variable writes: stores the low bits of value into one variable of
+ * a caller's image (of the port's image size) and seals the image's checksum
+ * again; SD_STATUS_INVALID_PARAMETER for an id the library does not know. */
+uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32_t value);
+
 #ifdef __cplusplus
 }
 #endif
 
 #endif /* ZARUDEVO_ZARUDEVO_H */
+

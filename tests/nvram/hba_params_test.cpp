@@ -26,7 +26,7 @@ namespace {
 // F/0 converged family 15; P/0 family 25 (a driver that does not report
 // the supported speeds) with two targets, P/1 taking NVRAM
 // at the next reboot, P/2 in maintenance mode; G/0 a 4 Gb chip; N/0 a
-// converged family-21 port.
+// converged family-21 port; X/0 a 64 Gb dual-bank port with component copies.
 const char kFleet[] = R"(
 [adapter Q]
 device = 0x2200
@@ -52,10 +52,12 @@ driver_status_flags = 1
 device = 0x2432
 [adapter N]
 device = 0x8031
+[adapter X]
+device = 0x2081
 )";
 
-enum Port { Q0, O0, F0, P0, P1, P2, G0, N0, kPorts };
-enum Adapter { kQ, kO, kF, kP, kG, kN };
+enum Port { Q0, O0, F0, P0, P1, P2, G0, N0, X0, kPorts };
+enum Adapter { kQ, kO, kF, kP, kG, kN, kX };
 
 constexpr uint32_t kSentinel = 0xA5A5A5A5u;
 
@@ -232,6 +234,28 @@ TEST_F(HbaParams, UpdateOutcomes) {
       EXPECT_EQ(std::vector<uint8_t>(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512), after)
           << "the library's image is what the adapter holds";
     }
+  }
+}
+
+TEST_F(HbaParams, DualBankCommitMarksTheNvramCopy) {
+  SDMDevice *d = dev(X0);
+  uint8_t copyBefore[SD_ACTIVE_REGIONS_SIZE] = {0}, copyAfter[SD_ACTIVE_REGIONS_SIZE] = {0};
+  ASSERT_EQ(SDGetActiveRegions(d->DeviceHandle, 0, copyBefore), 0u);
+  HBAParamsInfo r{};
+  ASSERT_EQ(GetHBAParamsInfo(d, &r, nullptr, 1), 0);
+  r.EnableVirtualLane = 1;
+  ASSERT_EQ(UpdateHBAParameters(d, &r), 0);
+  ASSERT_EQ(SDGetActiveRegions(d->DeviceHandle, 0, copyAfter), 0u);
+  EXPECT_NE(copyAfter[2], copyBefore[2]) << "the other NVRAM copy is current";
+  EXPECT_EQ(var(X0, adapterImage(X0), NVRAMVarEnableVirtualLane), 1u);
+
+  // The copy cannot be marked: a failed write, and the reboot flag stays.
+  for (bool commit : {false, true}) {
+    SetNoRebootRequired(1);
+    fault(kX, 0, "SDUpdateOptionRomEx2", 0x20000001u);
+    std::vector<uint8_t> img(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512);
+    EXPECT_EQ(commit ? updateNVRam(d, img.data(), 512, 1, 1) : UpdateHBAParameters(d, &r), 82);
+    EXPECT_EQ(IsNoRebootRequired(), 1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
 #include "core/VersionPredicates.h"
+#include "nvram/BootFromSan.h"
 #include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
 
@@ -124,6 +125,15 @@ uint8_t FC_GetBfsConfigMode(void) { return GetBfsConfigMode(); }
 ZDUAPI_STATUS FC_SetBfsConfigMode(uint8_t mode) {
   if (mode != 1 && mode != 2 && mode != 4) return ZDUAPI_ERROR_INVALID_PARAMETER;
   SetBfsConfigMode(mode);
+  return ZDUAPI_SUCCESS;
+}
+
+ZDUAPI_STATUS FC_IsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer) {
+  if (!answer) return ZDUAPI_ERROR_INVALID_PARAMETER;
+  *answer = 0;
+  SDMDevice *d = GetSDMDevice(port);
+  if (!d || isVirtualPortHBA(d)) return ZDUAPI_ERROR_INVALID_PARAMETER;
+  *answer = IsConfigureToBootFromSAN(d, 0) ? 1 : 0;
   return ZDUAPI_SUCCESS;
 }
 

@@ -20,6 +20,9 @@ ZDUAPI_STATUS FC_PostVerifyHBAParameter(ZDUAPISDMDevice *port);
 uint8_t FC_GetBfsConfigMode(void);
 // 0; 2 for a mode other than 1, 2 and 4 (nothing changed).
 ZDUAPI_STATUS FC_SetBfsConfigMode(uint8_t mode);
+// 0 with the answer (1: the port or another physical port of its adapter
+// boots from the SAN); 2 no such port, a virtual port or no answer pointer.
+ZDUAPI_STATUS FC_IsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer);
 // 0 with the answer; 114 NULL handle; 2 no such port, a virtual port or no
 // answer pointer.
 ZDUAPI_STATUS FC_IsBiosAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer);

@@ -12,17 +12,20 @@
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
+#include "nvram/BootFromSan.h"
 #include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
 #include "nvram/RebootFlag.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
+#include "zduapi/src/FCHbaParams.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
-// Ports in instance order: Q/0 family 1 (256-byte image); O/0 family 4;
+// Ports in instance order: Q/0 family 1 (256-byte image); O/0 family 4
+// with an NVMe target;
 // F/0 converged family 15; P/0 family 25 (a driver that does not report
 // the supported speeds) with two targets, P/1 taking NVRAM
 // at the next reboot, P/2 in maintenance mode; G/0 a 4 Gb chip; N/0 a
@@ -32,6 +35,9 @@ const char kFleet[] = R"(
 device = 0x2200
 [adapter O]
 device = 0x2312
+[port O/0]
+[target O/0/0]
+type = nvme
 [adapter F]
 device = 0x8001
 [adapter P]
@@ -105,6 +111,11 @@ class HbaParams : public ::testing::Test {
     std::vector<uint8_t> b = adapterImage(p);
     for (auto &v : vars) ASSERT_EQ(SDSetVariableValue(dev(p)->DeviceHandle, b.data(), v.first, v.second), 0u);
     ASSERT_EQ(SDUpdateNVRam(dev(p)->DeviceHandle, 1, 3, b.data(), HbaNvramSize(dev(p))), 0u);
+  }
+  // Sets variables in the image the port starts with.
+  static void storeInitial(Port p, std::initializer_list<std::pair<uint32_t, uint32_t>> vars) {
+    store(p, vars);
+    ASSERT_EQ(SDReloadNvramAndInitFw(dev(p)->DeviceHandle, 0), 0u);
   }
   static void fault(Adapter a, size_t port, const char *call, uint32_t status, int times = 1) {
     zarudevo::withHost([&](zarudevo::Fleet &fleet) {
@@ -409,6 +420,75 @@ TEST_F(HbaParams, BootReadRefusalsAndFailures) {
   EXPECT_EQ(SetBootDeviceInfo(d, &w), 81);
   EXPECT_EQ(adapterImage(P0), before);
   EXPECT_EQ(ZDUAPI_SetBootDeviceInfo(handle(P2), &w), ZDUAPI_ERROR_MAINTENANCE_MODE);
+}
+
+TEST_F(HbaParams, BootFromSanOfOnePort) {
+  struct Case {
+    const char *name;
+    Port port;
+    std::vector<std::pair<uint32_t, uint32_t>> vars;
+    int32_t answer;
+  } cases[] = {
+      {"nothing configured", P0, {}, 0},
+      {"primary entry", P0, {{NVRAMVarBootPortName0, 0x21}}, 1},
+      {"BIOS disabled wins", P0, {{NVRAMVarBootPortName0, 0x21}, {NVRAMVarDisableBIOS, 1}}, 0},
+      {"alternate 5 only", P0, {{NVRAMVarAlt5BootPortName0 + 3, 0x44}}, 1},
+      {"alternate 7 only", P0, {{NVRAMVarAlt7BootLunNumber - 1, 0x01}}, 1},
+      {"any device, ready SCSI target", P0, {{NVRAMVarEnableSelectableBoot, 1}}, 1},
+      {"any device by selective login", P0, {{NVRAMVarEnableSelectiveLogin, 1}}, 1},
+      {"any device, only an NVMe target", O0, {{NVRAMVarEnableSelectableBoot, 1}}, 0},
+      {"any device, no target", G0, {{NVRAMVarEnableSelectableBoot, 1}}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Start from the default image, then set the case's variables.
+    std::vector<uint8_t> img = adapterImage(c.port);
+    for (uint32_t id : {NVRAMVarDisableBIOS, NVRAMVarEnableSelectableBoot, NVRAMVarEnableSelectiveLogin})
+      SDSetVariableValue(dev(c.port)->DeviceHandle, img.data(), id, 0);
+    for (uint32_t id = NVRAMVarBootPortName0; id <= NVRAMVarBootLunNumber; ++id)
+      SDSetVariableValue(dev(c.port)->DeviceHandle, img.data(), id, 0);
+    for (uint32_t id = NVRAMVarAlt1BootPortName0; id <= NVRAMVarAlt7BootLunNumber; ++id)
+      SDSetVariableValue(dev(c.port)->DeviceHandle, img.data(), id, 0);
+    for (auto &v : c.vars) SDSetVariableValue(dev(c.port)->DeviceHandle, img.data(), v.first, v.second);
+    ASSERT_EQ(SDUpdateNVRam(dev(c.port)->DeviceHandle, 1, 3, img.data(), HbaNvramSize(dev(c.port))), 0u);
+    ASSERT_EQ(SDReloadNvramAndInitFw(dev(c.port)->DeviceHandle, 0), 0u);
+    EXPECT_EQ(GetFCBootConfigInfo(dev(c.port), 0), c.answer);
+  }
+  EXPECT_EQ(GetFCBootConfigInfo(nullptr, 0), 0);
+
+  // A failed read finds nothing configured.
+  storeInitial(P0, {{NVRAMVarBootPortName0, 0x21}});
+  fault(kP, 0, "SDGetNVRam", 0x20000001u);
+  EXPECT_EQ(GetFCBootConfigInfo(dev(P0), 0), 0);
+  EXPECT_EQ(GetFCBootConfigInfo(dev(P0), 0), 1);
+}
+
+TEST_F(HbaParams, BootFromSanOfTheAdapter) {
+  // Converged families 15 and 21 count as booting from the SAN.
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(F0), 0), 1);
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(N0), 0), 1);
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(P1), 0), 0);
+  EXPECT_EQ(IsConfigureToBootFromSAN(nullptr, 0), 0);
+
+  // The other physical port of the adapter names a boot target.
+  storeInitial(P0, {{NVRAMVarBootPortName0, 0x21}});
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(P0), 0), 1);
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(P1), 0), 1);
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(O0), 0), 0) << "another adapter";
+
+  uint8_t answer = 9;
+  EXPECT_EQ(FC_IsConfigureToBootFromSAN(handle(P1), &answer), ZDUAPI_SUCCESS);
+  EXPECT_EQ(answer, 1);
+  ZDUAPISDMDevice *stranger = handle(P1);
+  stranger->DevicePortProperty[7] ^= 0xFF;
+  EXPECT_EQ(FC_IsConfigureToBootFromSAN(stranger, &answer), ZDUAPI_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(answer, 0);
+
+  // No supported-adapter list was built: the guarded fetch refuses.
+  HBAParamsInfo r = sentinelRecord();
+  EXPECT_EQ(GetAdapterBootDeviceInfo(dev(P0), &r), 7);
+  EXPECT_EQ(r.DisableBIOS, kSentinel);
+  EXPECT_EQ(GetAdapterBootDeviceInfo(nullptr, &r), 8);
 }
 
 TEST(BfsConfigMode, Sequences) {

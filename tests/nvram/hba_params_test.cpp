@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/IscsiBootMode.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -537,6 +538,66 @@ TEST(FlashFixedLinuxVersion, FromSixThreeOn) {
     EXPECT_EQ(isFlashFixedLinuxVersion(copy.data()), c.fixed) << c.text;
   }
   EXPECT_EQ(isFlashFixedLinuxVersion(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The iSCSI parameters region of a converged adapter with the boot mode of
+// its ports at the flags' high bytes: ports 1 to 4 in sections of 0x400.
+std::string iscsiRegion(std::initializer_list<uint8_t> modes) {
+  std::vector<uint8_t> b(0x1000, 0);
+  size_t port = 0;
+  for (uint8_t m : modes) b[0x3B1 + 0x400 * port++] = m;
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t v : b) hex += {digits[v >> 4], digits[v & 15]};
+  return hex;
+}
+
+class IscsiBootMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string fleet = "[adapter I]\ndevice = 0x8021\nflash_layout = 0x65:4096\nregion.0x65 = " +
+                              iscsiRegion({3, 9}) + "\n[port I/0]\n[port I/1]\n[port I/2]\n[adapter J]\ndevice = 0x2261\n";
+    zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/nvram-iscsi", fleet);
+    InitDeviceList();
+    ASSERT_EQ(CoreInitializeDevices(), 0u);
+    g_myDeviceList = *GetDeviceList();
+  }
+  void TearDown() override {
+    memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
+    RemoveAllDevicesFromDeviceList();
+    zarudevo_test::forgetHost();
+  }
+  static SDMDevice *dev(int i) {
+    SDMDevice *d = GetDeviceList()->head;
+    for (int k = 0; d && k < i; ++k) d = d->next;
+    return d;
+  }
+};
+
+TEST_F(IscsiBootMode, ModeOfEachPort) {
+  // Physical ports are numbered from 1: I/0 is port 1, I/1 port 2 (a stored
+  // 9 reads as 4), I/2 port 3 (mode 0).
+  struct Case {
+    int device;
+    int32_t status;
+    uint8_t mode;
+  } cases[] = {{0, 0, 3}, {1, 0, 4}, {2, 0, 0}, {3, 121, 0xEE}};
+  for (const Case &c : cases) {
+    uint8_t mode = 0xEE;
+    EXPECT_EQ(GetiSCSIBootConfigInfo(dev(c.device), &mode), c.status) << c.device;
+    EXPECT_EQ(mode, c.mode) << c.device;
+  }
+  uint8_t mode = 0xEE;
+  EXPECT_EQ(GetiSCSIBootConfigInfo(nullptr, &mode), 8);
+  EXPECT_EQ(mode, 0xEE);
+  // A converged family-17 port boots from the SAN by its iSCSI mode, or by
+  // another port of its adapter.
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(0), 0), 1);
+  EXPECT_EQ(IsConfigureToBootFromSAN(dev(2), 0), 1);
 }
 
 }  // namespace

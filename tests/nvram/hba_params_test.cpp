@@ -271,6 +271,37 @@ TEST_F(HbaParams, DualBankCommitMarksTheNvramCopy) {
   }
 }
 
+TEST_F(HbaParams, PowerLossDuringTheStoreLeavesThePortUsable) {
+  zarudevo::withHost([](zarudevo::Fleet &fleet) {
+    zarudevo::Fault f;
+    f.call = "SDUpdateNVRam";
+    f.statusRaw = "poweroff";
+    f.poweroff = true;
+    f.remaining = 1;
+    fleet.adapters[kP].ports[0].section.faults.push_back(f);
+    return true;
+  });
+  HBAParamsInfo r{};
+  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &r, nullptr, 1), 0);
+  r.ExecutionThrottle = 0x1234;
+  r.LinkDownTimeout = 99;
+  EXPECT_EXIT(UpdateHBAParameters(dev(P0), &r), ::testing::ExitedWithCode(137), "");
+
+  // Power back: the port is found again, its parameters read and written.
+  memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
+  RemoveAllDevicesFromDeviceList();
+  InitDeviceList();
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  g_myDeviceList = *GetDeviceList();
+  HBAParamsInfo again{};
+  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), 0);
+  ASSERT_EQ(UpdateHBAParameters(dev(P0), &r), 0);
+  const std::vector<uint8_t> now = adapterImage(P0);
+  EXPECT_EQ(var(P0, now, NVRAMVarExecutionThrottle), 0x1234u);
+  EXPECT_EQ(var(P0, now, NVRAMVarLinkDownTimeout), 99u);
+  EXPECT_EQ(var(P0, now, NVRAMVarPortName0 + 7), sdm::Wwpn(dev(P0))[7]);
+}
+
 TEST_F(HbaParams, WritesFollowTheChipFamily) {
   // Family 25 writes the long-range bit and the 32 Gb options; family 4 writes
   // neither, but its FC confirm.

@@ -12,6 +12,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
+#include "nvram/NvramVarAccess.h"
 #include "targets/TargetLookup.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -19,40 +20,13 @@ namespace {
 
 uint8_t gBfsConfigMode = 1;
 
-uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) {
-  return SDGetVariableValue(d->DeviceHandle, image, id);
-}
+using nvramvar::ConstEntry;
+using nvramvar::ReadName;
 
-void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
-  SDSetVariableValue(d->DeviceHandle, image, id, value);
-}
+uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return nvramvar::Get(d, image, id); }
+void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { nvramvar::Set(d, image, id, value); }
 
 bool fabricBootLunExcluded(const SDMDevice *d) { return isMezzHBA(d) || isBrocadeFeatureUnSupportedAdapters(d); }
-
-struct ConstEntry {
-  const uint8_t *name;
-  uint16_t lun;
-  uint32_t firstId;
-};
-
-void entriesOf(const HBAParamsInfo &r, ConstEntry out[8]) {
-  out[0] = {r.BootPortName, r.BootLunNumber, NVRAMVarBootPortName0};
-  out[1] = {r.Alt1BootPortName, r.Alt1BootLunNumber, NVRAMVarAlt1BootPortName0};
-  out[2] = {r.Alt2BootPortName, r.Alt2BootLunNumber, NVRAMVarAlt2BootPortName0};
-  out[3] = {r.Alt3BootPortName, r.Alt3BootLunNumber, NVRAMVarAlt3BootPortName0};
-  out[4] = {r.Alt4BootPortName, r.Alt4BootLunNumber, NVRAMVarAlt4BootPortName0};
-  out[5] = {r.Alt5BootPortName, r.Alt5BootLunNumber, NVRAMVarAlt5BootPortName0};
-  out[6] = {r.Alt6BootPortName, r.Alt6BootLunNumber, NVRAMVarAlt6BootPortName0};
-  out[7] = {r.Alt7BootPortName, r.Alt7BootLunNumber, NVRAMVarAlt7BootPortName0};
-}
-
-void setName(const SDMDevice *d, uint8_t *image, uint32_t first, const uint8_t *name) {
-  for (uint32_t k = 0; k < 8; ++k) set(d, image, first + k, name[k]);
-}
-
-void readName(const SDMDevice *d, const uint8_t *image, uint32_t first, uint8_t *name) {
-  for (uint32_t k = 0; k < 8; ++k) name[k] = static_cast<uint8_t>(get(d, image, first + k));
-}
 
 // The node name of the discovered target with the primary boot port name,
 // all zero when none has it.
@@ -91,10 +65,10 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
     r.EnableSelectiveLUN = get(device, image, NVRAMVarEnableSelectiveLUN);
     r.ForceWorldLogin = get(device, image, NVRAMVarForceWorldLogin);
     if (CoreGetVCXType(device) <= 7) {
-      readName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
-      readName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
+      ReadName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
+      ReadName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
     } else {
-      readName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+      ReadName(device, image, NVRAMVarBootPortName0, r.BootPortName);
       bootNodeName(device, &r);
     }
     r.BootLunNumber = static_cast<uint16_t>(get(device, image, NVRAMVarBootLunNumber));
@@ -110,7 +84,7 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
   r.DisableBIOS = get(device, image, NVRAMVarDisableBIOS);
   r.EnableSelectableBoot = get(device, image, NVRAMVarEnableSelectableBoot);
   if (!excluded) r.EnableFabricAssignBootLun = get(device, image, NVRAMVarEnableFabricAssignBootLun);
-  readName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+  ReadName(device, image, NVRAMVarBootPortName0, r.BootPortName);
   r.BootLunNumber = static_cast<uint16_t>(get(device, image, NVRAMVarBootLunNumber));
   bootNodeName(device, &r);
   DecodeBootEntries(device, image, record, 1);
@@ -132,10 +106,10 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   set(device, image, NVRAMVarSetOnWrite, 1);
   if (g_bIsIA64Host) {
     if (CoreGetVCXType(device) <= 7) {
-      setName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
-      setName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
+      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
+      nvramvar::WriteName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
     } else {
-      setName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootPortName);
       set(device, image, NVRAMVarForceWorldLogin, r.ForceWorldLogin);
     }
     set(device, image, NVRAMVarBootLunNumber, r.BootLunNumber);
@@ -155,10 +129,10 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
     set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
     if (!fabricBootLunExcluded(device)) set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
     ConstEntry e[8];
-    entriesOf(r, e);
+    nvramvar::BootEntries(r, e);
     for (const ConstEntry &x : e) {
-      setName(device, image, x.firstId, x.name);
-      set(device, image, x.firstId + 8, x.lun);
+      nvramvar::WriteName(device, image, x.firstId, x.name);
+      set(device, image, x.firstId + 8, *x.lun);
     }
   }
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);
@@ -184,14 +158,14 @@ void PrintStructBootParamsInfo(SDMDevice *device, const HBAParamsInfo *record) {
                    r.EnableFabricAssignBootLun == 1 ? "Enabled" : "Disabled");
   }
   ConstEntry e[8];
-  entriesOf(r, e);
+  nvramvar::BootEntries(r, e);
   logName("Prim Boot Port Name", e[0].name);
-  PADMLogMessage(CORE_MSG_DEBUG, "Prim LUN ID=%d", e[0].lun);
+  PADMLogMessage(CORE_MSG_DEBUG, "Prim LUN ID=%d", *e[0].lun);
   for (int i = 1; i < 8; ++i) {
     char label[32];
     snprintf(label, sizeof label, "Alt%d Boot Port Name", i);
     logName(label, e[i].name);
-    PADMLogMessage(CORE_MSG_DEBUG, "Alt%d Boot LUN ID=%d", i, e[i].lun);
+    PADMLogMessage(CORE_MSG_DEBUG, "Alt%d Boot LUN ID=%d", i, *e[i].lun);
   }
 }
 

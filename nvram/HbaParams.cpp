@@ -15,6 +15,7 @@
 #include "flash/ActiveRegions.h"
 #include "flash/ImageStatusFlip.h"
 #include "nvram/BootSettings.h"
+#include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -25,45 +26,17 @@ namespace {
 
 constexpr uint8_t kAuxNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
 
-uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) {
-  return SDGetVariableValue(d->DeviceHandle, image, id);
-}
+using nvramvar::Get;
+using nvramvar::Set;
 
-void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
-  SDSetVariableValue(d->DeviceHandle, image, id, value);
-}
+uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return Get(d, image, id); }
+void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { Set(d, image, id, value); }
 
 void copyVar(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t id) { set(d, to, id, get(d, from, id)); }
 
 void copyVars(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t first, uint32_t last) {
   for (uint32_t id = first; id <= last; ++id) copyVar(d, to, from, id);
 }
-
-void readName(const SDMDevice *d, const uint8_t *image, uint32_t first, uint8_t *name) {
-  for (uint32_t k = 0; k < 8; ++k) name[k] = static_cast<uint8_t>(get(d, image, first + k));
-}
-
-// The boot entries of a record, primary first.
-struct BootEntry {
-  uint8_t *name;
-  uint16_t *lun;
-  uint32_t firstId;
-};
-
-void bootEntries(HBAParamsInfo *r, BootEntry out[8]) {
-  out[0] = {r->BootPortName, &r->BootLunNumber, NVRAMVarBootPortName0};
-  out[1] = {r->Alt1BootPortName, &r->Alt1BootLunNumber, NVRAMVarAlt1BootPortName0};
-  out[2] = {r->Alt2BootPortName, &r->Alt2BootLunNumber, NVRAMVarAlt2BootPortName0};
-  out[3] = {r->Alt3BootPortName, &r->Alt3BootLunNumber, NVRAMVarAlt3BootPortName0};
-  out[4] = {r->Alt4BootPortName, &r->Alt4BootLunNumber, NVRAMVarAlt4BootPortName0};
-  out[5] = {r->Alt5BootPortName, &r->Alt5BootLunNumber, NVRAMVarAlt5BootPortName0};
-  out[6] = {r->Alt6BootPortName, &r->Alt6BootLunNumber, NVRAMVarAlt6BootPortName0};
-  out[7] = {r->Alt7BootPortName, &r->Alt7BootLunNumber, NVRAMVarAlt7BootPortName0};
-}
-
-// The LUN follows the eight name bytes of the primary entry at id 80, and of
-// each alternate at the id after its last name byte.
-uint32_t lunId(uint32_t firstId) { return firstId + 8; }
 
 void reReadCurrent(SDMDevice *d) {
   uint32_t st = SDGetNVRam(d->DeviceHandle, 0, 1, d->DeviceCurrentNVRAM, HbaNvramSize(d));
@@ -163,11 +136,11 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
 
 // Decodes the boot entries from `first` (0 primary) to 7.
 void DecodeBootEntries(SDMDevice *device, const uint8_t *image, HBAParamsInfo *record, int first) {
-  BootEntry e[8];
-  bootEntries(record, e);
+  nvramvar::Entry e[8];
+  nvramvar::BootEntries(*record, e);
   for (int i = first; i < 8; ++i) {
-    readName(device, image, e[i].firstId, e[i].name);
-    *e[i].lun = static_cast<uint16_t>(get(device, image, lunId(e[i].firstId)));
+    nvramvar::ReadName(device, image, e[i].firstId, e[i].name);
+    *e[i].lun = static_cast<uint16_t>(get(device, image, e[i].firstId + 8));
   }
 }
 

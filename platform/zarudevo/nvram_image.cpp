@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/nvram_vars.h"
 
 namespace zarudevo {
 
@@ -41,24 +43,32 @@ void sealNvram(std::vector<uint8_t> &image) {
   for (int k = 0; k < 4; ++k) image[end - 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(check >> (8 * k));
 }
 
+uint32_t portNvramSize(const PortView &port) { return nvramSizeOfDevice(adapterDeviceId(*port.adapter)); }
+
 std::vector<uint8_t> defaultNvram(const PortView &port) {
+  const uint32_t size = portNvramSize(port);
   std::vector<uint8_t> b(kNvramSize, 0);
   std::memcpy(&b[0], "VCX ", 4);
   put16(b, 0x004, 2);
-  put16(b, 0x008, 2048);
-  put16(b, 0x00A, 0xFFFF);
-  b[0x00C] = 8;
-  put16(b, 0x00E, 30);
-  b[0x010] = port.port->section.has("speed") || port.adapter->section.has("speed") ? rateCode(port.speedGb()) : 2;
-  port.wwpn(&b[0x018]);
-  port.wwnn(&b[0x028]);
+  nvramSetVar(b.data(), size, 19, 2048);
+  nvramSetVar(b.data(), size, 21, 0xFFFF);
+  nvramSetVar(b.data(), size, 22, 8);
+  nvramSetVar(b.data(), size, 97, 30);
+  nvramSetVar(b.data(), size, 57,
+              port.port->section.has("speed") || port.adapter->section.has("speed") ? rateCode(port.speedGb()) : 2);
+  uint8_t name[8];
+  port.wwpn(name);
+  for (uint32_t k = 0; k < 8; ++k) nvramSetVar(b.data(), size, 24 + k, name[k]);
+  port.wwnn(name);
+  for (uint32_t k = 0; k < 8; ++k) nvramSetVar(b.data(), size, 35 + k, name[k]);
+  nvramSetVar(b.data(), size, 17, 1);
   uint32_t ssvid = static_cast<uint32_t>(port.adapter->section.number("subvendor", 0x1D7A));
   uint32_t ssid = static_cast<uint32_t>(port.adapter->section.number("subsystem", 0x0400));
-  put16(b, 0x1E4, ssvid);
-  put16(b, 0x1E6, ssid);
-  put16(b, 0x1E8, ssvid);
-  put16(b, 0x1EA, ssid);
-  sealNvram(b);
+  nvramSetVar(b.data(), size, 125, ssvid);
+  nvramSetVar(b.data(), size, 126, ssid);
+  nvramSetVar(b.data(), size, 127, ssvid);
+  nvramSetVar(b.data(), size, 128, ssid);
+  sealNvramOfSize(b.data(), size);
   return b;
 }
 

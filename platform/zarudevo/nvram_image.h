@@ -1,14 +1,9 @@
-// NVRAM images of the simulated ports.
-//
-// The stand-in's 512-byte image (little-endian fields):
-//   +0x000 "VCX " signature      +0x004 u16 layout version (2)
-//   +0x008 u16 maximum frame size +0x00A u16 execution throttle
-//   +0x00C u8  login retry count  +0x00E u16 link down timeout (s)
-//   +0x010 u8  data rate (0 1G, 1 2G, 2 auto, 3 4G, 4 8G, 5 16G, 6 32G, 7 64G)
-//   +0x018 u8[8] port name        +0x028 u8[8] node name
-//   +0x1E4 u16 subsystem vendor id (copy) +0x1E6 u16 subsystem id (copy)
-//   +0x1E8 u16 subsystem vendor id        +0x1EA u16 subsystem id
-//   +0x1FC u32 checksum: the image's little-endian u32 words sum to zero
+// NVRAM images of the simulated ports. The variable layout of the images is
+// in nvram_vars.h; the default image holds the signature "VCX ", layout
+// version 2, frame size 2048, execution throttle 0xFFFF, login retry count 8,
+// link down timeout 30 s, the data rate of the port's speed, its port and
+// node names (with the node-name flag set), and the adapter's subsystem ids,
+// sealed with the checksum of its size.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +28,8 @@ std::string nvramBlobName(const PortView &port, uint32_t kind);
 
 // Stores the checksum so that the words sum to zero.
 void sealNvram(std::vector<uint8_t> &image);
+
+// The NVRAM image size of the port's chip: 256 or 512.
+uint32_t portNvramSize(const PortView &port);
 
 }  // namespace zarudevo

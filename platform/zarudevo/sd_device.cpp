@@ -157,9 +157,10 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
 extern "C" uint32_t SDGetNVRam(uint32_t handle, uint32_t, uint32_t kind, uint8_t *buffer, uint32_t length) {
   if (!buffer || (kind != SD_NVRAM_CURRENT && kind != SD_NVRAM_INITIAL)) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetNVRam", [&](const PortView &v) {
-    if (length < SD_NVRAM_SIZE) return SD_STATUS_BUFFER_TOO_SMALL;
+    const uint32_t size = portNvramSize(v);
+    if (length < size) return SD_STATUS_BUFFER_TOO_SMALL;
     std::vector<uint8_t> image = portNvram(v, kind);
-    std::memcpy(buffer, image.data(), SD_NVRAM_SIZE);
+    std::memcpy(buffer, image.data(), size);
     return SD_STATUS_OK;
   });
 }

@@ -12,6 +12,7 @@
 
 #include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/nvram_image.h"
+#include "platform/zarudevo/nvram_vars.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -213,13 +214,31 @@ extern "C" uint32_t SDGetActiveRegions(uint32_t handle, uint32_t, uint8_t *recor
   });
 }
 
+namespace {
+
+// Image size of an open handle's chip (0 when its port is gone).
+uint32_t handleNvramSize(uint32_t handle) {
+  uint32_t size = 0;
+  runPortCall(handle, "SDNvramSize", [&](const PortView &v) {
+    size = portNvramSize(v);
+    return SD_STATUS_OK;
+  });
+  return size;
+}
+
+}  // namespace
+
 extern "C" uint32_t SDGetVariableValue(uint32_t handle, const uint8_t *image, uint32_t id) {
   if (!image || !handleOpen(handle)) return 0;
-  switch (id) {
-    case SD_NVRAM_VAR_SUBSYSTEM_VENDOR: return static_cast<uint32_t>(image[0x1E8] | image[0x1E9] << 8);
-    case SD_NVRAM_VAR_SUBSYSTEM_ID: return static_cast<uint32_t>(image[0x1EA] | image[0x1EB] << 8);
-    default: return 0;
-  }
+  return nvramGetVar(image, handleNvramSize(handle), id);
+}
+
+extern "C" uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32_t value) {
+  if (!image || !handleOpen(handle)) return SD_STATUS_INVALID_PARAMETER;
+  const uint32_t size = handleNvramSize(handle);
+  if (!nvramSetVar(image, size, id, value)) return SD_STATUS_INVALID_PARAMETER;
+  sealNvramOfSize(image, size);
+  return SD_STATUS_OK;
 }
 
 extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uint8_t *image, uint32_t size) {

@@ -921,8 +921,14 @@ uint32_t SDRunDiagLoopbackEx(uint32_t handle, uint32_t reserved, uint32_t option
 uint32_t SDDiagIO(uint32_t handle, const uint8_t *payload, uint32_t payloadLength, uint8_t *response,
                   uint32_t responseLength, uint32_t timeout, uint16_t iterations, uint32_t reserved);
 
+/* NVRAM variable writes: stores the low bits of value into one variable of
+ * a caller's image (of the port's image size) and seals the image's checksum
+ * again; SD_STATUS_INVALID_PARAMETER for an id the library does not know. */
+uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32_t value);
+
 #ifdef __cplusplus
 }
 #endif
 
 #endif /* ZARUDEVO_ZARUDEVO_H */
+

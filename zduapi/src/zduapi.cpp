@@ -18,6 +18,7 @@
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
 #include "zduapi/src/ApiFacade.h"
+#include "zduapi/src/FCHbaParams.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -532,6 +533,58 @@ ZDUAPI_STATUS ZDUAPI_FCGetFlashImageSupportedAdapters(SupportedAdapterId **entri
                                                       const uint8_t *image, int size) {
   ZduProfilerFrame frame("ZDUAPI_FCGetFlashImageSupportedAdapters");
   return FC_GetFlashImageSupportedAdapters(entries, count, text, image, size);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// HBA parameters, boot settings and boot mode
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetHBAParamsInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record, void *reserved, uint32_t mode) {
+  return hbacore::facade("ZDUAPI_GetHBAParamsInfo", "FC_GetHBAParamsInfo", FC_GetHBAParamsInfo, port, record,
+                         reserved, mode);
+}
+
+ZDUAPI_STATUS ZDUAPI_UpdateHBAParameters(ZDUAPISDMDevice *port, HBAParamsInfo *record) {
+  return hbacore::facade("ZDUAPI_UpdateHBAParameters", "FC_UpdateHBAParameters", FC_UpdateHBAParameters, port,
+                         record);
+}
+
+ZDUAPI_STATUS ZDUAPI_PostVerifyHBAParameter(ZDUAPISDMDevice *port) {
+  return hbacore::facade("ZDUAPI_PostVerifyHBAParameter", "FC_PostVerifyHBAParameter", FC_PostVerifyHBAParameter,
+                         port);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetBootDeviceInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record, uint32_t mode) {
+  return hbacore::facade("ZDUAPI_GetBootDeviceInfo", "FC_GetBootDeviceInfo", FC_GetBootDeviceInfo, port, record,
+                         mode);
+}
+
+ZDUAPI_STATUS ZDUAPI_SetBootDeviceInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record) {
+  return hbacore::facade("ZDUAPI_SetBootDeviceInfo", "FC_SetBootDeviceInfo", FC_SetBootDeviceInfo, port, record);
+}
+
+uint8_t ZDUAPI_GetBfsConfigMode(void) {
+  ZduProfilerFrame frame("ZDUAPI_GetBfsConfigMode");
+  uint8_t mode = FC_GetBfsConfigMode();
+  ZDU_LOG_DEBUG("ZDUAPI_GetBfsConfigMode(): returning with %d", static_cast<int>(mode));
+  return mode;
+}
+
+ZDUAPI_STATUS ZDUAPI_SetBfsConfigMode(uint8_t mode) {
+  return hbacore::facade("ZDUAPI_SetBfsConfigMode", "FC_SetBfsConfigMode", FC_SetBfsConfigMode, mode);
+}
+
+ZDUAPI_STATUS ZDUAPI_IsBiosAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer) {
+  return hbacore::facade("ZDUAPI_IsBiosAvailableWithAdapter", "FC_IsBiosAvailableWithAdapter",
+                         FC_IsBiosAvailableWithAdapter, port, answer);
+}
+
+ZDUAPI_STATUS ZDUAPI_IsEfiAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer) {
+  return hbacore::facade("ZDUAPI_IsEfiAvailableWithAdapter", "FC_IsEfiAvailableWithAdapter",
+                         FC_IsEfiAvailableWithAdapter, port, answer);
 }
 
 }  // extern "C"

@@ -704,3 +704,30 @@ ZDUAPI_STATUS ZDUAPI_FCGetFlashImageSupportedAdapters(SupportedAdapterId **entri
 ZDUAPI_STATUS FC_GetFlashImageSupportedAdapters(SupportedAdapterId **entries, uint32_t *count, char **text,
                                                 const uint8_t *image, int size);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// HBA parameters, boot settings and boot mode
+// ---------------------------------------------------------------------------
+struct HBAParamsInfo;
+enum : ZDUAPI_STATUS {
+  ZDUAPI_ERROR_NULL_HANDLE = 12,  // no port handle, no device list, or no port with its names
+  ZDUAPI_ERROR_HBA_PARAMS = 13,   // the parameters could not be read or written
+};
+extern "C" {
+// The port's HBA parameters (mode 0 the adapter's image as it is, 1 also
+// kept as the library's current image): 0, 12, 13.
+ZDUAPI_STATUS ZDUAPI_GetHBAParamsInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record, void *reserved, uint32_t mode);
+// Stores and activates the writable members: 0 (ZDUAPI_IsRebootRequired
+// then tells whether they took effect), 12, 13, 150 maintenance mode.
+ZDUAPI_STATUS ZDUAPI_UpdateHBAParameters(ZDUAPISDMDevice *port, HBAParamsInfo *record);
+ZDUAPI_STATUS ZDUAPI_PostVerifyHBAParameter(ZDUAPISDMDevice *port);
+// The eight boot entries and the boot switches: 0, 12, 13, 150.
+ZDUAPI_STATUS ZDUAPI_GetBootDeviceInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record, uint32_t mode);
+ZDUAPI_STATUS ZDUAPI_SetBootDeviceInfo(ZDUAPISDMDevice *port, HBAParamsInfo *record);
+// The boot configuration mode (1 BIOS, 2 UEFI, 4 NVMe, 6 UEFI and NVMe).
+uint8_t ZDUAPI_GetBfsConfigMode(void);
+// 0; 2 for a value other than 1, 2 and 4.
+ZDUAPI_STATUS ZDUAPI_SetBfsConfigMode(uint8_t mode);
+ZDUAPI_STATUS ZDUAPI_IsBiosAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer);
+ZDUAPI_STATUS ZDUAPI_IsEfiAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer);
+}  // extern "C"

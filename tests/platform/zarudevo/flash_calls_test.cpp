@@ -264,7 +264,7 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, image, sizeof image), SD_STATUS_OK);
   EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_VENDOR), 0x103Cu);
   EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_ID), 0x12BAu);
-  image[0x1EA] = 0x34, image[0x1EB] = 0x12;  // the image passed, not the stored one
+  image[506] = 0x34, image[507] = 0x12;  // the image passed, not the stored one
   EXPECT_EQ(SDGetVariableValue(h, image, SD_NVRAM_VAR_SUBSYSTEM_ID), 0x1234u);
 
   EXPECT_EQ(SDUpdateNVRam(h, 1, 3, image, 0), SD_STATUS_INVALID_PARAMETER);
@@ -272,12 +272,12 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
   uint8_t back[SD_NVRAM_SIZE];
   ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
-  EXPECT_EQ(back[0x1EA], 0x34);
+  EXPECT_EQ(back[506], 0x34);
   ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
-  EXPECT_NE(back[0x1EA], 0x34);
+  EXPECT_NE(back[506], 0x34);
   ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
   ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
-  EXPECT_EQ(back[0x1EA], 0x34);
+  EXPECT_EQ(back[506], 0x34);
 
   // A port that takes NVRAM only at the next reboot.
   uint32_t p1 = 0;
@@ -285,7 +285,7 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   ASSERT_EQ(SDUpdateNVRam(p1, 1, 3, image, sizeof image), SD_STATUS_OK);
   EXPECT_EQ(SDReloadNvramAndInitFw(p1, 0), SD_STATUS_RESET_DISABLED);
   ASSERT_EQ(SDGetNVRam(p1, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
-  EXPECT_NE(back[0x1EA], 0x34);
+  EXPECT_NE(back[506], 0x34);
 }
 
 TEST(FlashFleetKeys, BadValuesAreRefused) {

@@ -194,8 +194,8 @@ TEST_F(Host, NvramImagesAreValidAndCanBeGiven) {
     ASSERT_EQ(SDGetNVRam(h, 0, kind, img, 512), SD_STATUS_OK);
     EXPECT_EQ(std::memcmp(img, "VCX ", 4), 0);
     EXPECT_EQ(wordSum(img, 512), 0u) << "checksum";
-    EXPECT_EQ(hex(img + 0x18, 8), "2100001d7a0000aa");
-    EXPECT_EQ(img[0x1EA] | img[0x1EB] << 8, 0x0432);
+    EXPECT_EQ(hex(img + 20, 8), "2100001d7a0000aa");
+    EXPECT_EQ(img[506] | img[507] << 8, 0x0432);
   }
   EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, sizeof img), SD_STATUS_OK) << "a larger buffer is fine";
   EXPECT_EQ(img[512], 0xEE) << "nothing written past the image";

@@ -354,7 +354,7 @@ TEST_F(CnaBoardApi, SixteenGigabitBoardVariant) {
   EXPECT_EQ(CoreGetVCX16GbMireloType(nullptr), 0);
   // The subsystem vendor is read from the NVRAM image the record holds.
   SDMDevice copy = *record(M0);
-  copy.DeviceCurrentNVRAM[0x1E8] ^= 0x01;
+  copy.DeviceCurrentNVRAM[504] ^= 0x01;
   EXPECT_EQ(CoreGetVCX16GbMireloType(&copy), 0);
 }
 

@@ -1,0 +1,234 @@
+// Boot-from-SAN settings of a Fibre Channel port: decode and encode of the
+// boot members of the HBA parameters record, the boot configuration mode
+// and the user boot device list.
+#include "nvram/BootSettings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/EngineServices.h"
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/SdmDevice.h"
+#include "nvram/NvramVarAccess.h"
+#include "targets/TargetLookup.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+uint8_t gBfsConfigMode = 1;
+
+using nvramvar::ConstEntry;
+using nvramvar::ReadName;
+
+uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return nvramvar::Get(d, image, id); }
+void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { nvramvar::Set(d, image, id, value); }
+
+bool fabricBootLunExcluded(const SDMDevice *d) { return isMezzHBA(d) || isBrocadeFeatureUnSupportedAdapters(d); }
+
+// The node name of the discovered target with the primary boot port name,
+// all zero when none has it.
+void bootNodeName(SDMDevice *d, HBAParamsInfo *r) {
+  SDMTarget *t = FindTargetInTargetListByWWPN(d, r->BootPortName);
+  if (t) memcpy(r->BootNodeName, t->DiscTargetProperty, 8);
+  else memset(r->BootNodeName, 0, 8);
+}
+
+const char *onOff(uint32_t v) { return v ? "Enabled" : "Disabled"; }
+
+void logName(const char *label, const uint8_t *n) {
+  PADMLogMessage(CORE_MSG_DEBUG, "%s=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", label, n[0], n[1], n[2], n[3], n[4],
+                 n[5], n[6], n[7]);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mode) {
+  if (!device || !record || mode > 1) return HBA_PARAM_NO_DEVICE;
+  const bool excluded = fabricBootLunExcluded(device);
+  uint8_t *image = mode == 0 ? device->DeviceInitialNVRAM : device->DeviceCurrentNVRAM;
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, mode == 0 ? 2 : 1, image, kSdmNvramSize);
+  // A failed read leaves the buffer as it was: nothing of it is decoded.
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "GetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
+    return static_cast<int32_t>(st);
+  }
+  HBAParamsInfo &r = *record;
+  if (g_bIsIA64Host) {
+    r.EnableSelectiveLogin = get(device, image, NVRAMVarEnableSelectiveLogin);
+    r.EnableAltBootDevice = get(device, image, NVRAMVarEnableAltBootDevice);
+    r.EnableBootOrderList = get(device, image, NVRAMVarEnableBootOrderList);
+    r.EnableSelectiveLUN = get(device, image, NVRAMVarEnableSelectiveLUN);
+    r.ForceWorldLogin = get(device, image, NVRAMVarForceWorldLogin);
+    if (CoreGetVCXType(device) <= 7) {
+      ReadName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
+      ReadName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
+    } else {
+      ReadName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+      bootNodeName(device, &r);
+    }
+    r.BootLunNumber = static_cast<uint16_t>(get(device, image, NVRAMVarBootLunNumber));
+    PrintStructBootParamsInfo(device, record);
+    return 0;
+  }
+  r.NVMeEnable = static_cast<uint8_t>(get(device, image, NVRAMVarNVMeEnable));
+  r.EnableSelectiveLogin = get(device, image, NVRAMVarEnableSelectiveLogin);
+  r.EnableAltBootDevice = get(device, image, NVRAMVarEnableAltBootDevice);
+  r.EnableBootOrderList = get(device, image, NVRAMVarEnableBootOrderList);
+  r.EnableSelectiveLUN = get(device, image, NVRAMVarEnableSelectiveLUN);
+  r.ForceWorldLogin = get(device, image, NVRAMVarForceWorldLogin);
+  r.DisableBIOS = get(device, image, NVRAMVarDisableBIOS);
+  r.EnableSelectableBoot = get(device, image, NVRAMVarEnableSelectableBoot);
+  if (!excluded) r.EnableFabricAssignBootLun = get(device, image, NVRAMVarEnableFabricAssignBootLun);
+  ReadName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+  r.BootLunNumber = static_cast<uint16_t>(get(device, image, NVRAMVarBootLunNumber));
+  bootNodeName(device, &r);
+  DecodeBootEntries(device, image, record, 1);
+  PrintStructBootParamsInfo(device, record);
+  return 0;
+}
+
+int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
+  if (!device || !record) return HBA_PARAM_NO_DEVICE;
+  const uint32_t size = HbaNvramSize(device);
+  uint8_t *image = device->DeviceCurrentNVRAM;
+  // The edit starts from what the adapter holds now, never from a stale copy.
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
+    return HBA_PARAM_READBACK_FAILED;
+  }
+  const HBAParamsInfo &r = *record;
+  set(device, image, NVRAMVarSetOnWrite, 1);
+  if (g_bIsIA64Host) {
+    if (CoreGetVCXType(device) <= 7) {
+      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
+      nvramvar::WriteName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
+    } else {
+      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+      set(device, image, NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    }
+    set(device, image, NVRAMVarBootLunNumber, r.BootLunNumber);
+    set(device, image, NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    set(device, image, NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    set(device, image, NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    set(device, image, NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+  } else {
+    set(device, image, NVRAMVarNVMeEnable, r.NVMeEnable);
+    set(device, image, NVRAMVarBootLunNumber, r.BootLunNumber);
+    set(device, image, NVRAMVarDisableBIOS, r.DisableBIOS);
+    set(device, image, NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    set(device, image, NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    set(device, image, NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    set(device, image, NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+    if (size == 512) set(device, image, NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+    if (!fabricBootLunExcluded(device)) set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+    ConstEntry e[8];
+    nvramvar::BootEntries(r, e);
+    for (const ConstEntry &x : e) {
+      nvramvar::WriteName(device, image, x.firstId, x.name);
+      set(device, image, x.firstId + 8, *x.lun);
+    }
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);
+  int32_t rc = updateNVRam(device, image, size, 1, 1);
+  PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo:  updateNVRam() returns %d", rc);
+  return rc;
+}
+
+void PrintStructBootParamsInfo(SDMDevice *device, const HBAParamsInfo *record) {
+  if (!device || !record) return;
+  const HBAParamsInfo &r = *record;
+  PADMLogMessage(CORE_MSG_DEBUG, "PrintStructBootParamsInfo: Boot Device Settings of HBA %d - %s",
+                 static_cast<int>(device->Instance), sdm::Model(device));
+  if (!g_bIsIA64Host) {
+    PADMLogMessage(CORE_MSG_DEBUG, "%s", r.DisableBIOS ? "Enable BIOS= Disabled" : "Legacy BIOS Boot: Enabled");
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "Selective Login: %s", onOff(r.EnableSelectiveLogin));
+  PADMLogMessage(CORE_MSG_DEBUG, "Selective LUN Login: %s", onOff(r.EnableSelectiveLUN));
+  if (!g_bIsIA64Host) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Legacy BIOS Selectable Boot: %s", onOff(r.EnableSelectableBoot));
+    PADMLogMessage(CORE_MSG_DEBUG, "World Login: %s", onOff(r.ForceWorldLogin));
+    PADMLogMessage(CORE_MSG_DEBUG, "PrintStructBootParamsInfo: Fabric Assign Boot LUN: %s",
+                   r.EnableFabricAssignBootLun == 1 ? "Enabled" : "Disabled");
+  }
+  ConstEntry e[8];
+  nvramvar::BootEntries(r, e);
+  logName("Prim Boot Port Name", e[0].name);
+  PADMLogMessage(CORE_MSG_DEBUG, "Prim LUN ID=%d", *e[0].lun);
+  for (int i = 1; i < 8; ++i) {
+    char label[32];
+    snprintf(label, sizeof label, "Alt%d Boot Port Name", i);
+    logName(label, e[i].name);
+    PADMLogMessage(CORE_MSG_DEBUG, "Alt%d Boot LUN ID=%d", i, *e[i].lun);
+  }
+}
+
+uint8_t GetBfsConfigMode(void) { return gBfsConfigMode; }
+
+uint8_t SetBfsConfigMode(uint8_t value) {
+  if (value == 1) {
+    gBfsConfigMode = 1;
+  } else if (value == 2 || value == 4) {
+    if (gBfsConfigMode == 1) {
+      gBfsConfigMode = value;
+    } else {
+      gBfsConfigMode = static_cast<uint8_t>(gBfsConfigMode | value);
+      return gBfsConfigMode;
+    }
+  }
+  return value;
+}
+
+int32_t AddBootDeviceToDeviceList(const uint8_t *nodeName, const uint8_t *portName, uint32_t targetId, uint32_t lun,
+                                  uint32_t entry, uint32_t opMode) {
+  SDMBootDevice *e = static_cast<SDMBootDevice *>(calloc(1, sizeof(SDMBootDevice)));
+  if (!e) return 115;
+  if (nodeName) memcpy(e->TargetNodeName, nodeName, 8);
+  if (portName) memcpy(e->TargetPortName, portName, 8);
+  e->TargetID = targetId;
+  e->LunID = lun;
+  e->Entry = entry;
+  e->OpMode = opMode;
+  SDMBootDevice **tail = &g_SDMBootDeviceList;
+  while (*tail) tail = &(*tail)->Next;
+  *tail = e;
+  return 0;
+}
+
+void PrintBootDeviceList(const SDMBootDevice *list) {
+  for (const SDMBootDevice *e = list; e; e = e->Next) {
+    char line[160];
+    const uint8_t *n = e->TargetNodeName, *p = e->TargetPortName;
+    snprintf(line, sizeof line,
+             "Boot Cfg Type %u: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x "
+             "TargetId %u LunId %u",
+             e->Entry, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+             e->TargetID, e->LunID);
+    pafxPrint(line);
+  }
+}
+
+uint32_t CountBootDeviceEntry(const SDMBootDevice *list) {
+  uint32_t n = 0;
+  for (const SDMBootDevice *e = list; e; e = e->Next) ++n;
+  return n;
+}
+
+void FreeSDMBootDeviceList(void) {
+  SDMBootDevice *e = g_SDMBootDeviceList;
+  while (e) {
+    SDMBootDevice *next = e->Next;
+    PADMLogMessage(CORE_MSG_DEBUG, "FreeSDMBootDeviceList: Deleting entry %d...", static_cast<int>(e->Entry));
+    free(e);
+    e = next;
+  }
+  g_SDMBootDeviceList = nullptr;
+}
+
+}  // extern "C"

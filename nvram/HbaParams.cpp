@@ -1,0 +1,338 @@
+// Read, update and commit of a port's HBA parameters in its NVRAM image. The
+// library names every parameter by its variable id; the adapter library
+// resolves the ids against the image.
+#include "nvram/HbaParams.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreLog.h"
+#include "core/DriverCaps.h"
+#include "core/SdmDevice.h"
+#include "flash/ActiveRegions.h"
+#include "flash/ImageStatusFlip.h"
+#include "nvram/BootSettings.h"
+#include "nvram/NvramVarAccess.h"
+#include "nvram/RebootFlag.h"
+#include "platform/zarudevo/zarudevo.h"
+
+int32_t g_bIsIA64Host = 0;
+int32_t g_MacOSXi386 = 0;
+
+namespace {
+
+constexpr uint8_t kAuxNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
+
+using nvramvar::Get;
+using nvramvar::Set;
+
+uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return Get(d, image, id); }
+void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { Set(d, image, id, value); }
+
+void copyVar(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t id) { set(d, to, id, get(d, from, id)); }
+
+void copyVars(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t first, uint32_t last) {
+  for (uint32_t id = first; id <= last; ++id) copyVar(d, to, from, id);
+}
+
+void reReadCurrent(SDMDevice *d) {
+  uint32_t st = SDGetNVRam(d->DeviceHandle, 0, 1, d->DeviceCurrentNVRAM, HbaNvramSize(d));
+  if (st != 0) PADMLogMessage(CORE_MSG_DEBUG, "Unable to re-read adapter NVRAM (0x%x - %s)", st, SDGetErrorString(st));
+}
+
+// Marks the NVRAM copy current on the dual-bank families with component
+// copies; false when that fails.
+bool auxStatusUpdated(SDMDevice *d) {
+  ActiveRegions regions;
+  memset(&regions, 0, sizeof regions);
+  return CoreUpdateAuxImageStatus(d, &regions, 1, kAuxNvramComponent) == 0;
+}
+
+void copyBytes(uint8_t *to, const uint8_t *from, size_t first, size_t last) {
+  memcpy(to + first, from + first, last - first + 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t HbaNvramSize(const SDMDevice *device) { return CoreGetVCXType(device) <= 7 ? 256u : 512u; }
+
+int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserved, uint32_t mode) {
+  (void)reserved;
+  if (!device || !record || mode > 1) return HBA_PARAM_NO_DEVICE;
+  if (CoreGetDeviceId(device) == 0x2431) return HBA_PARAM_NOT_SUPPORTED;
+  const int32_t type = CoreGetVCXType(device);
+  // Mode 0 decodes the adapter's current image without replacing the image
+  // the port started with, which the commit path takes the names from.
+  uint8_t fresh[kSdmNvramSize];
+  uint8_t *image = mode == 1 ? device->DeviceCurrentNVRAM : fresh;
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, HbaNvramSize(device));
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: Error=0x%x (%s)", st, SDGetErrorString(st));
+    return static_cast<int32_t>(st);
+  }
+  HBAParamsInfo &r = *record;
+  if (type > 1) {
+    r.DataRate = get(device, image, NVRAMVarDataRate);
+    if (isFCoECNA(device) || isZebrinHBA(device)) r.DataRate = 5;
+  }
+  r.ConnetionOptions = type == 15 ? 1 : get(device, image, NVRAMVarConnectionOptions);
+  r.EnableFibreChannelTapeSupport = get(device, image, NVRAMVarEnableFCTapeSupport);
+  const int32_t gen = Get4GbAnd8GbVCXType(device);
+  if (gen == 0) r.EnableFibreChannelConfirm = get(device, image, NVRAMVarEnableFibreChannelConfirm);
+  r.FrameSize = get(device, image, NVRAMVarFrameSize);
+  r.HardLoopId = get(device, image, NVRAMVarHardLoopId);
+  r.LoopResetDelay = get(device, image, NVRAMVarLoopResetDelay);
+  r.EnableHardLoopId = get(device, image, NVRAMVarEnableHardLoopId);
+  if (type > 1) {
+    r.OperationMode = get(device, image, NVRAMVarOperationMode);
+    r.InterruptDelayTimer = get(device, image, NVRAMVarInterruptDelayTimer);
+  }
+  r.ExecutionThrottle = get(device, image, NVRAMVarExecutionThrottle);
+  r.EnableExtendedLogging = get(device, image, NVRAMVarEnableExtendedLogging);
+  r.LoginRetryCount = get(device, image, NVRAMVarLoginRetryCount);
+  r.EnableLipReset = get(device, image, NVRAMVarEnableLipReset);
+  r.PortDownRetryCount = get(device, image, NVRAMVarPortDownRetryCount);
+  r.EnableLipFullLogin = get(device, image, NVRAMVarEnableLipFullLogin);
+  r.LinkDownTimeout = get(device, image, NVRAMVarLinkDownTimeout);
+  if (r.LinkDownTimeout > 255) r.LinkDownTimeout = 0;
+  r.EnableTargetReset = get(device, image, NVRAMVarEnableTargetReset);
+  r.MaxLunsPerTarget = get(device, image, NVRAMVarMaxLunsPerTarget);
+  r.EnableFastCommandPosting = get(device, image, NVRAMVarEnableFastCommandPosting);
+  r.Enable64BitsAddressing = get(device, image, NVRAMVarEnable64BitsAddressing);
+  r.EnableSelectableBoot = get(device, image, NVRAMVarEnableSelectableBoot);
+  r.BootLunNumber = static_cast<uint16_t>(get(device, image, NVRAMVarBootLunNumber));
+  r.EnableSelectiveLogin = get(device, image, NVRAMVarEnableSelectiveLogin);
+  r.EnableSelectiveLUN = get(device, image, NVRAMVarEnableSelectiveLUN);
+  r.ForceWorldLogin = get(device, image, NVRAMVarForceWorldLogin);
+  r.NVMeEnable = static_cast<uint8_t>(get(device, image, NVRAMVarNVMeEnable));
+  r.EnableFabricAssignBootLun = get(device, image, NVRAMVarEnableFabricAssignBootLun);
+  if (gen > 0) r.RecvOutOfOrderDataBit = get(device, image, NVRAMVarRecvOutOfOrderDataBit);
+  r.DescendingLoopIDSearch = get(device, image, NVRAMVarDescendingLoopIDSearch);
+  DecodeBootEntries(device, image, record, 0);
+  r.DisableBIOS = get(device, image, NVRAMVarDisableBIOS);
+  r.EnableFabricAssignWWN = get(device, image, NVRAMVarEnableFabricAssignWWN);
+  r.EnableDPort = get(device, image, NVRAMVarEnableDPort);
+  r.EnableLRBit = get(device, image, NVRAMVarEnableLR);
+  if (type == 25 || type == 27) r.EnableDistanceSupport = get(device, image, NVRAMVarEnableDistanceSupport);
+  r.MinSpeed = get(device, image, NVRAMVarMinSpeed);
+  if (type > 24) {
+    r.PreferFCP = get(device, image, NVRAMVarPreferFCP);
+    r.DisableSCM = get(device, image, NVRAMVarDisableScm);
+  }
+  r.SecondSubsystemVendorId = get(device, image, NVRAMVarSecondSubsystemVendorId);
+  r.SecondSubsystemDeviceId = get(device, image, NVRAMVarSecondSubsystemDeviceId);
+  r.SubsystemVendorId = get(device, image, NVRAMVarSubsystemVendorId);
+  r.SubsystemDeviceId = get(device, image, NVRAMVarSubsystemDeviceId);
+  r.PortDisableState = static_cast<uint8_t>(get(device, image, NVRAMVarPortDisableState));
+  r.EnableFabricPriority = static_cast<uint8_t>(get(device, image, NVRAMVarEnableFabricPriority));
+  r.EnableVirtualLane = static_cast<uint8_t>(get(device, image, NVRAMVarEnableVirtualLane));
+  return 0;
+}
+
+// Decodes the boot entries from `first` (0 primary) to 7.
+void DecodeBootEntries(SDMDevice *device, const uint8_t *image, HBAParamsInfo *record, int first) {
+  nvramvar::Entry e[8];
+  nvramvar::BootEntries(*record, e);
+  for (int i = first; i < 8; ++i) {
+    nvramvar::ReadName(device, image, e[i].firstId, e[i].name);
+    *e[i].lun = static_cast<uint16_t>(get(device, image, e[i].firstId + 8));
+  }
+}
+
+int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
+  if (!device || !record) return HBA_PARAM_NO_DEVICE;
+  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+    PADMLogMessage(CORE_MSG_WARNING, "UpdateHBAParameters: returned %d (Adapter port in maintenance mode)",
+                   HBA_PARAM_MAINTENANCE_MODE);
+    return HBA_PARAM_MAINTENANCE_MODE;
+  }
+  const int32_t type = CoreGetVCXType(device);
+  const uint32_t size = HbaNvramSize(device);
+  uint8_t *image = device->DeviceCurrentNVRAM;
+  const HBAParamsInfo &r = *record;
+  set(device, image, NVRAMVarSetOnWrite, 1);
+  set(device, image, NVRAMVarConnectionOptions, r.ConnetionOptions);
+  if (type > 1) set(device, image, NVRAMVarDataRate, r.DataRate);
+  set(device, image, NVRAMVarFrameSize, r.FrameSize);
+  set(device, image, NVRAMVarHardLoopId, r.HardLoopId);
+  set(device, image, NVRAMVarLoopResetDelay, r.LoopResetDelay);
+  set(device, image, NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
+  set(device, image, NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
+  if (type <= 7) set(device, image, NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  if (type > 1) {
+    set(device, image, NVRAMVarOperationMode, r.OperationMode);
+    set(device, image, NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
+  }
+  set(device, image, NVRAMVarExecutionThrottle, r.ExecutionThrottle);
+  if (type <= 7) set(device, image, NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  set(device, image, NVRAMVarLoginRetryCount, r.LoginRetryCount);
+  if (type <= 7) set(device, image, NVRAMVarEnableLipReset, r.EnableLipReset);
+  set(device, image, NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
+  set(device, image, NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
+  set(device, image, NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
+  set(device, image, NVRAMVarEnableTargetReset, r.EnableTargetReset);
+  set(device, image, NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
+  set(device, image, NVRAMVarDisableBIOS, r.DisableBIOS);
+  set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+  if (type <= 7) {
+    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+  } else {
+    set(device, image, NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
+    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    if (type == 12 || type == 15 || type == 21 || type >= 24) {
+      set(device, image, NVRAMVarEnableLR, r.EnableLRBit);
+      PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
+                     static_cast<int>(get(device, image, NVRAMVarEnableLR)));
+    }
+    if (type < 24) {
+      set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+    } else {
+      set(device, image, NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
+      set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+      if (type == 24) {
+        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+      } else {
+        set(device, image, NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
+        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+        set(device, image, NVRAMVarPreferFCP, r.PreferFCP);
+        set(device, image, NVRAMVarDisableScm, r.DisableSCM);
+        set(device, image, NVRAMVarNVMeEnable, r.NVMeEnable);
+      }
+      set(device, image, NVRAMVarPortDisableState, r.PortDisableState);
+      set(device, image, NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
+      if (type == 27) set(device, image, NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+    }
+  }
+  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
+    reReadCurrent(device);
+    return HBA_PARAM_WRITE_FAILED;
+  }
+  if (type == 27 && !auxStatusUpdated(device)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
+    return HBA_PARAM_WRITE_FAILED;
+  }
+  st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
+  SetNoRebootRequired(st == 0 ? 1 : 0);
+  if (st == 0 || st == SD_STATUS_RESET_DISABLED) return 0;
+  PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDReloadNvramAndInitFw failed (0x%x - %s)!", st,
+                 SDGetErrorString(st));
+  return static_cast<int32_t>(st);
+}
+
+int32_t PreserveFirmwareNVRAMData(int32_t chip4Gb, uint8_t *image, const uint8_t *source) {
+  copyBytes(image, source, 128, 255);
+  if (chip4Gb == 2) copyBytes(image, source, 476, 479);
+  copyBytes(image, source, 488, 502);
+  return 0;
+}
+
+int32_t PreserveAltWWNNVRAMData(uint8_t *image, const uint8_t *source) {
+  copyBytes(image, source, 384, 399);
+  image[257] = static_cast<uint8_t>((image[257] & 0x1F) | (source[257] & 0xE0));
+  image[259] = static_cast<uint8_t>((image[259] & 0xFC) | (source[259] & 0x02));
+  return 0;
+}
+
+int32_t PreserveMACAddressNVRAMData(uint8_t *image, const uint8_t *source) {
+  copyBytes(image, source, 64, 69);
+  copyBytes(image, source, 352, 357);
+  return 0;
+}
+
+int32_t PreserveNvramData(SDMDevice *device, uint8_t *image, uint32_t option) {
+  if (!device || !image) return 0;
+  const uint8_t *initial = device->DeviceInitialNVRAM;
+  const uint8_t *current = device->DeviceCurrentNVRAM;
+  copyVars(device, image, initial, NVRAMVarPortName0, NVRAMVarPortName0 + 7);
+  copyVar(device, image, initial, NVRAMVarNodeNameFlag);
+  if (get(device, initial, NVRAMVarNodeNameFlag) & 0xFF) copyVars(device, image, initial, NVRAMVarNodeName0, NVRAMVarNodeName0 + 7);
+  if (option == 0) {
+    for (uint32_t id : {58u, 59u, 60u, 92u, 95u, 93u, 94u, 96u}) copyVar(device, image, current, id);
+    if (CoreIsHostSystemEFISupportedType())
+      copyVars(device, image, current, NVRAMVarEfiBootPortName0, NVRAMVarEfiBootPortName0 + 7);
+    copyVars(device, image, current, NVRAMVarBootPortName0, NVRAMVarBootLunNumber);
+    copyVars(device, image, current, NVRAMVarAlt1BootPortName0, NVRAMVarAlt3BootLunNumber);
+    if (CoreGetVCX16GbType(device) == 1 || CoreGetVCX32GbType(device) == 1 || CoreGetVCX64GbType(device) == 1) {
+      copyVar(device, image, current, NVRAMVarEnableFabricAssignWWN);
+      copyVar(device, image, current, NVRAMVarEnableFabricAssignBootLun);
+    }
+    copyVar(device, image, current, NVRAMVarFlag63);
+    copyVar(device, image, current, NVRAMVarEnableExtendedLogging);
+  }
+  const int32_t chip4Gb = CoreGetVCX4GbType(device);
+  if (chip4Gb > 0) PreserveFirmwareNVRAMData(chip4Gb, image, current);
+  if (chip4Gb > 0 || CoreGetVCX8GbType(device) || CoreGetVCX16GbType(device) || CoreGetVCX32GbType(device) ||
+      CoreGetVCX64GbType(device) || CoreGetVCX91xxType(device) > 0)
+    PreserveAltWWNNVRAMData(image, current);
+  if (CoreGetVCX91xxType(device) > 0) PreserveMACAddressNVRAMData(image, current);
+  return 0;
+}
+
+int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate) {
+  if (!device) return HBA_PARAM_NO_DEVICE;
+  if (!image || (size != 256 && size != 512)) return HBA_PARAM_WRITE_FAILED;
+  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+    PADMLogMessage(CORE_MSG_WARNING, "updateNVRam: returned %d (Adapter port in maintenance mode)",
+                   HBA_PARAM_MAINTENANCE_MODE);
+    return HBA_PARAM_MAINTENANCE_MODE;
+  }
+  PreserveNvramData(device, image, option);
+  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", static_cast<int>(st));
+    reReadCurrent(device);
+    return static_cast<int32_t>(st);
+  }
+  if (CoreGetVCXType(device) >= 27 && !auxStatusUpdated(device)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDUpdateNVRam failed (0x%x - %s)!", HBA_PARAM_WRITE_FAILED,
+                   SDGetErrorString(HBA_PARAM_WRITE_FAILED));
+    reReadCurrent(device);
+    return HBA_PARAM_WRITE_FAILED;
+  }
+  if (static_cast<uint16_t>(activate) != 0) {
+    st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
+    SetNoRebootRequired(st == 0 ? 1 : 0);
+    if (st != 0 && st != SD_STATUS_RESET_DISABLED) {
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
+      reReadCurrent(device);
+      return HBA_PARAM_WRITE_FAILED;
+    }
+  } else {
+    SetNoRebootRequired(0);
+  }
+  st = SDGetNVRam(device->DeviceHandle, 0, 1, device->DeviceCurrentNVRAM, size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to query adapter NVRAM after update!");
+    return HBA_PARAM_READBACK_FAILED;
+  }
+  return 0;
+}
+
+int32_t PostVerifyHBAParameter(SDMDevice *device) {
+  if (!device) return HBA_PARAM_NO_DEVICE;
+  return static_cast<int32_t>(SDGetNVRam(device->DeviceHandle, 0, 1, device->DeviceCurrentNVRAM, HbaNvramSize(device)));
+}
+
+int32_t DetectMiniPortDriverType(void *) { return -1; }
+int32_t DetectMiniPortDriverTypeForSingleAdapter(void *) { return -1; }
+
+int32_t isFlashFixedLinuxVersion(char *text) {
+  if (!text) return 0;
+  char *rest = nullptr;
+  char *major = strtok_r(text, ".", &rest);
+  char *minor = major ? strtok_r(nullptr, ".", &rest) : nullptr;
+  if (!minor) return 0;
+  const long a = strtol(major, nullptr, 10), b = strtol(minor, nullptr, 10);
+  return a > 6 || (a == 6 && b >= 3) ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,205 @@
+// The HBA parameters record of a port, the numbering of its NVRAM variables,
+// and the read, update and commit of a port's NVRAM image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SDMDevice;
+
+extern "C" {
+
+// One port's NVRAM-backed parameters and boot settings (512 bytes; the
+// caller zero-fills it before a read).
+struct HBAParamsInfo {
+  uint32_t DataRate;
+  uint32_t ConnetionOptions;
+  uint32_t EnableFibreChannelTapeSupport;
+  uint32_t MaxLunsPerTarget;
+  uint32_t EnableHardLoopId;
+  uint32_t HardLoopId;
+  uint32_t FrameSize;
+  uint32_t EnableLipReset;
+  uint32_t EnableLipFullLogin;
+  uint32_t EnableTargetReset;
+  uint32_t EnableExtendedLogging;
+  uint32_t LoopResetDelay;
+  uint32_t LoginRetryCount;
+  uint32_t PortDownRetryCount;
+  uint32_t ExecutionThrottle;
+  uint32_t OperationMode;
+  uint32_t InterruptDelayTimer;
+  uint32_t LinkDownTimeout;
+  uint32_t EnableFibreChannelConfirm;
+  uint32_t Enable64BitsAddressing;
+  uint32_t EnableFastCommandPosting;
+  uint32_t DisableBIOS;
+  uint32_t EnableSelectableBoot;
+  uint8_t BootNodeName[8];
+  uint8_t BootPortName[8];
+  uint16_t BootLunNumber;
+  uint16_t BootTargetId;
+  uint32_t EnableSelectiveLogin;
+  uint32_t EnableAltBootDevice;
+  uint32_t EnableBootOrderList;
+  uint32_t EnableSelectiveLUN;
+  uint32_t ForceWorldLogin;
+  uint32_t RecvOutOfOrderDataBit;
+  uint32_t SecondSubsystemVendorId;
+  uint32_t SecondSubsystemDeviceId;
+  uint32_t SubsystemVendorId;
+  uint32_t SubsystemDeviceId;
+  uint8_t Alt1BootPortName[8];
+  uint16_t Alt1BootLunNumber;
+  uint8_t Alt2BootPortName[8];
+  uint16_t Alt2BootLunNumber;
+  uint8_t Alt3BootPortName[8];
+  uint16_t Alt3BootLunNumber;
+  uint32_t DescendingLoopIDSearch;
+  uint32_t EnableLRBit;
+  uint32_t EnableFabricAssignWWN;
+  uint32_t EnableFabricAssignBootLun;
+  uint32_t EnableDPort;
+  uint32_t EnableDistanceSupport;
+  uint32_t MinSpeed;
+  uint32_t PreferFCP;
+  uint32_t DisableSCM;
+  uint8_t NVMeEnable;
+  uint8_t Alt4BootPortName[8];
+  uint16_t Alt4BootLunNumber;
+  uint8_t Alt5BootPortName[8];
+  uint16_t Alt5BootLunNumber;
+  uint8_t Alt6BootPortName[8];
+  uint16_t Alt6BootLunNumber;
+  uint8_t Alt7BootPortName[8];
+  uint16_t Alt7BootLunNumber;
+  uint8_t PortDisableState;
+  uint8_t EnableFabricPriority;
+  uint8_t EnableVirtualLane;
+  uint8_t Reserved[247];
+};
+static_assert(offsetof(HBAParamsInfo, BootNodeName) == 92, "BootNodeName");
+static_assert(offsetof(HBAParamsInfo, BootLunNumber) == 108, "BootLunNumber");
+static_assert(offsetof(HBAParamsInfo, Alt1BootPortName) == 152, "Alt1BootPortName");
+static_assert(offsetof(HBAParamsInfo, DescendingLoopIDSearch) == 184, "DescendingLoopIDSearch");
+static_assert(offsetof(HBAParamsInfo, NVMeEnable) == 220, "NVMeEnable");
+static_assert(offsetof(HBAParamsInfo, Alt4BootLunNumber) == 230, "Alt4BootLunNumber");
+static_assert(offsetof(HBAParamsInfo, PortDisableState) == 262, "PortDisableState");
+static_assert(sizeof(HBAParamsInfo) == 512, "HBAParamsInfo size");
+
+// NVRAM variable ids (runs of eight name bytes, most significant first,
+// are given by their first id).
+enum NVRAMVarId : uint32_t {
+  NVRAMVarEnableHardLoopId = 3,
+  NVRAMVarEnable64BitsAddressing = 6,
+  NVRAMVarDescendingLoopIDSearch = 13,
+  NVRAMVarNodeNameFlag = 17,
+  NVRAMVarSetOnWrite = 18,
+  NVRAMVarFrameSize = 19,
+  NVRAMVarExecutionThrottle = 21,
+  NVRAMVarLoginRetryCount = 22,
+  NVRAMVarPortName0 = 24,
+  NVRAMVarHardLoopId = 32,
+  NVRAMVarNodeName0 = 35,
+  NVRAMVarOperationMode = 43,
+  NVRAMVarConnectionOptions = 44,
+  NVRAMVarEnableFCTapeSupport = 48,
+  NVRAMVarEnableFibreChannelConfirm = 49,
+  NVRAMVarInterruptDelayTimer = 53,
+  NVRAMVarRecvOutOfOrderDataBit = 56,
+  NVRAMVarDataRate = 57,
+  NVRAMVarDisableBIOS = 58,
+  NVRAMVarFlag59 = 59,
+  NVRAMVarEnableSelectableBoot = 60,
+  NVRAMVarFlag63 = 63,
+  NVRAMVarEnableExtendedLogging = 64,
+  NVRAMVarEnableFastCommandPosting = 65,
+  NVRAMVarEnableLipReset = 66,
+  NVRAMVarEnableLipFullLogin = 67,
+  NVRAMVarEnableTargetReset = 68,
+  NVRAMVarBootPortName0 = 72,
+  NVRAMVarBootLunNumber = 80,
+  NVRAMVarLoopResetDelay = 81,
+  NVRAMVarPortDownRetryCount = 82,
+  NVRAMVarMaxLunsPerTarget = 83,
+  NVRAMVarEfiBootPortName0 = 84,
+  NVRAMVarEnableSelectiveLogin = 92,
+  NVRAMVarEnableAltBootDevice = 93,
+  NVRAMVarEnableBootOrderList = 94,
+  NVRAMVarEnableSelectiveLUN = 95,
+  NVRAMVarForceWorldLogin = 96,
+  NVRAMVarLinkDownTimeout = 97,
+  NVRAMVarAlt1BootPortName0 = 98,
+  NVRAMVarAlt1BootLunNumber = 106,
+  NVRAMVarAlt2BootPortName0 = 107,
+  NVRAMVarAlt2BootLunNumber = 115,
+  NVRAMVarAlt3BootPortName0 = 116,
+  NVRAMVarAlt3BootLunNumber = 124,
+  NVRAMVarSecondSubsystemVendorId = 125,
+  NVRAMVarSecondSubsystemDeviceId = 126,
+  NVRAMVarSubsystemVendorId = 127,
+  NVRAMVarSubsystemDeviceId = 128,
+  NVRAMVarEnableFabricAssignWWN = 130,
+  NVRAMVarEnableFabricAssignBootLun = 131,
+  NVRAMVarEnableDPort = 132,
+  NVRAMVarEnableLR = 133,
+  NVRAMVarEnableDistanceSupport = 134,
+  NVRAMVarMinSpeed = 135,
+  NVRAMVarPreferFCP = 136,
+  NVRAMVarDisableScm = 137,
+  NVRAMVarHscmSource = 138,
+  NVRAMVarHscmPolicy = 141,
+  NVRAMVarNVMeEnable = 148,
+  NVRAMVarAlt4BootPortName0 = 149,
+  NVRAMVarAlt4BootLunNumber = 157,
+  NVRAMVarAlt5BootPortName0 = 158,
+  NVRAMVarAlt5BootLunNumber = 166,
+  NVRAMVarAlt6BootPortName0 = 167,
+  NVRAMVarAlt6BootLunNumber = 175,
+  NVRAMVarAlt7BootPortName0 = 176,
+  NVRAMVarAlt7BootLunNumber = 184,
+  NVRAMVarPortDisableState = 185,
+  NVRAMVarEnableFabricPriority = 186,
+  NVRAMVarEnableVirtualLane = 187,
+};
+
+// Statuses of the NVRAM functions.
+enum : int32_t {
+  HBA_PARAM_NO_DEVICE = 8,
+  HBA_PARAM_NOT_SUPPORTED = 61,
+  HBA_PARAM_MAINTENANCE_MODE = 66,
+  HBA_PARAM_READBACK_FAILED = 81,
+  HBA_PARAM_WRITE_FAILED = 82,
+};
+
+// Host-type flags of the stand-alone engine's initialisation; 0 here.
+extern int32_t g_bIsIA64Host;
+extern int32_t g_MacOSXi386;
+
+// The image size of the port's chip: 256 bytes up to chip family 7, else 512.
+uint32_t HbaNvramSize(const SDMDevice *device);
+
+// Reads the port's NVRAM (mode 0 into DeviceInitialNVRAM's place of
+// decoding, mode 1 into DeviceCurrentNVRAM) and fills the record; 8 no
+// device or a mode other than 0 and 1 (nothing read), 61 device 0x2431,
+// else the read's status.
+int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserved, uint32_t mode);
+// Writes the record's writable members into DeviceCurrentNVRAM, stores and
+// activates it: 0 (also when a reboot is needed), 8, 66, 82, or the
+// reload's own failure status. A failed store re-reads DeviceCurrentNVRAM.
+int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record);
+// Commits a whole image after carrying the adapter's own data into it
+// (option 0 also keeps the boot settings): 0, 8, 66, 81, 82 or the store's
+// status.
+int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate);
+int32_t PostVerifyHBAParameter(SDMDevice *device);
+int32_t PreserveNvramData(SDMDevice *device, uint8_t *image, uint32_t option);
+int32_t PreserveFirmwareNVRAMData(int32_t chip4Gb, uint8_t *image, const uint8_t *source);
+int32_t PreserveAltWWNNVRAMData(uint8_t *image, const uint8_t *source);
+int32_t PreserveMACAddressNVRAMData(uint8_t *image, const uint8_t *source);
+int32_t DetectMiniPortDriverType(void *unused);
+int32_t DetectMiniPortDriverTypeForSingleAdapter(void *unused);
+// 1 for a version text of 6.3 or later; the text is split in place.
+int32_t isFlashFixedLinuxVersion(char *text);
+
+}  // extern "C"

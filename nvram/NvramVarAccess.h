@@ -1,0 +1,56 @@
+// Variable access of a port's NVRAM image through the adapter library, and
+// the eight boot entries of an HBA parameters record, for the NVRAM units.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+#include "nvram/HbaParams.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace nvramvar {
+
+inline uint32_t Get(const SDMDevice *d, const uint8_t *image, uint32_t id) {
+  return SDGetVariableValue(d->DeviceHandle, image, id);
+}
+
+inline void Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
+  SDSetVariableValue(d->DeviceHandle, image, id, value);
+}
+
+// Eight name bytes at the ids from `first`, most significant first.
+inline void ReadName(const SDMDevice *d, const uint8_t *image, uint32_t first, uint8_t *name) {
+  for (uint32_t k = 0; k < 8; ++k) name[k] = static_cast<uint8_t>(Get(d, image, first + k));
+}
+
+inline void WriteName(const SDMDevice *d, uint8_t *image, uint32_t first, const uint8_t *name) {
+  for (uint32_t k = 0; k < 8; ++k) Set(d, image, first + k, name[k]);
+}
+
+// One boot entry of a record: its name, its LUN, and the id of its first
+// name byte (the LUN's id follows the eight name ids).
+template <typename Byte, typename Lun>
+struct BootEntry {
+  Byte *name;
+  Lun *lun;
+  uint32_t firstId;
+};
+
+using Entry = BootEntry<uint8_t, uint16_t>;
+using ConstEntry = BootEntry<const uint8_t, const uint16_t>;
+
+// The eight entries of a record (HBAParamsInfo or its const form), primary
+// first.
+template <typename E, typename Record>
+inline void BootEntries(Record &r, E out[8]) {
+  out[0] = {r.BootPortName, &r.BootLunNumber, NVRAMVarBootPortName0};
+  out[1] = {r.Alt1BootPortName, &r.Alt1BootLunNumber, NVRAMVarAlt1BootPortName0};
+  out[2] = {r.Alt2BootPortName, &r.Alt2BootLunNumber, NVRAMVarAlt2BootPortName0};
+  out[3] = {r.Alt3BootPortName, &r.Alt3BootLunNumber, NVRAMVarAlt3BootPortName0};
+  out[4] = {r.Alt4BootPortName, &r.Alt4BootLunNumber, NVRAMVarAlt4BootPortName0};
+  out[5] = {r.Alt5BootPortName, &r.Alt5BootLunNumber, NVRAMVarAlt5BootPortName0};
+  out[6] = {r.Alt6BootPortName, &r.Alt6BootLunNumber, NVRAMVarAlt6BootPortName0};
+  out[7] = {r.Alt7BootPortName, &r.Alt7BootLunNumber, NVRAMVarAlt7BootPortName0};
+}
+
+}  // namespace nvramvar

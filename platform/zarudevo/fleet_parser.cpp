@@ -93,6 +93,14 @@ const KeySpec kPortKeys[] = {
   {"cna_general",         ValueKind::Hex,       128,    nullptr, false},
   {"cna_dcbx",            ValueKind::Hex,       256,    nullptr, false},
   {"cna_regions",         ValueKind::CnaRegions, 0,     nullptr, false},
+  // Board temperature, lockdown flag words, running MPI firmware, PCIe link.
+  {"temperature_fraction", ValueKind::Number,   0xFFFF, nullptr, true},
+  {"lockdown_config",     ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"lockdown_fw",         ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"lockdown_mpi",        ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"mpi_version",         ValueKind::Text,      11,     nullptr, true},
+  {"pcie_link_cap",       ValueKind::Number,    0xFFFF, nullptr, true},
+  {"pcie_link_stat",      ValueKind::Number,    0xFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -139,14 +147,6 @@ const KeySpec kLunKeys[] = {
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"os_name",             ValueKind::Text,   255,    nullptr, false},
   {"udev_names",          ValueKind::Text,   252,    nullptr, false},
-  // Board temperature, lockdown flag words, running MPI firmware, PCIe link.
-  {"temperature_fraction", ValueKind::Number,   0xFFFF, nullptr, true},
-  {"lockdown_config",     ValueKind::Number,    0xFFFFFFFF, nullptr, true},
-  {"lockdown_fw",         ValueKind::Number,    0xFFFFFFFF, nullptr, true},
-  {"lockdown_mpi",        ValueKind::Number,    0xFFFFFFFF, nullptr, true},
-  {"mpi_version",         ValueKind::Text,      11,     nullptr, true},
-  {"pcie_link_cap",       ValueKind::Number,    0xFFFF, nullptr, true},
-  {"pcie_link_stat",      ValueKind::Number,    0xFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -396,6 +396,7 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     case ValueKind::SpeedList: {
       std::string_view rest = raw;
+      if (trim(rest).empty()) return true;  // no rate at all
       while (true) {
         size_t comma = rest.find(',');
         std::string_view item = trim(rest.substr(0, comma));

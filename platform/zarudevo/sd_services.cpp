@@ -59,6 +59,9 @@ extern "C" uint32_t SDGetAdapterLockdownState(uint32_t handle, uint32_t, SdLockd
     record->MpiDisableFlags = static_cast<uint32_t>(v.number("lockdown_mpi", 0));
     record->LockdownSupport = static_cast<uint32_t>(v.number("lockdown_support", 0));
     record->FirmwareSupport = 1;
+    // A valid value bit set in any flag word: the firmware is in lockdown mode.
+    for (uint32_t w : {record->ConfigDisableFlags, record->FwUpdateDisableFlags, record->MpiDisableFlags})
+      if (w & (w >> 24) & 0xFF) return SD_STATUS_LOCKDOWN_ACTIVE;
     return SD_STATUS_OK;
   });
 }

@@ -342,12 +342,13 @@ CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode)
                   static_cast<int>(versionStatus));
   int16_t degrees;
   memcpy(&degrees, temperature, sizeof degrees);
-  DisplayPortInfo(adapter, port, entry, lockdown, versions, degrees, mode);
+  // No memory for the text is reported as such, not as success.
+  status = DisplayPortInfo(adapter, port, entry, lockdown, versions, degrees, mode);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
-  return CMD_SUCCESS;
+  return status;
 }
 
-void PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
+CmdStatus PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
                                                     const CoreProtocolEntry *protocol,
                                                     const AdapterLockdownStatus &lockdown,
                                                     const SFlashComponentsVersion &versions, int16_t temperature,
@@ -358,7 +359,7 @@ void PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry *adap
   if (!text) {
     TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, fn);
     DisplayError(CMD_MEMORY_ERROR, mode);
-    return;
+    return CMD_MEMORY_ERROR;
   }
   const size_t used = FormatPortInfo(adapter, port, protocol, lockdown, versions, temperature, text, kTextSize);
   BeginOutput(mode);
@@ -377,6 +378,7 @@ void PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry *adap
   EndOutput();
   free(text);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
 }
 
 void PhysicalPortInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {

@@ -25,13 +25,14 @@ class PhysicalPortInfoCmdsProcessor : public MultipleCmdsProcessor {
 
   CmdStatus CmdGet(CmdWords &words);
   CmdStatus CmdGetCli(CmdWords &words);
-  // 0 (also when the text cannot be allocated); the resolver's status; 19
-  // no library output file.
+  // 0; the resolver's status; 19 no library output file; 42 no memory for
+  // the text.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus ShowCommandList(CmdWords &words);
   CmdStatus Usage(CmdWords &words, int usageId);
 
-  void DisplayPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
+  // 0, or 42 (shown) when the text cannot be allocated.
+  CmdStatus DisplayPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
                        const CoreProtocolEntry *protocol, const AdapterLockdownStatus &lockdown,
                        const SFlashComponentsVersion &versions, int16_t temperature, int mode);
   void DisplayError(CmdStatus status, int mode);

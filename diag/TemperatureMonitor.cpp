@@ -24,13 +24,6 @@ constexpr int kNoDevice = 8;
 constexpr int kMaintenanceMode = 66;
 constexpr int kNoMemory = 115;
 constexpr int kNotSupported = 121;
-constexpr int kMaxPolls = 256;
-
-int Setting(const char *name, int fallback) {
-  char value[260];
-  int n = GetStatisticsUserConfig(name, value);
-  return n < 0 ? fallback : n;
-}
 
 // The CSV file of a monitor: "<base>_<stamp>.csv" with the heading lines
 // written; "" when LogToFile is "N/A" or the file does not open.
@@ -56,9 +49,9 @@ int Monitor(const char *name, BoardTemperatureEntry *(*read)(SDMDevice *), SDMDe
   const int abortKey = GetAsciiAbortConfigKey(nullptr);
   PADMLogMessage(CORE_MSG_DEBUG, "%s: Ascii Abort Key=%d", name, abortKey);
   const std::string file = StartFile(stamp);
-  int polls = Setting("AutoPoll", 10);
-  if (polls > kMaxPolls) polls = kMaxPolls;
-  const int interval = Setting("SetRate", 5);
+  int polls = 0;
+  int interval = 0;
+  hbacore::MonitorPollSettings(&polls, &interval);
   const bool continuous = polls == 0;
   int done = 0;
   for (;;) {

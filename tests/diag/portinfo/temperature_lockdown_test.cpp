@@ -10,18 +10,12 @@
 #include "diag/BoardTemperature.h"
 #include "diag/LockdownModes.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/diag/stats/stats_fixture.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
-ZDUAPISDMDevice HandleOf(const SDMDevice *d) {
-  ZDUAPISDMDevice h;
-  memset(&h, 0, sizeof h);
-  memcpy(h.DeviceNodeProperty, d->DeviceNodeProperty, sizeof h.DeviceNodeProperty);
-  memcpy(h.DevicePortProperty, d->DevicePortProperty, sizeof h.DevicePortProperty);
-  h.DeviceHandle = d->DeviceHandle;
-  return h;
-}
+using statstest::HandleOf;
 
 const char kTemperatureHost[] = R"(
 [adapter A]

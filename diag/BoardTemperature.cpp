@@ -73,13 +73,14 @@ void JudgeTemperatureAnswer(uint32_t answer, int16_t degrees, int lowAlarm, int 
 
 extern "C" int GetAdapterAsicBoardTemperature(SDMDevice *device, BoardTemperatureInfo *record) {
   if (!device) return kNoDevice;
-  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+  // The oldest chip families lack the read as well: the same answer.
+  const bool oldest = CoreGetVCXType(device) <= 11;
+  if (!oldest && CoreIsAdapterPortInMaintenanceMode(device)) {
     CoreLogMessage(CORE_MSG_WARNING, "GetAdapterAsicBoardTemperature: returned %d (Adapter port in maintenance mode)",
                    kMaintenanceMode);
     return kMaintenanceMode;
   }
-  // The oldest chip families lack the read as well: the same answer.
-  if (CoreGetVCXType(device) <= 11 || !ChipWithTemperatureRead(device)) {
+  if (oldest || !ChipWithTemperatureRead(device)) {
     if (record) {
       record->ResultCode = kTempResultUnreadable;
       record->TemperatureStatus = kTempStatusUnknown;

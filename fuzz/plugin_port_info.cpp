@@ -2,8 +2,9 @@
 // the port information text: the input is the device copy (chip, driver,
 // node and port properties and the NVMe host data), then the adapter
 // model, the lockdown record, the component versions and the temperature
-// (missing bytes zero). The text must stay inside its buffer, end its last
-// line and keep every line after the first indented.
+// (missing bytes zero). The text must stay inside its buffer, be terminated
+// and end its last line (texts from the adapter are shown as they are, line
+// ends included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (n >= room || buffer[n] != '\0' || buffer[room] != '\x7f') abort();
   const std::string text = buffer.substr(0, n);
   if (n && text.back() != '\n') abort();
-  for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < n; at = text.find('\n', at + 1))
-    if (text.compare(at + 1, 6, "      ") != 0) abort();
   return 0;
 }

@@ -76,45 +76,66 @@ uint32_t CoreGetSanCongMgmtFabricConnectionMode(SDMDevice *d) {
   return mode;
 }
 
+namespace {
+
+// The state read behind both forms: the record (64 bytes) is filled and the
+// support bits logged; 0, -1, -55 or -56.
+int ReadLockDownState(SDMDevice *d, uint8_t *rec) {
+  if (!d) {
+    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Adapter not found (Invalid handle)!");
+    return -1;
+  }
+  if (!CoreIsDriverWithLockdownSupport(d)) {
+    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Driver not support lockdown feature!");
+    return -56;
+  }
+  memset(rec, 0, kLockDownStateSize);
+  uint32_t rc = ZdCall(SDGetAdapterLockdownState, d->DeviceHandle, 0u, reinterpret_cast<SdLockdownState *>(rec));
+  CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: SDGetAdapterLockdownState() return 0x%x (%s)", rc,
+                 ZdErrorText(rc));
+  if (rc != 0 && rc != 0x20000113) {
+    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Firmware not support lockdown feature!");
+    return -55;
+  }
+  CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Signature=0x%X", sdm::Get32(rec, 0));
+  if (sdm::Get32(rec, 20) == 0) {
+    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Risc/Mpi Fw not support lockdown feature!");
+    return -55;
+  }
+  uint32_t bits = sdm::Get32(rec, 16);
+  CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: LockdownSupport=0x%x", bits);
+  CoreLogMessage(kLogDebug, (bits & 1) ? "CoreGetAdapterLockDownState: LockdownSupport - Config disable on"
+                                       : "CoreGetAdapterLockDownState: LockdownSupport - Config disable off");
+  CoreLogMessage(kLogDebug, (bits & 2) ? "CoreGetAdapterLockDownState: LockdownSupport - Fw Update disable on"
+                                       : "CoreGetAdapterLockDownState: LockdownSupport - Fw update disabled off");
+  CoreLogMessage(kLogDebug, (bits & 4) ? "CoreGetAdapterLockDownState: LockdownSupport - Mpi disable on"
+                                       : "CoreGetAdapterLockDownState: LockdownSupport - Mpi disable off");
+  return 0;
+}
+
+}  // namespace
+
 int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state) {
   CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Enter..");
-  int result = 0;
+  int result = -1;
   if (!state) {
     CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Invalid parameter");
-    result = -1;
-  } else if (!d) {
-    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Adapter not found (Invalid handle)!");
-    result = -1;
-  } else if (!CoreIsDriverWithLockdownSupport(d)) {
-    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Driver not support lockdown feature!");
-    result = -56;
   } else {
-    uint8_t rec[64];
-    memset(rec, 0, sizeof(rec));
-    uint32_t rc = ZdCall(SDGetAdapterLockdownState, d->DeviceHandle, 0u, reinterpret_cast<SdLockdownState *>(rec));
-    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: SDGetAdapterLockdownState() return 0x%x (%s)", rc,
-                   ZdErrorText(rc));
-    if (rc != 0 && rc != 0x20000113) {
-      CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Firmware not support lockdown feature!");
-      result = -55;
-    } else {
-      CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Signature=0x%X", sdm::Get32(rec, 0));
-      if (sdm::Get32(rec, 20) == 0) {
-        CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Risc/Mpi Fw not support lockdown feature!");
-        result = -55;
-      } else {
-        uint32_t bits = sdm::Get32(rec, 16);
-        CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: LockdownSupport=0x%x", bits);
-        CoreLogMessage(kLogDebug, (bits & 1) ? "CoreGetAdapterLockDownState: LockdownSupport - Config disable on"
-                                             : "CoreGetAdapterLockDownState: LockdownSupport - Config disable off");
-        CoreLogMessage(kLogDebug, (bits & 2) ? "CoreGetAdapterLockDownState: LockdownSupport - Fw Update disable on"
-                                             : "CoreGetAdapterLockDownState: LockdownSupport - Fw update disabled off");
-        CoreLogMessage(kLogDebug, (bits & 4) ? "CoreGetAdapterLockDownState: LockdownSupport - Mpi disable on"
-                                             : "CoreGetAdapterLockDownState: LockdownSupport - Mpi disable off");
-        *state = bits;
-      }
-    }
+    uint8_t rec[kLockDownStateSize];
+    result = ReadLockDownState(d, rec);
+    if (result == 0) *state = sdm::Get32(rec, 16);
   }
+  CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: returns %d", result);
+  return result;
+}
+
+int CoreGetAdapterLockDownStateRecord(SDMDevice *d, uint8_t *record) {
+  CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Enter..");
+  int result = -1;
+  if (!record)
+    CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: Invalid parameter");
+  else
+    result = ReadLockDownState(d, record);
   CoreLogMessage(kLogDebug, "CoreGetAdapterLockDownState: returns %d", result);
   return result;
 }

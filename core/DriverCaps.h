@@ -1,6 +1,7 @@
 // Driver capability predicates, maintenance mode and lockdown state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/SdmDevice.h"
@@ -23,6 +24,11 @@ uint32_t CoreGetSanCongMgmtFabricConnectionMode(SDMDevice *d);
 // state receives the lockdown support bits (bit 0 configuration, bit 1
 // firmware update, bit 2 MPI disable).
 int CoreGetAdapterLockDownState(SDMDevice *d, uint32_t *state);
+// The same read handing back the whole lockdown state record (at
+// kLockDownStateSize bytes, zero-filled first): signature, the three disable
+// flag words, the support bits and the firmware support word.
+constexpr size_t kLockDownStateSize = 64;
+int CoreGetAdapterLockDownStateRecord(SDMDevice *d, uint8_t *record);
 // The maintenance-mode check of a change to the adapter: *inMode as
 // CoreIsAdapterPortInMaintenanceMode gives it; the result is 1 when the
 // driver property could not be read again on a driver that supports the

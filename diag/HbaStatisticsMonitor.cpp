@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kNoDevice = 8;
 constexpr int kMaintenanceMode = 66;
-constexpr int kMaxPolls = 256;
 
 void ShowSample(SDMDevice *device, const HBAStatisticsEntry *entry, const std::string &file) {
   if (!file.empty()) ExportHBAStatisticsToCsvFile(entry, file.c_str());
@@ -28,12 +27,6 @@ void ShowSample(SDMDevice *device, const HBAStatisticsEntry *entry, const std::s
     XML_EmitHBAStatisticsResult(device, entry, 0, 0);
   else
     PrintHBAStatisticsResult(device, entry);
-}
-
-int Setting(const char *name, int fallback) {
-  char value[260];
-  int n = GetStatisticsUserConfig(name, value);
-  return n < 0 ? fallback : n;
 }
 
 }  // namespace
@@ -66,9 +59,9 @@ int StartQueryHBAStatistics(SDMDevice *device) {
     AddUserDataForHBAStatistics("LogToFile", file.c_str(), kUserHBAStatRows);
     hbacore::StartCsvFile(file, device, "Time,HBA Port Errors,Device Errors,Reset,I/O Count,IOPS,BPS\n");
   }
-  int polls = Setting("AutoPoll", 10);
-  if (polls > kMaxPolls) polls = kMaxPolls;
-  const int interval = Setting("SetRate", 5);
+  int polls = 0;
+  int interval = 0;
+  hbacore::MonitorPollSettings(&polls, &interval);
   const bool continuous = polls == 0;
   int done = 0;
   for (;;) {

@@ -118,6 +118,14 @@ void MonitorShow(bool error, const std::string &text) {
   }
 }
 
+void MonitorPollSettings(int *polls, int *interval) {
+  char value[260];
+  const int n = GetStatisticsUserConfig("AutoPoll", value);
+  *polls = n < 0 ? 10 : n > 256 ? 256 : n;
+  const int rate = GetStatisticsUserConfig("SetRate", value);
+  *interval = rate < 0 ? 5 : rate;
+}
+
 bool MonitorRefusesPort(SDMDevice *device) {
   if (!CoreIsAdapterPortInMaintenanceMode(device)) return false;
   MonitorShow(true, MaintenanceModeText(device));

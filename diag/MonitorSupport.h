@@ -44,6 +44,9 @@ int RunMonitorThread(int (*monitor)(SDMDevice *), SDMDevice *device, const char 
 // errors; wrapped in the document unless the all-information report runs),
 // else the print sink.
 void MonitorShow(bool error, const std::string &text);
+// The polls of a run (AutoPoll, 10 when unset, at most 256; 0 polls until
+// stopped) and the seconds between them (SetRate, 5 when unset).
+void MonitorPollSettings(int *polls, int *interval);
 // True, with the refusal shown, for a port in maintenance mode.
 bool MonitorRefusesPort(SDMDevice *device);
 

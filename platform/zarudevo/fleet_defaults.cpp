@@ -245,6 +245,7 @@ uint8_t speedBit(uint32_t gb) {
     case 2: return 0x02;
     case 4: return 0x08;
     case 8: return 0x10;
+    case 10: return 0x04;
     case 16: return 0x20;
     case 32: return 0x40;
     case 64: return 0x80;

@@ -35,6 +35,8 @@ enum class ValueKind {
   // Board and converged-port data (board_data.h).
   EepromBytes,  // comma list of "<offset>/<hex bytes>" within the board EEPROM
   CnaRegions,   // comma list of "<region>/<subregion>/<running>/<hex bytes>"
+  // Board temperature.
+  Celsius,      // degrees Celsius, -40 to 150 (kept as a two's complement number)
 };
 
 struct KeySpec {

@@ -50,7 +50,7 @@ const KeySpec kPortKeys[] = {
   {"speed",               ValueKind::Speed,     0,      nullptr, true},
   {"supported_speeds",    ValueKind::SpeedList, 0,      nullptr, true},
   {"kind",                ValueKind::Choice,    0,      "fc,npiv,fcoe", true},
-  {"temperature",         ValueKind::Number,    255,    nullptr, true},
+  {"temperature",         ValueKind::Celsius,   150,    nullptr, true},
   {"topology",            ValueKind::Choice,    0,      "none,ptp,loop", true},
   {"fabric_wwn",          ValueKind::Wwn,       0,      nullptr, true},
   {"link_state1",         ValueKind::Number,    0xFFFF, nullptr, true},
@@ -102,6 +102,14 @@ const KeySpec kPortKeys[] = {
   {"vsan",                ValueKind::Number,    0xFFFF, nullptr, false},
   // What the loopback test reports: result[,crc,disparity,frame length].
   {"loopback_status",     ValueKind::NumberList, 0xFFFF, nullptr, true},
+  // Board temperature, lockdown flag words, running MPI firmware, PCIe link.
+  {"temperature_fraction", ValueKind::Number,   0xFFFF, nullptr, true},
+  {"lockdown_config",     ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"lockdown_fw",         ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"lockdown_mpi",        ValueKind::Number,    0xFFFFFFFF, nullptr, true},
+  {"mpi_version",         ValueKind::Text,      11,     nullptr, true},
+  {"pcie_link_cap",       ValueKind::Number,    0xFFFF, nullptr, true},
+  {"pcie_link_stat",      ValueKind::Number,    0xFFFF, nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -189,6 +197,8 @@ const char *const kFaultableCalls[] = {
   "SDOnlineActivateFlashUpdate",
   // Link diagnostics and the SCSI buffer commands.
   "SDRunDiagLoopbackEx", "SDDiagIO", "WriteBuffer", "ReadBuffer",
+  // Board temperature.
+  "SDGetBoardTemp",
   nullptr,
 };
 
@@ -344,6 +354,16 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       }
       v.text = std::string(raw);
       return true;
+    case ValueKind::Celsius: {
+      const bool negative = !raw.empty() && raw[0] == '-';
+      uint64_t n = 0;
+      if (!parseNumber(negative ? raw.substr(1) : raw, negative ? 40 : spec.limit, n)) {
+        why = "expected degrees Celsius from -40 to " + std::to_string(spec.limit);
+        return false;
+      }
+      v.number = negative ? static_cast<uint64_t>(-static_cast<int64_t>(n)) : n;
+      return true;
+    }
     case ValueKind::Number:
       if (!parseNumber(raw, spec.limit, v.number)) {
         char buf[64];
@@ -395,6 +415,7 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     case ValueKind::SpeedList: {
       std::string_view rest = raw;
+      if (trim(rest).empty()) return true;  // no rate at all
       while (true) {
         size_t comma = rest.find(',');
         std::string_view item = trim(rest.substr(0, comma));

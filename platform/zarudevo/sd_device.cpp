@@ -86,8 +86,8 @@ extern "C" uint32_t SDGetHbaDeviceChipProperty(uint32_t handle, uint32_t, HbaDev
       }
     }
     p->PciDevFunc = static_cast<uint16_t>(pp->section.number("pci_function", phys & 7));
-    p->PcieLinkCap = 0x83;  // x8, gen 3
-    p->PcieLinkStat = 0x83;
+    p->PcieLinkCap = static_cast<uint16_t>(v.number("pcie_link_cap", 0x83));  // x8, gen 3
+    p->PcieLinkStat = static_cast<uint16_t>(v.number("pcie_link_stat", 0x83));
     p->PhysPortNumber = static_cast<uint8_t>(phys + 1);
     p->ChipRevision = static_cast<uint16_t>(a.number("chip_revision", 1));
     return SD_STATUS_OK;
@@ -127,6 +127,7 @@ extern "C" uint32_t SDGetHbaDeviceNodeProperty(uint32_t handle, uint32_t, HbaDev
     p->VirtualPortId = virtualPortId(v);
     p->OptionRomFlags = static_cast<uint16_t>(a.number("optionrom_flags", 0x0001));
     versionBytes(fw, p->FlashFwVersion, sizeof p->FlashFwVersion);
+    versionBytes(v.text("mpi_version", ""), p->RunningMpiVersion, sizeof p->RunningMpiVersion);
     return SD_STATUS_OK;
   });
 }

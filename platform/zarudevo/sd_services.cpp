@@ -54,9 +54,14 @@ extern "C" uint32_t SDGetAdapterLockdownState(uint32_t handle, uint32_t, SdLockd
     if (v.number("lockdown_firmware", 0) != 0) return SD_STATUS_NOT_SUPPORTED;
     std::memset(record, 0, sizeof *record);
     record->Signature = 0x4E444B4C;  // "LKDN" in memory order
-    record->Version = 1;
+    record->ConfigDisableFlags = static_cast<uint32_t>(v.number("lockdown_config", 0));
+    record->FwUpdateDisableFlags = static_cast<uint32_t>(v.number("lockdown_fw", 0));
+    record->MpiDisableFlags = static_cast<uint32_t>(v.number("lockdown_mpi", 0));
     record->LockdownSupport = static_cast<uint32_t>(v.number("lockdown_support", 0));
     record->FirmwareSupport = 1;
+    // A valid value bit set in any flag word: the firmware is in lockdown mode.
+    for (uint32_t w : {record->ConfigDisableFlags, record->FwUpdateDisableFlags, record->MpiDisableFlags})
+      if (w & (w >> 24) & 0xFF) return SD_STATUS_LOCKDOWN_ACTIVE;
     return SD_STATUS_OK;
   });
 }

@@ -372,8 +372,9 @@ typedef struct SdSecurePortEntry {
 /* Firmware lockdown state (32 bytes). */
 typedef struct SdLockdownState {
     uint32_t Signature;       /* +0 */
-    uint32_t Version;         /* +4 */
-    uint8_t  Reserved1[8];    /* +8 */
+    uint32_t ConfigDisableFlags;   /* +4: bits 0-7 values, bits 24-31 validity of the same bits */
+    uint32_t FwUpdateDisableFlags; /* +8: same form */
+    uint32_t MpiDisableFlags;      /* +12: same form */
     uint32_t LockdownSupport; /* +16: bit 0 config disable, 1 firmware update disable, 2 MPI disable */
     uint32_t FirmwareSupport; /* +20: non-zero when the RISC/MPI firmware supports lockdown */
     uint8_t  Reserved2[8];    /* +24 */
@@ -925,6 +926,18 @@ uint32_t SDDiagIO(uint32_t handle, const uint8_t *payload, uint32_t payloadLengt
  * a caller's image (of the port's image size) and seals the image's checksum
  * again; SD_STATUS_INVALID_PARAMETER for an id the library does not know. */
 uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32_t value);
+
+/* ------------------------------------------------------------------ */
+/* Board temperature                                                   */
+/* ------------------------------------------------------------------ */
+
+#define SD_STATUS_MAILBOX_FAILED       0x2000006Fu /* the firmware mailbox command failed */
+#define SD_BOARD_TEMP_SIZE             64u
+
+/* Fills SD_BOARD_TEMP_SIZE bytes: 16-bit word 0 the temperature in degrees
+ * Celsius (signed), word 1 its fraction, the rest 0. A smaller buffer:
+ * SD_STATUS_BUFFER_TOO_SMALL. */
+uint32_t SDGetBoardTemp(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
+#include "plugin/port/PhysicalPortInfoCmdsProcessor.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
 #include "plugin/runtime/ProgramEntry.h"

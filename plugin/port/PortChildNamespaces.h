@@ -1,12 +1,11 @@
 // The port namespace's children whose verbs belong to their own namespaces:
-// port information and DMI; the port configuration
+// DMI; the port configuration
 // namespaces (hbaparams, bbcr, fec, bootconfig, bootconfigext, beacon); the
 // congestion and diagnostic namespaces (scmstats to rwbuffer).
 #pragma once
 
 #include "plugin/port/PortChildNamespace.h"
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortInfoCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortDMICmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);

@@ -588,3 +588,24 @@ ZDUAPI_STATUS ZDUAPI_IsEfiAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *a
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Port information: board temperature, lockdown state, flash component versions
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemperatureInfo *out) {
+  return hbacore::facade("ZDUAPI_GetAdapterAsicBoardTemperature", "FC_GetAdapterAsicBoardTemperature",
+                         FC_GetAdapterAsicBoardTemperature, port, out);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out) {
+  return hbacore::facade("ZDUAPI_GetLockdownStatus", "FC_GetLockdownStatus", FC_GetLockdownStatus, port, out);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out) {
+  return hbacore::facade("ZDUAPI_GetFlashComponentVersion", "FC_GetFlashComponentVersion",
+                         FC_GetFlashComponentVersion, port, out);
+}
+
+}  // extern "C"

@@ -731,3 +731,39 @@ ZDUAPI_STATUS ZDUAPI_SetBfsConfigMode(uint8_t mode);
 ZDUAPI_STATUS ZDUAPI_IsBiosAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer);
 ZDUAPI_STATUS ZDUAPI_IsEfiAvailableWithAdapter(ZDUAPISDMDevice *port, uint8_t *answer);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Port information: board temperature, lockdown state, flash component versions
+// ---------------------------------------------------------------------------
+struct BoardTemperatureInfo;
+struct SFlashComponentsVersion;
+extern "C" {
+// The lockdown state of a port's adapter, one flag (1 in force) and one
+// status per kind: 0 the flag is valid, 118 the driver cannot be asked, 134
+// the firmware cannot be asked, 113 the chip family has no lockdown, 2 no
+// port, 150 maintenance mode, 0xFFFFFFFF the state cannot be told.
+struct AdapterLockdownStatus {
+  uint8_t ConfigLockdown;
+  uint8_t FwUpdateLockdown;
+  uint8_t MpiLockdown;
+  uint32_t ConfigStatus;
+  uint32_t FwUpdateStatus;
+  uint32_t MpiStatus;
+};
+static_assert(sizeof(AdapterLockdownStatus) == 16, "lockdown status record");
+static_assert(offsetof(AdapterLockdownStatus, ConfigStatus) == 4, "lockdown status record: first status");
+// The board temperature into the caller's record (at least 64 bytes): 0;
+// the reader's code (121 chip without the read, 603, 604, 600, 601, 115,
+// 8 no port); 150 maintenance mode.
+ZDUAPI_STATUS ZDUAPI_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemperatureInfo *out);
+ZDUAPI_STATUS FC_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemperatureInfo *out);
+// The three lockdown kinds: 0 (the outcome per kind in the status words); 2
+// no port or no record.
+ZDUAPI_STATUS ZDUAPI_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
+ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
+// The component versions of the port's flash into the caller's zero-filled
+// record; 0 (the reader's status is logged only; no matching port leaves the
+// record untouched).
+ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
+ZDUAPI_STATUS FC_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
+}  // extern "C"

@@ -133,7 +133,8 @@ TEST(FleetParser, SpeedCodesAndBits) {
   EXPECT_EQ(speedCode(128), 0x128u);
   EXPECT_EQ(speedBit(4), 0x08);
   EXPECT_EQ(speedBit(32), 0x40);
-  EXPECT_EQ(speedBit(10), 0);
+  EXPECT_EQ(speedBit(10), 0x04);
+  EXPECT_EQ(speedBit(128), 0);
 }
 
 struct Malformed {

@@ -1,0 +1,105 @@
+#include "flashcfg/FwPreloadVersion.h"
+
+#include <cstring>
+
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreLog.h"
+
+namespace {
+
+constexpr uint32_t kNoAdapter = 8;
+constexpr uint32_t kNoMemory = 115;
+
+FwPreloadVersionRecord *gFwPreloadVersion = nullptr;
+
+FwPreloadVersionRecord *Record() {
+  if (!gFwPreloadVersion)
+    gFwPreloadVersion = static_cast<FwPreloadVersionRecord *>(CoreZMalloc(sizeof(FwPreloadVersionRecord)));
+  return gFwPreloadVersion;
+}
+
+void CopyVersion(const uint8_t *table, uint32_t majorAt, uint8_t *out) {
+  out[0] = table[majorAt];
+  out[1] = table[majorAt - 1];
+  out[2] = table[majorAt - 2];
+}
+
+uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+extern "C" {
+
+uint32_t FwPreloadTableMinimumSize(int32_t chipFamily) {
+  switch (chipFamily) {
+    case 12: return 0x1B;
+    case 15: return 0x33;
+    case 21:
+    case 24: return 0x29FC;
+    case 25:
+    case 26:
+    case 27: return 0x14;
+    default: return 0;
+  }
+}
+
+uint32_t RetrieveFwPreloadVersion(SDMDevice *adapter, const uint8_t *table, int mode) {
+  if (!adapter || !table) return kNoAdapter;
+  FwPreloadVersionRecord *r = Record();
+  if (!r) return kNoMemory;
+  const int32_t family = CoreGetVCXType(adapter);
+  uint32_t majorAt = 0;
+  bool otherModesToFile = false;
+  switch (family) {
+    case 12:
+      majorAt = 0x1A;
+      otherModesToFile = true;
+      break;
+    case 15:
+      majorAt = 0x32;
+      otherModesToFile = GetAdapterChipRevision(adapter) == 1;
+      break;
+    case 21:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+      majorAt = 7;
+      break;
+    default:
+      return 0;
+  }
+  if (mode == 0) {
+    CopyVersion(table, majorAt, r->AdapterVersion);
+    if (family == 21 || family == 24) {
+      r->SubVendorId = Le16(table + 0x29F8);
+      r->SubDeviceId = Le16(table + 0x29FA);
+    } else if (family >= 25) {
+      r->SubVendorId = Le16(table + 0x10);
+      r->SubDeviceId = Le16(table + 0x12);
+    }
+  } else if (mode == 1 || otherModesToFile) {
+    CopyVersion(table, majorAt, r->FileVersion);
+  }
+  return 0;
+}
+
+uint32_t RetrieveFwPreloadSignature(SDMDevice *adapter, const uint8_t *table, int mode) {
+  if (!adapter || !table) return kNoAdapter;
+  FwPreloadVersionRecord *r = Record();
+  if (!r) return kNoMemory;
+  if (mode == 0 || mode == 1) memcpy(&r->Signature, table, 4);
+  return 0;
+}
+
+uint32_t GetFwPreloadSignatureFromFile(void) { return gFwPreloadVersion ? gFwPreloadVersion->Signature : 0; }
+
+FwPreloadVersionRecord *GetFwPreloadVersion(void) { return gFwPreloadVersion; }
+
+void FreeFwPreloadVersion(void) {
+  CoreFree(gFwPreloadVersion);
+  gFwPreloadVersion = nullptr;
+}
+
+}  // extern "C"

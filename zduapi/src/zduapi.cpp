@@ -4,6 +4,7 @@
 // queries of the API.
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "cli/EngineServices.h"
 #include "core/CoreInit.h"
@@ -461,6 +462,24 @@ ZDUAPI_STATUS ZDUAPI_CreateVirtualPort(ZDUAPISDMDevice *port, uint32_t wanted) {
 ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn) {
   ZduProfilerFrame frame("ZDUAPI_DeleteVirtualPort");
   return FC_DeleteVirtualPort(port, wwpn);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// MPI configuration of converged ports
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterMpiCfgFromDatFile");
+  if (!file || access(file, F_OK) != 0) return 3;
+  return FC_UpdateAdapterMpiCfgFromDatFile(port, file);
+}
+
+ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file) {
+  return hbacore::facade("ZDUAPI_SaveAdapterMpiCfgToDatFile", "FC_SaveAdapterMpiCfgToDatFile",
+                         FC_SaveAdapterMpiCfgToDatFile, port, file);
 }
 
 }  // extern "C"

@@ -609,3 +609,18 @@ LinkStatusResult *FC_GetLinkStatus(ZDUAPISDMDevice *port);
 void ZDUAPI_FreeLinkStatusResultList(LinkStatusResult *list);
 void FC_FreeLinkStatusResultList(LinkStatusResult *list);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// MPI configuration of converged ports
+// ---------------------------------------------------------------------------
+extern "C" {
+// Updates the port's MPI configuration region from a data file: 0; 201
+// written, taking effect after a reboot; 3 no such file; 15 no such port;
+// else the translated refusal (nothing is written after a refusal).
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file);
+// Saves the port's MPI configuration region as a data file: 0; 18 no such
+// port or an unlisted failure; else the translated refusal.
+ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
+}  // extern "C"

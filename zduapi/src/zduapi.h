@@ -46,10 +46,7 @@ enum : uint32_t {
 // ---------------------------------------------------------------------------
 
 // Cached MPI configuration of a converged port; copied whole, never read here.
-struct MpiConfigTableParams {
-  uint8_t Data[112];
-};
-static_assert(sizeof(MpiConfigTableParams) == 112, "MPI configuration record");
+#include "cnacfg/MpiConfigTable.h"
 
 // A LUN copy: the device database's LUN record up to NvmeLunRevision.
 struct ZDUAPILun {

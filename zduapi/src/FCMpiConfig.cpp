@@ -2,6 +2,12 @@
 #include <cstring>
 
 #include "cnacfg/MpiCfgUpdate.h"
+#include "cnacfg/MpiTableParams.h"
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/DeviceEnumeration.h"
+#include "core/PortIdentity.h"
+#include "core/SupportedAdapters.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
 #include "zduapi/src/zduapi.h"
@@ -78,6 +84,46 @@ ZDUAPI_STATUS FC_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const cha
 ZDUAPI_STATUS FC_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file) {
   return RunWorker("FC_SaveAdapterMpiCfgToDatFile", "SaveAdapterMpiCfgToDatFile", SaveAdapterMpiCfgToDatFile, port,
                    file, 18, false);
+}
+
+ZDUAPI_STATUS FC_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out) {
+  ZduProfilerFrame frame("FC_GetMpiConfigTableParams");
+  if (!port || !out) return ZDUAPI_ERROR_GENERAL;
+  if (port->MpiConfigCached) {
+    *out = port->MpiConfigTable;
+    return ZDUAPI_SUCCESS;
+  }
+  SDMDevice *device = GetSDMDevice(port);
+  if (device && isVirtualPortHBA(device)) {
+    ZDU_LOG_DEBUG("FC_GetMpiConfigTableParams returns ZDUAPI_FUNCTION_NOT_APPLICABLE");
+    return 36;
+  }
+  uint16_t pciDevice = sdm::Get16(port->DeviceChipProperty, 2);
+  int32_t family = CoreGetVCXTypeOfDeviceId(pciDevice);
+  bool supported = device && isAdapterSupported(device, nullptr);
+  uint32_t st;
+  if (family == 17 || family == 26) {
+    if (!supported || !isFCoECNA(device)) st = 36;
+    else st = GetK9TMpiConfigTableParams(device, out);
+  } else if (family == 21) {
+    if (!supported || pciDevice != 0x8031) st = 36;
+    else st = GetOrviaEPortConfigTableParams(device, out);
+  } else if (!device || !isFCoECNA(device)) {
+    st = device ? 36 : GetMpiConfigTableParams(device, out, 0);
+  } else {
+    uint32_t index = GetPortIndex(device);
+    st = GetMpiConfigTableParams(device, out, index ? index - 1 : 0);
+  }
+  if (st == 36) {
+    ZDU_LOG_DEBUG("FC_GetMpiConfigTableParams returns ZDUAPI_FUNCTION_NOT_APPLICABLE");
+    return st;
+  }
+  if (st == 0) {
+    port->MpiConfigTable = *out;
+    port->MpiConfigCached = 1;
+  }
+  ZDU_LOG_DEBUG("FC_GetMpiConfigTableParams: status %u", st);
+  return st;
 }
 
 }  // extern "C"

@@ -482,4 +482,9 @@ ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const cha
                          FC_SaveAdapterMpiCfgToDatFile, port, file);
 }
 
+ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out) {
+  return hbacore::facade("ZDUAPI_GetMpiConfigTableParams", "FC_GetMpiConfigTableParams", FC_GetMpiConfigTableParams,
+                         port, out);
+}
+
 }  // extern "C"

@@ -620,4 +620,9 @@ ZDUAPI_STATUS FC_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const cha
 // port or an unlisted failure; else the translated refusal.
 ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
 ZDUAPI_STATUS FC_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
+// The port's DCBX/ETS settings, read once per port copy and then cached: 0;
+// 36 not a converged port of a family that has them; 8 no such port; else
+// the read's status.
+ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
+ZDUAPI_STATUS FC_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
 }  // extern "C"

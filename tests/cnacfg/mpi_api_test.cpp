@@ -2,12 +2,15 @@
 // the library API on the simulated host: the saved file, the flash after an
 // update, and the refusals that leave the flash as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cnacfg/MpiDataFile.h"
+#include "cnacfg/MpiTableParams.h"
+#include "cli/UserParamTables.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
@@ -43,16 +46,34 @@ device = 0x8031
 subvendor = 0x1D7A
 subsystem = 0x0412
 flash_layout = 0x41:0x10000
+[adapter K]
+device = 0x8021
+subvendor = 0x1D7A
+subsystem = 0x0412
+flash_layout = 0x76:0x1000, 0x85:0x1000
+region.0x76 = 444342580000000001007A1D000000010102010101003C
+region.0x85 = 444342580000000001007A1D0000000101010101010028
+[port K/0]
+[port K/1]
+[adapter V]
+device = 0x8831
+subvendor = 0x1D7A
+subsystem = 0x0412
+flash_layout = 0x76:0x1000, 0x85:0x1000
 )";
 
-enum Port { B0, B1, N0, kPorts };
+enum Port { B0, B1, N0, K0, K1, V0, kPorts };
 
 class MpiApi : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/cnacfg-mpi-" + info->name(), kFleet);
-    PADMSetInstallationDir(HBA_SOURCE_DIR, sizeof HBA_SOURCE_DIR);
+    install_ = dir_.Path("inst");
+    for (const char *sub : {"", "/data", "/tmp"}) mkdir((install_ + sub).c_str(), 0755);
+    for (const char *name : {"mpicfg1.dat", "k9tcfg1.dat", "orviacfg1.dat", "adapters_adapter_provider.properties"})
+      dir_.Write(std::string("inst/data/") + name, ReadFile(std::string(HBA_SOURCE_DIR) + "/data/" + name));
+    PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));
     InitDeviceList();
     ASSERT_EQ(CoreInitializeDevices(), 0u);
     g_myDeviceList = *GetDeviceList();
@@ -95,6 +116,7 @@ class MpiApi : public ::testing::Test {
   }
   ZDUAPISDMDevice handles_[kPorts];
   TempDir dir_;
+  std::string install_;
 };
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
@@ -180,6 +202,61 @@ TEST_F(MpiApi, FlashAnswers) {
   failOnce(0, "SDGetOptionRomEx", SD_STATUS_WRITE_REFUSED);
   EXPECT_EQ(ZDUAPI_UpdateAdapterMpiCfgFromDatFile(handle(B0), data.c_str()), 15u);
   EXPECT_EQ(region(B0), before);
+}
+
+TEST_F(MpiApi, SettingsQueryReadsOncePerPortCopy) {
+  struct Case {
+    Port port;
+    uint32_t status, pause, share;
+  } cases[] = {
+      {K0, 0, 2, 0x3C},  // region 0x76
+      {K1, 0, 1, 0x28},  // region 0x85
+      {B0, 0, 0, 0x20},
+      {V0, 36, 0, 0},    // the family's other board
+      {B1, 36, 0, 0},    // virtual port
+  };
+  for (const Case &c : cases) {
+    MpiConfigTableParams rec{};
+    ZDUAPISDMDevice *h = handle(c.port);
+    memcpy(h->DeviceChipProperty, record(c.port)->DeviceChipProperty, sizeof h->DeviceChipProperty);
+    ASSERT_EQ(ZDUAPI_GetMpiConfigTableParams(h, &rec), c.status) << c.port;
+    if (c.status) continue;
+    EXPECT_EQ(rec.PortPauseType, c.pause) << c.port;
+    EXPECT_EQ(rec.SANBandwidthPerc, c.share) << c.port;
+    EXPECT_EQ(rec.MaxFrameSize, 2500u) << c.port;
+    // Cached: an unreadable flash does not matter the second time.
+    failOnce(c.port == B0 ? 0 : 2, "SDGetOptionRomEx", SD_STATUS_WRITE_REFUSED);
+    MpiConfigTableParams again{};
+    EXPECT_EQ(ZDUAPI_GetMpiConfigTableParams(h, &again), 0u) << c.port;
+    EXPECT_EQ(memcmp(&again, &rec, sizeof rec), 0) << c.port;
+    // A new port copy reads the flash again.
+    h = handle(c.port);
+    memcpy(h->DeviceChipProperty, record(c.port)->DeviceChipProperty, sizeof h->DeviceChipProperty);
+    EXPECT_NE(ZDUAPI_GetMpiConfigTableParams(h, &again), 0u) << c.port;
+  }
+}
+
+TEST_F(MpiApi, SetKeepsParametersNotGiven) {
+  for (UserParamEntry &row : User_MpiParam_Entry) row.Value = -1;
+  User_MpiParam_Entry[6].Value = 100;  // SANBandwidthPerc
+  User_MpiParam_Entry[9].Value = 1;    // Willing
+  std::vector<uint8_t> before = region(B0);
+  ASSERT_EQ(SetCNADataCenterBridgingParameters(record(B0), 0), 0u);
+  std::vector<uint8_t> after = region(B0);
+  EXPECT_EQ(after[0x24] & 0x7F, 100);
+  EXPECT_EQ(after[0x21], before[0x21]);  // enable and pause as they were
+  EXPECT_EQ(after[0x22], before[0x22]);  // class of service as it was
+  EXPECT_TRUE(std::equal(before.begin() + 0x26, before.begin() + 0x2C, after.begin() + 0x26));
+  std::string copy = ReadFile(install_ + "/tmp/mpi_update.dat");
+  EXPECT_NE(copy.find("FCoE % Link BW [0-64h] = 64\r\n"), std::string::npos) << copy;
+  struct stat st;
+  ASSERT_EQ(stat((install_ + "/tmp/mpi_update.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Out of range: refused, the flash unchanged.
+  User_MpiParam_Entry[6].Value = 101;
+  EXPECT_EQ(SetCNADataCenterBridgingParameters(record(B0), 0), 474u);
+  EXPECT_EQ(region(B0), after);
+  for (UserParamEntry &row : User_MpiParam_Entry) row.Value = -1;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -324,22 +325,8 @@ uint32_t DcbxWalkStream(FILE *templateFile, int family, int update, uint8_t *buf
   if (!templateFile) return 1;
   if (!buffer || !record) return 115;
   Walker w{family, update != 0 && family == DCBX_FAMILY_EARLIEST, buffer, size, ssvid, ssdid, record};
-  std::string line;
-  char text[kMaxLine + 2];
-  bool any = false;
-  for (;;) {
-    int r = fwarea::ReadLine(templateFile, line, kMaxLine);
-    if (r == 0) break;
-    if (r == -3) return 2;
-    if (r < 0) return 15;
-    any = true;
-    memcpy(text, line.data(), line.size());
-    text[line.size()] = 0;
-    uint32_t st = w.Line(text);
-    if (st) return st;
-  }
-  if (!any) return 13;
-  return w.Finish();
+  uint32_t st = cnacfg::ForEachLine(templateFile, true, [&](char *text) { return w.Line(text); });
+  return st ? st : w.Finish();
 }
 
 uint32_t GetDataCenterBridgingParamsFromCNA(SDMDevice *device, const char *templatePath, uint8_t *buffer,

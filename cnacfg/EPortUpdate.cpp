@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/CnaCfgSupport.h"
 #include "cli/XmlFrame.h"
 #include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
@@ -21,19 +22,10 @@
 
 namespace {
 
-const size_t kMaxLine = 255;
 const uint32_t kEPortFailed = 1700;
 const uint32_t kRegions[] = {0x76, 0x85, 0xA7, 0xA8};
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
 
 std::string Model(const SDMDevice *d) { return hbacore::DisplayModel(d); }
 
@@ -268,21 +260,8 @@ uint32_t EPortCompileStream(FILE *file, int k9t, uint8_t *composite, uint32_t si
   if (!composite) return 115;
   uint32_t block = BlockOf(region);
   EPortCompile c{k9t != 0, composite, size, block, ssvid, ssdid};
-  std::string line;
-  char text[kMaxLine + 2];
-  bool any = false;
-  for (;;) {
-    int r = fwarea::ReadLine(file, line, kMaxLine);
-    if (r == 0) break;
-    if (r == -3) return 2;
-    if (r < 0) return 15;
-    any = true;
-    memcpy(text, line.data(), line.size());
-    text[line.size()] = 0;
-    uint32_t st = c.Line(text);
-    if (st) return st;
-  }
-  if (!any) return 13;
+  uint32_t st = cnacfg::ForEachLine(file, true, [&](char *text) { return c.Line(text); });
+  if (st) return st;
   uint32_t at = (block - 1) * EPORT_BLOCK_SIZE;
   if (at + EPORT_BLOCK_SIZE <= size) BlockChecksum(composite + at);
   return c.copying ? 0 : 35;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/CnaCfgSupport.h"
 #include "cli/XmlFrame.h"
 #include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
@@ -29,15 +30,8 @@ MpiCfgVersion *g_version = nullptr;
 const int32_t kMpiFamily = 15;
 const uint32_t kHeaderSize = 32;
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
+using cnacfg::ReadRegion;
 
 std::string Model(const SDMDevice *d) { return hbacore::DisplayModel(d); }
 
@@ -92,21 +86,6 @@ MpiCfgVersion *Record() {
   return g_version;
 }
 
-// The region's size and whole content in a new buffer (freed by the caller).
-uint32_t ReadRegion(SDMDevice *d, uint32_t region, uint8_t **out, uint32_t *size) {
-  *out = nullptr;
-  uint32_t st = GetOptionROMRegionSize(d, region, size);
-  if (st) return st;
-  uint8_t *buf = static_cast<uint8_t *>(CoreZMalloc(*size));
-  if (!buf) return 115;
-  st = getHBAOptionROMInfos(d, buf, *size, region);
-  if (st) {
-    CoreFree(buf);
-    return st;
-  }
-  *out = buf;
-  return 0;
-}
 
 int VersionKey(const MpiCfgVersionHalf &h) { return h.Major << 16 | h.Minor << 8 | h.SubMinor; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "cnacfg/CnaCfgSupport.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const size_t kMaxLine = 255;
 const int kMaxString = 512;
 
 uint32_t g_mpiDataType = 0;
@@ -123,18 +123,8 @@ struct Walk {
 };
 
 uint32_t RunWalk(FILE *f, Walk &w) {
-  std::string line;
-  char text[kMaxLine + 2];
-  for (;;) {
-    int r = fwarea::ReadLine(f, line, kMaxLine);
-    if (r == 0) break;
-    if (r == -3) return 2;
-    if (r < 0) return 15;  // over-long line or a NUL byte
-    memcpy(text, line.data(), line.size());
-    text[line.size()] = 0;
-    uint32_t st = w.Line(text);
-    if (st) return st;
-  }
+  uint32_t st = cnacfg::ForEachLine(f, false, [&](char *text) { return w.Line(text); });
+  if (st) return st;
   w.Finish();
   MpiRecomputeChecksums(w.buf, w.size);
   return w.signature ? 0 : 35;

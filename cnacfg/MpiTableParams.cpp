@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/CnaCfgSupport.h"
 #include "cli/UserParamTables.h"
 #include "cli/XmlFrame.h"
 #include "cnacfg/DcbxWalk.h"
@@ -31,15 +32,8 @@ namespace {
 const char kSwitchPreference[] = "node.cna.dcb.switch.enable";
 const uint32_t kDcbxBlockSize = 1024;
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
+using cnacfg::ReadRegion;
 
 void Message(uint32_t status, const std::string &text) {
   if (bXmlOutPut)
@@ -50,22 +44,6 @@ void Message(uint32_t status, const std::string &text) {
 
 std::string Model(const SDMDevice *d) { return hbacore::DisplayModel(d); }
 
-// The region's whole content in a new buffer (freed by the caller).
-uint32_t ReadRegion(SDMDevice *d, uint32_t region, uint8_t **out, uint32_t *size) {
-  *out = nullptr;
-  uint32_t st = GetOptionROMRegionSize(d, region, size);
-  if (st) return st;
-  uint8_t *buf = static_cast<uint8_t *>(CoreZMalloc(*size));
-  if (!buf) return 115;
-  st = getHBAOptionROMInfos(d, buf, *size, region);
-  if (st) {
-    fwarea::Debug("DCBX: region 0x%x of HBA %u unreadable (%u)", region, d->Instance, st);
-    CoreFree(buf);
-    return st;
-  }
-  *out = buf;
-  return 0;
-}
 
 // One parameter of the user table: its record field and its range.
 struct Parameter {
@@ -105,23 +83,36 @@ void KeepUpdateCopy(const uint8_t *buf, uint32_t size, const char *templatePath,
   fwarea::Debug("UpdateMpiConfigTableParamsOfHBA: copy of the new table in %s (%u)", path, w);
 }
 
+// The earliest family's region 0x41 and its template: 0 with the buffer
+// (CoreFree by the caller), else the refusal with nothing to free.
+uint32_t OpenEarliestTable(SDMDevice *device, const MpiConfigTableParams *record, uint8_t **buf, uint32_t *size,
+                           char *tmpl) {
+  if (!device) return 8;
+  if (!record) return 115;
+  if (!isAdapterSupported(device, nullptr)) return 7;
+  if (CoreGetVCXType(device) != 15) return 121;
+  uint32_t st = ReadRegion(device, MPI_CFG_REGION, buf, size);
+  if (st) return st;
+  st = FindMpiTemplateDir(tmpl, 0, 0, 15);
+  if (st) {
+    CoreFree(*buf);
+    *buf = nullptr;
+  }
+  return st;
+}
+
 }  // namespace
 
 extern "C" {
 
 uint32_t GetMpiDataFromHBA(SDMDevice *device, MpiConfigTableParams *record, uint32_t) {
   int override = PADMPreferenceGetKeyValue(kSwitchPreference, 0);
-  if (!device) return 8;
-  if (!record) return 115;
-  if (!isAdapterSupported(device, nullptr)) return 7;
-  if (CoreGetVCXType(device) != 15) return 121;
   uint8_t *buf = nullptr;
   uint32_t size = 0;
-  uint32_t st = ReadRegion(device, MPI_CFG_REGION, &buf, &size);
-  if (st) return st;
   char tmpl[256];
-  st = FindMpiTemplateDir(tmpl, 0, 0, 15);
-  if (!st) st = GetDataCenterBridgingParamsFromCNA(device, tmpl, buf, size, record);
+  uint32_t st = OpenEarliestTable(device, record, &buf, &size, tmpl);
+  if (st) return st;
+  st = GetDataCenterBridgingParamsFromCNA(device, tmpl, buf, size, record);
   if (override) {
     record->DCBXEnable = 1;
     record->Willing = 1;
@@ -224,17 +215,12 @@ uint32_t UpdateUserDataCenterBridgingParams(SDMDevice *device, MpiConfigTablePar
 }
 
 uint32_t UpdateMpiConfigTableParamsOfHBA(SDMDevice *device, MpiConfigTableParams *record) {
-  if (!device) return 8;
-  if (!record) return 115;
-  if (!isAdapterSupported(device, nullptr)) return 7;
-  if (CoreGetVCXType(device) != 15) return 121;
   uint8_t *buf = nullptr;
   uint32_t size = 0;
-  uint32_t st = ReadRegion(device, MPI_CFG_REGION, &buf, &size);
-  if (st) return st;
   char tmpl[256];
-  st = FindMpiTemplateDir(tmpl, 0, 0, 15);
-  if (!st) st = UpdateDataCenterBridgingParamsFromCNA(device, tmpl, buf, size, record);
+  uint32_t st = OpenEarliestTable(device, record, &buf, &size, tmpl);
+  if (st) return st;
+  st = UpdateDataCenterBridgingParamsFromCNA(device, tmpl, buf, size, record);
   if (!st) {
     uint16_t ssvid = 0, ssdid = 0;
     MpiAdapterSubsystemIds(device, &ssvid, &ssdid);

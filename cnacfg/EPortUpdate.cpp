@@ -186,8 +186,8 @@ const char *OutcomeText(uint32_t st) {
 uint32_t PortCommand(SDMDevice *device, const char *path, uint32_t type, uint32_t familyType,
                      bool (*inFamily)(int32_t), uint32_t (*check)(SDMDevice *, const char *, uint8_t *, uint32_t)) {
   if (!device) {
-    Show(kEPortFailed, "Adapter not found!", false);
-    return kEPortFailed;
+    Show(8, "Adapter not found!", false);
+    return 8;
   }
   if (isVirtualPortHBA(device) || type != familyType || !inFamily(CoreGetVCXType(device))) return kEPortFailed;
   uint8_t *composite = static_cast<uint8_t *>(CoreZMalloc(EPORT_COMPOSITE_SIZE));

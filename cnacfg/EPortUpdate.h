@@ -32,6 +32,7 @@ uint32_t UpdateOrviaAdapterEPortsConfig(SDMDevice *device, const char *path, uin
 uint32_t UpdateTamraAdapterEPortsConfig(SDMDevice *device, const char *path, uint8_t *composite, uint32_t region);
 
 // All four regions are attempted; the first failing one decides the outcome.
+// 8 without a device; 1700 a virtual port, another type or family.
 uint32_t ZMFGUpdateEportParamsFromFileToOrviaHBAPort(SDMDevice *device, const char *path, uint32_t type);
 uint32_t ZMFGUpdateEportParamsFromFileToTamraHBAPort(SDMDevice *device, const char *path, uint32_t type);
 uint32_t ZMFGUpdateEportParamsFromFileToAllOrviaHBAs(const char *path, uint32_t type, uint32_t ssid);

@@ -167,7 +167,7 @@ TEST_F(EPortHost, RefusedPortsAndRegions) {
   EXPECT_EQ(ZMFGUpdateEportParamsFromFileToTamraHBAPort(record(0), path.c_str(), 6), 1700u);  // wrong family
   EXPECT_EQ(ZMFGUpdateEportParamsFromFileToOrviaHBAPort(record(0), bad.c_str(), 3), 11u);
   EXPECT_EQ(regionOf(0, 0x76), before);
-  EXPECT_EQ(ZMFGUpdateEportParamsFromFileToOrviaHBAPort(nullptr, path.c_str(), 3), 1700u);
+  EXPECT_EQ(ZMFGUpdateEportParamsFromFileToOrviaHBAPort(nullptr, path.c_str(), 3), 8u);
   // A region larger than its block fails the command.
   EXPECT_EQ(ZMFGUpdateEportParamsFromFileToOrviaHBAPort(record(1), path.c_str(), 3), 1700u);
   EXPECT_EQ(ZMFGUpdateEportParamsFromFileToTamraHBAPort(record(2), path.c_str(), 6), 0u);

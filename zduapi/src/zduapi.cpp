@@ -4,6 +4,7 @@
 // queries of the API.
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "cli/EngineServices.h"
 #include "core/CoreInit.h"
@@ -606,6 +607,29 @@ ZDUAPI_STATUS ZDUAPI_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownSta
 ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out) {
   return hbacore::facade("ZDUAPI_GetFlashComponentVersion", "FC_GetFlashComponentVersion",
                          FC_GetFlashComponentVersion, port, out);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// MPI configuration of converged ports
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterMpiCfgFromDatFile");
+  if (!file || access(file, F_OK) != 0) return 3;
+  return FC_UpdateAdapterMpiCfgFromDatFile(port, file);
+}
+
+ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file) {
+  return hbacore::facade("ZDUAPI_SaveAdapterMpiCfgToDatFile", "FC_SaveAdapterMpiCfgToDatFile",
+                         FC_SaveAdapterMpiCfgToDatFile, port, file);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out) {
+  return hbacore::facade("ZDUAPI_GetMpiConfigTableParams", "FC_GetMpiConfigTableParams", FC_GetMpiConfigTableParams,
+                         port, out);
 }
 
 }  // extern "C"

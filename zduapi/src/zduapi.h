@@ -46,10 +46,7 @@ enum : uint32_t {
 // ---------------------------------------------------------------------------
 
 // Cached MPI configuration of a converged port; copied whole, never read here.
-struct MpiConfigTableParams {
-  uint8_t Data[112];
-};
-static_assert(sizeof(MpiConfigTableParams) == 112, "MPI configuration record");
+#include "cnacfg/MpiConfigTable.h"
 
 // A LUN copy: the device database's LUN record up to NvmeLunRevision.
 struct ZDUAPILun {
@@ -766,4 +763,24 @@ ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus 
 // record untouched).
 ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
 ZDUAPI_STATUS FC_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// MPI configuration of converged ports
+// ---------------------------------------------------------------------------
+extern "C" {
+// Updates the port's MPI configuration region from a data file: 0; 201
+// written, taking effect after a reboot; 3 no such file; 15 no such port;
+// else the translated refusal (nothing is written after a refusal).
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file);
+// Saves the port's MPI configuration region as a data file: 0; 18 no such
+// port or an unlisted failure; else the translated refusal.
+ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file);
+// The port's DCBX/ETS settings, read once per port copy and then cached: 0;
+// 36 not a converged port of a family that has them; 8 no such port; else
+// the read's status.
+ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
+ZDUAPI_STATUS FC_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
 }  // extern "C"

@@ -100,6 +100,9 @@ const KeySpec kPortKeys[] = {
   {"parent",              ValueKind::Number,    255,    nullptr, false},
   {"vp_id",               ValueKind::Number,    125,    nullptr, false},
   {"vsan",                ValueKind::Number,    0xFFFF, nullptr, false},
+  // Virtual SANs of a physical port: their ids and how many it can hold.
+  {"vsans",               ValueKind::NumberList, 127,   nullptr, false},
+  {"max_vsans",           ValueKind::Number,    126,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -183,6 +186,8 @@ const char *const kFaultableCalls[] = {
   // Flash offsets and update sessions.
   "SDGetOptionRomOffset", "SDStartFlashUpdate", "SDEndFlashUpdate", "SDSendFlashUpdateFWAttributes",
   "SDOnlineActivateFlashUpdate",
+  // Virtual SANs.
+  "SDVsanCreate", "SDVsanDelete", "SDVsanBind", "SDVsanUnbind", "SDVsanGetinfo",
   nullptr,
 };
 

@@ -59,6 +59,14 @@ int Bind(UserVSANEntry &entry, const int32_t *vportIds) {
   return status;
 }
 
+void FreeChain(UserVSANEntry *&head) {
+  while (head) {
+    UserVSANEntry *n = head->next;
+    CoreFree(head);
+    head = n;
+  }
+}
+
 int Unbind(UserVSANEntry &entry, const int32_t *vportIds) {
   if (!vportIds) return kNotBound;
   for (int i = 0; i < kSlots; ++i) {
@@ -90,12 +98,8 @@ int DoesVSANExist(int32_t id) {
 }
 
 void FreeParsingvSANList(void) {
-  UserVSANEntry *e = g_ParsingVSANList;
-  while (e) {
-    UserVSANEntry *n = e->next;
-    CoreFree(e);
-    e = n;
-  }
+  UserVSANEntry *head = g_ParsingVSANList;
+  user_vsans::FreeChain(head);
   g_ParsingVSANList = nullptr;
 }
 

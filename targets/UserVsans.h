@@ -18,6 +18,8 @@ constexpr int kSlots = 126;
 int Bind(UserVSANEntry &entry, const int32_t *vportIds);
 // Unbinds the first listed id: 0, or 289 when it was not bound.
 int Unbind(UserVSANEntry &entry, const int32_t *vportIds);
+// Frees every node of a list and clears its head.
+void FreeChain(UserVSANEntry *&head);
 }  // namespace user_vsans
 
 extern "C" {

@@ -410,14 +410,6 @@ void CreateUservSANs(void) {
   PADMLogMessage(CORE_MSG_DEBUG, "Total vSANs created: %d", created);
 }
 
-void FreeUservSANList(void) {
-  UserVSANEntry *e = g_userVSANList;
-  while (e) {
-    UserVSANEntry *n = e->next;
-    CoreFree(e);
-    e = n;
-  }
-  g_userVSANList = nullptr;
-}
+void FreeUservSANList(void) { user_vsans::FreeChain(g_userVSANList); }
 
 }  // extern "C"

@@ -20,4 +20,15 @@ extern UserFeatureEntry User_Feature_Entry[5];
 
 // Marks every row as not set; returns the table.
 UserFeatureEntry *InitializeFeatureTable(void);
+// The row whose name or alias equals name (any case), -1 when none.
+int ValidateFeatureName(const char *name);
+// 0 when the row takes the value, else -1; an accepted bind value sets
+// bNewDrvBindOpt.
+int ValidateFeatureValue(uint32_t index, uint32_t value);
+// Stores the value in the named row and clears the features it excludes.
+void AddUserFeatureConfig(const char *name, uint32_t value);
+// 100 when two set values conflict, else 0.
+int CheckUserFeatureConfigData(void);
+int RetrieveSpecificUserFeatureConfigData(const char *name);
+void PrintUserFeatureConfigData(void);
 }

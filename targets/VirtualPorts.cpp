@@ -14,6 +14,7 @@
 #include "core/PortIdentity.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/QoSValidate.h"
+#include "targets/UserVsans.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
@@ -371,7 +372,7 @@ float PercentageToSpeed(int16_t percentage, uint32_t linkSpeed) {
 
 UserVSANEntry *GetUserVSANList(void) { return g_userVSANList; }
 
-int AddUserVSANParameters(int32_t vsanId, int32_t qos, const int32_t *, uint32_t userCmd) {
+int AddUserVSANParameters(int32_t vsanId, int32_t qos, const int32_t *vportIds, uint32_t userCmd) {
   if (qos > 7 || vsanId > 127) return -1;
   UserVSANEntry *last = nullptr;
   for (UserVSANEntry *e = g_userVSANList; e; e = e->next) {
@@ -381,7 +382,9 @@ int AddUserVSANParameters(int32_t vsanId, int32_t qos, const int32_t *, uint32_t
         e->Qos = qos;
         return 0;
       }
-      return 288;  // binding through the user list is the engine's
+      if (userCmd == 4) return user_vsans::Bind(*e, vportIds);
+      if (userCmd == 5) return user_vsans::Unbind(*e, vportIds);
+      return 288;
     }
     last = e;
   }
@@ -389,6 +392,7 @@ int AddUserVSANParameters(int32_t vsanId, int32_t qos, const int32_t *, uint32_t
   if (!n) return 115;
   n->VsanId = vsanId;
   n->Qos = qos;
+  for (int32_t &slot : n->BoundVportIds) slot = -1;
   if (last)
     last->next = n;
   else
@@ -406,14 +410,6 @@ void CreateUservSANs(void) {
   PADMLogMessage(CORE_MSG_DEBUG, "Total vSANs created: %d", created);
 }
 
-void FreeUservSANList(void) {
-  UserVSANEntry *e = g_userVSANList;
-  while (e) {
-    UserVSANEntry *n = e->next;
-    CoreFree(e);
-    e = n;
-  }
-  g_userVSANList = nullptr;
-}
+void FreeUservSANList(void) { user_vsans::FreeChain(g_userVSANList); }
 
 }  // extern "C"

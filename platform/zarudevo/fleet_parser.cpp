@@ -110,6 +110,9 @@ const KeySpec kPortKeys[] = {
   {"mpi_version",         ValueKind::Text,      11,     nullptr, true},
   {"pcie_link_cap",       ValueKind::Number,    0xFFFF, nullptr, true},
   {"pcie_link_stat",      ValueKind::Number,    0xFFFF, nullptr, true},
+  // Virtual SANs of a physical port: their ids and how many it can hold.
+  {"vsans",               ValueKind::NumberList, 127,   nullptr, false},
+  {"max_vsans",           ValueKind::Number,    126,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -199,6 +202,8 @@ const char *const kFaultableCalls[] = {
   "SDRunDiagLoopbackEx", "SDDiagIO", "WriteBuffer", "ReadBuffer",
   // Board temperature.
   "SDGetBoardTemp",
+  // Virtual SANs.
+  "SDVsanCreate", "SDVsanDelete", "SDVsanBind", "SDVsanUnbind", "SDVsanGetinfo",
   nullptr,
 };
 

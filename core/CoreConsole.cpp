@@ -54,7 +54,7 @@ void pafxPrint(const char *text) {
 }
 
 void CoreSetPrintSink(CorePrintSink sink) { gPrintSink = sink; }
-void pafxDiagnosticsPrint(const char *) {}
+void pafxDiagnosticsPrint(const char *text) { pafxPrint(text); }
 int ZD_Unicode_DBGPrint(const char *, ...) { return 0; }
 
 int ZD_Unicode_StdPrint(const char *format, ...) {

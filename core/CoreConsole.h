@@ -12,6 +12,7 @@ extern "C" {
 void pafxPrint(const char *text);
 typedef void (*CorePrintSink)(const char *line);
 void CoreSetPrintSink(CorePrintSink sink);
+// The result lines of the diagnostics: the same sink.
 void pafxDiagnosticsPrint(const char *text);
 int ZD_Unicode_DBGPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int ZD_Unicode_StdPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));

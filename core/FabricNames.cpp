@@ -78,6 +78,35 @@ bool InMaintenance(SDMDevice *d, const char *who) {
   return true;
 }
 
+// The interconnect element list (GIEL, retried with the older command code
+// when the first is not accepted): 0 with *rsp holding the response and
+// *count its entries (-1 rejected), -1 when no exchange completed, else the
+// library's status. The caller frees *rsp.
+int QueryElementList(SDMDevice *device, const char *who, uint8_t **rsp, int32_t *count) {
+  *rsp = static_cast<uint8_t *>(CoreZMalloc(kCtGielResponseSize));
+  if (!*rsp) return -1;
+  uint8_t req[kCtGielRequestSize];
+  CoreCtBuildGiel(req, kCtCmdGiel);
+  uint32_t st = SendCt(device, req, sizeof req, *rsp, kCtGielResponseSize);
+  LogPassThru(who, st);
+  if (st == kCtNotAccepted) {
+    // Older fabric configuration servers know the list only by 0x0100.
+    CoreCtBuildGiel(req, kCtCmdGielRetry);
+    memset(*rsp, 0, kCtGielResponseSize);
+    st = SendCt(device, req, sizeof req, *rsp, kCtGielResponseSize);
+    LogPassThru(who, st);
+    if (st != 0) return -1;
+  }
+  if (st != 0) return static_cast<int>(st);
+  *count = CoreCtDecodeGielCount(*rsp, kCtGielResponseSize);
+  if (*count < 0) {
+    LogReject(who, *rsp, kCtGielResponseSize);
+  } else if (Be32(*rsp + 16) > static_cast<uint32_t>(*count)) {
+    CoreLogMessage(kLogDebug, "%s: %u elements reported, %d fit the response", who, Be32(*rsp + 16), *count);
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -163,36 +192,13 @@ int CoreGetPrincipalFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size) {
     CoreLogMessage(kLogDebug, "CoreGetPrincipalFabricWWN: Invalid parameter");
     return -1;
   }
-  uint8_t *rsp = static_cast<uint8_t *>(CoreZMalloc(kCtGielResponseSize));
-  if (!rsp) return -1;
-  uint8_t req[kCtGielRequestSize];
-  CoreCtBuildGiel(req, kCtCmdGiel);
-  uint32_t st = SendCt(device, req, sizeof req, rsp, kCtGielResponseSize);
-  LogPassThru("CoreGetPrincipalFabricWWN", st);
-  if (st == kCtNotAccepted) {
-    // Older fabric configuration servers know the list only by 0x0100.
-    CoreCtBuildGiel(req, kCtCmdGielRetry);
-    memset(rsp, 0, kCtGielResponseSize);
-    st = SendCt(device, req, sizeof req, rsp, kCtGielResponseSize);
-    LogPassThru("CoreGetPrincipalFabricWWN", st);
-    if (st != 0) {
-      CoreFree(rsp);
-      return -1;
-    }
-  }
-  if (st != 0) {
+  uint8_t *rsp = nullptr;
+  int32_t count = 0;
+  int rc = QueryElementList(device, "CoreGetPrincipalFabricWWN", &rsp, &count);
+  if (rc != 0 || count < 0) {
     CoreFree(rsp);
-    return static_cast<int>(st);
+    return rc;
   }
-  int32_t count = CoreCtDecodeGielCount(rsp, kCtGielResponseSize);
-  if (count < 0) {
-    LogReject("CoreGetPrincipalFabricWWN", rsp, kCtGielResponseSize);
-    CoreFree(rsp);
-    return 0;
-  }
-  if (Be32(rsp + 16) > static_cast<uint32_t>(count))
-    CoreLogMessage(kLogDebug, "CoreGetPrincipalFabricWWN: %u elements reported, %d fit the response", Be32(rsp + 16),
-                   count);
   if (count == 0) {
     memset(out, 0, kNameSize);
     CoreFree(rsp);
@@ -223,6 +229,34 @@ int CoreGetPrincipalFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size) {
   const uint8_t *n = out;
   CoreLogMessage(kLogDebug, "CoreGetPrincipalFabricWWN: Principal Fabric WWN = %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x",
                  n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+  CoreFree(rsp);
+  return 0;
+}
+
+int CoreGetAttachedSwitchFabricWWN(SDMDevice *device, uint8_t *out, uint32_t) {
+  if (!device) return -1;
+  if (InMaintenance(device, "CoreGetAttachedSwitchFabricWWN")) return -24;
+  if (!out) return -1;
+  uint8_t *rsp = nullptr;
+  int32_t count = 0;
+  int rc = QueryElementList(device, "CoreGetAttachedSwitchFabricWWN", &rsp, &count);
+  if (rc != 0 || count <= 0) {
+    CoreFree(rsp);
+    return rc;
+  }
+  auto *entries = reinterpret_cast<CoreInterconnectElementEntry *>(rsp + kCtGielEntriesOffset);
+  qsort(entries, static_cast<size_t>(count), sizeof *entries, CoreCompareIEPortName);
+  // The attached switch is the element whose domain id is the first byte of
+  // the port's own id; a failed look-up leaves the previous domain in place.
+  const uint8_t ownDomain = sdm::PortId(device)[0];
+  uint8_t kept[kNameSize] = {0}, domain = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    CoreGetSwitchDomainID(device, entries[i].Name, &domain);
+    if (domain == ownDomain) memcpy(kept, entries[i].Name, kNameSize);
+  }
+  memcpy(out, kept, kNameSize);
+  CoreLogMessage(kLogDebug, "CoreGetAttachedSwitchFabricWWN: Switch WWN = %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x",
+                 kept[0], kept[1], kept[2], kept[3], kept[4], kept[5], kept[6], kept[7]);
   CoreFree(rsp);
   return 0;
 }

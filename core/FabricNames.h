@@ -86,6 +86,12 @@ int CoreGetSwitchDomainID(SDMDevice *device, const uint8_t *elementName, uint8_t
 // status (0 when the exchange completed; on a reject out is unchanged).
 int CoreGetPrincipalFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size);
 
+// The WWN of the switch the port is attached to (the element whose domain id
+// is the port's own domain; 8 zero bytes when none is): 0, -1 (no device,
+// no memory, failed retry), -24 (maintenance mode) or the library's status.
+// A rejected list or one without elements writes nothing.
+int CoreGetAttachedSwitchFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size);
+
 // Name of the fabric port the port is attached to (GFPN_ID of its own port
 // id) into out[8]. -24 in maintenance mode; -1 for a NULL device, a missing
 // or short buffer, no memory or a failed pass-through; 0 when the exchange

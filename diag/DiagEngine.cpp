@@ -84,6 +84,16 @@ const char *DriverVersion(const SDMDevice *d) {
   return reinterpret_cast<const HbaDeviceDriverProperty *>(d->DeviceDriverProperty)->DriverVersion;
 }
 
+// The first eight bytes written and read back of a miscompared target.
+void PrintMiscompareData(const RWBufferTestResult *r) {
+  const uint8_t *s = r->SentData, *v = r->ReceivedData;
+  pafxDiagnosticsPrint(Format("          Expected Data: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\n          Received "
+                              "Data: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\n",
+                              s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                              v[7])
+                           .c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -154,8 +164,9 @@ void PrintDiagnosticsLoopBackResult(const DiagTable *request, const LoopbackTest
 }
 
 void PrintDiagnosticsReadWriteBufferResult(SDMDevice *port, const RWBufferTestResult *list, const DiagTable *request,
-                                           int) {
+                                           int kind) {
   if (!port || !list || !request) return;
+  PrintCurrDiagnosticsParams(port, const_cast<DiagTable *>(request), kind);
   pafxDiagnosticsPrint(std::string(80, '-').c_str());
   pafxDiagnosticsPrint("Port/Loop ID  Data Miscompare  Link Failure  Sync Loss  Signal Loss  Invalid CRC  Diagnostics Status");
   pafxDiagnosticsPrint(std::string(80, '-').c_str());
@@ -167,18 +178,60 @@ void PrintDiagnosticsReadWriteBufferResult(SDMDevice *port, const RWBufferTestRe
                                 r->MiscompareCount, r->LinkFailureCount, r->SyncLossCount, r->SignalLossCount,
                                 r->InvalidCrcCount, text)
                              .c_str());
-    if (r->Status == -7) {
-      const uint8_t *s = r->SentData, *v = r->ReceivedData;
-      pafxDiagnosticsPrint(Format("          Expected Data: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\n          Received "
-                                  "Data: %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x\n",
-                                  s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], v[0], v[1], v[2], v[3], v[4], v[5],
-                                  v[6], v[7])
-                               .c_str());
-    }
+    if (r->Status == -7) PrintMiscompareData(r);
     PADMLogMessage(CORE_MSG_DEBUG, "%s", r->Message);
     if (OneOf(r->Status, {-1, -7, -11, -12, -13, -14, -16})) ++g_iDiagTotalErrors;
   }
   g_iDiagResult = g_iDiagTotalErrors > 0 ? 42 : 0;
+}
+
+// The loopback result table's headings; the second form has a narrower
+// CRC column and an Active column.
+void PrintLoopbackHeading(const char *columns, const char *underline) {
+  pafxPrint(std::string(34, '-').c_str());
+  pafxPrint("Diagnostics - Loopback Test Result");
+  pafxPrint(std::string(34, '-').c_str());
+  pafxPrint("Press <Enter> to abort");
+  pafxPrint(std::string(45, '-').c_str());
+  pafxPrint(columns);
+  pafxPrint(underline);
+}
+
+void PrintDiagnosticsLoopbackHeader(void) {
+  PrintLoopbackHeading("HBA Test Data Pattern          Status    CRC       Disparity FrameLength",
+                       "--- -----------------          ------    ---       --------- -----------");
+}
+
+void PrintWindowsDiagnosticsLoopbackHeader(void) {
+  PrintLoopbackHeading("HBA Test Data Pattern          Status    CRC   Disparity FrameLength Active",
+                       "--- -----------------          ------    ---   --------- ----------- ------");
+}
+
+void PrintDiagnosticsReadWriteBufferResult2(SDMDevice *port, const RWBufferTestResult *list, const DiagTable *request) {
+  if (!port || !list || !request) return;
+  const uint8_t *p = request->DataPattern;
+  const unsigned pass = static_cast<unsigned>(g_TotalRun - 1);
+  const bool pointToPoint = port->DevicePortProperty[13] == 1;
+  for (const RWBufferTestResult *r = list; r; r = r->pNext) {
+    std::string line;
+    if (r->ResultCode == 0)
+      line = Format("%7d %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x  %s\r", g_TotalRun - 1, p[0], p[1], p[2], p[3], p[4],
+                    p[5], p[6], p[7], r->StatusText);
+    else if (pointToPoint)
+      line = Format("\n%7u %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x  %s (PID=%02x:%02x:%02x)\n", pass, p[0], p[1], p[2],
+                    p[3], p[4], p[5], p[6], p[7], r->StatusText, r->PortId[0], r->PortId[1], r->PortId[2]);
+    else
+      line = Format("\n%7u %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x  %s (LID=0x%02x)\n", pass, p[0], p[1], p[2], p[3],
+                    p[4], p[5], p[6], p[7], r->StatusText, r->TargetId);
+    pafxDiagnosticsPrint(line.c_str());
+    if (r->Status == -7) PrintMiscompareData(r);
+  }
+}
+
+void PrintDiagnosticsReadWriteBufferHeader(void) {
+  pafxPrint("*****************************");
+  pafxPrint("* Press <Enter> key to Stop *");
+  pafxPrint("*****************************");
 }
 
 int StartAdapterDiagnosticsLoopbackTest(SDMDevice *port) {
@@ -225,6 +278,10 @@ int StartAdapterDiagnosticsLoopbackTest(SDMDevice *port) {
       table->PortTopology = 3;
       PADMLogMessage(CORE_MSG_DEBUG, "StartAdapterDiagnosticsLoopbackTest: Unknown Connection!");
       break;
+  }
+  if (!bXmlOutPut) {
+    PrintDiagnosticsDataParams(port, table, kDiagModeLoopback);
+    PrintDiagnosticsLoopbackHeader();
   }
   start = time(nullptr);
   LoopbackTestResult kept;

@@ -31,10 +31,17 @@ int RunDiagnosticsRwBufferTest(SDMDevice *port);
 // The loops on the library's worker thread with the terminal restored after.
 int CreateLoopbackThreadTest(SDMDevice *port);
 int CreateReadWriteBufferThreadTest(SDMDevice *port);
+// The loopback result table's headings (the second with an Active column).
+void PrintDiagnosticsLoopbackHeader(void);
+void PrintWindowsDiagnosticsLoopbackHeader(void);
 void PrintDiagnosticsLoopBackResult(const DiagTable *request, const LoopbackTestResult *result);
 // The result table; failed targets add to g_iDiagTotalErrors, which sets
 // g_iDiagResult (42 or 0).
 void PrintDiagnosticsReadWriteBufferResult(SDMDevice *port, const RWBufferTestResult *list, const DiagTable *request,
                                            int kind);
+// The older one-line-per-target form of the result (failed targets keep
+// their line, passed ones are overwritten), and the stop banner.
+void PrintDiagnosticsReadWriteBufferResult2(SDMDevice *port, const RWBufferTestResult *list, const DiagTable *request);
+void PrintDiagnosticsReadWriteBufferHeader(void);
 
 }  // extern "C"

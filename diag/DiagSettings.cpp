@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <string>
 
 #include "cli/EngineServices.h"
+#include "cli/HbaHeader.h"
 #include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/FabricNames.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 
@@ -42,6 +47,76 @@ bool OneOf(uint32_t v, std::initializer_list<uint32_t> list) {
 int CountCheck(uint32_t v, uint32_t max, char *message, size_t size, const char *menuText, const char *text) {
   return v <= max ? 0 : Refuse(message, size, kInvalidValue, bMenu ? menuText : text);
 }
+
+// One aligned settings line: the label padded to 25 characters, a colon
+// and the value.
+void SettingLine(const char *label, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void SettingLine(const char *label, const char *format, ...) {
+  char value[128];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(value, sizeof value, format, ap);
+  va_end(ap);
+  char line[192];
+  snprintf(line, sizeof line, "%-25s: %s", label, value);
+  pafxPrint(line);
+}
+
+const char *TestName(int kind) {
+  switch (kind) {
+    case kDiagModeLoopback: return "Loopback";
+    case kDiagModeRwBuffer: return "R/W Buffer";
+    case kDiagModeFcPing: return "FC Ping";
+    case kDiagModeCtPing: return "CT Ping";
+    case kDiagModeCtTraceRoute: return "CT Fabric Trace Route";
+    case kDiagModeElsEcho: return "ELS Echo Ping";
+    default: return "Unknown";
+  }
+}
+
+const char *LoopbackTypeName(uint32_t type) {
+  static const char *const kNames[] = {"10 Bit Internal", "1 Bit Serial Internal", "External",
+                                       "ELS Echo",        "Internal",              "Maximum I/O"};
+  return type < 6 ? kNames[type] : "Unknown";
+}
+
+// The settings lines shared by both settings displays.
+void PrintSettingsLines(SDMDevice *port, DiagTable *table, int kind) {
+  const bool loopback = kind == kDiagModeLoopback;
+  const bool echo = kind == kDiagModeElsEcho;
+  SettingLine("Diagnostics Test", "%s", TestName(kind));
+  if (echo) {
+    uint8_t *n = table->EchoDestinationName;
+    static const uint8_t kZero[8] = {0};
+    if (memcmp(n, kZero, 8) == 0) CoreGetAttachedSwitchFabricWWN(port, n, 8);
+    SettingLine("Destination WWN", "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", n[0], n[1], n[2], n[3], n[4], n[5], n[6],
+                n[7]);
+  }
+  const uint8_t *p = table->DataPattern;
+  switch (table->DataPatternKind) {
+    case 0: SettingLine("Data Pattern", "Random (RPAT)"); break;
+    case 1: SettingLine("Data Pattern", "CRPAT (192B)"); break;
+    case 2: SettingLine("Data Pattern", "CJTPAT (228B)"); break;
+    case 3: SettingLine("Data Pattern", "CSPAT (2048B)"); break;
+    default:
+      SettingLine(table->DataPatternKind == 4 ? "Data Pattern (Custom)" : "Data Pattern",
+                  "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+      break;
+  }
+  SettingLine("Data Size (Bytes)", "%d", table->DataSize);
+  const char *countLabel = echo ? "Number of Echo Requests" : loopback ? "Number of tests (1-65535)" : "Number of tests (1-10000)";
+  if (table->Continuous)
+    SettingLine(countLabel, "Continuous");
+  else
+    SettingLine(countLabel, "%d", table->TestCount);
+  SettingLine(loopback ? "Test Increment(1-65535)" : "Test Increment(1-10000)", "%d", table->TestIncrement);
+  static const char *const kOnError[] = {"Ignore", "Stop", "Loop"};
+  SettingLine("Abort on Error", "%s", table->OnError < 3 ? kOnError[table->OnError] : "Unknown");
+  SettingLine("Test Continuous", "%s", table->Continuous ? "ON" : "OFF");
+  if (loopback) SettingLine("Loopback Type", "%s", LoopbackTypeName(table->LoopbackType));
+}
+
+void DashLine(size_t n) { pafxPrint(std::string(n, '-').c_str()); }
 
 void SeedFromClock() { srand(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(getpid())); }
 
@@ -262,6 +337,25 @@ void CopyUserDiagnosticsDataToDiagTable(SDMDevice *port, DiagTable *table, uint3
   PADMLogMessage(CORE_MSG_DEBUG, "CopyUserDiagnosticsDataToDiagTable: Loopback type=%d", table->LoopbackType);
   if (table->TestCount == 0) table->Continuous = 1;
   PADMLogMessage(CORE_MSG_DEBUG, "End Updating Diagnostics Parameters ***");
+}
+
+void PrintDiagnosticsDataParams(SDMDevice *port, DiagTable *table, int kind) {
+  if (!table) return;
+  PrintHBAHeader(port);
+  DashLine(20);
+  pafxPrint("Diagnostics Settings");
+  DashLine(20);
+  PrintSettingsLines(port, table, kind);
+}
+
+void PrintCurrDiagnosticsParams(SDMDevice *port, DiagTable *table, int kind) {
+  if (!table) return;
+  DashLine(51);
+  pafxPrint("Diagnostics Test Configuration");
+  DashLine(51);
+  PrintSettingsLines(port, table, kind);
+  SettingLine("Number of Pass", "%d", g_TotalRun + 1);
+  DashLine(80);
 }
 
 }  // extern "C"

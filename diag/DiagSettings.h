@@ -73,5 +73,9 @@ int GenerateIndex(void);
 // Kind 0 loopback, 1 read/write buffer, 2 ping and the other engine tests.
 void CopyUserDiagnosticsDataToDiagTable(SDMDevice *port, DiagTable *table, uint32_t kind);
 void PrintUserDiagnosticsData(void);
+// The settings of a request for the test kind (a DiagnosticsSettingsMode):
+// under the port's header, or as the configuration of the current pass.
+void PrintDiagnosticsDataParams(SDMDevice *port, DiagTable *table, int kind);
+void PrintCurrDiagnosticsParams(SDMDevice *port, DiagTable *table, int kind);
 
 }  // extern "C"

@@ -152,6 +152,19 @@ class FabricQueries : public ::testing::Test {
     return d;
   }
   static fabfake::Port &Fabric(size_t i) { return fabfake::ports()[i]; }
+  // Elements N(1, 0x10 + i) of the first port's fabric with these domain ids
+  // (-1: its domain look-up is not accepted), listed in reverse name order
+  // so that the queries must sort them first.
+  static void AddElements(const std::vector<int> &domains) {
+    for (size_t i = domains.size(); i-- > 0;) {
+      fabfake::Switch s;
+      Name n = N(0x01, static_cast<uint8_t>(0x10 + i));
+      std::memcpy(s.name, n.data(), 8);
+      s.domain = static_cast<uint8_t>(domains[i] < 0 ? 0 : domains[i]);
+      if (domains[i] < 0) s.gdidStatus = kCtNotAccepted;
+      Fabric(0).switches.push_back(s);
+    }
+  }
   static std::vector<uint16_t> Commands() {
     std::vector<uint16_t> c;
     for (const auto &s : fabfake::sent()) c.push_back(s.command());
@@ -178,15 +191,7 @@ TEST_F(FabricQueries, PrincipalIsTheLowestDomainFirstInNameOrder) {
     fabfake::reset();
     RemoveAllDevicesFromDeviceList();
     SDMDevice *d = Device(7);
-    // Listed in reverse name order: the query sorts them first.
-    for (size_t i = c.domains.size(); i-- > 0;) {
-      fabfake::Switch s;
-      Name n = N(0x01, static_cast<uint8_t>(0x10 + i));
-      std::memcpy(s.name, n.data(), 8);
-      s.domain = static_cast<uint8_t>(c.domains[i] < 0 ? 0 : c.domains[i]);
-      if (c.domains[i] < 0) s.gdidStatus = kCtNotAccepted;
-      Fabric(0).switches.push_back(s);
-    }
+    AddElements(c.domains);
     Name out;
     out.fill(0xEE);
     ASSERT_EQ(CoreGetPrincipalFabricWWN(d, out.data(), 8), 0);
@@ -196,6 +201,40 @@ TEST_F(FabricQueries, PrincipalIsTheLowestDomainFirstInNameOrder) {
     for (size_t i = 0; i < c.domains.size(); ++i)
       EXPECT_EQ(fabfake::sent()[1 + i].request[23], 0x10 + i);
   }
+}
+
+TEST_F(FabricQueries, AttachedSwitchHasThePortsOwnDomain) {
+  struct Case {
+    const char *what;
+    std::vector<int> domains;  // per element in name order; -1: lookup fails
+    int expected;              // element index, -1: zeros
+  } cases[] = {
+      {"the port's domain 1", {5, 1, 3}, 1},
+      {"a later match replaces an earlier one", {1, 4, 1}, 2},
+      {"no match gives zeros", {4, 5}, -1},
+      {"a failed lookup keeps the domain before it", {1, -1}, 1},
+      {"a failed first lookup compares 0", {-1, 6}, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fabfake::reset();
+    RemoveAllDevicesFromDeviceList();
+    SDMDevice *d = Device(7);  // port id 01 02 03
+    AddElements(c.domains);
+    Name out;
+    out.fill(0xEE);
+    ASSERT_EQ(CoreGetAttachedSwitchFabricWWN(d, out.data(), 8), 0);
+    EXPECT_EQ(out, c.expected < 0 ? Name{} : N(0x01, static_cast<uint8_t>(0x10 + c.expected)));
+  }
+  fabfake::reset();
+  RemoveAllDevicesFromDeviceList();
+  SDMDevice *d = Device(7);
+  Fabric(0).gielReject = true;
+  Name out;
+  out.fill(0xEE);
+  EXPECT_EQ(CoreGetAttachedSwitchFabricWWN(d, out.data(), 8), 0);
+  EXPECT_EQ(out[0], 0xEE);  // a rejected list writes nothing
+  EXPECT_EQ(CoreGetAttachedSwitchFabricWWN(nullptr, out.data(), 8), -1);
 }
 
 TEST_F(FabricQueries, ElementListNotAcceptedIsAskedAgainByTheOlderCode) {

@@ -113,7 +113,7 @@ struct Check {
       case kBitDeviceId:
         if (id == adapter->SubSysDeviceId || kind == kOther) return 0;
         if (kind == kPreload && IsBlankId(id)) return 0;
-        if (kind == kBoardConfig && IsBlankId(id)) return 0;  // another board: refused
+        if (kind == kBoardConfig && IsBlankId(id)) return 0;
         return Refuse(f, 11, "subsystem device id of another board");
       case kBitSignature:
         return Signature(f);

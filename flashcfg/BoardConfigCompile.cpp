@@ -13,11 +13,11 @@
 
 namespace {
 
-const uint16_t kBitChecksum = 0x20;
-const uint16_t kBitVendorId = 0x40;
-const uint16_t kBitDeviceId = 0x80;
-const uint16_t kBitSignature = 0x100;
-const uint16_t kBitVersionMajor = 0x400;
+using fwarea::kBitChecksum;
+using fwarea::kBitDeviceId;
+using fwarea::kBitSignature;
+using fwarea::kBitVendorId;
+using fwarea::kBitVersionMajor;
 const uint32_t kNoPosition = 0xFFFFFFFFu;
 
 uint32_t Le32(const uint8_t *b, uint32_t n) {

@@ -10,11 +10,11 @@
 
 namespace {
 
-const uint16_t kBitChecksum = 0x20;
-const uint16_t kBitVendorId = 0x40;
-const uint16_t kBitDeviceId = 0x80;
-const uint16_t kBitSignature = 0x100;
-const uint16_t kBitVersionMajor = 0x400;
+using fwarea::kBitChecksum;
+using fwarea::kBitDeviceId;
+using fwarea::kBitSignature;
+using fwarea::kBitVendorId;
+using fwarea::kBitVersionMajor;
 
 enum RegionKind { kOther, kPreload, kSerdes, kBoardConfig };
 

@@ -3,6 +3,8 @@
 // the file. A refused file must leave the region exactly as it was.
 #include "flashcfg/BoardConfigCompile.h"
 
+#include "fuzz/fuzz_memfile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +15,6 @@
 namespace {
 
 const uint32_t kVcx[] = {21, 24, 25, 27, 15};
-
-int MemFile(const uint8_t *data, size_t size) {
-  int fd = memfd_create("boardconfig", 0);
-  if (fd < 0) return -1;
-  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return -1;
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 }  // namespace
 
@@ -38,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> region(regionSize);
   for (uint32_t i = 0; i < regionSize; ++i) region[i] = static_cast<uint8_t>(i * 7 + road);
   const std::vector<uint8_t> before = region;
-  int fd = MemFile(data, size);
+  int fd = FuzzMemFile("boardconfig", data, size);
   if (fd < 0) return 0;
   char path[64];
   snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

@@ -10,11 +10,11 @@
 
 namespace {
 
-const uint16_t kBitChecksum = 0x20;
-const uint16_t kBitVendorId = 0x40;
-const uint16_t kBitDeviceId = 0x80;
-const uint16_t kBitSignature = 0x100;
-const uint16_t kBitVersionMajor = 0x400;
+using fwarea::kBitChecksum;
+using fwarea::kBitDeviceId;
+using fwarea::kBitSignature;
+using fwarea::kBitVendorId;
+using fwarea::kBitVersionMajor;
 
 enum RegionKind { kOther, kPreload, kSerdes, kBoardConfig };
 
@@ -113,7 +113,7 @@ struct Check {
       case kBitDeviceId:
         if (id == adapter->SubSysDeviceId || kind == kOther) return 0;
         if (kind == kPreload && IsBlankId(id)) return 0;
-        if (kind == kBoardConfig && (vendorMatched || IsBlankId(id))) return 0;
+        if (kind == kBoardConfig && IsBlankId(id)) return 0;
         return Refuse(f, 11, "subsystem device id of another board");
       case kBitSignature:
         return Signature(f);

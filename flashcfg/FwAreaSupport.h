@@ -9,6 +9,13 @@
 
 namespace fwarea {
 
+// Keyword bits of a numeric line under keyword table A.
+const uint16_t kBitChecksum = 0x20;
+const uint16_t kBitVendorId = 0x40;
+const uint16_t kBitDeviceId = 0x80;
+const uint16_t kBitSignature = 0x100;
+const uint16_t kBitVersionMajor = 0x400;
+
 // A debug line (type 100) through the library's debug log when it is there.
 void Debug(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -5,6 +5,8 @@
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/TemplateDataFile.h"
 
+#include "fuzz/fuzz_memfile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +19,6 @@ namespace {
 
 const uint32_t kRegions[] = {0x13, 0x107, 0x2B, 0xBA, 0x10B, 0x55};
 const uint32_t kVcx[] = {12, 15, 21, 24, 25, 27, 3};
-
-int MemFile(const uint8_t *data, size_t size) {
-  int fd = memfd_create("datafile", 0);
-  if (fd < 0) return -1;
-  if (size && write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return -1;
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (uint32_t i = 0; i < regionSize; ++i) region[i] = static_cast<uint8_t>(i * 7 + road);
   const std::vector<uint8_t> before = region;
 
-  int fd = MemFile(data, size);
+  int fd = FuzzMemFile("datafile", data, size);
   if (fd < 0) return 0;
   char path[64];
   snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

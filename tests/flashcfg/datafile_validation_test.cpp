@@ -182,7 +182,7 @@ TEST(FlashcfgValidate, BoardConfigurationIdsAndInnerSignature) {
     uint32_t status;
   } cases[] = {
       {"good", BoardConfig(0x1D7A, 0x0202, 0x5343465A), 0},
-      {"device differs, vendor matches", BoardConfig(0x1D7A, 0x0999, 0x5343465A), 0},
+      {"device differs, vendor matches", BoardConfig(0x1D7A, 0x0999, 0x5343465A), 11},
       {"device differs, vendor blank", BoardConfig(0xFFFF, 0x0999, 0x5343465A), 11},
       {"device blank", BoardConfig(0xFFFF, 0x0000, 0x5343465A), 0},
       {"other vendor", BoardConfig(0x1234, 0x0202, 0x5343465A), 11},

@@ -784,3 +784,20 @@ ZDUAPI_STATUS FC_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *f
 ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
 ZDUAPI_STATUS FC_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTableParams *out);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// FC board configuration / SerDes region from and to a data file
+// ---------------------------------------------------------------------------
+extern "C" {
+// Compiles the data file onto the port's board configuration (or SerDes)
+// region and writes it: 0; 3 the file does not exist; 15 no such port;
+// otherwise the worker's refusal translated (104 another board's file, 108
+// invalid data, 111 wrong family, 121 not supported, 150 maintenance mode,
+// 15 the write failed).
+ZDUAPI_STATUS ZDUAPI_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const char *fileName);
+ZDUAPI_STATUS FC_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const char *fileName);
+// Saves the port's board configuration (or SerDes) table as a data file
+// through its template: 0; 15 no such port; else translated (16 failed).
+ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName);
+ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName);
+}  // extern "C"

@@ -1,0 +1,387 @@
+// The SerDes table: version record, single-adapter update and save.
+#include "flashcfg/SerdesTable.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/EngineServices.h"
+#include "cli/XmlFrame.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "core/DriverCaps.h"
+#include "core/SupportedAdapters.h"
+#include "flash/ActiveRegions.h"
+#include "flash/FlashRegion.h"
+#include "flash/ImageStatusFlip.h"
+#include "flash/OptionRomRequest.h"
+#include "flashcfg/BoardConfigCompile.h"
+#include "flashcfg/DataFileValidation.h"
+#include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/TemplateDataFile.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+SerdesVersion *gSerdesVersion = nullptr;
+
+const uint32_t kRegionSerdes = 0x2B;
+const uint32_t kRegionBoardConfig = 0xBA;
+const uint32_t kRegionBoardConfigAlt = 0x10B;
+const uint32_t kWrittenResetDisabled = 0x20000100u;
+const uint32_t kFlashUpdateFailed = 360;
+
+struct VersionPlace {
+  uint32_t major, minor, subminor, count;
+};
+
+VersionPlace PlaceOf(uint32_t vcx) {
+  if (vcx == 12 || vcx == 15) return {5, 4, 4, 8};
+  if (vcx == 21 || vcx == 24) return {7, 6, 5, 0x80A};
+  return {7, 6, 5, 0x1216};
+}
+
+bool HasBoardConfig(uint32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
+
+// A region buffer of its own, allocated per read with the region's size.
+struct RegionCopy {
+  uint8_t *data = nullptr;
+  uint32_t size = 0;
+  ~RegionCopy() { CoreFree(data); }
+  uint32_t Read(SDMDevice *device, uint32_t region) {
+    uint32_t status = GetOptionROMRegionSize(device, region, &size);
+    if (status) return status;
+    data = static_cast<uint8_t *>(CoreZMalloc(size));
+    if (!data) return 115;
+    uint32_t got = 0;
+    status = GetOptionROMRegionData(device, data, size, region, &got);
+    if (status == 0 && got != size) status = 36;
+    return status;
+  }
+};
+
+// The SerDes region of the chips without a board configuration: the file is
+// checked against the adapter first (ids, signature), then laid on the copy.
+uint32_t CompileSerdesRegion(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t size) {
+  FwAreaAdapterInfo info;
+  GetFwAreaAdapterInfo(device, &info);
+  uint8_t *scratch = static_cast<uint8_t *>(CoreMalloc(size));
+  if (!scratch) return 115;
+  memset(scratch, 0xFF, size);
+  uint32_t status = ValidateFirmwareDataFile(&info, kRegionSerdes, path, scratch, size);
+  CoreFree(scratch);
+  if (status == 0) status = FwAreaCompileFile(path, FWAREA_KEYWORDS_TABLE_A, buffer, size, nullptr, nullptr, nullptr);
+  return status;
+}
+
+std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char *format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  return text;
+}
+
+void ReportFailure(const std::string &text) {
+  if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, 1, 1);
+  else pafxPrint((text + "\n").c_str());
+}
+
+void ReportSuccess(const std::string &text) {
+  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 1, 1);
+  else pafxPrint((text + "\n").c_str());
+}
+
+void Progress(const std::string &text) {
+  if (!bXmlOutPut) pafxPrint((text + "\n").c_str());
+}
+
+std::string ModelText(const SDMDevice *d) { return hbacore::DisplayModel(d); }
+std::string RawModel(const SDMDevice *d) { return hbacore::StoredModel(d); }
+
+std::string VirtualPortText(const SDMDevice *d) {
+  const uint8_t *w = sdm::Wwpn(d);
+  return Format("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3], w[4],
+                w[5], w[6], w[7]);
+}
+
+}  // namespace
+
+extern "C" {
+
+SerdesVersion *GetSerdesVersion(void) { return gSerdesVersion; }
+
+void FreeSerdesVersion(void) {
+  CoreFree(gSerdesVersion);
+  gSerdesVersion = nullptr;
+}
+
+uint32_t RetrieveSerdesVersionOfBuffer(uint32_t vcxType, const uint8_t *buffer, uint32_t bufferSize,
+                                       uint32_t mode) {
+  if (vcxType < 12) return 7;
+  const VersionPlace p = PlaceOf(vcxType);
+  if (!buffer || bufferSize < p.count + 2) return 15;
+  if (!gSerdesVersion) {
+    gSerdesVersion = static_cast<SerdesVersion *>(CoreZMalloc(sizeof(SerdesVersion)));
+    if (!gSerdesVersion) return 115;
+  }
+  uint32_t signature;
+  memcpy(&signature, buffer, 4);
+  if (mode) {
+    gSerdesVersion->FileSignature = signature;
+    gSerdesVersion->FileMajor = buffer[p.major];
+    gSerdesVersion->FileMinor = buffer[p.minor];
+    gSerdesVersion->FileSubminor = buffer[p.subminor];
+  } else {
+    gSerdesVersion->AdapterSignature = signature;
+    gSerdesVersion->AdapterMajor = buffer[p.major];
+    gSerdesVersion->AdapterMinor = buffer[p.minor];
+    gSerdesVersion->AdapterSubminor = buffer[p.subminor];
+  }
+  gSerdesVersion->EntryCount = static_cast<uint16_t>(buffer[p.count] | (buffer[p.count + 1] << 8));
+  return 0;
+}
+
+uint32_t RetrieveSerdesVersion(SDMDevice *device, const uint8_t *buffer, uint32_t bufferSize, uint32_t mode) {
+  if (!device) return 8;
+  return RetrieveSerdesVersionOfBuffer(static_cast<uint32_t>(CoreGetVCXType(device)), buffer, bufferSize, mode);
+}
+
+int CompareSerdesTableVersion(void) {
+  const SerdesVersion *v = gSerdesVersion;
+  if (!v) return 0;
+  if (v->FileMajor != v->AdapterMajor) return v->FileMajor < v->AdapterMajor ? -1 : 1;
+  if (v->FileMinor != v->AdapterMinor) return v->FileMinor < v->AdapterMinor ? -1 : 1;
+  return 0;
+}
+
+uint32_t ChooseSerdesRegion(SDMDevice *device) {
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx == 21 || vcx == 24 || vcx == 25) return kRegionBoardConfig;
+  if (vcx == 27) {
+    ActiveRegions active;
+    memset(&active, 0, sizeof active);
+    if (CoreGetActiveRegions(device, &active) != 0) return kRegionBoardConfig;
+    return active.ActiveBoardConfig == 1 ? kRegionBoardConfig : kRegionBoardConfigAlt;
+  }
+  return kRegionSerdes;
+}
+
+uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const char *path) {
+  if (!device) return 8;
+  if (isVirtualPortHBA(device)) return 286;
+  const uint32_t vcx = static_cast<uint32_t>(CoreGetVCXType(device));
+  ActiveRegions active;
+  memset(&active, 0, sizeof active);
+  uint32_t regionToWrite = region;
+  if (vcx == 27) {
+    // The copy that is not active is written, then made the active one.
+    if (CoreGetActiveRegions(device, &active) != 0) memset(&active, 0, sizeof active);
+    regionToWrite = active.ActiveBoardConfig == 1 ? kRegionBoardConfigAlt : kRegionBoardConfig;
+  }
+  uint16_t chipRevision = 0;
+  if (!isAdapterSupported(device, &chipRevision)) return 7;
+  FILE *probe = path ? fopen(path, "rb") : nullptr;
+  if (!probe) return 1;
+  fclose(probe);
+
+  RegionCopy copy;
+  uint32_t status = copy.Read(device, region);
+  if (status) return status;
+  RetrieveSerdesVersion(device, copy.data, copy.size, 0);
+
+  if (regionToWrite == kRegionSerdes)
+    status = CompileSerdesRegion(device, path, copy.data, copy.size);
+  else if (regionToWrite == kRegionBoardConfig || regionToWrite == kRegionBoardConfigAlt)
+    status = updateOrviaSerdesTableBuffer(device, path, copy.data, copy.size, regionToWrite);
+  if (status) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateSerdesTableFromDatFile: compile of %s refused (%u): %s", path, status,
+                   GetFwAreaLastError());
+    return status;
+  }
+  RetrieveSerdesVersion(device, copy.data, copy.size, 1);
+
+  // The alternate copy has the size of the one read; a layout that says
+  // otherwise is refused before anything is written.
+  if (regionToWrite != region) {
+    uint32_t otherSize = 0;
+    if (GetOptionROMRegionSize(device, regionToWrite, &otherSize) != 0 || otherSize != copy.size) {
+      PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: region 0x%X does not match region 0x%X",
+                     regionToWrite, region);
+      return kFlashUpdateFailed;
+    }
+  }
+  status = AppUpdateOptionRomEx2(device, copy.data, regionToWrite, copy.size, 1);
+  if (status != 0 && status != kWrittenResetDisabled) {
+    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: write of region 0x%X failed (0x%X)",
+                   regionToWrite, status);
+    return kFlashUpdateFailed;
+  }
+  if (CoreCheckOptionRomData(device, regionToWrite, copy.size, copy.data, copy.size) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: region 0x%X reads back different", regionToWrite);
+    return kFlashUpdateFailed;
+  }
+  if (vcx == 27 && CoreUpdateAuxImageStatus(device, &active, 1, 1) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: board config copy 0x%X written, not made active",
+                   regionToWrite);
+    return kFlashUpdateFailed;
+  }
+  return 0;
+}
+
+uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) {
+  if (!device) {
+    ReportFailure("No compatible HBA(s) found in current system !");
+    return 8;
+  }
+  const unsigned instance = device->Instance;
+  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+    ReportFailure(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                         static_cast<int>(instance), RawModel(device).c_str()));
+    return 66;
+  }
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx != 12 && vcx != 15 && !HasBoardConfig(static_cast<uint32_t>(vcx))) {
+    ReportFailure(
+        Format("Option is not supported with current HBA %u (%s)!", instance, ModelText(device).c_str()));
+    return 121;
+  }
+  if (isVirtualPortHBA(device)) {
+    ReportFailure(VirtualPortText(device));
+    return 286;
+  }
+  // Types 12 and 15 always write their SerDes region, whatever a request
+  // record left by an earlier command says.
+  const uint32_t region = ChooseSerdesRegion(device);
+  if (UserOptionROMRequest *req = getUserOptionROMReq()) req->Region = region;
+  Progress(Format("Updating FC board config of HBA %u - %s...", instance, ModelText(device).c_str()));
+  uint32_t status = UpdateSerdesTableFromDatFile(device, region, path);
+  const std::string model = ModelText(device);
+  switch (status) {
+    case 0:
+      ReportSuccess(Format("FC board config updated successfully (HBA instance %u - %s). Please reboot the system.",
+                           instance, model.c_str()));
+      break;
+    case 1: ReportFailure("Cannot open default/template file!"); break;
+    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path)); break;
+    case 7:
+      ReportFailure(
+          Format("Operation is not supported with current HBA %u (%s)!", instance, RawModel(device).c_str()));
+      break;
+    case 8: ReportFailure("Adapter not found!"); break;
+    case 11: ReportFailure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", instance, model.c_str())); break;
+    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path)); break;
+    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path)); break;
+    case 35: ReportFailure(Format("Incorrect FC board config file for HBA %u (%s)!", instance, model.c_str())); break;
+    case 115: ReportFailure("Unable to allocate memory!"); break;
+    default:
+      ReportFailure(Format("Failed to update FC board config table of HBA %u (%s)!", instance, model.c_str()));
+      status = kFlashUpdateFailed;
+      break;
+  }
+  FreeSerdesVersion();
+  return status;
+}
+
+uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const char *path) {
+  if (!device) return 8;
+  uint16_t chipRevision = 0;
+  if (!isAdapterSupported(device, &chipRevision)) return 7;
+  FwAreaAdapterInfo info;
+  GetFwAreaAdapterInfo(device, &info);
+  const uint32_t vcx = info.VCXType;
+  if (vcx < 12 || vcx == 13 || vcx == 17) return 20;
+
+  RegionCopy copy;
+  uint32_t size = 0;
+  uint32_t status;
+  if (GetOptionROMRegionSize(device, region, &size) == 0) {
+    status = copy.Read(device, region);
+    if (status == 115) return 115;
+    if (status) return 36;
+  } else {
+    // Tables outside the layout lie at fixed flash places.
+    uint32_t offset, readSize, keepFrom = 0;
+    if (vcx == 21 || vcx == 24) offset = 0x9E0000, readSize = 0x3000;
+    else if (vcx == 25) offset = 0x9D0000, readSize = 0x20000;
+    else if (vcx == 27) return 36;
+    else offset = vcx == 15 ? 0x360000 : 0x140000, readSize = 0x10000, keepFrom = 0x8000;
+    uint8_t *raw = static_cast<uint8_t *>(CoreZMalloc(readSize));
+    if (!raw) return 115;
+    if (SDGetOptionRomOffset(device->DeviceHandle, 0, raw, readSize, offset) != 0) {
+      CoreFree(raw);
+      return 36;
+    }
+    copy.size = readSize - keepFrom;
+    copy.data = static_cast<uint8_t *>(CoreMalloc(copy.size));
+    if (!copy.data) {
+      CoreFree(raw);
+      return 115;
+    }
+    memcpy(copy.data, raw + keepFrom, copy.size);
+    CoreFree(raw);
+  }
+
+  uint32_t kind = FWAREA_TEMPLATE_SERDES;
+  if (RetrieveSerdesVersionOfBuffer(vcx, copy.data, copy.size, 0) == 0) {
+    if (vcx == 21 || vcx == 24) kind = FWAREA_TEMPLATE_SERDES_ORVIA;
+    else if (vcx == 25) kind = FWAREA_TEMPLATE_FBC75XX;
+    else if (vcx == 27) kind = FWAREA_TEMPLATE_FBC77XX;
+    else if (gSerdesVersion->EntryCount > 16) kind = FWAREA_TEMPLATE_SERDES_32;
+  }
+  FreeSerdesVersion();
+
+  char templatePath[256];
+  status = FindFWAreaTemplateDir(templatePath, info.SubSysDeviceId, info.SubSysVendorId, kind);
+  if (status) return status;
+  status = ValidateFwAreaBufferForSaveToFileOperation(&info, templatePath, copy.data, copy.size, region);
+  if (status) return status;
+  Progress(Format("Saving current FC board config of HBA %u - %s to %s...", device->Instance,
+                  ModelText(device).c_str(), path));
+  return WriteFwAreaBufferToFile(copy.data, templatePath, path, info.SubSysDeviceId, info.SubSysVendorId,
+                                 copy.size);
+}
+
+uint32_t SaveAdapterSerdesRegionToFile(SDMDevice *device, const char *path) {
+  if (!device) {
+    ReportFailure("No compatible HBA(s) found in current system !");
+    return 8;
+  }
+  if (isVirtualPortHBA(device)) {
+    ReportFailure(VirtualPortText(device));
+    return 286;
+  }
+  const uint32_t region = ChooseSerdesRegion(device);
+  UserOptionROMRequest *req = getUserOptionROMReq();
+  if (req) req->Region = region;
+  const uint32_t status = SaveSerdesParametersToDatFile(device, req ? req->Region : region, path);
+  const unsigned instance = device->Instance;
+  const std::string model = ModelText(device);
+  switch (status) {
+    case 0:
+      ReportSuccess(Format("Current FC board config table of HBA %u has been saved to file %s.", instance, path));
+      break;
+    case 1: ReportFailure("Cannot open default/template file!"); break;
+    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path)); break;
+    case 7: ReportFailure(Format("Option is not supported with current HBA %u (%s)!", instance, model.c_str())); break;
+    case 11:
+      ReportFailure(Format("HBA ssdid (Instance %u - %s) does not match with the template used!", instance,
+                           model.c_str()));
+      break;
+    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path)); break;
+    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path)); break;
+    case 20:
+      ReportFailure(Format("Flash save option is unsupported with this HBA %u (%s)!", instance, model.c_str()));
+      break;
+    case 115: ReportFailure("Unable to allocate memory!"); break;
+    default: ReportFailure(Format("Failed to save FC board config table of HBA %u (%s)!", instance, path)); break;
+  }
+  return status;
+}
+
+}  // extern "C"

@@ -332,46 +332,34 @@ void ZDUAPI_FreeLinkStatusResultList(LinkStatusResult *list) {
 // ---------------------------------------------------------------------------
 // Property refreshes, per-target link speed and port index
 
-namespace {
-
-// The facade of one back end: its profiler frame, the call between two
-// debug lines, the result logged and returned unchanged.
-template <typename Call>
-ZDUAPI_STATUS targetSpeedFacade(const char *name, const char *backEnd, Call call) {
-  ZduProfilerFrame frame(name);
-  ZDU_LOG_DEBUG("%s(): Before calling %s()", name, backEnd);
-  ZDUAPI_STATUS status = call();
-  ZDU_LOG_DEBUG("%s(): After calling %s()", name, backEnd);
-  ZDU_LOG_DEBUG("%s(): returning with %d", name, static_cast<int>(status));
-  return status;
-}
-
-}  // namespace
-
 extern "C" {
 
 ZDUAPI_STATUS ZDUAPI_UpdatePortProperty(ZDUAPISDMDevice *port) {
-  return targetSpeedFacade("ZDUAPI_UpdatePortProperty", "FC_UpdatePortProperty", [&] { return FC_UpdatePortProperty(port); });
+  return hbacore::facade("ZDUAPI_UpdatePortProperty", "FC_UpdatePortProperty", FC_UpdatePortProperty, port);
 }
 
 ZDUAPI_STATUS ZDUAPI_UpdateDiscTargetProperty(ZDUAPISDMDevice *port, int number) {
-  return targetSpeedFacade("ZDUAPI_UpdateDiscTargetProperty", "FC_UpdateDiscTargetProperty", [&] { return FC_UpdateDiscTargetProperty(port, number); });
+  return hbacore::facade("ZDUAPI_UpdateDiscTargetProperty", "FC_UpdateDiscTargetProperty", FC_UpdateDiscTargetProperty,
+                         port, number);
 }
 
 ZDUAPI_STATUS ZDUAPI_GetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int *speed) {
-  return targetSpeedFacade("ZDUAPI_GetTargetLinkSpeed", "FC_GetTargetLinkSpeed", [&] { return FC_GetTargetLinkSpeed(port, number, reinterpret_cast<uint32_t *>(speed)); });
+  return hbacore::facade("ZDUAPI_GetTargetLinkSpeed", "FC_GetTargetLinkSpeed", FC_GetTargetLinkSpeed, port, number,
+                         reinterpret_cast<uint32_t *>(speed));
 }
 
 ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeed(ZDUAPISDMDevice *port, int number, int speed) {
-  return targetSpeedFacade("ZDUAPI_SetTargetLinkSpeed", "FC_SetTargetLinkSpeed", [&] { return FC_SetTargetLinkSpeed(port, number, speed); });
+  return hbacore::facade("ZDUAPI_SetTargetLinkSpeed", "FC_SetTargetLinkSpeed", FC_SetTargetLinkSpeed, port, number,
+                         speed);
 }
 
 ZDUAPI_STATUS ZDUAPI_SetTargetLinkSpeedToAlltargets(ZDUAPISDMDevice *port, int speed, uint64_t *wwpn, int size) {
-  return targetSpeedFacade("ZDUAPI_SetTargetLinkSpeedToAlltargets", "FC_SetTargetLinkSpeedToAlltargets", [&] { return FC_SetTargetLinkSpeedToAlltargets(port, speed, wwpn, size); });
+  return hbacore::facade("ZDUAPI_SetTargetLinkSpeedToAlltargets", "FC_SetTargetLinkSpeedToAlltargets",
+                         FC_SetTargetLinkSpeedToAlltargets, port, speed, wwpn, size);
 }
 
 ZDUAPI_STATUS ZDUAPI_GetPortIndex(ZDUAPISDMDevice *port, uint32_t *index) {
-  return targetSpeedFacade("ZDUAPI_GetPortIndex", "FC_GetPortIndex", [&] { return FC_GetPortIndex(port, index); });
+  return hbacore::facade("ZDUAPI_GetPortIndex", "FC_GetPortIndex", FC_GetPortIndex, port, index);
 }
 
 }  // extern "C"
@@ -420,7 +408,7 @@ ZDUAPI_STATUS ZDUAPI_SDGetMPIFwDump(void) {
 
 void ZDUAPI_FreeMem(void *buffer) { free(buffer); }
 
-}  // extern "C"
+} // extern "C"
 
 // ---------------------------------------------------------------------------
 // Converged-port data and board data in the I2C EEPROM

@@ -79,6 +79,19 @@ bool PrefLineMatches(char *line, const char *key, PrefKeyMatch match, bool atLin
   return false;
 }
 
+size_t PrefReadPiece(FILE *file, char *buf, size_t size) {
+  size_t n = 0;
+  if (!buf || size == 0) return 0;
+  while (n + 1 < size) {
+    int c = getc(file);
+    if (c == EOF) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[n] = '\0';
+  return n;
+}
+
 char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match) {
   bool opened = false;
   if (!file) {
@@ -95,11 +108,11 @@ char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match) {
     clearerr(file);
     bool atLineStart = true;
     for (;;) {
-      if (!fgets(gPrefValue, sizeof gPrefValue, file)) {
+      size_t len = PrefReadPiece(file, gPrefValue, sizeof gPrefValue);
+      if (len == 0) {
         if (ferror(file)) CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to read preference file.");
         break;
       }
-      size_t len = strlen(gPrefValue);
       bool nextAtLineStart = len > 0 && gPrefValue[len - 1] == '\n';
       const char *value = nullptr;
       if (PrefLineMatches(gPrefValue, key, match, atLineStart, &value)) {

@@ -535,8 +535,7 @@ int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, cons
   bool inReplacedLine = false;  // the rest of a replaced line longer than the buffer
   int rc = 0;
   char line[512];
-  while (fgets(line, sizeof line, f)) {
-    size_t len = strlen(line);
+  for (size_t len; (len = PrefReadPiece(f, line, sizeof line)) > 0;) {
     endsWithNewline = len > 0 && line[len - 1] == '\n';
     bool pieceAtLineStart = atLineStart;
     atLineStart = endsWithNewline;
@@ -554,7 +553,7 @@ int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, cons
       if (match == PrefKeyMatch::FirstField) inReplacedLine = !endsWithNewline;
       endsWithNewline = true;
     } else {
-      lines.push_back(line);
+      lines.emplace_back(line, len);  // NUL bytes of other programs' lines kept
     }
   }
   if (ferror(f)) {
@@ -566,7 +565,7 @@ int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, cons
     if (!found) lines.push_back((endsWithNewline ? "" : "\n") + propertyLine(key, value));
     if (ftruncate(fd, 0) != 0 || fseek(f, 0, SEEK_SET) != 0) rc = 3;
     for (size_t i = 0; rc == 0 && i < lines.size(); ++i)
-      if (fputs(lines[i].c_str(), f) < 0) rc = 3;
+      if (fwrite(lines[i].data(), 1, lines[i].size(), f) != lines[i].size()) rc = 3;
     if (rc == 0 && (fflush(f) != 0 || fsync(fd) != 0)) rc = 3;
     if (rc == 3) PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Failed to write to preference file!");
   }

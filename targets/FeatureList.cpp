@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,11 +244,12 @@ uint32_t zdapi_get_drv_params(uint32_t handle, DriverOptionParam *params) {
   uint32_t instance = 0;
   char driver[16];
   if (!InstanceDriver(handle, instance, driver)) return kStatusGeneral;
-  std::vector<char> line(kOptLineSize, 0);
-  uint32_t rc = zdapi_get_drv_param_optline(instance, line.data());
+  // The line is written with its terminator: no need to clear 64 KiB first.
+  std::unique_ptr<char[]> line(new char[kOptLineSize]);
+  uint32_t rc = zdapi_get_drv_param_optline(instance, line.get());
   if (rc == kFoNotAccessible) return kFoOk;  // no options line
   if (rc != kFoOk) return rc;
-  fo_features::ParseOptions(line.data(), params);
+  fo_features::ParseOptions(line.get(), params);
   return kFoOk;
 }
 

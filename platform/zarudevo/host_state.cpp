@@ -751,11 +751,11 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
   return hit;
 }
 
+// Blobs are replaced by rename under the lock, so a reader sees one whole
+// version of the file without taking the lock itself.
 bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
   if (!validBlobName(name)) return false;
   std::string dir = stateDirectory();
-  HostLock lock(dir);
-  if (!lock.held()) return false;
   std::string text, why;
   if (!readFile(dir + "/" + kBlobDir + "/" + name, text, why)) return false;
   out.assign(text.begin(), text.end());

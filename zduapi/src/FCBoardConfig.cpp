@@ -3,8 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
+#include "flashcfg/FCBoardConfigTable.h"
+#include "flashcfg/PayloadFileLookup.h"
 #include "flashcfg/SerdesTable.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -81,6 +89,37 @@ ZDUAPI_STATUS FC_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const 
 ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName) {
   return RunWorker("FC_SaveAdapterSerdesRegionToFile", "SaveAdapterSerdesRegionToFile",
                    SaveAdapterSerdesRegionToFile, kSaveMap, 16, port, fileName);
+}
+
+ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType) {
+  const char *self = "FC_UpdateFCBoardConfigFromFileToHBA";
+  if (!device || isVirtualPortHBA(device)) return ZDUAPI_SUCCESS;
+  const int32_t vcx = CoreGetVCXType(device);
+  if ((boardType != 7 && boardType != 8) || (vcx != 25 && vcx != 27)) return ZDUAPI_SUCCESS;
+  const uint32_t ssdid = SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
+  const uint32_t ssvid =
+      SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR);
+  char path[260];
+  if (!FindMatchingPayloadFile(fileName, path, sizeof path, static_cast<int>(ssdid & 0xFFFF),
+                               static_cast<int>(ssvid & 0xFFFF))) {
+    ZDU_LOG_DEBUG("%s(): no payload file %s for x%04Xx%04X", self, fileName ? fileName : "", ssvid & 0xFFFF,
+                  ssdid & 0xFFFF);
+    return 360;
+  }
+  const int size = getFileSize(path, nullptr);
+  if (size == 1 || size == 13) {
+    char text[400];
+    snprintf(text, sizeof text,
+             size == 1 ? "Unable to open file '%s' for reading!\n" : "Selected file (%s) appears to be corrupted!\n",
+             path);
+    pafxPrint(text);
+    return static_cast<ZDUAPI_STATUS>(size);
+  }
+  const uint32_t status = UpdateAdapterFCBoardConfigFromFile(device, path, 0, boardType);
+  ZDU_LOG_DEBUG("%s(): UpdateAdapterFCBoardConfigFromFile(%s) returned %u", self, path, status);
+  if (status == 0 || status == 214 || status == 215) return ZDUAPI_SUCCESS;
+  if (status == 66) return 150;
+  return 360;
 }
 
 }  // extern "C"

@@ -47,7 +47,7 @@ struct BoardConfigFamily {
   uint32_t serdesSignature;  // at the SerDes start
 };
 
-inline const BoardConfigFamily kOrviaFamily{24, 0x3000, 0x800, 0x4F524649, 0x5343465A};
+inline const BoardConfigFamily kOrviaFamily{24, 0x3000, 0x800, 0x42434647, 0x5343465A};
 inline const BoardConfigFamily kVarekFamily{25, 0x20000, 0x1200, 0x75464243, 0x75534C55};
 inline const BoardConfigFamily kDovoFamily{27, 0x20000, 0x1200, 0x77464243, 0x77534C55};
 

@@ -24,8 +24,11 @@
 #include "flash/ActiveRegions.h"
 #include "flash/OptionRomRequest.h"
 #include "flashcfg/FCBoardConfigTable.h"
+#include "flashcfg/PayloadFileLookup.h"
 #include "flashcfg/SerdesTable.h"
+#include "nvram/BBCRConfigData.h"
 #include "platform/zarudevo/host_state.h"
+#include "zduapi/src/zduapi.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/board_config_builder.h"
 #include "tests/support/sandbox.h"
@@ -229,6 +232,104 @@ TEST_F(BoardConfigUpdateTest, VersionCheckedUpdateOnTheNewestFamilyPassesItsOwnK
   EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kDovoFamily, Bytes(0x20000, 0xFF)));
   g_ForceUpdate = 0;
   EXPECT_EQ(UpdateAdapterFCBoardConfigFromFile(d, file(f.text).c_str(), 0, 8), 214u);
+}
+
+TEST_F(BoardConfigUpdateTest, EveryAdapterUpdateReportsEachPort) {
+  SDMDevice *d = host(kVarekFamily);
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
+  const std::string path = file(f.text);
+  EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(path.c_str()), 0u);
+  EXPECT_EQ(gLines, std::vector<std::string>(
+                        {"Updating FC board config of HBA 0 - HX64...\n",
+                         "FC board config updated successfully (HBA instance 0 - HX64). Please reboot the system.\n"}));
+  EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, Bytes(0x20000, 0xFF)));
+
+  // A failure without a text of its own names the table and the error.
+  d = host(kVarekFamily, "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1\n");
+  gLines.clear();
+  EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(path.c_str()), 34u);
+  EXPECT_EQ(message().rfind("Unable to update Serdes Table of HBA 0. Error 0x168 (", 0), 0u) << message();
+  EXPECT_EQ(region(d, 0xBA), Bytes(0x20000, 0xFF));
+
+  gLines.clear();
+  const std::string missing = dir_ + "/missing.dat";
+  EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(missing.c_str()), 1u);
+  EXPECT_EQ(message(), "Unable to open file '" + missing + "' for reading!\n");
+}
+
+TEST_F(BoardConfigUpdateTest, PayloadFileAfterAFirmwareUpdate) {
+  SDMDevice *d = host(kVarekFamily);
+  // An installation of the test's own: the supported-adapter list and the
+  // board's payload file.
+  const std::string inst = dir_ + "/inst";
+  hbatest::runCommand({"/bin/mkdir", "-p", inst + "/data"});
+  hbatest::runCommand({"/bin/cp", std::string(HBA_SOURCE_DIR) + "/data/adapters_adapter_provider.properties",
+                       inst + "/data/"});
+  PADMSetInstallationDir(inst.c_str(), static_cast<int>(inst.size() + 1));
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 3, 0);
+  file(f.text, "inst/data/x1D7Ax0432_Z75FBC.dat");
+
+  char path[260];
+  EXPECT_EQ(FindMatchingPayloadFile("Z75FBC.dat", path, sizeof path, 0x0432, 0x1D7A), 1);
+  EXPECT_EQ(std::string(path), inst + "/data/x1D7Ax0432_Z75FBC.dat");
+  EXPECT_EQ(FindMatchingPayloadFile("PEP75BC.dat", path, sizeof path, 0x0432, 0x1D7A), 0);
+  EXPECT_EQ(FindMatchingPayloadFile(nullptr, path, sizeof path, 0x0432, 0x1D7A), 0);
+
+  // Not this table's board types: nothing done.
+  EXPECT_EQ(FC_UpdateFCBoardConfigFromFileToHBA(d, "Z75FBC.dat", 9), 0u);
+  EXPECT_EQ(region(d, 0xBA), Bytes(0x20000, 0xFF));
+  // The erased copy reads as the newest version: written only by force.
+  g_ForceUpdate = 1;
+  EXPECT_EQ(FC_UpdateFCBoardConfigFromFileToHBA(d, "Z75FBC.dat", 8), 0u);
+  g_ForceUpdate = 0;
+  const Bytes written = ExpectedRegion(f, kVarekFamily, Bytes(0x20000, 0xFF));
+  EXPECT_EQ(region(d, 0xBA), written);
+  // Equal versions: success without a write.
+  EXPECT_EQ(FC_UpdateFCBoardConfigFromFileToHBA(d, "Z75FBC.dat", 8), 0u);
+  EXPECT_EQ(message(), "Update not needed. HBA 0 (HX64) already has up-to-date version.\n");
+  // A newer payload is written; the all-adapter form finds it too.
+  BoardConfigFile newer = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 3, 1);
+  file(newer.text, "inst/data/x1D7Ax0432_Z75FBC.dat");
+  EXPECT_EQ(UpdateFCBoardConfigFromFileToAllHBAs("Z75FBC.dat", 8), 0u);
+  EXPECT_EQ(region(d, 0xBA), ExpectedRegion(newer, kVarekFamily, written));
+  // No payload for the board: 360.
+  EXPECT_EQ(FC_UpdateFCBoardConfigFromFileToHBA(d, "Z77FBC.dat", 8), 360u);
+  EXPECT_EQ(UpdateFCBoardConfigFromFileToAllHBAs("Z77FBC.dat", 8), 360u);
+}
+
+TEST_F(BoardConfigUpdateTest, CreditRecoveryConfigDataOfTheRegion) {
+  SDMDevice *d = host(kVarekFamily);
+  Bytes buf(0x20000, 0);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<uint8_t>(i * 3);
+  const uint32_t sig = kVarekFamily.boardSignature;
+  for (int i = 0; i < 4; ++i) buf[i] = static_cast<uint8_t>(sig >> (8 * i));
+  buf[818] = 0x58;
+  buf[1778] = 0x9B;
+  buf[2738] = 0x18;
+  AdapterBBCRInfo info{};
+  ASSERT_EQ(AccessAdapterBBCRConfigData(d, &info, buf.data(), buf.size(), 0xBA), 0u);
+  EXPECT_EQ(std::vector<int>({info.BBCR_Port1_Enable, info.BBCR_Port1_Configured, info.BBCR_Port1_OfflineReason,
+                              info.BBCR_Port2_Enable, info.BBCR_Port2_Configured, info.BBCR_Port3_Enable,
+                              info.BBCR_Port3_OfflineReason}),
+            std::vector<int>({1, 5, 1, 1, 9, 0, 0}));  // a single-port board: ports 3 and 4 not read
+
+  AdapterBBCRInfo set{};
+  set.Command = 1;
+  set.PortNumber = 2;
+  set.BBCR_Port2_Configured = 5;
+  ASSERT_EQ(AccessAdapterBBCRConfigData(d, &set, buf.data(), buf.size(), 0xBA), 0u);
+  EXPECT_EQ(buf[1778], 0x53);
+  EXPECT_EQ(buf[818], 0x58);
+  uint32_t board = 0, serdes = 0;
+  for (size_t i = 0; i < 0x1200; i += 4) board += Le32At(buf, i);
+  for (size_t i = 0x1200; i < 0xEE00; i += 4) serdes += Le32At(buf, i);
+  EXPECT_EQ(board, 0u);
+  EXPECT_EQ(serdes, 0u);
+
+  buf[0] ^= 1;  // not the family's signature
+  EXPECT_EQ(AccessAdapterBBCRConfigData(d, &set, buf.data(), buf.size(), 0xBA), 249u);
+  EXPECT_EQ(AccessAdapterBBCRConfigData(d, &set, buf.data(), 0x1000, 0xBA), 249u);
+  EXPECT_EQ(AccessAdapterBBCRConfigData(nullptr, &set, buf.data(), buf.size(), 0xBA), 249u);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <cstring>
 
+#include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "flash/ActiveRegions.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/FwPreloadVersion.h"
+#include "flashcfg/RegionCopy.h"
 #include "flashcfg/TemplateDataFile.h"
 
 extern "C" {
@@ -30,6 +34,25 @@ int32_t PopulateFwPreloadTableBufferReadFromFile(SDMDevice *device, uint32_t reg
   fwarea::Debug("PopulateFwPreloadTableBufferReadFromFile(%s, region 0x%X): status %u", path ? path : "(null)",
                 region, status);
   return static_cast<int32_t>(status);
+}
+
+uint32_t GetFwPreloadVersionFromAdapter(SDMDevice *device) {
+  if (!device) return 8;
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx <= 11 || vcx == 13 || vcx == 17) return 121;
+  uint32_t region = 0x13;
+  if (vcx == 27) {
+    ActiveRegions active;
+    memset(&active, 0, sizeof active);
+    if (CoreGetActiveRegions(device, &active) == 0 && active.ActiveGlobalRegions == 2) region = 0x107;
+  }
+  fwarea::RegionCopy copy;
+  uint32_t status = copy.Read(device, region);
+  if (status) return status;
+  if (copy.size < FwPreloadTableMinimumSize(vcx)) return 15;
+  status = RetrieveFwPreloadVersion(device, copy.data, 0);
+  if (status) return status;
+  return GetFwPreloadVersion() ? 0 : 352;
 }
 
 }  // extern "C"

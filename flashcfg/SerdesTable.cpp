@@ -25,6 +25,7 @@
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/FwPreloadFileBuffer.h"
+#include "flashcfg/FwPreloadVersion.h"
 #include "flashcfg/RegionCopy.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -477,6 +478,30 @@ uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device) {
   }
   FreeSerdesVersion();
   return status;
+}
+
+uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device) {
+  if (!device) {
+    ReportFailure("Adapter not found!");
+    return 8;
+  }
+  const uint32_t status = GetFwPreloadVersionFromAdapter(device);
+  const std::string model = RawModel(device);
+  if (status) {
+    if (!bXmlOutPut)
+      pafxPrint(Format("Unable to query fw preload area version of HBA instance %u (%s)\n", device->Instance,
+                       model.c_str())
+                    .c_str());
+    return status;
+  }
+  const FwPreloadVersionRecord *v = GetFwPreloadVersion();
+  const unsigned a = v->AdapterVersion[0], b = v->AdapterVersion[1], c = v->AdapterVersion[2];
+  if (!bXmlOutPut)
+    pafxPrint(Format("Fw preload area version of HBA instance %u (%s) is %u.%02u.%02u (%x.%x.%x)\n", device->Instance,
+                     model.c_str(), a, b, c, a, b, c)
+                  .c_str());
+  FreeFwPreloadVersion();
+  return 0;
 }
 
 // ---- Every adapter ----

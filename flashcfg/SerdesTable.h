@@ -77,6 +77,9 @@ void PrintSerdesPreloadVersionFromFile(SDMDevice *device);
 // Reads and shows the adapter's version, then frees the record; the read's
 // status (8 "Adapter not found!" without a device).
 uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device);
+// Reads and shows the adapter's firmware preload table version, then frees
+// its record: 0, or the read's status.
+uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device);
 
 // The update of every eligible port of the local device list from one file,
 // each reported; the status of the last port updated (34 for a failure

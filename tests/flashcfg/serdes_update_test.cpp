@@ -332,4 +332,37 @@ TEST_F(BoardConfigUpdateTest, CreditRecoveryConfigDataOfTheRegion) {
   EXPECT_EQ(AccessAdapterBBCRConfigData(nullptr, &set, buf.data(), buf.size(), 0xBA), 249u);
 }
 
+TEST_F(BoardConfigUpdateTest, VersionQueriesAndDisplays) {
+  SDMDevice *d = host(kVarekFamily);
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 2, 1);
+  const std::string path = file(f.text);
+  ASSERT_EQ(UpdateFCBoardCfgFromDatFile(d, 0xBA, path.c_str()), 0u);
+  gLines.clear();
+  EXPECT_EQ(DisplayAdapterSerdesTablesVersion(d), 0u);
+  EXPECT_EQ(GetSerdesVersion(), nullptr);  // freed after the display
+  BoardConfigFile newer = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 10, 0);
+  EXPECT_EQ(GetSerdesVersionFromAdapter(d), 0u);
+  EXPECT_EQ(GetSerdesVersionFromFile(d, file(newer.text, "newer.dat").c_str()), 0u);
+  EXPECT_GT(CompareSerdesTableVersion(), 0);
+  EXPECT_EQ(CompareFCBoardConfigVersion(d, file(newer.text, "newer.dat").c_str()), 0x8002u);
+  EXPECT_EQ(CompareFCBoardConfigVersion(d, path.c_str()), 0x8001u);
+  PrintSerdesPreloadVersionFromAdapter(d);
+  PrintSerdesPreloadVersionFromFile(d);
+  // A file of another board gives no version.
+  EXPECT_EQ(GetSerdesVersionFromFile(d, file(MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0999).text, "other.dat").c_str()),
+            11u);
+  FreeSerdesVersion();
+  PrintSerdesPreloadVersionFromAdapter(d);
+  // The preload table is not in this adapter's layout.
+  EXPECT_NE(DisplayAdapterFwPreloadTablesVersion(d), 0u);
+  EXPECT_EQ(gLines, std::vector<std::string>({
+                        "FC board config version of HBA instance 0 (HX64) is 2.01.03 (2.01.03)\n",
+                        "\n    Adapter Firmware Serdes Table: \tCurrent Version: v2.1.3\n",
+                        "\n    Firmware Serdes Table (File): \tCurrent Version: v2.1.3\n",
+                        "\n    Adapter Firmware Serdes Table: N/A\n",
+                        "Unable to query fw preload area version of HBA instance 0 (HX64)\n",
+                    }));
+  EXPECT_EQ(DisplayAdapterSerdesTablesVersion(nullptr), 8u);
+}
+
 }  // namespace

@@ -175,6 +175,39 @@ uint32_t FindTemplate(SDMDevice *device, FwAreaAdapterInfo *info, char *path) {
                                BoardConfigTemplateType(info->VCXType));
 }
 
+void Attach(Walk &w, FecDataInfo *record) { w.fec = record; }
+void Attach(Walk &w, AdapterBBCRInfo *record) { w.bbcr = record; }
+const char *NameOf(const FecDataInfo *) { return "AccessAdapterFECSettings"; }
+const char *NameOf(const AdapterBBCRInfo *) { return "AccessAdapterBBCRSettings"; }
+
+// One walk for a record of either kind; the record changes only on success.
+template <typename Record>
+uint32_t WithTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, Record *info, uint8_t *buffer,
+                      uint32_t size) {
+  if (!adapter) return 8;
+  if (!info) return kNoRecord;
+  Record copy = *info;
+  Walk w{adapter, BoardConfigSerdesStart(adapter->VCXType), info->Command == 1, nullptr, nullptr};
+  Attach(w, &copy);
+  const uint32_t status = RunWalk(w, templatePath, buffer, size);
+  if (status == 0) *info = copy;
+  fwarea::Debug("%s(%s, command %u): status %u", NameOf(info), templatePath ? templatePath : "(null)",
+                static_cast<unsigned>(info->Command), status);
+  return status;
+}
+
+// The walk over the adapter's own template.
+template <typename Record>
+uint32_t WithAdapterTemplate(SDMDevice *device, Record *info, uint8_t *buffer, int size) {
+  if (!device) return 8;
+  if (!info) return kNoRecord;
+  FwAreaAdapterInfo adapter;
+  char path[256];
+  const uint32_t status = FindTemplate(device, &adapter, path);
+  if (status) return status;
+  return WithTemplate(&adapter, path, info, buffer, size > 0 ? static_cast<uint32_t>(size) : 0);
+}
+
 }  // namespace
 
 extern "C" {
@@ -189,48 +222,20 @@ uint32_t BoardConfigTemplateType(uint32_t vcxType) {
 
 uint32_t AccessBoardConfigFECWithTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath,
                                           FecDataInfo *info, uint8_t *buffer, uint32_t size) {
-  if (!adapter) return 8;
-  if (!info) return kNoRecord;
-  FecDataInfo copy = *info;
-  Walk w{adapter, BoardConfigSerdesStart(adapter->VCXType), info->Command == 1, &copy, nullptr};
-  const uint32_t status = RunWalk(w, templatePath, buffer, size);
-  if (status == 0) *info = copy;
-  fwarea::Debug("AccessAdapterFECSettings(%s, command %u): status %u", templatePath ? templatePath : "(null)",
-                static_cast<unsigned>(info->Command), status);
-  return status;
+  return WithTemplate(adapter, templatePath, info, buffer, size);
 }
 
 uint32_t AccessBoardConfigBBCRWithTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath,
                                            AdapterBBCRInfo *info, uint8_t *buffer, uint32_t size) {
-  if (!adapter) return 8;
-  if (!info) return kNoRecord;
-  AdapterBBCRInfo copy = *info;
-  Walk w{adapter, BoardConfigSerdesStart(adapter->VCXType), info->Command == 1, nullptr, &copy};
-  const uint32_t status = RunWalk(w, templatePath, buffer, size);
-  if (status == 0) *info = copy;
-  fwarea::Debug("AccessAdapterBBCRSettings(%s, command %u): status %u", templatePath ? templatePath : "(null)",
-                static_cast<unsigned>(info->Command), status);
-  return status;
+  return WithTemplate(adapter, templatePath, info, buffer, size);
 }
 
 uint32_t AccessAdapterFECSettings(SDMDevice *device, FecDataInfo *info, uint8_t *buffer, int size, uint32_t) {
-  if (!device) return 8;
-  if (!info) return kNoRecord;
-  FwAreaAdapterInfo adapter;
-  char path[256];
-  const uint32_t status = FindTemplate(device, &adapter, path);
-  if (status) return status;
-  return AccessBoardConfigFECWithTemplate(&adapter, path, info, buffer, size > 0 ? static_cast<uint32_t>(size) : 0);
+  return WithAdapterTemplate(device, info, buffer, size);
 }
 
 uint32_t AccessAdapterBBCRSettings(SDMDevice *device, AdapterBBCRInfo *info, uint8_t *buffer, int size) {
-  if (!device) return 8;
-  if (!info) return kNoRecord;
-  FwAreaAdapterInfo adapter;
-  char path[256];
-  const uint32_t status = FindTemplate(device, &adapter, path);
-  if (status) return status;
-  return AccessBoardConfigBBCRWithTemplate(&adapter, path, info, buffer, size > 0 ? static_cast<uint32_t>(size) : 0);
+  return WithAdapterTemplate(device, info, buffer, size);
 }
 
 }  // extern "C"

@@ -203,6 +203,13 @@ uint32_t UpdateAdapterFCBoardConfigFromFile(SDMDevice *device, const char *path,
   return ReportUpdate(device, path, ZMFGUpdateFCBoardConfigFromFileToHBAPort(device, path, kind), false);
 }
 
+int FindFCBoardConfigPayloadFile(SDMDevice *device, const char *name, char *path, int size) {
+  if (!device) return 0;
+  FwAreaAdapterInfo info;
+  GetFwAreaAdapterInfo(device, &info);
+  return FindMatchingPayloadFile(name, path, size, info.SubSysDeviceId, info.SubSysVendorId);
+}
+
 uint32_t UpdateFCBoardConfigFromFileToAllHBAs(const char *payloadName, uint32_t areaKind) {
   SDMDeviceList *list = GetMyDeviceList();
   if (!list || !list->head) {
@@ -215,12 +222,8 @@ uint32_t UpdateFCBoardConfigFromFileToAllHBAs(const char *payloadName, uint32_t 
     const int32_t vcx = CoreGetVCXType(port);
     if (!(((areaKind == 7 || areaKind == 8) && vcx == 25) || (areaKind == 9 && vcx == 27))) continue;
     ++candidates;
-    const uint32_t ssdid = SDGetVariableValue(port->DeviceHandle, port->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
-    const uint32_t ssvid =
-        SDGetVariableValue(port->DeviceHandle, port->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR);
     char file[260];
-    if (!FindMatchingPayloadFile(payloadName, file, sizeof file, static_cast<int>(ssdid & 0xFFFF),
-                                 static_cast<int>(ssvid & 0xFFFF))) {
+    if (!FindFCBoardConfigPayloadFile(port, payloadName, file, sizeof file)) {
       PADMLogMessage(CORE_MSG_DEBUG, "UpdateFCBoardConfigFromFileToAllHBAs: Found no matching file for HBA %u",
                      port->Instance);
       continue;

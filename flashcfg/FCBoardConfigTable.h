@@ -43,6 +43,10 @@ uint32_t CompareFCBoardConfigVersion(SDMDevice *device, const char *path);
 // 115) or 360.
 uint32_t UpdateAdapterFCBoardConfigFromFile(SDMDevice *device, const char *path, int updateAllPorts,
                                             uint32_t areaKind);
+// The board's payload file of that name (ids from the port's current NVRAM
+// image) into path (size bytes): 1 found, 0 not.
+int FindFCBoardConfigPayloadFile(SDMDevice *device, const char *name, char *path, int size);
+
 // Every adapter from its own payload file: 0 when every candidate was done,
 // else 360; 215 no ports; 1, 13 a payload file that cannot be read.
 uint32_t UpdateFCBoardConfigFromFileToAllHBAs(const char *payloadName, uint32_t areaKind);

@@ -9,9 +9,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "flashcfg/FCBoardConfigTable.h"
-#include "flashcfg/PayloadFileLookup.h"
 #include "flashcfg/SerdesTable.h"
-#include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 
@@ -96,14 +94,9 @@ ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char 
   if (!device || isVirtualPortHBA(device)) return ZDUAPI_SUCCESS;
   const int32_t vcx = CoreGetVCXType(device);
   if ((boardType != 7 && boardType != 8) || (vcx != 25 && vcx != 27)) return ZDUAPI_SUCCESS;
-  const uint32_t ssdid = SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
-  const uint32_t ssvid =
-      SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR);
   char path[260];
-  if (!FindMatchingPayloadFile(fileName, path, sizeof path, static_cast<int>(ssdid & 0xFFFF),
-                               static_cast<int>(ssvid & 0xFFFF))) {
-    ZDU_LOG_DEBUG("%s(): no payload file %s for x%04Xx%04X", self, fileName ? fileName : "", ssvid & 0xFFFF,
-                  ssdid & 0xFFFF);
+  if (!FindFCBoardConfigPayloadFile(device, fileName, path, sizeof path)) {
+    ZDU_LOG_DEBUG("%s(): no payload file %s for this board", self, fileName ? fileName : "");
     return 360;
   }
   const int size = getFileSize(path, nullptr);

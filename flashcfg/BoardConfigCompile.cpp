@@ -19,6 +19,10 @@ using fwarea::kBitSignature;
 using fwarea::kBitVendorId;
 using fwarea::kBitVersionMajor;
 const uint32_t kNoPosition = 0xFFFFFFFFu;
+const uint32_t kOrviaBoardSignature = 0x42434647;
+const uint32_t kVarekBoardSignature = 0x75464243;
+const uint32_t kVarekMpiSignature = 0x4D50493A;
+const uint32_t kDovoBoardSignature = 0x77464243;
 
 uint32_t Le32(const uint8_t *b, uint32_t n) {
   uint8_t w[4] = {0, 0, 0, 0};
@@ -26,11 +30,11 @@ uint32_t Le32(const uint8_t *b, uint32_t n) {
   return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
 }
 
-// Negated sum of the little-endian words from begin while below end; bytes
-// past the buffer count as 0.
+// Negated sum of the little-endian words from begin while below end (end
+// within the buffer); a last word cut by the buffer's end counts its bytes.
 uint32_t NegatedWordSum(const uint8_t *buf, uint32_t length, uint32_t begin, uint32_t end) {
   uint32_t sum = 0;
-  for (uint32_t i = begin; i < end && i < length; i += 4) sum += Le32(buf + i, length - i);
+  for (uint32_t i = begin; i < end; i += 4) sum += Le32(buf + i, length - i);
   return 0u - sum;
 }
 
@@ -41,6 +45,7 @@ void Put32(uint8_t *b, uint32_t v) {
 struct BoardConfigCompile {
   const FwAreaAdapterInfo *adapter;
   uint32_t serdesStart;
+  bool boardTable;  // the FC board configuration compile, not the SerDes one
   uint32_t boardChecksumAt = kNoPosition;
   uint32_t serdesChecksumAt = kNoPosition;
   bool serdesSeen = false;
@@ -58,13 +63,15 @@ struct BoardConfigCompile {
       case 21:
       case 24:
         if (at == 0x800) return isSerdesImage(sig) != 0;
+        if (boardTable) return sig == kOrviaBoardSignature;
         break;
       case 25:
-        if (at == 0) return sig == 0x75464243;
-        if (at == 0x100) return sig == 0x4D50493A;
+        if (at == 0) return sig == kVarekBoardSignature;
+        if (at == 0x100) return sig == kVarekMpiSignature;
         if (at == 0x1200 || at == 0xFFFC) return isVarekSerdesImage(sig) != 0;
         break;
       case 27:
+        if (at == 0 && boardTable) return sig == kDovoBoardSignature;
         if (at == 0x1200 || at == 0xFFFC) return isDovoSerdesImage(sig) != 0;
         break;
       default:
@@ -89,7 +96,7 @@ struct BoardConfigCompile {
       const uint16_t id = static_cast<uint16_t>(Le32(f->Bytes, f->BytesLen));
       switch (bit) {
         case kBitVendorId:
-          if (id == 0) verdict = PutId(f, adapter->SubSysVendorId, image);
+          if (id == 0 || (boardTable && id == 0xFFFF)) verdict = PutId(f, adapter->SubSysVendorId, image);
           else if (id != adapter->SubSysVendorId) return Refuse(f, 11, "subsystem vendor id of another board");
           break;
         case kBitDeviceId:
@@ -104,7 +111,7 @@ struct BoardConfigCompile {
           break;
         }
         case kBitVersionMajor:
-          if (adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
+          if (!boardTable && adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
                                          (adapter->ChipRevision == 2 && f->Value == 3)))
             return Refuse(f, 354, "file major version not allowed for this chip revision");
           break;
@@ -130,14 +137,35 @@ uint32_t Hook(void *context, const FwAreaField *field, uint8_t *image, uint32_t)
   return static_cast<BoardConfigCompile *>(context)->Field(field, image);
 }
 
-uint32_t FinalSignatureTest(uint32_t vcx, uint32_t sig) {
-  switch (vcx) {
-    case 21:
-    case 24: return isSerdesImage(sig) ? 0 : 35;
-    case 25: return isVarekSerdesImage(sig) ? 0 : 35;
-    case 27: return isDovoSerdesImage(sig) ? 0 : 35;
-    default: return 0;
+uint32_t Compile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer, uint32_t length,
+                 uint32_t region, bool boardTable) {
+  if (!adapter) return 8;
+  if (!buffer || length == 0) return 15;
+  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
+  if (!work) return 115;
+  memcpy(work, buffer, length);
+  BoardConfigCompile c{adapter, BoardConfigSerdesStart(adapter->VCXType), boardTable};
+  FwAreaCompileResult result{};
+  uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_TABLE_A, work, length, Hook, &c, &result);
+  if (status == 0 && c.serdesChecksumAt == kNoPosition) {
+    // Without both checksum fields a checksum would land over the signature.
+    fwarea::SetLastError(path, 0, "the file lacks its board configuration and SerDes checksum fields");
+    status = 15;
   }
+  if (status == 0) {
+    ComputeFCBoardConfigAreaChecksum(work, length, c.boardChecksumAt, c.serdesSeen ? c.serdesStart : 0,
+                                     c.serdesChecksumAt, c.serdesSeen ? result.EndOffset : 0);
+    if (!c.signatureValidated) {
+      status = BoardConfigSerdesSignatureStatus(adapter->VCXType, Le32(c.assembled, 4));
+      if (status) fwarea::SetLastError(path, 0, "no SerDes signature of this adapter's family");
+    }
+  }
+  if (status == 0) memcpy(buffer, work, length);
+  CoreFree(work);
+  fwarea::Debug("%s(%s, region 0x%X): status %u",
+                boardTable ? "updateOrviaFCBoardCfgBuffer" : "updateOrviaSerdesTableBuffer", path ? path : "(null)",
+                region, status);
+  return status;
 }
 
 }  // namespace
@@ -154,37 +182,42 @@ uint32_t BoardConfigSerdesStart(uint32_t vcxType) {
   }
 }
 
+uint32_t BoardConfigSerdesSignatureStatus(uint32_t vcxType, uint32_t signature) {
+  switch (vcxType) {
+    case 21:
+    case 24: return isSerdesImage(signature) ? 0 : 35;
+    case 25: return isVarekSerdesImage(signature) ? 0 : 35;
+    case 27: return isDovoSerdesImage(signature) ? 0 : 35;
+    default: return 0;
+  }
+}
+
 uint32_t CompileBoardConfigDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,
                                     uint32_t length, uint32_t region) {
-  if (!adapter) return 8;
-  if (!buffer || length == 0) return 15;
-  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
-  if (!work) return 115;
-  memcpy(work, buffer, length);
-  BoardConfigCompile c{adapter, BoardConfigSerdesStart(adapter->VCXType)};
-  FwAreaCompileResult result{};
-  uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_TABLE_A, work, length, Hook, &c, &result);
-  if (status == 0 && c.serdesChecksumAt == kNoPosition) {
-    // Without both checksum fields a checksum would land over the signature.
-    fwarea::SetLastError(path, 0, "the file lacks its board configuration and SerDes checksum fields");
-    status = 15;
+  return Compile(adapter, path, buffer, length, region, false);
+}
+
+uint32_t CompileFCBoardConfigDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,
+                                      uint32_t length, uint32_t region) {
+  return Compile(adapter, path, buffer, length, region, true);
+}
+
+uint32_t ComputeFCBoardConfigAreaChecksum(uint8_t *buffer, uint32_t bufferSize, uint32_t boardChecksumAt,
+                                          uint32_t boardLength, uint32_t serdesChecksumAt, uint32_t serdesEnd) {
+  // Every word read or written lies inside the buffer, or nothing changes.
+  if (!buffer || boardChecksumAt > bufferSize || bufferSize - boardChecksumAt < 4 ||
+      serdesChecksumAt > bufferSize || bufferSize - serdesChecksumAt < 4 || boardLength > bufferSize ||
+      serdesEnd > bufferSize) {
+    PADMLogMessage(CORE_MSG_ERROR, "ComputeFCBoardConfigAreaChecksum: positions outside the buffer of %u bytes",
+                   bufferSize);
+    return 0;
   }
-  if (status == 0) {
-    const uint32_t serdesBegin = c.serdesSeen ? c.serdesStart : 0;
-    memset(work + c.boardChecksumAt, 0, 4);
-    Put32(work + c.boardChecksumAt, NegatedWordSum(work, length, 0, serdesBegin));
-    memset(work + c.serdesChecksumAt, 0, 4);
-    const uint32_t serdesSum = c.serdesSeen ? NegatedWordSum(work, length, serdesBegin, result.EndOffset) : 0;
-    Put32(work + c.serdesChecksumAt, serdesSum);
-    if (!c.signatureValidated) {
-      status = FinalSignatureTest(adapter->VCXType, Le32(c.assembled, 4));
-      if (status) fwarea::SetLastError(path, 0, "no SerDes signature of this adapter's family");
-    }
-  }
-  if (status == 0) memcpy(buffer, work, length);
-  CoreFree(work);
-  fwarea::Debug("updateOrviaSerdesTableBuffer(%s, region 0x%X): status %u", path ? path : "(null)", region, status);
-  return status;
+  memset(buffer + boardChecksumAt, 0, 4);
+  Put32(buffer + boardChecksumAt, boardLength ? NegatedWordSum(buffer, bufferSize, 0, boardLength) : 0);
+  memset(buffer + serdesChecksumAt, 0, 4);
+  const uint32_t serdes = boardLength < serdesEnd ? NegatedWordSum(buffer, bufferSize, boardLength, serdesEnd) : 0;
+  Put32(buffer + serdesChecksumAt, serdes);
+  return serdes;
 }
 
 void GetFwAreaAdapterInfo(SDMDevice *device, FwAreaAdapterInfo *info) {
@@ -204,6 +237,14 @@ uint32_t updateOrviaSerdesTableBuffer(SDMDevice *device, const char *path, uint8
   FwAreaAdapterInfo info;
   GetFwAreaAdapterInfo(device, &info);
   return CompileBoardConfigDataFile(&info, path, buffer, length, region);
+}
+
+uint32_t updateOrviaFCBoardCfgBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
+                                     uint32_t region) {
+  if (!device) return 8;
+  FwAreaAdapterInfo info;
+  GetFwAreaAdapterInfo(device, &info);
+  return CompileFCBoardConfigDataFile(&info, path, buffer, length, region);
 }
 
 }  // extern "C"

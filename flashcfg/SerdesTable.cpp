@@ -8,11 +8,14 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LocalDeviceList.h"
+#include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
 #include "flash/ActiveRegions.h"
 #include "flash/FlashRegion.h"
@@ -21,8 +24,12 @@
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/FwPreloadFileBuffer.h"
+#include "flashcfg/FwPreloadVersion.h"
+#include "flashcfg/RegionCopy.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "zduapi/src/common/src/utils.h"
 
 namespace {
 
@@ -33,6 +40,10 @@ const uint32_t kRegionBoardConfig = 0xBA;
 const uint32_t kRegionBoardConfigAlt = 0x10B;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const uint32_t kFlashUpdateFailed = 360;
+const uint32_t kAllAdaptersFailed = 34;
+const uint32_t kNoFileVersion = 362;
+const uint32_t kNoAdapterVersion = 363;
+const uint32_t kSerdesAreaKind = 3;
 
 struct VersionPlace {
   uint32_t major, minor, subminor, count;
@@ -46,22 +57,7 @@ VersionPlace PlaceOf(uint32_t vcx) {
 
 bool HasBoardConfig(uint32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
 
-// A region buffer of its own, allocated per read with the region's size.
-struct RegionCopy {
-  uint8_t *data = nullptr;
-  uint32_t size = 0;
-  ~RegionCopy() { CoreFree(data); }
-  uint32_t Read(SDMDevice *device, uint32_t region) {
-    uint32_t status = GetOptionROMRegionSize(device, region, &size);
-    if (status) return status;
-    data = static_cast<uint8_t *>(CoreZMalloc(size));
-    if (!data) return 115;
-    uint32_t got = 0;
-    status = GetOptionROMRegionData(device, data, size, region, &got);
-    if (status == 0 && got != size) status = 36;
-    return status;
-  }
-};
+using fwarea::RegionCopy;
 
 // The SerDes region of the chips without a board configuration: the file is
 // checked against the adapter first (ids, signature), then laid on the copy.
@@ -87,13 +83,15 @@ std::string Format(const char *format, ...) {
   return text;
 }
 
-void ReportFailure(const std::string &text) {
-  if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, 1, 1);
+// framed: the status element is a document of its own (the all-adapter
+// forms write one document around all of theirs).
+void ReportFailure(const std::string &text, bool framed = true) {
+  if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, framed, framed);
   else pafxPrint((text + "\n").c_str());
 }
 
-void ReportSuccess(const std::string &text) {
-  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 1, 1);
+void ReportSuccess(const std::string &text, bool framed = true) {
+  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, framed, framed);
   else pafxPrint((text + "\n").c_str());
 }
 
@@ -108,6 +106,37 @@ std::string VirtualPortText(const SDMDevice *d) {
   const uint8_t *w = sdm::Wwpn(d);
   return Format("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3], w[4],
                 w[5], w[6], w[7]);
+}
+
+// The report of an update by its status; false for a status without a text
+// of its own (nothing reported then).
+bool ReportSerdesUpdate(SDMDevice *device, const char *path, uint32_t status, bool framed) {
+  const unsigned instance = device->Instance;
+  const std::string model = ModelText(device);
+  switch (status) {
+    case 0:
+      ReportSuccess(Format("FC board config updated successfully (HBA instance %u - %s). Please reboot the system.",
+                           instance, model.c_str()),
+                    framed);
+      return true;
+    case 1: ReportFailure("Cannot open default/template file!", framed); return true;
+    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path), framed); return true;
+    case 7:
+      ReportFailure(
+          Format("Operation is not supported with current HBA %u (%s)!", instance, RawModel(device).c_str()), framed);
+      return true;
+    case 8: ReportFailure("Adapter not found!", framed); return true;
+    case 11:
+      ReportFailure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", instance, model.c_str()), framed);
+      return true;
+    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path), framed); return true;
+    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path), framed); return true;
+    case 35:
+      ReportFailure(Format("Incorrect FC board config file for HBA %u (%s)!", instance, model.c_str()), framed);
+      return true;
+    case 115: ReportFailure("Unable to allocate memory!", framed); return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -261,28 +290,9 @@ uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) 
   if (UserOptionROMRequest *req = getUserOptionROMReq()) req->Region = region;
   Progress(Format("Updating FC board config of HBA %u - %s...", instance, ModelText(device).c_str()));
   uint32_t status = UpdateSerdesTableFromDatFile(device, region, path);
-  const std::string model = ModelText(device);
-  switch (status) {
-    case 0:
-      ReportSuccess(Format("FC board config updated successfully (HBA instance %u - %s). Please reboot the system.",
-                           instance, model.c_str()));
-      break;
-    case 1: ReportFailure("Cannot open default/template file!"); break;
-    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path)); break;
-    case 7:
-      ReportFailure(
-          Format("Operation is not supported with current HBA %u (%s)!", instance, RawModel(device).c_str()));
-      break;
-    case 8: ReportFailure("Adapter not found!"); break;
-    case 11: ReportFailure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", instance, model.c_str())); break;
-    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path)); break;
-    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path)); break;
-    case 35: ReportFailure(Format("Incorrect FC board config file for HBA %u (%s)!", instance, model.c_str())); break;
-    case 115: ReportFailure("Unable to allocate memory!"); break;
-    default:
-      ReportFailure(Format("Failed to update FC board config table of HBA %u (%s)!", instance, model.c_str()));
-      status = kFlashUpdateFailed;
-      break;
+  if (!ReportSerdesUpdate(device, path, status, true)) {
+    ReportFailure(Format("Failed to update FC board config table of HBA %u (%s)!", instance, ModelText(device).c_str()));
+    status = kFlashUpdateFailed;
   }
   FreeSerdesVersion();
   return status;
@@ -382,6 +392,220 @@ uint32_t SaveAdapterSerdesRegionToFile(SDMDevice *device, const char *path) {
     default: ReportFailure(Format("Failed to save FC board config table of HBA %u (%s)!", instance, path)); break;
   }
   return status;
+}
+
+// ---- Version queries and displays ----
+
+uint32_t GetSerdesVersionFromAdapter(SDMDevice *device) {
+  if (!device) return 8;
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx < 12 || vcx == 13 || vcx == 17) return 121;
+  RegionCopy copy;
+  uint32_t status = copy.Read(device, HasBoardConfig(static_cast<uint32_t>(vcx)) ? kRegionBoardConfig : kRegionSerdes);
+  if (status) return status;
+  status = RetrieveSerdesVersion(device, copy.data, copy.size, 0);
+  if (status == 0 && !gSerdesVersion) status = kNoAdapterVersion;
+  return status;
+}
+
+uint32_t GetSerdesVersionFromFile(SDMDevice *device, const char *path) {
+  if (!device) return 8;
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx < 12 || vcx == 13 || vcx == 17 || !path) return 121;
+  uint32_t region = kRegionSerdes, size = 0x8000;
+  if (vcx == 21 || vcx == 24) region = kRegionBoardConfig, size = 0x3000;
+  else if (vcx == 25 || vcx == 27) region = kRegionBoardConfig, size = 0x20000;
+  const int32_t compiled = PopulateFwPreloadTableBufferReadFromFile(device, region, size, path);
+  if (compiled != 0) return static_cast<uint32_t>(compiled);
+  const uint8_t *image = GetOptionRomBufferReadFromFile();
+  if (!image) return kNoFileVersion;
+  uint32_t status = RetrieveSerdesVersion(device, image, size, 1);
+  if (status == 0 && !gSerdesVersion) status = kNoFileVersion;
+  FreeOptionRomBufferReadFromFile();
+  return status;
+}
+
+namespace {
+
+void PrintVersionLine(SDMDevice *device, const char *title, bool file) {
+  if (!device) return;
+  const int32_t vcx = CoreGetVCXType(device);
+  std::string line = title;
+  const SerdesVersion *v = gSerdesVersion;
+  if (vcx < 12 || vcx == 13 || vcx == 17) {
+    line += "\tCurrent Version: N/A\n";
+  } else if (!v) {
+    line += "N/A\n";
+  } else {
+    const unsigned major = file ? v->FileMajor : v->AdapterMajor;
+    const unsigned minor = file ? v->FileMinor : v->AdapterMinor;
+    const unsigned subminor = file ? v->FileSubminor : v->AdapterSubminor;
+    line += vcx == 12 || vcx == 15 ? Format("\tCurrent Version: v%u.%u\n", major, minor)
+                                   : Format("\tCurrent Version: v%u.%u.%u\n", major, minor, subminor);
+  }
+  pafxPrint(line.c_str());
+}
+
+}  // namespace
+
+void PrintSerdesPreloadVersionFromAdapter(SDMDevice *device) {
+  PrintVersionLine(device, "\n    Adapter Firmware Serdes Table: ", false);
+}
+
+void PrintSerdesPreloadVersionFromFile(SDMDevice *device) {
+  PrintVersionLine(device, "\n    Firmware Serdes Table (File): ", true);
+}
+
+uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device) {
+  if (!device) {
+    ReportFailure("Adapter not found!");
+    return 8;
+  }
+  const uint32_t status = GetSerdesVersionFromAdapter(device);
+  if (status == 0 && !bXmlOutPut) {
+    const SerdesVersion *v = gSerdesVersion;
+    const int32_t vcx = CoreGetVCXType(device);
+    const unsigned a = v->AdapterMajor, b = v->AdapterMinor, c = v->AdapterSubminor;
+    const std::string model = RawModel(device);
+    if (vcx == 12 || vcx == 15)
+      pafxPrint(Format("FC board config version of HBA instance %u (%s) is %u.%02u (%x.%02x)\n", device->Instance,
+                       model.c_str(), a, b, a, b)
+                    .c_str());
+    else
+      pafxPrint(Format("FC board config version of HBA instance %u (%s) is %u.%02u.%02u (%x.%02x.%02x)\n",
+                       device->Instance, model.c_str(), a, b, c, a, b, c)
+                    .c_str());
+  }
+  FreeSerdesVersion();
+  return status;
+}
+
+uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device) {
+  if (!device) {
+    ReportFailure("Adapter not found!");
+    return 8;
+  }
+  const uint32_t status = GetFwPreloadVersionFromAdapter(device);
+  const std::string model = RawModel(device);
+  if (status) {
+    if (!bXmlOutPut)
+      pafxPrint(Format("Unable to query fw preload area version of HBA instance %u (%s)\n", device->Instance,
+                       model.c_str())
+                    .c_str());
+    return status;
+  }
+  const FwPreloadVersionRecord *v = GetFwPreloadVersion();
+  const unsigned a = v->AdapterVersion[0], b = v->AdapterVersion[1], c = v->AdapterVersion[2];
+  if (!bXmlOutPut)
+    pafxPrint(Format("Fw preload area version of HBA instance %u (%s) is %u.%02u.%02u (%x.%x.%x)\n", device->Instance,
+                     model.c_str(), a, b, c, a, b, c)
+                  .c_str());
+  FreeFwPreloadVersion();
+  return 0;
+}
+
+// ---- Every adapter ----
+
+uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    ReportFailure("No compatible HBA(s) found in current system !");
+    return 8;
+  }
+  if (bXmlOutPut) XML_EmitMainHeader();
+  uint32_t result = static_cast<uint32_t>(getFileSize(path, nullptr));
+  if (result == 1 || result == 13) {
+    ReportFailure(result == 1 ? Format("Unable to open file '%s' for reading!", path)
+                              : Format("Selected file (%s) appears to be corrupted!", path),
+                  false);
+    if (bXmlOutPut) XML_EmitMainFooter();
+    return result;
+  }
+  for (SDMDevice *port = list->head; port; port = port->next) {
+    if (CoreIsAdapterPortInMaintenanceMode(port)) continue;
+    const int32_t vcx = CoreGetVCXType(port);
+    const bool virtualPort = isVirtualPortHBA(port) != 0;
+    const uint8_t *w = sdm::Wwpn(port);
+    const std::string npiv =
+        Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2],
+               w[3], w[4], w[5], w[6], w[7]);
+    if (vcx < 12 || vcx == 17) {
+      ReportFailure(
+          Format("Option is not supported with current HBA %u (%s)!", port->Instance, ModelText(port).c_str()), false);
+      if (virtualPort) ReportFailure(npiv, false);
+      continue;
+    }
+    if (virtualPort) {
+      ReportFailure(npiv, false);
+      continue;
+    }
+    const int32_t flashStatus = CheckAdapterFlashUpdateStatus(port, 0);
+    if (flashStatus != 1 && flashStatus != 3) continue;
+    Progress(Format("Updating FC board config of HBA %u - %s...", port->Instance, ModelText(port).c_str()));
+    uint32_t region = kRegionSerdes;
+    UserOptionROMRequest *req = getUserOptionROMReq();
+    if (HasBoardConfig(static_cast<uint32_t>(vcx))) {
+      region = kRegionBoardConfig;
+      if (req) req->Region = region;
+    } else if (req) {
+      // Types 12 and 15 always write their SerDes region, whatever a request
+      // record left by an earlier command says.
+      req->Region = region;
+    }
+    uint32_t status = UpdateSerdesTableFromDatFile(port, region, path);
+    if (!ReportSerdesUpdate(port, path, status, false)) {
+      ReportFailure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!", "Serdes Table", port->Instance, status,
+                           SDGetErrorString(status)),
+                    false);
+      status = kAllAdaptersFailed;
+    }
+    result = status;
+  }
+  FreeSerdesVersion();
+  if (bXmlOutPut) XML_EmitMainFooter();
+  return result;
+}
+
+// ---- Manufacturing wrappers ----
+
+uint32_t ZMFGUpdateFCSerdesAreaFromFileToHBAPort(SDMDevice *device, const char *path, uint32_t areaKind) {
+  if (!device) {
+    pafxPrint("Adapter not found!\n");
+    return kFlashUpdateFailed;
+  }
+  if (isVirtualPortHBA(device) || CoreGetVCXType(device) != 12 || areaKind != kSerdesAreaKind)
+    return kFlashUpdateFailed;
+  return UpdateAdapterSerdesRegionFromFile(device, path);
+}
+
+uint32_t ZMFGUpdateFCSerdesAreaFromFileToAllHBAs(const char *path, uint32_t areaKind, int ssdidFilter) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    pafxPrint("No compatible HBA(s) found in current system !\n");
+    return 8;
+  }
+  const int size = getFileSize(path, nullptr);
+  if (size == 1 || size == 13) {
+    pafxPrint((size == 1 ? Format("Unable to open file '%s' for reading!\n", path)
+                         : Format("Selected file (%s) appears to be corrupted!\n", path))
+                  .c_str());
+    return static_cast<uint32_t>(size);
+  }
+  uint32_t last = 0;
+  bool failed = false;
+  for (SDMDevice *port = list->head; port; port = port->next) {
+    if (isVirtualPortHBA(port) || areaKind != kSerdesAreaKind) continue;
+    if (ssdidFilter != 0xFFFF && hbacore::SubSystemOf(port) != static_cast<uint16_t>(ssdidFilter)) {
+      PADMLogMessage(CORE_MSG_DEBUG, "ZMFGUpdateFCSerdesAreaFromFileToAllHBAs: HBA %u ssdid 0x%04X skipped",
+                     port->Instance, hbacore::SubSystemOf(port));
+      continue;
+    }
+    const int32_t flashStatus = CheckAdapterFlashUpdateStatus(port, 0);
+    if (flashStatus != 1 && flashStatus != 3) continue;
+    last = ZMFGUpdateFCSerdesAreaFromFileToHBAPort(port, path, kSerdesAreaKind);
+    if (last) failed = true;
+  }
+  return failed ? kFlashUpdateFailed : last;
 }
 
 }  // extern "C"

@@ -63,4 +63,33 @@ uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const
 // The save of a port's table with its report.
 uint32_t SaveAdapterSerdesRegionToFile(SDMDevice *device, const char *path);
 
+// Reads the adapter's table into the adapter part of the version record:
+// 0; 8 no device; 121 a family without a table; the region read's status;
+// 363 no version obtained.
+uint32_t GetSerdesVersionFromAdapter(SDMDevice *device);
+// Compiles the data file (checked against the adapter) into the file part of
+// the record: 0; 8; 121 no table or no path; the compile's refusal; 362 no
+// version obtained.
+uint32_t GetSerdesVersionFromFile(SDMDevice *device, const char *path);
+// One line of a version report from the record (nothing without a device).
+void PrintSerdesPreloadVersionFromAdapter(SDMDevice *device);
+void PrintSerdesPreloadVersionFromFile(SDMDevice *device);
+// Reads and shows the adapter's version, then frees the record; the read's
+// status (8 "Adapter not found!" without a device).
+uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device);
+// Reads and shows the adapter's firmware preload table version, then frees
+// its record: 0, or the read's status.
+uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device);
+
+// The update of every eligible port of the local device list from one file,
+// each reported; the status of the last port updated (34 for a failure
+// without a text of its own), 8 no ports, 1 or 13 the file.
+uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path);
+
+// Manufacturing forms (area kind 3): one port of chip family 12 (360 for any
+// other port or kind), and every port of the list whose PCI subsystem device
+// id is the filter (0xFFFF any): 360 when one failed, else the last status.
+uint32_t ZMFGUpdateFCSerdesAreaFromFileToHBAPort(SDMDevice *device, const char *path, uint32_t areaKind);
+uint32_t ZMFGUpdateFCSerdesAreaFromFileToAllHBAs(const char *path, uint32_t areaKind, int ssdidFilter);
+
 }  // extern "C"

@@ -1,13 +1,17 @@
-// Fuzz target: FC board configuration data files through their compiler.
-// Byte 0 picks the chip family and the adapter's subsystem ids; the rest is
-// the file. A refused file must leave the region exactly as it was.
+// Fuzz target: FC board configuration data files through their compilers
+// (SerDes and board configuration forms) and templates through the FEC and
+// credit recovery walks. Byte 0 picks the chip family, the adapter's
+// subsystem ids, the compile and the walks' mode; the rest is the file. A
+// refused file must leave the region (and the walks' records) as they were.
 #include "flashcfg/BoardConfigCompile.h"
+#include "flashcfg/BoardConfigPortBytes.h"
 
 #include "fuzz/fuzz_memfile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -33,8 +37,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fd < 0) return 0;
   char path[64];
   snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  const uint32_t status = CompileBoardConfigDataFile(&a, path, region.data(), regionSize, 0xBA);
-  close(fd);
+  const bool boardTable = road & 0x80;
+  uint32_t status = boardTable ? CompileFCBoardConfigDataFile(&a, path, region.data(), regionSize, 0xBA)
+                               : CompileBoardConfigDataFile(&a, path, region.data(), regionSize, 0xBA);
   if (status != 0 && region != before) abort();  // a refused file changed the region
+
+  // The same text as a template of the walks.
+  region = before;
+  FecDataInfo fec{};
+  fec.Command = road & 0x10 ? 1 : 0;
+  fec.PortNumber = road & 0x7;
+  fec.FECPort1 = fec.FECPort3 = 1;
+  const FecDataInfo fecBefore = fec;
+  status = AccessBoardConfigFECWithTemplate(&a, path, &fec, region.data(), regionSize);
+  if (status != 0 && (region != before || memcmp(&fec, &fecBefore, sizeof fec) != 0)) abort();
+  region = before;
+  AdapterBBCRInfo bbcr{};
+  bbcr.Command = fec.Command;
+  bbcr.PortNumber = fec.PortNumber;
+  bbcr.BBCR_Port2_Enable = 1;
+  bbcr.BBCR_Port2_Configured = 0x1F;
+  const AdapterBBCRInfo bbcrBefore = bbcr;
+  status = AccessBoardConfigBBCRWithTemplate(&a, path, &bbcr, region.data(), regionSize);
+  if (status != 0 && (region != before || memcmp(&bbcr, &bbcrBefore, sizeof bbcr) != 0)) abort();
+  close(fd);
   return 0;
 }

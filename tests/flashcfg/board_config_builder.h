@@ -1,5 +1,6 @@
 // Builder of FC board configuration data files: the board configuration
-// part from byte 0 (family signature, checksum, subsystem ids), the SerDes
+// part from byte 0 (family signature, version at bytes 5-7, checksum at 8,
+// subsystem ids), the SerDes
 // part at the family's start (SerDes signature, version, checksum, entries),
 // and the bytes the file compiles to.
 #pragma once
@@ -47,7 +48,7 @@ struct BoardConfigFamily {
   uint32_t serdesSignature;  // at the SerDes start
 };
 
-inline const BoardConfigFamily kOrviaFamily{24, 0x3000, 0x800, 0x4F524649, 0x5343465A};
+inline const BoardConfigFamily kOrviaFamily{24, 0x3000, 0x800, 0x42434647, 0x5343465A};
 inline const BoardConfigFamily kVarekFamily{25, 0x20000, 0x1200, 0x75464243, 0x75534C55};
 inline const BoardConfigFamily kDovoFamily{27, 0x20000, 0x1200, 0x77464243, 0x77534C55};
 
@@ -56,7 +57,9 @@ inline BoardConfigFile MakeBoardConfig(const BoardConfigFamily &f, uint16_t ssvi
                                        uint8_t major = 2, uint8_t minor = 1) {
   BoardConfigFile b;
   b.text = "; FC board configuration\r\n";
-  b.Field("Signature", 32, f.boardSignature).BoardChecksum();
+  b.Field("Signature", 32, f.boardSignature).Field("Reserved", 8, 0);
+  b.Field("File version subminor", 8, 3).Field("File version minor", 8, minor).Field("File version major", 8, major);
+  b.BoardChecksum();
   b.Field("Subsystem vendor id", 16, ssvid).Field("Subsystem device id", 16, ssdid);
   b.Field("Port 0 setting", 8, 0x11).Field("Port 1 setting", 8, 0x22);
   if (f.vcx == 25) b.PadTo(0x100).Field("MPI Signature", 32, 0x4D50493A);

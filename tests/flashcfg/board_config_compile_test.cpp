@@ -126,4 +126,45 @@ TEST(BoardConfigCompile, AssembledSerdesSignatureWithoutKeyword) {
   }
 }
 
+// The board configuration table's compile against the SerDes table's: the
+// vendor id 0xFFFF placeholder and the board signatures of every family.
+TEST(BoardConfigCompile, BoardTableFormDiffersFromTheSerdesForm) {
+  TempDir dir;
+  const std::string orvia = MakeBoardConfig(kOrviaFamily, 0x1D7A, 0x0E21).text;
+  const std::string dovo = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0E21).text;
+  struct {
+    const char *name;
+    const BoardConfigFamily *family;
+    std::string text;
+    uint32_t serdesStatus, boardStatus;
+  } cases[] = {
+      {"vendor id placeholder FFFF", &kOrviaFamily, MakeBoardConfig(kOrviaFamily, 0xFFFF, 0x0E21).text, 11, 0},
+      {"another board signature on the oldest family", &kOrviaFamily,
+       Replace(orvia, "= 42434647", "= 42434648"), 0, 35},
+      {"another board signature on the newest family", &kDovoFamily, Replace(dovo, "= 77464243", "= 77464244"), 0,
+       35},
+      {"the family's own file", &kDovoFamily, dovo, 0, 0},
+  };
+  for (auto &c : cases) {
+    std::string path = dir.Write("fbc.dat", c.text);
+    FwAreaAdapterInfo a = Adapter(*c.family);
+    for (bool board : {false, true}) {
+      std::vector<uint8_t> region = AdapterCopy(c.family->regionSize);
+      const std::vector<uint8_t> before = region;
+      const uint32_t status =
+          board ? CompileFCBoardConfigDataFile(&a, path.c_str(), region.data(), region.size(), 0xBA)
+                : CompileBoardConfigDataFile(&a, path.c_str(), region.data(), region.size(), 0xBA);
+      EXPECT_EQ(status, board ? c.boardStatus : c.serdesStatus) << c.name << (board ? " (board)" : " (SerDes)");
+      if (status) {
+        EXPECT_EQ(region, before) << c.name;
+      } else {
+        // The adapter's ids stand in the compiled region.
+        BoardConfigFile same = MakeBoardConfig(*c.family, 0x1D7A, 0x0E21);
+        if (std::string(c.name).find("signature") != std::string::npos) continue;  // the changed line stands
+        EXPECT_EQ(region, ExpectedRegion(same, *c.family, before)) << c.name;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -3,8 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
+#include "flashcfg/FCBoardConfigTable.h"
 #include "flashcfg/SerdesTable.h"
+#include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -81,6 +87,32 @@ ZDUAPI_STATUS FC_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const 
 ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName) {
   return RunWorker("FC_SaveAdapterSerdesRegionToFile", "SaveAdapterSerdesRegionToFile",
                    SaveAdapterSerdesRegionToFile, kSaveMap, 16, port, fileName);
+}
+
+ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType) {
+  const char *self = "FC_UpdateFCBoardConfigFromFileToHBA";
+  if (!device || isVirtualPortHBA(device)) return ZDUAPI_SUCCESS;
+  const int32_t vcx = CoreGetVCXType(device);
+  if ((boardType != 7 && boardType != 8) || (vcx != 25 && vcx != 27)) return ZDUAPI_SUCCESS;
+  char path[260];
+  if (!FindFCBoardConfigPayloadFile(device, fileName, path, sizeof path)) {
+    ZDU_LOG_DEBUG("%s(): no payload file %s for this board", self, fileName ? fileName : "");
+    return 360;
+  }
+  const int size = getFileSize(path, nullptr);
+  if (size == 1 || size == 13) {
+    char text[400];
+    snprintf(text, sizeof text,
+             size == 1 ? "Unable to open file '%s' for reading!\n" : "Selected file (%s) appears to be corrupted!\n",
+             path);
+    pafxPrint(text);
+    return static_cast<ZDUAPI_STATUS>(size);
+  }
+  const uint32_t status = UpdateAdapterFCBoardConfigFromFile(device, path, 0, boardType);
+  ZDU_LOG_DEBUG("%s(): UpdateAdapterFCBoardConfigFromFile(%s) returned %u", self, path, status);
+  if (status == 0 || status == 214 || status == 215) return ZDUAPI_SUCCESS;
+  if (status == 66) return 150;
+  return 360;
 }
 
 }  // extern "C"

@@ -629,19 +629,14 @@ ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTab
 extern "C" {
 
 ZDUAPI_STATUS ZDUAPI_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const char *fileName) {
-  ZduProfilerFrame frame("ZDUAPI_UpdateSpecificFlashRegionFromFile");
   if (!fileName || access(fileName, F_OK) != 0) return 3;
-  ZDU_LOG_DEBUG("ZDUAPI_UpdateSpecificFlashRegionFromFile(): Before calling FC_UpdateSpecificFlashRegionFromFile()");
-  ZDUAPI_STATUS status = FC_UpdateSpecificFlashRegionFromFile(port, fileName);
-  ZDU_LOG_DEBUG("ZDUAPI_UpdateSpecificFlashRegionFromFile(): returning with %d", static_cast<int>(status));
-  return status;
+  return hbacore::facade("ZDUAPI_UpdateSpecificFlashRegionFromFile", "FC_UpdateSpecificFlashRegionFromFile",
+                         FC_UpdateSpecificFlashRegionFromFile, port, fileName);
 }
 
 ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName) {
-  ZduProfilerFrame frame("ZDUAPI_SaveAdapterSerdesRegionToFile");
-  ZDUAPI_STATUS status = FC_SaveAdapterSerdesRegionToFile(port, fileName);
-  ZDU_LOG_DEBUG("ZDUAPI_SaveAdapterSerdesRegionToFile(): returning with %d", static_cast<int>(status));
-  return status;
+  return hbacore::facade("ZDUAPI_SaveAdapterSerdesRegionToFile", "FC_SaveAdapterSerdesRegionToFile",
+                         FC_SaveAdapterSerdesRegionToFile, port, fileName);
 }
 
 }  // extern "C"

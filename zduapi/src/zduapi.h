@@ -800,4 +800,10 @@ ZDUAPI_STATUS FC_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const 
 // through its template: 0; 15 no such port; else translated (16 failed).
 ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName);
 ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName);
+// After a firmware update: the board's FC board configuration payload file
+// (fileName a bare payload name) applied when its version is newer, on chip
+// families 25 and 27 with board type 7 or 8 (0 otherwise, and for a virtual
+// port). 0 written, equal, or not to be updated; 150 maintenance mode; 360
+// no payload file or any other failure; 1, 13 the file cannot be read.
+ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType);
 }  // extern "C"

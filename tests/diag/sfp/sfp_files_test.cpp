@@ -15,6 +15,7 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
+#include "zduapi/src/zduapi.h"
 
 namespace {
 
@@ -173,6 +174,38 @@ TEST_F(SfpFiles, FailedReadKeepsTheRecordASuccessfulOneReleasesIt) {
   EXPECT_EQ(failed->status, 0u);
   EXPECT_EQ(failed->length, 512u);
   ReleaseDMIData();
+}
+
+// The API's back ends: a handle that names no port is refused, never
+// answered with success; a port's handle reads and saves its image.
+TEST_F(SfpFiles, BackEndsRefuseAHandleOfNoPort) {
+  ZDUAPISDMDevice none = {};
+  uint8_t buffer[512];
+  memset(buffer, 0xEE, sizeof buffer);
+  const std::string path = Temp("api-none");
+  std::remove(path.c_str());
+  EXPECT_EQ(FC_GetSFPData(&none, buffer), 114u);
+  EXPECT_EQ(buffer[0], 0xEE);
+  EXPECT_EQ(FC_SaveSFPDataToFile(&none, path.c_str()), 114u);
+  EXPECT_EQ(FC_SaveSFPDataToTextFile(&none, path.c_str()), 114u);
+  EXPECT_EQ(FC_SaveSFPDataToFile(nullptr, path.c_str()), 12u);
+  EXPECT_EQ(FC_SfpModuleFirmwareUpdate(nullptr, path.c_str(), 2), 114u);
+  EXPECT_EQ(FC_SfpModuleFirmwareUpdate(&none, path.c_str(), 2), 2u);
+  EXPECT_EQ(Contents(path), "");
+
+  ZDUAPISDMDevice port = {};
+  SDMDevice *d = Port("D", 0);
+  memcpy(port.DeviceNodeProperty, sdm::Wwnn(d), 8);
+  memcpy(port.DevicePortProperty, sdm::Wwpn(d), 8);
+  ASSERT_EQ(ZDUAPI_GetSFPData(&port, buffer), 0u);
+  const auto page = Module().page();
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 512), std::vector<uint8_t>(page.begin(), page.end()));
+  EXPECT_EQ(ZDUAPI_SaveSFPDataToFile(&port, "/nonexistent-dir/x"), 101u);
+  memcpy(port.DevicePortProperty, sdm::Wwpn(Port("D", 3)), 8);
+  memcpy(port.DeviceNodeProperty, sdm::Wwnn(Port("D", 3)), 8);
+  EXPECT_EQ(ZDUAPI_GetSFPData(&port, buffer), 150u);
+  EXPECT_EQ(ZDUAPI_SaveSFPDataToTextFile(&port, path.c_str()), 150u);
+  Take();
 }
 
 }  // namespace

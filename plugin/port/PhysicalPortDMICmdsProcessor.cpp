@@ -14,7 +14,6 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
-#include "plugin/runtime/VexoTimer.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -140,13 +139,9 @@ PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor
                                                            const std::string &optionWord,
                                                            const std::string &description, int usageId,
                                                            uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor()");
-}
-
-PhysicalPortDMICmdsProcessor::~PhysicalPortDMICmdsProcessor() {
-  FunctionTimer timer("PhysicalPortDMICmdsProcessor::~PhysicalPortDMICmdsProcessor()");
-}
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
+                         "PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor()",
+                         "PhysicalPortDMICmdsProcessor::~PhysicalPortDMICmdsProcessor()") {}
 
 std::vector<CmdProcessor *> *PhysicalPortDMICmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;

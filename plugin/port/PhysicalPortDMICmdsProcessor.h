@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/port/PortChildNamespace.h"
 
-class PhysicalPortDMICmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortDMICmdsProcessor : public PortChildNamespace {
  public:
   PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
                                const std::string &description, int usageId, uint32_t flags);
-  ~PhysicalPortDMICmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
   std::vector<CmdProcessor *> *GetCmdsList() override;
 
   CmdStatus CmdGet(CmdWords &words);

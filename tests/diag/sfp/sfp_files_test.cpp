@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "core/CoreFile.h"
-#include "core/PortIdentity.h"
 #include "diag/SfpData.h"
-#include "tests/cli/cli_fixture.h"
+#include "tests/diag/sfp/sfp_host.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
 #include "zduapi/src/zduapi.h"
@@ -42,29 +41,14 @@ std::string Temp(const std::string &name) { return std::string(HBA_SANDBOX_WORK)
 
 struct Tag {
   static constexpr const char *kName = "sfp-files";
+  static std::string Fleet() { return ::Fleet(); }
 };
 
-class SfpFiles : public clitest::SinkTest {
+class SfpFiles : public sfptest::HostSuite<Tag> {
  protected:
-  static void SetUpTestSuite() { host() = new clitest::SimulatedHost(Tag::kName, Fleet()); }
-  static void TearDownTestSuite() {
-    delete host();
-    host() = nullptr;
-  }
-  static clitest::SimulatedHost *&host() {
-    static clitest::SimulatedHost *h = nullptr;
-    return h;
-  }
-  // Port `index` of the adapter; index 4 of D is its virtual port.
+  // Index 4 of D is its virtual port.
   static SDMDevice *Port(const std::string &name, uint32_t index) {
-    char serial[32];
-    for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-      GetAdapterSerialNo(d, serial);
-      if (serial != "SN-" + name) continue;
-      if (name == "D" && index == 4 ? isVirtualPortHBA(d) != 0 : GetPortIndex(d) == index + 1) return d;
-    }
-    ADD_FAILURE() << name << "/" << index;
-    return nullptr;
+    return HostSuite::Port(name, index, name == "D" && index == 4);
   }
 };
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/PortIdentity.h"
 #include "diag/SfpModuleFirmware.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "tests/cli/cli_fixture.h"
+#include "tests/diag/sfp/sfp_host.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
 
@@ -45,6 +44,16 @@ std::string Write(const std::string &name, const std::vector<uint8_t> &bytes) {
   return path;
 }
 
+// One validator call: file, vendor code, installed part number, skip flag.
+struct ValidatorCase {
+  const char *name;
+  std::string path;
+  uint8_t vendor;
+  const char *installed;
+  int skip;
+  int expected;
+};
+
 TEST(SfpFirmwareChecks, ChecksumIsTheBodyCrcComparedExactly) {
   const uint8_t check[] = "123456789";
   ASSERT_EQ(fixtures::Crc32(check, 9), 0xCBF43926u);
@@ -72,14 +81,7 @@ TEST(SfpFirmwareChecks, ValidatorMatrix) {
   otherPart.partNumber = "KXLV318-241-E-ZP";
   std::vector<uint8_t> header256 = SfpFirmwareImage().bytes();
   header256.resize(256);
-  struct Case {
-    const char *name;
-    std::string path;
-    uint8_t vendor;
-    const char *installed;
-    int skip;
-    int expected;
-  } cases[] = {
+  const ValidatorCase cases[] = {
       {"fits", good, 2, "KXLV318-240-E-ZP", 0, 0},
       {"other branded part", good, 2, "KXLV318-240-C-ZP", 0, 0},  // the first 12 characters agree
       {"installed part in lower case", good, 2, "kxlv318-240-e-zp", 0, 0},
@@ -97,21 +99,14 @@ TEST(SfpFirmwareChecks, ValidatorMatrix) {
       {"empty file", Write("empty", {}), 2, "KXLV318-240-E-ZP", 0, kSfpFileRefused},
       {"missing file", "/nonexistent-dir/image", 2, "KXLV318-240-E-ZP", 0, kSfpFileUnreadable},
   };
-  for (const Case &c : cases)
+  for (const ValidatorCase &c : cases)
     EXPECT_EQ(CoreValidateSFPFirmwareFile(c.path.c_str(), c.vendor, c.installed, c.skip), c.expected) << c.name;
   EXPECT_EQ(CoreValidateSFPFirmwareFile(nullptr, 2, nullptr, 1), kSfpFileRefused);
 }
 
 TEST(SfpFirmwareChecks, FinisarValidatorMatrix) {
   const std::string good = Write("finisar", fixtures::FinisarImage("FINISAR", "00-90-65", "GVNB3217"));
-  struct Case {
-    const char *name;
-    std::string path;
-    uint8_t vendor;
-    const char *installed;
-    int skip;
-    int expected;
-  } cases[] = {
+  const ValidatorCase cases[] = {
       {"fits", good, 4, "GVNB3217K6DRT-ZP", 0, 0},
       {"no part, skip", good, 4, nullptr, 1, 0},
       {"no part, no skip", good, 4, nullptr, 0, kSfpFileRefused},
@@ -126,35 +121,18 @@ TEST(SfpFirmwareChecks, FinisarValidatorMatrix) {
       {"exactly the header", Write("finisar-h", fixtures::FinisarImage("FINISAR", "00-90-65", "GVNB3217", 189)), 4,
        nullptr, 1, 0},
   };
-  for (const Case &c : cases)
+  for (const ValidatorCase &c : cases)
     EXPECT_EQ(CoreValidateFiniSarSFPFirmwareFile(c.path.c_str(), c.vendor, c.installed, c.skip), c.expected)
         << c.name;
 }
 
 struct Tag {
   static constexpr const char *kName = "sfp-fw";
+  static std::string Fleet() { return ::Fleet(); }
 };
 
-class SfpFirmwareUpdate : public clitest::SinkTest {
+class SfpFirmwareUpdate : public sfptest::HostSuite<Tag> {
  protected:
-  static void SetUpTestSuite() { host() = new clitest::SimulatedHost(Tag::kName, Fleet()); }
-  static void TearDownTestSuite() {
-    delete host();
-    host() = nullptr;
-  }
-  static clitest::SimulatedHost *&host() {
-    static clitest::SimulatedHost *h = nullptr;
-    return h;
-  }
-  static SDMDevice *Port(const std::string &name, uint32_t index) {
-    char serial[32];
-    for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-      GetAdapterSerialNo(d, serial);
-      if (serial == "SN-" + name && GetPortIndex(d) == index + 1) return d;
-    }
-    ADD_FAILURE() << name << "/" << index;
-    return nullptr;
-  }
   static std::vector<uint8_t> Loaded(uint32_t port) {
     std::vector<uint8_t> out;
     zarudevo::readBlob("sfp_firmware.D." + std::to_string(port), out);

@@ -1,7 +1,6 @@
 // Transceiver memory read, paged read and the saved image files.
 #include "diag/SfpData.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/ZdCalls.h"
+#include "flash/UpdateReport.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -42,15 +42,8 @@ void SetRecordMessage(DMIDataRecord *r, uint32_t status, const char *text) {
   snprintf(r->message, sizeof r->message, "%s", text);
 }
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
+// Messages are formatted by the library's one text formatter.
+const auto &Format = hbacore::FormatText;
 
 // A save's message: an XML status in the engine's XML mode, else the print
 // sink.

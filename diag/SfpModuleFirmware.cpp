@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "diag/SfpData.h"
+#include "flash/UpdateReport.h"
 #include "nvram/BootFromSan.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
@@ -60,15 +60,8 @@ const char *const kAccelinkParts[] = {"KXLV318-240-C-ZP", "KXLV318-240-E-ZP"};
 constexpr char kFinisarBranded[] = "GVNB3217K6DRT-ZP";
 constexpr size_t kPartSize = 16;
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
+// Messages are formatted by the library's one text formatter.
+const auto &Format = hbacore::FormatText;
 
 std::string Field(const uint8_t *record, size_t at, size_t size) {
   size_t n = 0;

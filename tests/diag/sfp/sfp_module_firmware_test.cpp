@@ -34,7 +34,8 @@ std::string Fleet() {
          "[port D/4]\nsfp = " + wtd + "\nfault.SDStartFlashUpdate = 0x200000C0 x1\n"
          "[port D/5]\nsfp = " + wtd + "\nfault.SDStartFlashUpdate = 0x20000074 x1\n"
          "[adapter S]\ndevice = 0x2261\nserial = SN-S\nsupported_speeds = 8,16,32\next_attributes = 0x2\n"
-         "[port S/0]\n";
+         "[port S/0]\n"
+         "[adapter F]\ndevice = 0x8041\nserial = SN-F\next_attributes = 0x2\n[port F/0]\n";
 }
 
 std::string Write(const std::string &name, const std::vector<uint8_t> &bytes) {
@@ -237,6 +238,8 @@ TEST_F(SfpFirmwareUpdate, RefusalsBeforeTheSession) {
   EXPECT_EQ(SfpModuleFirmwareUpdate(nullptr, path.c_str(), 2, 0, 0), 8);
   EXPECT_EQ(SfpModuleFirmwareUpdate(Port("D", 3), path.c_str(), 2, 0, 0), 120);
   EXPECT_EQ(SfpModuleFirmwareUpdate(Port("S", 0), path.c_str(), 2, 0, 0), 7);
+  // A converged family that always boots from SAN: refused before any session.
+  EXPECT_EQ(SfpModuleFirmwareUpdate(Port("F", 0), path.c_str(), 2, 0, 0), 136);
   EXPECT_EQ(AdapterValue("flash_update_session"), 0u);
   EXPECT_EQ(UpgradeSFPModuleFirmware(nullptr), 8);
   EXPECT_EQ(UpgradeSFPModuleFirmware(Port("D", 0)), 136);

@@ -49,8 +49,9 @@ uint8_t fcSpeedBit(uint32_t gb) {
 // inside their thresholds. The 64 Gb module is the maker's branded one.
 std::vector<uint8_t> builtModule(const PortView &v) {
   std::vector<uint8_t> b(SD_SFP_IMAGE_SIZE, 0);
-  uint32_t top = v.speedGb();
+  uint32_t top = 0;
   for (uint32_t s : v.supportedSpeeds()) top = s > top ? s : top;
+  if (top == 0) top = v.speedGb();
   const bool ethernet = v.interfaceType() == 4 || top == 10;
   b[0] = 0x03;  // SFP/SFP+
   b[1] = 0x04;  // serial ID only

@@ -113,6 +113,11 @@ const KeySpec kPortKeys[] = {
   // Virtual SANs of a physical port: their ids and how many it can hold.
   {"vsans",               ValueKind::NumberList, 127,   nullptr, false},
   {"max_vsans",           ValueKind::Number,    126,    nullptr, false},
+  // The transceiver module (SDGetSFPData, SDReadSFPData pages A0h/A2h) and
+  // its firmware load (SDLoadSFPFirmware).
+  {"sfp",                 ValueKind::HexOrWord, 512,    "none", false},
+  {"sfp_load_mailbox",    ValueKind::NumberList, 0xFFFF, nullptr, false},
+  {"sfp_firmware_options", ValueKind::Number,   0xFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -204,6 +209,8 @@ const char *const kFaultableCalls[] = {
   "SDGetBoardTemp",
   // Virtual SANs.
   "SDVsanCreate", "SDVsanDelete", "SDVsanBind", "SDVsanUnbind", "SDVsanGetinfo",
+  // The transceiver module.
+  "SDGetSFPData", "SDLoadSFPFirmware",
   nullptr,
 };
 

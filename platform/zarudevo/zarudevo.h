@@ -939,6 +939,26 @@ uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32
  * SD_STATUS_BUFFER_TOO_SMALL. */
 uint32_t SDGetBoardTemp(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size);
 
+/* ------------------------------------------------------------------ */
+/* Transceiver (SFP) module                                            */
+/* ------------------------------------------------------------------ */
+
+#define SD_SFP_IMAGE_SIZE              512u  /* page A0h in bytes 0-255, page A2h in 256-511 */
+#define SD_SFP_PAGE_SIZE               256u
+#define SD_I2C_SFP_A0                  0xA0u /* with option 0: the module's serial-ID page */
+#define SD_I2C_SFP_A2                  0xA2u /* with option 0: its diagnostics page */
+#define SD_SFP_MAILBOX_WORDS           8u
+
+/* The module's memory: min(size, 512) bytes of the image (zeros when no
+ * module is plugged in). port: pass 0. */
+uint32_t SDGetSFPData(uint32_t handle, uint32_t port, uint8_t *buffer, uint32_t size);
+/* Sends a module firmware image (length bytes) with its options word. On a
+ * failed load SD_STATUS_MAILBOX_FAILED, and mailbox[0] holds the module's
+ * two answer words (low half the first, high half the second). The module's
+ * memory is unchanged by a load. */
+uint32_t SDLoadSFPFirmware(uint32_t handle, uint32_t port, const uint8_t *image, uint32_t length,
+                           uint32_t options, uint32_t mailbox[SD_SFP_MAILBOX_WORDS]);
+
 #ifdef __cplusplus
 }
 #endif

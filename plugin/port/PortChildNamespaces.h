@@ -1,12 +1,10 @@
 // The port namespace's children whose verbs belong to their own namespaces:
-// DMI; the port configuration
+// the port configuration
 // namespaces (hbaparams, bbcr, fec, bootconfig, bootconfigext, beacon); the
 // congestion and diagnostic namespaces (scmstats to rwbuffer).
 #pragma once
 
 #include "plugin/port/PortChildNamespace.h"
-
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortDMICmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);

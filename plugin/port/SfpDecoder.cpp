@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/CoreLog.h"
+#include "plugin/runtime/TraceLog.h"
 
 namespace sfp {
 
@@ -251,6 +252,8 @@ char *codeTableLookup(const SfpIndexEntry *row, const uint8_t *page, size_t leng
     return out;
   }
   const uint8_t byte = fieldByte(row, page);
+  const char *name = exact ? "GetExactDataCodeTable" : "GetBitDataCodeTable";
+  TraceLogLevel(8, "%s: Buf[IndxTbl->Offset]=0x%x", name, byte);
   if (byte == 0) {
     out[0] = '\0';
     return out;
@@ -259,6 +262,8 @@ char *codeTableLookup(const SfpIndexEntry *row, const uint8_t *page, size_t leng
   const size_t capacity = outSize < 256 ? outSize : 256;
   bool matched = false;
   for (const SfpDataTableEntry *code = table; code->Value != kSfpTableEnd; ++code) {
+    TraceLogLevel(8, "%s: DataTable=%s", name, code->Text);
+    TraceLogLevel(8, "%s: DataTable->Value=0x%x", name, static_cast<unsigned>(code->Value));
     bool hit = exact ? code->Value == byte : (code->Value & byte) != 0;
     if (!hit) continue;
     char piece[256];
@@ -415,8 +420,12 @@ char *GetExactDataCodeTable(const SfpIndexEntry *row, const uint8_t *page, size_
 int GetSFPTableBitValue(const uint8_t *page, size_t length, const char *label, uint8_t mask) {
   if (!page) return 0;
   const SfpIndexEntry *row = GetFieldEntry(page, length, label);
+  TraceLogLevel(8, "GetSFPTableBitValue: Table Field Offset=0x%x", static_cast<unsigned>(row->Offset));
+  TraceLogLevel(8, "GetSFPTableBitValue: Table Field Name=%s", row->Name ? row->Name : "");
   if (!row->DataTable || !RowInImage(row, length)) return 0;
-  return (fieldByte(row, page) & mask) != 0 ? 1 : 0;
+  const int bit = (fieldByte(row, page) & mask) != 0 ? 1 : 0;
+  TraceLogLevel(8, "GetSFPTableBitValue: bit value=0x%x", static_cast<unsigned>(bit));
+  return bit;
 }
 
 char *GetByteTableDataCode(const SfpIndexEntry *row, const uint8_t *page, size_t length,

@@ -8,6 +8,7 @@
 #include "plugin/port/SfpDecoder.h"
 #include "plugin/port/SfpMediaSummary.h"
 #include "plugin/runtime/CoreServices.h"
+#include "plugin/runtime/TraceLog.h"
 
 namespace sfp {
 
@@ -155,6 +156,21 @@ void CalculateDetailsDMIData(const uint8_t *page, size_t length) {
   }
   for (int k = 0; k < 5; ++k)
     rxPowerArray[k] = buildFloat(field32(page, length, static_cast<uint16_t>(328 - 4 * k)));
+
+  static const char *const kRowNames[5] = {"Temperature (C)", "Voltage (V)", "Tx Bias (mA)", "Tx Power (mW)",
+                                           "Rx Power (mW)"};
+  static const char *const kColumnNames[5] = {"Value", "High Alarm", "High Warning", "Low Warning", "Low Alarm"};
+  for (int r = 0; r < 5; ++r) {
+    for (int c = 0; c < 5; ++c)
+      TraceLogLevel(8, "%s %s (valueArray[%d][%d]): %.02f", kRowNames[r], kColumnNames[c], r, c,
+                    static_cast<double>(valueArray[r][c]));
+    if (r < 4)
+      TraceLogLevel(8, "%s Slope (slopeArray[%d]): %.04f, Offset (offsetArray[%d]): %.02f", kRowNames[r], r,
+                    static_cast<double>(slopeArray[r]), r, static_cast<double>(offsetArray[r]));
+  }
+  for (int k = 0; k < 5; ++k)
+    TraceLogLevel(8, "Rx_PWR(%d) (rxPowerArray[%d]): %e", k, k, static_cast<double>(rxPowerArray[k]));
+  TraceLogLevel(8, "CalculateDetailsDMIData done.");
 }
 
 float getValueAt(int type, int kind) {

@@ -807,3 +807,26 @@ ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char
 // no payload file or any other failure; 1, 13 the file cannot be read.
 ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The port's transceiver: memory read, saves, module firmware update
+// ---------------------------------------------------------------------------
+extern "C" {
+// The module's 512-byte memory (page A0h, then A2h) into `buffer`: the
+// adapter library's status; 150 maintenance mode; 114 no such port.
+ZDUAPI_STATUS ZDUAPI_GetSFPData(ZDUAPISDMDevice *port, uint8_t *buffer);
+ZDUAPI_STATUS FC_GetSFPData(ZDUAPISDMDevice *port, uint8_t *buffer);
+// The memory saved as a 512-byte binary file or as a hex text dump: 0; 12 no
+// handle; 114 no such port; 101 file not written; 121 adapter not supported;
+// 150 maintenance mode; 40 no memory; 100 virtual port; else 0xFFFFFFFF.
+ZDUAPI_STATUS ZDUAPI_SaveSFPDataToFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_SaveSFPDataToFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS ZDUAPI_SaveSFPDataToTextFile(ZDUAPISDMDevice *port, const char *file);
+ZDUAPI_STATUS FC_SaveSFPDataToTextFile(ZDUAPISDMDevice *port, const char *file);
+// Loads a module firmware image for the vendor code `option`: 0; 114 no
+// handle; 2 no such port or a virtual port; 101, 113, 114, 150, 118, 144 load
+// failed, 107 bad checksum, 146 file not supported, 145 not compatible; else
+// 0xFFFFFFFF.
+ZDUAPI_STATUS ZDUAPI_SfpModuleFirmwareUpdate(ZDUAPISDMDevice *port, const char *file, int option);
+ZDUAPI_STATUS FC_SfpModuleFirmwareUpdate(ZDUAPISDMDevice *port, const char *file, uint8_t option);
+}  // extern "C"

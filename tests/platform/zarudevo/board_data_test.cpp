@@ -100,7 +100,7 @@ TEST_F(BoardData, TheEepromAnswersItsAddressAndOptionsOnly) {
       {0xA0, 2044, 4, 0x1000, 0, "00010203"},
       {0xA0, 2045, 4, 0x1000, SD_STATUS_INVALID_PARAMETER, ""},
       {0xA0, 0, 0, 0x1000, SD_STATUS_INVALID_PARAMETER, ""},
-      {0xA0, 0, 4, 0, SD_STATUS_NOT_SUPPORTED, ""},       // the transceiver's page, not the board's
+      {0xA0, 0, 4, 0, 0, "03040700"},                     // the transceiver's page, not the board's
       {0xA2, 0, 4, 0x1000, SD_STATUS_NOT_SUPPORTED, ""},
       {0xE0, 0, 1, 0x1001, 0, "21"},
       {0xE0, 1, 1, 0x1001, SD_STATUS_INVALID_PARAMETER, ""},  // written at 1, read at 0

@@ -2,6 +2,7 @@
 #include "cnacfg/MpiDisplay.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "cli/EngineServices.h"
@@ -43,6 +44,29 @@ uint32_t Show(SDMDevice *device, const MpiConfigTableParams *record, uint32_t ac
   return static_cast<uint32_t>(PrintNicMpiParams(device, record, accessPort));
 }
 
+void NotConverged(const SDMDevice *device, int main, int hba) {
+  Message(Format("Selected HBA %u - %s is not a Converged Network adapter!", device->Instance, Model(device).c_str()),
+          main, hba);
+}
+
+// Reads the record into a new buffer and shows it; failure: the text shown
+// when the read fails.
+uint32_t ReadAndShow(SDMDevice *device, const std::function<uint32_t(MpiConfigTableParams *)> &read,
+                     const std::string &failure, uint32_t accessPort, int main, int hba) {
+  MpiConfigTableParams *record = static_cast<MpiConfigTableParams *>(CoreZMalloc(sizeof(MpiConfigTableParams)));
+  if (!record) {
+    Message("Unable to allocate memory for temporary buffer!", main, hba);
+    return 115;
+  }
+  uint32_t st = read(record);
+  if (st)
+    Message(failure, main, hba);
+  else
+    st = Show(device, record, accessPort, main);
+  CoreFree(record);
+  return st;
+}
+
 typedef uint32_t (*LaterFamilyRead)(SDMDevice *, MpiConfigTableParams *);
 
 // The frame of the later families' displays: refusals, the read and the show.
@@ -57,24 +81,13 @@ uint32_t DisplayLaterFamily(SDMDevice *device, bool accepted, LaterFamilyRead re
     return 7;
   }
   if (!accepted) {
-    Message(Format("Selected HBA %u - %s is not a Converged Network adapter!", device->Instance,
-                   Model(device).c_str()),
-            main, hba);
+    NotConverged(device, main, hba);
     return 8;
   }
-  MpiConfigTableParams *record = static_cast<MpiConfigTableParams *>(CoreZMalloc(sizeof(MpiConfigTableParams)));
-  if (!record) {
-    Message("Unable to allocate memory for temporary buffer!", main, hba);
-    return 115;
-  }
-  uint32_t st = read(device, record);
-  if (st)
-    Message(Format("Error getting DCBX parameters for CNA %u (%s)!", device->Instance, Model(device).c_str()), main,
-            hba);
-  else
-    st = Show(device, record, 0, main);
-  CoreFree(record);
-  return st;
+  return ReadAndShow(
+      device, [&](MpiConfigTableParams *record) { return read(device, record); },
+      Format("Error getting DCBX parameters for CNA %u (%s)!", device->Instance, Model(device).c_str()), 0, main,
+      hba);
 }
 
 }  // namespace
@@ -155,25 +168,14 @@ uint32_t DisplayNicMpiParameters(SDMDevice *device, uint32_t accessPort, int mai
   if (type == 21 || type == 26) return DisplayOrviaEPortParameters(device, main, hba);
   if (type != 15) {
     // Refused, not reported as shown.
-    Message(Format("Selected HBA %u - %s is not a Converged Network adapter!", device->Instance,
-                   Model(device).c_str()),
-            main, hba);
+    NotConverged(device, main, hba);
     return 8;
   }
-  MpiConfigTableParams *record = static_cast<MpiConfigTableParams *>(CoreZMalloc(sizeof(MpiConfigTableParams)));
-  if (!record) {
-    Message("Unable to allocate memory for temporary buffer!", main, hba);
-    return 115;
-  }
-  uint32_t st = GetMpiConfigTableParams(device, record, accessPort);
-  if (st)
-    Message(Format("Unable to retrieve current MPI config settings of HBA %u (%s)!", device->Instance,
-                   Model(device).c_str()),
-            main, hba);
-  else
-    st = Show(device, record, accessPort, main);
-  CoreFree(record);
-  return st;
+  return ReadAndShow(
+      device, [&](MpiConfigTableParams *record) { return GetMpiConfigTableParams(device, record, accessPort); },
+      Format("Unable to retrieve current MPI config settings of HBA %u (%s)!", device->Instance,
+             Model(device).c_str()),
+      accessPort, main, hba);
 }
 
 uint32_t DisplayNicK9TMpiParameters(SDMDevice *device, int main, int hba) {

@@ -2,28 +2,19 @@
 // the whole text of each family's form, the refusals and their statuses, and
 // the XML form.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
 
 #include "cli/EngineServices.h"
 #include "cnacfg/MpiDisplay.h"
-#include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/CoreSettings.h"
-#include "core/Discovery.h"
-#include "core/LocalDeviceList.h"
-#include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
-#include "core/SupportedAdapters.h"
-#include "tests/flashcfg/flashcfg_test_util.h"
+#include "tests/cnacfg/cna_host_fixture.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 
 namespace {
-
-using flashcfgtest::ReadFile;
-using flashcfgtest::TempDir;
 
 // B the earliest converged family (B/1 virtual), K the K9T family, O an Orvia
 // board with a block per port, T a Tamra board, U an Orvia board missing from
@@ -91,43 +82,23 @@ enum Port { B0, B1, K0, O0, O1, T0, U0, Z0, F0, kPorts };
 
 std::string g_out;
 
-class MpiDisplay : public ::testing::Test {
+class MpiDisplay : public cnacfgtest::CnaHost {
  protected:
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/cnacfg-mpi-display-" + info->name(), kFleet);
-    install_ = dir_.Path("inst");
-    for (const char *sub : {"", "/data", "/tmp"}) mkdir((install_ + sub).c_str(), 0755);
-    for (const char *name : {"mpicfg1.dat", "k9tcfg1.dat", "orviacfg1.dat", "adapters_adapter_provider.properties"})
-      dir_.Write(std::string("inst/data/") + name, ReadFile(std::string(HBA_SOURCE_DIR) + "/data/" + name));
-    PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));
-    InitDeviceList();
-    ASSERT_EQ(CoreInitializeDevices(), 0u);
-    g_myDeviceList = *GetDeviceList();
-    ASSERT_EQ(g_myDeviceList.count, static_cast<uint32_t>(kPorts));
-    BuildAdapterEntryList(g_myDeviceList.head);
+    StartHost("cnacfg-mpi-display-", kFleet, kPorts);
     g_out.clear();
     CoreSetPrintSink([](const char *line) { g_out += std::string(line) + "\n"; });
   }
   void TearDown() override {
     CoreSetPrintSink(nullptr);
     bXmlOutPut = 0;
-    memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
-    RemoveAllDevicesFromDeviceList();
-    zarudevo_test::forgetHost();
-  }
-  static SDMDevice *record(Port p) {
-    SDMDevice *d = GetDeviceList()->head;
-    for (int i = 0; d && i < p; ++i) d = d->next;
-    return d;
+    StopHost();
   }
   static std::string Take() {
     std::string s;
     s.swap(g_out);
     return s;
   }
-  TempDir dir_;
-  std::string install_;
 };
 
 std::string HostName() {

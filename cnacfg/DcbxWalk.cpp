@@ -198,22 +198,22 @@ struct Walker {
     uint64_t at = static_cast<uint64_t>(cur.nByte) * 8 + cur.nBit;
     if (at + static_cast<uint64_t>(B) * 8 + b > static_cast<uint64_t>(size) * 8) return 15;
     if (type & MPI_FIELD_STRING) {
-      int len = getFwAreaDataCharSize(text, pos);
+      int len = getMpiDataCharSize(text, pos);
       if (len < 0 || len > 512 || !BytesFit(static_cast<uint32_t>(len))) return 15;
       if (Earliest() && len > 0) {
         char value[512] = {};
-        getFwAreaDataChar(text, len, value);
+        getMpiDataChar(text, len, value);
         memcpy(buf + offset, value, static_cast<size_t>(len));
       }
       offset += static_cast<uint32_t>(len);
       inc_MpiOffset(&cur, B, b);
       return 0;
     }
-    int n = getFwAreaDataNumBufSize(text, getFwAreaDataNumSize(text, pos), held, heldBits);
+    int n = getMpiDataNumBufSize(text, getMpiAreaDataNumSize(text, pos), held, heldBits);
     if (n <= 0) return 15;
     uint8_t bytes[8] = {};
-    getFwAreaDataNum(bytes);
-    int used = getFwAreaDataNumBufUsed();
+    getMpiDataNum(bytes);
+    int used = getMpiDataNumBufUsed();
     uint32_t complete = static_cast<uint32_t>(used > 0 ? n - 1 : n);
     uint32_t tmplValue = fwarea::LastNumericValue();
     uint32_t tbl = GetMpiData(buf, &cur, B, b);
@@ -312,6 +312,33 @@ uint32_t FindDataRange(const char *line, uint32_t *bytes, uint32_t *bits) {
   *bytes = w / 8;
   *bits = w % 8;
   return 0;
+}
+
+char *GetDataLen(FILE *templateFile, uint32_t *bytes, uint32_t *bits) {
+  static char line[kMaxLine + 2];
+  if (!templateFile) return nullptr;
+  std::string raw;
+  for (;;) {
+    // The end of the template, an over-long line or a read error.
+    if (fwarea::ReadLine(templateFile, raw, kMaxLine) != 1) break;
+    memcpy(line, raw.data(), raw.size());
+    line[raw.size()] = 0;
+    uint16_t pos = parseDataTypeForDataCenterBridgingParams(line);
+    uint32_t type = g_dcbxDataType;
+    if (type & MPI_FIELD_COMMENT) continue;
+    if (!(type & (MPI_FIELD_STRING | MPI_FIELD_NUMBER))) break;
+    if (FindDataRange(line, bytes, bits) != 0) return line;
+    if (type & MPI_FIELD_STRING) {
+      int len = getMpiDataCharSize(line, pos);
+      if (len < 0 || len > 512) break;
+      char value[512];
+      getMpiDataChar(line, len, value);
+    } else if (getMpiDataNumBufSize(line, getMpiAreaDataNumSize(line, pos), 0, 0) < 0) {
+      break;
+    }
+  }
+  fclose(templateFile);
+  return nullptr;
 }
 
 uint8_t setSANPriorityCOSBitMask(uint8_t byte, int32_t flags[8]) {

@@ -37,6 +37,12 @@ uint16_t parseOrviaDataTypeForDataCenterBridgingParams(char *line);
 // gives 0 and leaves the counts alone.
 uint32_t FindDataRange(const char *line, uint32_t *bytes, uint32_t *bits);
 
+// Reads the open template (earliest family's keywords) on to the first
+// field line whose range cannot be read and returns that line (a module
+// buffer), the counts holding those of the last field measured. NULL at the
+// end of the template or on a line error, the file then closed.
+char *GetDataLen(FILE *templateFile, uint32_t *bytes, uint32_t *bits);
+
 // Sets flags[i] to bit i of the byte; returns the byte.
 uint8_t setSANPriorityCOSBitMask(uint8_t byte, int32_t flags[8]);
 

@@ -77,16 +77,16 @@ struct EPortCompile {
     const uint8_t *from = bytes;
     int used = 0, n = 0;
     if (type & MPI_FIELD_STRING) {
-      int len = getFwAreaDataCharSize(text, pos);
+      int len = getMpiDataCharSize(text, pos);
       if (len < 0 || len > 512) return 15;
-      getFwAreaDataChar(text, len, value);
+      getMpiDataChar(text, len, value);
       count = static_cast<uint32_t>(len);
       from = reinterpret_cast<const uint8_t *>(value);
     } else if (type & MPI_FIELD_NUMBER) {
-      n = getFwAreaDataNumBufSize(text, getFwAreaDataNumSize(text, pos), held, heldBits);
+      n = getMpiDataNumBufSize(text, getMpiAreaDataNumSize(text, pos), held, heldBits);
       if (n <= 0) return 15;
-      getFwAreaDataNum(bytes);
-      used = getFwAreaDataNumBufUsed();
+      getMpiDataNum(bytes);
+      used = getMpiDataNumBufUsed();
       count = static_cast<uint32_t>(used > 0 ? n - 1 : n);
       uint16_t v = static_cast<uint16_t>(bytes[0] | (n > 1 ? bytes[1] << 8 : 0));
       if (type & MPI_FIELD_SIGNATURE) {

@@ -76,23 +76,23 @@ struct Walk {
     uint32_t type = getMpiDataType();
     if (type & MPI_FIELD_COMMENT) return 0;
     if (type & MPI_FIELD_STRING) {
-      int len = getFwAreaDataCharSize(text, pos);
+      int len = getMpiDataCharSize(text, pos);
       if (len > kMaxString) return 15;
       if (len <= 0) return 0;
       if (!Fits(static_cast<uint32_t>(len))) return 15;
       char value[kMaxString] = {};
-      getFwAreaDataChar(text, len, value);
+      getMpiDataChar(text, len, value);
       memcpy(buf + offset, value, static_cast<size_t>(len));
       offset += static_cast<uint32_t>(len);
       return 0;
     }
     if (!(type & MPI_FIELD_NUMBER)) return 0;
-    int width = getFwAreaDataNumSize(text, pos);
-    int n = getFwAreaDataNumBufSize(text, width, held, heldBits);
+    int width = getMpiAreaDataNumSize(text, pos);
+    int n = getMpiDataNumBufSize(text, width, held, heldBits);
     if (n <= 0) return 15;
     uint8_t bytes[8] = {};
-    getFwAreaDataNum(bytes);
-    int used = getFwAreaDataNumBufUsed();
+    getMpiDataNum(bytes);
+    int used = getMpiDataNumBufUsed();
     uint32_t complete = static_cast<uint32_t>(used > 0 ? n - 1 : n);
     if (!Fits(complete) || (used > 0 && !Fits(complete + 1))) return 15;
     bool write = !prepare;
@@ -195,6 +195,20 @@ uint16_t parseMpiDataType(char *line) {
 }
 
 uint32_t getMpiDataType(void) { return g_mpiDataType; }
+
+int getMpiDataCharSize(const char *line, int fieldPos) { return getFwAreaDataCharSize(line, fieldPos); }
+void getMpiDataChar(const char *line, int len, char *dest) { getFwAreaDataChar(line, len, dest); }
+int getMpiAreaDataNumSize(const char *line, int fieldPos) { return getFwAreaDataNumSize(line, fieldPos); }
+int getMpiDataNumBufSize(const char *line, int width, uint8_t heldByte, int heldBits) {
+  return getFwAreaDataNumBufSize(line, width, heldByte, heldBits);
+}
+int getMpiDataNumBufUsed(void) { return getFwAreaDataNumBufUsed(); }
+int getMpiDataNum(uint8_t *dest) { return getFwAreaDataNum(dest); }
+
+char *BuildMpiPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes, int *bits, uint32_t ssdid,
+                                   uint32_t ssvid) {
+  return BuildFwAreaPrefixStringFromFile(templateFile, out, bytes, bits, ssdid, ssvid);
+}
 
 int isMPIImage(uint32_t signature) { return signature == MPI_CFG_SIGNATURE; }
 int isK9TMPIImage(uint32_t signature) { return signature == MPI_DCBX_SIGNATURE; }

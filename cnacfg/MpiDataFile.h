@@ -43,6 +43,18 @@ uint32_t getMpiDataType(void);
 int GetMpiIndex(const char *text, char ch, int start);
 void ignoreSpace(char *line);
 
+// The fields of a classified line, read as the data file format reads them:
+// a string field's declared length and value (copied only when its length
+// is the declared one), a number field's width in bits, its value packed
+// with the held byte of the previous field (byte count, -1 without a value),
+// the bits used in the value's last byte, and the value's bytes.
+int getMpiDataCharSize(const char *line, int fieldPos);
+void getMpiDataChar(const char *line, int len, char *dest);
+int getMpiAreaDataNumSize(const char *line, int fieldPos);
+int getMpiDataNumBufSize(const char *line, int width, uint8_t heldByte, int heldBits);
+int getMpiDataNumBufUsed(void);
+int getMpiDataNum(uint8_t *dest);
+
 int isMPIImage(uint32_t signature);
 int isK9TMPIImage(uint32_t signature);
 int isOrviaEPortImage(uint32_t signature);
@@ -88,6 +100,12 @@ void FreeMpiBufferReadFromFile(void);
 // else stays as read; the checksums are recomputed. Statuses as the compile.
 uint32_t ValidateMpiBufferForSaveToFileOperation(SDMDevice *device, const char *templatePath, uint8_t *buffer,
                                                  uint32_t size, uint32_t region);
+
+// The template's next field line cut after '=' with one blank, and the
+// field's size in bytes and bits; comment and empty lines on the way are
+// copied to out. NULL at the end of the template or on a line error.
+char *BuildMpiPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes, int *bits, uint32_t ssdid,
+                                   uint32_t ssvid);
 
 // Writes buffer (size bytes) as a data file through the template: 0; 1
 // template or output cannot be opened; 11 a template line error or a field

@@ -1,6 +1,6 @@
 // The DCBX template walks (each family, read and update) over tables that
-// carry the family's signature, and the E-port compile, all fed the input as
-// their template or data file.
+// carry the family's signature, the E-port compile and the template's
+// field-size scan, all fed the input as their template or data file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!f) return 0;
     EPortCompileStream(f, k9t, composite.data(), EPORT_COMPOSITE_SIZE, k9t ? 0x76 : 0xA7, 0x1D7A, 0x0412);
     fclose(f);
+  }
+  // Read on to the end; each NULL answer has closed the file.
+  FILE *f = Open(data, size);
+  if (!f) return 0;
+  uint32_t bytes = 0, bits = 0;
+  while (GetDataLen(f, &bytes, &bits)) {
   }
   return 0;
 }

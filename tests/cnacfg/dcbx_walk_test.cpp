@@ -71,6 +71,22 @@ TEST(DcbxRange, FieldSizes) {
   }
 }
 
+// The template is read on to the first line whose range cannot be read.
+TEST(DcbxRange, DataLenStopsAtABadRange) {
+  const std::string tmpl = "; head\nDCBX Enable [0-1] = 1\nFCoE % Link BW [0-64h] = 32\nBackwards [5-3] = 1\n";
+  FILE *f = Open(tmpl);
+  uint32_t bytes = 9, bits = 9;
+  const char *line = GetDataLen(f, &bytes, &bits);
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line, "Backwards [5-3] = 1\n");
+  EXPECT_EQ(bytes, 0u);  // of the last field measured
+  EXPECT_EQ(bits, 7u);
+  EXPECT_EQ(GetDataLen(f, &bytes, &bits), nullptr);  // the end: the file is closed
+  // A number field without a value is a line error.
+  const std::string bad = "DCBX Enable [0-1] = \nBackwards [5-3] = 1\n";
+  EXPECT_EQ(GetDataLen(Open(bad), &bytes, &bits), nullptr);
+}
+
 TEST(DcbxEarliest, ReadSelectsTheAccessPortsBlock) {
   const std::string tmpl = Shipped("mpicfg1.dat");
   // Port 1 differs from port 0: pause 2, class 5, link share 0x28, NIC refresh.

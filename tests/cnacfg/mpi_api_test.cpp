@@ -20,6 +20,7 @@
 #include "flash/FlashRegion.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/cnacfg/cna_host_fixture.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "zduapi/src/zduapi.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using flashcfgtest::ReadFile;
-using flashcfgtest::TempDir;
 
 // B/0 the earliest converged family with its MPI configuration region, B/1 a
 // virtual port on it; N/0 a later converged family.
@@ -64,32 +64,10 @@ flash_layout = 0x76:0x1000, 0x85:0x1000
 
 enum Port { B0, B1, N0, K0, K1, V0, kPorts };
 
-class MpiApi : public ::testing::Test {
+class MpiApi : public cnacfgtest::CnaHost {
  protected:
-  void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/cnacfg-mpi-" + info->name(), kFleet);
-    install_ = dir_.Path("inst");
-    for (const char *sub : {"", "/data", "/tmp"}) mkdir((install_ + sub).c_str(), 0755);
-    for (const char *name : {"mpicfg1.dat", "k9tcfg1.dat", "orviacfg1.dat", "adapters_adapter_provider.properties"})
-      dir_.Write(std::string("inst/data/") + name, ReadFile(std::string(HBA_SOURCE_DIR) + "/data/" + name));
-    PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));
-    InitDeviceList();
-    ASSERT_EQ(CoreInitializeDevices(), 0u);
-    g_myDeviceList = *GetDeviceList();
-    ASSERT_EQ(g_myDeviceList.count, static_cast<uint32_t>(kPorts));
-    BuildAdapterEntryList(g_myDeviceList.head);
-  }
-  void TearDown() override {
-    memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
-    RemoveAllDevicesFromDeviceList();
-    zarudevo_test::forgetHost();
-  }
-  static SDMDevice *record(Port p) {
-    SDMDevice *d = GetDeviceList()->head;
-    for (int i = 0; d && i < p; ++i) d = d->next;
-    return d;
-  }
+  void SetUp() override { StartHost("cnacfg-mpi-", kFleet, kPorts); }
+  void TearDown() override { StopHost(); }
   ZDUAPISDMDevice *handle(Port p) {
     ZDUAPISDMDevice &h = handles_[p];
     memset(&h, 0, sizeof h);
@@ -115,8 +93,6 @@ class MpiApi : public ::testing::Test {
     });
   }
   ZDUAPISDMDevice handles_[kPorts];
-  TempDir dir_;
-  std::string install_;
 };
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {

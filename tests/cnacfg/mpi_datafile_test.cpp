@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,6 +200,29 @@ TEST(MpiWriter, RoundTripByteForByte) {
   std::vector<uint8_t> again(kSize);
   ASSERT_EQ(Compile(ReadFile(out), again), 0u);
   EXPECT_EQ(again, buf);
+}
+
+TEST(MpiWriter, PrefixOfTheNextFieldLine) {
+  std::string tmpl = "; Port 0\n\nDCBX Enable [0-1] = 1\nModel [\"6\"] = \"ABCDEF\"\nWord [0-FFFFh] = 1\n";
+  FILE *in = fmemopen(&tmpl[0], tmpl.size(), "rb");
+  char *copied = nullptr;
+  size_t copiedSize = 0;
+  FILE *out = open_memstream(&copied, &copiedSize);
+  int bytes = -1, bits = -1;
+  EXPECT_STREQ(BuildMpiPrefixStringFromFile(in, out, &bytes, &bits, 0x412, 0x1D7A), "DCBX Enable [0-1] = ");
+  EXPECT_EQ(bytes, 0);
+  EXPECT_EQ(bits, 1);
+  EXPECT_STREQ(BuildMpiPrefixStringFromFile(in, out, &bytes, &bits, 0x412, 0x1D7A), "Model [\"6\"] = ");
+  EXPECT_EQ(bytes, 6);
+  EXPECT_EQ(bits, 0);
+  EXPECT_STREQ(BuildMpiPrefixStringFromFile(in, out, &bytes, &bits, 0x412, 0x1D7A), "Word [0-FFFFh] = ");
+  EXPECT_EQ(bytes, 2);
+  EXPECT_EQ(bits, 0);
+  EXPECT_EQ(BuildMpiPrefixStringFromFile(in, out, &bytes, &bits, 0x412, 0x1D7A), nullptr);
+  fclose(out);
+  EXPECT_EQ(std::string(copied, copiedSize), "; Port 0\n\n");
+  free(copied);
+  fclose(in);
 }
 
 TEST(MpiWriter, TemplateLineErrorThenGoodTemplate) {

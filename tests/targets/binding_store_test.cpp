@@ -19,6 +19,8 @@
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
+#include "nvram/HbaParams.h"
+#include "cli/XmlBinding.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
@@ -452,6 +454,65 @@ SANDBOXED_TEST(Displays, kFleet) {
                         "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
                         "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n\t</HBA>\n" +
                         kXmlTail);
+  Stop();
+}
+
+
+// Boot settings naming the target x (port name 500600000000x100) with an id.
+HBAParamsInfo Boot(uint32_t enabled, char x, uint16_t id) {
+  HBAParamsInfo b{};
+  b.EnableSelectableBoot = enabled;
+  if (x) {
+    const uint8_t port[8] = {0x50, 6, 0, 0, 0, 0, static_cast<uint8_t>(((0x0a + (x - 'a')) << 4) | 1), 0};
+    memcpy(b.BootPortName, port, 8);
+  }
+  b.BootTargetId = id;
+  return b;
+}
+
+SANDBOXED_TEST(BootTarget, kFleet) {
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(nullptr, nullptr), 8);
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  struct Case {
+    const char *what;
+    HBAParamsInfo boot;
+    int status;
+  } untouched[] = {
+      {"selectable boot off", Boot(0, 'c', 7), 0},
+      {"no boot port name", Boot(1, 0, 7), 0},
+      {"boot port not discovered", Boot(1, 'f', 7), 0},
+      {"an id out of range", Boot(1, 'c', 255), 111},
+  };
+  for (const Case &c : untouched) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &c.boot), c.status);
+    Take();
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+    EXPECT_EQ(g_headtargetitemlist, nullptr);
+  }
+  HBAParamsInfo boot = Boot(1, 'c', 7);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 0);
+  EXPECT_EQ(Take(), kSaved);
+  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=7 ");
+  EXPECT_EQ(g_headtargetitemlist, nullptr);
+  // A bound boot target moves to the id of the settings.
+  boot = Boot(1, 'b', 9);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 0);
+  Take();
+  EXPECT_EQ(StoredIds(d), "a=0 b=9 c=7 ");
+  FreeUsedTargetIDList();
+  Stop();
+}
+
+SANDBOXED_TEST(BootTargetWithoutBindings, kFleet) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  HBAParamsInfo boot = Boot(1, 'c', 7);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 116);
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(Read("/etc/zda2xxx.conf"), "\n");
   Stop();
 }
 

@@ -516,4 +516,100 @@ SANDBOXED_TEST(BootTargetWithoutBindings, kFleet) {
   Stop();
 }
 
+
+const char kXml2Head[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Zendar>\n    <AppName>Vistamon FCAPI</AppName>\n"
+    "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n    <AppXmlVersion>2.0</AppXmlVersion>\n";
+const char kXml2Port[] =
+    "     <HBA> \n        <HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+    "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
+const char kXml2PortLine[] =
+    "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+    "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
+const char kXml2TargetA[] =
+    "\t<Target>\n\t\t<WWNN>50:06:00:00:00:00:a0:00</WWNN>\n\t\t<WWPN>50:06:00:00:00:00:a1:00</WWPN>\n"
+    "\t\t<PortID>01:00:a0</PortID>\n\t\t<StorageType>FCP Disk</StorageType>\n";
+
+// The format-2 line of LUN lun of target x.
+std::string LunInfo(const char *enable, char x, int lun) {
+  char b[256];
+  snprintf(b, sizeof b,
+           "\t\t<SelectiveLunInfo Enable=\"%s\" Type=\"FCP Disk \" LUNInfo=\"ZSIM     ARRAY           \" "
+           "LUNWWPN=\"50:06:00:00:00:00:%c1:00\" LUNID=\"%d\" />\n\n",
+           enable, x, lun);
+  return b;
+}
+
+SANDBOXED_TEST(Format2Displays, kFleet) {
+  SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
+  ASSERT_NE(d, nullptr);
+  bXmlOutPut = 1;
+  bXmlOutPut2 = 1;
+  // Every discovered target, bound or not, with its type and INQUIRY text.
+  EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
+  std::string bindings;
+  for (char x = 'a'; x <= 'e'; ++x) {
+    const char *id = x == 'a' ? "3" : x == 'c' ? "1" : " ";
+    char b[256];
+    snprintf(b, sizeof b,
+             "<BindingInfo Bind=\"%s\" Type=\"FCP Disk \" TargetInfo=\"ZSIM     ARRAY           \" "
+             "TargetWWPN=\"50:06:00:00:00:00:%c1:00\" TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
+             *id == ' ' ? "No" : "Yes", x, x, id);
+    bindings += b;
+  }
+  std::string doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + "<PersistentBinding>\n" + bindings +
+                     "</PersistentBinding>\n     </HBA> \n" + kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // The stored entries as they are.
+  XML_3_EmitJustOneHBATargetPersistBinding(d, 1);
+  EXPECT_EQ(Take(), std::string(kXml2Port) +
+                        "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:a0:00\" TargetWWPN=\"50:06:00:00:00:00:a1:00\" "
+                        "TargetPortID=\"01:00:a0\" TargetID=\"3\" />\n"
+                        "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:c0:00\" TargetWWPN=\"50:06:00:00:00:00:c1:00\" "
+                        "TargetPortID=\"01:00:c0\" TargetID=\"1\" />\n     </HBA> \n");
+
+  // Masks: LUN 1 of target a unselected, every other LUN selected.
+  bXmlOutPut = 0;
+  ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  SDMTarget *a = TargetOf(d, 'a');
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  ASSERT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  Take();
+  bXmlOutPut = 1;
+  // One target: every LUN with its state, each in its own Target element.
+  EXPECT_EQ(retrieveLunDataSpecificTarget(d, sdm::NodeWwn(a), sdm::PortWwn(a)), 0);
+  std::string luns;
+  for (int l = 0; l < 3; ++l) luns += kXml2TargetA + LunInfo(l == 1 ? "No" : "Yes", 'a', l) + "\t</Target>\n";
+  doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + luns + "     </HBA> \n" + kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // Every target of the port, inside one SelectiveLUN element.
+  EXPECT_EQ(retrieveLunDataAll(d), 0);
+  luns.clear();
+  for (int l = 0; l < 3; ++l) luns += LunInfo(l == 1 ? "No" : "Yes", 'a', l);
+  for (char x : {'b', 'c', 'd', 'e'}) luns += LunInfo("Yes", x, 0);
+  doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + "<SelectiveLUN>\n" + luns + "</SelectiveLUN>\n     </HBA> \n" +
+                     kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // One LUN: a selected one in its Target element, an unselected one without.
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 2), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) + kXml2PortLine + kXml2TargetA + LunInfo("Yes", 'a', 2) +
+                        "\t</Target>\n\t</HBA>\n" + kXmlTail);
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 1), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) + kXml2PortLine + LunInfo("No", 'a', 1) + "\t</HBA>\n" + kXmlTail);
+  // Missing pointers: whole error documents.
+  XML_EmitJustOneHBATargetPersistBinding(nullptr, 1);
+  EXPECT_EQ(Take(), std::string(kXml2Head) +
+                        "    <Status> 1 </Status>\n    <ErrorMsg> Adapter not found! </ErrorMsg>\n"
+                        "    <Reboot> 0 </Reboot>\n</Zendar>\n");
+  EXPECT_EQ(XML_EmitSelectiveLuns(nullptr, a, 1, 1, 1), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) +
+                        "    <Status> 1 </Status>\n    <ErrorMsg> Invalid Target/Device Combination </ErrorMsg>\n"
+                        "    <Reboot> 0 </Reboot>\n</Zendar>\n");
+  bXmlOutPut2 = 0;
+  Stop();
+}
+
 }  // namespace

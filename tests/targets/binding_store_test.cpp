@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -392,6 +393,14 @@ SANDBOXED_TEST(AllPortsOneDocument, kTwoPorts) {
   Stop();
 }
 
+// One line per target a..e of a port where a is bound to 3 and c to 1; id
+// is " " for an unbound target.
+std::string EachTarget(const std::function<std::string(char, const char *)> &line) {
+  std::string out;
+  for (char x = 'a'; x <= 'e'; ++x) out += line(x, x == 'a' ? "3" : x == 'c' ? "1" : " ");
+  return out;
+}
+
 SANDBOXED_TEST(Displays, kFleet) {
   SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
   ASSERT_NE(d, nullptr);
@@ -406,16 +415,14 @@ SANDBOXED_TEST(Displays, kFleet) {
                         "  No   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:e1:00 01:00:e0\n");
   bXmlOutPut = 1;
   EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
-  std::string bindings;
-  for (char x = 'a'; x <= 'e'; ++x) {
-    const char *id = x == 'a' ? "3" : x == 'c' ? "1" : " ";
+  const std::string bindings = EachTarget([](char x, const char *id) {
     char b[256];
     snprintf(b, sizeof b,
              "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:%c0:00\" TargetWWPN=\"50:06:00:00:00:00:%c1:00\" "
              "TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
              x, x, x, id);
-    bindings += b;
-  }
+    return std::string(b);
+  });
   EXPECT_EQ(Take(), std::string(kXmlHead) + kXmlPort + bindings + "     </HBA> \n" + kXmlTail);
   bXmlOutPut = 0;
   ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
@@ -547,16 +554,14 @@ SANDBOXED_TEST(Format2Displays, kFleet) {
   bXmlOutPut2 = 1;
   // Every discovered target, bound or not, with its type and INQUIRY text.
   EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
-  std::string bindings;
-  for (char x = 'a'; x <= 'e'; ++x) {
-    const char *id = x == 'a' ? "3" : x == 'c' ? "1" : " ";
+  const std::string bindings = EachTarget([](char x, const char *id) {
     char b[256];
     snprintf(b, sizeof b,
              "<BindingInfo Bind=\"%s\" Type=\"FCP Disk \" TargetInfo=\"ZSIM     ARRAY           \" "
              "TargetWWPN=\"50:06:00:00:00:00:%c1:00\" TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
              *id == ' ' ? "No" : "Yes", x, x, id);
-    bindings += b;
-  }
+    return std::string(b);
+  });
   std::string doc = Take();
   EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + "<PersistentBinding>\n" + bindings +
                      "</PersistentBinding>\n     </HBA> \n" + kXmlTail);

@@ -18,34 +18,38 @@
 #include "targets/TargetLookup.h"
 #include "zduapi/src/common/src/utils.h"
 
+namespace hbacore {
+
+std::string TargetInquiryText(const SDMTarget *t) {
+  const std::string vendor = FieldText(t->InquiryData + 8, 8);
+  const std::string product = FieldText(t->InquiryData + 16, 16);
+  char out[32];
+  snprintf(out, sizeof out, "%s %s", vendor.c_str(), product.c_str());
+  Trim(out);
+  return out;
+}
+
+}  // namespace hbacore
+
 namespace {
 
 using hbacore::EnginePrint;
 using hbacore::PortIdText;
 using hbacore::WwnText;
 
-// Vendor, a blank and product of the target's INQUIRY data, leading blanks
-// removed; a NUL ends either part.
-void TargetInfo(const SDMTarget *t, char (&out)[32]) {
-  const std::string vendor = hbacore::FieldText(t->InquiryData + 8, 8);
-  const std::string product = hbacore::FieldText(t->InquiryData + 16, 16);
-  snprintf(out, sizeof out, "%s %s", vendor.c_str(), product.c_str());
-  Trim(out);
-}
-
 void BoundRow(const SDMTarget *t, const uint8_t *port, const uint8_t *portId, unsigned id) {
-  char type[64] = {0}, info[32];
+  char type[64] = {0};
   GetDeviceTypeStr(t, type, sizeof type);
-  TargetInfo(t, info);
-  EnginePrint("%4s%12s%24s %s %s %d", "Yes", type, info, WwnText(port).c_str(), PortIdText(portId).c_str(),
+  const std::string info = hbacore::TargetInquiryText(t);
+  EnginePrint("%4s%12s%24s %s %s %d", "Yes", type, info.c_str(), WwnText(port).c_str(), PortIdText(portId).c_str(),
               static_cast<int>(id));
 }
 
 void UnboundRow(const SDMTarget *t) {
-  char type[64] = {0}, info[32];
+  char type[64] = {0};
   GetDeviceTypeStr(t, type, sizeof type);
-  TargetInfo(t, info);
-  EnginePrint("%4s%12s%24s %s %s", "No", type, info, WwnText(sdm::PortWwn(t)).c_str(),
+  const std::string info = hbacore::TargetInquiryText(t);
+  EnginePrint("%4s%12s%24s %s %s", "No", type, info.c_str(), WwnText(sdm::PortWwn(t)).c_str(),
               PortIdText(sdm::TgtPortId(t)).c_str());
 }
 

@@ -2,6 +2,8 @@
 // are bound and to which target id, as text or XML.
 #pragma once
 
+#include <string>
+
 #include "core/SdmDevice.h"
 
 extern "C" {
@@ -16,3 +18,9 @@ int retrieveTargetPersistentDataSpecificHBAOld(SDMDevice *device);
 int GetTargetPersistentData(SDMDevice *device);
 
 }  // extern "C"
+
+namespace hbacore {
+// Vendor, a blank and product of the target's INQUIRY data, leading blanks
+// removed; a NUL ends either part.
+std::string TargetInquiryText(const SDMTarget *target);
+}  // namespace hbacore

@@ -16,6 +16,7 @@
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/ZdCalls.h"
+#include "nvram/HbaParams.h"
 #include "targets/BindingList.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
@@ -387,6 +388,26 @@ int updateBindingEntriesFromCmdLine(SDMDevice *d, int byName) {
     g_cmdtargetitemlist = i->next;
     delete i;
   }
+  return rc;
+}
+
+int UpdateBindingEntryWithBootSettings(SDMDevice *d, const HBAParamsInfo *boot) {
+  if (!d) return 8;
+  const int byName = hbacore::BindByName(d);
+  int rc = GetTargetItemBindingListfromHBA(d, byName);
+  static const uint8_t kNoName[8] = {0};
+  SDMTarget *t = nullptr;
+  if (!g_headtargetitemlist) {
+    rc = 116;
+  } else if (boot && boot->EnableSelectableBoot != 0 && memcmp(boot->BootPortName, kNoName, 8) != 0 &&
+             (t = FindTargetInTargetListByWWPN(d, boot->BootPortName)) != nullptr) {
+    rc = AddNewEntryToTargetItemList(sdm::NodeWwn(t), sdm::PortWwn(t), sdm::TgtPortId(t), boot->BootTargetId, byName);
+    if (rc == 0) {
+      AddIDToUsedIDList(boot->BootTargetId);
+      rc = saveTargetData(d, 0);
+    }
+  }
+  FreeTargetItemList();
   return rc;
 }
 

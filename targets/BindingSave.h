@@ -6,6 +6,8 @@
 
 #include "core/SdmDevice.h"
 
+struct HBAParamsInfo;
+
 extern "C" {
 
 // ---- saving ----
@@ -18,6 +20,11 @@ int saveTargetDataOld(SDMDevice *device);
 int updateTargetPersistentBindingList(SDMDevice *device);
 int updateTargetPersistentList(SDMDevice *device);
 int updateBindingEntriesFromCmdLine(SDMDevice *device, int byName);
+// Binds the boot target of the port's boot settings (selectable boot on, a
+// discovered boot port name) to the settings' target id and saves the port's
+// bindings; without such a target it only reports loading the stored
+// bindings (116 when there are none). The binding list is emptied on return.
+int UpdateBindingEntryWithBootSettings(SDMDevice *device, const HBAParamsInfo *boot);
 int runDynamicUpdate(void);
 
 // ---- unbinding ----

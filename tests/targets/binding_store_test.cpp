@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
+#include "nvram/HbaParams.h"
+#include "cli/XmlBinding.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
@@ -390,6 +393,14 @@ SANDBOXED_TEST(AllPortsOneDocument, kTwoPorts) {
   Stop();
 }
 
+// One line per target a..e of a port where a is bound to 3 and c to 1; id
+// is " " for an unbound target.
+std::string EachTarget(const std::function<std::string(char, const char *)> &line) {
+  std::string out;
+  for (char x = 'a'; x <= 'e'; ++x) out += line(x, x == 'a' ? "3" : x == 'c' ? "1" : " ");
+  return out;
+}
+
 SANDBOXED_TEST(Displays, kFleet) {
   SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
   ASSERT_NE(d, nullptr);
@@ -404,16 +415,14 @@ SANDBOXED_TEST(Displays, kFleet) {
                         "  No   FCP Disk ZSIM     ARRAY            50:06:00:00:00:00:e1:00 01:00:e0\n");
   bXmlOutPut = 1;
   EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
-  std::string bindings;
-  for (char x = 'a'; x <= 'e'; ++x) {
-    const char *id = x == 'a' ? "3" : x == 'c' ? "1" : " ";
+  const std::string bindings = EachTarget([](char x, const char *id) {
     char b[256];
     snprintf(b, sizeof b,
              "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:%c0:00\" TargetWWPN=\"50:06:00:00:00:00:%c1:00\" "
              "TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
              x, x, x, id);
-    bindings += b;
-  }
+    return std::string(b);
+  });
   EXPECT_EQ(Take(), std::string(kXmlHead) + kXmlPort + bindings + "     </HBA> \n" + kXmlTail);
   bXmlOutPut = 0;
   ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
@@ -452,6 +461,159 @@ SANDBOXED_TEST(Displays, kFleet) {
                         "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
                         "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n\t</HBA>\n" +
                         kXmlTail);
+  Stop();
+}
+
+
+// Boot settings naming the target x (port name 500600000000x100) with an id.
+HBAParamsInfo Boot(uint32_t enabled, char x, uint16_t id) {
+  HBAParamsInfo b{};
+  b.EnableSelectableBoot = enabled;
+  if (x) {
+    const uint8_t port[8] = {0x50, 6, 0, 0, 0, 0, static_cast<uint8_t>(((0x0a + (x - 'a')) << 4) | 1), 0};
+    memcpy(b.BootPortName, port, 8);
+  }
+  b.BootTargetId = id;
+  return b;
+}
+
+SANDBOXED_TEST(BootTarget, kFleet) {
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(nullptr, nullptr), 8);
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  struct Case {
+    const char *what;
+    HBAParamsInfo boot;
+    int status;
+  } untouched[] = {
+      {"selectable boot off", Boot(0, 'c', 7), 0},
+      {"no boot port name", Boot(1, 0, 7), 0},
+      {"boot port not discovered", Boot(1, 'f', 7), 0},
+      {"an id out of range", Boot(1, 'c', 255), 111},
+  };
+  for (const Case &c : untouched) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &c.boot), c.status);
+    Take();
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+    EXPECT_EQ(g_headtargetitemlist, nullptr);
+  }
+  HBAParamsInfo boot = Boot(1, 'c', 7);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 0);
+  EXPECT_EQ(Take(), kSaved);
+  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=7 ");
+  EXPECT_EQ(g_headtargetitemlist, nullptr);
+  // A bound boot target moves to the id of the settings.
+  boot = Boot(1, 'b', 9);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 0);
+  Take();
+  EXPECT_EQ(StoredIds(d), "a=0 b=9 c=7 ");
+  FreeUsedTargetIDList();
+  Stop();
+}
+
+SANDBOXED_TEST(BootTargetWithoutBindings, kFleet) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  HBAParamsInfo boot = Boot(1, 'c', 7);
+  EXPECT_EQ(UpdateBindingEntryWithBootSettings(d, &boot), 116);
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(Read("/etc/zda2xxx.conf"), "\n");
+  Stop();
+}
+
+
+const char kXml2Head[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Zendar>\n    <AppName>Vistamon FCAPI</AppName>\n"
+    "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n    <AppXmlVersion>2.0</AppXmlVersion>\n";
+const char kXml2Port[] =
+    "     <HBA> \n        <HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+    "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
+const char kXml2PortLine[] =
+    "\t<HBA>\n\t<HBA Instance=\"0\" HBAModel=\"HX1600\" HBAPort=\"1\" WWNN=\"20:00:00:1d:7a:01:00:00\" "
+    "WWPN=\"21:00:00:1d:7a:01:00:00\" />\n";
+const char kXml2TargetA[] =
+    "\t<Target>\n\t\t<WWNN>50:06:00:00:00:00:a0:00</WWNN>\n\t\t<WWPN>50:06:00:00:00:00:a1:00</WWPN>\n"
+    "\t\t<PortID>01:00:a0</PortID>\n\t\t<StorageType>FCP Disk</StorageType>\n";
+
+// The format-2 line of LUN lun of target x.
+std::string LunInfo(const char *enable, char x, int lun) {
+  char b[256];
+  snprintf(b, sizeof b,
+           "\t\t<SelectiveLunInfo Enable=\"%s\" Type=\"FCP Disk \" LUNInfo=\"ZSIM     ARRAY           \" "
+           "LUNWWPN=\"50:06:00:00:00:00:%c1:00\" LUNID=\"%d\" />\n\n",
+           enable, x, lun);
+  return b;
+}
+
+SANDBOXED_TEST(Format2Displays, kFleet) {
+  SDMDevice *d = Start(Bound('a', 3) + Bound('c', 1));
+  ASSERT_NE(d, nullptr);
+  bXmlOutPut = 1;
+  bXmlOutPut2 = 1;
+  // Every discovered target, bound or not, with its type and INQUIRY text.
+  EXPECT_EQ(DisplayTargetPersistBinding(d), 0);
+  const std::string bindings = EachTarget([](char x, const char *id) {
+    char b[256];
+    snprintf(b, sizeof b,
+             "<BindingInfo Bind=\"%s\" Type=\"FCP Disk \" TargetInfo=\"ZSIM     ARRAY           \" "
+             "TargetWWPN=\"50:06:00:00:00:00:%c1:00\" TargetPortID=\"01:00:%c0\" TargetID=\"%s\" />\n",
+             *id == ' ' ? "No" : "Yes", x, x, id);
+    return std::string(b);
+  });
+  std::string doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + "<PersistentBinding>\n" + bindings +
+                     "</PersistentBinding>\n     </HBA> \n" + kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // The stored entries as they are.
+  XML_3_EmitJustOneHBATargetPersistBinding(d, 1);
+  EXPECT_EQ(Take(), std::string(kXml2Port) +
+                        "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:a0:00\" TargetWWPN=\"50:06:00:00:00:00:a1:00\" "
+                        "TargetPortID=\"01:00:a0\" TargetID=\"3\" />\n"
+                        "<TargetBinding TargetWWNN=\"50:06:00:00:00:00:c0:00\" TargetWWPN=\"50:06:00:00:00:00:c1:00\" "
+                        "TargetPortID=\"01:00:c0\" TargetID=\"1\" />\n     </HBA> \n");
+
+  // Masks: LUN 1 of target a unselected, every other LUN selected.
+  bXmlOutPut = 0;
+  ASSERT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  SDMTarget *a = TargetOf(d, 'a');
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  ASSERT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  Take();
+  bXmlOutPut = 1;
+  // One target: every LUN with its state, each in its own Target element.
+  EXPECT_EQ(retrieveLunDataSpecificTarget(d, sdm::NodeWwn(a), sdm::PortWwn(a)), 0);
+  std::string luns;
+  for (int l = 0; l < 3; ++l) luns += kXml2TargetA + LunInfo(l == 1 ? "No" : "Yes", 'a', l) + "\t</Target>\n";
+  doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + luns + "     </HBA> \n" + kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // Every target of the port, inside one SelectiveLUN element.
+  EXPECT_EQ(retrieveLunDataAll(d), 0);
+  luns.clear();
+  for (int l = 0; l < 3; ++l) luns += LunInfo(l == 1 ? "No" : "Yes", 'a', l);
+  for (char x : {'b', 'c', 'd', 'e'}) luns += LunInfo("Yes", x, 0);
+  doc = Take();
+  EXPECT_EQ(doc, std::string(kXml2Head) + kXml2Port + "<SelectiveLUN>\n" + luns + "</SelectiveLUN>\n     </HBA> \n" +
+                     kXmlTail);
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  // One LUN: a selected one in its Target element, an unselected one without.
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 2), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) + kXml2PortLine + kXml2TargetA + LunInfo("Yes", 'a', 2) +
+                        "\t</Target>\n\t</HBA>\n" + kXmlTail);
+  EXPECT_EQ(retrieveLunDataSpecificTargetSpecificLun(d, sdm::NodeWwn(a), sdm::PortWwn(a), 1), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) + kXml2PortLine + LunInfo("No", 'a', 1) + "\t</HBA>\n" + kXmlTail);
+  // Missing pointers: whole error documents.
+  XML_EmitJustOneHBATargetPersistBinding(nullptr, 1);
+  EXPECT_EQ(Take(), std::string(kXml2Head) +
+                        "    <Status> 1 </Status>\n    <ErrorMsg> Adapter not found! </ErrorMsg>\n"
+                        "    <Reboot> 0 </Reboot>\n</Zendar>\n");
+  EXPECT_EQ(XML_EmitSelectiveLuns(nullptr, a, 1, 1, 1), 0);
+  EXPECT_EQ(Take(), std::string(kXml2Head) +
+                        "    <Status> 1 </Status>\n    <ErrorMsg> Invalid Target/Device Combination </ErrorMsg>\n"
+                        "    <Reboot> 0 </Reboot>\n</Zendar>\n");
+  bXmlOutPut2 = 0;
   Stop();
 }
 

@@ -113,6 +113,8 @@ const KeySpec kPortKeys[] = {
   // Virtual SANs of a physical port: their ids and how many it can hold.
   {"vsans",               ValueKind::NumberList, 127,   nullptr, false},
   {"max_vsans",           ValueKind::Number,    126,    nullptr, false},
+  // Whether the fabric's LUN QoS is on for the port.
+  {"lun_qos",             ValueKind::Choice,    0,      "off,on", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -161,6 +163,8 @@ const KeySpec kLunKeys[] = {
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"os_name",             ValueKind::Text,   255,    nullptr, false},
   {"udev_names",          ValueKind::Text,   252,    nullptr, false},
+  // The LUN's QoS value (LUN ids 0-255).
+  {"qos",                 ValueKind::Number, 3,      nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -204,12 +208,15 @@ const char *const kFaultableCalls[] = {
   "SDGetBoardTemp",
   // Virtual SANs.
   "SDVsanCreate", "SDVsanDelete", "SDVsanBind", "SDVsanUnbind", "SDVsanGetinfo",
+  // LUN QoS and flash writes by offset.
+  "SDGetLunQosEnable", "SDGetLunQos", "SDSetLunQos", "SDUpdateOptionRomOffset",
   nullptr,
 };
 
 // Calls that one region's script (`fault.<call>@<code>`) and `poweroff` apply to.
 const char *const kRegionCalls[] = {
   "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDGetOptionRom", "SDUpdateOptionRom",
+  "SDUpdateOptionRomOffset",
   nullptr,
 };
 

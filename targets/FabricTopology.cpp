@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,16 +136,6 @@ const char *HostPortState(uint8_t s) {
 uint8_t PortTypeOf(const TopoPort *p) { return p->entry[0]; }
 uint8_t PortStateOf(const TopoPort *p) { return p->entry[2]; }
 
-void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  pafxPrint(text);
-}
-
 std::string Text(const void *field, size_t size) { return hbacore::FieldText(field, size); }
 std::string Wwn(const uint8_t *w) { return hbacore::WwnText(w); }
 
@@ -163,9 +152,9 @@ std::string ModelOf(SDMDevice *d) {
 
 void Banner(const char *text) {
   const std::string rule(strlen(text), '=');
-  Line("%s", rule.c_str());
-  Line("%s", text);
-  Line("%s", rule.c_str());
+  hbacore::EnginePrint("%s", rule.c_str());
+  hbacore::EnginePrint("%s", text);
+  hbacore::EnginePrint("%s", rule.c_str());
 }
 
 // The host adapter fields of one of this host's ports.
@@ -173,16 +162,16 @@ void HostAdapterLines(SDMDevice *d, const char *indent, int width) {
   char alias[260] = {0}, portAlias[260] = {0};
   GetAdapterAlias(d, alias, 0, 0);
   GetAdapterAlias(d, portAlias, 1, 0);
-  Line("%s%-*s: 0x%04x", indent, width, "Vendor Id", sdm::Get16(d->DeviceChipProperty, 0));
-  Line("%s%-*s: %s", indent, width, "HBA Model", ModelOf(d).c_str());
-  Line("%s%-*s: %s", indent, width, "HBA Serial Number", Text(sdm::SerialNumber(d), 32).c_str());
-  Line("%s%-*s: %s", indent, width, "HBA Alias", Text(alias, sizeof alias).c_str());
-  Line("%s%-*s: %s", indent, width, "Port Alias", Text(portAlias, sizeof portAlias).c_str());
-  Line("%s%-*s: %s", indent, width, "Driver Version", Text(d->DeviceNodeProperty + kNodeDriverVersion, 32).c_str());
-  Line("%s%-*s: %s", indent, width, "Firmware Version",
+  hbacore::EnginePrint("%s%-*s: 0x%04x", indent, width, "Vendor Id", sdm::Get16(d->DeviceChipProperty, 0));
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "HBA Model", ModelOf(d).c_str());
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "HBA Serial Number", Text(sdm::SerialNumber(d), 32).c_str());
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "HBA Alias", Text(alias, sizeof alias).c_str());
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "Port Alias", Text(portAlias, sizeof portAlias).c_str());
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "Driver Version", Text(d->DeviceNodeProperty + kNodeDriverVersion, 32).c_str());
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "Firmware Version",
        Text(d->DeviceNodeProperty + kNodeFirmwareVersion, 32).c_str());
-  Line("%s%-*s: %u", indent, width, "Total Number of Devices", d->TargetList.count);
-  Line("%s%-*s: %s", indent, width, "Host", HostName().c_str());
+  hbacore::EnginePrint("%s%-*s: %u", indent, width, "Total Number of Devices", d->TargetList.count);
+  hbacore::EnginePrint("%s%-*s: %s", indent, width, "Host", HostName().c_str());
 }
 
 enum class Kind { Tape, Initiator, HostInitiator, Isl, Target };
@@ -213,23 +202,23 @@ void AttachedLines(const TopoPort *port) {
     Banner("  =  Attached Port       =");
     SDMDevice *host = nullptr;
     Kind k = KindOf(port, a, &host);
-    Line("\t%-23s: %s", "Target/Initiator", KindText(k));
+    hbacore::EnginePrint("\t%-23s: %s", "Target/Initiator", KindText(k));
     if (a->deviceType == kNotIdentified) {
-      Line("\t%-23s: %s", "Port Name", Wwn(a->portName).c_str());
+      hbacore::EnginePrint("\t%-23s: %s", "Port Name", Wwn(a->portName).c_str());
       if (host)
         HostAdapterLines(host, "\t", 23);
       else
-        Line("\t%-23s: %s", "Host", "Data Unvailable");
+        hbacore::EnginePrint("\t%-23s: %s", "Host", "Data Unvailable");
       continue;
     }
-    Line("\t%-23s: %s", "Node Name", Wwn(a->nodeName).c_str());
-    Line("\t%-23s: %s", "Port Name", Wwn(a->portName).c_str());
+    hbacore::EnginePrint("\t%-23s: %s", "Node Name", Wwn(a->nodeName).c_str());
+    hbacore::EnginePrint("\t%-23s: %s", "Port Name", Wwn(a->portName).c_str());
     if (k != Kind::Target) continue;
     SDMTarget *t = FindTarget(a->nodeName, a->portName);
-    Line("\t%-23s: %s", "Vendor Id", t ? Text(t->InquiryData + 8, 8).c_str() : Text(a->vendor, 8).c_str());
-    Line("\t%-23s: %s", "Product Id", t ? Text(t->InquiryData + 16, 16).c_str() : Text(a->product, 16).c_str());
-    Line("\t%-23s: %s", "Product Revision", t ? Text(t->InquiryData + 32, 4).c_str() : Text(a->revision, 4).c_str());
-    Line("\t%-23s: %s", "Product Serial Number",
+    hbacore::EnginePrint("\t%-23s: %s", "Vendor Id", t ? Text(t->InquiryData + 8, 8).c_str() : Text(a->vendor, 8).c_str());
+    hbacore::EnginePrint("\t%-23s: %s", "Product Id", t ? Text(t->InquiryData + 16, 16).c_str() : Text(a->product, 16).c_str());
+    hbacore::EnginePrint("\t%-23s: %s", "Product Revision", t ? Text(t->InquiryData + 32, 4).c_str() : Text(a->revision, 4).c_str());
+    hbacore::EnginePrint("\t%-23s: %s", "Product Serial Number",
          t ? Text(t->TargetSerialNumber, sizeof t->TargetSerialNumber).c_str() : Text(a->identity, 64).c_str());
   }
 }
@@ -254,9 +243,9 @@ void XmlAttachedPorts(const TopoPort *port) {
   for (const TopoAttachedDevice *a = port->attached; a; a = a->next) {
     SDMDevice *host = nullptr;
     Kind k = KindOf(port, a, &host);
-    Line("\t\t\t\t<AttachedPort Type=\"%s\">", KindText(k));
+    hbacore::EnginePrint("\t\t\t\t<AttachedPort Type=\"%s\">", KindText(k));
     if (host) {
-      Line("\t\t\t\t\t<HBA NodeName=\"%s\" PortName=\"%s\" Model=\"%s\" SerialNumber=\"%s\" DriverVersion=\"%s\" "
+      hbacore::EnginePrint("\t\t\t\t\t<HBA NodeName=\"%s\" PortName=\"%s\" Model=\"%s\" SerialNumber=\"%s\" DriverVersion=\"%s\" "
            "FirmwareVersion=\"%s\" TotalNumberOfDevices=\"%u\" Host=\"%s\"/>",
            Wwn(a->nodeName).c_str(), Wwn(a->portName).c_str(), X(ModelOf(host)).c_str(),
            X(Text(sdm::SerialNumber(host), 32)).c_str(),
@@ -264,13 +253,13 @@ void XmlAttachedPorts(const TopoPort *port) {
            X(Text(host->DeviceNodeProperty + kNodeFirmwareVersion, 32)).c_str(), host->TargetList.count,
            X(HostName()).c_str());
     } else {
-      Line("\t\t\t\t\t<%s NodeName=\"%s\" PortName=\"%s\" VendorId=\"%s\" ProductId=\"%s\" ProductRevision=\"%s\" "
+      hbacore::EnginePrint("\t\t\t\t\t<%s NodeName=\"%s\" PortName=\"%s\" VendorId=\"%s\" ProductId=\"%s\" ProductRevision=\"%s\" "
            "ProductSerialNumber=\"%s\"/>",
            k == Kind::Tape ? "Tape" : "Target", Wwn(a->nodeName).c_str(), Wwn(a->portName).c_str(),
            X(Text(a->vendor, 8)).c_str(), X(Text(a->product, 16)).c_str(), X(Text(a->revision, 4)).c_str(),
            X(Text(a->identity, 64)).c_str());
     }
-    Line("\t\t\t\t</AttachedPort>");
+    hbacore::EnginePrint("\t\t\t\t</AttachedPort>");
   }
 }
 
@@ -316,40 +305,40 @@ void PrintElement(const InterConnectElement *e) {
   if (!e) return;
   if (IsSwitchType(e->type)) {
     Banner("= InterConnect Element          =");
-    Line("%-25s: %s", "Type", TypeText(e->type));
-    Line("%-25s: %s", "World Wide Name", Wwn(e->name).c_str());
-    Line("%-25s: %d (0x%x)", "Domain ID", e->domainId, e->domainId);
-    Line("%-25s: %d", "Management ID", 0);
+    hbacore::EnginePrint("%-25s: %s", "Type", TypeText(e->type));
+    hbacore::EnginePrint("%-25s: %s", "World Wide Name", Wwn(e->name).c_str());
+    hbacore::EnginePrint("%-25s: %d (0x%x)", "Domain ID", e->domainId, e->domainId);
+    hbacore::EnginePrint("%-25s: %d", "Management ID", 0);
     char ip[256];
-    if (GetSwitchIP(e, ip) == 0) Line("%-25s: %s", "IP Address", ip);
-    Line("%-25s: %s", "Beacon Status", BeaconText(e->beaconState));
+    if (GetSwitchIP(e, ip) == 0) hbacore::EnginePrint("%-25s: %s", "IP Address", ip);
+    hbacore::EnginePrint("%-25s: %s", "Beacon Status", BeaconText(e->beaconState));
     Banner("= Port Information        =");
     for (const TopoPort *p = e->ports; p; p = p->next) {
-      Line("%-25s: %u", "Physical Port Number", p->physicalPortNumber);
-      Line("%-25s: %s", "  Port Name", Wwn(p->portName).c_str());
-      Line("%-25s: %s", "  Port state", SwitchPortState(PortStateOf(p)));
-      Line("%-25s: %s", "  Port Type", SwitchPortType(PortTypeOf(p)));
-      Line("%-25s: %s", "  TX Port Type", TxType(0));
-      Line("%-25s: %s", "  Port Module Type", ModuleType(0));
+      hbacore::EnginePrint("%-25s: %u", "Physical Port Number", p->physicalPortNumber);
+      hbacore::EnginePrint("%-25s: %s", "  Port Name", Wwn(p->portName).c_str());
+      hbacore::EnginePrint("%-25s: %s", "  Port state", SwitchPortState(PortStateOf(p)));
+      hbacore::EnginePrint("%-25s: %s", "  Port Type", SwitchPortType(PortTypeOf(p)));
+      hbacore::EnginePrint("%-25s: %s", "  TX Port Type", TxType(0));
+      hbacore::EnginePrint("%-25s: %s", "  Port Module Type", ModuleType(0));
       AttachedLines(p);
     }
     return;
   }
   if (e->type != kTopoHostAdapterType) return;
-  Line("%-25s: %s", "Type", "HBA");
+  hbacore::EnginePrint("%-25s: %s", "Type", "HBA");
   for (const TopoPort *p = e->ports; p; p = p->next) {
     if (SDMDevice *d = FindSDMAPIAdapterByWWPN(p->portName)) {
-      Line("%-25s: %s", "World Wide Node Name", Wwn(sdm::Wwnn(d)).c_str());
-      Line("%-25s: %s", "World Wide Port Name", Wwn(sdm::Wwpn(d)).c_str());
+      hbacore::EnginePrint("%-25s: %s", "World Wide Node Name", Wwn(sdm::Wwnn(d)).c_str());
+      hbacore::EnginePrint("%-25s: %s", "World Wide Port Name", Wwn(sdm::Wwpn(d)).c_str());
       HostAdapterLines(d, "", 25);
     } else {
-      Line("%-25s: %s", "World Wide Port Name", Wwn(p->portName).c_str());
-      Line("%-25s: %s", "Serial Number", Text(e->identity, 64).c_str());
+      hbacore::EnginePrint("%-25s: %s", "World Wide Port Name", Wwn(p->portName).c_str());
+      hbacore::EnginePrint("%-25s: %s", "Serial Number", Text(e->identity, 64).c_str());
     }
-    Line("%-25s: %u", "Number of Port", e->portCount);
-    Line("%-25s: %s", "Beacon status", BeaconText(e->beaconState));
-    Line("%-25s: %s", "Port Type", HostPortType(PortTypeOf(p)));
-    Line("%-25s: %s", "Port State", HostPortState(PortStateOf(p)));
+    hbacore::EnginePrint("%-25s: %u", "Number of Port", e->portCount);
+    hbacore::EnginePrint("%-25s: %s", "Beacon status", BeaconText(e->beaconState));
+    hbacore::EnginePrint("%-25s: %s", "Port Type", HostPortType(PortTypeOf(p)));
+    hbacore::EnginePrint("%-25s: %s", "Port State", HostPortState(PortStateOf(p)));
     AttachedLines(p);
   }
 }
@@ -357,38 +346,38 @@ void PrintElement(const InterConnectElement *e) {
 void XML_PrintElement(const InterConnectElement *e, uint32_t standalone) {
   if (!e) return;
   if (standalone) XML_EmitMainHeader();
-  Line("\t<InterConnectElement Type=\"%s\">", TypeText(e->type));
+  hbacore::EnginePrint("\t<InterConnectElement Type=\"%s\">", TypeText(e->type));
   if (IsSwitchType(e->type)) {
     char ip[256] = {0};
     std::string ipAttr = GetSwitchIP(e, ip) == 0 ? " IPAddress=\"" + X(ip) + "\"" : "";
-    Line("\t\t<%s WWPN=\"%s\" DomainID=\"%d (0x%x)\" ManagementID=\"%d\"%s PortCount=\"%u\" BeaconStatus=\"%s\"/>",
+    hbacore::EnginePrint("\t\t<%s WWPN=\"%s\" DomainID=\"%d (0x%x)\" ManagementID=\"%d\"%s PortCount=\"%u\" BeaconStatus=\"%s\"/>",
          TypeText(e->type), Wwn(e->name).c_str(), e->domainId, e->domainId, 0, ipAttr.c_str(), e->portCount,
          BeaconText(e->beaconState));
-    Line("\t\t<PhysicalPortInformation>");
+    hbacore::EnginePrint("\t\t<PhysicalPortInformation>");
     for (const TopoPort *p = e->ports; p; p = p->next) {
-      Line("\t\t\t<PhysicalPort Number=\"%u\">", p->physicalPortNumber);
-      Line("\t\t\t\t<Port WWPN=\"%s\" State=\"%s\" Type=\"%s\" TXPortType=\"%s\" ModuleType=\"%s\"/>",
+      hbacore::EnginePrint("\t\t\t<PhysicalPort Number=\"%u\">", p->physicalPortNumber);
+      hbacore::EnginePrint("\t\t\t\t<Port WWPN=\"%s\" State=\"%s\" Type=\"%s\" TXPortType=\"%s\" ModuleType=\"%s\"/>",
            Wwn(p->portName).c_str(), SwitchPortState(PortStateOf(p)), SwitchPortType(PortTypeOf(p)), TxType(0),
            ModuleType(0));
       XmlAttachedPorts(p);
-      Line("\t\t\t</PhysicalPort>");
+      hbacore::EnginePrint("\t\t\t</PhysicalPort>");
     }
-    Line("\t\t</PhysicalPortInformation>");
+    hbacore::EnginePrint("\t\t</PhysicalPortInformation>");
   } else if (e->type == kTopoHostAdapterType) {
     for (const TopoPort *p = e->ports; p; p = p->next) {
       SDMDevice *d = FindSDMAPIAdapterByWWPN(p->portName);
-      Line("\t\t<HBA WWNN=\"%s\" WWPN=\"%s\" Model=\"%s\" SerialNumber=\"%s\" Host=\"%s\" "
+      hbacore::EnginePrint("\t\t<HBA WWNN=\"%s\" WWPN=\"%s\" Model=\"%s\" SerialNumber=\"%s\" Host=\"%s\" "
            "TotalNumberOfDevices=\"%u\" NumberofPort=\"%u\" BeaconStatus=\"%s\" PortType=\"%s\" PortState=\"%s\"/>",
            d ? Wwn(sdm::Wwnn(d)).c_str() : "", Wwn(p->portName).c_str(), d ? X(ModelOf(d)).c_str() : "",
            d ? X(Text(sdm::SerialNumber(d), 32)).c_str() : X(Text(e->identity, 64)).c_str(), X(HostName()).c_str(),
            d ? d->TargetList.count : 0, e->portCount, BeaconText(e->beaconState), HostPortType(PortTypeOf(p)),
            HostPortState(PortStateOf(p)));
-      Line("\t\t<PhysicalPortInformation>");
+      hbacore::EnginePrint("\t\t<PhysicalPortInformation>");
       XmlAttachedPorts(p);
-      Line("\t\t</PhysicalPortInformation>");
+      hbacore::EnginePrint("\t\t</PhysicalPortInformation>");
     }
   }
-  Line("\t</InterConnectElement>");
+  hbacore::EnginePrint("\t</InterConnectElement>");
   if (standalone) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
 }
 
@@ -541,10 +530,10 @@ void GetConnectedSwitch(const TopoHead *head) {
     ++number;
     if (FindEntryFromInterConnectElementLocalList(e)) continue;
     Banner("= Connected Switch(es)          =");
-    Line("%d - %s", number, TypeText(e->type));
-    Line("    World Wide Name          : %s", Wwn(e->name).c_str());
-    Line("    Domain ID                : %d (0x%x)", e->domainId, e->domainId);
-    Line("    Management ID            : %d", 0);
+    hbacore::EnginePrint("%d - %s", number, TypeText(e->type));
+    hbacore::EnginePrint("    World Wide Name          : %s", Wwn(e->name).c_str());
+    hbacore::EnginePrint("    Domain ID                : %d (0x%x)", e->domainId, e->domainId);
+    hbacore::EnginePrint("    Management ID            : %d", 0);
   }
 }
 

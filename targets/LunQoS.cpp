@@ -112,6 +112,19 @@ int TargetOfPort(SDMDevice *port, const uint8_t *wwpn, SDMTarget *&target) {
   return kNoTarget;
 }
 
+// The start of showing and setting: the port's checks, the discovered
+// target and a zero record keyed by its WWPN. kDone without a target when no
+// WWPN is given.
+int StartTarget(SDMDevice *port, const uint8_t *wwpn, SDMTarget *&target, LunQoSData &record) {
+  target = nullptr;
+  int rc = RefusePort(port, true);
+  if (rc != kDone || !wwpn) return rc;
+  if ((rc = TargetOfPort(port, wwpn, target)) != kDone) return rc;
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(record.TargetWWPN, wwpn, 8);
+  return kDone;
+}
+
 }  // namespace
 
 extern "C" {
@@ -311,13 +324,10 @@ int GetQoSLunValue(char *text) {
 }
 
 int DisplayTargetLunQoSConfig(SDMDevice *port, const uint8_t *targetWwpn) {
-  int rc = RefusePort(port, true);
-  if (rc != kDone || !targetWwpn) return rc;
   SDMTarget *target = nullptr;
-  if ((rc = TargetOfPort(port, targetWwpn, target)) != kDone) return rc;
   LunQoSData record;
-  std::memset(&record, 0, sizeof record);
-  std::memcpy(record.TargetWWPN, targetWwpn, 8);
+  int rc = StartTarget(port, targetWwpn, target, record);
+  if (rc != kDone || !target) return rc;
   if (CoreGetTargetLunQoSData(port, &record) != 0) {
     hbacore::EngineMessage("Unable to read QoS LUN configuration of Target %s", hbacore::WwnText(targetWwpn).c_str());
     return kReadFailed;
@@ -335,13 +345,10 @@ int DisplayTargetLunQoSConfig(SDMDevice *port, const uint8_t *targetWwpn) {
 }
 
 int SetTargetLunQoSConfig(SDMDevice *port, const uint8_t *targetWwpn) {
-  int rc = RefusePort(port, true);
-  if (rc != kDone || !targetWwpn) return rc;
   SDMTarget *target = nullptr;
-  if ((rc = TargetOfPort(port, targetWwpn, target)) != kDone) return rc;
   LunQoSData record;
-  std::memset(&record, 0, sizeof record);
-  std::memcpy(record.TargetWWPN, targetWwpn, 8);
+  int rc = StartTarget(port, targetWwpn, target, record);
+  if (rc != kDone || !target) return rc;
   CoreGetTargetLunQoSData(port, &record);
   for (const QoSLunItem *n = gQoSLunList; n; n = n->next)
     if (NodeOfTarget(n, targetWwpn) && n->LunId < kLuns) record.LunQoS[n->LunId] = n->QoSValue;

@@ -133,4 +133,9 @@ TEST_F(FabricTopology, SwitchAddressesLocalListAndConnectedSwitches) {
   CleanupTopologyList(s.head);
 }
 
+TEST_F(FabricTopology, ViewRefusedWhileFabricScanningIsOff) {
+  EXPECT_EQ(ShowHostTopology(nullptr), 0);
+  EXPECT_EQ(Take(), std::vector<std::string>{"Topology support is currently disabled!"});
+}
+
 }  // namespace

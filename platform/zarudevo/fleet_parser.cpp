@@ -118,6 +118,8 @@ const KeySpec kPortKeys[] = {
   {"sfp",                 ValueKind::HexOrWord, 512,    "none", false},
   {"sfp_load_mailbox",    ValueKind::NumberList, 0xFFFF, nullptr, false},
   {"sfp_firmware_options", ValueKind::Number,   0xFFFF, nullptr, false},
+  // Whether the fabric's LUN QoS is on for the port.
+  {"lun_qos",             ValueKind::Choice,    0,      "off,on", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -166,6 +168,8 @@ const KeySpec kLunKeys[] = {
   {"serial",              ValueKind::Text,   60,     nullptr, false},
   {"os_name",             ValueKind::Text,   255,    nullptr, false},
   {"udev_names",          ValueKind::Text,   252,    nullptr, false},
+  // The LUN's QoS value (LUN ids 0-255).
+  {"qos",                 ValueKind::Number, 3,      nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -211,12 +215,15 @@ const char *const kFaultableCalls[] = {
   "SDVsanCreate", "SDVsanDelete", "SDVsanBind", "SDVsanUnbind", "SDVsanGetinfo",
   // The transceiver module.
   "SDGetSFPData", "SDLoadSFPFirmware",
+  // LUN QoS and flash writes by offset.
+  "SDGetLunQosEnable", "SDGetLunQos", "SDSetLunQos", "SDUpdateOptionRomOffset",
   nullptr,
 };
 
 // Calls that one region's script (`fault.<call>@<code>`) and `poweroff` apply to.
 const char *const kRegionCalls[] = {
   "SDGetOptionRomEx", "SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDGetOptionRom", "SDUpdateOptionRom",
+  "SDUpdateOptionRomOffset",
   nullptr,
 };
 

@@ -74,6 +74,8 @@ struct FileReads {
   uint64_t fleet = 0;
 };
 FileReads fileReads();
+// How many SDSendScsiInquiryCmdFC calls this process made.
+uint64_t inquiryCalls();
 }  // namespace testhooks
 
 }  // namespace zarudevo

@@ -376,8 +376,15 @@ extern "C" uint32_t SDSendScsiPassThruFC(uint32_t handle, const SdScsiAddress *a
                      senseLength, nullptr, dataOut, dataOutLength);
 }
 
+namespace {
+uint64_t gInquiryCalls = 0;
+}  // namespace
+
+uint64_t zarudevo::testhooks::inquiryCalls() { return gInquiryCalls; }
+
 extern "C" uint32_t SDSendScsiInquiryCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer,
                                            uint32_t length, uint8_t *sense, uint32_t senseLength) {
+  ++gInquiryCalls;
   uint32_t alloc = length > 0xFFFF ? 0xFFFF : length;
   const uint8_t cdb[6] = {0x12, 0, 0, static_cast<uint8_t>(alloc >> 8), static_cast<uint8_t>(alloc), 0};
   return runScsiCall(handle, "SDSendScsiInquiryCmdFC", address, cdb, 6, buffer, length, sense, senseLength,

@@ -7,6 +7,7 @@
 // then ends the process with status 137 (after the state is saved).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "platform/zarudevo/nvram_image.h"
 #include "platform/zarudevo/nvram_vars.h"
 #include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/sd_lun_qos.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using namespace zarudevo;
@@ -27,12 +29,17 @@ constexpr int kPowerOffExit = 137;
 // loss).
 using RegionWork = std::function<uint32_t(const PortView &, size_t keep)>;
 
+// The region a call's fault scripts name, found on the port's adapter.
+using RegionOf = std::function<uint32_t(const Adapter &)>;
+
 // Runs a per-port call on one region with its fault scripts.
-uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dataSize, const RegionWork &work) {
+uint32_t regionCallAt(uint32_t handle, const char *call, const RegionOf &regionOf, size_t dataSize,
+                      const RegionWork &work) {
   bool powerOff = false;
   // The frame's own fault lookup is bypassed (no fault names the empty
   // call): the region's script goes first.
   uint32_t st = runPortCallWrite(handle, "", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
+    const uint32_t code = regionOf(fleet.adapters[ref.adapter]);
     FaultHit f = takeFault(fleet, ref, regionCallName(call, code).c_str(), &changed);
     if (!f.hit) f = takeFault(fleet, ref, call, &changed);
     if (f.hit && !f.poweroff) return f.status;
@@ -45,6 +52,10 @@ uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dat
     _exit(kPowerOffExit);
   }
   return st;
+}
+
+uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dataSize, const RegionWork &work) {
+  return regionCallAt(handle, call, [code](const Adapter &) { return code; }, dataSize, work);
 }
 
 uint32_t readWhole(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t code) {
@@ -257,4 +268,49 @@ extern "C" uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t) {
     std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
     return writeBlob(nvramBlobName(v, SD_NVRAM_INITIAL), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
   });
+}
+
+// Flash writes by absolute offset: the regions lie back to back in layout
+// order; the fault scripts of the first region the range touches apply.
+namespace {
+
+uint32_t regionAtOffset(const Adapter &a, uint32_t offset) {
+  uint64_t start = 0;
+  for (const FlashRegion &r : flashLayout(a)) {
+    if (offset < start + r.size) return r.code;
+    start += r.size;
+  }
+  return 0;
+}
+
+uint32_t writeAtOffset(const PortView &v, const uint8_t *data, uint32_t size, uint32_t offset, size_t keep) {
+  const std::vector<FlashRegion> layout = flashLayout(*v.adapter);
+  const uint64_t end = static_cast<uint64_t>(offset) + size;
+  uint64_t total = 0;
+  for (const FlashRegion &r : layout) total += r.size;
+  if (end > total) return SD_STATUS_INVALID_PARAMETER;
+  const uint64_t kept = offset + static_cast<uint64_t>(keep);
+  uint64_t start = 0;
+  for (const FlashRegion &r : layout) {
+    const uint64_t stop = start + r.size;
+    const uint64_t from = std::max<uint64_t>(offset, start), to = std::min<uint64_t>(kept, stop);
+    if (from < to) {
+      std::vector<uint8_t> region;
+      if (!readRegion(*v.adapter, r.code, r.size, region)) return SD_STATUS_GENERAL_FAILURE;
+      std::memcpy(region.data() + (from - start), data + (from - offset), static_cast<size_t>(to - from));
+      if (!writeRegion(*v.adapter, r.code, region)) return SD_STATUS_GENERAL_FAILURE;
+    }
+    start = stop;
+  }
+  return SD_STATUS_OK;
+}
+
+}  // namespace
+
+extern "C" uint32_t SDUpdateOptionRomOffset(uint32_t handle, uint32_t, const uint8_t *data, uint32_t size,
+                                            uint32_t offset) {
+  if (!data) return SD_STATUS_INVALID_PARAMETER;
+  return regionCallAt(
+      handle, "SDUpdateOptionRomOffset", [offset](const Adapter &a) { return regionAtOffset(a, offset); }, size,
+      [&](const PortView &v, size_t keep) { return writeAtOffset(v, data, size, offset, keep); });
 }

@@ -50,12 +50,13 @@ ZDUAPI_STATUS Translate(const StatusMap (&map)[N], ZDUAPI_STATUS otherwise, uint
 template <size_t N>
 ZDUAPI_STATUS RunFileWorker(const char *backEnd, const char *workerName, const char *success,
                             const std::function<uint32_t(SDMDevice *)> &worker, const StatusMap (&map)[N],
-                            ZDUAPI_STATUS otherwise, ZDUAPISDMDevice *port, const char *fileName) {
+                            ZDUAPI_STATUS otherwise, ZDUAPI_STATUS noPort, ZDUAPISDMDevice *port,
+                            const char *fileName) {
   ZduProfilerFrame frame(backEnd);
   SDMDevice *device = GetSDMDevice(port);
   if (!device) {
     if (port) ZDU_LOG_ERROR("%s(): no port with the handle's names", backEnd);
-    return otherwise;
+    return noPort;
   }
   const uint8_t *n = port->DeviceNodeProperty, *p = port->DevicePortProperty;
   ZDU_LOG_DEBUG("%s() WWNN = %02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", backEnd, n[0], n[1], n[2], n[3], n[4], n[5],
@@ -101,7 +102,7 @@ ZDUAPI_STATUS FC_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const
         }
         return UpdateAdapterFirmwareTableFromFile(device, fileName);
       },
-      kTableUpdateMap, 14, port, fileName);
+      kTableUpdateMap, 14, 14, port, fileName);
 }
 
 ZDUAPI_STATUS FC_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName) {
@@ -109,7 +110,7 @@ ZDUAPI_STATUS FC_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const cha
       "FC_SaveAdapterFirmwareTableToFile", "SaveAdapterFirmwareTableToFile",
       "Success doing specific flash region update",
       [fileName](SDMDevice *device) { return SaveAdapterFirmwareTableToFile(device, fileName); }, kTableSaveMap,
-      17, port, fileName);
+      17, 15, port, fileName);
 }
 
 ZDUAPI_STATUS FC_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *fileName) {
@@ -121,7 +122,7 @@ ZDUAPI_STATUS FC_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *
         // Already holding the file's version: nothing to write.
         return status == 214 || status == 0x8001 ? 0 : status;
       },
-      kPepUpdateMap, 62, port, fileName);
+      kPepUpdateMap, 62, 62, port, fileName);
 }
 
 ZDUAPI_STATUS FC_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, uint32_t *size) {

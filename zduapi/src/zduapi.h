@@ -815,7 +815,7 @@ extern "C" {
 ZDUAPI_STATUS ZDUAPI_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName);
 ZDUAPI_STATUS FC_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName);
 // Saves the port's firmware preload table as a data file through its
-// template: 0; 17 no such port or an unlisted failure; else translated.
+// template: 0; 15 no such port; 17 an unlisted failure; else translated.
 ZDUAPI_STATUS ZDUAPI_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName);
 ZDUAPI_STATUS FC_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName);
 // Writes the PEP board configuration from the file when the file's version

@@ -17,6 +17,7 @@
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/RegionSignature.h"
+#include "flashcfg/TableFields.h"
 #include "flashcfg/TableReport.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -28,6 +29,10 @@ using fwarea::kBitDeviceId;
 using fwarea::kBitSignature;
 using fwarea::kBitVendorId;
 using fwarea::kBitVersionMajor;
+using fwtable::KeywordBit;
+using fwtable::Le32;
+using fwtable::PutAdapterId;
+using fwtable::RefuseField;
 using hbacore::FormatText;
 
 const uint32_t kRegionSerdes = 0x2B;
@@ -41,24 +46,6 @@ bool IsPreloadRegion(uint32_t region) {
 
 // Families without a preload table of their own.
 bool NoPreloadTable(int32_t vcx) { return vcx <= 11 || vcx == 13 || vcx == 17; }
-
-int PreloadSignatureTest(uint32_t vcx, uint32_t signature) {
-  switch (vcx) {
-    case 12: return isFirmwarePreloadFCImage(signature);
-    case 15: return isFirmwarePreloadFCoEImage(signature);
-    case 21:
-    case 24: return isOrviaFirmwarePreloadImage(signature);
-    case 25: return isVarekFirmwarePreloadImage(signature);
-    case 27: return isDovoFirmwarePreloadImage(signature);
-    default: return 0;
-  }
-}
-
-uint32_t Le32(const uint8_t *b, uint32_t n) {
-  uint8_t w[4] = {0, 0, 0, 0};
-  memcpy(w, b, n < 4 ? n : 4);
-  return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
-}
 
 // One region read whole into a buffer of its own size.
 struct Table {
@@ -89,51 +76,38 @@ struct PreloadCompile {
   uint32_t checksumAt = kNoPosition;
   uint8_t fallback[4] = {0, 0, 0, 0};
 
-  uint32_t Refuse(const FwAreaField *f, uint32_t status, const char *reason) {
-    fwarea::SetLastError(f->FileName, f->Line, "%s", reason);
-    return status;
-  }
-
-  // The adapter's id in the field: low byte first, every further byte the
-  // high byte.
-  static uint32_t PutId(const FwAreaField *f, uint16_t id, uint8_t *image) {
-    for (uint32_t i = 0; i < f->Count; ++i)
-      image[f->ByteOffset + i] = static_cast<uint8_t>(i == 0 ? id : id >> 8);
-    return FWAREA_HOOK_SKIP;
-  }
-
   uint32_t Field(const FwAreaField *f, uint8_t *image) {
     if (!(f->Type & TEMPLATE_FIELD_NUMBER)) return 0;
     if (f->ByteOffset < 4 && f->Count) fallback[f->ByteOffset] = f->Bytes[f->Count - 1];
-    const uint16_t bit = f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
+    const uint16_t bit = KeywordBit(f);
     const uint16_t id = static_cast<uint16_t>(f->Value);
     const bool blank = id == 0 || id == 0xFFFF;
     const bool preload = IsPreloadRegion(region);
     switch (bit) {
       case kBitVendorId:
         if (id == adapter->SubSysVendorId) return 0;
-        if (blank) return PutId(f, adapter->SubSysVendorId, image);
-        if (preload || region == kRegionSerdes) return Refuse(f, 11, "subsystem vendor id of another board");
+        if (blank) return PutAdapterId(f, adapter->SubSysVendorId, image);
+        if (preload || region == kRegionSerdes) return RefuseField(f, 11, "subsystem vendor id of another board");
         vendorMismatch = true;
         return 0;
       case kBitDeviceId:
         if (preload) {
           if (id == adapter->SubSysDeviceId) return 0;
-          if (blank) return PutId(f, adapter->SubSysDeviceId, image);
-          return Refuse(f, 11, "subsystem device id of another board");
+          if (blank) return PutAdapterId(f, adapter->SubSysDeviceId, image);
+          return RefuseField(f, 11, "subsystem device id of another board");
         }
         if (region == kRegionSerdes && id != adapter->SubSysDeviceId)
-          return Refuse(f, 11, "subsystem device id of another board");
-        if (vendorMismatch) return Refuse(f, 11, "subsystem vendor id of another board");
+          return RefuseField(f, 11, "subsystem device id of another board");
+        if (vendorMismatch) return RefuseField(f, 11, "subsystem vendor id of another board");
         return 0;
       case kBitSignature: {
         const uint32_t sig = Le32(f->Bytes, f->BytesLen);
         if (preload) {
-          const bool ok = PreloadSignatureTest(adapter->VCXType, sig) != 0;
+          const bool ok = isFirmwarePreloadImageOfFamily(adapter->VCXType, sig) != 0;
           if (adapter->VCXType == 12 || adapter->VCXType == 15) signaturePassed = ok;
           else signaturePassed = signaturePassed || ok;
         } else if (region == kRegionSerdes) {
-          if (!isSerdesImage(sig)) return Refuse(f, 35, "not a SerDes table signature");
+          if (!isSerdesImage(sig)) return RefuseField(f, 35, "not a SerDes table signature");
           signaturePassed = true;
         }
         return 0;
@@ -141,10 +115,10 @@ struct PreloadCompile {
       case kBitVersionMajor:
         if (adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
                                        (adapter->ChipRevision == 2 && f->Value == 3)))
-          return Refuse(f, 354, "file major version not allowed for this chip revision");
+          return RefuseField(f, 354, "file major version not allowed for this chip revision");
         return 0;
       case kBitChecksum:
-        if (preload && f->Count < 4) return Refuse(f, 15, "checksum field narrower than 32 bits");
+        if (preload && f->Count < 4) return RefuseField(f, 15, "checksum field narrower than 32 bits");
         checksumAt = f->ByteOffset;
         return 0;
       default:
@@ -184,7 +158,7 @@ extern "C" uint32_t CompileFwAreaDataFile(const FwAreaAdapterInfo *info, const c
   if (status == 0 && !c.signaturePassed) {
     const uint32_t sig = Le32(c.fallback, 4);
     bool ok = false;
-    if (IsPreloadRegion(region)) ok = PreloadSignatureTest(info->VCXType, sig) != 0;
+    if (IsPreloadRegion(region)) ok = isFirmwarePreloadImageOfFamily(info->VCXType, sig) != 0;
     else if (region == kRegionSerdes) ok = isSerdesImage(sig) != 0;
     if (!ok) {
       fwarea::SetLastError(path, 0, "no signature of this adapter's family");
@@ -255,20 +229,11 @@ uint32_t GetFwPreloadVersionFromAdapter(SDMDevice *adapter) {
   const int32_t vcx = CoreGetVCXType(adapter);
   if (NoPreloadTable(vcx)) return 121;
   if (uint8_t *slot = SlotOf(0)) ClearSlot(slot);
-  const uint32_t region = FwPreloadRegionOf(adapter);
-  // The shared region buffer is made for this read, with this region's size.
-  FreeOptionRomRegionBuffer();
-  uint32_t size = 0;
-  uint32_t status = GetOptionROMRegionSize(adapter, region, &size);
-  if (status) return status;
-  g_ptrOptionROMData = static_cast<uint8_t *>(CoreZMalloc(size));
-  if (!g_ptrOptionROMData) return 115;
-  uint32_t got = 0;
-  status = GetOptionROMRegionData(adapter, g_ptrOptionROMData, size, region, &got);
-  if (status == 0 && got != size) status = 36;
-  if (status == 0) status = VersionOfTable(adapter, g_ptrOptionROMData, size, 0);
+  // A buffer of this read, with this region's size.
+  Table table;
+  uint32_t status = table.Read(adapter, FwPreloadRegionOf(adapter));
+  if (status == 0) status = VersionOfTable(adapter, table.data, table.size, 0);
   if (status == 0 && !GetFwPreloadVersion()) status = 352;
-  FreeOptionRomRegionBuffer();
   return status;
 }
 

@@ -17,12 +17,17 @@
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/RegionSignature.h"
+#include "flashcfg/TableFields.h"
 #include "flashcfg/TableReport.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
 
+using fwtable::KeywordBit;
+using fwtable::Le32;
+using fwtable::PutAdapterId;
+using fwtable::RefuseField;
 using hbacore::FormatText;
 
 // Keyword bits of table B.
@@ -37,40 +42,23 @@ const uint32_t kMaxString = 128;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const uint32_t kFailed = 211;
 
-uint32_t Le32(const uint8_t *b, uint32_t n) {
-  uint8_t w[4] = {0, 0, 0, 0};
-  memcpy(w, b, n < 4 ? n : 4);
-  return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
-}
-
 struct PepCompile {
   const FwAreaAdapterInfo *adapter;
   uint32_t checksumAt = kNoPosition;
 
-  uint32_t Refuse(const FwAreaField *f, uint32_t status, const char *reason) {
-    fwarea::SetLastError(f->FileName, f->Line, "%s", reason);
-    return status;
-  }
-
-  static uint32_t PutId(const FwAreaField *f, uint16_t id, uint8_t *image) {
-    for (uint32_t i = 0; i < f->Count; ++i)
-      image[f->ByteOffset + i] = static_cast<uint8_t>(i == 0 ? id : id >> 8);
-    return FWAREA_HOOK_SKIP;
-  }
-
   uint32_t Field(const FwAreaField *f, uint8_t *image) {
     if (f->Type & TEMPLATE_FIELD_STRING)
-      return f->Count > kMaxString ? Refuse(f, 15, "string field longer than 128 bytes") : 0;
+      return f->Count > kMaxString ? RefuseField(f, 15, "string field longer than 128 bytes") : 0;
     if (!(f->Type & TEMPLATE_FIELD_NUMBER)) return 0;
-    const uint16_t bit = f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
+    const uint16_t bit = KeywordBit(f);
     const uint16_t id = static_cast<uint16_t>(Le32(f->Bytes, f->BytesLen));
     switch (bit) {
       case kBitSignature:
         if (!isPEPBoardConfigImage(Le32(f->Bytes, f->BytesLen)))
-          return Refuse(f, 35, "not a PEP board configuration signature");
+          return RefuseField(f, 35, "not a PEP board configuration signature");
         return 0;
       case kBitChecksum:
-        if (f->Count < 4) return Refuse(f, 15, "checksum field narrower than 32 bits");
+        if (f->Count < 4) return RefuseField(f, 15, "checksum field narrower than 32 bits");
         fwarea::Debug("updatePEPBoardConfigBuffer: file checksum 0x%08X at 0x%X", f->Value, f->ByteOffset);
         checksumAt = f->ByteOffset;
         return 0;
@@ -78,13 +66,13 @@ struct PepCompile {
         fwarea::Debug("updatePEPBoardConfigBuffer: version line 0x%X", f->Value);
         return 0;
       case kBitVendorId:
-        if (id == 0) return PutId(f, adapter->SubSysVendorId, image);
-        if (id != adapter->SubSysVendorId) return Refuse(f, 11, "subsystem vendor id of another board");
+        if (id == 0) return PutAdapterId(f, adapter->SubSysVendorId, image);
+        if (id != adapter->SubSysVendorId) return RefuseField(f, 11, "subsystem vendor id of another board");
         return 0;
       case kBitDeviceId:
         if (id == adapter->SubSysDeviceId) return 0;
-        if (id == 0 || id == 0xFFFF) return PutId(f, adapter->SubSysDeviceId, image);
-        return Refuse(f, 11, "subsystem device id of another board");
+        if (id == 0 || id == 0xFFFF) return PutAdapterId(f, adapter->SubSysDeviceId, image);
+        return RefuseField(f, 11, "subsystem device id of another board");
       default:
         return 0;
     }
@@ -103,7 +91,8 @@ void FillIdentity(SDMDevice *device, const FwAreaAdapterInfo &info, uint32_t reg
   id->RegionCode = region;
   id->DeviceId = sdm::DeviceId(device);
   id->ChipRevision = info.ChipRevision;
-  strncpy(id->ModelName, sdm::Model(device), sizeof id->ModelName);
+  const char *model = sdm::Model(device);
+  memcpy(id->ModelName, model, strnlen(model, sizeof id->ModelName));
 }
 
 uint32_t ImageVersion(const uint8_t *image, uint32_t size, uint8_t *slot, int (*test)(uint32_t)) {

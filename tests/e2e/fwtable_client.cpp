@@ -5,6 +5,7 @@
 //   fwupdate PORT FILE      fwsave PORT FILE      fwversion PORT
 //   pepupdate PORT FILE     region PORT CODE SIZE
 //   followup PORT           (the payload updates that follow a firmware update)
+//   pepall                  (every adapter from its own PEP payload file)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "flashcfg/PepBoardConfigUpdate.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/e2e/api_ports.h"
 #include "zduapi/src/zduapi.h"
@@ -71,6 +73,8 @@ int main(int argc, char **argv) {
       uint32_t fw = FC_UpdateFWPreloadTableToHBA(d);
       uint32_t pep = FC_UpdatePEPBoardConfigFromFileToHBA(d, "PEP75BC.dat", 7);
       printf("followup %u %u\n", fw, pep);
+    } else if (op == "pepall") {
+      printf("pepall %u\n", UpdatePEPBoardConfigFromFileToAllHBAs(PEP_BOARD_CONFIG_PAYLOAD, 7));
     } else {
       printf("unknown %s\n", op.c_str());
     }

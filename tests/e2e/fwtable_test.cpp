@@ -169,4 +169,18 @@ TEST_F(TableApi, PayloadFilesFollowAFirmwareUpdate) {
   EXPECT_EQ(r.out, "followup 350 211\n") << r.err;
 }
 
+TEST_F(TableApi, AllAdapterPepUpdateCountsAnAdapterNewerThanItsFileAsUpToDate) {
+  box_->writeFleet("[adapter V]\nserial = ZT01\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                   "flash_layout = 0xCF:0x40\nregion.0xCF = " +
+                   Hex(Region(OldPep(), 0)) + "\n");
+  const std::string payload = "stage/data/x1D7Ax0432_PEP75BC.dat";
+  write(payload, MakePep(kPep, 0, 0, 0, 9, 0, 0).text);
+  auto r = client({"pepall", "region", "0", "0xCF", "64"});
+  EXPECT_EQ(r.out, "pepall 0\nregion 0 " + Hex(Region(OldPep(), 0)) + "\n") << r.err;
+  write(payload, MakePep(kPep, 0, 0, 1, 1, 0, 0).text);
+  r = client({"pepall", "region", "0", "0xCF", "64"});
+  EXPECT_EQ(r.out, "pepall 0\nregion 0 " + Hex(Region(MakePep(kPep, 0x1D7A, 0x0432, 1, 1, 0, 0), 0)) + "\n")
+      << r.err;
+}
+
 }  // namespace

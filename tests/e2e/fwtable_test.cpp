@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/image_status.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
 
@@ -181,6 +182,34 @@ TEST_F(TableApi, AllAdapterPepUpdateCountsAnAdapterNewerThanItsFileAsUpToDate) {
   r = client({"pepall", "region", "0", "0xCF", "64"});
   EXPECT_EQ(r.out, "pepall 0\nregion 0 " + Hex(Region(MakePep(kPep, 0x1D7A, 0x0432, 1, 1, 0, 0), 0)) + "\n")
       << r.err;
+}
+
+// A Dovo PEP table of 0x110 bytes: the ids again at 0x108 and 0x10A.
+TableFile DovoPep(uint8_t major) {
+  TableFile f = MakePep(0x444F5649, 0x1D7A, 0x0464, major, 0, 0, 0, 0x44);
+  while (f.bytes.size() < 0x108) f.Field("Reserved", 32, 0);
+  f.Field("Second SSDID", 16, 0x0464).Field("Second SSVID", 16, 0x1D7A).Field("Reserved", 32, 0);
+  return f.SetChecksum(0).Seal();
+}
+
+TEST_F(TableApi, DovoPepUpdateWritesTheActiveSecondaryCopy) {
+  std::vector<uint8_t> old(DovoPep(1).bytes), primary(0x200, 0x5A);
+  old.resize(0x200, 0);
+  // The image status headers make the secondary set the active one.
+  hbatest::flash::StatusHeaderSpec inactive, active;
+  inactive.signature = active.signature = hbatest::flash::kDovoStatusSignature;
+  active.mask = 1;
+  active.generation = 2;
+  box_->writeFleet("[adapter D]\nserial = ZT03\ndevice = 0x2281\nsubvendor = 0x1D7A\nsubsystem = 0x0464\n"
+                   "flash_layout = 0x95:0x40, 0x96:0x40, 0xCF:0x200, 0x106:0x200\n" +
+                   hbatest::flash::RegionKey(0x95, hbatest::flash::BuildImageStatusHeader(inactive)) +
+                   hbatest::flash::RegionKey(0x96, hbatest::flash::BuildImageStatusHeader(active)) +
+                   "region.0xCF = " + Hex(primary) + "\nregion.0x106 = " + Hex(old) + "\n");
+  std::vector<uint8_t> want(DovoPep(2).bytes);
+  want.resize(0x200, 0);
+  auto r = client({"pepupdate", "0", write("d.dat", DovoPep(2).text), "region", "0", "0x106", "512", "region", "0",
+                   "0xCF", "512"});
+  EXPECT_EQ(r.out, "pepupdate 0\nregion 0 " + Hex(want) + "\nregion 0 " + Hex(primary) + "\n") << r.err;
 }
 
 }  // namespace

@@ -70,13 +70,13 @@ inline TableFile MakePreload(uint32_t signature, uint16_t ssvid, uint16_t ssdid,
 // major, checksum, data length in words, subsystem vendor and device id,
 // settings.
 inline TableFile MakePep(uint32_t signature, uint16_t ssvid, uint16_t ssdid, uint8_t major, uint8_t minor,
-                         uint8_t subminor, uint8_t build) {
+                         uint8_t subminor, uint8_t build, uint32_t dataWords = 7) {
   TableFile f;
   f.text = "; PEP board configuration\r\n";
   f.Field("Signature", 32, signature);
   f.Field("Board version build", 8, build).Field("Board version subminor", 8, subminor);
   f.Field("Board version minor", 8, minor).Field("Board version major", 8, major);
-  f.Checksum().Field("Data length", 32, 7);
+  f.Checksum().Field("Data length", 32, dataWords);
   f.Field("subsystem vendor ID", 16, ssvid).Field("subsystem device id", 16, ssdid);
   f.Field("Lane setting", 32, 0x11223344).Field("Port setting", 32, 0x55667788);
   return f.Seal();

@@ -20,6 +20,8 @@
 
 namespace {
 
+const uint32_t kWrittenRebootNeeded = 201;
+
 struct StatusMap {
   uint32_t core;
   ZDUAPI_STATUS api;
@@ -100,7 +102,8 @@ ZDUAPI_STATUS FC_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const
           ZDU_LOG_DEBUG("FC_UpdateAdapterFirmwareTableFromFile() : Operation not supported on DOVO adapter");
           return 121;
         }
-        return UpdateAdapterFirmwareTableFromFile(device, fileName);
+        const uint32_t status = UpdateAdapterFirmwareTableFromFile(device, fileName);
+        return status == kWrittenRebootNeeded ? 0 : status;  // written; the reboot brings it in
       },
       kTableUpdateMap, 14, 14, port, fileName);
 }
@@ -119,8 +122,9 @@ ZDUAPI_STATUS FC_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *
       [fileName](SDMDevice *device) -> uint32_t {
         const uint32_t kind = CoreGetVCXType(device) == 27 ? 9 : 7;
         const uint32_t status = UpdateAdapterPEPBoardConfigFromFile(device, fileName, 0, kind);
-        // Already holding the file's version: nothing to write.
-        return status == 214 || status == 0x8001 ? 0 : status;
+        // Already holding the file's version: nothing to write; or written,
+        // the reboot brings it in.
+        return status == 214 || status == 0x8001 || status == kWrittenRebootNeeded ? 0 : status;
       },
       kPepUpdateMap, 62, 62, port, fileName);
 }

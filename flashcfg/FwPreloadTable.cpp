@@ -217,11 +217,7 @@ uint32_t VersionOfTable(SDMDevice *adapter, const uint8_t *table, uint32_t size,
 extern "C" {
 
 uint32_t FwPreloadRegionOf(SDMDevice *adapter) {
-  if (CoreGetVCXType(adapter) != 27) return FWPRELOAD_REGION;
-  ActiveRegions active;
-  memset(&active, 0, sizeof active);
-  CoreGetActiveRegions(adapter, &active);
-  return active.ActiveGlobalRegions == 1 ? FWPRELOAD_REGION : FWPRELOAD_REGION_SECONDARY;
+  return fwtable::RegionOfActiveSet(adapter, FWPRELOAD_REGION, FWPRELOAD_REGION_SECONDARY);
 }
 
 uint32_t GetFwPreloadVersionFromAdapter(SDMDevice *adapter) {
@@ -388,8 +384,9 @@ uint32_t SaveFwAreaDataToFile(SDMDevice *adapter, const char *outputPath) {
   if (NoPreloadTable(CoreGetVCXType(adapter))) return 121;
   FwAreaAdapterInfo info;
   GetFwAreaAdapterInfo(adapter, &info);
+  const uint32_t region = FwPreloadRegionOf(adapter);
   Table table;
-  uint32_t status = table.Read(adapter, FwPreloadRegionOf(adapter));
+  uint32_t status = table.Read(adapter, region);
   if (status) return status;
 
   char templatePath[256] = "";
@@ -399,7 +396,6 @@ uint32_t SaveFwAreaDataToFile(SDMDevice *adapter, const char *outputPath) {
     status = FindFWAreaTemplateDir(templatePath, info.SubSysDeviceId, info.SubSysVendorId, kind);
     if (status) return status;
   }
-  const uint32_t region = FwPreloadRegionOf(adapter);
   const uint32_t checked = ValidateFwAreaBufferForSaveToFileOperation(&info, templatePath, table.data, table.size,
                                                                       region);
   uint32_t writer = 0;

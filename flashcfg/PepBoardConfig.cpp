@@ -114,11 +114,7 @@ uint32_t ImageVersion(const uint8_t *image, uint32_t size, uint8_t *slot, int (*
 extern "C" {
 
 uint32_t PepBoardConfigRegionOf(SDMDevice *device) {
-  if (CoreGetVCXType(device) != 27) return PEP_BOARD_CONFIG_REGION;
-  ActiveRegions active;
-  memset(&active, 0, sizeof active);
-  CoreGetActiveRegions(device, &active);
-  return active.ActiveGlobalRegions == 1 ? PEP_BOARD_CONFIG_REGION : PEP_BOARD_CONFIG_REGION_SECONDARY;
+  return fwtable::RegionOfActiveSet(device, PEP_BOARD_CONFIG_REGION, PEP_BOARD_CONFIG_REGION_SECONDARY);
 }
 
 uint32_t CompilePEPBoardConfigDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,

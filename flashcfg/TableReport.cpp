@@ -1,9 +1,13 @@
 // Reports and input checks of the table updates.
 #include "flashcfg/TableReport.h"
 
+#include <cstring>
+
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "flash/ActiveRegions.h"
 #include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -30,6 +34,14 @@ std::string Wwpn(const SDMDevice *device) {
   const uint8_t *w = sdm::Wwpn(device);
   return hbacore::FormatText("%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
                              w[7]);
+}
+
+uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary) {
+  if (CoreGetVCXType(device) != 27) return primary;
+  ActiveRegions active;
+  memset(&active, 0, sizeof active);
+  CoreGetActiveRegions(device, &active);
+  return active.ActiveGlobalRegions == 1 ? primary : secondary;
 }
 
 uint32_t CheckInputFile(const char *path) {

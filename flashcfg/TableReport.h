@@ -1,6 +1,6 @@
 // The reports of the table updates and saves from data files: console text,
 // or in the engine's XML mode one status element with header and footer;
-// and the common checks of an input data file.
+// the common checks of an input data file and the copy of a table to use.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,10 @@ std::string Model(const SDMDevice *device);
 std::string StoredModel(const SDMDevice *device);
 // "%02x:..:%02x" of the port's WWPN.
 std::string Wwpn(const SDMDevice *device);
+
+// The copy of a table in the image set the adapter runs: primary, or on
+// chip family 27 secondary when the primary set is not the active one.
+uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary);
 
 // 0 for a data file that opens and holds bytes; 1 it does not open; 13 it
 // is empty or cannot be measured. Failures are reported with their texts.

@@ -38,6 +38,10 @@ int XML_EmitDisplayHbaFFVVersion(const SDMDevice *device, const char *version, i
   return hbaVersion(device, "FFV", version, main, hba);
 }
 
+int XML_EmitDisplayHbaPegtuneVersion(const SDMDevice *device, const char *version, int main, int hba) {
+  return hbaVersion(device, "PegtuneVersion", version, main, hba);
+}
+
 int XML_EmitDisplayImageMultibootVersion(const char *fileName, const char *version, int main) {
   if (main) XML_EmitMainHeader();
   pafxPrint("<Info>");

@@ -15,6 +15,7 @@ extern "C" {
 int XML_EmitDisplayHbaMultibootVersion(const SDMDevice *device, const char *version, int main, int hba);
 int XML_EmitDisplayHbaCRBInitVersion(const SDMDevice *device, const char *version, int main, int hba);
 int XML_EmitDisplayHbaFFVVersion(const SDMDevice *device, const char *version, int main, int hba);
+int XML_EmitDisplayHbaPegtuneVersion(const SDMDevice *device, const char *version, int main, int hba);
 // <Info> with the file name and its version ("N/A" and "0.00.00" without a
 // file name). 0.
 int XML_EmitDisplayImageMultibootVersion(const char *fileName, const char *version, int main);

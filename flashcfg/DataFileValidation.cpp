@@ -33,17 +33,7 @@ RegionKind KindOf(uint32_t region) {
   }
 }
 
-int PreloadTest(uint32_t vcx, uint32_t signature) {
-  switch (vcx) {
-    case 12: return isFirmwarePreloadFCImage(signature);
-    case 15: return isFirmwarePreloadFCoEImage(signature);
-    case 21:
-    case 24: return isOrviaFirmwarePreloadImage(signature);
-    case 25: return isVarekFirmwarePreloadImage(signature);
-    case 27: return isDovoFirmwarePreloadImage(signature);
-    default: return 0;
-  }
-}
+int PreloadTest(uint32_t vcx, uint32_t signature) { return isFirmwarePreloadImageOfFamily(vcx, signature); }
 
 bool IsBlankId(uint16_t id) { return id == 0 || id == 0xFFFF; }
 

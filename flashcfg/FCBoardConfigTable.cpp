@@ -18,7 +18,7 @@
 #include "flash/FlashRegion.h"
 #include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigCompile.h"
-#include "flashcfg/PayloadFileLookup.h"
+#include "flashcfg/PayloadFile.h"
 #include "flashcfg/RegionCopy.h"
 #include "flashcfg/SerdesTable.h"
 #include "platform/zarudevo/zarudevo.h"

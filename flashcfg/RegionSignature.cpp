@@ -55,4 +55,16 @@ uint16_t Compute16BitsChecksum(uint8_t *buffer, uint32_t length) {
   return checksum;
 }
 
+int isFirmwarePreloadImageOfFamily(uint32_t vcxType, uint32_t signature) {
+  switch (vcxType) {
+    case 12: return isFirmwarePreloadFCImage(signature);
+    case 15: return isFirmwarePreloadFCoEImage(signature);
+    case 21:
+    case 24: return isOrviaFirmwarePreloadImage(signature);
+    case 25: return isVarekFirmwarePreloadImage(signature);
+    case 27: return isDovoFirmwarePreloadImage(signature);
+    default: return 0;
+  }
+}
+
 }  // extern "C"

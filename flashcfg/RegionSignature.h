@@ -21,6 +21,9 @@ int isOrviaFJTableImage(uint32_t signature);         // 0x464A5400
 int isVarekFJTableImage(uint32_t signature);         // 0x504B474E
 int isPEPBoardConfigImage(uint32_t signature);       // 0x5F4C545F or 0x444F5649
 int isDovoPEPBoardConfigImage(uint32_t signature);   // 0x444F5649
+// The preload table test of a chip family: 12, 15, 21 and 24, 25, 27 (0
+// for every other family).
+int isFirmwarePreloadImageOfFamily(uint32_t vcxType, uint32_t signature);
 
 // Two's complement of the sum of the buffer's little-endian 32-bit words, so
 // that storing it in a (zeroed) checksum word makes the table sum to 0. A

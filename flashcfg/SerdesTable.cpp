@@ -24,7 +24,7 @@
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FwAreaSupport.h"
-#include "flashcfg/FwPreloadFileBuffer.h"
+#include "flashcfg/FwPreloadTable.h"
 #include "flashcfg/FwPreloadVersion.h"
 #include "flashcfg/RegionCopy.h"
 #include "flashcfg/TemplateDataFile.h"

@@ -24,7 +24,7 @@
 #include "flash/ActiveRegions.h"
 #include "flash/OptionRomRequest.h"
 #include "flashcfg/FCBoardConfigTable.h"
-#include "flashcfg/PayloadFileLookup.h"
+#include "flashcfg/PayloadFile.h"
 #include "flashcfg/SerdesTable.h"
 #include "nvram/BBCRConfigData.h"
 #include "platform/zarudevo/host_state.h"

@@ -640,3 +640,35 @@ ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const 
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Firmware preload table and PEP board configuration from and to data files
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterFirmwareTableFromFile");
+  if (!fileName || access(fileName, F_OK) != 0) return 3;
+  return hbacore::facade("ZDUAPI_UpdateAdapterFirmwareTableFromFile", "FC_UpdateAdapterFirmwareTableFromFile",
+                         FC_UpdateAdapterFirmwareTableFromFile, port, fileName);
+}
+
+ZDUAPI_STATUS ZDUAPI_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName) {
+  return hbacore::facade("ZDUAPI_SaveAdapterFirmwareTableToFile", "FC_SaveAdapterFirmwareTableToFile",
+                         FC_SaveAdapterFirmwareTableToFile, port, fileName);
+}
+
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *fileName) {
+  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterPEPCfgFromFile");
+  if (!fileName || access(fileName, F_OK) != 0) return 3;
+  return hbacore::facade("ZDUAPI_UpdateAdapterPEPCfgFromFile", "FC_UpdateAdapterPEPCfgFromFile",
+                         FC_UpdateAdapterPEPCfgFromFile, port, fileName);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, uint32_t *size) {
+  return hbacore::facade("ZDUAPI_GetFwPreloadTablesVersion", "FC_GetFwPreloadTablesVersion",
+                         FC_GetFwPreloadTablesVersion, port, text, size);
+}
+
+}  // extern "C"

@@ -830,3 +830,41 @@ ZDUAPI_STATUS FC_SaveSFPDataToTextFile(ZDUAPISDMDevice *port, const char *file);
 ZDUAPI_STATUS ZDUAPI_SfpModuleFirmwareUpdate(ZDUAPISDMDevice *port, const char *file, int option);
 ZDUAPI_STATUS FC_SfpModuleFirmwareUpdate(ZDUAPISDMDevice *port, const char *file, uint8_t option);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Firmware preload table and PEP board configuration from and to data files
+// ---------------------------------------------------------------------------
+extern "C" {
+// Compiles the data file onto the port's firmware preload table and writes
+// it: 0; 3 the file does not exist; 14 no such port or an unlisted failure;
+// 113 not supported on this chip (Dovo included); else the worker's refusal
+// translated (104 another board's file or a stale checksum, 107 checksum 0,
+// 108 invalid data, 111 wrong family, 120 version not allowed, 150
+// maintenance mode, 100 virtual port, 40 no memory).
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName);
+ZDUAPI_STATUS FC_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName);
+// Saves the port's firmware preload table as a data file through its
+// template: 0; 15 no such port; 17 an unlisted failure; else translated.
+ZDUAPI_STATUS ZDUAPI_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName);
+ZDUAPI_STATUS FC_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName);
+// Writes the PEP board configuration from the file when the file's version
+// is newer (0 also when the adapter already holds it): 0; 3 no file; 62 no
+// such port, an adapter newer than the file, or an unlisted failure; else
+// translated.
+ZDUAPI_STATUS ZDUAPI_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *fileName);
+ZDUAPI_STATUS FC_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *fileName);
+// The adapter's preload table version "%d.%d.%d" in a 64-byte text for the
+// caller (*size 64; release with CoreFree): 0, or 0xFFFFFFFF.
+ZDUAPI_STATUS ZDUAPI_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, uint32_t *size);
+ZDUAPI_STATUS FC_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, uint32_t *size);
+// After a firmware update: the board's payload file of the preload table
+// written when it is newer (or forced). 0 (also nothing to do); 215 no
+// device; 350 no payload file or the write failed; 1, 13 the file; 150
+// maintenance mode; a version read's status.
+ZDUAPI_STATUS FC_UpdateFWPreloadTableToHBA(SDMDevice *device);
+// After a firmware update: the board's PEP payload file (fileName a bare
+// payload name) through the version-checked update. 0 written, up to date
+// or nothing to do; 150 maintenance mode; 211 no file or not written; 1, 13
+// the file.
+ZDUAPI_STATUS FC_UpdatePEPBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType);
+}  // extern "C"

@@ -1,0 +1,39 @@
+// Field helpers shared by the compiles of the preload table and the PEP
+// board configuration: the little-endian value of a field's bytes, the
+// adapter's id laid into a field, and a refusal with its reason.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/TemplateDataFile.h"
+
+namespace fwtable {
+
+// The first four bytes (fewer when there are not as many) as a
+// little-endian value.
+inline uint32_t Le32(const uint8_t *b, uint32_t n) {
+  uint8_t w[4] = {0, 0, 0, 0};
+  memcpy(w, b, n < 4 ? n : 4);
+  return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
+}
+
+// The adapter's id in the field's bytes: low byte first, every further byte
+// the high byte. The field keeps these bytes (the compile skips its own).
+inline uint32_t PutAdapterId(const FwAreaField *f, uint16_t id, uint8_t *image) {
+  for (uint32_t i = 0; i < f->Count; ++i) image[f->ByteOffset + i] = static_cast<uint8_t>(i == 0 ? id : id >> 8);
+  return FWAREA_HOOK_SKIP;
+}
+
+inline uint32_t RefuseField(const FwAreaField *f, uint32_t status, const char *reason) {
+  fwarea::SetLastError(f->FileName, f->Line, "%s", reason);
+  return status;
+}
+
+// The keyword bit of a numeric line (the field type bits taken off).
+inline uint16_t KeywordBit(const FwAreaField *f) {
+  return f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
+}
+
+}  // namespace fwtable

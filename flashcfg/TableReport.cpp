@@ -1,0 +1,61 @@
+// Reports and input checks of the table updates.
+#include "flashcfg/TableReport.h"
+
+#include <cstring>
+
+#include "cli/EngineServices.h"
+#include "cli/XmlFrame.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "flash/ActiveRegions.h"
+#include "flash/UpdateReport.h"
+#include "zduapi/src/common/src/utils.h"
+
+namespace fwtable {
+
+void Failure(const std::string &text) {
+  if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, 1, 1);
+  else pafxPrint((text + "\n").c_str());
+}
+
+void Success(const std::string &text, int reboot) {
+  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, reboot, 1, 1);
+  else pafxPrint((text + "\n").c_str());
+}
+
+void Progress(const std::string &text) {
+  if (!bXmlOutPut) pafxPrint((text + "\n").c_str());
+}
+
+std::string Model(const SDMDevice *device) { return hbacore::DisplayModel(device); }
+std::string StoredModel(const SDMDevice *device) { return hbacore::StoredModel(device); }
+
+std::string Wwpn(const SDMDevice *device) {
+  const uint8_t *w = sdm::Wwpn(device);
+  return hbacore::FormatText("%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+                             w[7]);
+}
+
+uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary) {
+  if (CoreGetVCXType(device) != 27) return primary;
+  ActiveRegions active;
+  memset(&active, 0, sizeof active);
+  CoreGetActiveRegions(device, &active);
+  return active.ActiveGlobalRegions == 1 ? primary : secondary;
+}
+
+uint32_t CheckInputFile(const char *path) {
+  long size = 0;
+  const int status = path ? getFileSize(path, &size) : 1;
+  if (status == 1) {
+    Failure(hbacore::FormatText("Unable to open file '%s' for reading!", path ? path : ""));
+    return 1;
+  }
+  if (status != 0 || size <= 0) {
+    Failure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path));
+    return 13;
+  }
+  return 0;
+}
+
+}  // namespace fwtable

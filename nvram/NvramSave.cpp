@@ -1,0 +1,208 @@
+// NVRAM save to a data file or a binary image file.
+#include "nvram/NvramSave.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "cli/XmlFrame.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
+#include "core/LocalDeviceList.h"
+#include "core/PortIdentity.h"
+#include "core/SdmDevice.h"
+#include "core/SupportedAdapters.h"
+#include "nvram/HbaParams.h"
+#include "nvram/NvramDataFile.h"
+#include "nvram/NvramDataWriter.h"
+#include "nvram/NvramVarAccess.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char *format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  return text;
+}
+
+void Progress(const std::string &text) {
+  if (!bXmlOutPut) pafxPrint((text + "\n").c_str());
+}
+
+void Report(int32_t status, const std::string &text) {
+  if (bXmlOutPut) XML_EmitStatusMessage(status ? 1 : 0, status ? text.c_str() : nullptr, 0, 1, 1);
+  else pafxPrint((text + "\n").c_str());
+}
+
+const char *kNoHba = "No compatible HBA(s) found in current system !";
+
+std::string VirtualPortText(const SDMDevice *d) {
+  const uint8_t *p = sdm::Wwpn(d);
+  return Format("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", p[0], p[1], p[2], p[3], p[4], p[5],
+                p[6], p[7]);
+}
+
+// A serial number as a part of a file name.
+std::string FileNamePart(const char *text) {
+  std::string out;
+  for (const char *p = text; *p; ++p) {
+    const char c = *p;
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '-' || c == '_';
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t SaveNVRAMToFile(SDMDevice *device, const char *path) {
+  if (!device) return NVRAM_FILE_NO_DEVICE;
+  char serial[32] = {0};
+  GetAdapterSerialNoFromAPIs(device, serial);
+  if (!isAdapterSupported(device, nullptr)) return NVRAM_SAVE_NOT_SUPPORTED;
+  const uint32_t size = HbaNvramSize(device);
+  const uint32_t ssdid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
+  const uint32_t ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
+  std::vector<uint8_t> image(device->DeviceCurrentNVRAM, device->DeviceCurrentNVRAM + size);
+  char templatePath[260] = {0};
+  const int32_t force = FindNVRAMDir(device, templatePath, sizeof templatePath, ssdid, ssvid);
+  // The template must compile for this adapter before anything is written.
+  std::vector<uint8_t> scratch(size, 0);
+  int32_t st = updateNvramBuffer(device, templatePath, "", scratch.data(), size, 0, force);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SaveNVRAMToFile: template %s refused (%d)", templatePath, static_cast<int>(st));
+    return st;
+  }
+  st = DumpNVRAMImageToFile(image.data(), size, templatePath, path, ssdid, ssvid, force);
+  PADMLogMessage(CORE_MSG_DEBUG, "SaveNVRAMToFile: %s returns %d", path ? path : "", static_cast<int>(st));
+  return st;
+}
+
+int32_t SaveSingleAdapterNVRAMToFile(SDMDevice *device, const char *path) {
+  if (!device) {
+    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  if (isVirtualPortHBA(device)) {
+    Report(NVRAM_SAVE_VIRTUAL_PORT, VirtualPortText(device));
+    return NVRAM_SAVE_VIRTUAL_PORT;
+  }
+  const char *file = path ? path : "";
+  const uint32_t n = device->Instance;
+  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", n, file));
+  const int32_t st = SaveNVRAMToFile(device, path);
+  const std::string model = hbacore::DisplayModel(device);
+  std::string text;
+  switch (st) {
+    case 0: text = Format("HBA Parameters saved successfully (HBA %u - %s).", n, file); break;
+    case 1: case 2: text = "Cannot open default/template file!"; break;
+    case 5:
+      text = Format("Unable to save current NVRAM of HBA %u (%s) to file. Please check the nvram template directory!",
+                    n, model.c_str());
+      break;
+    case 6: text = "NVRAM file must be 256 or 512 bytes!"; break;
+    case 7: text = Format("Option is not supported with current HBA %u (%s)!", n, model.c_str()); break;
+    case 15: text = Format("Selected file has invalid data (%s)!", file); break;
+    case 80: text = Format("Specified HBA serial number is invalid (HBA %u - %s)!", n, model.c_str()); break;
+    default: text = Format("Unable to save current HBA Parameters of this HBA %u to %s!", n, file); break;
+  }
+  Report(st, text);
+  return st;
+}
+
+int32_t SaveAllHBAsNVRAMToFile(char *name) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  if (bXmlOutPut) XML_EmitMainHeader();
+  char given[256] = {0};
+  if (name) snprintf(given, sizeof given, "%s", name);
+  int32_t st = NVRAM_FILE_NO_DEVICE;
+  for (SDMDevice *d = list->head; d; d = d->next) {
+    char serial[32] = {0};
+    GetAdapterSerialNoFromAPIs(d, serial);
+    char formed[256];
+    snprintf(formed, sizeof formed, "%u_%s_%s", d->Instance, FileNamePart(serial).c_str(), given);
+    if (name) memcpy(name, formed, strlen(formed) + 1);
+    st = SaveNVRAMToFile(d, formed);
+    if (!bXmlOutPut) {
+      const std::string text =
+          st == 0 ? Format("HBA Parameters saved successfully (HBA %u - %s).", d->Instance, formed)
+                  : Format("Unable to save current HBA Parameters of this HBA %u to %s!", d->Instance, formed);
+      pafxPrint((text + "\n").c_str());
+    }
+    if (bMenu) {
+      pafxPrint("\n\t\tPress <Enter> to continue: ");
+      PAFX_GetEnterKeystroke();
+    }
+  }
+  if (bXmlOutPut) XML_EmitStatusMessage(st ? 1 : 0, st ? "Error" : nullptr, 0, 0, 1);
+  return st;
+}
+
+int32_t SaveNVRAMToBinaryFile(SDMDevice *device, const char *path) {
+  if (!device) return NVRAM_FILE_NO_DEVICE;
+  const uint32_t size = HbaNvramSize(device);
+  if (SDGetNVRam(device->DeviceHandle, 0, 1, device->DeviceCurrentNVRAM, size) != 0) return NVRAM_SAVE_READ_FAILED;
+  return DumpToFile(device, device->DeviceCurrentNVRAM, size, path);
+}
+
+int32_t SaveSingleAdapterNVRAMToBinaryFile(SDMDevice *device, const char *path) {
+  if (!device) {
+    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  if (isVirtualPortHBA(device)) {
+    Report(NVRAM_SAVE_VIRTUAL_PORT, VirtualPortText(device));
+    return NVRAM_SAVE_VIRTUAL_PORT;
+  }
+  const char *file = path ? path : "";
+  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", device->Instance, file));
+  const int32_t st = SaveNVRAMToBinaryFile(device, path);
+  if (st == 0) Report(0, Format("HBA Parameters saved successfully (HBA %u - %s).", device->Instance, file));
+  else if (st == NVRAM_FILE_NO_DEVICE) Report(st, Format("Unable to locate the specified HBA (Instance %u)!", device->Instance));
+  else Report(st, Format("Unable to save current HBA Parameters of this HBA %u to %s!", device->Instance, file));
+  return st;
+}
+
+int32_t NVRAMFileCheck(void *, uint8_t *buffer, uint32_t size, const char *path) {
+  if (!buffer || !path) return 1;
+  FILE *f = fopen(path, "wb");
+  if (!f) {
+    pafxPrint(Format("Unable to open file '%s' for writing!", path).c_str());
+    return 1;
+  }
+  const bool written = fwrite(buffer, 1, size, f) == size;
+  if (fclose(f) != 0 || !written) return 1;
+  for (uint32_t i = 0; i < size; i += 16) {
+    std::string line;
+    for (uint32_t k = i; k < size && k < i + 16; ++k) line += Format(k % 2 ? "%02x " : "%02x", buffer[k]);
+    PADMLogMessage(CORE_MSG_DEBUG, "%s", line.c_str());
+  }
+  f = fopen(path, "rb");
+  if (!f) {
+    pafxPrint(Format("Unable to open file '%s' for reading!", path).c_str());
+    return 1;
+  }
+  memset(buffer, 0, size);
+  const size_t got = fread(buffer, 1, size, f);
+  fclose(f);
+  return got == size ? 0 : 1;
+}
+
+}  // extern "C"

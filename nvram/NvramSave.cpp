@@ -12,7 +12,11 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
+#include "core/ChipFamily.h"
 #include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/PadmPreference.h"
+#include "flash/FlashRegion.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
@@ -62,6 +66,26 @@ std::string FileNamePart(const char *text) {
     out += keep ? c : '_';
   }
   return out;
+}
+
+bool FamilyMatches(const SDMDevice *d, uint32_t family) {
+  const int32_t vcx = CoreGetVCXType(d);
+  switch (family) {
+    case 3: return vcx == 21 || vcx == 24;
+    case 7: return vcx == 25;
+    case 9: return vcx == 27;
+    default: return false;
+  }
+}
+
+uint32_t ManufacturingRegion(uint32_t port, uint32_t selector) {
+  switch (port) {
+    case 1: return selector == 1 ? 0xAA : 0x15;
+    case 2: return selector == 1 ? 0xAC : 0x17;
+    case 3: return 0xD5;
+    case 4: return 0xD7;
+    default: return 0x15;
+  }
 }
 
 }  // namespace
@@ -153,6 +177,77 @@ int32_t SaveAllHBAsNVRAMToFile(char *name) {
   }
   if (bXmlOutPut) XML_EmitStatusMessage(st ? 1 : 0, st ? "Error" : nullptr, 0, 0, 1);
   return st;
+}
+
+int32_t ZMFGSaveAdapterNVRAMToFile(SDMDevice *device, const char *path, uint32_t selector, uint32_t family) {
+  if (!device) {
+    Report(NVRAM_FILE_NO_DEVICE, "Adapter not found!");
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  if (isVirtualPortHBA(device) || !FamilyMatches(device, family)) return NVRAM_FILE_NO_DEVICE;
+  CorePciProperty pci;
+  memset(&pci, 0, sizeof pci);
+  CoreGetAdapterPCIProperty(device, &pci);
+  PADMLogMessage(CORE_MSG_DEBUG, "ZMFGSaveAdapterNVRAMToFile: PCI function %u", pci.PciFunction);
+  uint32_t region = ManufacturingRegion(GetPortIndex(device), selector);
+  uint32_t size = HbaNvramSize(device);
+  const uint32_t n = device->Instance;
+  const std::string model = hbacore::DisplayModel(device);
+  std::vector<hbacore::RegionEntry> layout;
+  if (hbacore::ReadRegionLayout(device, layout) != hbacore::LayoutRead::kOk) {
+    Report(36, Format("Unable to get option rom flash layout of HBA instance %u (%s)!", n, model.c_str()));
+    return 36;
+  }
+  bool listed = false;
+  for (const hbacore::RegionEntry &e : layout)
+    if (e.code == region && e.size) {
+      size = e.size;
+      listed = true;
+    }
+  if (!listed) region = 0;
+  // Room for a whole image even when the region is smaller: the variable
+  // reads address a full image.
+  std::vector<uint8_t> image;
+  try {
+    image.assign(size > 512 ? size : 512, 0);
+  } catch (...) {
+    Report(NVRAM_FILE_NO_MEMORY, "Unable to allocate memory for temporary buffer!");
+    return NVRAM_FILE_NO_MEMORY;
+  }
+  if (SDGetOptionRomEx(device->DeviceHandle, 0, image.data(), size, region) != 0) {
+    Report(NVRAM_SAVE_READ_FAILED, Format("Unable to retrieve HBA parameters of HBA %u (%s)!", n, model.c_str()));
+    return NVRAM_SAVE_READ_FAILED;
+  }
+  const uint32_t ssdid = nvramvar::Get(device, image.data(), NVRAMVarSubsystemDeviceId);
+  const uint32_t ssvid = nvramvar::Get(device, image.data(), NVRAMVarSubsystemVendorId);
+  const char *dir = PADMGetInstallationDir();
+  const std::string templatePath = Format("%s/%s/%s_%s", dir ? dir : "", "data", "default",
+                                          selector == 1 ? "nvram97fe.dat" : "nvram97fc.dat");
+  const char *file = path ? path : "";
+  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", n, file));
+  const int32_t st = DumpNVRAMImageToFile(image.data(), size, templatePath.c_str(), path, ssdid, ssvid, 1);
+  if (st == NVRAM_FILE_OPEN_FAILED) Report(st, Format("Unable to open NVRAM file (%s)!", file));
+  else if (st != 0) Report(st, Format("Unable to save current HBA Parameters of this HBA %u to %s!", n, file));
+  return st;
+}
+
+int32_t ZMFGSaveAllAdapterNVRAMToFiles(const char *name, uint32_t selector, uint32_t family) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  int32_t st = NVRAM_FILE_NO_DEVICE;
+  bool failed = false;
+  for (SDMDevice *d = list->head; d; d = d->next) {
+    if (isVirtualPortHBA(d) || family != 3 || !FamilyMatches(d, 3)) continue;
+    char formed[256];
+    snprintf(formed, sizeof formed, "%s_%u_%s", FileNamePart(hbacore::StoredModel(d).c_str()).c_str(), d->Instance,
+             name ? name : "");
+    st = ZMFGSaveAdapterNVRAMToFile(d, formed, selector, 3);
+    if (st != 0) failed = true;
+  }
+  return failed ? HBA_PARAM_WRITE_FAILED : st;
 }
 
 int32_t SaveNVRAMToBinaryFile(SDMDevice *device, const char *path) {

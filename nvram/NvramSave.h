@@ -26,6 +26,18 @@ int32_t SaveSingleAdapterNVRAMToFile(SDMDevice *device, const char *path);
 // become '_'); name holds at least 256 bytes and receives the last formed
 // name (cut to 255 characters). The last port's status, 8 without ports.
 int32_t SaveAllHBAsNVRAMToFile(char *name);
+// Manufacturing save of a converged port's NVRAM read from its flash region
+// (chosen by the port number and the function selector) through the
+// family's manufacturing template: 0; 8 no record, a virtual port or a
+// family other than the code's (3: chip families 21 and 24; 7: 25; 9: 27);
+// 36 no flash layout; 81 the region cannot be read; 115; the writer's
+// failure.
+int32_t ZMFGSaveAdapterNVRAMToFile(SDMDevice *device, const char *path, uint32_t selector, uint32_t family);
+// The same for every physical port of family code 3 as
+// "<model>_<instance>_<name>" (the model's characters other than letters,
+// digits, '.', '-' and '_' become '_'): 82 when any port failed, else the
+// last status (8 when no port matched or there are no ports).
+int32_t ZMFGSaveAllAdapterNVRAMToFiles(const char *name, uint32_t selector, uint32_t family);
 // Reads the port's current image into its record and writes it raw: 0, 8,
 // 81 when it cannot be read, or the status of the file write.
 int32_t SaveNVRAMToBinaryFile(SDMDevice *device, const char *path);

@@ -4,6 +4,7 @@
 // writer's round trip, the saves and the NOVRAM programming options.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -47,9 +48,15 @@ kind = npiv
 device = 0x2071
 subvendor = 0x1D7A
 subsystem = 0x0499
+[adapter C]
+device = 0x8031
+subvendor = 0x1D7A
+subsystem = 0x0410
+model = CX1022/S
+flash_layout = 0xAA:0x200, 0x15:0x200
 )";
 
-enum Port { H0, H1, U0, kPorts };
+enum Port { H0, H1, U0, C0, kPorts };
 
 // A data file of `size` bytes: the head lines (headBytes bytes), reserved
 // words up to the ids, the two subsystem ids and the checksum as two 16-bit
@@ -79,7 +86,8 @@ class NvramDataFile : public ::testing::Test {
     zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/nvram-datafile-" + info->name(), kFleet);
     install_ = dir_.Path("inst");
     for (const char *sub : {"", "/data", "/tmp"}) mkdir((install_ + sub).c_str(), 0755);
-    for (const char *name : {"adapters_adapter_provider.properties", "default_nvram41fc.dat", "x0499_nvram41fc.dat"})
+    for (const char *name : {"adapters_adapter_provider.properties", "default_nvram41fc.dat", "x0499_nvram41fc.dat",
+                             "default_nvram97fe.dat", "default_nvram97fc.dat"})
       dir_.Write(std::string("inst/data/") + name, ReadFile(std::string(HBA_SOURCE_DIR) + "/data/" + name));
     PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));
     InitDeviceList();
@@ -282,6 +290,29 @@ TEST_F(NvramDataFile, SavesAPortThroughItsTemplate) {
   // An output that cannot be created is a failure.
   file("inst/data/default_nvram41fc.dat", ReadFile(std::string(HBA_SOURCE_DIR) + "/data/default_nvram41fc.dat"));
   EXPECT_EQ(SaveNVRAMToFile(record(H0), dir_.Path("no/such/dir.dat").c_str()), 1);
+}
+
+TEST_F(NvramDataFile, ManufacturingSaveWritesTheFlashRegion) {
+  std::string out = dir_.Path("mfg.dat");
+  ASSERT_EQ(ZMFGSaveAdapterNVRAMToFile(record(C0), out.c_str(), 1, 3), 0);
+  std::vector<uint8_t> image(512, 0);
+  ASSERT_EQ(updateNvramBuffer(record(C0), out.c_str(), "", image.data(), 512, 0, 1), 0);
+  EXPECT_EQ(image[0], 0xFF);  // the erased region, as read
+  EXPECT_EQ(CoreValidateChecksum32(image.data(), 512), 0);
+  EXPECT_EQ(ZMFGSaveAdapterNVRAMToFile(record(H0), out.c_str(), 1, 3), 8) << "another family";
+  EXPECT_EQ(ZMFGSaveAdapterNVRAMToFile(nullptr, out.c_str(), 1, 3), 8);
+  // Every matching port, named by its model (made safe for a file name).
+  const std::string cwd = dir_.Path("");
+  char old[512];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  EXPECT_EQ(ZMFGSaveAllAdapterNVRAMToFiles("all.dat", 2, 3), 0);
+  struct stat st;
+  EXPECT_EQ(stat((cwd + "/CX1022_S_3_all.dat").c_str(), &st), 0);
+  char name[256] = "h.dat";
+  EXPECT_EQ(SaveAllHBAsNVRAMToFile(name), 0);  // the last port, C/0
+  EXPECT_EQ(std::string(name), "3_" + std::string(name).substr(2));
+  ASSERT_EQ(chdir(old), 0);
 }
 
 TEST_F(NvramDataFile, BackEndRefusesHandlesOfNoPort) {

@@ -1,7 +1,6 @@
 // NVRAM save to a data file or a binary image file.
 #include "nvram/NvramSave.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +16,7 @@
 #include "core/Discovery.h"
 #include "core/PadmPreference.h"
 #include "flash/FlashRegion.h"
+#include "flash/UpdateReport.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
@@ -29,15 +29,7 @@
 
 namespace {
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using hbacore::FormatText;
 
 void Progress(const std::string &text) {
   if (!bXmlOutPut) pafxPrint((text + "\n").c_str());
@@ -50,10 +42,18 @@ void Report(int32_t status, const std::string &text) {
 
 const char *kNoHba = "No compatible HBA(s) found in current system !";
 
-std::string VirtualPortText(const SDMDevice *d) {
+// The refusal of a single save before any file access: 8 no record, 286 a
+// virtual port; else 0.
+int32_t SingleSaveRefusal(const SDMDevice *d) {
+  if (!d) {
+    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
+    return NVRAM_FILE_NO_DEVICE;
+  }
+  if (!isVirtualPortHBA(d)) return 0;
   const uint8_t *p = sdm::Wwpn(d);
-  return Format("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", p[0], p[1], p[2], p[3], p[4], p[5],
-                p[6], p[7]);
+  Report(NVRAM_SAVE_VIRTUAL_PORT, FormatText("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", p[0], p[1],
+                                         p[2], p[3], p[4], p[5], p[6], p[7]));
+  return NVRAM_SAVE_VIRTUAL_PORT;
 }
 
 // A serial number as a part of a file name.
@@ -116,32 +116,25 @@ int32_t SaveNVRAMToFile(SDMDevice *device, const char *path) {
 }
 
 int32_t SaveSingleAdapterNVRAMToFile(SDMDevice *device, const char *path) {
-  if (!device) {
-    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
-    return NVRAM_FILE_NO_DEVICE;
-  }
-  if (isVirtualPortHBA(device)) {
-    Report(NVRAM_SAVE_VIRTUAL_PORT, VirtualPortText(device));
-    return NVRAM_SAVE_VIRTUAL_PORT;
-  }
+  if (int32_t refused = SingleSaveRefusal(device)) return refused;
   const char *file = path ? path : "";
   const uint32_t n = device->Instance;
-  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", n, file));
+  Progress(FormatText("Saving current HBA Parameters of HBA %u to file %s...", n, file));
   const int32_t st = SaveNVRAMToFile(device, path);
   const std::string model = hbacore::DisplayModel(device);
   std::string text;
   switch (st) {
-    case 0: text = Format("HBA Parameters saved successfully (HBA %u - %s).", n, file); break;
+    case 0: text = FormatText("HBA Parameters saved successfully (HBA %u - %s).", n, file); break;
     case 1: case 2: text = "Cannot open default/template file!"; break;
     case 5:
-      text = Format("Unable to save current NVRAM of HBA %u (%s) to file. Please check the nvram template directory!",
+      text = FormatText("Unable to save current NVRAM of HBA %u (%s) to file. Please check the nvram template directory!",
                     n, model.c_str());
       break;
     case 6: text = "NVRAM file must be 256 or 512 bytes!"; break;
-    case 7: text = Format("Option is not supported with current HBA %u (%s)!", n, model.c_str()); break;
-    case 15: text = Format("Selected file has invalid data (%s)!", file); break;
-    case 80: text = Format("Specified HBA serial number is invalid (HBA %u - %s)!", n, model.c_str()); break;
-    default: text = Format("Unable to save current HBA Parameters of this HBA %u to %s!", n, file); break;
+    case 7: text = FormatText("Option is not supported with current HBA %u (%s)!", n, model.c_str()); break;
+    case 15: text = FormatText("Selected file has invalid data (%s)!", file); break;
+    case 80: text = FormatText("Specified HBA serial number is invalid (HBA %u - %s)!", n, model.c_str()); break;
+    default: text = FormatText("Unable to save current HBA Parameters of this HBA %u to %s!", n, file); break;
   }
   Report(st, text);
   return st;
@@ -166,8 +159,8 @@ int32_t SaveAllHBAsNVRAMToFile(char *name) {
     st = SaveNVRAMToFile(d, formed);
     if (!bXmlOutPut) {
       const std::string text =
-          st == 0 ? Format("HBA Parameters saved successfully (HBA %u - %s).", d->Instance, formed)
-                  : Format("Unable to save current HBA Parameters of this HBA %u to %s!", d->Instance, formed);
+          st == 0 ? FormatText("HBA Parameters saved successfully (HBA %u - %s).", d->Instance, formed)
+                  : FormatText("Unable to save current HBA Parameters of this HBA %u to %s!", d->Instance, formed);
       pafxPrint((text + "\n").c_str());
     }
     if (bMenu) {
@@ -195,7 +188,7 @@ int32_t ZMFGSaveAdapterNVRAMToFile(SDMDevice *device, const char *path, uint32_t
   const std::string model = hbacore::DisplayModel(device);
   std::vector<hbacore::RegionEntry> layout;
   if (hbacore::ReadRegionLayout(device, layout) != hbacore::LayoutRead::kOk) {
-    Report(36, Format("Unable to get option rom flash layout of HBA instance %u (%s)!", n, model.c_str()));
+    Report(36, FormatText("Unable to get option rom flash layout of HBA instance %u (%s)!", n, model.c_str()));
     return 36;
   }
   bool listed = false;
@@ -215,19 +208,19 @@ int32_t ZMFGSaveAdapterNVRAMToFile(SDMDevice *device, const char *path, uint32_t
     return NVRAM_FILE_NO_MEMORY;
   }
   if (SDGetOptionRomEx(device->DeviceHandle, 0, image.data(), size, region) != 0) {
-    Report(NVRAM_SAVE_READ_FAILED, Format("Unable to retrieve HBA parameters of HBA %u (%s)!", n, model.c_str()));
+    Report(NVRAM_SAVE_READ_FAILED, FormatText("Unable to retrieve HBA parameters of HBA %u (%s)!", n, model.c_str()));
     return NVRAM_SAVE_READ_FAILED;
   }
   const uint32_t ssdid = nvramvar::Get(device, image.data(), NVRAMVarSubsystemDeviceId);
   const uint32_t ssvid = nvramvar::Get(device, image.data(), NVRAMVarSubsystemVendorId);
   const char *dir = PADMGetInstallationDir();
-  const std::string templatePath = Format("%s/%s/%s_%s", dir ? dir : "", "data", "default",
+  const std::string templatePath = FormatText("%s/%s/%s_%s", dir ? dir : "", "data", "default",
                                           selector == 1 ? "nvram97fe.dat" : "nvram97fc.dat");
   const char *file = path ? path : "";
-  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", n, file));
+  Progress(FormatText("Saving current HBA Parameters of HBA %u to file %s...", n, file));
   const int32_t st = DumpNVRAMImageToFile(image.data(), size, templatePath.c_str(), path, ssdid, ssvid, 1);
-  if (st == NVRAM_FILE_OPEN_FAILED) Report(st, Format("Unable to open NVRAM file (%s)!", file));
-  else if (st != 0) Report(st, Format("Unable to save current HBA Parameters of this HBA %u to %s!", n, file));
+  if (st == NVRAM_FILE_OPEN_FAILED) Report(st, FormatText("Unable to open NVRAM file (%s)!", file));
+  else if (st != 0) Report(st, FormatText("Unable to save current HBA Parameters of this HBA %u to %s!", n, file));
   return st;
 }
 
@@ -258,20 +251,13 @@ int32_t SaveNVRAMToBinaryFile(SDMDevice *device, const char *path) {
 }
 
 int32_t SaveSingleAdapterNVRAMToBinaryFile(SDMDevice *device, const char *path) {
-  if (!device) {
-    Report(NVRAM_FILE_NO_DEVICE, kNoHba);
-    return NVRAM_FILE_NO_DEVICE;
-  }
-  if (isVirtualPortHBA(device)) {
-    Report(NVRAM_SAVE_VIRTUAL_PORT, VirtualPortText(device));
-    return NVRAM_SAVE_VIRTUAL_PORT;
-  }
+  if (int32_t refused = SingleSaveRefusal(device)) return refused;
   const char *file = path ? path : "";
-  Progress(Format("Saving current HBA Parameters of HBA %u to file %s...", device->Instance, file));
+  Progress(FormatText("Saving current HBA Parameters of HBA %u to file %s...", device->Instance, file));
   const int32_t st = SaveNVRAMToBinaryFile(device, path);
-  if (st == 0) Report(0, Format("HBA Parameters saved successfully (HBA %u - %s).", device->Instance, file));
-  else if (st == NVRAM_FILE_NO_DEVICE) Report(st, Format("Unable to locate the specified HBA (Instance %u)!", device->Instance));
-  else Report(st, Format("Unable to save current HBA Parameters of this HBA %u to %s!", device->Instance, file));
+  if (st == 0) Report(0, FormatText("HBA Parameters saved successfully (HBA %u - %s).", device->Instance, file));
+  else if (st == NVRAM_FILE_NO_DEVICE) Report(st, FormatText("Unable to locate the specified HBA (Instance %u)!", device->Instance));
+  else Report(st, FormatText("Unable to save current HBA Parameters of this HBA %u to %s!", device->Instance, file));
   return st;
 }
 
@@ -279,19 +265,19 @@ int32_t NVRAMFileCheck(void *, uint8_t *buffer, uint32_t size, const char *path)
   if (!buffer || !path) return 1;
   FILE *f = fopen(path, "wb");
   if (!f) {
-    pafxPrint(Format("Unable to open file '%s' for writing!", path).c_str());
+    pafxPrint(FormatText("Unable to open file '%s' for writing!", path).c_str());
     return 1;
   }
   const bool written = fwrite(buffer, 1, size, f) == size;
   if (fclose(f) != 0 || !written) return 1;
   for (uint32_t i = 0; i < size; i += 16) {
     std::string line;
-    for (uint32_t k = i; k < size && k < i + 16; ++k) line += Format(k % 2 ? "%02x " : "%02x", buffer[k]);
+    for (uint32_t k = i; k < size && k < i + 16; ++k) line += FormatText(k % 2 ? "%02x " : "%02x", buffer[k]);
     PADMLogMessage(CORE_MSG_DEBUG, "%s", line.c_str());
   }
   f = fopen(path, "rb");
   if (!f) {
-    pafxPrint(Format("Unable to open file '%s' for reading!", path).c_str());
+    pafxPrint(FormatText("Unable to open file '%s' for reading!", path).c_str());
     return 1;
   }
   memset(buffer, 0, size);

@@ -41,15 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     default: {
       // The walk alone: each field line in turn, without an output file.
       FILE *f = fdopen(dup(fd), "r");
-      if (f) {
+      if (f && road & 0x80) {
+        // The definition-file helpers over the same text.
+        uint32_t mask = 0, value = 0;
+        int lines = 0;
+        while (BuildPreFixStringFromDefFile(f, nullptr, &mask) && BuildSuffixStringFromDefFile(f, &value) &&
+               lines++ < 100000)
+          if (strlen(currBuildStr) >= sizeof currBuildStr) abort();
+      } else if (f) {
         int bytes = 0, bits = 0;
         int lines = 0;
         while (BuildPrefixStringFromFile(f, nullptr, &bytes, &bits, 0, 0, 0, force) && lines < 100000) {
           if (bytes < 0 || bits < 0 || bits > 7 || strlen(currBuildStr) >= sizeof currBuildStr) abort();
           ++lines;
         }
-        fclose(f);
       }
+      if (f) fclose(f);
       status = 1;
       break;
     }

@@ -17,6 +17,29 @@ uint8_t strFlag = 0;
 namespace {
 
 int32_t g_lastStatus = 0;
+uint32_t g_defLines = 0;
+uint32_t g_valueLines = 0;
+
+// The next line of a definition or value file into currBuildStr (a longer
+// line is cut; its rest is consumed). false at the end.
+bool ReadDefLine(FILE *f, uint32_t *count) {
+  if (!f) return false;
+  size_t length = 0;
+  if (!hbacore::ReadNvramLine(f, currBuildStr, sizeof currBuildStr, &length)) return false;
+  ++*count;
+  return true;
+}
+
+bool DefComment(const char *line) {
+  const char *p = line + strspn(line, " \t");
+  return *p == ';' || *p == '\r' || *p == '\n' || *p == 0;
+}
+
+uint32_t DecimalAt(const char *p) {
+  uint64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = (v * 10 + static_cast<uint64_t>(*p - '0')) & 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
 
 const size_t kLineCap = 256;
 
@@ -154,6 +177,80 @@ int32_t DumpNVRAMImageToFile(const uint8_t *image, uint32_t size, const char *te
   }
   PADMLogMessage(CORE_MSG_DEBUG, "DumpNVRAMtoFile: %s returns %d", outputPath ? outputPath : "", status);
   return status;
+}
+
+uint32_t GetBitMask(const char *text) { return text ? DecimalAt(text + strspn(text, " \t")) : 0; }
+
+char *BuildPreFixStringFromDefFile(FILE *defFile, FILE *out, uint32_t *mask) {
+  while (ReadDefLine(defFile, &g_defLines)) {
+    if (DefComment(currBuildStr)) {
+      if (out) fputs(currBuildStr + strspn(currBuildStr, " \t"), out);
+      continue;
+    }
+    const char *quote = strchr(currBuildStr, '"');
+    const char *dash = strchr(currBuildStr, '-');
+    strFlag = quote ? 1 : 0;
+    const char *at = quote ? quote + 1 : (dash ? dash + 1 : nullptr);
+    const uint32_t n = at ? DecimalAt(at) : 0;
+    if (n < 1 || n > 8) {
+      char text[96];
+      snprintf(text, sizeof text, "Error: Invalid source line number %u", g_defLines);
+      pafxPrint(text);
+      return nullptr;
+    }
+    char *eq = strchr(currBuildStr, '=');
+    if (eq && static_cast<size_t>(eq - currBuildStr) + 2 < sizeof currBuildStr) {
+      eq[1] = ' ';
+      eq[2] = 0;
+    }
+    // Kept to 32 bits, as the mask word holds them.
+    const uint64_t m = static_cast<uint64_t>(n + 1) << (8 * n);
+    if (mask) *mask = static_cast<uint32_t>(8 * n >= 64 ? 0 : m) - 1u;
+    return currBuildStr;
+  }
+  return nullptr;
+}
+
+char *BuildSuffixStringFromDefFile(FILE *valueFile, uint32_t *value) {
+  while (ReadDefLine(valueFile, &g_valueLines)) {
+    if (DefComment(currBuildStr)) continue;
+    const char *eq = strchr(currBuildStr, '=');
+    uint32_t v = 0;
+    bool found = false;
+    if (eq && strFlag == 1) {
+      const char *open = strchr(eq, '"');
+      const char *close = open ? strchr(open + 1, '"') : nullptr;
+      if (close) {
+        found = true;
+        int shift = 0;
+        for (const char *p = open + 1; p < close; ++p) {
+          v |= static_cast<uint32_t>(static_cast<uint8_t>(*p)) << shift;
+          shift = (shift + 8) % 32;
+        }
+      }
+    } else if (eq) {
+      const char *p = eq + 1;
+      while (*p && (*p < '0' || *p > '9')) ++p;
+      if (*p) {
+        found = true;
+        v = DecimalAt(p);
+      } else if (strlen(currBuildStr) + 1 >= sizeof currBuildStr) {
+        char text[96];
+        snprintf(text, sizeof text, "Error: Source %u too long. Line exceeds 100 characters", g_valueLines);
+        pafxPrint(text);
+        return nullptr;
+      }
+    }
+    if (!found) {
+      char text[96];
+      snprintf(text, sizeof text, "Error: Invalid source line number %u", g_valueLines);
+      pafxPrint(text);
+      return nullptr;
+    }
+    if (value) *value = v;
+    return currBuildStr;
+  }
+  return nullptr;
 }
 
 int32_t DumpNVRAMtoFile(const uint8_t *image, const char *templatePath, const char *outputPath, uint32_t ssdid,

@@ -52,4 +52,20 @@ int32_t DumpNVRAMtoFile(const uint8_t *image, const char *templatePath, const ch
 int32_t DumpNVRAMImageToFile(const uint8_t *image, uint32_t size, const char *templatePath,
                              const char *outputPath, uint32_t ssdid, uint32_t ssvid, int force);
 
+// ---- Definition-file helpers ----
+
+// The decimal value of the text; 0 for NULL or no number.
+uint32_t GetBitMask(const char *text);
+// The next field line of a definition file, cut after its '=' (in
+// currBuildStr), copying comment lines to out; its bit count n (1-8, from
+// the number after the first '"' or the first '-') gives the mask
+// (n + 1) * 2^(8n) - 1 (32 bits). NULL at the end or for a line without a
+// valid bit count.
+char *BuildPreFixStringFromDefFile(FILE *defFile, FILE *out, uint32_t *mask);
+// The value of the next non-comment line of a value file: the characters
+// between its quotes packed first character lowest (after a string prefix),
+// else its first decimal number after '='. The line, or NULL at the end or
+// for a line without a value.
+char *BuildSuffixStringFromDefFile(FILE *valueFile, uint32_t *value);
+
 }  // extern "C"

@@ -271,6 +271,29 @@ TEST_F(NvramDataFile, WriterRoundTripsAnImage) {
   EXPECT_NE(stat(none2.c_str(), &st), 0);
 }
 
+TEST_F(NvramDataFile, DefinitionFileHelpersReadMasksAndValues) {
+  std::string def = file("d.def", "; head\r\nSpeed [0-1] = 3\r\nName [\"2\"] = \"ab\"\r\nBad line = 4\r\n");
+  std::string val = file("v.txt", "; values\r\nSpeed = 7\r\nName = \"AB\"\r\nNothing =\r\n");
+  FILE *d = fopen(def.c_str(), "r"), *v = fopen(val.c_str(), "r");
+  ASSERT_TRUE(d && v);
+  uint32_t mask = 0, value = 0;
+  ASSERT_NE(BuildPreFixStringFromDefFile(d, nullptr, &mask), nullptr);
+  EXPECT_STREQ(currBuildStr, "Speed [0-1] = ");
+  EXPECT_EQ(mask, 511u);
+  ASSERT_NE(BuildSuffixStringFromDefFile(v, &value), nullptr);
+  EXPECT_EQ(value, 7u);
+  ASSERT_NE(BuildPreFixStringFromDefFile(d, nullptr, &mask), nullptr);
+  EXPECT_EQ(mask, 0x2FFFFu);
+  ASSERT_NE(BuildSuffixStringFromDefFile(v, &value), nullptr);
+  EXPECT_EQ(value, 0x4241u);
+  EXPECT_EQ(BuildPreFixStringFromDefFile(d, nullptr, &mask), nullptr);
+  EXPECT_EQ(BuildSuffixStringFromDefFile(v, &value), nullptr);
+  fclose(d);
+  fclose(v);
+  EXPECT_EQ(GetBitMask("42"), 42u);
+  EXPECT_EQ(GetBitMask(nullptr), 0u);
+}
+
 TEST_F(NvramDataFile, SavesAPortThroughItsTemplate) {
   std::string out = dir_.Path("h0.dat");
   ASSERT_EQ(SaveSingleAdapterNVRAMToFile(record(H0), out.c_str()), 0);

@@ -262,7 +262,8 @@ struct Compile {
       serialOffset += count - 3;
     }
     if (!programSerial) return 0;
-    if (serialOffset < 0 || serialOffset + 3 > size) return NVRAM_FILE_INVALID_DATA;
+    // The number goes only where the file describes it, inside the image.
+    if (!serialSeen || serialOffset < 0 || serialOffset + 3 > size) return NVRAM_FILE_INVALID_DATA;
     const int32_t multiPort = NOVRAMProgOptionTable[NOVRAM_OPT_MULTIPORT].value;
     if (multiPort && serialOffset < 4) return NVRAM_FILE_INVALID_DATA;
     char text[7];

@@ -219,6 +219,10 @@ TEST_F(NvramDataFile, ProgramsTheSerialNumber) {
   std::vector<uint8_t> keep(512, 0xEE);
   EXPECT_EQ(updateNvramBuffer(record(H0), early.c_str(), "A12345", keep.data(), 512, 1, 0), 15);
   EXPECT_EQ(keep, std::vector<uint8_t>(512, 0xEE));
+  // No serial field: nothing to program into, refused.
+  std::string none = file("n.dat", Image("", 0));
+  EXPECT_EQ(updateNvramBuffer(record(H0), none.c_str(), "A12345", keep.data(), 512, 1, 0), 15);
+  EXPECT_EQ(keep, std::vector<uint8_t>(512, 0xEE));
   // Without a serial text the adapter's VPD serial gives characters 7-12.
   NOVRAMProgOptionTable[NOVRAM_OPT_MULTIPORT].value = 0;
   NOVRAMProgOptionTable[NOVRAM_OPT_DATECODE].value = 0;

@@ -60,11 +60,12 @@ void *signalWaiter(void *) {
   return nullptr;
 }
 
+}  // namespace
+
 // The termination signals are taken by a thread that waits for them, so the
 // termination work (logging, memory, the adapter layer) never runs in an
-// interrupted context. A signal the process ignores stays ignored. SIGPIPE
-// is ignored.
-void installTerminationHandling() {
+// interrupted context. A signal the process ignores stays ignored.
+void hbacore::InstallTerminationHandling(void) {
   signal(SIGPIPE, SIG_IGN);
   if (gSignalsInstalled.exchange(true)) return;
   sigemptyset(&gWaitedSignals);
@@ -83,6 +84,8 @@ void installTerminationHandling() {
     gSignalsInstalled.store(false);
   }
 }
+
+namespace {
 
 void saveTerminal(const char *format, const char *warning) {
   int rc = get_terminfo();
@@ -170,6 +173,8 @@ int ParseArg(int argc, char **argv) {
   PADMLogMessage(CORE_MSG_DEBUG, "ParseArg: enter...");
   if (argc <= 1 || (argv && striscmp(argv[1], "int") == 0)) {
     bMenu = 1;
+    // The menu is run like a command, not refused as switched off.
+    bOptionEnable = 1;
     return 0;
   }
   int status = FirstPassParseArg(argc, argv, 0);
@@ -187,7 +192,7 @@ int ParseArg(int argc, char **argv) {
 
 void CmdInit(int argc, char **argv) {
   PADMLogMessage(CORE_MSG_DEBUG, "CmdInit: Starting initialization...");
-  installTerminationHandling();
+  hbacore::InstallTerminationHandling();
   saveTerminal("CmdInit: get_terminfo() returns %d", "CmdInit: Unable to get terminal attribute!");
   PADMLogMessage(CORE_MSG_DEBUG, "CmdInit: Starting initialization...");
   OSSInitialize(argc, argv);
@@ -210,7 +215,7 @@ void CmdInit(int argc, char **argv) {
 
 int initialize(int argc, char **argv) {
   PADMLogMessage(CORE_MSG_DEBUG, "Starting initialization...");
-  installTerminationHandling();
+  hbacore::InstallTerminationHandling();
   saveTerminal("initialize: get_terminfo() returns %d", "Unable to get terminal attribute!");
   OSSInitCorePollingLoop();
   OSSInitialize(argc, argv);

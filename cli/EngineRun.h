@@ -47,3 +47,12 @@ uint32_t GetAppVersion(char *buffer, unsigned int size);
 extern int g_signalHandlerInProgress;
 
 }  // extern "C"
+
+namespace hbacore {
+
+// SIGINT, SIGHUP and SIGTERM (those the process does not ignore) are blocked
+// and taken by a thread that waits for them and runs termination_handler;
+// SIGPIPE is ignored. Once per process; CmdInit and initialize call it.
+void InstallTerminationHandling(void);
+
+}  // namespace hbacore

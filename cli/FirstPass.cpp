@@ -48,12 +48,13 @@ void blank(char *word) {
 }
 
 // Opens the command-line log named by name with "a+"; the open's result.
-int openLog(const char *name) {
+// The system log file sets bSysLog.
+int openLog(const char *name, bool systemLog) {
   SetLogFileName(name);
   int rc = PADMInitializeLogFile("a+");
   if (rc != 0)
     SetParseError("Unable to open file '%s' for writing!", GetLogFileName());
-  else
+  else if (systemLog)
     bSysLog = 1;
   return rc;
 }
@@ -180,7 +181,7 @@ int FirstPassParseArg(int argc, char **argv, int fromFile) {
         if (bXmlOutPut) {
           SetParseError("Error: Cannot generate xml output format to the system log file");
           result = kCombination;
-        } else if (int rc = openLog("/var/adm/messages")) {
+        } else if (int rc = openLog("/var/adm/messages", true)) {
           result = rc;
         }
       } else if (isHelpWord(next)) {
@@ -189,7 +190,7 @@ int FirstPassParseArg(int argc, char **argv, int fromFile) {
       } else if (strlen(next) > kMaxLogName) {
         SetParseError("%s", kUnsupported);
         result = kTooMany;
-      } else if (int rc = openLog(next)) {
+      } else if (int rc = openLog(next, false)) {
         result = rc;
       }
       blank(word);
@@ -278,7 +279,8 @@ int ParseArgumentsFromFile(void) {
   } else {
     result = FirstPassParseArg(slots, words, 1);
   }
-  for (char *w : words) CoreFree(w);
+  for (char *w : words)
+    if (w) CoreFree(w);
   return result;
 }
 

@@ -147,6 +147,21 @@ TEST_F(EngineRun, ExitCodeListing) {
   EXPECT_EQ(printed, xml);
   bXmlOutPut = 0;
 
+  // In menu mode the listing pauses before its 26th line and every 24 lines
+  // after that.
+  std::string rows;
+  for (int i = 0; i < 50; ++i) rows += std::to_string(i) + "=N" + std::to_string(i) + ",d\n";
+  writeFile("fcpadm-exitcodes.txt", rows);
+  bMenu = 1;
+  printed = Capture([] { EXPECT_EQ(DisplayAppExitCodes(), 0); });
+  bMenu = 0;
+  const std::string pause = "\n\t\tPress <Enter> to continue: ";
+  ASSERT_EQ(printed.size(), 4 + 50 + 2u);
+  EXPECT_EQ(printed[25], pause);
+  EXPECT_EQ(printed[26], row("21", "N21", "d"));
+  EXPECT_EQ(printed[50], pause);
+  EXPECT_EQ(printed[51], row("45", "N45", "d"));
+
   unlink(path("fcpadm-exitcodes.txt").c_str());
   printed = Capture([] { EXPECT_EQ(DisplayAppExitCodes(), 1); });
   ASSERT_EQ(printed.size(), 5u);

@@ -3,8 +3,15 @@
 // and writes every line of the engine's print sink to standard output; the
 // library's own console text is kept out of it. The exit status is the
 // engine's status (its low byte).
+//
+// "engine-host --initialize WORDS..." runs the start-up form with the status
+// thread instead, waits (at most ten seconds) for the first line of the
+// sink, then cleans up; the exit status is initialize's result.
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <pthread.h>
+#include <time.h>
 
 #include <climits>
 #include <cstdio>
@@ -18,10 +25,28 @@
 namespace {
 
 FILE *gOut = nullptr;
+pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t gPrinted = PTHREAD_COND_INITIALIZER;
+bool gAnyLine = false;
 
 void toOut(const char *line) {
+  pthread_mutex_lock(&gLock);
   fputs(line, gOut);
   fputc('\n', gOut);
+  fflush(gOut);
+  gAnyLine = true;
+  pthread_cond_broadcast(&gPrinted);
+  pthread_mutex_unlock(&gLock);
+}
+
+void waitForFirstLine() {
+  struct timespec until;
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += 10;
+  pthread_mutex_lock(&gLock);
+  while (!gAnyLine)
+    if (pthread_cond_timedwait(&gPrinted, &gLock, &until) != 0) break;
+  pthread_mutex_unlock(&gLock);
 }
 
 // The installation directory: the parent of the directory holding this
@@ -51,6 +76,14 @@ int main(int argc, char **argv) {
   }
   SetAppPath(installationDir().c_str());
   CoreSetPrintSink(toOut);
+  if (argc > 1 && strcmp(argv[1], "--initialize") == 0) {
+    argv[1] = argv[0];
+    int rc = initialize(argc - 1, argv + 1);
+    waitForFirstLine();
+    cleanup();
+    CoreSetPrintSink(nullptr);
+    return rc;
+  }
   int status = RunFCCommandLine(argc, argv);
   cleanup();
   CoreSetPrintSink(nullptr);

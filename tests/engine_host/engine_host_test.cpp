@@ -150,4 +150,26 @@ TEST_F(EngineHost, AcceptedCommandBringsTheAdapterLayerUp) {
   EXPECT_EQ(r.out, "");
 }
 
+// The start-up form with the status thread: with events enabled in the
+// preferences the monitor reports the queued events; cleanup then stops it.
+TEST_F(EngineHost, StatusThreadRunsTheEventMonitor) {
+  box_->writeFleet(std::string(kFleet) + "events = 3,2\n[adapter B]\nmodel = EHB\n[port B/0]\nevents = 9\n");
+  writeStageFile("pfadm.properties", "node.app.core.aen.enable=1\n");
+  auto r = engine({"--initialize"});
+  EXPECT_EQ(r.status, 0);
+  // One whole pass: cleanup lets the monitor end it before the lists go.
+  EXPECT_EQ(r.out, "\nHBA 1-HX1600: Event[0] (Link Down)\nHBA 1-HX1600: Event[1] (Link Up)\n\nHBA 2-EHB: Event[0] (FEC Active)\n")
+      << r.err;
+}
+
+// Without any adapter the monitor's start ends the process with SIGTERM,
+// through the termination work.
+TEST_F(EngineHost, NoAdapterEndsTheProcessWithSigterm) {
+  box_->writeFleet("# no adapters\n");
+  writeStageFile("pfadm.properties", "node.app.core.aen.enable=1\n");
+  auto r = engine({"--initialize"});
+  EXPECT_EQ(r.status, 128 + 15) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace

@@ -266,7 +266,7 @@ int cleanup(void) {
     pthread_mutex_unlock(&gCleanupMutex);
     return 0;
   }
-  g_ResourcesDeallocated = 1;
+  __atomic_store_n(&g_ResourcesDeallocated, 1, __ATOMIC_SEQ_CST);
   PADMLogMessage(CORE_MSG_DEBUG, "%s", "Shutting Down...");
   OSSStopCorePollingLoop();
   // The monitor reads the device lists: it ends its pass before they go.

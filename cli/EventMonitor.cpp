@@ -19,6 +19,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -63,18 +64,28 @@ void stamp(time_t t, char *out, size_t size) {
   snprintf(out, size, "%.24s", text);
 }
 
-struct RunningMark {
-  RunningMark() {
+// A running monitor loop, counted so that the tear-down can wait for it. A
+// monitor that would start after the adapter layer was torn down does not
+// run (started() is false).
+class RunningMark {
+ public:
+  explicit RunningMark(bool refuseAfterTearDown) {
     pthread_mutex_lock(&gRunningMutex);
-    ++gRunning;
+    started_ = !(refuseAfterTearDown && __atomic_load_n(&g_ResourcesDeallocated, __ATOMIC_SEQ_CST));
+    if (started_) ++gRunning;
     pthread_mutex_unlock(&gRunningMutex);
   }
   ~RunningMark() {
+    if (!started_) return;
     pthread_mutex_lock(&gRunningMutex);
     --gRunning;
     pthread_cond_broadcast(&gRunningEnded);
     pthread_mutex_unlock(&gRunningMutex);
   }
+  bool started() const { return started_; }
+
+ private:
+  bool started_;
 };
 
 void *monitorThread(void *) {
@@ -153,7 +164,7 @@ int handleAEN(void) {
 }
 
 int pollingEvents(void) {
-  RunningMark running;
+  RunningMark running(false);
   PADMLogMessage(CORE_MSG_DEBUG, "pollingEvents: Enter");
   time_t last = 0;
   int result = 0;
@@ -192,10 +203,18 @@ int pollingEvents(void) {
 
 int startGetAenEvents(void) {
   PADMLogMessage(CORE_MSG_DEBUG, "startGetAenEvents: Enter...");
-  // The monitor's loop is the core polling loop: its start releases the
-  // thread that waits for it.
-  OSSPreCorePollingLoop();
-  int result = pollingEvents();
+  // Counted before the loop's start releases the starter, so a tear-down
+  // that follows waits for this loop.
+  RunningMark running(true);
+  int result = 0;
+  if (running.started()) {
+    // The monitor's loop is the core polling loop: its start releases the
+    // thread that waits for it.
+    OSSPreCorePollingLoop();
+    result = pollingEvents();
+  } else {
+    CoreMarkPollingLoopStarted();
+  }
   PADMLogMessage(CORE_MSG_DEBUG, "startGetAenEvents: exit...");
   return result;
 }

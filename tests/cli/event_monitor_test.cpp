@@ -13,8 +13,9 @@
 
 namespace {
 
-// Port A/0 goes down, A/1 comes up, B/0 has no asynchronous events, B/1
-// cannot be read, C/0 reports a D-Port diagnosis, an unknown code and FEC.
+// Port A/0 goes down, A/1 comes up (and sees a LIP reset), B/0 has no
+// asynchronous events, B/1 cannot be read, C/0 reports a D-Port diagnosis,
+// an unknown code and FEC, C/1 an SCR and a device update.
 const char kHost[] = R"(
 [adapter A]
 serial = EV-A
@@ -22,7 +23,7 @@ model = QLE-A
 [port A/0]
 events = 1,3
 [port A/1]
-events = 2
+events = 2,4
 [adapter B]
 serial = EV-B
 model = QLE-B
@@ -37,6 +38,8 @@ serial = EV-C
 model = QLE-C
 [port C/0]
 events = 8,7,9
+[port C/1]
+events = 5,6
 )";
 
 struct EventMonitor : clitest::SinkTest {
@@ -65,19 +68,21 @@ std::vector<std::string> EventLines(int instance, const char *model, std::vector
 
 TEST_F(EventMonitor, HandleAenFoldsEventsIntoTheNotificationStatus) {
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) d->NotificationStatus = 0;
-  ASSERT_NE(port(4), nullptr);
+  ASSERT_NE(port(5), nullptr);
   EXPECT_EQ(handleAEN(), -2);
   std::vector<std::string> expected = EventLines(0, "QLE-A", {"Lip Occurred", "Link Down"});
-  for (auto &l : EventLines(1, "QLE-A", {"Link Up"})) expected.push_back(l);
+  for (auto &l : EventLines(1, "QLE-A", {"Link Up", "Lip Reset Occurred"})) expected.push_back(l);
   // B/0 has no asynchronous events: skipped without a line.
   expected.push_back("HBA 3-QLE-B: Unable to complete query AEN (0x20000065) (Invalid parameter)");
   for (auto &l : EventLines(4, "QLE-C", {"Dport Diagnosis", "**Unknown**", "FEC Active"})) expected.push_back(l);
+  for (auto &l : EventLines(5, "QLE-C", {"SCR Update", "Device Update"})) expected.push_back(l);
   EXPECT_EQ(Take(), expected);
   EXPECT_EQ(port(0)->NotificationStatus, 0x1005u);  // LIP, link down, link-down notified
   EXPECT_EQ(port(1)->NotificationStatus, 0x8u);     // link up; the pending bit cleared again
   EXPECT_EQ(port(2)->NotificationStatus, 0u);
   EXPECT_EQ(port(3)->NotificationStatus, 0u);
   EXPECT_EQ(port(4)->NotificationStatus, 0x10000u);  // FEC stays, the D-Port bit does not
+  EXPECT_EQ(port(5)->NotificationStatus, 0x10u);
   // The queues are empty now: nothing changes, nothing asks for a refresh.
   EXPECT_EQ(handleAEN(), 0);
   EXPECT_EQ(Take(), std::vector<std::string>{"HBA 3-QLE-B: Unable to complete query AEN (0x20000065) (Invalid parameter)"});

@@ -29,7 +29,8 @@ typedef time_t (*MonitorClock)(void);
 void SetEventMonitorClock(MonitorClock clock);
 
 // Waits until no monitor loop runs any more (after the polling loop was
-// stopped, a loop ends within its pass).
+// stopped, a loop ends within its pass). A monitor thread that comes to its
+// start once the adapter layer is torn down does not run its loop.
 void WaitForEventMonitorEnd(void);
 
 }  // namespace hbacore

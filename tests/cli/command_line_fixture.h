@@ -78,6 +78,11 @@ struct CommandLineTest : SinkTest {
     hbatest::runCommand({"/bin/rm", "-rf", dir_});
     SinkTest::TearDown();
   }
+  // A fresh engine state; the words of an earlier pass are released first.
+  static void Reset() {
+    CleanUpArgumentList();
+    InitializeParameters();
+  }
   std::string path(const std::string &name) const { return dir_ + "/" + name; }
   void writeFile(const std::string &name, const std::string &data) const {
     std::ofstream(path(name), std::ios::binary | std::ios::trunc) << data;

@@ -16,8 +16,7 @@ using clitest::Capture;
 struct Selection : clitest::CommandLineTest {
   // Both passes over the words; the lines printed go to printed_.
   int parse(const std::vector<std::string> &words) {
-    InitializeParameters();
-    CleanUpArgumentList();
+    Reset();
     Argv a(words);
     int status = -1;
     printed_ = Capture([&] {

@@ -32,7 +32,7 @@ struct EngineRun : clitest::CommandLineTest {
 
 TEST_F(EngineRun, MenuModeWithoutWordsOrWithInt) {
   for (const std::vector<std::string> &words : {std::vector<std::string>{}, {"INT", "-bogus"}}) {
-    InitializeParameters();
+    Reset();
     Argv a(words);
     auto printed = Capture([&] { EXPECT_EQ(ParseArg(a.argc(), a.argv()), 0); });
     EXPECT_EQ(bMenu, 1);

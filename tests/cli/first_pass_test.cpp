@@ -48,8 +48,7 @@ TEST_F(FirstPass, GlobalOptionsAndTheWordList) {
       {{"--fast", "/uefi", "--nvme", "--bios", "-g"}, 0, {}, {"-g"}},
   };
   for (const Case &c : cases) {
-    InitializeParameters();
-    CleanUpArgumentList();
+    Reset();
     Argv a(c.args);
     int status = 0;
     auto printed = Capture([&] { status = FirstPassParseArg(a.argc(), a.argv(), 0); });
@@ -86,6 +85,7 @@ TEST_F(FirstPass, SwitchesSetTheirState) {
 
   const std::pair<const char *, int> series[] = {{"--49xx", 4}, {"/71XX", 5}, {"--93xx", 1}, {"--95xx", 2},
                                                  {"--73xx", 3}, {"--732x", 8}, {"--75xx", 7}, {"--77xx", 9}};
+  CleanUpArgumentList();
   for (const auto &s : series) {
     Argv b({s.first});
     FirstPassParseArg(b.argc(), b.argv(), 0);
@@ -128,14 +128,14 @@ TEST_F(FirstPass, LogFileNameIsOpenedOrRefused) {
   // A name of more than 255 characters is refused before anything is opened.
   std::string longName = dir_ + "/" + std::string(256 - dir_.size(), 'n');
   ASSERT_EQ(longName.size(), 257u);
-  InitializeParameters();
+  Reset();
   Argv b({"-o", longName.c_str()});
   auto printed = Capture([&] { EXPECT_EQ(FirstPassParseArg(b.argc(), b.argv(), 0), 135); });
   EXPECT_EQ(printed, std::vector<std::string>{"Unsupported command line option!"});
   EXPECT_NE(stat(longName.c_str(), &st), 0);
   EXPECT_EQ(std::string(GetLogFileName()), path("cmd.log"));
 
-  InitializeParameters();
+  Reset();
   Argv c({"-o", (dir_ + "/missing/cmd.log").c_str()});
   printed = Capture([&] { EXPECT_EQ(FirstPassParseArg(c.argc(), c.argv(), 0), 1); });
   EXPECT_EQ(printed, std::vector<std::string>{"Unable to open file '" + dir_ + "/missing/cmd.log' for writing!"});
@@ -188,7 +188,7 @@ TEST_F(FirstPass, OptionFileWords) {
       {"empty file", "", 0, {}, {}},
   };
   for (const FileCase &c : cases) {
-    InitializeParameters();
+    Reset();
     writeFile("opts.txt", c.data);
     snprintf(FileName, sizeof FileName, "%s", path("opts.txt").c_str());
     int status = 0;

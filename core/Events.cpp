@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/AenEvent.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
@@ -27,25 +28,12 @@ constexpr uint32_t kPending = 0x8000;
 constexpr uint32_t kFec = 0x10000;
 constexpr uint32_t kDiag = 0x200;
 
-struct EventRule {
-  uint32_t code;
-  const char *name;
-  uint32_t set;
-  uint32_t clear;
-  bool rebuild;
-};
-const EventRule kEvents[] = {
+const AenEventRule kEvents[] = {
     {1, "Lip Occurred", 0x4, 0, false},    {2, "Link Up", 0x8, 0x1, false},
     {3, "Link Down", 0x1, 0, true},        {4, "Lip Reset Occurred", 0, 0, false},
     {5, "SCR Update", 0x10, 0, true},      {6, "Device Update", 0x10, 0, true},
     {8, "Dport Diagnosis", kDiag, 0, false}, {9, "FEC Active", kFec, 0, false},
 };
-
-const EventRule *FindRule(uint32_t code) {
-  for (const EventRule &r : kEvents)
-    if (r.code == code) return &r;
-  return nullptr;
-}
 
 const struct {
   uint16_t ls2;
@@ -70,6 +58,12 @@ void RequestRebuild(bool &rebuild) {
 }
 
 }  // namespace
+
+const AenEventRule *CoreFindAenEventRule(uint32_t code) {
+  for (const AenEventRule &r : kEvents)
+    if (r.code == code) return &r;
+  return nullptr;
+}
 
 extern "C" {
 
@@ -103,7 +97,7 @@ int CoreHandleAEN(void) {
     uint32_t word = 0;
     for (uint32_t i = 0; i < count; i++) {
       uint32_t code = sdm::Get32(buf, i * kAenRecordSize);
-      const EventRule *r = FindRule(code);
+      const AenEventRule *r = CoreFindAenEventRule(code);
       CoreLogMessage(kLogInfo, "CoreHandleAEN: Device[%d].Event[%d]: (%s)", d->Instance, i,
                      r ? r->name : "**Unknown**");
       if (!r) continue;

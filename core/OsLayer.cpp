@@ -29,6 +29,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 #include "core/CoreLog.h"
+#include "core/WorkerThread.h"
 
 extern "C" {
 int OSSCleanupTopo(void);
@@ -50,7 +51,7 @@ char g_osVersion[256];
 char g_agentName[64];
 char g_agentVersion[64];
 uint32_t g_processId;
-uint32_t g_continuePolling = 1;
+std::atomic<uint32_t> g_continuePolling{1};
 pthread_mutex_t *g_ossCriticalSection;
 
 OSSSleepHook g_sleepHook;
@@ -290,12 +291,12 @@ int OSSPreCorePollingLoop(void) {
     if (g_processId) kill(static_cast<pid_t>(g_processId), SIGTERM);
   }
   CoreLogMessage(kLogDebug, "Releasing hold on RPC thread...");
-  // The engine's main wait condition has no waiter in this system.
+  CoreMarkPollingLoopStarted();
   CoreLogMessage(kLogDebug, "Returning from OSSPreCorePollingLoop...");
   return 0;
 }
 
-int OSSContinueCorePollingLoop(void) { return static_cast<int>(g_continuePolling); }
+int OSSContinueCorePollingLoop(void) { return static_cast<int>(g_continuePolling.load()); }
 int OSSStopCorePollingLoop(void) {
   g_continuePolling = 0;
   return 0;
@@ -630,6 +631,9 @@ void *OSSUpdateAgent(void *request) {
   snprintf(command, sizeof(command), "%.511s", static_cast<const char *>(request) + 4);
   CoreLogMessage(kLogDebug, "OSSUpdateAgent: Copying command...");
   OSSSleep(2);
+  pthread_mutex_lock(&g_scriptWaitConditionMutex);
+  pthread_cond_broadcast(&g_scriptWaitCondition);
+  pthread_mutex_unlock(&g_scriptWaitConditionMutex);
   OSSSleep(5);
   CoreLogMessage(kLogDebug, "OSSUpdateAgent: Executing the command: %s", command);
   std::vector<std::string> words;

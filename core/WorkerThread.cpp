@@ -8,12 +8,15 @@ extern "C" {
 pthread_cond_t g_mainWaitCondition = PTHREAD_COND_INITIALIZER;
 pthread_mutex_t g_mainWaitConditionMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_t g_coreLoopThreadHandle;
+pthread_cond_t g_scriptWaitCondition = PTHREAD_COND_INITIALIZER;
+pthread_mutex_t g_scriptWaitConditionMutex = PTHREAD_MUTEX_INITIALIZER;
 }
 
 namespace {
 // Set by the worker under the mutex, so that a signal given before the
 // starter waits is not lost.
 bool gWorkerDone = false;
+bool gPollingLoopStarted = false;
 }  // namespace
 
 extern "C" {
@@ -40,6 +43,25 @@ void CoreSignalWorkerDone(void) {
   pthread_mutex_lock(&g_mainWaitConditionMutex);
   gWorkerDone = true;
   pthread_cond_broadcast(&g_mainWaitCondition);
+  pthread_mutex_unlock(&g_mainWaitConditionMutex);
+}
+
+void CoreClearPollingLoopStarted(void) {
+  pthread_mutex_lock(&g_mainWaitConditionMutex);
+  gPollingLoopStarted = false;
+  pthread_mutex_unlock(&g_mainWaitConditionMutex);
+}
+
+void CoreMarkPollingLoopStarted(void) {
+  pthread_mutex_lock(&g_mainWaitConditionMutex);
+  gPollingLoopStarted = true;
+  pthread_cond_broadcast(&g_mainWaitCondition);
+  pthread_mutex_unlock(&g_mainWaitConditionMutex);
+}
+
+void CoreWaitPollingLoopStarted(void) {
+  pthread_mutex_lock(&g_mainWaitConditionMutex);
+  while (!gPollingLoopStarted) pthread_cond_wait(&g_mainWaitCondition, &g_mainWaitConditionMutex);
   pthread_mutex_unlock(&g_mainWaitConditionMutex);
 }
 

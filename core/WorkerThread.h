@@ -18,4 +18,16 @@ int CoreRunWorkerAndWait(void *(*fn)(void *), void *arg, const char *name);
 // Tells the waiting starter that the worker has finished.
 void CoreSignalWorkerDone(void);
 
+// The start of the core polling loop: a starter clears the mark before it
+// starts the loop's thread and then waits for it; the loop's start sets it
+// under g_mainWaitConditionMutex and wakes every waiter, so a start that comes
+// before the wait is not lost.
+void CoreClearPollingLoopStarted(void);
+void CoreMarkPollingLoopStarted(void);
+void CoreWaitPollingLoopStarted(void);
+
+// Woken by the update agent before it runs its command.
+extern pthread_cond_t g_scriptWaitCondition;
+extern pthread_mutex_t g_scriptWaitConditionMutex;
+
 }  // extern "C"

@@ -1,0 +1,94 @@
+// The engine's option table: every command word with its spellings, the
+// command's flag and its grammar. Rows without a grammar are commands whose
+// operands this engine does not take yet: a help request still selects them,
+// any other use is refused as an unsupported option.
+#include "cli/CommandSelection.h"
+#include "cli/EngineServices.h"
+#include "cli/InfoCommands.h"
+#include "zduapi/src/common/src/utils.h"
+
+namespace hbacore {
+
+namespace {
+
+#define ROW2(dash, slash, flag, grammar) {{dash, slash, nullptr}, flag, false, true, grammar}
+#define ROW4(d1, s1, d2, s2, flag, grammar) {{d1, s1, d2, s2, nullptr}, flag, false, true, grammar}
+
+const EngineCommand kCommands[] = {
+    ROW2("int", "/int", &bMenu, ParseMenuCommand),
+    {{"-g", "/g", nullptr}, &bHostInfo, true, true, ParseHostInfoCommand},
+    {{"-c", "/c", nullptr}, &bHBAParams, true, true, ParseHbaParamsCommand},
+    ROW2("-i", "/i", &bHBAGenInfo, ParseGenInfoCommand),
+    ROW2("-t", "/t", &bHBATargetInfo, ParseTargetInfoCommand),
+    ROW2("-l", "/l", &bHBALunInfo, ParseLunInfoCommand),
+    ROW2("-n", "/n", &bUpdateHBAParam, nullptr),
+    ROW2("-p", "/p", &bPersistentBinding, nullptr),
+    ROW2("-b", "/b", &bSaveFlashToFile, nullptr),
+    ROW2("-r", "/r", &bUpdateRawNVRAM, nullptr),
+    ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, nullptr),
+    ROW2("-m", "/m", &bSelectiveLUN, nullptr),
+    ROW2("-e", "/e", &bBootDeviceSelection, nullptr),
+    ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
+    {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
+    ROW2("-kl", "/kl", &bLoopBackTest, nullptr),
+    ROW2("-kr", "/kr", &bReadWriteBufferTest, nullptr),
+    ROW2("-fg", "/fg", &bGetFeatures, nullptr),
+    ROW2("-fs", "/fs", &bSetFeatures, nullptr),
+    ROW2("-gs", "/gs", &bHBAStatistics, nullptr),
+    ROW2("-ls", "/ls", &bLinkStatus, nullptr),
+    ROW2("-tr", "/tr", &bAsicTempareature, nullptr),
+    ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
+    ROW2("-tb", "/tb", &bTargetBeacon, nullptr),
+    ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
+    ROW2("-pn", "/pn", &bProgramNVRAM, nullptr),
+    ROW2("-ha", "/ha", &bSetHBAAlias, ParseHbaAliasCommand),
+    ROW2("-pa", "/pa", &bSetHBAPortAlias, ParsePortAliasCommand),
+    ROW2("-dm", "/dm", &bGetDMIGenInfo, nullptr),
+    ROW2("-sfpdump", "/sfpdump", &bSfpDump, nullptr),
+    ROW2("-hexdump", "/hexdump", &bHexDump, nullptr),
+    {{"-tp", "/tp", "-topology", nullptr}, nullptr, false, false, ParseTopologyCommand},
+    ROW2("-q", "/q", &bTargetLinkSpeed, nullptr),
+    {{"-ei", "/ei", nullptr}, &bGetExitCode, false, false, ParseExitCodeCommand},
+    ROW2("-vp", "/vp", &bVirtualPortOption, nullptr),
+    ROW2("-u", "/u", &bOptRomFwPreloadParams, nullptr),
+    ROW2("-sp", "/sp", &bOptRomSerdesParams, nullptr),
+    ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
+    ROW2("-pcl", "/pcl", &bPepCfg, nullptr),
+    ROW2("-qos", "/qos", &bQoS, nullptr),
+    ROW2("-pl", "/pl", &bUdevDeviceName, nullptr),
+    {{"-sd", "/sd", nullptr}, &bSerdesParams, false, false, ParseSerdesCommand},
+    ROW2("-pc", "/pc", &bPersonalityChange, ParsePersonalityCommand),
+    ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, nullptr),
+    ROW2("-fwdump", "/fwdump", &bGetFwDump, nullptr),
+    ROW4("-trace", "/trace", "-fcetrace", "/fcetrace", &bGetFCETrace, nullptr),
+    ROW4("-fcp", "/fcp", "-fcping", "/fcping", &bFCPingTest, nullptr),
+    ROW4("-ctp", "/ctp", "-ctping", "/ctping", &bCTPingTest, nullptr),
+    ROW4("-ftr", "/ftr", "-ftraceroute", "/ftraceroute", &bCTFTRTest, nullptr),
+    ROW2("-fec", "/fec", &bCfgHostFEC, nullptr),
+    ROW2("-bbcr", "/bbcr", &bBBCR, nullptr),
+    ROW2("-ss", "/ss", &bKeenSAN, nullptr),
+    ROW2("-dport", "/dport", &bDPort, nullptr),
+    ROW2("-fcep", "/fcep", &bEchoPingTest, nullptr),
+    ROW2("-rdp", "/rdp", &bRDP, nullptr),
+    ROW2("-lunqos", "/lunqos", &bKeenSANQoS, nullptr),
+    ROW2("-lcb", "/lcb", &bLCB, nullptr),
+    ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),
+    ROW2("-mpidump", "/mpidump", &bMpiFw, nullptr),
+    ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, nullptr),
+    ROW2("-sfpupdate", "/sfpupdate", &bSfpUpdate, nullptr),
+};
+
+#undef ROW2
+#undef ROW4
+
+}  // namespace
+
+const EngineCommand *FindEngineCommand(const char *word) {
+  if (!word) return nullptr;
+  for (const EngineCommand &c : kCommands)
+    for (const char *const *w = c.words; *w; ++w)
+      if (striscmp(word, *w) == 0) return &c;
+  return nullptr;
+}
+
+}  // namespace hbacore

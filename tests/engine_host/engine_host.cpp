@@ -1,0 +1,92 @@
+// engine-host: a small program that hosts the library's command-line engine
+// to try it in the sandbox. It runs RunFCCommandLine with its own arguments
+// and writes every line of the engine's print sink to standard output; the
+// library's own console text is kept out of it. The exit status is the
+// engine's status (its low byte).
+//
+// "engine-host --initialize WORDS..." runs the start-up form with the status
+// thread instead, waits (at most ten seconds) for the first line of the
+// sink, then cleans up; the exit status is initialize's result.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/EngineRun.h"
+#include "core/CoreConsole.h"
+#include "core/PadmPreference.h"
+
+namespace {
+
+FILE *gOut = nullptr;
+pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t gPrinted = PTHREAD_COND_INITIALIZER;
+bool gAnyLine = false;
+
+void toOut(const char *line) {
+  pthread_mutex_lock(&gLock);
+  fputs(line, gOut);
+  fputc('\n', gOut);
+  fflush(gOut);
+  gAnyLine = true;
+  pthread_cond_broadcast(&gPrinted);
+  pthread_mutex_unlock(&gLock);
+}
+
+void waitForFirstLine() {
+  struct timespec until;
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += 10;
+  pthread_mutex_lock(&gLock);
+  while (!gAnyLine)
+    if (pthread_cond_timedwait(&gPrinted, &gLock, &until) != 0) break;
+  pthread_mutex_unlock(&gLock);
+}
+
+// The installation directory: the parent of the directory holding this
+// program (its bin/).
+std::string installationDir() {
+  char self[PATH_MAX] = {0};
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  for (int i = 0; i < 2; ++i) {
+    size_t slash = path.find_last_of('/');
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+  return path.empty() ? "/" : path;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int saved = dup(STDOUT_FILENO);
+  gOut = saved >= 0 ? fdopen(saved, "w") : nullptr;
+  if (!gOut) return 1;
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    fflush(stdout);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  SetAppPath(installationDir().c_str());
+  CoreSetPrintSink(toOut);
+  if (argc > 1 && strcmp(argv[1], "--initialize") == 0) {
+    argv[1] = argv[0];
+    int rc = initialize(argc - 1, argv + 1);
+    waitForFirstLine();
+    cleanup();
+    CoreSetPrintSink(nullptr);
+    return rc;
+  }
+  int status = RunFCCommandLine(argc, argv);
+  cleanup();
+  CoreSetPrintSink(nullptr);
+  fflush(gOut);
+  return status;
+}

@@ -1,0 +1,175 @@
+// The engine's command line run for real: engine-host from a private copy of
+// the staged tree in the sandbox, exact output and status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+const char kFleet[] = R"(
+[adapter A]
+serial = EH01
+[port A/0]
+[port A/1]
+)";
+
+class EngineHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    box_ = std::make_unique<hbatest::Sandbox>(std::string("engine-host-") + info->name());
+    ASSERT_TRUE(box_->useStageWithProgram("engine-host"));
+    box_->setEnv("HBACORE_NO_SLEEP=1");
+    box_->writeFleet(kFleet);
+  }
+  hbatest::RunResult engine(const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {"/opt/PelgFcEsxcliPlugin/bin/engine-host"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return box_->run(argv);
+  }
+  void writeStageFile(const std::string &name, const std::string &text) {
+    std::ofstream(box_->workDir() + "/stage/" + name, std::ios::trunc | std::ios::binary) << text;
+  }
+  std::unique_ptr<hbatest::Sandbox> box_;
+};
+
+const char kBuildDocument[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    "<Zendar>\n"
+    "    <AppName>Vistamon FCAPI</AppName>\n"
+    "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n"
+    "    <VersionInfo>\n"
+    "\t<Name>Vistamon FCAPI</Name>\n"
+    "\t<Version>v3.0.0 Build 3 </Version>\n"
+    "\t<CopyRight>Copyright (c) Pellago. All rights reserved.</CopyRight>\n"
+    "\t<Desc>Pellago FC/FCoE Common Library</Desc>\n"
+    "\t<BuildType>Release</BuildType>\n"
+    "\t<BuildDate>Sep 27 2023 12:00:33</BuildDate>\n"
+    "    </VersionInfo>\n"
+    "    <Status> 0 </Status>\n"
+    "    <Reboot> 0 </Reboot>\n"
+    "</Zendar>\n";
+
+std::string ErrorDocument(const std::string &message) {
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+         "<Zendar>\n"
+         "    <AppName>Vistamon FCAPI</AppName>\n"
+         "    <AppVersion>v3.0.0 Build 3 </AppVersion>\n"
+         "    <Status> 1 </Status>\n"
+         "    <ErrorMsg> " +
+         message +
+         " </ErrorMsg>\n"
+         "    <Reboot> 0 </Reboot>\n"
+         "</Zendar>\n";
+}
+
+bool Exists(const std::string &path) { return hbatest::runCommand({"/usr/bin/test", "-e", path}).status == 0; }
+// The simulated host is seeded at the first discovery.
+bool Discovered(const hbatest::Sandbox &box) { return Exists(box.stateDir() + "/state.conf"); }
+
+TEST_F(EngineHost, VersionDocumentAndHelp) {
+  auto r = engine({"-x", "-v"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBuildDocument);
+  EXPECT_TRUE(hbatest::xmlWellFormed(r.out));
+  // A help request with XML output is refused as text, and no command runs.
+  r = engine({"-x", "-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Online help is not available with XML output!\n");
+  // The version alone: the banner is empty here.
+  r = engine({"/V"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+}
+
+TEST_F(EngineHost, RefusedLinesPrintOneMessageAndInitialiseNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"-bogus"}, 137, "Unsupported command line option!\n"},
+      {{"-x", "-bogus"}, 137, ErrorDocument("Unsupported command line option!")},
+      {{"-x", "-i", "0", "<v&p>"}, 135, ErrorDocument("Unsupported command line option &apos;&lt;v&amp;p&gt;&apos;!")},
+      {{"-l", "all"}, 130, "Please specify the HBA instance or WWPN number!\n"},
+      {{"-i", "7a"}, 135, "Unsupported command line option '7a'!\n"},
+      {{"-t", "0", "2100001d7a0100ag"}, 132, "Invalid World Wide Port Name!\n"},
+      {{"-c", "-o"}, 134, "Option requires additional input(s)!\n"},
+      {{"-tp"}, 136, "This feature is not available or disabled!\n"},
+      {{"-x", "-tp"}, 136, ErrorDocument("This feature is not available or disabled!")},
+  };
+  for (const Case &c : cases) {
+    auto r = engine(c.args);
+    std::string name = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << name;
+    EXPECT_EQ(r.out, c.out) << name;
+    if (c.out[0] == '<') {
+      EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << name;
+    }
+  }
+  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+}
+
+TEST_F(EngineHost, OptionFileWords) {
+  const std::string opts = box_->workDir() + "/opts.txt";
+  std::ofstream(opts, std::ios::binary | std::ios::trunc) << "-i\n0\tvpd\n";
+  auto r = engine({"-x", "-f", opts, "-c"});
+  EXPECT_EQ(r.status, 135);
+  EXPECT_EQ(r.out, ErrorDocument("Unsupported command line option &apos;0\tvpd&apos;!"));
+  // Messages of the file reader itself stay text.
+  std::ofstream(opts, std::ios::binary | std::ios::trunc) << std::string(4095, ' ');
+  r = engine({"-x", "-f", opts});
+  EXPECT_EQ(r.status, 15);
+  EXPECT_EQ(r.out, "Maximum file size exceeded!\n");
+  std::ofstream(opts, std::ios::binary | std::ios::trunc) << "-f " + opts;
+  r = engine({"-f", opts});
+  EXPECT_EQ(r.status, 134);
+  EXPECT_EQ(r.out, "Unsupported command line option!\n");
+  r = engine({"-f", opts + ".missing"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Unable to open file '" + opts + ".missing' for reading!\n");
+  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+}
+
+TEST_F(EngineHost, AcceptedCommandBringsTheAdapterLayerUp) {
+  std::ofstream(box_->workDir() + "/opts.txt", std::ios::trunc) << "-i 0 vpd\n";
+  auto r = engine({"-f", box_->workDir() + "/opts.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Discovered(*box_)) << "the host was discovered";
+  // The topology command follows its preference key.
+  writeStageFile("pfadm.properties", "node.agent.fabric.scanning.enable=1\n");
+  r = engine({"-topology"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+// The start-up form with the status thread: with events enabled in the
+// preferences the monitor reports the queued events; cleanup then stops it.
+TEST_F(EngineHost, StatusThreadRunsTheEventMonitor) {
+  box_->writeFleet(std::string(kFleet) + "events = 3,2\n[adapter B]\nmodel = EHB\n[port B/0]\nevents = 9\n");
+  writeStageFile("pfadm.properties", "node.app.core.aen.enable=1\n");
+  auto r = engine({"--initialize"});
+  EXPECT_EQ(r.status, 0);
+  // One whole pass: cleanup lets the monitor end it before the lists go.
+  EXPECT_EQ(r.out, "\nHBA 1-HX1600: Event[0] (Link Down)\nHBA 1-HX1600: Event[1] (Link Up)\n\nHBA 2-EHB: Event[0] (FEC Active)\n")
+      << r.err;
+}
+
+// Without any adapter the monitor's start ends the process with SIGTERM,
+// through the termination work.
+TEST_F(EngineHost, NoAdapterEndsTheProcessWithSigterm) {
+  box_->writeFleet("# no adapters\n");
+  writeStageFile("pfadm.properties", "node.app.core.aen.enable=1\n");
+  auto r = engine({"--initialize"});
+  EXPECT_EQ(r.status, 128 + 15) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace

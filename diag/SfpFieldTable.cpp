@@ -143,6 +143,8 @@ const SfpIndexEntry SfpIndexTable[] = {
     {kSfpEndOffset, "", nullptr, 0, kHex},
 };
 
+const char SfpMakerTag[7] = "ZENDAR";
+
 bool RowInImage(const SfpIndexEntry *row, size_t length) {
   if (!row || row->Offset >= kSfpHeaderOffset) return false;
   return static_cast<size_t>(row->Offset) + row->Size <= length;

@@ -51,6 +51,10 @@ struct SfpIndexEntry {
 extern const SfpIndexEntry SfpIndexTable[];
 constexpr size_t kSfpIndexTableRows = 123;
 
+// Six characters in vendor-specific bytes 96-101 of the serial-ID page
+// (A0h, or upper page 00h of a QSFP module) that mark the maker's modules.
+extern const char SfpMakerTag[7];
+
 // True when the row carries data that lies wholly inside the first `length`
 // bytes of the image.
 bool RowInImage(const SfpIndexEntry *row, size_t length);

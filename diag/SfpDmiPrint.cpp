@@ -64,7 +64,7 @@ std::string NoBlanks(std::string s) {
 
 void Text(const uint8_t *image, size_t length, const char *label, char *out, size_t outSize, bool trim) {
   sfp::GetSfpAsciiData(Row(image, length, label), image, length, out, outSize);
-  if (trim) LTrim(out);
+  if (trim) Trim(out);
 }
 
 Summary Build(const uint8_t *image, size_t length, bool xml) {

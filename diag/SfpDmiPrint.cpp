@@ -111,27 +111,10 @@ Summary Build(const uint8_t *image, size_t length, bool xml) {
 
 // A code row of the summary through the field printer's single-code form.
 void CodeRow(const uint8_t *image, size_t length, const char *label, bool xml) {
-  const SfpFieldRow *row = Row(image, length, label);
-  if (!row || !row->DataTable) return;
-  const SfpDataTableEntry *code = row->DataTable;
-  while (code->Value != sfp::kSfpTableEnd && code->Value != image[row->Offset]) ++code;
-  char piece[256];
-  if (xml) {
-    snprintf(piece, sizeof piece, "%30s%s%30s", row->XmlName, sfp::CodeXmlText(code->Text).c_str(), row->XmlClose);
-  } else {
-    snprintf(piece, sizeof piece, "%30s: %s\n", row->Name, code->Text);
-  }
-  pafxDiagnosticsPrint(piece);
+  sfp::PrintCodeRow(Row(image, length, label), image, length, xml);
 }
 
-std::string Esc(const char *text) {
-  std::string plain(text);
-  for (char &c : plain) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7f) c = '.';
-  }
-  return hbacore::XmlEscaped(plain.c_str());
-}
+std::string Esc(const char *text) { return sfp::XmlSafeText(text); }
 
 struct Kind {
   const char *open, *unit, *close;

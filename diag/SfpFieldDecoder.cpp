@@ -217,17 +217,6 @@ __attribute__((format(printf, 1, 2))) void Diag(const char *format, ...) {
 
 const char kLabel[] = "%30s: ";
 
-// A text from the module that stays valid inside an XML document: control
-// bytes and bytes from 0x80 up become '.', markup characters entities.
-std::string XmlSafe(const char *text) {
-  std::string plain(text);
-  for (char &c : plain) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7f) c = '.';
-  }
-  return hbacore::XmlEscaped(plain.c_str());
-}
-
 const SfpDataTableEntry *CodeEqualTo(const SfpDataTableEntry *table, uint8_t byte) {
   const SfpDataTableEntry *code = table;
   while (code->Value != kSfpTableEnd && code->Value != byte) ++code;
@@ -240,7 +229,7 @@ void PrintBitFlags(const SfpFieldRow *row, const uint8_t *image, size_t length, 
   const bool zero = image[row->Offset] == 0;
   if (xml) {
     Diag("%30s", row->XmlName);
-    if (!zero) Diag("%s", XmlSafe(list).c_str());
+    if (!zero) Diag("%s", XmlSafeText(list).c_str());
     Diag("%30s", row->XmlClose);
   } else {
     Diag(kLabel, row->Name);
@@ -261,18 +250,6 @@ void PrintBitList(const SfpFieldRow *row, const uint8_t *image, bool xml) {
   }
   Diag("\n");
   if (xml) Diag("%30s", row->XmlClose);
-}
-
-void PrintSingleCode(const SfpFieldRow *row, const uint8_t *image, bool xml) {
-  const SfpDataTableEntry *code = CodeEqualTo(row->DataTable, image[row->Offset]);
-  if (xml) {
-    Diag("%30s", row->XmlName);
-    Diag("%s", CodeXmlText(code->Text).c_str());
-    Diag("%30s", row->XmlClose);
-  } else {
-    Diag(kLabel, row->Name);
-    Diag("%s\n", code->Text);
-  }
 }
 
 void PrintFixedHex(const SfpFieldRow *row, const uint8_t *image, unsigned count, bool xml) {
@@ -305,7 +282,7 @@ void PrintText(const SfpFieldRow *row, const uint8_t *image, size_t length, bool
   char piece[160];
   if (xml) {
     Diag("%30s", row->XmlName);
-    snprintf(piece, sizeof piece, "%s ", XmlSafe(text).c_str());
+    snprintf(piece, sizeof piece, "%s ", XmlSafeText(text).c_str());
     pafxPrint(piece);
     Diag("%30s", row->XmlClose);
   } else {
@@ -357,6 +334,24 @@ std::string CodeXmlTag(const char *text, bool closing) {
   std::string name = CodeXmlText(text);
   if (name.empty() || isdigit(static_cast<unsigned char>(name[0]))) name = "_" + name;
   return (closing ? "</" : "<") + name + ">";
+}
+
+std::string XmlSafeText(const char *text) {
+  std::string plain(text);
+  for (char &c : plain) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7f) c = '.';
+  }
+  return hbacore::XmlEscaped(plain.c_str());
+}
+
+void PrintCodeRow(const SfpFieldRow *row, const uint8_t *image, size_t length, bool xml) {
+  if (!image || !row || !row->DataTable || !InImage(row, length)) return;
+  const SfpDataTableEntry *code = CodeEqualTo(row->DataTable, image[row->Offset]);
+  if (xml)
+    Diag("%30s%s%30s", row->XmlName, CodeXmlText(code->Text).c_str(), row->XmlClose);
+  else
+    Diag("%30s: %s\n", row->Name, code->Text);
 }
 
 const SfpFieldRow *FindFieldRow(const uint8_t *image, size_t length, const char *label) {
@@ -441,7 +436,7 @@ void PrintSFP(const uint8_t *image, uint32_t length) {
       switch (row->FieldType) {
         case kFieldBitList: PrintBitFlags(row, image, length, xml); break;
         case kFieldBitFlags: PrintBitList(row, image, xml); break;
-        case kFieldValueText: PrintSingleCode(row, image, xml); break;
+        case kFieldValueText: PrintCodeRow(row, image, length, xml); break;
         case kFieldHex4: PrintFixedHex(row, image, 4, xml); break;
         case kFieldHex2: PrintFixedHex(row, image, 2, xml); break;
         case kFieldHexBytes: PrintHexBytes(row, image, xml); break;

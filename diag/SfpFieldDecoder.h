@@ -40,6 +40,14 @@ const SfpDataTableEntry *MediaLengthCodes();
 std::string CodeXmlText(const char *text);
 std::string CodeXmlTag(const char *text, bool closing);
 
+// A text from the module that stays valid inside an XML document: control
+// bytes and bytes from 0x80 up become '.', markup characters entities.
+std::string XmlSafeText(const char *text);
+
+// The single-code printer: the label (or the XML element) and the text of
+// the entry equal to the row's byte, or the table's default.
+void PrintCodeRow(const SfpFieldRow *row, const uint8_t *image, size_t length, bool xml);
+
 // First row whose label equals `label` (case ignored) and whose bytes lie in
 // the image; null when none does.
 const SfpFieldRow *FindFieldRow(const uint8_t *image, size_t length, const char *label);

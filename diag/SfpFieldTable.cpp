@@ -1,4 +1,5 @@
-// The SFF-8472 field table: one row per field of pages A0h and A2h.
+// The field tables: one row per field of the SFP pages A0h and A2h, and of
+// the QSFP lower and upper page 00h.
 #include "diag/SfpFieldTable.h"
 
 namespace sfp {
@@ -15,6 +16,51 @@ constexpr uint16_t kHex2 = kFieldHex2;
 constexpr uint16_t kHex = kFieldHexBytes;
 constexpr uint16_t kText = kFieldText;
 }  // namespace
+
+// QSFP upper page 00h lies at image offsets 128-255.
+const SfpIndexEntry QsfpIndexTable[] = {
+    {H, "\nOptical Transceiver Digital Diagnostic Data:", nullptr, 0, kHeader},
+    {H, "\nAddress A0", nullptr, 0, kHeader},
+    {128, "Identifier", SfpIdentifiers, 1, kValue},
+    {129, "Extended Identifier", QsfpExtIdentifiers, 1, kValue},
+    {130, "Connector", SfpConnectorTypes, 1, kValue},
+    {131, "Ethernet Speed", nullptr, 1, kValue},
+    {132, "Compliance", nullptr, 3, kHex},
+    {135, "FC Link Length", FcLengthTexts, 1, kBitList},
+    {136, "FC Transmitter Tech", FcTechnologyTexts, 1, kBitList},
+    {137, "FC Transmission Media", FcMediaTexts, 1, kBitList},
+    {138, "FC Speed", FcSpeedTexts, 1, kBitList},
+    {139, "Encoding", QsfpEncodings, 1, kValue},
+    {140, "BR, Nominal", nullptr, 1, kHex},
+    {141, "", nullptr, 1, kRes},
+    {142, "Length (SMF) - km", nullptr, 1, kHex},
+    {143, "Length (OM3 50um)", nullptr, 1, kHex},
+    {144, "Length (OM2 50um)", nullptr, 1, kHex},
+    {145, "Length (OM1 62.5um)", nullptr, 1, kHex},
+    {146, "Length (Copper)", nullptr, 1, kHex},
+    {147, "", nullptr, 1, kRes},
+    {148, "Vendor name", nullptr, 16, kText},
+    {164, "", nullptr, 1, kRes},
+    {165, "Vendor OUI", nullptr, 3, kHex},
+    {168, "Vendor PN", nullptr, 16, kText},
+    {184, "Vendor rev", nullptr, 2, kText},
+    {186, "Wavelength", nullptr, 2, kHex2},
+    {188, "", nullptr, 2, kRes},
+    {190, "", nullptr, 1, kRes},
+    {191, "CC_BASE", nullptr, 1, kHex},
+    {192, "Extended Ethernet Speed", QsfpExtEthernetCompliance, 1, kValue},
+    {193, "Options 1:", QsfpOptions193, 1, kFlags},
+    {194, "Options 2:", QsfpOptions194, 1, kFlags},
+    {195, "Options 3:", QsfpOptions195, 1, kFlags},
+    {196, "Vendor SN", nullptr, 16, kText},
+    {212, "Date code", nullptr, 8, kText},
+    {220, "Diag Monitoring Type:", QsfpDiagMonitoringType, 1, kFlags},
+    {221, "Enhanced Options:", QsfpEnhancedOptions, 1, kFlags},
+    {222, "BR, Nominal", nullptr, 1, kHex},
+    {223, "CC_EXT", nullptr, 1, kHex},
+    {224, "Vendor Specific", nullptr, 32, kHex},
+    {kSfpEndOffset, "", nullptr, 0, kHex},
+};
 
 const SfpIndexEntry SfpIndexTable[] = {
     {H, "\nOptical Transceiver Digital Diagnostic Data:", nullptr, 0, kHeader},

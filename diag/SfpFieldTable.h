@@ -49,6 +49,8 @@ struct SfpIndexEntry {
 
 // The SFP field table: 123 rows and the terminator row.
 extern const SfpIndexEntry SfpIndexTable[];
+// The field table of QSFP-class modules (the plug-in's display only).
+extern const SfpIndexEntry QsfpIndexTable[];
 constexpr size_t kSfpIndexTableRows = 123;
 
 // Six characters in vendor-specific bytes 96-101 of the serial-ID page

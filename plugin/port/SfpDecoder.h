@@ -13,8 +13,6 @@
 
 namespace sfp {
 
-extern const SfpIndexEntry QsfpIndexTable[];  // QSFP-class modules (SfpIndexTable: every other)
-
 // Identifiers 0x0C, 0x0D, 0x11 and 0x12 are QSFP-class.
 bool IsQsfpClassIdentifier(uint8_t identifier);
 bool IsQsfpClassPage(const uint8_t *page, size_t length);

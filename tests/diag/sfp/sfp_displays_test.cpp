@@ -15,6 +15,7 @@
 #include "tests/diag/sfp/sfp_host.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST_F(SfpDisplays, DetailsOfOnePortInXmlAreFramedOnce) {
             "<OpticalTransceiverDigitalDiagnosticData></OpticalTransceiverDigitalDiagnosticData><Address_A0>");
   EXPECT_NE(body.find("<VendorName>ACME OPTICS      "), std::string::npos) << body;
   EXPECT_EQ(body.substr(body.size() - 13), "</Address_A2>");
+}
+
+// Module text with markup, control and high bytes stays well-formed XML in
+// both displays of a saved image.
+TEST_F(SfpDisplays, XmlDocumentsOfAnOddModuleParse) {
+  SDMDevice *d = Port("D", 0);
+  fixtures::SfpPageBuilder b = Module();
+  b.text(20, 16, "<A&B>\x01\x1f\x7f\x80\xff\"'").text(68, 16, "]]>&lt;");
+  const auto page = b.page();
+  const std::string path = Write("odd", std::string(page.begin(), page.end()));
+  bXmlOutPut = 1;
+  for (int fields = 0; fields < 2; ++fields) {
+    EXPECT_EQ(DisplayOpticalTransDiagCurrentHBA(d, path.c_str(), fields, 1, 1), 0);
+    std::string doc;
+    for (const std::string &l : Take()) doc += l + "\n";
+    EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  }
 }
 
 TEST_F(SfpDisplays, RefusalsOfOnePort) {

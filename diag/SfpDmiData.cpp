@@ -9,11 +9,14 @@
 #include "core/CoreLog.h"
 #include "diag/SfpConversions.h"
 
+// The library's own arrays. A program that defines arrays of these names
+// (the plug-in) takes their place; weak, so that such a program is not
+// taken for a second definition.
 extern "C" {
-float valueArray[5][5];
-float slopeArray[5];
-float offsetArray[5];
-float rxPowerArray[5];
+__attribute__((weak)) float valueArray[5][5];
+__attribute__((weak)) float slopeArray[5];
+__attribute__((weak)) float offsetArray[5];
+__attribute__((weak)) float rxPowerArray[5];
 }
 
 namespace {

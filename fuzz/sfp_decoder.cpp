@@ -1,11 +1,15 @@
-// Random transceiver page images through the whole DMI display: field
-// listing, media summary, diagnostics. The image is exactly the input, so
-// any read past it is caught.
+// Random transceiver page images through the whole DMI display (field
+// listing, media summary, diagnostics) and through the library's own
+// decoder in text and XML. The image is exactly the input, so any read past
+// it is caught.
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "cli/EngineServices.h"
+#include "diag/SfpDmiData.h"
+#include "diag/SfpFieldDecoder.h"
 #include "plugin/port/SfpDecoder.h"
 #include "plugin/port/SfpDiagnostics.h"
 
@@ -27,5 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The text stays terminated inside the buffer.
   if (strnlen(sfp::SfpTextBuffer, sfp::SfpTextBufferSize) >= sfp::SfpTextBufferSize) abort();
   sfp::FreeSfpTextBuffer();
+
+  const auto length = static_cast<uint32_t>(size);
+  for (int xml = 0; xml < 2; ++xml) {
+    bXmlOutPut = xml;
+    CalculateDMIData(p, length);
+    ::PrintSFPDMI(p, length, 1);
+    ::PrintSFP(p, length);
+  }
+  bXmlOutPut = 0;
   return 0;
 }

@@ -9,57 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/port/SfpCodeTables.h"
+#include "diag/SfpFieldTable.h"
 
 namespace sfp {
-
-// The page image: A0h in bytes 0-255, A2h in bytes 256-511 (A2h byte n at
-// image offset 256 + n). Byte 0 is the SFF identifier.
-constexpr size_t kSfpPageImageSize = 512;
-constexpr size_t kSfpA2Base = 256;
-struct SfpPageImage {
-  uint8_t A0[256];
-  uint8_t A2[256];
-};
-static_assert(sizeof(SfpPageImage) == kSfpPageImageSize, "page image is 512 bytes");
-static_assert(offsetof(SfpPageImage, A2) == kSfpA2Base, "A2h page follows A0h");
-
-// Field printers, selected by a row's FieldType.
-enum SfpFieldType : uint16_t {
-  kFieldBitList = 0x5C,    // label, the texts of all set bits (or 0x0)
-  kFieldHeader = 0x5D,     // the name and a line break
-  kFieldReserved = 0x5E,   // nothing
-  kFieldBitFlags = 0x5F,   // one " -text: 0x0/1" entry per code row
-  kFieldValueText = 0x60,  // label, the text of the row equal to the byte
-  kFieldHex4 = 0x61,       // label, 0x and 4 bytes of hex digits
-  kFieldHex2 = 0x62,       // label, 0x and 2 bytes of hex digits
-  kFieldHexBytes = 0x63,   // label, 0xNN per byte
-  kFieldText = 0x64,       // label, the bytes as text
-};
-
-constexpr uint16_t kSfpHeaderOffset = 0xFFFE;  // header row without data
-constexpr uint16_t kSfpEndOffset = 0xFFFF;     // terminator row
-
-// One row of a field table.
-struct SfpIndexEntry {
-  uint16_t Offset;                     // image offset of the field
-  const char *Name;                    // label
-  const SfpDataTableEntry *DataTable;  // code table, or null
-  uint16_t Size;                       // bytes
-  uint16_t FieldType;                  // SfpFieldType
-};
-
-extern const SfpIndexEntry QsfpIndexTable[];  // QSFP-class modules
-extern const SfpIndexEntry SfpIndexTable[];   // every other module
 
 // Identifiers 0x0C, 0x0D, 0x11 and 0x12 are QSFP-class.
 bool IsQsfpClassIdentifier(uint8_t identifier);
 bool IsQsfpClassPage(const uint8_t *page, size_t length);
 // The field table that byte 0 of the page selects.
 const SfpIndexEntry *SelectIndexTable(const uint8_t *page, size_t length);
-// True when the row carries data that lies wholly inside the first `length`
-// bytes of the image.
-bool RowInImage(const SfpIndexEntry *row, size_t length);
 
 // The decoder's text buffer. Printers append to it; a piece that does not fit
 // (its terminator included) is dropped whole and later, shorter pieces may

@@ -8,8 +8,6 @@
 
 namespace sfp {
 
-const char SfpMakerTag[7] = "ZENDAR";
-
 namespace {
 
 const char kDashLine[] =

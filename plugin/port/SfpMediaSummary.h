@@ -7,11 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "diag/SfpFieldTable.h"
+
 namespace sfp {
 
-// Six characters in vendor-specific bytes 96-101 of the serial-ID page
-// (A0h, or upper page 00h of a QSFP module) that mark the maker's modules.
-extern const char SfpMakerTag[7];
 
 // Appends the summary to the decoder's text buffer; with `showMaker` set it
 // includes the maker line.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "plugin/port/SfpCodeTables.h"
+#include "diag/SfpCodeTables.h"
 #include "plugin/port/SfpDecoder.h"
 #include "tests/fixtures/sfp_pages.h"
 #include "tests/plugin/port/sfp_test_util.h"

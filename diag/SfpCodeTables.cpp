@@ -1,7 +1,7 @@
 // The code tables of the transceiver memory decoder. Values follow the
 // SFF-8024, SFF-8472 and SFF-8636 definitions of the byte each table decodes;
 // the texts are printed exactly as they stand here.
-#include "plugin/port/SfpCodeTables.h"
+#include "diag/SfpCodeTables.h"
 
 namespace sfp {
 

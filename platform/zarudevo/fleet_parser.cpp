@@ -642,8 +642,10 @@ bool isFaultableCall(std::string_view call) {
 }
 
 const Value *Section::get(std::string_view key) const {
+  // Sections hold a few keys: the length rules out most of them.
+  const size_t n = key.size();
   for (const auto &kv : values) {
-    if (kv.first == key) return &kv.second;
+    if (kv.first.size() == n && (n == 0 || std::memcmp(kv.first.data(), key.data(), n) == 0)) return &kv.second;
   }
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,9 @@ struct Cache {
 };
 
 std::recursive_mutex gMutex;
+// The thread that holds gMutex for a call's work on the fleet (so that the
+// lookups asked for inside it are handed over without locking again).
+std::atomic<pthread_t> gOwner{};
 Cache gCache;
 testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
@@ -582,11 +586,6 @@ Fleet *currentFleet(const std::string &dir) {
 // in a buffer handed to putenv is not seen).
 class WatchedEnvironment {
  public:
-  const char *state() { return current().state.value; }
-  const char *fleet() { return current().fleet.value; }
-  void forget() { valid_ = false; }
-
- private:
   struct Entry {
     size_t at = 0;
     const char *entry = nullptr;  // null: the name is not set
@@ -596,10 +595,16 @@ class WatchedEnvironment {
     Entry state, fleet;
   };
 
+  const char *state() { return current().state.value; }
+  const char *fleet() { return current().fleet.value; }
+  // Both names as the environment has them now (one look for the two).
   const Snapshot &current() {
     if (!unchanged()) refresh();
     return snapshot_;
   }
+  void forget() { valid_ = false; }
+
+ private:
   bool unchanged() const {
     if (!valid_ || environ != env_ || !environ) return false;
     if (environ[count_] != nullptr || (count_ > 0 && environ[count_ - 1] == nullptr)) return false;
@@ -639,16 +644,15 @@ WatchedEnvironment gEnvironment;
 // holds the lock file, the generation is the one of the fleet held and the
 // environment names the same fleet file as at the last call. Null when the
 // state has to be looked at (under the lock).
-Fleet *heldFleet(const std::string &dir) {
+Fleet *heldFleet(const std::string &dir, const char *env) {
   Cache &c = gCache;
   if (!c.current || c.dir != dir || gLockFile.fd < 0 || gLockFile.pid != processId() || gLockFile.dir != dir) {
     return nullptr;
   }
   uint64_t generation = 0;
   if (!stateGeneration(generation) || generation != c.generation) return nullptr;
-  const char *env = gEnvironment.fleet();
   const bool named = env && *env;
-  if (named != c.currentNamed || (named && c.currentEnv != env)) return nullptr;
+  if (named != c.currentNamed || (named && std::strcmp(c.currentEnv.c_str(), env) != 0)) return nullptr;
   return &c.fleet;
 }
 
@@ -679,17 +683,23 @@ std::string stateDirectory() {
 // last run).
 void withHost(const std::function<bool(Fleet &)> &fn) {
   std::lock_guard<std::recursive_mutex> guard(gMutex);
+  struct OwnerMark {
+    pthread_t before = gOwner.load(std::memory_order_relaxed);
+    OwnerMark() { gOwner.store(pthread_self(), std::memory_order_relaxed); }
+    ~OwnerMark() { gOwner.store(before, std::memory_order_relaxed); }
+  } owner;
   // The directory in effect, without a copy per call while it stays.
   static std::string dir;
   static bool haveDir = false;
-  const char *env = gEnvironment.state();
+  const WatchedEnvironment::Snapshot &names = gEnvironment.current();
+  const char *env = names.state.value;
   const char *want = (env && *env) ? env : kDefaultStateDirectory;
-  if (!haveDir || dir != want) {
+  if (!haveDir || std::strcmp(dir.c_str(), want) != 0) {
     dir = want;
     haveDir = true;
   }
   if (!gHeld) {
-    if (Fleet *held = heldFleet(dir)) {
+    if (Fleet *held = heldFleet(dir, names.fleet.value)) {
       const uint64_t ranOn = gCache.generation;
       if (!fn(*held)) return;
       fleetChanging();
@@ -772,8 +782,8 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   return atomicWrite(bdir, name, data.data(), data.size());
 }
 
-const FleetIndex *heldIndex(const Fleet &fleet) {
-  std::lock_guard<std::recursive_mutex> g(gMutex);
+namespace {
+const FleetIndex *heldIndexLocked(const Fleet &fleet) {
   Cache &c = gCache;
   if (&fleet != &c.fleet || !c.loaded || !c.current) return nullptr;
   if (!c.indexed) {
@@ -781,6 +791,14 @@ const FleetIndex *heldIndex(const Fleet &fleet) {
     c.indexed = true;
   }
   return &c.index;
+}
+}  // namespace
+
+const FleetIndex *heldIndex(const Fleet &fleet) {
+  // Inside withHost (the usual caller) this thread holds the lock already.
+  if (pthread_equal(gOwner.load(std::memory_order_relaxed), pthread_self())) return heldIndexLocked(fleet);
+  std::lock_guard<std::recursive_mutex> g(gMutex);
+  return heldIndexLocked(fleet);
 }
 
 namespace testhooks {

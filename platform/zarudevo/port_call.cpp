@@ -1,5 +1,6 @@
 #include "platform/zarudevo/port_call.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -13,19 +14,30 @@ namespace zarudevo {
 namespace {
 
 // A set of handles: a flag per instance for the handles this library gives
-// out, a tree for any other value.
+// out, read without a lock (every port call asks), a tree for any other value.
+// Changes are made under gHandleMutex.
+std::mutex gHandleMutex;
+
+constexpr size_t kFlagged = 1 << 16;
+// Zero until a handle is opened (static storage, no start-up work; pages
+// never touched stay unmapped).
+std::atomic<uint8_t> gOpenFlags[kFlagged];
+std::atomic<uint8_t> gAenFlags[kFlagged];
+
 class HandleSet {
  public:
+  explicit HandleSet(std::atomic<uint8_t> *flags) : flags_(flags) {}
   bool has(uint32_t handle) const {
     size_t i = handle - kHandleBase;
-    if (handle >= kHandleBase && i < flags_.size()) return flags_[i] != 0;
+    if (handle >= kHandleBase && i < kFlagged) return flags_[i].load(std::memory_order_acquire) != 0;
+    std::lock_guard<std::mutex> g(gHandleMutex);
     return others_.count(handle) != 0;
   }
   void set(uint32_t handle, bool in) {
     size_t i = handle - kHandleBase;
     if (handle >= kHandleBase && i < kFlagged) {
-      if (i >= flags_.size()) flags_.resize(i + 1, 0);
-      flags_[i] = in ? 1 : 0;
+      if (in && i >= used_) used_ = i + 1;
+      flags_[i].store(in ? 1 : 0, std::memory_order_release);
     } else if (in) {
       others_.insert(handle);
     } else {
@@ -33,24 +45,21 @@ class HandleSet {
     }
   }
   void clear() {
-    flags_.clear();
+    for (size_t i = 0; i < used_; ++i) flags_[i].store(0, std::memory_order_release);
+    used_ = 0;
     others_.clear();
   }
 
  private:
-  static constexpr size_t kFlagged = 1 << 16;
-  std::vector<uint8_t> flags_;
+  std::atomic<uint8_t> *flags_;
+  size_t used_ = 0;  // flags past this one are all clear
   std::set<uint32_t> others_;
 };
 
-std::mutex gHandleMutex;
-HandleSet gOpen;
-HandleSet gAen;
+HandleSet gOpen(gOpenFlags);
+HandleSet gAen(gAenFlags);
 
-bool inSet(const HandleSet &set, uint32_t handle) {
-  std::lock_guard<std::mutex> g(gHandleMutex);
-  return set.has(handle);
-}
+bool inSet(const HandleSet &set, uint32_t handle) { return set.has(handle); }
 
 }  // namespace
 
@@ -119,14 +128,14 @@ uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
 }  // namespace
 
 uint32_t runPortCallWrite(uint32_t handle, const char *call,
-                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer) {
+                          CallRef<uint32_t(Fleet &, const PortRef &, bool &changed)> answer) {
   auto frameAnswer = [&answer](Fleet &fleet, const PortRef &ref, const PortView &, bool &changed) {
     return answer(fleet, ref, changed);
   };
   return portFrame(handle, call, frameAnswer);
 }
 
-uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer) {
+uint32_t runPortCall(uint32_t handle, const char *call, CallRef<uint32_t(const PortView &)> answer) {
   auto frameAnswer = [&answer](Fleet &, const PortRef &, const PortView &view, bool &) { return answer(view); };
   return portFrame(handle, call, frameAnswer);
 }

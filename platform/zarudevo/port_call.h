@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/zarudevo/fleet_model.h"
 #include "platform/zarudevo/host_state.h"
@@ -13,16 +16,37 @@ namespace zarudevo {
 // them until closed.
 constexpr uint32_t kHandleBase = 0x1000;
 
+// A reference to a callable that runs while the call that gets it lasts:
+// neither copied nor put on the heap (as a std::function holding a lambda
+// with several captures would be, at every call).
+template <typename Signature>
+class CallRef;
+template <typename R, typename... Args>
+class CallRef<R(Args...)> {
+ public:
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CallRef>>>
+  CallRef(F &&f)  // NOLINT: converts from any callable, as std::function does
+      : object_(const_cast<void *>(static_cast<const void *>(std::addressof(f)))),
+        invoke_([](void *o, Args... args) -> R {
+          return (*static_cast<std::remove_reference_t<F> *>(o))(std::forward<Args>(args)...);
+        }) {}
+  R operator()(Args... args) const { return invoke_(object_, std::forward<Args>(args)...); }
+
+ private:
+  void *object_;
+  R (*invoke_)(void *, Args...);
+};
+
 // Resolves `handle` (SD_STATUS_INVALID_HANDLE when it is not open or its port
 // is gone), answers a scripted fault of `call` if there is one, else returns
 // what `answer` returns for the port.
-uint32_t runPortCall(uint32_t handle, const char *call, const std::function<uint32_t(const PortView &)> &answer);
+uint32_t runPortCall(uint32_t handle, const char *call, CallRef<uint32_t(const PortView &)> answer);
 
 // As runPortCall, for calls that change the simulated host: `answer` gets the
 // fleet and the port's place in it and sets `changed` when it changed the
 // fleet (which is then written back).
 uint32_t runPortCallWrite(uint32_t handle, const char *call,
-                          const std::function<uint32_t(Fleet &, const PortRef &, bool &changed)> &answer);
+                          CallRef<uint32_t(Fleet &, const PortRef &, bool &changed)> answer);
 
 // Copies a text into a fixed field, NUL-terminated and zero-filled.
 void copyText(char *field, size_t size, const std::string &text);

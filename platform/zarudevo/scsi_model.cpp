@@ -43,9 +43,13 @@ ScsiOutcome check(const SenseCode &c) {
   return o;
 }
 
-std::string lunText(const Lun *l, const Target &t, const char *key, const std::string &fallback) {
-  if (l && l->section.has(key)) return l->section.text(key, fallback);
-  return t.section.text(key, fallback);
+// The LUN's text of a key, else its target's, else `fallback` (not copied).
+const std::string &lunText(const Lun *l, const Target &t, const char *key, const std::string &fallback) {
+  if (l) {
+    if (const Value *v = l->section.get(key)) return v->text;
+  }
+  if (const Value *v = t.section.get(key)) return v->text;
+  return fallback;
 }
 
 std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
@@ -60,53 +64,48 @@ std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
 
 // Standard INQUIRY data, 36 bytes; a LUN the target does not have answers
 // with peripheral qualifier 3 (no unit) and the target's identity.
-std::vector<uint8_t> standardInquiry(const Target &t, const Lun *l) {
-  std::vector<uint8_t> d(36, 0);
+void standardInquiry(const Target &t, const Lun *l, ScsiData &out) {
+  uint8_t *d = out.zeroed(36);
   d[0] = l ? static_cast<uint8_t>(l->section.number("type", 0) & 0x1F) : 0x7F;
   d[2] = 0x06;  // SPC-4
   d[3] = 0x02;  // response data format 2
   d[4] = 31;    // additional length
   d[7] = 0x02;  // command queueing
-  padText(&d[8], 8, lunText(l, t, "vendor", "ZSIM"));
-  padText(&d[16], 16, lunText(l, t, "product", targetIsNvme(t) ? "NVME" : "DISK"));
-  padText(&d[32], 4, lunText(l, t, "revision", "0001"));
-  return d;
+  static const std::string kVendor = "ZSIM", kNvme = "NVME", kDisk = "DISK", kRevision = "0001";
+  padText(&d[8], 8, lunText(l, t, "vendor", kVendor));
+  padText(&d[16], 16, lunText(l, t, "product", targetIsNvme(t) ? kNvme : kDisk));
+  padText(&d[32], 4, lunText(l, t, "revision", kRevision));
 }
 
 // Device identification: one NAA designator of the LUN.
-std::vector<uint8_t> deviceIdPage(const PortView &port, const Target &t, const Lun *l, uint16_t lun) {
-  std::vector<uint8_t> id;
+void deviceIdPage(const PortView &port, const Target &t, const Lun *l, uint16_t lun, ScsiData &out) {
   const Value *w = l ? l->section.get("wwuln") : nullptr;
-  if (w) {
-    id = w->bytes;
-  } else {
-    id = {0x60, 0x0A, 0x1D, 0x70, static_cast<uint8_t>(port.adapterOrdinal + 1), static_cast<uint8_t>(port.port->index),
-          static_cast<uint8_t>(t.index), 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(lun >> 8),
-          static_cast<uint8_t>(lun)};
-  }
-  std::vector<uint8_t> d(8 + id.size(), 0);
+  const uint8_t made[16] = {0x60, 0x0A, 0x1D, 0x70, static_cast<uint8_t>(port.adapterOrdinal + 1),
+                            static_cast<uint8_t>(port.port->index), static_cast<uint8_t>(t.index), 0, 0, 0, 0, 0, 0, 0,
+                            static_cast<uint8_t>(lun >> 8), static_cast<uint8_t>(lun)};
+  const uint8_t *id = w ? w->bytes.data() : made;
+  const size_t idSize = w ? w->bytes.size() : sizeof made;
+  uint8_t *d = out.zeroed(8 + idSize);
   d[1] = 0x83;
   d[2] = 0;
-  d[3] = static_cast<uint8_t>(4 + id.size());
+  d[3] = static_cast<uint8_t>(4 + idSize);
   d[4] = 0x01;  // binary code set
   d[5] = 0x03;  // associated with the LUN, NAA designator
-  d[7] = static_cast<uint8_t>(id.size());
-  std::copy(id.begin(), id.end(), d.begin() + 8);
-  return d;
+  d[7] = static_cast<uint8_t>(idSize);
+  if (idSize) std::memcpy(d + 8, id, idSize);
 }
 
-std::vector<uint8_t> serialPage(const PortView &port, const Target &t, const Lun *l) {
+void serialPage(const PortView &port, const Target &t, const Lun *l, ScsiData &out) {
   std::string s = serialOf(port, t, l);
-  std::vector<uint8_t> d(4 + s.size(), 0);
+  uint8_t *d = out.zeroed(4 + s.size());
   d[1] = 0x80;
   d[3] = static_cast<uint8_t>(s.size());
-  std::copy(s.begin(), s.end(), d.begin() + 4);
-  return d;
+  std::copy(s.begin(), s.end(), d + 4);
 }
 
-std::vector<uint8_t> reportLuns(const Target &t) {
+void reportLuns(const Target &t, ScsiData &out) {
   std::vector<uint32_t> numbers = lunNumbers(t);
-  std::vector<uint8_t> d(8 + numbers.size() * 8, 0);
+  uint8_t *d = out.zeroed(8 + numbers.size() * 8);
   put32(&d[0], static_cast<uint32_t>(numbers.size() * 8));
   for (size_t i = 0; i < numbers.size(); ++i) {
     uint32_t n = numbers[i];
@@ -118,7 +117,6 @@ std::vector<uint8_t> reportLuns(const Target &t) {
       e[1] = static_cast<uint8_t>(n);
     }
   }
-  return d;
 }
 
 // A LUN's readiness for media access commands.
@@ -168,14 +166,18 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       bool evpd = cdb[1] & 1;
       if (!evpd) {
         if (cdb[2] != 0) return check(kInvalidField);
-        o.data = standardInquiry(t, l);
+        standardInquiry(t, l, o.data);
         return o;
       }
       if (!l) return check(kLunNotSupported);
       switch (cdb[2]) {
-        case 0x00: o.data = {0, 0x00, 0, 3, 0x00, 0x80, 0x83}; break;
-        case 0x80: o.data = serialPage(port, t, l); break;
-        case 0x83: o.data = deviceIdPage(port, t, l, lun); break;
+        case 0x00: {
+          static const uint8_t kPages[] = {0, 0x00, 0, 3, 0x00, 0x80, 0x83};
+          o.data.copy(kPages, sizeof kPages);
+          break;
+        }
+        case 0x80: serialPage(port, t, l, o.data); break;
+        case 0x83: deviceIdPage(port, t, l, lun, o.data); break;
         default: return check(kInvalidField);
       }
       o.data[0] = static_cast<uint8_t>(l->section.number("type", 0) & 0x1F);
@@ -185,7 +187,7 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       if (cdbLength < 12) return check(kInvalidOpcode);
       o.allocation = be32(cdb + 6);
       if (o.allocation < 16) return check(kInvalidField);
-      o.data = reportLuns(t);
+      reportLuns(t, o.data);
       return o;
     case 0x25: {  // READ CAPACITY (10)
       if (cdbLength < 10) return check(kInvalidOpcode);
@@ -193,7 +195,7 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       uint64_t blocks = lunBlocks(*l);
       uint64_t last = blocks ? blocks - 1 : 0;
       o.allocation = 8;
-      o.data.assign(8, 0);
+      o.data.zeroed(8);
       put32(&o.data[0], last > 0xFFFFFFFEull ? 0xFFFFFFFFu : static_cast<uint32_t>(last));
       put32(&o.data[4], lunBlockSize(*l));
       return o;
@@ -204,7 +206,7 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       uint64_t blocks = lunBlocks(*l);
       uint64_t last = blocks ? blocks - 1 : 0;
       o.allocation = be32(cdb + 10);
-      o.data.assign(32, 0);
+      o.data.zeroed(32);
       put32(&o.data[0], static_cast<uint32_t>(last >> 32));
       put32(&o.data[4], static_cast<uint32_t>(last));
       put32(&o.data[8], lunBlockSize(*l));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,52 @@
 
 namespace zarudevo {
 
+// Response data of a command: held in place up to a size that covers every
+// reply but long LUN lists, so that a command needs no heap.
+class ScsiData {
+ public:
+  ScsiData() = default;
+  ScsiData(const ScsiData &o) { copy(o.data(), o.size()); }
+  ScsiData &operator=(const ScsiData &o) {
+    if (this != &o) copy(o.data(), o.size());
+    return *this;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const uint8_t *data() const { return size_ <= kInPlace ? inPlace_ : heap_.data(); }
+  uint8_t *data() { return size_ <= kInPlace ? inPlace_ : heap_.data(); }
+  uint8_t &operator[](size_t i) { return data()[i]; }
+  uint8_t operator[](size_t i) const { return data()[i]; }
+  // Makes the data `n` bytes of zero and returns them.
+  uint8_t *zeroed(size_t n) {
+    size_ = n;
+    if (n > kInPlace) {
+      heap_.assign(n, 0);
+      return heap_.data();
+    }
+    heap_.clear();
+    std::memset(inPlace_, 0, n);
+    return inPlace_;
+  }
+  void fill(size_t n, uint8_t v) { std::memset(zeroed(n), v, n); }
+  void copy(const uint8_t *from, size_t n) {
+    uint8_t *d = zeroed(n);
+    if (n) std::memcpy(d, from, n);
+  }
+
+ private:
+  static constexpr size_t kInPlace = 256;
+  size_t size_ = 0;
+  uint8_t inPlace_[kInPlace];
+  std::vector<uint8_t> heap_;
+};
+
 // The outcome of one command: a status (SD_STATUS_*), the whole response
 // data the command has (before any allocation length), and for a check
 // condition its sense triple.
 struct ScsiOutcome {
   uint32_t status = SD_STATUS_OK;
-  std::vector<uint8_t> data;
+  ScsiData data;
   uint32_t allocation = 0;  // allocation length of the CDB
   bool sense = false;
   uint8_t key = 0, asc = 0, ascq = 0;

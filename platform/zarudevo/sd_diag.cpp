@@ -72,7 +72,7 @@ ScsiOutcome bufferCommand(const PortView &port, const Target &t, const uint8_t *
     return o;
   }
   o.allocation = length;
-  o.data.assign(buffer.begin(), buffer.begin() + length);
+  o.data.copy(buffer.data(), length);
   if (!o.data.empty() && t.section.number("rw_buffer", kEcho) == kCorrupt) o.data[0] = static_cast<uint8_t>(~o.data[0]);
   return o;
 }

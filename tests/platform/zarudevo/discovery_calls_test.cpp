@@ -225,6 +225,38 @@ TEST_F(DiscoveryCalls, ReportLunsAddressingAndTruncation) {
   EXPECT_EQ(buf[3], 3 * 8);
 }
 
+// A LUN list longer than the replies the model keeps in place: every entry
+// arrives, in order, and a short buffer still gets the whole count.
+TEST(DiscoveryCallsLongReply, ReportLunsOfManyLuns) {
+  zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/zarudevo-disc-long-luns",
+                              "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\n"
+                              "lun_count = 40\n[lun A/0/0/300]\n");
+  uint32_t h = 0;
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  SdScsiAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.AddressType = SD_ADDRESS_PORT_WWN;
+  const uint8_t w[8] = {0x50, 0, 0, 0, 0, 0, 0, 1};
+  std::memcpy(a.Address, w, 8);
+  std::vector<uint8_t> buf(8 + 8 * 64, 0xEE);
+  ASSERT_EQ(SDSendScsiReportLunsCmdFC(h, &a, buf.data(), static_cast<uint32_t>(buf.size()), nullptr, 0),
+            SD_STATUS_OK);
+  EXPECT_EQ(buf[2] << 8 | buf[3], 41 * 8);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(std::vector<uint8_t>(buf.begin() + 8 + i * 8, buf.begin() + 16 + i * 8),
+              (std::vector<uint8_t>{0, static_cast<uint8_t>(i), 0, 0, 0, 0, 0, 0}))
+        << "entry " << i;
+  }
+  EXPECT_EQ(buf[8 + 40 * 8], 0x41);
+  EXPECT_EQ(buf[8 + 40 * 8 + 1], 300 & 0xFF);
+  std::vector<uint8_t> small(8 + 8 * 2, 0);
+  EXPECT_EQ(SDSendScsiReportLunsCmdFC(h, &a, small.data(), static_cast<uint32_t>(small.size()), nullptr, 0),
+            SD_STATUS_PARTIAL_LUN_LIST);
+  EXPECT_EQ(small[2] << 8 | small[3], 41 * 8);
+  EXPECT_EQ(small[8 + 8 + 1], 1);
+  zarudevo_test::forgetHost();
+}
+
 TEST_F(DiscoveryCalls, ReadCapacityTenCapsAndSixteenReportsLargeLuns) {
   SdScsiAddress a = at(1, 5);
   uint8_t rc10[8];

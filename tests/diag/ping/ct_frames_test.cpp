@@ -211,7 +211,9 @@ TEST_F(CtSenders, TraceRouteOfOneTwoAndFiftyOneEntries) {
     gFabric.ftrEntries = n;
     TraceRoutePath *path = nullptr;
     EXPECT_EQ(CTGetTraceRoutePath(0x42, kDest, &path), n == 1 || n == 2 ? 0 : -1) << n;
-    if (path) EXPECT_EQ(path->Number_Path_Entries, n);
+    if (path) {
+      EXPECT_EQ(path->Number_Path_Entries, n);
+    }
     FreeTraceRoutePath(path);
     ASSERT_EQ(gFabric.requests.size(), 1u);
     const std::vector<uint8_t> &q = gFabric.requests[0];

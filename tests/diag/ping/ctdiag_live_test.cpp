@@ -32,7 +32,7 @@ std::string Fleet(const std::string &portExtra, const std::string &switches = ""
          "[target a/0/1]\nwwpn = 500a1d0000000102\nport_id = 0a0b0d\n";
 }
 
-std::string Run(const std::string &fleet, const std::vector<std::string> &args, const char *name) {
+std::string Probe(const std::string &fleet, const std::vector<std::string> &args, const char *name) {
   hbatest::Sandbox box(name);
   box.setHbaConf(kHbaConf);
   box.writeFleet(fleet);
@@ -45,7 +45,7 @@ std::string Run(const std::string &fleet, const std::vector<std::string> &args, 
 
 TEST(CtDiagLive, PingsAndTraceRoutesOfAFabric) {
   const std::string two = "fabric_switches = 1000001d7af00001/1, 1000001d7af00002/2\n";
-  EXPECT_EQ(Run(Fleet("", two),
+  EXPECT_EQ(Probe(Fleet("", two),
                 {"500a1d0000000101", "3", "1", "1", "500a1d0000000101", "3", "1", "2", "500a1d0000000101", "0", "1",
                  "1", "500a1d0000000101", "1", "1", "7", "500a1d0000000102", "1", "1", "1", "nonsense", "1", "1", "1",
                  "500a1d00000001ff", "1", "1", "2"},
@@ -66,30 +66,30 @@ TEST(CtDiagLive, OneSwitchIsARouteAndFiftyOneAreRefused) {
     snprintf(sw, sizeof sw, "%s1000001d7af000%02x/%d", i ? ", " : "", i, i + 1);
     many += sw;
   }
-  EXPECT_EQ(Run(Fleet("", "fabric_switches = 1000001d7af00001/1\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-one"),
+  EXPECT_EQ(Probe(Fleet("", "fabric_switches = 1000001d7af00001/1\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-one"),
             "status 0 text Success slept 0\n");
-  EXPECT_EQ(Run(Fleet("", many + "\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-many"),
+  EXPECT_EQ(Probe(Fleet("", many + "\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-many"),
             "status 210 text Failed slept 0\n");
 }
 
 TEST(CtDiagLive, BusyAndRefusingFabrics) {
   // Five busy answers, then the accept: six requests, five seconds.
-  EXPECT_EQ(Run(Fleet("ct_reject = 5 x5\n"), {"500a1d0000000101", "1", "1", "1", "500a1d0000000101", "1", "1", "2"},
+  EXPECT_EQ(Probe(Fleet("ct_reject = 5 x5\n"), {"500a1d0000000101", "1", "1", "1", "500a1d0000000101", "1", "1", "2"},
                 "ctdiag-busy"),
             "status 0 text Success slept 5\nstatus 0 text Success slept 0\n");
-  EXPECT_EQ(Run(Fleet("ct_reject = 3\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-always-busy"),
+  EXPECT_EQ(Probe(Fleet("ct_reject = 3\n"), {"500a1d0000000101", "1", "1", "2"}, "ctdiag-always-busy"),
             "status 210 text Failed slept 5\n");
-  EXPECT_EQ(Run(Fleet("ct_reject = 9 x1\n"), {"500a1d0000000101", "1", "1", "1", "500a1d0000000101", "1", "1", "1"},
+  EXPECT_EQ(Probe(Fleet("ct_reject = 9 x1\n"), {"500a1d0000000101", "1", "1", "1", "500a1d0000000101", "1", "1", "1"},
                 "ctdiag-reject"),
             "status 209 text Failed slept 0\nstatus 0 text Success slept 0\n");
   // Without a fabric the pass-through fails.
-  EXPECT_EQ(Run(Fleet("topology = loop\n"), {"500a1d0000000101", "1", "1", "1"}, "ctdiag-loop"),
+  EXPECT_EQ(Probe(Fleet("topology = loop\n"), {"500a1d0000000101", "1", "1", "1"}, "ctdiag-loop"),
             "status 209 text Failed slept 0\n");
 }
 
 TEST(CtDiagLive, NameServerAnswersForLoggedInPorts) {
-  EXPECT_EQ(Run(Fleet(""), {"ns", "500a1d0000000102"}, "ctdiag-ns"), "gid_pn 0a0b0d\ngpn_ft 0\n");
-  EXPECT_EQ(Run(Fleet(""), {"ns", "500a1d00000001ff"}, "ctdiag-ns-unknown"), "gid_pn none\ngpn_ft 0\n");
+  EXPECT_EQ(Probe(Fleet(""), {"ns", "500a1d0000000102"}, "ctdiag-ns"), "gid_pn 0a0b0d\ngpn_ft 0\n");
+  EXPECT_EQ(Probe(Fleet(""), {"ns", "500a1d00000001ff"}, "ctdiag-ns-unknown"), "gid_pn none\ngpn_ft 0\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "cli/EngineServices.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/DeviceEnumeration.h"

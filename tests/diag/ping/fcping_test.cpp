@@ -17,6 +17,8 @@
 namespace {
 
 unsigned gInquiries = 0;
+unsigned gFailing = 0;  // INQUIRY commands to the third target that fail
+const uint8_t kThird[8] = {0x50, 0x0a, 0x1d, 0, 0, 0, 0, 3};
 
 }  // namespace
 
@@ -29,6 +31,10 @@ extern "C" uint32_t SDSendScsiPassThruFC(uint32_t handle, const SdScsiAddress *a
                           uint8_t *, uint32_t, uint8_t *, uint32_t);
   static Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDSendScsiPassThruFC"));
   if (cdb && cdb[0] == 0x12) ++gInquiries;
+  if (cdb && cdb[0] == 0x12 && address && memcmp(address->Address, kThird, 8) == 0 && gFailing > 0) {
+    --gFailing;
+    return 0x20000074;
+  }
   return next(handle, address, cdb, cdbLength, dataOut, dataOutLength, dataIn, dataInLength, sense, senseLength);
 }
 
@@ -45,7 +51,6 @@ wwpn = 50:0a:1d:00:00:00:00:02
 [target A/0/2]
 wwpn = 50:0a:1d:00:00:00:00:03
 lun_count = 1
-fault.Inquiry = 0x20000074 x2
 [target A/0/3]
 wwpn = 50:0a:1d:00:00:00:00:04
 lun_count = 1
@@ -104,6 +109,7 @@ TEST_F(FcPing, StatusTableWithTheApiMapping) {
       {&h0, "500a1d0000000003", 4, 1, 138, "Failed", 1},
       {&h0, "500a1d0000000003", 4, 0, 0, "3 replies in ", 4},
   };
+  gFailing = 2;
   for (const Case &c : cases) {
     gInquiries = 0;
     char text[256];
@@ -122,6 +128,7 @@ TEST_F(FcPing, StatusTableWithTheApiMapping) {
 TEST_F(FcPing, NoTextBufferAndAStopRequest) {
   clitest::SimulatedHost host("fcping-edges", kHost);
   SDMDevice *d = clitest::SimulatedHost::Port(0);
+  gInquiries = 0;
   int ms = -1;
   char text[8] = "keep";
   EXPECT_EQ(DiagnosticsFCPing(d, "500a1d0000000001", 2, 1, &ms, text, 0), 0);
@@ -146,6 +153,8 @@ TEST_F(FcPing, EnginePassRecordsPerTarget) {
   t.ExcludedPortIdList[0] = 'D';
   memcpy(t.ExcludedPortIdList + 1, sdm::TgtPortId(clitest::SimulatedHost::Target(d, 1)), 3);
   g_DiagState = 2;
+  gInquiries = 0;
+  gFailing = 1;
   RWBufferTestResult *list = DiagnosticsFCPingTest(d, &t);
   EXPECT_EQ(t.DataSize, 128);
   const struct {

@@ -25,7 +25,7 @@ constexpr uint16_t kAccept = 0x8002;
 constexpr uint16_t kFpng = 0x0401, kFtr = 0x0400;
 constexpr int kMaxRequests = 6;
 constexpr int kDefaultCount = 100;
-constexpr int kNoPort = 8, kMaintenance = 66, kNoTarget = 206, kBadWwpn = 207, kNotReachable = 208;
+constexpr int kNoPort = 8, kNoTarget = 206, kBadWwpn = 207, kNotReachable = 208;
 constexpr int kPingFailed = 209, kTraceFailed = 210;
 
 void PutBe32(uint8_t *at, uint32_t v) {
@@ -38,13 +38,6 @@ void PutBe32(uint8_t *at, uint32_t v) {
 uint32_t Be32(const uint8_t *at) {
   return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
          at[3];
-}
-
-std::string WwnText(const uint8_t *w) {
-  char text[32];
-  snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
-           w[7]);
-  return text;
 }
 
 uint32_t DrawToken(uint32_t seed) {
@@ -192,7 +185,7 @@ void FreeTraceRoutePath(TraceRoutePath *path) {
   if (!path) return;
   for (TraceRouteHop *h = path->head; h;) {
     TraceRouteHop *next = h->next;
-    CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsCTCommand: Deallocating %s...", WwnText(h->EgressPortName).c_str());
+    CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsCTCommand: Deallocating %s...", hbacore::ColonWwnText(h->EgressPortName).c_str());
     if (pFirstPath == h) pFirstPath = nullptr;
     free(h);
     h = next;
@@ -315,8 +308,8 @@ uint8_t *CoreGetCTFTRList(SDMDevice *port, const uint8_t *destination, uint32_t 
     const uint8_t *e = response + kFtrPathEntriesOffset + static_cast<size_t>(i) * kFtrPathEntrySize;
     CoreLogMessage(CORE_MSG_DEBUG,
                    "CoreGetCTFTRList: Switch Fabric WWN %s Domain_ID %02x%02x%02x%02x Egress %s (%u) Ingress %s (%u)",
-                   WwnText(e).c_str(), e[8], e[9], e[10], e[11], WwnText(e + 24).c_str(), Be32(e + 32),
-                   WwnText(e + 12).c_str(), Be32(e + 20));
+                   hbacore::ColonWwnText(e).c_str(), e[8], e[9], e[10], e[11], hbacore::ColonWwnText(e + 24).c_str(), Be32(e + 32),
+                   hbacore::ColonWwnText(e + 12).c_str(), Be32(e + 20));
   }
   return response;
 }
@@ -343,37 +336,15 @@ int CoreGetCTFabricTraceRoutePath(SDMDevice *port, const uint8_t *destination, T
 
 int DiagnosticsCTCommand(SDMDevice *port, const char *targetWwpn, int count, int stopOnError, int *elapsedMs,
                          char *text, int textSize, int type) {
-  using hbacore::TargetChoice;
   CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsCTCommand: Enter...");
   const int failed = type == 1 ? kPingFailed : kTraceFailed;
   SDMTarget *target = nullptr;
-  switch (hbacore::ChooseTarget(port, targetWwpn, &target)) {
-    case TargetChoice::NoPort:
-      hbacore::WriteSummary(text, textSize, "Unable to find matching adapter port.");
-      return CtFinish(kNoPort);
-    case TargetChoice::Maintenance:
-      CoreLogMessage(CORE_MSG_WARNING, "DiagnosticsCTCommand: returned %d (Adapter port in maintenance mode)",
-                     kMaintenance);
-      hbacore::WriteSummary(text, textSize, hbacore::MaintenanceModeText(port));
-      return kMaintenance;
-    case TargetChoice::NoTargets:
-      hbacore::WriteSummary(text, textSize, "Unable to find any target device.");
-      return CtFinish(kNoTarget);
-    case TargetChoice::NoText:
-      hbacore::WriteSummary(text, textSize, "Invalid target WWPN!");
-      return CtFinish(kBadWwpn);
-    case TargetChoice::BadText:
-      hbacore::WriteSummary(text, textSize, "Invalid World Wide Port Name!");
-      return CtFinish(kBadWwpn);
-    case TargetChoice::NotReachable:
-      hbacore::WriteSummary(text, textSize,
-                            "Unable to send CT command on selected target device (LUN 0 not available).");
-      return CtFinish(kNotReachable);
-    case TargetChoice::NotReady:
-      hbacore::WriteSummary(text, textSize, "Target " + WwnText(sdm::PortWwn(target)) + " is offline");
-      return CtFinish(kNoTarget);
-    case TargetChoice::Found: break;
-  }
+  static const hbacore::TargetRefusals kRefusals = {
+      "DiagnosticsCTCommand", kNoPort, kNoTarget, kBadWwpn, kNotReachable, kNoTarget,
+      "Unable to send CT command on selected target device (LUN 0 not available).", ""};
+  const hbacore::TargetChoice choice = hbacore::ChooseTarget(port, targetWwpn, &target);
+  const int refused = hbacore::RefuseTarget(choice, port, target, text, textSize, kRefusals);
+  if (refused >= 0) return refused;
   const uint8_t *destination = sdm::PortWwn(target);
   int index = -1;
   HBA_HANDLE handle = 0;
@@ -420,7 +391,7 @@ int DiagnosticsCTCommand(SDMDevice *port, const char *targetWwpn, int count, int
   int rc = 0;
   if (status != 0) {
     CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsCTCommand: Unable to send CT command on target (%s) (0x%x)",
-                   WwnText(destination).c_str(), status);
+                   hbacore::ColonWwnText(destination).c_str(), status);
     hbacore::WriteSummary(text, textSize, "Failed");
     rc = failed;
   } else if (text && textSize > 0) {

@@ -26,13 +26,6 @@ constexpr uint32_t kInquiryLength = 74;
 constexpr uint32_t kSenseSize = 80;
 constexpr int kDefaultCount = 100;
 
-std::string WwnText(const uint8_t *w) {
-  char text[32];
-  snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
-           w[7]);
-  return text;
-}
-
 int Finish(int status) {
   CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsFCPing: return %d", status);
   return status;
@@ -61,6 +54,51 @@ TargetChoice ChooseTarget(SDMDevice *port, const char *wwpnText, SDMTarget **tar
   return TargetChoice::NotReachable;
 }
 
+std::string ColonWwnText(const uint8_t *w) {
+  char text[32];
+  snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+           w[7]);
+  return text;
+}
+
+int RefuseTarget(TargetChoice choice, SDMDevice *port, const SDMTarget *target, char *text, int textSize,
+                 const TargetRefusals &r) {
+  int status;
+  switch (choice) {
+    case TargetChoice::Found: return -1;
+    case TargetChoice::Maintenance:
+      CoreLogMessage(CORE_MSG_WARNING, "%s: returned %d (Adapter port in maintenance mode)", r.function, kMaintenance);
+      WriteSummary(text, textSize, MaintenanceModeText(port));
+      return kMaintenance;
+    case TargetChoice::NoPort:
+      WriteSummary(text, textSize, "Unable to find matching adapter port.");
+      status = r.noPort;
+      break;
+    case TargetChoice::NoTargets:
+      WriteSummary(text, textSize, "Unable to find any target device.");
+      status = r.noTargets;
+      break;
+    case TargetChoice::NoText:
+      WriteSummary(text, textSize, "Invalid target WWPN!");
+      status = r.badWwpn;
+      break;
+    case TargetChoice::BadText:
+      WriteSummary(text, textSize, "Invalid World Wide Port Name!");
+      status = r.badWwpn;
+      break;
+    case TargetChoice::NotReachable:
+      WriteSummary(text, textSize, r.notReachableText);
+      status = r.notReachable;
+      break;
+    default:
+      WriteSummary(text, textSize, "Target " + ColonWwnText(sdm::PortWwn(target)) + " is offline" + r.offlineEnd);
+      status = r.notReady;
+      break;
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "%s: return %d", r.function, status);
+  return status;
+}
+
 void WriteSummary(char *text, int textSize, const std::string &summary) {
   if (!text || textSize <= 0) return;
   memset(text, 0, static_cast<size_t>(textSize));
@@ -79,36 +117,14 @@ extern "C" {
 
 int DiagnosticsFCPing(SDMDevice *port, const char *targetWwpn, int count, int stopOnError, int *elapsedMs,
                       char *text, int textSize) {
-  using hbacore::TargetChoice;
   CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsFCPing: Enter...");
   SDMTarget *target = nullptr;
-  switch (hbacore::ChooseTarget(port, targetWwpn, &target)) {
-    case TargetChoice::NoPort:
-      hbacore::WriteSummary(text, textSize, "Unable to find matching adapter port.");
-      return Finish(kNoPort);
-    case TargetChoice::Maintenance:
-      CoreLogMessage(CORE_MSG_WARNING, "DiagnosticsFCPing: returned %d (Adapter port in maintenance mode)",
-                     kMaintenance);
-      hbacore::WriteSummary(text, textSize, hbacore::MaintenanceModeText(port));
-      return kMaintenance;
-    case TargetChoice::NoTargets:
-      hbacore::WriteSummary(text, textSize, "Unable to find any target device.");
-      return Finish(kNoTargets);
-    case TargetChoice::NoText:
-      hbacore::WriteSummary(text, textSize, "Invalid target WWPN!");
-      return Finish(kBadWwpn);
-    case TargetChoice::BadText:
-      hbacore::WriteSummary(text, textSize, "Invalid World Wide Port Name!");
-      return Finish(kBadWwpn);
-    case TargetChoice::NotReachable:
-      hbacore::WriteSummary(text, textSize,
-                            "Unable to send Pass-Thru Inquiry on selected target device (LUN 0 not available).");
-      return Finish(kNotReachable);
-    case TargetChoice::NotReady:
-      hbacore::WriteSummary(text, textSize, "Target " + WwnText(sdm::PortWwn(target)) + " is offline.");
-      return Finish(kNoTargets);
-    case TargetChoice::Found: break;
-  }
+  static const hbacore::TargetRefusals kRefusals = {
+      "DiagnosticsFCPing", kNoPort, kNoTargets, kBadWwpn, kNotReachable, kNoTargets,
+      "Unable to send Pass-Thru Inquiry on selected target device (LUN 0 not available).", "."};
+  const hbacore::TargetChoice choice = hbacore::ChooseTarget(port, targetWwpn, &target);
+  const int refused = hbacore::RefuseTarget(choice, port, target, text, textSize, kRefusals);
+  if (refused >= 0) return refused;
   SdScsiAddress address;
   memset(&address, 0, sizeof address);
   address.AddressType = SD_ADDRESS_PORT_WWN;
@@ -144,7 +160,7 @@ int DiagnosticsFCPing(SDMDevice *port, const char *targetWwpn, int count, int st
     CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsFCPing: Sense Key:  0x%x, asc:  0x%x, ascq:  0x%x.", sense[2],
                    sense[12], sense[13]);
   CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsFCPing: Unable to send Pass-Thru Inquiry on target (%s) (0x%x) (%s)",
-                 WwnText(sdm::PortWwn(target)).c_str(), status, ZdErrorText(status));
+                 hbacore::ColonWwnText(sdm::PortWwn(target)).c_str(), status, ZdErrorText(status));
   hbacore::WriteSummary(text, textSize, "Failed");
   return Finish(kFailed);
 }

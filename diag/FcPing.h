@@ -31,6 +31,19 @@ enum class TargetChoice { Found, NoPort, Maintenance, NoTargets, NoText, BadText
 TargetChoice ChooseTarget(SDMDevice *port, const char *wwpnText, SDMTarget **target);
 // A target is ready when its agent and ready flags are both set.
 bool TargetReady(const SDMTarget *t);
+// The statuses and texts of a command's refused target choices.
+struct TargetRefusals {
+  const char *function;  // heads the log lines
+  int noPort, noTargets, badWwpn, notReachable, notReady;
+  const char *notReachableText;
+  const char *offlineEnd;  // after "Target <wwpn> is offline"
+};
+// For a choice other than Found: the summary written and the status
+// returned (the maintenance-mode refusal with its warning); -1 for Found.
+int RefuseTarget(TargetChoice choice, SDMDevice *port, const SDMTarget *target, char *text, int textSize,
+                 const TargetRefusals &refusals);
+// "xx:xx:xx:xx:xx:xx:xx:xx" of an 8-byte name.
+std::string ColonWwnText(const uint8_t *w);
 // Clears the summary buffer and formats into it (when given).
 void WriteSummary(char *text, int textSize, const std::string &summary);
 // Milliseconds of a monotonic clock.

@@ -93,16 +93,6 @@ int CtRequests(SDMDevice *port, Kind kind, int pings, const uint8_t *w) {
   return 0;
 }
 
-void SettlePattern(DiagTable *request) {
-  if (request->DataPatternKind == 0) {
-    int32_t slots[8];
-    GenerateRandomPattern(slots);
-    for (int i = 0; i < 8; ++i) request->DataPattern[i] = static_cast<uint8_t>(slots[i]);
-  } else if (request->DataPatternKind == 4) {
-    memcpy(request->DataPattern, CustomizedDataPattern, 8);
-  }
-}
-
 void SetCounters(RWBufferTestResult *r, const LinkCounters &c) {
   r->LinkFailureCount = c.linkFailure;
   r->SyncLossCount = c.syncLoss;

@@ -100,6 +100,16 @@ bool StartTargetRecord(RWBufferTestResult *r, const SDMTarget *t) {
   return false;
 }
 
+void SettlePattern(DiagTable *request) {
+  if (request->DataPatternKind == 0) {
+    int32_t slots[8];
+    GenerateRandomPattern(slots);
+    for (int i = 0; i < 8; ++i) request->DataPattern[i] = static_cast<uint8_t>(slots[i]);
+  } else if (request->DataPatternKind == 4) {
+    memcpy(request->DataPattern, CustomizedDataPattern, 8);
+  }
+}
+
 }  // namespace hbacore
 
 using namespace hbacore;
@@ -193,13 +203,7 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
   const uint32_t length = request->DataSize < 0 ? 0 : static_cast<uint32_t>(request->DataSize);
   uint8_t data[kMaxDataSize];
   memset(data, 0, sizeof data);
-  if (request->DataPatternKind == 0) {
-    int32_t slots[8];
-    GenerateRandomPattern(slots);
-    for (int i = 0; i < 8; ++i) request->DataPattern[i] = static_cast<uint8_t>(slots[i]);
-  } else if (request->DataPatternKind == 4) {
-    memcpy(request->DataPattern, CustomizedDataPattern, 8);
-  }
+  SettlePattern(request);
   for (uint32_t i = 0; i < length; ++i) data[i] = request->DataPattern[i % 8];
   const int iterations = request->Continuous ? kContinuousIterations : request->TestCount;
 

@@ -53,6 +53,9 @@ uint32_t ReadLinkCounters(SDMDevice *port, const SdScsiAddress &a, LinkCounters 
 // device list's node names filled in from the port's targets; the count.
 size_t CollectExclusions(SDMDevice *port, const DiagTable *request, uint8_t (*ids)[3]);
 bool ExcludedTarget(const SDMTarget *t, const uint8_t (*ids)[3], size_t idCount);
+// A random pattern drawn (kind 0) or the custom one copied (kind 4) into
+// the request.
+void SettlePattern(DiagTable *request);
 // OnError 2 after an error keeps a failing random pattern.
 void KeepFailingPattern(DiagTable *request);
 // A failed link counter query: Status -11 and its texts (the removed

@@ -154,17 +154,7 @@ void TestTarget(SDMDevice *port, DiagTable *request, Kind kind, int pings, const
     return;
   }
   PADMLogMessage(CORE_MSG_DEBUG, "%s: deviceElapsedTime=%ld", name, elapsed);
-  SetCounters(r, {after.linkFailure - before.linkFailure, after.syncLoss - before.syncLoss,
-                  after.signalLoss - before.signalLoss, after.invalidCrc - before.invalidCrc});
-  if (r->LinkFailureCount || r->SyncLossCount || r->SignalLossCount || r->InvalidCrcCount) {
-    r->Status = -12;
-    SetText(r->StatusText, "Error ");
-    SetMessage(r, "\tLnkFailure: %d SyncLoss: %d SignalLoss: %d InvalidCRC: %d\n", r->LinkFailureCount,
-               r->SyncLossCount, r->SignalLossCount, r->InvalidCrcCount);
-  } else {
-    SetText(r->StatusText, "Success");
-    r->ResultCode = 0;
-  }
+  SetCounterOutcome(r, before, after);
 }
 
 RWBufferTestResult *PingPass(SDMDevice *port, DiagTable *request, Kind kind) {

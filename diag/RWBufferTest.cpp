@@ -100,6 +100,22 @@ bool StartTargetRecord(RWBufferTestResult *r, const SDMTarget *t) {
   return false;
 }
 
+void SetCounterOutcome(RWBufferTestResult *r, const LinkCounters &before, const LinkCounters &after) {
+  r->LinkFailureCount = after.linkFailure - before.linkFailure;
+  r->SyncLossCount = after.syncLoss - before.syncLoss;
+  r->SignalLossCount = after.signalLoss - before.signalLoss;
+  r->InvalidCrcCount = after.invalidCrc - before.invalidCrc;
+  if (r->LinkFailureCount || r->SyncLossCount || r->SignalLossCount || r->InvalidCrcCount) {
+    r->Status = -12;
+    SetText(r->StatusText, "Error ");
+    SetMessage(r, "\tLnkFailure: %d SyncLoss: %d SignalLoss: %d InvalidCRC: %d\n", r->LinkFailureCount,
+               r->SyncLossCount, r->SignalLossCount, r->InvalidCrcCount);
+  } else {
+    r->ResultCode = 0;
+    SetText(r->StatusText, "Success");
+  }
+}
+
 void SettlePattern(DiagTable *request) {
   if (request->DataPatternKind == 0) {
     int32_t slots[8];
@@ -266,19 +282,7 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
         if (rc != 0) {
           LinkQueryFailed(r, request, rc, "Unable to query target for post-test link status (0x%x) (%s)", "Failed");
         } else {
-          r->LinkFailureCount = after.linkFailure - before.linkFailure;
-          r->SyncLossCount = after.syncLoss - before.syncLoss;
-          r->SignalLossCount = after.signalLoss - before.signalLoss;
-          r->InvalidCrcCount = after.invalidCrc - before.invalidCrc;
-          if (r->LinkFailureCount || r->SyncLossCount || r->SignalLossCount || r->InvalidCrcCount) {
-            r->Status = -12;
-            SetText(r->StatusText, "Error ");
-            SetMessage(r, "\tLnkFailure: %d SyncLoss: %d SignalLoss: %d InvalidCRC: %d\n", r->LinkFailureCount,
-                       r->SyncLossCount, r->SignalLossCount, r->InvalidCrcCount);
-          } else {
-            r->ResultCode = 0;
-            SetText(r->StatusText, "Success");
-          }
+          SetCounterOutcome(r, before, after);
         }
       }
     }

@@ -53,6 +53,9 @@ uint32_t ReadLinkCounters(SDMDevice *port, const SdScsiAddress &a, LinkCounters 
 // device list's node names filled in from the port's targets; the count.
 size_t CollectExclusions(SDMDevice *port, const DiagTable *request, uint8_t (*ids)[3]);
 bool ExcludedTarget(const SDMTarget *t, const uint8_t (*ids)[3], size_t idCount);
+// The counters' growth from before to after: Status -12 "Error " with the
+// growth in the message when any grew, else "Success" with ResultCode 0.
+void SetCounterOutcome(RWBufferTestResult *r, const LinkCounters &before, const LinkCounters &after);
 // A random pattern drawn (kind 0) or the custom one copied (kind 4) into
 // the request.
 void SettlePattern(DiagTable *request);

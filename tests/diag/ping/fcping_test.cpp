@@ -173,6 +173,39 @@ TEST_F(FcPing, EnginePassRecordsPerTarget) {
   EXPECT_EQ(gInquiries, 3u);  // two to the first target, the failing one to the third
 }
 
+TEST_F(FcPing, EngineCtPassesThroughTheAdapterLibrary) {
+  clitest::SimulatedHost host("ctping-engine", kHost);
+  SDMDevice *d = clitest::SimulatedHost::Port(0);
+  clitest::SimulatedHost::Target(d, 3)->TargetFlags &= ~kSdmTgtReady;
+  for (int trace = 0; trace < 2; ++trace) {
+    DiagTable t;
+    memset(&t, 0, sizeof t);
+    t.TestCount = 2;
+    t.DataPatternKind = 5;
+    g_DiagState = 2;
+    RWBufferTestResult *list = trace ? DiagnosticsCTFabricTraceRouteTest(d, &t) : DiagnosticsCTPingTest(d, &t);
+    const char *texts[] = {"Success", "Success", "Success", "Unknown/Device not present"};
+    int i = 0;
+    for (const RWBufferTestResult *r = list; r; r = r->pNext, ++i) {
+      ASSERT_LT(i, 4);
+      EXPECT_STREQ(r->StatusText, texts[i]) << trace << "/" << i << ": " << r->Message;
+      EXPECT_EQ(r->Status, i == 3 ? -16 : 0) << trace << "/" << i;
+    }
+    EXPECT_EQ(i, 4);
+    FreeDiagRWBufferList();
+  }
+  // Without a fabric the requests fail.
+  statstest::SetPortKey(0, 0, "topology", "loop");
+  DiagTable t;
+  memset(&t, 0, sizeof t);
+  t.TestCount = 1;
+  RWBufferTestResult *list = DiagnosticsCTFabricTraceRouteTest(d, &t);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Status, -9);
+  EXPECT_STREQ(list->StatusText, "Failed!");
+  EXPECT_STREQ(list->Message, "Unable to send CT FTR to target (0xffffffff)!");
+}
+
 TEST(FcPingSettings, CountAgainstIncrement) {
   InitializeUserDiagnosticsTable(2);
   AddUserDiagnosticsData("TC", "10");

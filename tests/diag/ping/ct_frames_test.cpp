@@ -4,6 +4,9 @@
 // calls answered by this program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -251,6 +254,26 @@ TEST_F(CtSenders, NameServerRequestsAsBytes) {
   EXPECT_EQ(GetPortNames(0x42, nullptr), HBA_STATUS_ERROR);
   EXPECT_EQ(GetFC_4_Types(0x42), HBA_STATUS_OK);
   EXPECT_EQ(gFabric.requests.size(), 1u);
+}
+
+// The user's pick among the listed port names, read from standard input.
+TEST_F(CtSenders, PortNameSelection) {
+  const int saved = dup(STDIN_FILENO);
+  for (const char *input : {"2\n", "4\n", "x\n"}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], input, strlen(input)), static_cast<ssize_t>(strlen(input)));
+    close(fds[1]);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    clearerr(stdin);
+    uint8_t chosen[8] = {};
+    EXPECT_EQ(GetPortNames(0x42, chosen), HBA_STATUS_OK);
+    EXPECT_EQ(chosen[7], input[0] == '2' ? 0xA1 : 0) << input;
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  clearerr(stdin);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::vector<uint8_t> Hex(std::initializer_list<int> bytes) {
 
 // An FTR accept of n path entries in a buffer of size bytes.
 std::vector<uint8_t> FtrAccept(uint32_t n, size_t size = kFtrResponseSize, uint16_t code = 0x8002) {
-  std::vector<uint8_t> r(size, 0);
+  std::vector<uint8_t> r(std::max<size_t>(size, 48), 0);
   r[0] = 1;
   r[8] = static_cast<uint8_t>(code >> 8);
   r[9] = static_cast<uint8_t>(code);
@@ -45,6 +46,7 @@ std::vector<uint8_t> FtrAccept(uint32_t n, size_t size = kFtrResponseSize, uint1
     e[35] = static_cast<uint8_t>(2 * i + 2);
     e[31] = 0xEE;
   }
+  r.resize(size);  // a buffer cut short keeps only its first bytes
   return r;
 }
 

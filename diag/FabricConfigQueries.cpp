@@ -11,6 +11,42 @@
 
 int gHbaApiVersion = 2;  // declared extern "C" in the header
 
+namespace hbacore {
+
+void BuildCtHeader(uint8_t *out, uint8_t gsType, uint8_t gsSubtype, uint16_t command, uint16_t maxRsp) {
+  memset(out, 0, kFcsHeaderSize);
+  out[0] = 0x01;
+  out[4] = gsType;
+  out[5] = gsSubtype;
+  out[8] = static_cast<uint8_t>(command >> 8);
+  out[9] = static_cast<uint8_t>(command);
+  out[10] = static_cast<uint8_t>(maxRsp >> 8);
+  out[11] = static_cast<uint8_t>(maxRsp);
+}
+
+HBA_STATUS SendCtPassThru(HBA_HANDLE handle, const char *what, const uint8_t *request, uint32_t requestSize,
+                          uint8_t *response, uint32_t responseSize, bool alwaysV2, HBA_PORTATTRIBUTES *attributesOut) {
+  if (gHbaApiVersion == 2 || alwaysV2) {
+    HBA_PORTATTRIBUTES attributes;
+    memset(&attributes, 0, sizeof attributes);
+    HBA_STATUS status = HBA_GetAdapterPortAttributes(handle, 0, &attributes);
+    if (status != HBA_STATUS_OK) {
+      CoreLogMessage(100, "%s: HBA_GetAdapterPortAttributes failed, status %d.", what, status);
+      return status;
+    }
+    if (attributesOut) *attributesOut = attributes;
+    HBA_UINT32 size = responseSize;
+    return HBA_SendCTPassThruV2(handle, attributes.PortWWN, const_cast<uint8_t *>(request), requestSize, response,
+                                &size);
+  }
+  if (gHbaApiVersion == 1)
+    return HBA_SendCTPassThru(handle, const_cast<uint8_t *>(request), requestSize, response, responseSize);
+  CoreLogMessage(100, "%s: HBA API version %d is not supported.", what, gHbaApiVersion);
+  return HBA_STATUS_ERROR;
+}
+
+}  // namespace hbacore
+
 namespace {
 
 constexpr uint16_t kCtAccept = 0x8002;
@@ -25,38 +61,14 @@ uint8_t *SendFcsQuery(HBA_HANDLE handle, const char *what, uint16_t command, uin
     return nullptr;
   }
   uint8_t request[24] = {};
-  request[0] = 0x01;
-  request[4] = 0xFA;
-  request[5] = 0x01;
-  request[8] = static_cast<uint8_t>(command >> 8);
-  request[9] = static_cast<uint8_t>(command);
-  request[10] = static_cast<uint8_t>(maxRsp >> 8);
-  request[11] = static_cast<uint8_t>(maxRsp);
+  hbacore::BuildCtHeader(request, 0xFA, 0x01, command, maxRsp);
   uint32_t requestSize = kFcsHeaderSize;
   if (name) {
     memcpy(request + 16, name, 8);
     requestSize = 24;
   }
 
-  HBA_STATUS status;
-  if (gHbaApiVersion == 2) {
-    HBA_PORTATTRIBUTES attributes;
-    memset(&attributes, 0, sizeof attributes);
-    status = HBA_GetAdapterPortAttributes(handle, 0, &attributes);
-    if (status != HBA_STATUS_OK) {
-      CoreLogMessage(100, "%s: HBA_GetAdapterPortAttributes failed, status %d.", what, status);
-      free(response);
-      return nullptr;
-    }
-    HBA_UINT32 size = responseSize;
-    status = HBA_SendCTPassThruV2(handle, attributes.PortWWN, request, requestSize, response, &size);
-  } else if (gHbaApiVersion == 1) {
-    status = HBA_SendCTPassThru(handle, request, requestSize, response, responseSize);
-  } else {
-    CoreLogMessage(100, "%s: HBA API version %d is not supported.", what, gHbaApiVersion);
-    free(response);
-    return nullptr;
-  }
+  HBA_STATUS status = hbacore::SendCtPassThru(handle, what, request, requestSize, response, responseSize, false);
   if (status != HBA_STATUS_OK) {
     CoreLogMessage(100, "%s: CT pass-through failed, status %d.", what, status);
     free(response);

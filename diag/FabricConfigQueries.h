@@ -56,3 +56,18 @@ void PrintWWN(const uint8_t *name);
 void PrintHexString(const uint8_t *bytes, uint32_t size, int flag);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// The 16-byte CT_IU header of a request; maxRsp is the maximum response
+// size in 4-byte words.
+void BuildCtHeader(uint8_t *out, uint8_t gsType, uint8_t gsSubtype, uint16_t command, uint16_t maxRsp);
+// Sends one request through the HBA API CT pass-through: version 2 (from
+// the adapter's port 0, whose attributes land in attributesOut when given)
+// when gHbaApiVersion is 2 or alwaysV2 is set, version 1 when it is 1; any
+// other version fails with HBA_STATUS_ERROR without sending.
+HBA_STATUS SendCtPassThru(HBA_HANDLE handle, const char *what, const uint8_t *request, uint32_t requestSize,
+                          uint8_t *response, uint32_t responseSize, bool alwaysV2,
+                          HBA_PORTATTRIBUTES *attributesOut = nullptr);
+
+}  // namespace hbacore

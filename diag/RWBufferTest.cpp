@@ -19,16 +19,11 @@ constexpr uint32_t kSenseSize = 80;
 constexpr uint32_t kDeviceRemoved = 0x2000006Fu;
 constexpr uint32_t kAbilityRwBuffer = 1u << 31;
 
-struct LinkCounters {
-  uint32_t linkFailure, syncLoss, signalLoss, invalidCrc;
-};
+}  // namespace
+
+namespace hbacore {
 
 void SetText(char (&field)[64], const char *text) { snprintf(field, sizeof field, "%s", text); }
-
-template <typename... Args>
-void SetMessage(RWBufferTestResult *r, const char *format, Args... args) {
-  snprintf(r->Message, sizeof r->Message, format, args...);
-}
 
 void Append(RWBufferTestResult *r) {
   RWBufferTestResult **at = &gDiagRWBufferTestResultList;
@@ -36,7 +31,7 @@ void Append(RWBufferTestResult *r) {
   *at = r;
 }
 
-uint32_t ReadCounters(SDMDevice *port, const SdScsiAddress &a, LinkCounters &c) {
+uint32_t ReadLinkCounters(SDMDevice *port, const SdScsiAddress &a, LinkCounters &c) {
   HbaDeviceStatistics s;
   memset(&s, 0, sizeof s);
   uint32_t rc = ZdCall(SDGetPortStatisticsFC, port->DeviceHandle, 0u, &a, &s);
@@ -44,7 +39,7 @@ uint32_t ReadCounters(SDMDevice *port, const SdScsiAddress &a, LinkCounters &c) 
   return rc;
 }
 
-bool Excluded(const SDMTarget *t, const uint8_t (*ids)[3], size_t idCount) {
+bool ExcludedTarget(const SDMTarget *t, const uint8_t (*ids)[3], size_t idCount) {
   for (size_t i = 0; i < idCount; ++i)
     if (memcmp(ids[i], sdm::TgtPortId(t), 3) == 0) return true;
   for (const DiagExcludedDevice *n = g_SDMDisableDiagDeviceList; n; n = n->next)
@@ -70,6 +65,72 @@ void LinkQueryFailed(RWBufferTestResult *r, DiagTable *request, uint32_t rc, con
     SetText(r->StatusText, statusText);
   }
 }
+
+
+size_t CollectExclusions(SDMDevice *port, const DiagTable *request, uint8_t (*ids)[3]) {
+  size_t idCount = 0;
+  if (request->ExcludedPortIdList[0] == 'D') {
+    for (; idCount < kMaxExcludedIds; ++idCount) {
+      const uint8_t *id = request->ExcludedPortIdList + 1 + 3 * idCount;
+      if (!id[0] && !id[1] && !id[2]) break;
+      memcpy(ids[idCount], id, 3);
+    }
+  }
+  for (DiagExcludedDevice *n = g_SDMDisableDiagDeviceList; n; n = n->next)
+    if (const SDMTarget *t = FindTargetInTargetListByWWPN(port, n->PortName)) memcpy(n->NodeName, sdm::NodeWwn(t), 8);
+  return idCount;
+}
+
+bool StartTargetRecord(RWBufferTestResult *r, const SDMTarget *t) {
+  const uint8_t *id = sdm::TgtPortId(t);
+  const uint8_t *w = sdm::PortWwn(t);
+  r->ResultCode = 42;
+  r->TargetId = t->TargetLoopID == 0xFFFF ? static_cast<uint32_t>(id[0] << 16 | id[1] << 8 | id[2]) : t->TargetLoopID;
+  memcpy(r->PortId, id, 3);
+  memcpy(r->TargetNodeName, sdm::NodeWwn(t), 8);
+  memcpy(r->TargetPortName, w, 8);
+  SetText(r->StatusText, "Failed");
+  if ((t->TargetAgentFlags & 0x2) && (t->TargetFlags & kSdmTgtReady)) return true;
+  r->Status = -16;
+  SetMessage(r, "Target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) not present. Skipping...", w[0], w[1], w[2], w[3],
+             w[4], w[5], w[6], w[7]);
+  SetText(r->StatusText, "Unknown/Device not present");
+  r->ResultCode = 44;
+  g_bDiagErr = 1;
+  return false;
+}
+
+void SetCounterOutcome(RWBufferTestResult *r, const LinkCounters &before, const LinkCounters &after) {
+  r->LinkFailureCount = after.linkFailure - before.linkFailure;
+  r->SyncLossCount = after.syncLoss - before.syncLoss;
+  r->SignalLossCount = after.signalLoss - before.signalLoss;
+  r->InvalidCrcCount = after.invalidCrc - before.invalidCrc;
+  if (r->LinkFailureCount || r->SyncLossCount || r->SignalLossCount || r->InvalidCrcCount) {
+    r->Status = -12;
+    SetText(r->StatusText, "Error ");
+    SetMessage(r, "\tLnkFailure: %d SyncLoss: %d SignalLoss: %d InvalidCRC: %d\n", r->LinkFailureCount,
+               r->SyncLossCount, r->SignalLossCount, r->InvalidCrcCount);
+  } else {
+    r->ResultCode = 0;
+    SetText(r->StatusText, "Success");
+  }
+}
+
+void SettlePattern(DiagTable *request) {
+  if (request->DataPatternKind == 0) {
+    int32_t slots[8];
+    GenerateRandomPattern(slots);
+    for (int i = 0; i < 8; ++i) request->DataPattern[i] = static_cast<uint8_t>(slots[i]);
+  } else if (request->DataPatternKind == 4) {
+    memcpy(request->DataPattern, CustomizedDataPattern, 8);
+  }
+}
+
+}  // namespace hbacore
+
+using namespace hbacore;
+
+namespace {
 
 // A check condition with sense key 5: the target rejects the command.
 bool Rejected(uint32_t rc, const uint8_t *sense) {
@@ -158,27 +219,12 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
   const uint32_t length = request->DataSize < 0 ? 0 : static_cast<uint32_t>(request->DataSize);
   uint8_t data[kMaxDataSize];
   memset(data, 0, sizeof data);
-  if (request->DataPatternKind == 0) {
-    int32_t slots[8];
-    GenerateRandomPattern(slots);
-    for (int i = 0; i < 8; ++i) request->DataPattern[i] = static_cast<uint8_t>(slots[i]);
-  } else if (request->DataPatternKind == 4) {
-    memcpy(request->DataPattern, CustomizedDataPattern, 8);
-  }
+  SettlePattern(request);
   for (uint32_t i = 0; i < length; ++i) data[i] = request->DataPattern[i % 8];
   const int iterations = request->Continuous ? kContinuousIterations : request->TestCount;
 
   uint8_t ids[kMaxExcludedIds][3];
-  size_t idCount = 0;
-  if (request->ExcludedPortIdList[0] == 'D') {
-    for (; idCount < kMaxExcludedIds; ++idCount) {
-      const uint8_t *id = request->ExcludedPortIdList + 1 + 3 * idCount;
-      if (!id[0] && !id[1] && !id[2]) break;
-      memcpy(ids[idCount], id, 3);
-    }
-  }
-  for (DiagExcludedDevice *n = g_SDMDisableDiagDeviceList; n; n = n->next)
-    if (const SDMTarget *t = FindTargetInTargetListByWWPN(port, n->PortName)) memcpy(n->NodeName, sdm::NodeWwn(t), 8);
+  const size_t idCount = CollectExclusions(port, request, ids);
 
   RWBufferTestResult **tail = &gDiagRWBufferTestResultList;
   while (*tail) tail = &(*tail)->pNext;
@@ -187,7 +233,7 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
     tail = &r->pNext;
   };
   for (SDMTarget *t = port->TargetList.head; t; t = t->next) {
-    if (Excluded(t, ids, idCount)) continue;
+    if (ExcludedTarget(t, ids, idCount)) continue;
     auto *r = static_cast<RWBufferTestResult *>(CoreZMalloc(sizeof(RWBufferTestResult)));
     if (!r) {
       PADMLogMessage(CORE_MSG_DEBUG, "DiagRWBufferTest: Unable to allocate memory for result statistical information");
@@ -195,20 +241,9 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
       return gDiagRWBufferTestResultList;
     }
     KeepFailingPattern(request);
-    const uint8_t *id = sdm::TgtPortId(t);
     const uint8_t *w = sdm::PortWwn(t);
-    r->ResultCode = 42;
-    r->TargetId = t->TargetLoopID == 0xFFFF ? static_cast<uint32_t>(id[0] << 16 | id[1] << 8 | id[2]) : t->TargetLoopID;
-    memcpy(r->PortId, id, 3);
-    memcpy(r->TargetNodeName, sdm::NodeWwn(t), 8);
-    memcpy(r->TargetPortName, w, 8);
-    SetText(r->StatusText, "Failed");
-    if (!(t->TargetAgentFlags & 0x2) || !(t->TargetFlags & kSdmTgtReady)) {
-      SetMessage(r, "Target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) not present. Skipping...", w[0], w[1], w[2],
-                 w[3], w[4], w[5], w[6], w[7]);
-      SetText(r->StatusText, "Unknown/Device not present");
-      r->ResultCode = 44;
-      g_bDiagErr = 1;
+    if (!StartTargetRecord(r, t)) {
+      r->Status = 0;  // this test keeps a status of 0 for an absent target
       append(r);
       continue;
     }
@@ -227,7 +262,7 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
     a.AddressType = SD_ADDRESS_PORT_WWN;
     memcpy(a.Address, w, 8);
     LinkCounters before{}, after{};
-    uint32_t rc = ReadCounters(port, a, before);
+    uint32_t rc = ReadLinkCounters(port, a, before);
     if (rc != 0) {
       PADMLogMessage(CORE_MSG_DEBUG,
                      "Debug: Unable to query target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for pre link test status "
@@ -243,23 +278,11 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
       r->InvalidCrcCount = before.invalidCrc;
       Exercise(port, t, a, data, length, iterations, r);
       if (r->Status == 0) {
-        rc = ReadCounters(port, a, after);
+        rc = ReadLinkCounters(port, a, after);
         if (rc != 0) {
           LinkQueryFailed(r, request, rc, "Unable to query target for post-test link status (0x%x) (%s)", "Failed");
         } else {
-          r->LinkFailureCount = after.linkFailure - before.linkFailure;
-          r->SyncLossCount = after.syncLoss - before.syncLoss;
-          r->SignalLossCount = after.signalLoss - before.signalLoss;
-          r->InvalidCrcCount = after.invalidCrc - before.invalidCrc;
-          if (r->LinkFailureCount || r->SyncLossCount || r->SignalLossCount || r->InvalidCrcCount) {
-            r->Status = -12;
-            SetText(r->StatusText, "Error ");
-            SetMessage(r, "\tLnkFailure: %d SyncLoss: %d SignalLoss: %d InvalidCRC: %d\n", r->LinkFailureCount,
-                       r->SyncLossCount, r->SignalLossCount, r->InvalidCrcCount);
-          } else {
-            r->ResultCode = 0;
-            SetText(r->StatusText, "Success");
-          }
+          SetCounterOutcome(r, before, after);
         }
       }
     }

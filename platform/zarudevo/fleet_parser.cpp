@@ -68,6 +68,7 @@ const KeySpec kPortKeys[] = {
   {"failover",            ValueKind::Choice,    0,      "none,lun", true},
   {"fabric_port_wwn",     ValueKind::Wwn,       0,      nullptr, true},
   {"fabric_switches",     ValueKind::SwitchList, 0,     nullptr, true},
+  {"ct_reject",           ValueKind::Text,      31,     nullptr, false},
   {"nvme_host_nqn",       ValueKind::Text,      223,    nullptr, false},
   {"lockdown_support",    ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"lockdown_firmware",   ValueKind::Choice,    0,      "yes,no", true},

@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/zarudevo/ct_fabric.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/scsi_model.h"
 
@@ -389,6 +390,79 @@ HBA_STATUS zdScsiInquiryV2(HBA_HANDLE handle, HBA_WWN hbaPort, HBA_WWN target, H
   return inquiry(handle, hbaPort, false, target, fcLUN, byte1, byte2, rsp, rspSize, scsiStatus, sense, senseSize);
 }
 
+// CT pass-through from one port of the adapter: a port online in a fabric
+// (topology ptp) gets the fabric's answer; `ct_reject = <reason>[ x<count>]`
+// makes that many requests (every one without a count) answer a reject with
+// that reason.
+HBA_STATUS ctPassThru(HBA_HANDLE handle, const HBA_WWN *hbaPort, const void *req, HBA_UINT32 reqSize, void *rsp,
+                      HBA_UINT32 rspSize) {
+  if (!req || !rsp || reqSize < 16 || rspSize < 16) return HBA_STATUS_ERROR_ARG;
+  {
+    std::lock_guard<std::mutex> g(gMutex);
+    if (!gOpenAdapters.count(handle)) return HBA_STATUS_ERROR_INVALID_HANDLE;
+  }
+  HBA_STATUS status = HBA_STATUS_ERROR_INVALID_HANDLE;
+  const uint8_t *request = static_cast<const uint8_t *>(req);
+  withHost([&](Fleet &fleet) {
+    size_t index = handle - kAdapterHandleBase;
+    if (index >= fleet.adapters.size()) return false;
+    Adapter &ad = fleet.adapters[index];
+    size_t port = 0;
+    bool found = !hbaPort;
+    for (size_t p = 0; hbaPort && p < ad.ports.size() && !found; ++p) {
+      uint8_t w[8];
+      portOf(fleet, index, p).wwpn(w);
+      if (std::memcmp(w, hbaPort->wwn, 8) == 0) {
+        port = p;
+        found = true;
+      }
+    }
+    if (!found || port >= ad.ports.size()) {
+      status = HBA_STATUS_ERROR_ILLEGAL_WWN;
+      return false;
+    }
+    PortView v = portOf(fleet, index, port);
+    if (!v.online() || v.number("topology", 1) != 1) {
+      status = HBA_STATUS_ERROR_UNAVAILABLE;
+      return false;
+    }
+    std::vector<uint8_t> r;
+    bool changed = false;
+    const Value *reject = ad.ports[port].section.get("ct_reject");
+    int reason = 0;
+    long long count = -1;
+    if (reject && std::sscanf(reject->text.c_str(), "%i x%lld", &reason, &count) >= 1 && count != 0) {
+      r.assign(16, 0);
+      std::memcpy(&r[0], request, 8);
+      r[8] = 0x80;  // reject
+      r[9] = 0x01;
+      r[13] = static_cast<uint8_t>(reason);
+      if (count > 0) {
+        std::string rest = count > 1 ? std::to_string(reason) + " x" + std::to_string(count - 1) : "";
+        setValue(ad.ports[port].section, "ct_reject", rest);
+        changed = true;
+      }
+    } else {
+      r = ctAnswer(v, request, reqSize);
+    }
+    std::memset(rsp, 0, rspSize);
+    std::memcpy(rsp, r.data(), std::min<size_t>(r.size(), rspSize));
+    status = HBA_STATUS_OK;
+    return changed;
+  });
+  return status;
+}
+
+HBA_STATUS zdSendCTPassThru(HBA_HANDLE handle, void *req, HBA_UINT32 reqSize, void *rsp, HBA_UINT32 rspSize) {
+  return ctPassThru(handle, nullptr, req, reqSize, rsp, rspSize);
+}
+
+HBA_STATUS zdSendCTPassThruV2(HBA_HANDLE handle, HBA_WWN hbaPort, void *req, HBA_UINT32 reqSize, void *rsp,
+                              HBA_UINT32 *rspSize) {
+  if (!rspSize) return HBA_STATUS_ERROR_ARG;
+  return ctPassThru(handle, &hbaPort, req, reqSize, rsp, *rspSize);
+}
+
 // Every other entry answers "not supported".
 template <typename F>
 struct NotSupported;
@@ -419,7 +493,7 @@ void fillCommon(T *t) {
   t->GetDiscoveredPortAttributesHandler = zdGetDiscoveredPortAttributes;
   t->GetPortAttributesByWWNHandler = zdGetPortAttributesByWWN;
   t->RefreshInformationHandler = zdRefreshInformation;
-  ZD_UNSUPPORTED(t, SendCTPassThruHandler);
+  t->SendCTPassThruHandler = zdSendCTPassThru;
   ZD_UNSUPPORTED(t, ResetStatisticsHandler);
   ZD_UNSUPPORTED(t, GetFcpTargetMappingHandler);
   ZD_UNSUPPORTED(t, GetFcpPersistentBindingHandler);
@@ -447,7 +521,7 @@ extern "C" __attribute__((visibility("default"))) HBA_STATUS HBA_RegisterLibrary
   fillCommon(t);
   t->OpenAdapterByWWNHandler = zdOpenAdapterByWWN;
   ZD_UNSUPPORTED(t, GetFcpTargetMappingV2Handler);
-  ZD_UNSUPPORTED(t, SendCTPassThruV2Handler);
+  t->SendCTPassThruV2Handler = zdSendCTPassThruV2;
   ZD_UNSUPPORTED(t, RefreshAdapterConfigurationHandler);
   ZD_UNSUPPORTED(t, GetBindingCapabilityHandler);
   ZD_UNSUPPORTED(t, GetBindingSupportHandler);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/zarudevo/ct_fabric.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -162,7 +163,9 @@ std::vector<Switch> switchesOf(const PortView &v) {
   return out;
 }
 
-std::vector<uint8_t> ctAnswer(const PortView &v, const uint8_t *req, uint32_t reqLen) {
+}  // namespace
+
+std::vector<uint8_t> zarudevo::ctAnswer(const PortView &v, const uint8_t *req, uint32_t reqLen) {
   std::vector<uint8_t> r(16, 0);
   std::memcpy(&r[0], req, 8);
   auto respond = [&](uint16_t code, uint8_t reason, uint8_t explanation) {
@@ -243,11 +246,10 @@ std::vector<uint8_t> ctAnswer(const PortView &v, const uint8_t *req, uint32_t re
     std::memcpy(&r[16], name, 8);
     return r;
   }
+  if (ctFabricAnswer(v, req, reqLen, r)) return r;
   respond(kReject, kReasonNotSupported, 0);
   return r;
 }
-
-}  // namespace
 
 extern "C" uint32_t SDSendCTPassThru(uint32_t handle, const uint8_t *request, uint32_t requestLength,
                                      uint8_t *response, uint32_t responseLength) {

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "core/DriverCaps.h"
+#include "core/LocalDeviceList.h"
+#include "diag/CtPing.h"
+#include "diag/FcPing.h"
 #include "diag/DiagLists.h"
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
@@ -42,6 +45,20 @@ void TakeCustomPattern(const DiagTable *settings) {
   ZDU_LOG_DEBUG("ZDUAPI Data Pattern (Custom)    : %02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", p[0], p[1], p[2], p[3],
                 p[4], p[5], p[6], p[7]);
   memcpy(CustomizedDataPattern, p, 8);
+}
+
+// The FC ping worker's statuses as the API gives them.
+ZDUAPI_STATUS FromFcPing(int status) {
+  switch (status) {
+    case 0: return ZDUAPI_SUCCESS;
+    case 8: return 114;
+    case 46: return 139;
+    case 66: return kMaintenanceModeStatus;
+    case 118: return 137;
+    case 132: return 2;
+    case 192: return 138;
+    default: return ZDUAPI_ERROR_GENERAL;
+  }
 }
 
 }  // namespace
@@ -95,6 +112,36 @@ DiagTable FC_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value) {
 }
 
 void FC_AbortDiagTest(ZDUAPISDMDevice *, int32_t) { g_DiagState = 1; }
+
+// A handle that matches no port is the worker's no-port case (a failure),
+// never a success.
+ZDUAPI_STATUS FC_DiagnosticsFCPingTest(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                       int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize) {
+  static const char kName[] = "FC_DiagnosticsFCPingTest";
+  ZduProfilerFrame frame(kName);
+  if (!GetMyDeviceList()) return ZDUAPI_ERROR_GENERAL;
+  SDMDevice *d = LiveDevice(kName, port);
+  if (!d) return FromFcPing(8);
+  g_DiagState = 2;
+  int status = DiagnosticsFCPing(d, targetWwpn, count, stopOnError, elapsedMs, text, static_cast<int>(textSize));
+  g_DiagState = 3;
+  return FromFcPing(status);
+}
+
+ZDUAPI_STATUS FC_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                      int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize,
+                                      uint32_t type) {
+  static const char kName[] = "FC_DiagnosticsCTCommand";
+  ZduProfilerFrame frame(kName);
+  if (!GetMyDeviceList()) return ZDUAPI_ERROR_GENERAL;
+  SDMDevice *d = LiveDevice(kName, port);
+  if (!d) return 8;
+  g_DiagState = 2;
+  int status = DiagnosticsCTCommand(d, targetWwpn, count, stopOnError, elapsedMs, text, static_cast<int>(textSize),
+                                    static_cast<int>(type));
+  g_DiagState = 3;
+  return status == 66 ? kMaintenanceModeStatus : static_cast<ZDUAPI_STATUS>(status);
+}
 
 void FC_FreeRWBufferTestResultList(RWBufferTestResult *list) {
   ZduProfilerFrame frame("FC_FreeRWBufferTestResultList");

@@ -672,3 +672,24 @@ ZDUAPI_STATUS ZDUAPI_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **tex
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// FC ping and CT diagnostics
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_DiagnosticsFCPingTest(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                           int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize) {
+  return hbacore::facade("ZDUAPI_DiagnosticsFCPingTest", "FC_DiagnosticsFCPingTest", FC_DiagnosticsFCPingTest, port,
+                         targetWwpn, count, stopOnError, elapsedMs, text, textSize);
+}
+
+ZDUAPI_STATUS ZDUAPI_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                          int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize,
+                                          uint32_t type) {
+  return hbacore::facade("ZDUAPI_DiagnosticsCTCommand", "FC_DiagnosticsCTCommand", FC_DiagnosticsCTCommand, port,
+                         targetWwpn, count, stopOnError, elapsedMs, text, textSize, type);
+}
+
+}  // extern "C"

@@ -868,3 +868,28 @@ ZDUAPI_STATUS FC_UpdateFWPreloadTableToHBA(SDMDevice *device);
 // the file.
 ZDUAPI_STATUS FC_UpdatePEPBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// FC ping and CT diagnostics
+// ---------------------------------------------------------------------------
+extern "C" {
+// Pings a discovered target by INQUIRY `count` times and writes "<n> replies
+// in <ms> ms" or the failure text into `text`: 0; 2 no or invalid WWPN text;
+// 114 no such port; 137 no target with that WWPN and LUNs; 138 the INQUIRY
+// failed (or a count of 0); 139 no targets, or the target is offline; 150
+// maintenance mode; 0xFFFFFFFF no device list.
+ZDUAPI_STATUS ZDUAPI_DiagnosticsFCPingTest(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                           int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize);
+ZDUAPI_STATUS FC_DiagnosticsFCPingTest(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                       int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize);
+// CT ping (type 1) or fabric trace route (type 2) to a discovered target
+// through the HBA API: 0 "Success"; 8 no such port; 150 maintenance mode;
+// 206 no targets or the target offline; 207 bad WWPN text; 208 no target
+// with that WWPN and LUNs; 209 / 210 "Failed"; 0xFFFFFFFF no device list.
+ZDUAPI_STATUS ZDUAPI_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                          int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize,
+                                          uint32_t type);
+ZDUAPI_STATUS FC_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetWwpn, int32_t count,
+                                      int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize,
+                                      uint32_t type);
+}  // extern "C"

@@ -39,7 +39,7 @@ TEST(TopologyLive, WithoutFabricTheDiscoveredPortsAreAttached) {
   box.setHbaConf(kHbaConf);
   box.writeFleet(
       "[adapter a]\nmodel = HX3222\nserial = ZS0001\n"
-      "[port a/0]\nwwnn = 2000001d7a000100\nwwpn = 2100001d7a000100\nport_id = 010203\n"
+      "[port a/0]\nwwnn = 2000001d7a000100\nwwpn = 2100001d7a000100\nport_id = 010203\ntopology = none\n"
       "[target a/0/0]\nwwnn = 500a1d0000000100\nwwpn = 500a1d0000000101\nport_id = 0a0b0c\nvendor = ZSIM\n"
       "product = DISK\nrevision = 0001\nlun_count = 1\n"
       "[port a/1]\nwwnn = 2000001d7a000101\nwwpn = 2100001d7a000101\nport_id = 010204\nstate = offline\n");

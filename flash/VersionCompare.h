@@ -23,3 +23,13 @@ int CompareVarekFlashComponentsVersion(SDMDevice *device, const SFlashComponents
                                        const SFlashImageVersion *image, uint32_t type);
 
 }  // extern "C"
+
+extern "C" {
+// The Dovo comparison, both records of the adapter's form: 1 boot code, 2
+// expansion boot code (BIOS, FCode, EFI in turn), 3 MPI SoftROM, 4 PCIe
+// SerDes, 5 PEP board configuration, 6 FC board configuration, 7 firmware
+// preload, 8 FC SoftROM, 9 PEP SoftROM, 10 PEP firmware, 11 MPI firmware,
+// 12 FC firmware, 14 signature region; -1 for other types.
+int CompareFlashComponentsVersion(SDMDevice *device, const SFlashComponentsVersion *adapter,
+                                  const SFlashComponentsVersion *image, uint32_t type);
+}  // extern "C"

@@ -172,3 +172,55 @@ TEST_F(DovoUpdateTest, FlashLayoutVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+class BootCodeRepairTest : public hbatest::SimAdapterTest {
+ protected:
+  void SetUp() override {
+    SimAdapterTest::SetUp();
+    OSSInitCriticalSection();
+  }
+  void varek(const std::string &keys) {
+    host(hbatest::kVarekDevice, keys);
+    ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
+                         sizeof device.DeviceCurrentNVRAM),
+              SD_STATUS_OK);
+  }
+};
+
+TEST_F(BootCodeRepairTest, RepairsTheRunningBootCodeInPlace) {
+  const Bytes chain = BuildBootCodeChain(hbatest::kVarekDevice);
+  StatusHeaderSpec inactive, active;
+  active.mask = 1;
+  struct Case {
+    const char *name;
+    std::string keys;
+    uint32_t repaired, untouched;
+    int status;
+  } cases[] = {
+      {"primary runs", RegionKey(0x07, chain) + RegionKey(0x09, chain), 0x07, 0x09, 0},
+      {"secondary runs",
+       RegionKey(0x95, BuildImageStatusHeader(inactive)) + RegionKey(0x96, BuildImageStatusHeader(active)) +
+           RegionKey(0x07, chain) + RegionKey(0x09, chain),
+       0x09, 0x07, 0},
+  };
+  for (const Case &c : cases) {
+    varek(c.keys);
+    const std::vector<uint8_t> other = region(c.untouched, 0x80000);
+    EXPECT_EQ(FixAdapterOptionRomBootCode(&device), c.status) << c.name;
+    EXPECT_EQ(region(c.untouched, 0x80000), other) << c.name;
+    const std::vector<uint8_t> fixed = region(c.repaired, 0x80000);
+    ASSERT_EQ(fixed.size(), 0x80000u);
+    EXPECT_EQ(fixed[0], 0x55) << c.name;
+    EXPECT_EQ(fixed[1], 0xAA) << c.name;
+  }
+  // A region without a boot code chain is refused with nothing written.
+  varek("");
+  const std::vector<uint8_t> blank = region(0x07, 0x80000);
+  EXPECT_NE(FixAdapterOptionRomBootCode(&device), 0);
+  EXPECT_EQ(region(0x07, 0x80000), blank);
+  EXPECT_EQ(FixAdapterOptionRomBootCode(nullptr), -1);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
+#include "flash/DualBankSteps.h"
 #include "flash/FcImageComponents.h"
 #include "flash/FlashChecksum.h"
 #include "flash/FlashMemoBlock.h"
@@ -184,9 +185,7 @@ class DovoFlow {
     quiet(text);
     return status;
   }
-  std::string ids() const {
-    return FormatText("HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!", d_->Instance, model_, ssdid_, ssvid_);
-  }
+  std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const hbacore::RegionEntry &e : layout_)
       if (e.code == code) {
@@ -234,17 +233,8 @@ uint32_t DovoFlow::validateAndCombine() {
   const auto *table = reinterpret_cast<const ILT_Header_t *>(image_.data());
   const uint32_t length = static_cast<uint32_t>(image_.size());
   auto tableFailure = [this](int st) -> uint32_t {
-    switch (st) {
-      case 450:
-        return validation(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x "
-                                          "ssvid=0x%x)!",
-                                          d_->Instance, ssdid_, ssvid_));
-      case 505: return validation(505, "Incorrect flash image (Chip revision mismatched)!");
-      case 506: return validation(506, "Incompatible flash image (Unknown flash layout table version)!");
-      case 507: return validation(507, "Invalid flash image (Incorrect/missing flash component)!");
-      case ILT_STATUS_REGION_TOO_LONG: return validation(34, "Incompatible flash image (Region size mismatched)!");
-      default: return validation(34, "Incorrect flash image for " + ids());
-    }
+    const hbacore::CheckFailure f = hbacore::ImageCheckFailure(st, d_->Instance, model_, ssdid_, ssvid_);
+    return validation(f.status, f.text);
   };
   if (length < sizeof(ILT_Header_t)) return tableFailure(ILT_STATUS_BUFFER_TOO_SMALL);
   int st = ILT_ValidateImageBounds(table, length);
@@ -433,23 +423,13 @@ uint32_t DovoFlow::run() {
   uint64_t capability = 0;
   if (SDGetFlashUpdateCapabilities(d_->DeviceHandle, 0, &capability) != SD_STATUS_OK)
     return closing(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
-  FILE *f = fopen(path_.c_str(), "rb");
-  if (!f) return closing(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size < 0 || size > 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return closing(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  }
-  image_.assign(static_cast<size_t>(size), 0);
-  const size_t got = size ? fread(image_.data(), 1, image_.size(), f) : 0;
-  fclose(f);
-  if (got != image_.size())
-    return closing(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  if (CoreIsPLDMFwImage(image_.data(), static_cast<uint32_t>(image_.size()))) {
-    const uint32_t header = CoreGetPLDMFwImageHeaderSize(image_.data(), static_cast<uint32_t>(image_.size()));
-    if (header == 0 || header >= image_.size()) return validation(522, "Incorrect flash image file for " + ids());
-    image_.erase(image_.begin(), image_.begin() + header);
+  switch (hbacore::ReadImageFile(path_, true, image_)) {
+    case hbacore::ImageFile::kCannotOpen:
+      return closing(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
+    case hbacore::ImageFile::kCorrupted:
+      return closing(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
+    case hbacore::ImageFile::kBadPackage: return validation(522, "Incorrect flash image file for " + ids());
+    case hbacore::ImageFile::kOk: break;
   }
   flash_.assign(image_.size(), 0);
   // Which set runs decides which set is written: without that answer the
@@ -565,26 +545,8 @@ int CombineDovoImage(uint8_t *buffer, const ILT_Region_t *entry, const uint8_t *
 
 uint32_t CombineDovoImageComponentsInBuffer(uint8_t *buffer, const uint8_t *image, uint16_t, int16_t cardType,
                                             const SubSystemInfo *info, uint16_t chipRevision, uint32_t imageLength) {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(image);
-  if (!buffer || !image || imageLength < sizeof(ILT_Header_t) || ILT_ValidateImageBounds(table, imageLength) != 0)
-    return 0;
-  int32_t count = 0;
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
-  for (uint16_t i = 0; entries > 0 && i + 1 < entries; ++i) {
-    const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
-    if (!e) {
-      count = -1;
-      continue;
-    }
-    if (!CardTypeComapre(e->swapModeCardType, static_cast<uint16_t>(cardType)) ||
-        !HwRevComapre(chipRevision, e->chipRevision))
-      continue;
-    const int st = CombineDovoImage(buffer, e, image, info, imageLength);
-    if (st & 0xFF) return static_cast<uint32_t>(st & 0xFF);
-    ++count;
-  }
-  UdpateTimeStamp(reinterpret_cast<ILT_Header_t *>(buffer), table);
-  return static_cast<uint32_t>(count);
+  return hbacore::CombineMatchingComponents(buffer, image, cardType, info, chipRevision, imageLength,
+                                            CombineDovoImage);
 }
 
 int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVersion *versions) {

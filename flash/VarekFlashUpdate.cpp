@@ -19,6 +19,7 @@
 #include "flash/AdapterComponentsVersion.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
+#include "flash/DualBankSteps.h"
 #include "flash/FcImageComponents.h"
 #include "flash/FlashChecksum.h"
 #include "flash/FlashMemoBlock.h"
@@ -110,9 +111,7 @@ class VarekFlow {
     PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: %s (%u)", text.c_str(), status);
     return status;
   }
-  std::string ids() const {
-    return FormatText("HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!", d_->Instance, model_, ssdid_, ssvid_);
-  }
+  std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
 
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const LayoutEntry &e : layout_)
@@ -181,24 +180,13 @@ uint32_t VarekFlow::entryChecks() {
 }
 
 uint32_t VarekFlow::readFile(bool skipPldm) {
-  FILE *f = fopen(path_.c_str(), "rb");
-  if (!f) return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size < 0 || size > 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  }
-  file_.assign(static_cast<size_t>(size), 0);
-  const size_t got = size ? fread(file_.data(), 1, file_.size(), f) : 0;
-  fclose(f);
-  if (got != file_.size())
-    return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  if (skipPldm && CoreIsPLDMFwImage(file_.data(), static_cast<uint32_t>(file_.size()))) {
-    const uint32_t header = CoreGetPLDMFwImageHeaderSize(file_.data(), static_cast<uint32_t>(file_.size()));
-    if (header == 0 || header >= file_.size())
-      return validationFailure(522, "Incorrect flash image file for " + ids());
-    file_.erase(file_.begin(), file_.begin() + header);
+  switch (hbacore::ReadImageFile(path_, skipPldm, file_)) {
+    case hbacore::ImageFile::kCannotOpen:
+      return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
+    case hbacore::ImageFile::kCorrupted:
+      return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
+    case hbacore::ImageFile::kBadPackage: return validationFailure(522, "Incorrect flash image file for " + ids());
+    case hbacore::ImageFile::kOk: break;
   }
   flash_.assign(file_.size(), 0);
   return 0;
@@ -263,18 +251,8 @@ uint32_t VarekFlow::validateAndCombine() {
   const auto *table = reinterpret_cast<const ILT_Header_t *>(file_.data());
   const uint32_t length = static_cast<uint32_t>(file_.size());
   auto tableFailure = [this](int st) -> uint32_t {
-    switch (st) {
-      case 450:
-        return validationFailure(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x "
-                                                 "ssvid=0x%x)!",
-                                                 d_->Instance, ssdid_, ssvid_));
-      case 505: return validationFailure(505, "Incorrect flash image (Chip revision mismatched)!");
-      case 506: return validationFailure(506, "Incompatible flash image (Unknown flash layout table version)!");
-      case 507: return validationFailure(507, "Invalid flash image (Incorrect/missing flash component)!");
-      case ILT_STATUS_REGION_TOO_LONG:
-        return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
-      default: return validationFailure(34, "Incorrect flash image for " + ids());
-    }
+    const hbacore::CheckFailure f = hbacore::ImageCheckFailure(st, d_->Instance, model_, ssdid_, ssvid_);
+    return validationFailure(f.status, f.text);
   };
   // The whole table, its card-type lists and every component must lie
   // inside the file before any accessor reads them.
@@ -800,29 +778,8 @@ int CombineVarekImage(uint8_t *buffer, const ILT_Region_t *entry, const uint8_t 
 
 uint32_t CombineVarekImageComponentsInBuffer(uint8_t *buffer, const uint8_t *image, uint16_t, int16_t cardType,
                                              const SubSystemInfo *info, uint16_t chipRevision, uint32_t imageLength) {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(image);
-  if (!buffer || !image || imageLength < sizeof(ILT_Header_t) || ILT_ValidateImageBounds(table, imageLength) != 0)
-    return 0;
-  int32_t count = 0;
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
-  for (uint16_t i = 0; entries > 0 && i + 1 < entries; ++i) {
-    const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
-    if (!e) {
-      count = -1;
-      continue;
-    }
-    if (!CardTypeComapre(e->swapModeCardType, static_cast<uint16_t>(cardType)) ||
-        !HwRevComapre(chipRevision, e->chipRevision))
-      continue;
-    const int st = CombineVarekImage(buffer, e, image, info, imageLength);
-    if (st & 0xFF) {
-      PADMLogMessage(CORE_MSG_DEBUG, "CombineVarekImageComponentsInBuffer: region 0x%x failed (%d)", e->regionType, st);
-      return static_cast<uint32_t>(st & 0xFF);
-    }
-    ++count;
-  }
-  UdpateTimeStamp(reinterpret_cast<ILT_Header_t *>(buffer), table);
-  return static_cast<uint32_t>(count);
+  return hbacore::CombineMatchingComponents(buffer, image, cardType, info, chipRevision, imageLength,
+                                            CombineVarekImage);
 }
 
 }  // extern "C"

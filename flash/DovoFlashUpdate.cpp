@@ -33,7 +33,6 @@
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
-#include "flash/PldmHeader.h"
 #include "flash/PreservedAreas.h"
 #include "flash/UpdateReport.h"
 #include "flash/VarekFlashUpdate.h"

@@ -17,6 +17,7 @@
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
 #include "flash/AdapterComponentsVersion.h"
+#include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
 #include "flash/DualBankSteps.h"
@@ -30,7 +31,6 @@
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
-#include "flash/PldmHeader.h"
 #include "flash/PreservedAreas.h"
 #include "flash/UpdateReport.h"
 #include "flash/VarekSequences.h"
@@ -237,8 +237,6 @@ void VarekFlow::readStatusCopies() {
     } else if (resetInvalid) {
       resetImageStatusHeader(&h, 2);
       gen = online_ ? CoreGetImageStatusGenerationNumber(h) : 0;
-    } else {
-      header.clear();
     }
   };
   read(kPrimaryStatus, primary_, pMask_, pGen_, false);
@@ -599,6 +597,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     return entryFailure(115, kTextNoMemory);
   st = readBootCode(pMask_ == 1 ? kBootCode : kBootCodeSecondary);
   if (st != 0) return st;
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: flash layout version %u", GetAdapterFlashLayoutVersion(d_));
   uint16_t generation = 0;
   const uint8_t set = VarekOnlineSetChoice(pMask_, pGen_, sMask_, sGen_, &generation);
   SetHeader(primary_, set == 1, set == 1, generation);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flash/FlashMemoBlock.h"
+#include "flash/ImageStatus.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/VarekFlashUpdate.h"
@@ -355,6 +356,28 @@ TEST_F(VarekUpdateTest, OnlineRefusesMismatchedSubsystemIds) {
   auto before = snapshot();
   EXPECT_EQ(VarekOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 11u);
   EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VarekUpdateTest, OnlineWithAnInvalidPrimaryStatusWritesThePrimarySet) {
+  StatusHeaderSpec p, s;
+  p.sealed = false;
+  s.mask = 1;
+  s.generation = 4;
+  varek(RegionKey(0x95, BuildImageStatusHeader(p)) + RegionKey(0x96, BuildImageStatusHeader(s)) + sameFirmware());
+  ASSERT_EQ(VarekOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(region(0x01, 0x2000), expected(0x01, 0x2000));
+  std::vector<uint8_t> primary = statusHeader(0x95), secondary = statusHeader(0x96);
+  ASSERT_EQ(primary.size(), 16u);
+  EXPECT_EQ(primary[0] & 1, 1);
+  EXPECT_EQ(primary[1] | primary[2] << 8, 4);
+  EXPECT_EQ(secondary[0] & 1, 0);
+  EXPECT_EQ(CoreIsImageStatusRegionValid(reinterpret_cast<const ImageStatusHeader *>(primary.data()),
+                                         IMAGE_STATUS_SIGNATURE_VAREK),
+            1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/ConfigStamping.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/ImageStatus.h"
 #include "flash/OnlineActivation.h"
@@ -378,6 +379,29 @@ TEST_F(VarekUpdateTest, OnlineWithAnInvalidPrimaryStatusWritesThePrimarySet) {
   EXPECT_EQ(CoreIsImageStatusRegionValid(reinterpret_cast<const ImageStatusHeader *>(primary.data()),
                                          IMAGE_STATUS_SIGNATURE_VAREK),
             1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VarekUpdateTest, OfflineRewritesTheVersionKeywordsOfValidVpdRegions) {
+  const Bytes vpd = BuildVpd("Fibre Channel Adapter", {{"PN", "ZX1234"}, {"RM", "000000"}, {"VV", "FFV00.00.00"}});
+  std::string layout = kLayout;
+  layout.replace(layout.find("0x82:0x1000"), 0, "0x14:0x400, 0x16:0x400, ");
+  host(hbatest::kVarekDevice, layout + StatusKeys({1, 1}, {0, 0}) + RegionKey(0x16, vpd));
+  ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
+                       sizeof device.DeviceCurrentNVRAM),
+            SD_STATUS_OK);
+  const std::vector<uint8_t> blank = region(0x14, 0x400);
+  ASSERT_EQ(VarekFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(GetVpdUpdateRetCode(), 0);
+  EXPECT_EQ(region(0x14, 0x400), blank);
+  const std::vector<uint8_t> updated = region(0x16, 0x400);
+  const std::string text(updated.begin(), updated.end());
+  EXPECT_NE(text.find("120851"), std::string::npos);
+  EXPECT_NE(text.find("FFV12.08.51"), std::string::npos);
+  EXPECT_EQ(VpdChecksumSum(Bytes(updated.begin(), updated.end())), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "flash/BootCodeRepair.h"
 #include "flash/DovoFlashUpdate.h"
 #include "flash/FlashMemoBlock.h"
+#include "flash/OptionRomRequest.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"
@@ -221,6 +222,21 @@ TEST_F(BootCodeRepairTest, RepairsTheRunningBootCodeInPlace) {
   EXPECT_NE(FixAdapterOptionRomBootCode(&device), 0);
   EXPECT_EQ(region(0x07, 0x80000), blank);
   EXPECT_EQ(FixAdapterOptionRomBootCode(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DovoUpdateTest, ARequestForOneRegionWritesNothing) {
+  dovo("");
+  const std::string path = writeImage(BuildMultibootImage(spec_));
+  ASSERT_EQ(addUserOptionROMRequest("fw", path.c_str()), 0u);
+  auto before = snapshot();
+  EXPECT_EQ(DovoOnlineFlashUpdate(&device, path.c_str(), 0), 34u);
+  EXPECT_EQ(snapshot(), before);
+  g_ptrOptionROMRequest->Region = 0xFF;
+  EXPECT_EQ(DovoOnlineFlashUpdate(nullptr, path.c_str(), 0), 8u);
 }
 
 }  // namespace

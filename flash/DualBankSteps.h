@@ -1,0 +1,39 @@
+// Steps the dual-bank update flows share: reading the image file (a PLDM
+// package header dropped), the result and text of a failed image check,
+// and the walk that combines the image's components for the adapter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flash/FlashComponentsVersion.h"
+#include "flash/ImageLayoutTable.h"
+
+namespace hbacore {
+
+enum class ImageFile { kOk, kCannotOpen, kCorrupted, kBadPackage };
+
+// The whole file into image; with a firmware update package the image is
+// what follows its header (a header size not inside the file: kBadPackage).
+ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image);
+
+// The flow's result and message for a failed image check: the layout table
+// statuses 450, 505, 506, 507, -4 (region too long, 34) and any other (34).
+struct CheckFailure {
+  uint32_t status;
+  std::string text;
+};
+CheckFailure ImageCheckFailure(int status, uint32_t instance, const char *model, uint32_t ssdid, uint32_t ssvid);
+// "HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!" of the adapter texts.
+std::string AdapterIds(uint32_t instance, const char *model, uint32_t ssdid, uint32_t ssvid);
+
+// Combines every region entry of the card type and chip revision with
+// combine (0 done, else a negative code): the count combined or the low
+// byte of the first failure; then the table with a fresh timestamp.
+using CombineOne = int (*)(uint8_t *buffer, const ILT_Region_t *entry, const uint8_t *image,
+                           const SubSystemInfo *info, uint32_t imageLength);
+uint32_t CombineMatchingComponents(uint8_t *buffer, const uint8_t *image, int16_t cardType, const SubSystemInfo *info,
+                                   uint16_t chipRevision, uint32_t imageLength, CombineOne combine);
+
+}  // namespace hbacore

@@ -1,0 +1,784 @@
+#include "flash/VarekFlashUpdate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "cli/XmlFrame.h"
+#include "cnaflash/CnaComponentUpdate.h"
+#include "core/AdapterList.h"
+#include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "core/OsLayer.h"
+#include "core/PortIdentity.h"
+#include "flash/AdapterComponentsVersion.h"
+#include "flash/BootCodeRepair.h"
+#include "flash/CardTypeList.h"
+#include "flash/ConfigStamping.h"
+#include "flash/DualBankSteps.h"
+#include "flash/FcImageComponents.h"
+#include "flash/FlashChecksum.h"
+#include "flash/FlashMemoBlock.h"
+#include "flash/FlashRegion.h"
+#include "flash/ImageChipRevision.h"
+#include "flash/ImageLayoutValidation.h"
+#include "flash/ImageStatus.h"
+#include "flash/MultibootVersion.h"
+#include "flash/OnlineActivation.h"
+#include "flash/OptionRomRequest.h"
+#include "flash/PreservedAreas.h"
+#include "flash/UpdateReport.h"
+#include "flash/VarekSequences.h"
+#include "flash/ComponentVersionCompare.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+using hbacore::FormatText;
+
+constexpr uint32_t kResetDisabled = 0x20000100u;
+constexpr uint32_t kLockdown = 0x20000113u;
+constexpr uint32_t kWholeImage = 0xFF;
+constexpr uint32_t kBootCode = 0x07;
+constexpr uint32_t kBootCodeSecondary = 0x09;
+constexpr uint32_t kPrimaryStatus = 0x95;
+constexpr uint32_t kSecondaryStatus = 0x96;
+constexpr uint32_t kSlots = 14;
+constexpr uint32_t kVpdStatusError = 0x27;
+constexpr uint32_t kBlankVpd = 166;
+constexpr uint8_t kStatusUnknown = 2;
+
+const char kTextReboot[] = "Flash update complete. You must reboot in order for the changes to become effective.";
+const char kTextSaved[] = "Flash update complete. Changes have been saved to adapter.";
+const char kTextVpdErrors[] = "Flash update complete with errors (Unable to update VPD version).";
+const char kTextNoMemory[] = "Unable to allocate memory for read buffer!";
+
+struct LayoutEntry {
+  uint32_t code;
+  uint32_t size;
+};
+
+// One region write prepared before anything is written.
+struct PlannedWrite {
+  uint32_t code;    // the image's region code
+  uint32_t region;  // the region written
+  std::vector<uint8_t> data;
+  uint32_t failure;
+  std::string progress;
+  std::string verify;  // empty: no read-back
+  bool firmware;       // announce the firmware attributes first
+  const ILT_Region_t *entry;
+};
+
+class VarekFlow {
+ public:
+  VarekFlow(SDMDevice *device, const char *path, bool online) : d_(device), path_(path ? path : ""), online_(online) {}
+
+  uint32_t runOffline(uint16_t disableReset);
+  uint32_t runOnline(uint16_t disableReset);
+
+ private:
+  // Console and XML texts.
+  void print(const std::string &text) {
+    if (!bXmlOutPut) pafxPrint(text.c_str());
+  }
+  void progress(const std::string &text) {
+    if (!bXmlOutPut) pafxDiagnosticsPrint(text.c_str());
+  }
+  uint32_t entryFailure(uint32_t status, const std::string &text, bool plainStatus = false) {
+    if (bXmlOutPut) {
+      XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+      if (bAllHBA && !plainStatus)
+        XML_EmitStatusMessageNoRebootOption(1, text.c_str(), 0, 0);
+      else
+        XML_EmitStatusMessage(1, text.c_str(), 0, 0, 0);
+    } else {
+      pafxPrint(text.c_str());
+    }
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: %s (%u)", text.c_str(), status);
+    return status;
+  }
+  uint32_t validationFailure(uint32_t status, const std::string &text) {
+    if (!bXmlOutPut) {
+      pafxPrint("Failed");
+      pafxPrint(text.c_str());
+    }
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: %s (%u)", text.c_str(), status);
+    return status;
+  }
+  std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
+
+  bool layoutSize(uint32_t code, uint32_t *size) const {
+    for (const LayoutEntry &e : layout_)
+      if (e.code == code) {
+        *size = e.size;
+        return true;
+      }
+    return false;
+  }
+  uint32_t requestRegion() const { return g_ptrOptionROMRequest ? g_ptrOptionROMRequest->Region : kWholeImage; }
+
+  uint32_t entryChecks();
+  uint32_t readFile(bool skipPldm);
+  uint32_t readLayout();
+  uint32_t readBootCode(uint32_t region);
+  void readStatusCopies();
+  uint32_t validateAndCombine();
+  uint32_t planWrites(uint8_t set);
+  uint32_t writeRegions(uint16_t *resetDisable);
+  uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
+  int vpdOffline(uint16_t resetDisable);
+  int vpdOnline();
+  std::string updatingText() const {
+    return GetNumberOfPortsOnThisHBA(d_) <= 1
+               ? FormatText("Updating Flash on HBA %u - %8s. Please wait...", d_->Instance, model_)
+               : FormatText("Updating Flash on HBA port(s) - %s. Please wait...", model_);
+  }
+
+  SDMDevice *d_;
+  std::string path_;
+  bool online_;
+  char model_[33] = {0};
+  uint32_t ssdid_ = 0, ssvid_ = 0;
+  uint16_t chipRev_ = 0;
+  std::vector<uint8_t> file_;   // the image (package header dropped)
+  std::vector<uint8_t> flash_;  // the combined buffer
+  std::vector<LayoutEntry> layout_;
+  std::vector<uint8_t> bootCode_;  // current boot code of the running set
+  bool haveBootCode_ = false;
+  std::vector<uint8_t> primary_, secondary_;  // image status headers, 16 bytes
+  uint8_t pMask_ = kStatusUnknown, sMask_ = kStatusUnknown;
+  uint16_t pGen_ = 0, sGen_ = 0;
+  SubSystemInfo info_{};
+  SFlashImageVersion versions_{};
+  int16_t cardType_ = -1;
+  uint32_t sequence_[kSlots] = {0};
+  std::vector<PlannedWrite> writes_;
+  SFlashComponentsVersion current_{};  // the adapter's versions before the update
+  uint32_t counted_ = 0;
+  bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
+};
+
+uint32_t VarekFlow::entryChecks() {
+  if (isVirtualPortHBA(d_)) {
+    const uint8_t *w = sdm::Wwpn(d_);
+    return entryFailure(286, FormatText("Option not supported with NPIV port "
+                                        "(WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
+                                        w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]),
+                        true);
+  }
+  memcpy(model_, sdm::Model(d_), 32);
+  ssdid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
+  ssvid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
+  chipRev_ = static_cast<uint16_t>(GetAdapterChipRevision(d_));
+  return 0;
+}
+
+uint32_t VarekFlow::readFile(bool skipPldm) {
+  switch (hbacore::ReadImageFile(path_, skipPldm, file_)) {
+    case hbacore::ImageFile::kCannotOpen:
+      return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
+    case hbacore::ImageFile::kCorrupted:
+      return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
+    case hbacore::ImageFile::kBadPackage: return validationFailure(522, "Incorrect flash image file for " + ids());
+    case hbacore::ImageFile::kOk: break;
+  }
+  flash_.assign(file_.size(), 0);
+  return 0;
+}
+
+uint32_t VarekFlow::readLayout() {
+  uint8_t *layout = nullptr;
+  uint32_t size = 0;
+  int st = GetOptionRomRegionLayout(d_, &layout, kWholeImage, &size);
+  uint32_t count = 0;
+  if (st == 0 && layout) memcpy(&count, layout + 4, sizeof count);
+  for (uint32_t i = 0; st == 0 && i < count; ++i) {
+    LayoutEntry e{};
+    memcpy(&e.code, layout + 8 + 8 * i, 4);
+    memcpy(&e.size, layout + 12 + 8 * i, 4);
+    layout_.push_back(e);
+  }
+  if (layout) CoreFree(layout);
+  if (st != 0 || layout_.empty())
+    return entryFailure(38, FormatText("Unable to validate flash layout tables of HBA %u (%s)!", d_->Instance, model_));
+  return 0;
+}
+
+uint32_t VarekFlow::readBootCode(uint32_t region) {
+  uint32_t size = 0;
+  if (!layoutSize(region, &size) || size == 0) return 0;
+  bootCode_.assign(size, 0);
+  if (SDGetOptionRomEx(d_->DeviceHandle, 0, bootCode_.data(), size, region) != SD_STATUS_OK)
+    return entryFailure(36, FormatText("Unable to read FC boot code region of HBA %u (%s)!", d_->Instance, model_),
+                        true);
+  haveBootCode_ = true;
+  return 0;
+}
+
+void VarekFlow::readStatusCopies() {
+  auto read = [this](uint32_t code, std::vector<uint8_t> &header, uint8_t &mask, uint16_t &gen, bool resetInvalid) {
+    mask = kStatusUnknown;
+    gen = 0;
+    uint32_t size = 0;
+    if (GetOptionROMRegionSize(d_, code, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return;
+    std::vector<uint8_t> region(size);
+    if (getHBAOptionROMInfos(d_, region.data(), size, code) != 0) return;
+    header.assign(region.begin(), region.begin() + IMAGE_STATUS_HEADER_SIZE);
+    auto *h = reinterpret_cast<ImageStatusHeader *>(header.data());
+    if (CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) {
+      mask = CoreGetImageStatusMask(h);
+      gen = CoreGetImageStatusGenerationNumber(h);
+    } else if (resetInvalid) {
+      resetImageStatusHeader(&h, 2);
+      gen = online_ ? CoreGetImageStatusGenerationNumber(h) : 0;
+    }
+  };
+  read(kPrimaryStatus, primary_, pMask_, pGen_, false);
+  read(kSecondaryStatus, secondary_, sMask_, sGen_, true);
+}
+
+// Status of a layout table check mapped to the flow's result and text.
+uint32_t VarekFlow::validateAndCombine() {
+  progress("Validating Flash Image File... ");
+  const auto *table = reinterpret_cast<const ILT_Header_t *>(file_.data());
+  const uint32_t length = static_cast<uint32_t>(file_.size());
+  auto tableFailure = [this](int st) -> uint32_t {
+    const hbacore::CheckFailure f = hbacore::ImageCheckFailure(st, d_->Instance, model_, ssdid_, ssvid_);
+    return validationFailure(f.status, f.text);
+  };
+  // The whole table, its card-type lists and every component must lie
+  // inside the file before any accessor reads them.
+  if (length < sizeof(ILT_Header_t)) return tableFailure(ILT_STATUS_BUFFER_TOO_SMALL);
+  int st = ILT_ValidateImageBounds(table, length);
+  if (st != 0) return tableFailure(st);
+  InitVarekFlashUpdateSequence(sequence_, kSlots, chipRev_);
+  st = ValidateVarekILTImageRegionsToUpdate(table, sequence_, kSlots - 1, chipRev_);
+  if (st == 0) st = ValidateVarekILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
+  if (st != 0) return tableFailure(st);
+  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  if (cardType_ == -1) return validationFailure(520, "Incorrect flash image for " + ids());
+  const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
+  if (ValidateVarekImageComponents(file_.data(), static_cast<uint16_t>(n), cardType_, &versions_, &info_, length) != n)
+    return validationFailure(522, "Incorrect flash image file for " + ids());
+  if (static_cast<int>(CombineVarekImageComponentsInBuffer(flash_.data(), file_.data(), static_cast<uint16_t>(n),
+                                                           cardType_, &info_, chipRev_, length)) != n)
+    return validationFailure(521, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
+  for (uint32_t code : sequence_) {
+    uint32_t size = 0;
+    if (code == 0 || !layoutSize(code, &size)) continue;
+    st = ValidateILTRegionLen(reinterpret_cast<const ILT_Header_t *>(flash_.data()), code, size);
+    if (st != 0) return tableFailure(st);
+  }
+  return 0;
+}
+
+// Every buffer of the region walk, filled before the first write: a
+// component (boot code with its table) that does not fit its region, a
+// boot code whose defaults cannot be kept, or a request for one region
+// refuses the update with nothing written.
+uint32_t VarekFlow::planWrites(uint8_t set) {
+  const auto *table = reinterpret_cast<const ILT_Header_t *>(flash_.data());
+  const uint32_t length = static_cast<uint32_t>(flash_.size());
+  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
+  const uint32_t tableLength = ILT_Header_GetTableLength(table);
+  const uint8_t *mpi = versions_.MpiFirmwareNew, *pep = versions_.EdcFirmwareNew, *fc = versions_.FcFirmwareNew;
+  const uint8_t *softRom = versions_.BootloaderNew;
+  if (requestRegion() != kWholeImage)
+    return validationFailure(VAREK_UPDATE_NOTHING_WRITTEN,
+                             FormatText("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", 0,
+                                        static_cast<int>(kSlots), d_->Instance, model_));
+  for (uint32_t code : sequence_) {
+    uint32_t size = 0;
+    if (code == 0 || !layoutSize(code, &size)) continue;
+    for (uint16_t i = 0; entries > 0 && i + 1 < entries; ++i) {
+      const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
+      if (!e || e->regionType != code || !CardTypeComapre(e->swapModeCardType, static_cast<uint16_t>(cardType_)) ||
+          !HwRevComapre(chipRev_, e->chipRevision))
+        continue;
+      PlannedWrite w{code, code, {}, 0, {}, {}, false, e};
+      const bool revisionFits = (e->chipRevision == 0 || e->chipRevision == chipRev_) &&
+                                ValidateImageChipRevision(e, chipRev_) == 0;
+      switch (code) {
+        case 0x9E:
+          w.failure = 510;
+          w.progress = "Updating Adapter Signature... ";
+          break;
+        case kBootCode:
+          w.failure = 458;
+          w.progress = "Updating Adapter FC Boot Code... ";
+          w.verify = "Verifying Adapter FC Boot Code... ";
+          break;
+        case 0xE1:
+          if (!revisionFits) continue;
+          w.failure = 511;
+          w.progress = FormatText("Updating Adapter Extended MPI FW version %d.%02d.%02d... ", mpi[0], mpi[1], mpi[2]);
+          w.verify = "Verifying Adapter Extended MPI Fw... ";
+          break;
+        case 0xD3:
+          if (!revisionFits) continue;
+          w.failure = 511;
+          w.progress = FormatText("Updating Adapter MPI FW version %d.%02d.%02d ... ", mpi[0], mpi[1], mpi[2]);
+          w.verify = "Verifying Adapter MPI Fw... ";
+          break;
+        case 0xD1:
+          if (!revisionFits) continue;
+          w.failure = online_ ? 512 : 511;
+          w.progress = FormatText("Updating Adapter PEP FW version %d.%02d.%02d... ", pep[0], pep[1], pep[2]);
+          w.verify = "Verifying Adapter PEP Fw... ";
+          break;
+        case 0xD2:
+          if (!online_ || !revisionFits) continue;
+          w.failure = 512;
+          w.progress = FormatText("Updating Adapter PEP SoftROM version %d.%02d.%02d...... ", softRom[0], softRom[1],
+                                  softRom[2]);
+          w.verify = "Verifying Adapter PEP Fw... ";
+          break;
+        case 0x66:
+          if (!online_) continue;
+          w.failure = 513;
+          w.progress = "Updating Adapter Trunking PEP FW... ";
+          w.verify = "Verifying Adapter trunking PEP Fw... ";
+          break;
+        case 0x01:
+          if (ValidateImageChipRevision(e, chipRev_) != 0) continue;
+          w.failure = 459;
+          w.progress = FormatText("Updating Adapter FC RISC FW version %d.%02d.%02d... ", fc[0], fc[1], fc[2]);
+          w.verify = "Verifying Adapter FC RISC Fw... ";
+          w.firmware = online_;
+          break;
+        default: continue;
+      }
+      const uint32_t offset = HLPR_GetDoubleWord(e->offsetLow, e->offsetHigh);
+      const uint32_t bytes = HLPR_GetDoubleWord(e->sizeLow, e->sizeHigh);
+      const uint32_t extra = code == kBootCode ? tableLength : 0;
+      if (offset > length || bytes > length - offset || bytes > size || extra > size - bytes)
+        return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
+      w.data.assign(size, 0xFF);
+      memcpy(w.data.data(), flash_.data() + offset, bytes);
+      if (code == kBootCode) {
+        memcpy(w.data.data() + bytes, flash_.data(), tableLength);
+        if (haveBootCode_) {
+          std::vector<uint8_t> current(bootCode_);
+          current.resize(size, 0xFF);
+          if (CorePreserveVCXDefaults(d_, current.data(), w.data.data(), size) != 0)
+            return validationFailure(
+                458, FormatText("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_));
+        }
+      }
+      if (online_ && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
+      if (!online_ || code == 0x9E) w.verify.clear();
+      writes_.push_back(std::move(w));
+    }
+  }
+  return 0;
+}
+
+uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
+  uint32_t status = 0;
+  for (PlannedWrite &w : writes_) {
+    if (w.firmware) {
+      uint64_t attribute = 0;
+      const uint32_t offset = HLPR_GetDoubleWord(w.entry->offsetLow, w.entry->offsetHigh);
+      const uint32_t bytes = HLPR_GetDoubleWord(w.entry->sizeLow, w.entry->sizeHigh);
+      GetFirmwareAttribute(flash_.data() + offset, FW_DEVICE_SUPPORT_VAREK, &attribute, bytes);
+      const uint32_t st = SDSendFlashUpdateFWAttributes(d_->DeviceHandle, 0, attribute, 400);
+      if (st != SD_STATUS_OK) {
+        // The adapter did not accept the new firmware: nothing more is
+        // written and the update fails.
+        print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
+                         SDGetErrorString(st)));
+        return w.failure;
+      }
+    }
+    progress(w.progress);
+    const uint32_t size = static_cast<uint32_t>(w.data.size());
+    uint32_t st = AppUpdateOptionRomEx3(d_, w.data.data(), w.region, size, resetDisable);
+    if (st == kResetDisabled) needReboot_ = true;
+    bool ok = st == 0 || st == kResetDisabled;
+    if (ok && !w.verify.empty()) {
+      print("Success");
+      progress(w.verify);
+      ok = CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0;
+    }
+    OSSSleep(5);
+    if (!ok) {
+      print("Failed");
+      status = st == kLockdown ? 467 : w.failure;
+      PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x failed 0x%x", w.region, st);
+      break;
+    }
+    print("Success");
+    ++counted_;
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x updated (%u)", w.region, counted_);
+    if (online_ && w.code == 0xD3 && CompareVarekFlashComponentsVersion(d_, &current_, &versions_, 11) != 0) needReboot_ = true;
+    if (online_ && w.code == 0xD1 && CompareVarekFlashComponentsVersion(d_, &current_, &versions_, 10) != 0) needReboot_ = true;
+    // A changed PEP SoftROM never clears a reboot another component needs.
+    if (online_ && w.code == 0xD2) CompareVarekFlashComponentsVersion(d_, &current_, &versions_, 9);
+  }
+  return status;
+}
+
+// The two image status headers, the one of the set made active first.
+uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
+  uint32_t seq[2] = {0};
+  InitImageStatusFlashUpdateSequence(seq, 2, chipRev_, set);
+  uint32_t status = 0;
+  for (uint32_t code : seq) {
+    uint32_t size = 0;
+    if (!layoutSize(code, &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
+    const std::vector<uint8_t> &header = code == kPrimaryStatus ? primary_ : secondary_;
+    if (header.size() != IMAGE_STATUS_HEADER_SIZE) continue;
+    std::vector<uint8_t> buffer(size, 0xFF);
+    memcpy(buffer.data(), header.data(), IMAGE_STATUS_HEADER_SIZE);
+    const uint32_t failure = online_ && code == kSecondaryStatus ? 515 : 514;
+    if (online_)
+      progress(code == kPrimaryStatus ? "Updating Adapter Primary Image Status... "
+                                      : "Updating Adapter Secondary Image Status... ");
+    const uint32_t st = AppUpdateOptionRomEx3(d_, buffer.data(), code, size, resetDisable);
+    bool ok = st == 0 || st == kResetDisabled;
+    if (st == kResetDisabled) needReboot_ = true;
+    if (ok && online_) {
+      print("Success");
+      progress(code == kPrimaryStatus ? "Verifying Adapter Primary Image Status..."
+                                      : "Verifying Adapter Secondary Image Status...");
+      ok = CoreCheckOptionRomData(d_, code, size, buffer.data(), size) == 0;
+    }
+    if (online_) print(ok ? "Success" : "Failed");
+    if (ok) ++counted_;
+    status = ok ? 0 : failure;
+    OSSSleep(2);
+    // A failed first header leaves both as they were: the second is not
+    // written, so the adapter keeps starting from its running set.
+    if (!ok) break;
+  }
+  return status;
+}
+
+// The VPD version keywords of the offline flow; the VPD status.
+int VarekFlow::vpdOffline(uint16_t resetDisable) {
+  uint32_t seq[4] = {0};
+  InitVarekVpdUpdateSequence(seq, 4, chipRev_, 1);
+  int vpd = kVpdStatusError;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t size = 0;
+    if (!layoutSize(seq[i], &size)) continue;
+    const uint32_t check = CheckForValidVpdRegion(d_, seq[i], size);
+    if (check != 0) {
+      vpd = check == kBlankVpd ? 0 : static_cast<int>(check);
+      continue;
+    }
+    progress(FormatText("Updating Adapter FC VPD %d... ", i));
+    if (UpdateAndRestoreOrviaFcVPD(d_, &versions_, size, seq[i], resetDisable) != 0) {
+      print("Unsuccessful");
+      vpd = kVpdStatusError;
+    } else {
+      print("Success");
+      vpd = 0;
+    }
+    OSSSleep(5);
+  }
+  return vpd;
+}
+
+int VarekFlow::vpdOnline() {
+  uint32_t seq[4] = {0};
+  InitVarekVpdUpdateSequence(seq, 4, chipRev_, 1);
+  int vpd = -1;
+  bool accepted = false;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t size = 0;
+    if (!layoutSize(seq[i], &size)) continue;
+    const uint32_t check = CheckForValidVpdRegion(d_, seq[i], size);
+    if (check != 0) {
+      if (!accepted) vpd = static_cast<int>(check);
+      continue;
+    }
+    if (!accepted) vpd = 0;
+    accepted = true;
+    progress(FormatText("Updating Adapter FC VPD %d... ", i));
+    if (UpdateAndRestoreOrviaFcVPD(d_, &versions_, size, seq[i], 1) != 0) {
+      print("Unsuccessful");
+      vpd = kVpdStatusError;
+    } else {
+      print("Success");
+      progress(FormatText("Verifying Adapter FC VPD %d...", i));
+      OSSSleep(1);
+      print("Success");
+      if (vpd != kVpdStatusError) vpd = 0;
+    }
+  }
+  return vpd;
+}
+
+void SetHeader(std::vector<uint8_t> &header, bool active, bool setGeneration, uint16_t generation) {
+  if (header.size() != IMAGE_STATUS_HEADER_SIZE) return;
+  if (active)
+    header[0] |= 1;
+  else
+    header[0] &= static_cast<uint8_t>(~1u);
+  if (setGeneration) {
+    header[1] = static_cast<uint8_t>(generation);
+    header[2] = static_cast<uint8_t>(generation >> 8);
+  }
+  CoreCalculateChecksum32(header.data(), IMAGE_STATUS_HEADER_SIZE, IMAGE_STATUS_CHECKSUM_OFFSET);
+}
+
+uint32_t VarekFlow::runOffline(uint16_t disableReset) {
+  uint32_t st = entryChecks();
+  if (st == 0) st = readFile(false);
+  if (st == 0) st = readLayout();
+  if (st == 0) st = readBootCode(kBootCode);
+  if (st != 0) return st;
+  info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
+  memcpy(info_.Model, model_, sizeof info_.Model);
+  readStatusCopies();
+  uint16_t np = 0, ns = 0;
+  const bool rewrite = VarekOfflineStatusDecision(pMask_, pGen_, sMask_, sGen_, &np, &ns) != 0;
+  if (rewrite) {
+    SetHeader(primary_, true, true, np);
+    SetHeader(secondary_, false, true, ns);
+  }
+  st = validateAndCombine();
+  if (st == 0) st = planWrites(1);
+  if (st != 0) return st;
+  print("Success");
+  uint16_t resetDisable = disableReset;
+  needReboot_ = disableReset != 0;
+  file_.clear();
+  print(updatingText());
+  // The primary set's regions first, then the image status that makes it
+  // active: a write failing on the way leaves the adapter on the set it
+  // starts from now.
+  st = writeRegions(&resetDisable);
+  if (st == 0 && rewrite) st = writeImageStatus(1, &resetDisable);
+  if (st != 0) {
+    UpdateVpdRetCode(kVpdStatusError);
+    print(kTextVpdErrors);
+    return st;
+  }
+  OSSSleep(10);
+  UpdateFlashMemoBlockRegion(d_, &versions_);
+  const int vpd = vpdOffline(resetDisable);
+  UpdateVpdRetCode(vpd);
+  print(vpd != 0 ? kTextVpdErrors : needReboot_ ? kTextReboot : kTextSaved);
+  return 0;
+}
+
+uint32_t VarekFlow::runOnline(uint16_t disableReset) {
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: disableReset=%u", disableReset);
+  uint32_t st = entryChecks();
+  if (st != 0) return st;
+  // The PCI subsystem ids must be those the NVRAM holds.
+  const uint32_t nvramSsvid = ssvid_, nvramSsdid = ssdid_;
+  ssvid_ = sdm::Get16(d_->DeviceChipProperty, 4);
+  ssdid_ = sdm::Get16(d_->DeviceChipProperty, 6);
+  if (ssvid_ != nvramSsvid)
+    return entryFailure(11, FormatText("Adapter subsystem vendor Id mismatched (pci ssvid=0x%X nvram ssvid=0x%X)",
+                                       ssvid_, nvramSsvid));
+  if (ssdid_ != nvramSsdid)
+    return entryFailure(11, FormatText("Adapter subsystem device Id mismatched (pci ssdid=0x%X nvram ssdid=0x%X)",
+                                       ssdid_, nvramSsdid));
+  info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
+  memcpy(info_.Model, model_, sizeof info_.Model);
+  uint64_t capability = 0;
+  if (CheckFlashUpdateCapabilities(d_, &capability) != 0)
+    return entryFailure(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
+  st = readFile(true);
+  if (st == 0) st = readLayout();
+  if (st != 0) return st;
+  readStatusCopies();
+  if (primary_.size() != IMAGE_STATUS_HEADER_SIZE || secondary_.size() != IMAGE_STATUS_HEADER_SIZE)
+    return entryFailure(115, kTextNoMemory);
+  st = readBootCode(pMask_ == 1 ? kBootCode : kBootCodeSecondary);
+  if (st != 0) return st;
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: flash layout version %u", GetAdapterFlashLayoutVersion(d_));
+  uint16_t generation = 0;
+  const uint8_t set = VarekOnlineSetChoice(pMask_, pGen_, sMask_, sGen_, &generation);
+  SetHeader(primary_, set == 1, set == 1, generation);
+  SetHeader(secondary_, set == 2, set == 2, generation);
+  st = validateAndCombine();
+  if (st == 0) st = planWrites(set);
+  if (st != 0) return st;
+  print("Success");
+  uint32_t status = static_cast<uint32_t>(GetAdapterFlashComponentsVersion(d_, &current_));
+  print(updatingText());
+  file_.clear();
+  uint32_t token = 0;
+  uint32_t start = SDStartFlashUpdate(d_->DeviceHandle, 0, &token);
+  if (start == SD_STATUS_SESSION_OPEN)
+    return entryFailure(525, FormatText("Flash update session in progress, please wait %u minutes and try again.", 15u),
+                        true);
+  if (start != SD_STATUS_OK) {
+    print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, start,
+                     SDGetErrorString(start)));
+    return VAREK_UPDATE_ACTIVATE_FAILED;
+  }
+  UpdateFlashAccessAdapterEntry(d_, token);
+  needReboot_ = false;
+  uint16_t resetDisable = 1;
+  if (status == 0) status = writeRegions(&resetDisable);
+  OSSSleep(5);
+  int vpd = -1;
+  if (status == 0) {
+    // The written set becomes the one the adapter starts from.
+    status = writeImageStatus(set, &resetDisable);
+    OSSSleep(2);
+    if (status == 0) {
+      UpdateFlashMemoBlockRegion(d_, &versions_);
+      vpd = vpdOnline();
+    }
+  }
+  UpdateVpdRetCode(status == 0 ? vpd : static_cast<int>(kVpdStatusError));
+  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  if (status != 0) {
+    print(kTextVpdErrors);
+    return status;
+  }
+  if (end != SD_STATUS_OK) {
+    print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, end,
+                     SDGetErrorString(end)));
+    return VAREK_UPDATE_ACTIVATE_FAILED;
+  }
+  UpdateFlashAccessAdapterEntry(d_, 0);
+  if (needReboot_) {
+    print(vpd == 0 ? kTextReboot : kTextVpdErrors);
+    return VAREK_UPDATE_REBOOT;
+  }
+  const uint32_t answer = AppActivateOnlineFlashUpdate(d_);
+  if (answer == 0) {
+    print(vpd == 0 ? kTextSaved : kTextVpdErrors);
+    return 0;
+  }
+  if (answer == kResetDisabled || answer == SD_STATUS_REBOOT_REQUIRED) {
+    print(vpd == 0 ? kTextReboot : kTextVpdErrors);
+    return answer == kResetDisabled ? VAREK_UPDATE_REBOOT : VAREK_UPDATE_ACTIVATE_REBOOT;
+  }
+  print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, answer,
+                   SDGetErrorString(answer)));
+  return VAREK_UPDATE_ACTIVATE_FAILED;
+}
+
+}  // namespace
+
+extern "C" {
+
+int VarekOfflineStatusDecision(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uint16_t *np, uint16_t *ns) {
+  uint16_t a = 0, b = 0;
+  if (p == kStatusUnknown || s == kStatusUnknown || (p == 1 && s == 0)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "%s", p == 1 && s == 0 ? "Primary region is active" : "Image status unknown");
+    return 0;
+  }
+  if (p == 0 && s == 1) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Secondary region is active");
+    a = sg;
+    b = static_cast<uint16_t>(sg - 1);
+  } else {
+    PADMLogMessage(CORE_MSG_DEBUG, "Adapter is in unknown state!");
+    a = sg > pg ? sg : sg == pg ? static_cast<uint16_t>(sg + 1) : pg;
+    b = sg > pg ? static_cast<uint16_t>(sg - 1) : sg;
+  }
+  if (a == 0xFFFF) {
+    a = 1;
+    b = 0;
+  }
+  if (np) *np = a;
+  if (ns) *ns = b;
+  return 1;
+}
+
+uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uint16_t *newGen) {
+  const uint16_t larger = pg > sg ? pg : sg;
+  const uint16_t sgLess = static_cast<uint16_t>(sg - 1);
+  uint8_t set = 1;
+  uint16_t g = 0;
+  if (p == kStatusUnknown || s == kStatusUnknown) {
+    g = static_cast<uint16_t>((pg > sgLess ? pg : sgLess) + 1);
+  } else if (p == 1 && s == 0) {
+    set = 2;
+    g = static_cast<uint16_t>(larger + 1);
+  } else if (p == 0 && s == 1) {
+    g = static_cast<uint16_t>(larger + 1);
+  } else if (pg < sg) {
+    g = static_cast<uint16_t>(sg + 1);
+  } else if (pg > sg) {
+    set = 2;
+    g = static_cast<uint16_t>(pg + 1);
+  } else {
+    g = static_cast<uint16_t>((pg > sgLess ? pg : sgLess) + 1);
+  }
+  if (g == 0xFFFF) g = 1;
+  if (newGen) *newGen = g;
+  return set;
+}
+
+uint32_t VarekFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset) {
+  if (!device) return 8;
+  VarekFlow flow(device, path, false);
+  return flow.runOffline(disableReset);
+}
+
+uint32_t VarekOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset) {
+  if (!device) return 8;
+  VarekFlow flow(device, path, true);
+  return flow.runOnline(disableReset);
+}
+
+uint32_t CheckFlashUpdateCapabilities(SDMDevice *device, uint64_t *capability) {
+  if (!device) return 8;
+  uint64_t value = 0;
+  const uint32_t st = SDGetFlashUpdateCapabilities(device->DeviceHandle, 0, &value);
+  if (capability) *capability = value;
+  return st == SD_STATUS_OK && (value == 2 || value == 4 || value == 8) ? 0 : 1203;
+}
+
+uint32_t GetAdapterFlashActiveRegionInfo(SDMDevice *device, uint32_t region, uint8_t *active, uint16_t *generation) {
+  if (!device) return 8;
+  if (region != 0x95 && region != 0x96 && region != 0x125 && region != 0x126) return 36;
+  uint32_t size = 0;
+  if (GetOptionROMRegionSize(device, region, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return 0xFFFFFFFFu;
+  std::vector<uint8_t> buffer(size);
+  if (getHBAOptionROMInfos(device, buffer.data(), size, region) != 0) return 0xFFFFFFFFu;
+  const auto *h = reinterpret_cast<const ImageStatusHeader *>(buffer.data());
+  const uint32_t signature = CoreGetVCXType(device) == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
+  if (!CoreIsImageStatusRegionValid(h, signature)) return 35;
+  if (CoreGetImageStatusMask(h) == 1) {
+    if (active) *active = 1;
+    if (generation) *generation = CoreGetImageStatusGenerationNumber(h);
+  }
+  return 0;
+}
+
+int UpdateGenericImageRegion(uint8_t *buffer, const uint8_t *image, const ILT_Region_t *entry, uint32_t imageLength) {
+  return UpdateCNAFirmware(buffer, image, entry, imageLength);
+}
+
+int CombineVarekImage(uint8_t *buffer, const ILT_Region_t *entry, const uint8_t *image, const SubSystemInfo *info,
+                      uint32_t imageLength) {
+  if (!entry) return 0;
+  switch (entry->regionType) {
+    case 0x01: return UpdateCNAFirmware(buffer, image, entry, imageLength) == 1 ? 0 : -32;
+    case kBootCode:
+      return info && UpdateCNAFCoEBootCode(buffer, image, entry, info, info->DeviceId, imageLength) ? 0 : -27;
+    case 0x66: return UpdateGenericImageRegion(buffer, image, entry, imageLength) ? 0 : -30;
+    case 0x9E: return UpdateGenericImageRegion(buffer, image, entry, imageLength) ? 0 : -26;
+    case 0xD1: return UpdateGenericImageRegion(buffer, image, entry, imageLength) ? 0 : -28;
+    case 0xD2: return UpdateGenericImageRegion(buffer, image, entry, imageLength) ? 0 : -31;
+    case 0xD3:
+    case 0xE1: UpdateGenericImageRegion(buffer, image, entry, imageLength); return 0;
+    default: return 0;
+  }
+}
+
+uint32_t CombineVarekImageComponentsInBuffer(uint8_t *buffer, const uint8_t *image, uint16_t, int16_t cardType,
+                                             const SubSystemInfo *info, uint16_t chipRevision, uint32_t imageLength) {
+  return hbacore::CombineMatchingComponents(buffer, image, cardType, info, chipRevision, imageLength,
+                                            CombineVarekImage);
+}
+
+}  // extern "C"

@@ -1,0 +1,242 @@
+// The Dovo family's online multiboot update against the simulated adapter:
+// the set not running written region by region and made active, refusals
+// with the flash unchanged, and a write failing midway.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/OsLayer.h"
+#include "flash/BootCodeRepair.h"
+#include "flash/DovoFlashUpdate.h"
+#include "flash/FlashMemoBlock.h"
+#include "flash/OptionRomRequest.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/image_status.h"
+#include "tests/fixtures/multiboot_components.h"
+#include "tests/flash/sim_adapter.h"
+
+namespace {
+
+using namespace hbatest::flash;
+
+const uint32_t kPrimary[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01};
+const uint32_t kSecondary[] = {0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02};
+constexpr uint32_t kRegionSize = 0x4000;
+
+std::string FormatHex(uint32_t code) {
+  char b[16];
+  snprintf(b, sizeof b, "0x%X", code);
+  return b;
+}
+
+std::string Layout() {
+  std::string s = "flash_layout = ";
+  for (uint32_t c : kPrimary) s += FormatHex(c) + ":0x4000, ";
+  for (uint32_t c : kSecondary) s += FormatHex(c) + ":0x4000, ";
+  return s + "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n" +
+         "subsystem = 0x0150\n";
+}
+
+// A configuration table the stampers accept: signature, version bytes 4-7,
+// the checksum word at 8 and the data length in words at 12.
+Bytes ConfigTable(uint32_t signature, uint32_t words = 0x50) {
+  Bytes t(4 * words, 0);
+  Put32(t, 0, signature);
+  Put32(t, 4, 0x07060504);
+  Put32(t, 12, words);
+  for (uint32_t i = 5; i < words; ++i) Put32(t, 4 * i, 0x1000 * i + 7);
+  FixWord32Checksum(t, 0, t.size(), 8);
+  return t;
+}
+
+class DovoUpdateTest : public hbatest::SimAdapterTest {
+ protected:
+  void SetUp() override {
+    SimAdapterTest::SetUp();
+    OSSInitCriticalSection();
+    spec_ = ComponentFamilySpec(ComponentFamily::kDovo, hbatest::kDovoDevice);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0x13))).payload = ConfigTable(0x444F564A);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xCF))).payload = ConfigTable(0x444F5649);
+    // The board configuration's two signatures (stamping and preserving)
+    // disagree; the image leaves that component out.
+    spec_.regions.erase(spec_.regions.begin() + IltRegionIndex(spec_, 0xBA));
+  }
+  void dovo(const std::string &keys) {
+    host(hbatest::kDovoDevice, Layout() + "flash_update_capability = 2\n" + keys);
+    ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
+                         sizeof device.DeviceCurrentNVRAM),
+              SD_STATUS_OK);
+  }
+  std::string writeImage(const Bytes &image) {
+    std::string path = dir_ + "/image.bin";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()),
+                                                static_cast<std::streamsize>(image.size()));
+    return path;
+  }
+  std::map<uint32_t, std::vector<uint8_t>> snapshot() {
+    std::map<uint32_t, std::vector<uint8_t>> all;
+    for (uint32_t c : kPrimary) all[c] = region(c, kRegionSize);
+    for (uint32_t c : kSecondary) all[c] = region(c, kRegionSize);
+    for (uint32_t c : {0x95u, 0x96u, 0x125u, 0x126u}) all[c] = region(c, 0x10000);
+    for (uint32_t c : {0xDFu, 0x124u}) all[c] = region(c, 0x1000);
+    return all;
+  }
+  std::vector<uint8_t> component(uint32_t code) {
+    std::vector<uint8_t> b(kRegionSize, 0xFF);
+    const Bytes &p = spec_.regions.at(size_t(IltRegionIndex(spec_, uint16_t(code)))).payload;
+    std::copy(p.begin(), p.end(), b.begin());
+    return b;
+  }
+  IltSpec spec_;
+};
+
+TEST_F(DovoUpdateTest, WritesTheSecondarySetWhileThePrimaryRuns) {
+  dovo("");
+  auto before = snapshot();
+  const uint32_t st = DovoOnlineFlashUpdate(&device, writeImage(WrapInPldmPackage(BuildMultibootImage(spec_))).c_str(), 0);
+  EXPECT_TRUE(st == 0 || st == 201) << st;
+  EXPECT_EQ(region(0x02, kRegionSize), component(0x01));
+  EXPECT_EQ(region(0x9F, kRegionSize), component(0x9E));
+  EXPECT_EQ(region(0xF0, kRegionSize), component(0xD3));
+  EXPECT_EQ(region(0x105, kRegionSize), component(0xD2));
+  // The running set is untouched.
+  for (uint32_t c : kPrimary) EXPECT_EQ(region(c, kRegionSize), before[c]) << std::hex << c;
+  // The secondary set is now the active one; its memo block names the image.
+  std::vector<uint8_t> secondary = region(0x96, 0x10000);
+  EXPECT_EQ(secondary[0] & 1, 1);
+  EXPECT_EQ(region(0x95, 0x10000)[0] & 1, 0);
+  std::vector<uint8_t> memo = region(0x124, 0x1000);
+  EXPECT_TRUE(isCorrectFlashMemoBlockSignature(memo.data(), uint32_t(memo.size())));
+  EXPECT_EQ(region(0xDF, 0x1000), before[0xDF]);
+}
+
+TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
+  Bytes good = BuildMultibootImage(spec_);
+  IltSpec v6 = spec_;
+  v6.tableVersion = 6;
+  Bytes pastTheFile = WrapInPldmPackage(good);
+  Put16(pastTheFile, 17, uint16_t(pastTheFile.size() > 0xFFFF ? 0xFFFF : pastTheFile.size() + 1));
+  Bytes badSignature = good;
+  badSignature[1] = 'X';
+  struct Case {
+    const char *name;
+    std::string keys;
+    Bytes image;
+    uint32_t status;
+  } cases[] = {
+      {"short image", "", Bytes(good.begin(), good.begin() + 10), 34},
+      {"no signature", "", badSignature, 450},
+      {"table version", "", BuildMultibootImage(v6), 506},
+      {"components past the file", "", Bytes(good.begin(), good.end() - 8), 507},
+      {"PLDM header past the file", "", pastTheFile, 522},
+      {"active regions unreadable", "fault.SDGetActiveRegions = 0x20000074\nfault.SDGetOptionRomEx@0x95 = 0x20000074\n",
+       good, 36},
+      {"session open", "fault.SDStartFlashUpdate = 0x200000C0\n", good, 525},
+      {"no online update", "fault.SDGetFlashUpdateCapabilities = 0x20000066\n", good, 1203},
+  };
+  for (const Case &c : cases) {
+    dovo(c.keys);
+    auto before = snapshot();
+    EXPECT_EQ(DovoOnlineFlashUpdate(&device, writeImage(c.image).c_str(), 0), c.status) << c.name;
+    EXPECT_EQ(snapshot(), before) << c.name;
+  }
+}
+
+TEST_F(DovoUpdateTest, FailingWriteKeepsTheRunningSet) {
+  struct Case {
+    const char *fault;
+    uint32_t status;
+  } cases[] = {
+      {"fault.SDUpdateOptionRomEx2@0xF0 = 0x20000074\n", 511},
+      {"fault.SDUpdateOptionRomEx2@0x02 = 0x20000113\n", 467},
+      {"fault.SDSendFlashUpdateFWAttributes = 0x20000074\n", 459},
+  };
+  for (const Case &c : cases) {
+    dovo(c.fault);
+    auto before = snapshot();
+    EXPECT_EQ(DovoOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), c.status) << c.fault;
+    for (uint32_t code : kPrimary) EXPECT_EQ(region(code, kRegionSize), before[code]) << c.fault;
+    for (uint32_t code : {0x95u, 0x96u, 0x125u, 0x126u}) EXPECT_EQ(region(code, 0x10000), before[code]) << c.fault;
+  }
+}
+
+TEST_F(DovoUpdateTest, FlashLayoutVersion) {
+  dovo("region.0x1C = 0300\n");
+  EXPECT_EQ(GetAdapterFlashLayoutVersion(&device), 3);
+  host(hbatest::kDovoDevice, "");
+  EXPECT_EQ(GetAdapterFlashLayoutVersion(&device), 0);
+  EXPECT_EQ(GetAdapterFlashLayoutVersion(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BootCodeRepairTest : public hbatest::SimAdapterTest {
+ protected:
+  void SetUp() override {
+    SimAdapterTest::SetUp();
+    OSSInitCriticalSection();
+  }
+  void varek(const std::string &keys) {
+    host(hbatest::kVarekDevice, keys);
+    ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
+                         sizeof device.DeviceCurrentNVRAM),
+              SD_STATUS_OK);
+  }
+};
+
+TEST_F(BootCodeRepairTest, RepairsTheRunningBootCodeInPlace) {
+  const Bytes chain = BuildBootCodeChain(hbatest::kVarekDevice);
+  StatusHeaderSpec inactive, active;
+  active.mask = 1;
+  struct Case {
+    const char *name;
+    std::string keys;
+    uint32_t repaired, untouched;
+    int status;
+  } cases[] = {
+      {"primary runs", RegionKey(0x07, chain) + RegionKey(0x09, chain), 0x07, 0x09, 0},
+      {"secondary runs",
+       RegionKey(0x95, BuildImageStatusHeader(inactive)) + RegionKey(0x96, BuildImageStatusHeader(active)) +
+           RegionKey(0x07, chain) + RegionKey(0x09, chain),
+       0x09, 0x07, 0},
+  };
+  for (const Case &c : cases) {
+    varek(c.keys);
+    const std::vector<uint8_t> other = region(c.untouched, 0x80000);
+    EXPECT_EQ(FixAdapterOptionRomBootCode(&device), c.status) << c.name;
+    EXPECT_EQ(region(c.untouched, 0x80000), other) << c.name;
+    const std::vector<uint8_t> fixed = region(c.repaired, 0x80000);
+    ASSERT_EQ(fixed.size(), 0x80000u);
+    EXPECT_EQ(fixed[0], 0x55) << c.name;
+    EXPECT_EQ(fixed[1], 0xAA) << c.name;
+  }
+  // A region without a boot code chain is refused with nothing written.
+  varek("");
+  const std::vector<uint8_t> blank = region(0x07, 0x80000);
+  EXPECT_NE(FixAdapterOptionRomBootCode(&device), 0);
+  EXPECT_EQ(region(0x07, 0x80000), blank);
+  EXPECT_EQ(FixAdapterOptionRomBootCode(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DovoUpdateTest, ARequestForOneRegionWritesNothing) {
+  dovo("");
+  const std::string path = writeImage(BuildMultibootImage(spec_));
+  ASSERT_EQ(addUserOptionROMRequest("fw", path.c_str()), 0u);
+  auto before = snapshot();
+  EXPECT_EQ(DovoOnlineFlashUpdate(&device, path.c_str(), 0), 34u);
+  EXPECT_EQ(snapshot(), before);
+  g_ptrOptionROMRequest->Region = 0xFF;
+  EXPECT_EQ(DovoOnlineFlashUpdate(nullptr, path.c_str(), 0), 8u);
+}
+
+}  // namespace

@@ -78,6 +78,28 @@ uint32_t Slot(SDMDevice *device, uint32_t regionSize, uint32_t *offset) {
   return 0;
 }
 
+// The port's slot: the region of the block read whole (a buffer the caller
+// frees) and the slot's offset in it.
+struct SlotRead {
+  ActiveRegions regions;
+  uint32_t region = 0;
+  uint8_t *buffer = nullptr;
+  uint32_t size = 0;
+  uint32_t offset = 0;
+};
+
+uint32_t ReadSlot(SDMDevice *device, SlotRead &r) {
+  r.region = BlockRegion(device, &r.regions);
+  uint32_t st = ReadRegion(device, r.region, &r.buffer, &r.size);
+  if (st) return st;
+  st = Slot(device, r.size, &r.offset);
+  if (st) {
+    CoreFree(r.buffer);
+    r.buffer = nullptr;
+  }
+  return st;
+}
+
 uint32_t Le32(const uint8_t *b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
@@ -144,21 +166,14 @@ uint32_t GetNVMeBootDeviceEntries(SDMDevice *device, FcNVMeBootParams *out) {
                    "GetNVMeBootDeviceEntries: NVMe boot configuration is not supported with current adapter.");
     return kNotSupported;
   }
-  ActiveRegions regions;
-  const uint32_t region = BlockRegion(device, &regions);
-  uint8_t *buffer = nullptr;
-  uint32_t size = 0;
-  uint32_t st = ReadRegion(device, region, &buffer, &size);
+  SlotRead r;
+  uint32_t st = ReadSlot(device, r);
   if (st) return st;
-  uint32_t offset = 0;
-  st = Slot(device, size, &offset);
-  if (st == 0) {
-    FcNVMeBootParams block;
-    memcpy(&block, buffer + offset, kBlockSize);
-    st = CheckNVMeBootParametersAndDriveMapping(&block);
-    if (st == 0 && out) memcpy(out, &block, kBlockSize);
-  }
-  CoreFree(buffer);
+  FcNVMeBootParams block;
+  memcpy(&block, r.buffer + r.offset, kBlockSize);
+  CoreFree(r.buffer);
+  st = CheckNVMeBootParametersAndDriveMapping(&block);
+  if (st == 0 && out) memcpy(out, &block, kBlockSize);
   return st;
 }
 
@@ -171,18 +186,14 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   }
   if (!in) return kInvalid;
   const bool dualCopy = CoreGetVCXType(device) >= 27;
-  ActiveRegions regions;
-  const uint32_t region = BlockRegion(device, &regions);
-  uint8_t *buffer = nullptr;
-  uint32_t size = 0;
-  uint32_t st = ReadRegion(device, region, &buffer, &size);
+  SlotRead r;
+  uint32_t st = ReadSlot(device, r);
   if (st) return st;
-  uint32_t offset = 0;
-  st = Slot(device, size, &offset);
-  if (st) {
-    CoreFree(buffer);
-    return st;
-  }
+  ActiveRegions &regions = r.regions;
+  const uint32_t region = r.region;
+  uint8_t *buffer = r.buffer;
+  const uint32_t size = r.size;
+  const uint32_t offset = r.offset;
   FcNVMeBootParams block;
   memcpy(&block, buffer + offset, kBlockSize);
   if (CheckNVMeBootParametersAndDriveMapping(&block) != 0) {

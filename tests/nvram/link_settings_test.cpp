@@ -360,3 +360,25 @@ TEST_F(LinkSettingsTest, EngineResetCountsAnyFailedPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default fleet's adapters come with a board configuration the settings
+// work on and an erased NVMe boot region.
+TEST_F(LinkSettingsTest, DefaultLayoutsCarryTheBoardConfigurationAndNvmeRegions) {
+  for (uint32_t vcx : {25u, 27u}) {
+    SDMDevice *d = host(vcx, vcx == 27 ? "chip_revision = 1\n" : "");
+    const Bytes r = board(d);
+    EXPECT_TRUE(BoardConfigChecksumsValid(r)) << vcx;
+    EXPECT_EQ(sdm::Get32(r.data(), 0), hbafixture::BoardFamilyOf(vcx).boardSignature) << vcx;
+    uint32_t fec = 9;
+    EXPECT_EQ(ZDUAPI_FCGetFECSupportInfo(handle(d), &fec), ZDUAPI_SUCCESS) << vcx;
+    EXPECT_EQ(fec, 0u);
+    EXPECT_EQ(ZDUAPI_FCSetBBCSupportInfo(handle(d), 1, 3), ZDUAPI_SUCCESS) << vcx;
+    EXPECT_EQ(region(d, vcx == 27 ? 0x14E : 0x21, 0x4000), Bytes(0x4000, 0xFF)) << vcx;
+  }
+  SDMDevice *d = host(24, "");
+  EXPECT_EQ(sdm::Get32(board(d).data(), 0), hbafixture::BoardFamilyOf(24).boardSignature);
+}
+
+}  // namespace

@@ -45,6 +45,15 @@ uint32_t AccessAdapterBBCRConfigData(SDMDevice *device, AdapterBBCRInfo *info, u
   }
   const unsigned ports = GetNumberOfPortsOnThisHBA(device) > 2 ? 4 : 2;
   const bool change = info->Command == 1;
+  // BB_SC_N is a four-bit exponent: a larger value is refused, not cut.
+  for (unsigned port = 1; change && port <= ports; ++port) {
+    if (info->PortNumber != 0 && info->PortNumber != port) continue;
+    if (AdapterBBCRInfoPort(info, port)->Configured > 15) {
+      PADMLogMessage(CORE_MSG_ERROR, "AccessAdapterBBCRConfigData: port %u BB_SC_N %u is above 15", port,
+                     AdapterBBCRInfoPort(info, port)->Configured);
+      return kBbcrFailed;
+    }
+  }
   for (unsigned port = 1; port <= ports; ++port) {
     if (change && info->PortNumber != 0 && info->PortNumber != port) continue;
     AdapterBBCRPort *block = AdapterBBCRInfoPort(info, port);

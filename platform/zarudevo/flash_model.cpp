@@ -45,6 +45,8 @@ const FlashRegion kConvergedLayout[] = {
   {0xA4, 0x80000},   // FCoE firmware
   {0x70, 0x4000},    // CRB initialisation
   {0x89, 0x1000},    // flash memo block
+  {0xBA, 0x3000},    // FC board configuration
+  {0x21, 0x4000},    // NVMe boot parameters, a 4096-byte slot per port
 };
 const FlashRegion kDualBankLayout[] = {
   {0x01, 0x100000},  // firmware, primary / secondary
@@ -55,6 +57,8 @@ const FlashRegion kDualBankLayout[] = {
   {0x95, 0x10000},   // image status, primary / secondary
   {0x96, 0x10000},
   {0xDF, 0x1000},    // flash memo block
+  {0xBA, 0x20000},   // FC board configuration
+  {0x21, 0x4000},    // NVMe boot parameters
 };
 const FlashRegion kDualBankAuxLayout[] = {
   {0x01, 0x100000},
@@ -68,6 +72,10 @@ const FlashRegion kDualBankAuxLayout[] = {
   {0x126, 0x10000},
   {0xDF, 0x1000},    // flash memo block, primary / secondary set
   {0x124, 0x1000},
+  {0xBA, 0x20000},   // FC board configuration, primary / secondary
+  {0x10B, 0x20000},
+  {0x14E, 0x4000},   // NVMe boot parameters, primary / secondary
+  {0x179, 0x4000},
 };
 // clang-format on
 
@@ -107,9 +115,38 @@ void imageStatusHeader(std::vector<uint8_t> &b, bool active, uint16_t generation
   put32(b, 8, 0u - sum);
 }
 
+uint32_t wordSum(const std::vector<uint8_t> &b, size_t from, size_t to) {
+  uint32_t sum = 0;
+  for (size_t i = from; i + 4 <= to; i += 4)
+    sum += static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
+           static_cast<uint32_t>(b[i + 2]) << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+  return sum;
+}
+
+// An FC board configuration copy of the family of `deviceId` (16 Gb, 32 Gb,
+// 64 Gb): zeros with the board and SerDes signatures and, on the two newer
+// families, both checksum words right; other adapters keep it erased.
+void boardConfigContents(uint16_t deviceId, std::vector<uint8_t> &b) {
+  const FlashFamily family = flashFamily(deviceId);
+  const bool orvia = deviceId == 0x2031 || deviceId == 0x2831;
+  if (!orvia && family != FlashFamily::DualBank && family != FlashFamily::DualBankAux) return;
+  const size_t serdes = orvia ? 0x800 : 0x1200, end = orvia ? b.size() : 0xEE00;
+  if (b.size() < end) return;
+  std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end), 0);
+  const bool aux = family == FlashFamily::DualBankAux;
+  put32(b, 0, orvia ? 0x42434647u : aux ? 0x77464243u : 0x75464243u);
+  put32(b, serdes, orvia ? 0x5343465Au : aux ? 0x77534C55u : 0x75534C55u);
+  if (orvia) return;
+  put32(b, 8, 0u - wordSum(b, 0, 0x1200));
+  put32(b, 0x1208, 0u - wordSum(b, 0x1200, end));
+}
+
 // Default contents: 0xFF, with valid image status headers (the primary set
-// active) on the dual-bank families.
-void defaultContents(FlashFamily family, uint32_t code, std::vector<uint8_t> &b) {
+// active) on the dual-bank families and, in the default layouts, the
+// family's FC board configuration.
+void defaultContents(uint16_t deviceId, bool defaultLayout, uint32_t code, std::vector<uint8_t> &b) {
+  const FlashFamily family = flashFamily(deviceId);
+  if (defaultLayout && (code == 0xBA || code == 0x10B)) boardConfigContents(deviceId, b);
   if (b.size() < 16) return;
   const bool dual = family == FlashFamily::DualBank || family == FlashFamily::DualBankAux;
   const uint32_t main = family == FlashFamily::DualBankAux ? 0xFACEFADFu : 0xFACEFADEu;
@@ -261,7 +298,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
     std::copy(given.begin(), given.end(), out.begin());
     return true;
   }
-  defaultContents(flashFamily(adapterDeviceId(a)), code, out);
+  defaultContents(adapterDeviceId(a), a.section.get("flash_layout") == nullptr, code, out);
   return true;
 }
 

@@ -38,6 +38,8 @@ const KeySpec kAdapterKeys[] = {
   // The token of the adapter's open flash update session (0: none).
   {"flash_update_session", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  // Region writes with the reset disabled answer "reboot required".
+  {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -121,6 +123,12 @@ const KeySpec kPortKeys[] = {
   {"sfp_firmware_options", ValueKind::Number,   0xFFFF, nullptr, false},
   // Whether the fabric's LUN QoS is on for the port.
   {"lun_qos",             ValueKind::Choice,    0,      "off,on", false},
+  // Live buffer-to-buffer credit recovery record (SDGetBBCRData).
+  {"bbcr_status",         ValueKind::Number,    0xFF,   nullptr, true},
+  {"bbcr_state",          ValueKind::Number,    0xFF,   nullptr, true},
+  {"bbcr_configured",     ValueKind::Number,    0xFF,   nullptr, true},
+  {"bbcr_negotiated",     ValueKind::Number,    0xFF,   nullptr, true},
+  {"bbcr_offline_reason", ValueKind::Number,    0xFF,   nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -218,6 +226,8 @@ const char *const kFaultableCalls[] = {
   "SDGetSFPData", "SDLoadSFPFirmware",
   // LUN QoS and flash writes by offset.
   "SDGetLunQosEnable", "SDGetLunQos", "SDSetLunQos", "SDUpdateOptionRomOffset",
+  // Live credit recovery record.
+  "SDGetBBCRData",
   nullptr,
 };
 

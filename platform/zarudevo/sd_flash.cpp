@@ -84,10 +84,17 @@ uint32_t writeWhole(const PortView &v, const uint8_t *data, uint32_t size, uint3
   return writeRegion(*v.adapter, code, stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
 }
 
-uint32_t updateRegion(const char *call, uint32_t handle, const uint8_t *data, uint32_t size, uint32_t code) {
+uint32_t updateRegion(const char *call, uint32_t handle, const uint8_t *data, uint32_t size, uint32_t code,
+                      uint16_t resetOption = 0) {
   if (!data) return SD_STATUS_INVALID_PARAMETER;
-  return regionCall(handle, call, code, size,
-                    [&](const PortView &v, size_t keep) { return writeWhole(v, data, size, code, keep); });
+  return regionCall(handle, call, code, size, [&](const PortView &v, size_t keep) {
+    uint32_t st = writeWhole(v, data, size, code, keep);
+    // An adapter that keeps running after a write with the reset disabled
+    // says so: the new contents take effect at the next reboot.
+    if (st == SD_STATUS_OK && resetOption && v.adapter->section.text("flash_reset_disabled", "no") == "yes")
+      st = SD_STATUS_RESET_DISABLED;
+    return st;
+  });
 }
 
 bool dualBank(FlashFamily f) { return f == FlashFamily::DualBank || f == FlashFamily::DualBankAux; }
@@ -177,9 +184,9 @@ extern "C" uint32_t SDUpdateOptionRomEx(uint32_t handle, uint16_t, const uint8_t
   return updateRegion("SDUpdateOptionRomEx", handle, data, size, region);
 }
 
-extern "C" uint32_t SDUpdateOptionRomEx2(uint32_t handle, uint16_t, const uint8_t *data, uint32_t size,
+extern "C" uint32_t SDUpdateOptionRomEx2(uint32_t handle, uint16_t resetOption, const uint8_t *data, uint32_t size,
                                          uint32_t region) {
-  return updateRegion("SDUpdateOptionRomEx2", handle, data, size, region);
+  return updateRegion("SDUpdateOptionRomEx2", handle, data, size, region, resetOption);
 }
 
 extern "C" uint32_t SDGetOptionRom(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t size) {

@@ -959,9 +959,14 @@ uint32_t SDGetSFPData(uint32_t handle, uint32_t port, uint8_t *buffer, uint32_t 
 uint32_t SDLoadSFPFirmware(uint32_t handle, uint32_t port, const uint8_t *image, uint32_t length,
                            uint32_t options, uint32_t mailbox[SD_SFP_MAILBOX_WORDS]);
 
+/* Buffer-to-buffer credit recovery: the port's live record of
+ * SD_BBCR_DATA_SIZE bytes (status, state, configured BB_SC_N, negotiated
+ * BB_SC_N, offline reason, three zero bytes). */
+#define SD_BBCR_DATA_SIZE              8u
+uint32_t SDGetBBCRData(uint32_t handle, uint32_t reserved, uint8_t *buffer);
+
 #ifdef __cplusplus
 }
 #endif
 
 #endif /* ZARUDEVO_ZARUDEVO_H */
-

@@ -693,3 +693,59 @@ ZDUAPI_STATUS ZDUAPI_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *tar
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Host FEC, buffer-to-buffer credit recovery, FEC counters, NVMe boot block
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_FCGetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t *option) {
+  return hbacore::facade("ZDUAPI_FCGetFECSupportInfo", "FC_GetFECSupportInfo", FC_GetFECSupportInfo, port, option);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCSetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t option) {
+  return hbacore::facade("ZDUAPI_FCSetFECSupportInfo", "FC_SetFECSupportInfo", FC_SetFECSupportInfo, port, option);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCGetBBCSupportInfo(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured) {
+  return hbacore::facade("ZDUAPI_FCGetBBCSupportInfo", "FC_GetBBCSupportInfo", FC_GetBBCSupportInfo, port, option,
+                         configured);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCGetBBCSupportInfoEx(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured,
+                                           uint8_t *status, uint8_t *negotiated, char *reason, uint32_t reasonSize) {
+  return hbacore::facade("ZDUAPI_FCGetBBCSupportInfoEx", "FC_GetBBCSupportInfoEx", FC_GetBBCSupportInfoEx, port,
+                         option, configured, status, negotiated, reason, reasonSize);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCSetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint32_t configured) {
+  return hbacore::facade("ZDUAPI_FCSetBBCSupportInfo", "FC_SetBBCSupportInfo", FC_SetBBCSupportInfo, port, option,
+                         configured);
+}
+
+ZDUAPI_STATUS ZDUAPI_ResetFECCounters(ZDUAPISDMDevice *port) {
+  return hbacore::facade("ZDUAPI_ResetFECCounters", "FC_ResetFECCounters", FC_ResetFECCounters, port);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count) {
+  return hbacore::facade("ZDUAPI_GetFWPrivateStats", "FC_GetFWPrivateStats", FC_GetFWPrivateStats, port, entries,
+                         count);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, FcNVMeBootParams *out) {
+  return hbacore::facade("ZDUAPI_GetNVMeBootDeviceEntries", "FC_GetNVMeBootDeviceEntries",
+                         FC_GetNVMeBootDeviceEntries, port, out);
+}
+
+ZDUAPI_STATUS ZDUAPI_SetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, const FcNVMeBootParams *in) {
+  return hbacore::facade("ZDUAPI_SetNVMeBootDeviceEntries", "FC_SetNVMeBootDeviceEntries",
+                         FC_SetNVMeBootDeviceEntries, port, in);
+}
+
+ZDUAPI_STATUS ZDUAPI_FCIsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer) {
+  return hbacore::facade("ZDUAPI_FCIsConfigureToBootFromSAN", "FC_IsBootFromSANConfigured",
+                         FC_IsBootFromSANConfigured, port, answer);
+}
+
+}  // extern "C"

@@ -893,3 +893,67 @@ ZDUAPI_STATUS FC_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetW
                                       int32_t stopOnError, int32_t *elapsedMs, char *text, uint32_t textSize,
                                       uint32_t type);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Host FEC, buffer-to-buffer credit recovery, FEC counters, NVMe boot block
+// ---------------------------------------------------------------------------
+struct FcNVMeBootParams;
+extern "C" {
+// One named counter of the firmware's private statistics.
+struct NamedStatEntry {
+  char Name[256];
+  uint64_t Value;
+};
+static_assert(sizeof(NamedStatEntry) == 264, "named statistic entry");
+static_assert(offsetof(NamedStatEntry, Value) == 256, "named statistic value");
+
+// The port's host FEC (0 off, 1 on): 0; 36 no such port or not a family
+// with host FEC (24, 25, 27); 40 no memory; 0xFFFFFFFF the read failed.
+ZDUAPI_STATUS ZDUAPI_FCGetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t *option);
+ZDUAPI_STATUS FC_GetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t *option);
+// Turns the port's host FEC on (option non-zero) or off: 0; 201 written, the
+// change needs a reboot; 29 virtual port; 36; 40; 150 maintenance mode;
+// 0xFFFFFFFF not written.
+ZDUAPI_STATUS ZDUAPI_FCSetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t option);
+ZDUAPI_STATUS FC_SetFECSupportInfo(ZDUAPISDMDevice *port, uint32_t option);
+// The port's configured credit recovery enable and BB_SC_N: 0; 29; 36 no
+// such port or not a recovery family (25, 27); 40; 150; 0xFFFFFFFF failed
+// (also when the port's recovery is offline).
+ZDUAPI_STATUS ZDUAPI_FCGetBBCSupportInfo(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured);
+ZDUAPI_STATUS FC_GetBBCSupportInfo(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured);
+// With the live state and negotiated BB_SC_N, and for an offline port the
+// reason text (cut to reasonSize - 1 characters): 0 (online or offline);
+// 29; 36; 40; 121; 114; 150; 118, 126-128; 0xFFFFFFFF.
+ZDUAPI_STATUS ZDUAPI_FCGetBBCSupportInfoEx(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured,
+                                           uint8_t *status, uint8_t *negotiated, char *reason, uint32_t reasonSize);
+ZDUAPI_STATUS FC_GetBBCSupportInfoEx(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured, uint8_t *status,
+                                     uint8_t *negotiated, char *reason, uint32_t reasonSize);
+// Sets the port's credit recovery enable and BB_SC_N (0-15): 0; 201; 29;
+// 36; 150; 0xFFFFFFFF not written (BB_SC_N above 15 included).
+ZDUAPI_STATUS ZDUAPI_FCSetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint32_t configured);
+ZDUAPI_STATUS FC_SetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint32_t configured);
+// Clears the port's FEC error counters: 0; 12 no such port; 150; 55
+// refused; 115 no memory.
+ZDUAPI_STATUS ZDUAPI_ResetFECCounters(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_ResetFECCounters(ZDUAPISDMDevice *port);
+// "FECCorrErr" and "FECUncorrErr" in an array of 2 the caller frees with
+// CoreFree: 0; 2 no output; 12 no such port; 40; 150; 0xFFFFFFFF the read
+// failed (no array).
+ZDUAPI_STATUS ZDUAPI_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
+ZDUAPI_STATUS FC_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
+// The port's NVMe boot parameter block (2560 bytes) when it is valid: 0;
+// 114 NULL handle or no device; 2 no such port or a virtual port; 9 region
+// unusable; 40; 113; 118; 0xFFFFFFFF invalid block or other failures.
+ZDUAPI_STATUS ZDUAPI_GetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, FcNVMeBootParams *out);
+ZDUAPI_STATUS FC_GetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, FcNVMeBootParams *out);
+// Writes the eight boot entries of the block into the port's slot: 0; 114;
+// 2; 150; 6 the copy written could not be made current; 9; 40; 113; 118;
+// 0xFFFFFFFF not written.
+ZDUAPI_STATUS ZDUAPI_SetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, const FcNVMeBootParams *in);
+ZDUAPI_STATUS FC_SetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, const FcNVMeBootParams *in);
+// 0 with the answer (1: the port boots from the SAN, by FC or NVMe boot
+// entries); 2 no such port, a virtual port or no answer pointer; the NVMe
+// block read's status (answer 0).
+ZDUAPI_STATUS ZDUAPI_FCIsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer);
+ZDUAPI_STATUS FC_IsBootFromSANConfigured(ZDUAPISDMDevice *port, uint8_t *answer);
+}  // extern "C"

@@ -15,6 +15,7 @@
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -96,14 +97,10 @@ AdapterInfoCmdsProcessor::~AdapterInfoCmdsProcessor() {
 std::vector<CmdProcessor *> *AdapterInfoCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
   m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar Adapter information";
-  auto usage = CMD_USAGE_CALLBACK(&AdapterInfoCmdsProcessor::Usage);
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "get", "", getText, false, 0, 0, CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
-                                          CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGetCli), usage));
+  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Adapter information",
+                      CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGet), CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdHelp),
+                      CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGetCli),
+                      CMD_USAGE_CALLBACK(&AdapterInfoCmdsProcessor::Usage));
   return m_pCmdsList;
 }
 

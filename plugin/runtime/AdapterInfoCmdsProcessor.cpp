@@ -149,9 +149,10 @@ CmdStatus AdapterInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
                   static_cast<int>(versionStatus));
   if (memoStatus != ZDUAPI_SUCCESS)
     TraceLogLevel(1, "%s::%s: Get Flash Memo Block failed err=%d", kClass, kFn, static_cast<int>(memoStatus));
-  DisplayAdapterInfo(adapter, port, fc, versions, memo, mode);
+  // No memory for the text is reported as such, not as success.
+  const CmdStatus shown = DisplayAdapterInfo(adapter, port, fc, versions, memo, mode);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
-  return CMD_SUCCESS;
+  return shown;
 }
 
 void AdapterInfoCmdsProcessor::FormatAdapterInfo(const CoreAdapterEntry *a, const CoreProtocolEntry *fc,
@@ -197,16 +198,17 @@ void AdapterInfoCmdsProcessor::FormatAdapterInfo(const CoreAdapterEntry *a, cons
   }
 }
 
-void AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *,
-                                                  const CoreProtocolEntry *fc, const SFlashComponentsVersion &versions,
-                                                  const SFlashMemoBlock &memo, int mode) {
+CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *,
+                                                       const CoreProtocolEntry *fc,
+                                                       const SFlashComponentsVersion &versions,
+                                                       const SFlashMemoBlock &memo, int mode) {
   static const char kFn[] = "DisplayAdapterInfo";
   TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
   char *text = static_cast<char *>(calloc(kTextSize, 1));
   if (!text) {
     TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, kFn);
     DisplayError(CMD_MEMORY_ERROR, mode);
-    return;
+    return CMD_MEMORY_ERROR;
   }
   FormatAdapterInfo(adapter, fc, versions, memo, text, kTextSize);
   BeginOutput(mode);
@@ -225,6 +227,7 @@ void AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *adapte
   EndOutput();
   free(text);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  return CMD_SUCCESS;
 }
 
 void AdapterInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {

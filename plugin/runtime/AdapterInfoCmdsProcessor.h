@@ -26,14 +26,16 @@ class AdapterInfoCmdsProcessor : public MultipleCmdsProcessor {
 
   CmdStatus CmdGet(CmdWords &words);
   CmdStatus CmdGetCli(CmdWords &words);
-  // 0; the resolver's status (5, 6, 14); 19 no library output file.
+  // 0; the resolver's status (5, 6, 14); 19 no library output file; 42 no
+  // memory for the text.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus CmdHelp(CmdWords &words);
   CmdStatus Usage(CmdWords &words, int usageId);
 
-  void DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
-                          const CoreProtocolEntry *fc, const SFlashComponentsVersion &versions,
-                          const SFlashMemoBlock &memo, int mode);
+  // 0, or 42 (shown) when the text cannot be allocated.
+  CmdStatus DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,
+                               const CoreProtocolEntry *fc, const SFlashComponentsVersion &versions,
+                               const SFlashMemoBlock &memo, int mode);
   void DisplayError(CmdStatus status, int mode);
 
   // The general parameters block into text (zero-filled, of capacity bytes);

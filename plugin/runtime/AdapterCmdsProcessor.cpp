@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plugin/runtime/AdapterFlashInfoCmdsProcessor.h"
+#include "plugin/runtime/AdapterInfoCmdsProcessor.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -22,7 +23,9 @@ std::string NextToken(const std::string &text, const char *delimiters, size_t *p
 }
 
 namespace {
-// The flash information sub-namespace (one adapter namespace per process).
+// The information and flash information sub-namespaces (one adapter
+// namespace per process).
+MultipleCmdsProcessor *gInfo = nullptr;
 MultipleCmdsProcessor *gFlashInfo = nullptr;
 }  // namespace
 
@@ -31,12 +34,15 @@ AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const s
                                            int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
+  gInfo = new AdapterInfoCmdsProcessor(this, "info", "-s", "use this command to get Zendar Adapter info", 0, 0);
   gFlashInfo = new AdapterFlashInfoCmdsProcessor(this, "flashinfo", "-s",
                                                  "use this command to get Zendar Adapter flash information", 0, 0);
 }
 
 AdapterCmdsProcessor::~AdapterCmdsProcessor() {
   FunctionTimer timer("AdapterCmdsProcessor::~AdapterCmdsProcessor()");
+  delete gInfo;
+  gInfo = nullptr;
   delete gFlashInfo;
   gFlashInfo = nullptr;
 }
@@ -53,6 +59,7 @@ std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
+  if (gInfo) m_pCmdsList->push_back(gInfo);
   if (gFlashInfo) m_pCmdsList->push_back(gFlashInfo);
   return m_pCmdsList;
 }

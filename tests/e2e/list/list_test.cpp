@@ -133,6 +133,7 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "list        : Discover list of Zendar adapters\r\n"
             "help        : List of available commands\r\n"
             "listcli     : Discover list of Zendar adapters\r\n"
+            "info        : use this command to get Zendar Adapter info\r\n"
             "flashinfo   : use this command to get Zendar Adapter flash information\r\n");
 }
 

@@ -1,0 +1,224 @@
+// The adapter information verbs as whole program runs: the default fleet's
+// plain, dual-bank and converged adapters in both forms, memo blocks that
+// give no family version, the escaping of the XML form, which library calls
+// run, and the identifiers that name no adapter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/flash_memo.h"
+#include "tests/fixtures/image_status.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+using hbatest::flash::BuildFlashMemoBlock;
+using hbatest::flash::FlashMemoSpec;
+using hbatest::flash::RegionKey;
+
+const char kStars[] = "****************************************************\n";
+
+std::string TextDoc(const std::string &data) {
+  return std::string(kStars) +
+         "AdapterInformation:\nMessage: Success\nGeneral Parameters: GeneralParametersList:\nData: " + data + kStars;
+}
+
+std::string XmlDoc(const std::string &data) {
+  return "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"AdapterInformation\">\n"
+         "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"General Parameters\">\n"
+         "<list type=\"structure\">\n<structure typeName=\"GeneralParametersList\">\n<field name=\"Data\">\n<string>" +
+         data + "</string></field>\n</structure>\n</list>\n</field>\n</structure>\n</output>\n";
+}
+
+std::string TextError(const std::string &message) {
+  return std::string(kStars) + "AdapterInformation:\nMessage: " + message + "\nGeneral Parameters: " + kStars;
+}
+
+std::string XmlError(const std::string &message) {
+  return "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"AdapterInformation\">\n"
+         "<field name=\"Message\">\n<string>" +
+         message +
+         "</string></field>\n<field name=\"General Parameters\">\n<list type=\"structure\">\n</list>\n</field>\n"
+         "</structure>\n</output>\n";
+}
+
+std::vector<std::string> Info(const std::string &verb, const std::string &id) {
+  return {"-t", "adapter", "-s", "info", verb, id};
+}
+
+// The identity lines every adapter shows, up to the flash image versions.
+std::string Identity(const std::string &model, const std::string &serial, const std::string &device,
+                     const std::string &subsystem, const std::string &bus, const std::string &revision,
+                     const std::string &type) {
+  return "Manufacturer: Zendar\n      Model: " + model + "\n      Serial Number: " + serial +
+         "\n      Vendor ID: 0x1d7a\n      Device ID: " + device + "\n      Subsystem Device ID: " + subsystem +
+         "\n      Subsystem Vendor ID: 0x1d7a\n      PCI Bus ID: " + bus + "\n      Chip Revision: " + revision +
+         "\n      Type: " + type + "\n";
+}
+
+// `board`: the FC board configuration line (an erased region reads 255.255.255).
+std::string Images(const std::string &multiboot, const std::string &firmware, const std::string &bios,
+                   const std::string &board = "NA") {
+  return "      Multiboot Version: " + multiboot + "\n      Flash Firmware Version: " + firmware +
+         "\n      Flash BIOS Version: " + bios +
+         "\n      Flash FCode Version: NA\n      Flash EFI Version: NA\n"
+         "      Flash Preload Firmware Area Version: NA\n      Flash FC Board Config Version: " + board + "\n";
+}
+
+const char kNewerFamilyLines[] =
+    "      Flash MPI Firmware Version: NA\n      Flash PEP Firmware Version: NA\n"
+    "      Flash PEP Board Config Version: NA\n      Flash PEP SoftROM Version: NA\n";
+const char kDovoLines[] = "      Flash MPI SoftROM Version: NA\n      Flash PCIE Serdes Version: NA\n";
+
+TEST(AdapterInfoE2E, DefaultFleetAdaptersInBothForms) {
+  Sandbox sb("adapter_info_default");
+  struct Case {
+    const char *id;
+    std::string data;
+  } cases[] = {
+      {"Adapter_HX0822_ZSA08A0001",
+       Identity("HX0822", "ZSA08A0001", "0x2532", "0x412", "0x5", "2", "Fibre Channel Adapter") +
+           Images("0.00.00", "8.08.231", "3.67")},
+      {"Adapter_HX6422_ZSA64D0004",
+       Identity("HX6422", "ZSA64D0004", "0x2281", "0x464", "0x5e", "0", "Fibre Channel Adapter") +
+           Images("NA", "9.14.02", "3.76") + kNewerFamilyLines + kDovoLines +
+           "      Family Firmware Version: 15.01.02\n"},
+      {"Adapter_HX3222_ZSA32C0003",
+       Identity("HX3222", "ZSA32C0003", "0x2261", "0x432", "0x3b", "1", "Fibre Channel Adapter") +
+           Images("NA", "9.12.01", "3.71") + kNewerFamilyLines + "      Family Firmware Version: 14.03.10\n"},
+      {"Adapter_CX1022_ZSC10E0005",
+       Identity("CX1022", "ZSC10E0005", "0x8031", "0x410", "0x81", "2", "FCoE CNA") +
+           Images("NA", "8.08.231", "3.67", "255.255.255")},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(sb.plugin(Info("getcli", c.id)).out, TextDoc(c.data)) << c.id;
+    auto xml = sb.plugin(Info("get", c.id));
+    EXPECT_EQ(xml.out, XmlDoc(c.data)) << c.id;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.id;
+  }
+  // The identifier is matched without regard to case.
+  EXPECT_EQ(sb.plugin(Info("getcli", "adapter_hx0822_zsa08a0001")).out,
+            sb.plugin(Info("getcli", "Adapter_HX0822_ZSA08A0001")).out);
+}
+
+FlashMemoSpec NoFamilyFirmware() {
+  FlashMemoSpec s;
+  s.ffv[0] = s.ffv[1] = s.ffv[2] = 0;
+  s.ffv[3] = 7;  // the fourth byte alone does not make a version
+  return s;
+}
+
+FlashMemoSpec Unsealed() {
+  FlashMemoSpec s;
+  s.sealed = false;
+  return s;
+}
+
+std::string Adapter(const std::string &name, const char *device, const std::string &keys) {
+  return "[adapter " + name + "]\ndevice = " + device + "\nmodel = M" + name + "\nserial = S" + name +
+         "\nfirmware_version = 9.12.01\noptionrom_version = 3.71\npci_bus = 0x3b\nchip_revision = 1\n" + keys;
+}
+
+std::string FleetData(const std::string &name, const std::string &device, const std::string &multiboot,
+                      const std::string &manufacturer = "Zendar") {
+  std::string identity = Identity("M" + name, "S" + name, device, "0x400", "0x3b", "1", "Fibre Channel Adapter");
+  identity.replace(14, 6, manufacturer);
+  return identity + Images(multiboot, "9.12.01", "3.71");
+}
+
+TEST(AdapterInfoE2E, MemoBlocksWithoutAFamilyVersionAreNoFailure) {
+  Sandbox sb("adapter_info_memo");
+  sb.writeFleet(Adapter("zero", "0x2031", RegionKey(0x89, BuildFlashMemoBlock(NoFamilyFirmware()))) +
+                Adapter("blank", "0x2261", "") +
+                Adapter("bad", "0x2971", RegionKey(0xDF, BuildFlashMemoBlock(Unsealed()))) +
+                Adapter("dovo", "0x2281", RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec()))));
+  struct Case {
+    const char *id;
+    std::string data;
+  } cases[] = {
+      {"Adapter_Mzero_Szero", FleetData("zero", "0x2031", "NA")},                          // version 0.0.0
+      {"Adapter_Mblank_Sblank", FleetData("blank", "0x2261", "NA") + kNewerFamilyLines},  // erased: no "FMBS"
+      {"Adapter_Mbad_Sbad", FleetData("bad", "0x2971", "NA") + kNewerFamilyLines},        // read fails its check
+      {"Adapter_Mdovo_Sdovo", FleetData("dovo", "0x2281", "NA") + kNewerFamilyLines + kDovoLines +
+                                  "      Family Firmware Version: 14.03.10\n"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(sb.plugin(Info("getcli", c.id)).out, TextDoc(c.data)) << c.id;
+    auto xml = sb.plugin(Info("get", c.id));
+    EXPECT_EQ(xml.out, XmlDoc(c.data)) << c.id;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.id;
+  }
+}
+
+TEST(AdapterInfoE2E, AdapterTextsAreEscapedInXml) {
+  Sandbox sb("adapter_info_markup");
+  sb.writeFleet(Adapter("markup", "0x2532", "manufacturer = Z<&>'\"\n"));
+  EXPECT_EQ(sb.plugin(Info("getcli", "Adapter_Mmarkup_Smarkup")).out,
+            TextDoc(FleetData("markup", "0x2532", "0.00.00", "Z<&>'\"")));
+  auto xml = sb.plugin(Info("get", "Adapter_Mmarkup_Smarkup"));
+  EXPECT_EQ(xml.out, XmlDoc(FleetData("markup", "0x2532", "0.00.00", "Z&lt;&amp;&gt;&apos;&quot;")));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+}
+
+TEST(AdapterInfoE2E, MemoBlockIsReadOnlyForTheNewerFamilies) {
+  Sandbox sb("adapter_info_calls");
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  struct Case {
+    const char *id;
+    const char *counts;  // component version reads, memo block reads
+  } cases[] = {
+      {"Adapter_HX0822_ZSA08A0001", "1\n0\n"}, {"Adapter_CX1022_ZSC10E0005", "1\n0\n"},
+      {"Adapter_HX1622_ZSA16B0002", "1\n1\n"}, {"Adapter_HX3222_ZSA32C0003", "1\n1\n"},
+      {"Adapter_HX6422_ZSA64D0004", "1\n1\n"}, {"Adapter_HX3212U_ZSE32F0006", "1\n1\n"},
+  };
+  for (const Case &c : cases) {
+    auto r = sb.run({"/bin/sh", "-c",
+                     std::string("/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter -s info get ") + c.id +
+                         " >/dev/null; "
+                         "grep -c 'PROFILER ENTER FUNCTION ZDUAPI_GetFlashComponentVersion' /var/tmp/zduapi.log; "
+                         "grep -c 'PROFILER ENTER FUNCTION ZDUAPI_GetAdapterFlashMemoBlock' /var/tmp/zduapi.log"});
+    EXPECT_EQ(r.out, c.counts) << c.id;
+  }
+}
+
+TEST(AdapterInfoE2E, IdentifiersThatNameNoAdapterAndHelp) {
+  Sandbox sb("adapter_info_ids");
+  const std::string usage = "Usage: get [adapter identifier]\r\n";
+  const std::string invalid = "Failed, Invalid parameter";
+  struct Case {
+    std::vector<std::string> words;
+    std::string expected;
+  } cases[] = {
+      {Info("getcli", "Adapter_HX0822_NOSUCH"), TextError(invalid) + usage},
+      {Info("getcli", "FC_21:00:00:1d:7a:08:00:00"), TextError(invalid) + usage},
+      {Info("getcli", "Adapter_HX0822"), TextError(invalid) + usage},
+      {{"-t", "adapter", "-s", "info", "getcli"}, TextError(invalid) + usage},
+      {Info("getcli", "help"), TextError("Failed, Unknown") + usage},
+      {Info("get", "Adapter_HX0822_NOSUCH"), XmlError(invalid)},
+      {{"-t", "adapter", "-s", "info", "get"}, XmlError(invalid)},
+      {Info("get", "help"), XmlError("Failed, Unknown")},
+  };
+  for (const Case &c : cases) {
+    auto r = sb.plugin(c.words);
+    EXPECT_EQ(r.out, c.expected) << c.words.back();
+    if (c.words[4] == "get") {
+      EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << c.words.back();
+    }
+  }
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "-s", "info", "help"}).out,
+            "\r\nFollowing is the list of available commands in the Adapter info command mode.\r\nFor detailed "
+            "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
+            "get         : get Zendar Adapter information\r\n"
+            "help        : list of available commands\r\n"
+            "getcli      : get Zendar Adapter information\r\n");
+  const std::string adapterHelp = sb.plugin({"-t", "adapter", "help"}).out;
+  EXPECT_NE(adapterHelp.find("listcli     : Discover list of Zendar adapters\r\n"
+                             "info        : use this command to get Zendar Adapter info\r\n"
+                             "flashinfo   : "),
+            std::string::npos)
+      << adapterHelp;
+}
+
+}  // namespace

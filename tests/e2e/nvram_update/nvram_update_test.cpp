@@ -64,7 +64,8 @@ const std::vector<std::pair<std::string, std::string>> kEdits = {
 
 // A: the update's adapter (8 Gb generation, subsystem 0x0412): a port that
 // reloads at once, one that needs a reboot, one in maintenance mode, a
-// virtual port. B: another subsystem id than the file's.
+// virtual port. B: another subsystem id than the file's. U: a board the
+// supported-adapter list does not enable.
 const char kFleet[] =
     "[adapter A]\ndevice = 0x2532\nsubsystem = 0x0412\n"
     "[port A/0]\n"
@@ -72,7 +73,9 @@ const char kFleet[] =
     "[port A/2]\ndriver_status_flags = 1\n"
     "[port A/3]\nkind = npiv\nwwpn = 21:04:00:1d:7a:01:00:03\nparent = 0\n"
     "[adapter B]\ndevice = 0x2532\nsubsystem = 0x0413\n"
-    "[port B/0]\n";
+    "[port B/0]\n"
+    "[adapter U]\ndevice = 0x2071\nsubsystem = 0x0499\n"
+    "[port U/0]\n";
 
 uint32_t Le(const std::string &img, size_t at, size_t n) {
   uint32_t v = 0;
@@ -136,6 +139,7 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
     std::string message;
   } cases[] = {
       {{Port(1, 0), good}, "Failed, NVRAM update failed"},
+      {{Port(2, 0), good}, "Failed, NVRAM update failed"},
       {{Port(0, 0), shortFile}, "Failed, NVRAM update failed"},
       {{Port(0, 0), partialFile}, "Failed, NVRAM update failed"},
       {{Port(0, 2), good}, "Failed, Command not supported when adapter port in maintenance mode"},
@@ -152,7 +156,7 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
       const auto run = sb.plugin(args);
       EXPECT_EQ(run.out, Doc(mode, false, c.message)) << c.words[0] << " " << mode;
     }
-  for (const char *blob : {"/blobs/nvram1.A.0", "/blobs/nvram1.A.2", "/blobs/nvram1.B.0"})
+  for (const char *blob : {"/blobs/nvram1.A.0", "/blobs/nvram1.A.2", "/blobs/nvram1.B.0", "/blobs/nvram1.U.0"})
     EXPECT_TRUE(ReadFile(sb.stateDir() + blob).empty()) << blob << " was written";
 }
 

@@ -51,6 +51,21 @@ std::string WwpnText(const SDMDevice *d) {
   return FormatText("%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
 }
 
+// A port in maintenance mode, or one whose mode cannot be read on a driver
+// that has the mode, takes no NVRAM change: true with the message.
+bool InMaintenance(SDMDevice *d) {
+  uint32_t inMode = 0;
+  return CoreCheckAdapterPortMaintenanceModeForWrite(d, &inMode) != 0 || inMode != 0;
+}
+
+bool MaintenanceRefusal(SDMDevice *d) {
+  if (!InMaintenance(d)) return false;
+  Report(NVRAM_UPDATE_MAINTENANCE_MODE,
+         FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                    static_cast<int>(d->Instance), hbacore::DisplayModel(d).c_str()));
+  return true;
+}
+
 // The refusals of the file updates, made before any file is read: 8, 286,
 // 66 or 7 with their messages; 0 to go on. *force is the compile's force
 // flag.
@@ -64,13 +79,7 @@ int32_t FileUpdateRefusal(SDMDevice *d, int32_t *force) {
            "Option not supported with NPIV port (WWPN " + WwpnText(d) + ")!");
     return NVRAM_UPDATE_VIRTUAL_PORT;
   }
-  uint32_t inMode = 0;
-  if (CoreCheckAdapterPortMaintenanceModeForWrite(d, &inMode) != 0 || inMode != 0) {
-    Report(NVRAM_UPDATE_MAINTENANCE_MODE,
-           FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                      static_cast<int>(d->Instance), hbacore::DisplayModel(d).c_str()));
-    return NVRAM_UPDATE_MAINTENANCE_MODE;
-  }
+  if (MaintenanceRefusal(d)) return NVRAM_UPDATE_MAINTENANCE_MODE;
   char serial[32] = {0};
   GetAdapterSerialNoFromAPIs(d, serial);
   *force = bLoadHBANVRAMForce ? 1 : 0;
@@ -340,14 +349,7 @@ int32_t LoadHBAParametersFromTemplateFile(SDMDevice *device, uint32_t oemType, v
     Report(NVRAM_UPDATE_NO_DEVICE, kNoHba);
     return NVRAM_UPDATE_NO_DEVICE;
   }
-  const std::string model = hbacore::DisplayModel(device);
-  uint32_t inMode = 0;
-  if (CoreCheckAdapterPortMaintenanceModeForWrite(device, &inMode) != 0 || inMode != 0) {
-    Report(NVRAM_UPDATE_MAINTENANCE_MODE,
-           FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                      static_cast<int>(device->Instance), model.c_str()));
-    return NVRAM_UPDATE_MAINTENANCE_MODE;
-  }
+  if (MaintenanceRefusal(device)) return NVRAM_UPDATE_MAINTENANCE_MODE;
   if (isVirtualPortHBA(device)) {
     Report(NVRAM_UPDATE_VIRTUAL_PORT, "Ignored virtual HBA (" + WwpnText(device) + ")!");
     return NVRAM_UPDATE_VIRTUAL_PORT;
@@ -375,9 +377,7 @@ int32_t LoadHBAParametersFromTemplateFileAllHBAs(uint32_t oemType, void *) {
   const bool enableZero = PADMPreferenceGetKeyValue(kOemPreference, 0) != 0;
   int32_t st = 0;
   for (SDMDevice *d = list->head; d; d = d->next) {
-    uint32_t inMode = 0;
-    const bool maintenance = CoreCheckAdapterPortMaintenanceModeForWrite(d, &inMode) != 0 || inMode != 0;
-    if (maintenance || isVirtualPortHBA(d)) {
+    if (InMaintenance(d) || isVirtualPortHBA(d)) {
       st = 0;
       continue;
     }

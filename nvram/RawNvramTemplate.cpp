@@ -102,13 +102,8 @@ struct Walk {
     for (size_t i = 0; i < count; ++i) {
       const Position &p = table[i];
       const uint32_t at = size == 256 ? p.at256 : p.at512;
-      if (at != offset || !enable[p.flag]) {
-        if (at == offset && p.mask2 && enable[p.flag2]) {
-          ApplyBits(p, at, bytes, complete);
-          return 0;
-        }
-        continue;
-      }
+      // A position none of whose parameters is enabled only advances.
+      if (at != offset || !(enable[p.flag] || (p.mask2 && enable[p.flag2]))) continue;
       if (p.mask) {
         ApplyBits(p, at, bytes, complete);
       } else {

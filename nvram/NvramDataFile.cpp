@@ -140,6 +140,10 @@ const char *RoadName(Road road) {
   }
 }
 
+}  // namespace
+
+namespace hbacore {
+
 // The whole file once: 0, 1, 2, or 6 when it holds fewer bytes than the image.
 int32_t CheckFile(FILE *f, uint32_t size) {
   char chunk[512];
@@ -169,6 +173,13 @@ int32_t SerialText(SDMDevice *device, const char *given, char out[7]) {
   memcpy(out, text.c_str(), 7);
   return 0;
 }
+
+}  // namespace hbacore
+
+namespace {
+
+using hbacore::CheckFile;
+using hbacore::SerialText;
 
 struct Compile {
   Compile(Road r, SDMDevice *d, uint32_t s, int32_t f) : road(r), device(d), size(s), force(f) {}

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct SDMDevice;
 
@@ -130,4 +131,11 @@ int32_t ParseNvramLine(char *line, size_t length, NvramFieldLine &out);
 // line is consumed and counted in *length. false at the end of the file.
 bool ReadNvramLine(void *file, char *buf, size_t cap, size_t *length);
 
+// The whole file once (rewound after): 0, 2 read error, or 6 when it holds
+// fewer bytes than size.
+int32_t CheckFile(std::FILE *f, uint32_t size);
+// The serial text a compile programs: the last six characters of the given
+// text, or characters 7 to 12 of the adapter's VPD serial number; 80 or the
+// VPD read's status when there is none.
+int32_t SerialText(SDMDevice *device, const char *given, char out[7]);
 }  // namespace hbacore

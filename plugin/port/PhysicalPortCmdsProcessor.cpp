@@ -101,11 +101,17 @@ std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
   const char *listText = "Discover list of Zendar physical ports";
   m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
                                           CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdList), nullptr));
+  const char *updateText = "Update NVRAM of Zendar physical port";
+  m_pCmdsList->push_back(new CmdProcessor(this, "updatenvram", "", updateText, false, 1, 0,
+                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdUpdateNvram), nullptr));
   m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 2, 0,
                                           CMD_CALLBACK(&PhysicalPortCmdsProcessor::PrintCommandList),
                                           CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "updatenvramcli", "", updateText, false, 4, 0,
+                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdUpdateNvramCli),
                                           CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
   for (MultipleCmdsProcessor *child : gPortChildren)
     if (child) m_pCmdsList->push_back(child);

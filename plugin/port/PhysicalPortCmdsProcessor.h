@@ -36,6 +36,11 @@ class PhysicalPortCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus CmdList(CmdWords &words);
   CmdStatus CmdListCli(CmdWords &words);
   CmdStatus CmdListCommon(CmdWords &words, int mode);
+  CmdStatus CmdUpdateNvram(CmdWords &words);
+  CmdStatus CmdUpdateNvramCli(CmdWords &words);
+  // Loads the port's NVRAM from the data file of the second word.
+  CmdStatus CmdUpdateNvramCommon(CmdWords &words, int mode);
+  void DisplayUpdateNvram(CmdStatus status, int mode, bool rebootRequired);
   CmdStatus PrintCommandList(CmdWords &words);
   CmdStatus Usage(CmdWords &words, int usageId);
 

@@ -182,7 +182,7 @@ TEST(StatsE2E, PortHelpListsTheChildrenInOrder) {
   Sandbox sb("stats_port_help");
   sb.writeFleet(kFleet);
   auto r = sb.plugin({"-t", "port", "help"});
-  const char *names[] = {"list",      "help",     "listcli",       "info",     "stats",      "dmi",
+  const char *names[] = {"list", "updatenvram", "help", "listcli", "updatenvramcli", "info", "stats", "dmi",
                          "vpd",       "hbaparams", "bbcr",         "fec",      "bootconfig", "bootconfigext",
                          "fwdump",    "beacon",   "scmstats",      "scmchk",   "scmprofile", "dportdiag",
                          "ctdiag",    "fcping",   "fcecho",        "rdp",      "loopback",   "rwbuffer"};

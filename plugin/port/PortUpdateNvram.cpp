@@ -1,0 +1,107 @@
+// The port namespace's NVRAM update from a data file and its result.
+#include <cstdint>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/CmdStatus.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "zduapi/src/FCNvramFileUpdate.h"
+
+namespace {
+constexpr char kClass[] = "PhysicalPortCmdsProcessor";
+constexpr char kStrUpdateNvram[] = "UpdateNVRAM";
+constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
+// Interface type of the node property: 3 is an NPIV virtual port.
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kVirtualPortInterface = 3;
+// The library's status of a port in maintenance mode.
+constexpr ZDUAPI_STATUS kLibraryMaintenanceMode = 150;
+
+const CmdStatusText kUpdateNvramTexts[] = {
+    {CMD_SUCCESS, cstr::kSuccess},
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_WRITE_FAILED, kStrNvramUpdateFailed},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+}  // namespace
+
+CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvram(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdUpdateNvram: Entered");
+  return CmdUpdateNvramCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCli(CmdWords &words) {
+  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdUpdateNvramCli: Entered");
+  return CmdUpdateNvramCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdUpdateNvramCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    DisplayUpdateNvram(status, mode, false);
+    return status;
+  }
+  const uint8_t *node = entry->Device.DeviceNodeProperty;
+  const uint16_t interfaceType = static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8);
+  if (interfaceType == kVirtualPortInterface) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    DisplayUpdateNvram(CMD_NOT_SUPPORTED_VPORT, mode, false);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  // Without a path word there is nothing to read.
+  if (words.size() < 2 || words[1].empty()) {
+    TraceLogLevel(4, "%s::%s: NVRAM file missing", kClass, fn);
+    DisplayUpdateNvram(CMD_INVALID_PARAM, mode, false);
+    return CMD_INVALID_PARAM;
+  }
+  const std::string &file = words[1];
+  if (!FileExists(file.c_str())) {
+    TraceLogLevel(4, "%s::%s: NVRAM file [%s] does not exist", kClass, fn, file.c_str());
+    DisplayUpdateNvram(CMD_FILE_NOT_FOUND, mode, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
+    DisplayUpdateNvram(CMD_FILE_NOT_FOUND, mode, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_UpdateAdapterNVRAMFromFile(&entry->Device, file.c_str());
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Update NVRAM from File failed err=%d", kClass, fn, static_cast<int>(e));
+    status = e == kLibraryMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+    DisplayUpdateNvram(status, mode, false);
+    return status;
+  }
+  uint8_t required = 1;
+  const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
+  if (r != ZDUAPI_SUCCESS)
+    TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
+  DisplayUpdateNvram(CMD_SUCCESS, mode, r != ZDUAPI_SUCCESS || required == 1);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortCmdsProcessor::DisplayUpdateNvram(CmdStatus status, int mode, bool rebootRequired) {
+  const char *fn = "DisplayUpdateNvram";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const char *text = LookupStatusText(kUpdateNvramTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrUpdateNvram);
+  WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+}

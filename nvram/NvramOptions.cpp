@@ -122,6 +122,74 @@ int32_t GetAdapterEDCSettings(SDMDevice *device, AdapterEDCSettings *settings) {
   return 0;
 }
 
+int32_t EdcStatusSummary(uint16_t flash, uint16_t running, const char **text) {
+  const char *t = "Invalid configuration. Please run the appropriate EDC update package!";
+  int32_t st = 446;
+  if (flash != 0 && running == 0) {
+    t = "Configured EDC setting doesn't match the Running EDC setting. A reboot may be needed!";
+    st = 445;
+  } else if (flash == 0 && running == 0) {
+    t = "Undefined state. Please run the appropriate EDC update package!";
+  } else if (flash == 0 && running == 0x0001) {
+    t = "Zendar or Cisco IO Module is running.";
+    st = 0;
+  } else if (flash == 0 && running == 0x0100) {
+    t = "Brocade IO Module is running.";
+    st = 0;
+  } else if (flash == 0 && running == 0x0101) {
+    t = "Invalid status";
+    st = 444;
+  }
+  if (text) *text = t;
+  return st;
+}
+
+int32_t DisplayAdapterEDCSettings(SDMDevice *device, int, int) {
+  if (!device) {
+    nvrammsg::Result(NVRAM_OPT_NO_DEVICE, "Adapter not found!");
+    return NVRAM_OPT_NO_DEVICE;
+  }
+  if (isVirtualPortHBA(device)) {
+    nvrammsg::Result(NVRAM_OPT_VIRTUAL_PORT, "Option not supported with NPIV port (WWPN " + nvrammsg::Wwpn(device) + ")!");
+    return NVRAM_OPT_VIRTUAL_PORT;
+  }
+  if (!isVitesseEDCUpdateSupported(device)) {
+    nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
+                     FormatText("Unsupported HBA %u (%s)!", device->Instance, nvrammsg::Model(device).c_str()));
+    return NVRAM_OPT_NOT_SUPPORTED;
+  }
+  AdapterEDCSettings s;
+  memset(&s, 0, sizeof s);
+  const int32_t st = GetAdapterEDCSettings(device, &s);
+  if (st != 0) {
+    nvrammsg::Result(st, st == NVRAM_OPT_NO_MEMORY ? "Unable to allocate memory!"
+                         : st == NVRAM_OPT_BAD_GLOBAL_SIGNATURE
+                             ? "Unable to find valid signature. Please run the appropriate EDC update package!"
+                             : "Invalid configuration. Please run the appropriate EDC update package!");
+    return st;
+  }
+  const uint16_t flash = static_cast<uint16_t>(s.FlashEDC1 | s.FlashEDC2 << 8);
+  const uint16_t running = static_cast<uint16_t>(s.RunningEDC1 | s.RunningEDC2 << 8);
+  const char *summary = nullptr;
+  const int32_t result = EdcStatusSummary(flash, running, &summary);
+  auto module = [](uint16_t pair, const char *other) {
+    return pair == 0x0001 ? "Zendar or Cisco IO Module" : pair == 0x0100 ? "Brocade IO Module" : other;
+  };
+  const char *configured = flash == 0x0101 ? "Invalid instruction for boot code"
+                           : flash != 0     ? module(flash, "Unknown")
+                                            : module(running, "Unknown");
+  if (bXmlOutPut) {
+    nvrammsg::Result(result, summary);
+    return result;
+  }
+  const std::string rule(28, '-');
+  for (const std::string &line : {std::string("Configured EDC Setting:"), rule, std::string(configured), rule,
+                                  std::string("Running EDC Setting:"), rule, std::string(module(running, "Invalid status")),
+                                  rule, std::string("Status Summary:"), rule, std::string(summary)})
+    nvrammsg::Line(line);
+  return result;
+}
+
 int32_t ConfigureAdapterDPortSettings(SDMDevice *device, uint8_t value, uint8_t allPorts) {
   // A port that does not exist is not a done change.
   if (!device) return NVRAM_OPT_NO_DEVICE;

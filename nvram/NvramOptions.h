@@ -49,6 +49,14 @@ int32_t isValidGlobalNVRAMSignature(const uint8_t *region, uint32_t size);
 // the status byte. Never writes.
 int32_t GetAdapterEDCSettings(SDMDevice *device, AdapterEDCSettings *settings);
 
+// The status summary of the configured (flash) and running EDC pairs, each
+// read as one 16-bit little-endian value (0x0001 EDC1, 0x0100 EDC2, 0x0101
+// both): 0, 444, 445 or 446, with the summary text.
+int32_t EdcStatusSummary(uint16_t flash, uint16_t running, const char **text);
+// The engine's display of a port's EDC settings: 7, 8, 115, 286, 443 or
+// another read failure, else the summary's status.
+int32_t DisplayAdapterEDCSettings(SDMDevice *device, int xmlHeader, int xmlFooter);
+
 // Sets the D-Port variable to value (0 or 1) on the port or, with allPorts,
 // on every port of its adapter: 0; 7; 8 no device; 18; 49; 60 (before the
 // NVRAM is read); 66; 81; 82.

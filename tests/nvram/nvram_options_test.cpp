@@ -219,6 +219,28 @@ TEST_F(NvramOptions, EdcStatusByte) {
   EXPECT_EQ(GetAdapterEDCSettings(nullptr, &got), 8);
 }
 
+TEST(EdcSummary, Table) {
+  struct Case {
+    uint16_t flash, running;
+    int32_t status;
+    const char *text;
+  } cases[] = {
+      {0x0001, 0, 445, "Configured EDC setting doesn't match the Running EDC setting. A reboot may be needed!"},
+      {0x0101, 0, 445, "Configured EDC setting doesn't match the Running EDC setting. A reboot may be needed!"},
+      {0, 0, 446, "Undefined state. Please run the appropriate EDC update package!"},
+      {0, 0x0001, 0, "Zendar or Cisco IO Module is running."},
+      {0, 0x0100, 0, "Brocade IO Module is running."},
+      {0, 0x0101, 444, "Invalid status"},
+      {0x0001, 0x0001, 446, "Invalid configuration. Please run the appropriate EDC update package!"},
+      {0x0100, 0x0001, 446, "Invalid configuration. Please run the appropriate EDC update package!"},
+  };
+  for (const Case &c : cases) {
+    const char *text = nullptr;
+    EXPECT_EQ(EdcStatusSummary(c.flash, c.running, &text), c.status) << c.flash << "/" << c.running;
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 TEST_F(NvramOptions, FcfVlanOnConvergedPort) {
   const uint8_t before82 = adapterImage(C0)[0x82];
   // Flags 1: VLAN 1002 (0x03EA) and bit 0 of byte 0x82 set, other bits kept.

@@ -56,23 +56,12 @@ std::string CompileText(const SDMDevice *d, int32_t st, const char *file, bool g
 // The size of region 0x18 from the option-ROM layout: 0 with the size; 115
 // no memory; 36 no layout or no such region.
 int32_t GlobalRegionSize(SDMDevice *d, uint32_t &size) {
-  uint8_t header[16] = {0};
-  const uint32_t st = SDGetOptionRomLayout(d->DeviceHandle, 0, header);
-  const uint32_t count = sdm::Get32(header, 4);
-  std::vector<uint8_t> layout;
-  try {
-    layout.assign((st == 0 || st == SD_STATUS_BUFFER_TOO_SMALL) ? 8 + 8 * static_cast<size_t>(count) : 16, 0);
-  } catch (const std::bad_alloc &) {
-    return 115;
-  }
-  const uint32_t room = static_cast<uint32_t>((layout.size() - 8) / 8);
-  memcpy(layout.data() + 4, &room, 4);
-  if (SDGetOptionRomLayout(d->DeviceHandle, 0, layout.data()) != 0) return 36;
-  uint32_t listed = sdm::Get32(layout.data(), 4);
-  if (listed > room) listed = room;
-  for (uint32_t k = 0; k < listed; ++k) {
-    if (sdm::Get32(layout.data(), 8 + 8 * k) != GLOBAL_NVRAM_REGION) continue;
-    size = sdm::Get32(layout.data(), 12 + 8 * k);
+  std::vector<nvrammsg::LayoutEntry> layout;
+  const int32_t st = nvrammsg::ReadLayout(d, layout);
+  if (st != 0) return st;
+  for (const nvrammsg::LayoutEntry &e : layout) {
+    if (e.code != GLOBAL_NVRAM_REGION) continue;
+    size = e.size;
     return size >= 1 ? 0 : 36;
   }
   return 36;

@@ -2,12 +2,14 @@
 #include "nvram/NvramMessages.h"
 
 #include <cstring>
+#include <new>
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "flash/UpdateReport.h"
 #include "nvram/RebootFlag.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace nvrammsg {
@@ -42,6 +44,28 @@ std::string Firmware(const SDMDevice *d) {
   char out[33] = {0};
   CleanStr(raw, out);
   return out;
+}
+
+int32_t ReadLayout(const SDMDevice *d, std::vector<LayoutEntry> &out) {
+  out.clear();
+  uint8_t header[16] = {0};
+  const uint32_t st = SDGetOptionRomLayout(d->DeviceHandle, 0, header);
+  const uint32_t count = sdm::Get32(header, 4);
+  std::vector<uint8_t> layout;
+  try {
+    layout.assign((st == 0 || st == SD_STATUS_BUFFER_TOO_SMALL) ? 8 + 8 * static_cast<size_t>(count) : 16, 0);
+  } catch (const std::bad_alloc &) {
+    return 115;
+  }
+  const uint32_t room = static_cast<uint32_t>((layout.size() - 8) / 8);
+  memcpy(layout.data() + 4, &room, 4);
+  if (SDGetOptionRomLayout(d->DeviceHandle, 0, layout.data()) != 0) return 36;
+  uint32_t listed = sdm::Get32(layout.data(), 4);
+  // The count the adapter reports is bounded by the room given.
+  if (listed > room) listed = room;
+  for (uint32_t k = 0; k < listed; ++k)
+    out.push_back({sdm::Get32(layout.data(), 8 + 8 * k), sdm::Get32(layout.data(), 12 + 8 * k)});
+  return 0;
 }
 
 }  // namespace nvrammsg

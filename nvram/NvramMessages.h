@@ -1,9 +1,11 @@
-// Messages of the NVRAM option and restore workers: to the engine's print
-// sink in text mode, into its status element in XML mode.
+// Messages of the NVRAM option and restore workers (to the engine's print
+// sink in text mode, into its status element in XML mode) and their read
+// of the option-ROM layout.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/SdmDevice.h"
 
@@ -22,5 +24,13 @@ std::string Wwpn(const SDMDevice *d);
 std::string Complete(const SDMDevice *d);
 // The port's firmware version text, control characters removed.
 std::string Firmware(const SDMDevice *d);
+
+// The port's option-ROM layout as (code, size) pairs, asked twice (the
+// first time for the count): 0; 115 no memory; 36 the full query failed.
+struct LayoutEntry {
+  uint32_t code;
+  uint32_t size;
+};
+int32_t ReadLayout(const SDMDevice *d, std::vector<LayoutEntry> &out);
 
 }  // namespace nvrammsg

@@ -58,34 +58,25 @@ bool Allocate(std::vector<uint8_t> &b, size_t n) {
 // region's size when listed, else the largest listed; the whole option ROM
 // when the layout cannot be read. 0 with the size, 36 no region, 115.
 int32_t BiosReadSize(SDMDevice *d, uint32_t bios, uint32_t &size) {
-  uint8_t header[16] = {0};
-  uint32_t st = SDGetOptionRomLayout(d->DeviceHandle, 0, header);
-  uint32_t count = sdm::Get32(header, 4);
-  std::vector<uint8_t> layout;
-  const size_t bytes = (st == 0 || st == SD_STATUS_BUFFER_TOO_SMALL) ? 8 + 8 * static_cast<size_t>(count) : 16;
-  if (!Allocate(layout, bytes)) {
+  std::vector<nvrammsg::LayoutEntry> layout;
+  const int32_t st = nvrammsg::ReadLayout(d, layout);
+  if (st == NVRAM_RESTORE_NO_MEMORY) {
     PADMLogMessage(CORE_MSG_DEBUG, "RestoreNVRAMDefault: Unable to get the OptionROM layout of HBA port %d (0x%x) (%s)!",
                    static_cast<int>(d->Instance), NVRAM_RESTORE_NO_MEMORY, "out of memory");
-    return NVRAM_RESTORE_NO_MEMORY;
+    return st;
   }
-  const uint32_t room = static_cast<uint32_t>((bytes - 8) / 8);
-  memcpy(layout.data() + 4, &room, 4);
-  if (SDGetOptionRomLayout(d->DeviceHandle, 0, layout.data()) != 0) {
+  if (st != 0) {
     size = kWholeOptionRom;
     return 0;
   }
-  count = sdm::Get32(layout.data(), 4);
-  if (count > room) count = room;
-  if (count == 0) return NVRAM_RESTORE_NO_OPTION_ROM;
+  if (layout.empty()) return NVRAM_RESTORE_NO_OPTION_ROM;
   uint32_t largest = 0;
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint32_t code = sdm::Get32(layout.data(), 8 + 8 * k);
-    const uint32_t len = sdm::Get32(layout.data(), 12 + 8 * k);
-    if (code == bios) {
-      size = len;
+  for (const nvrammsg::LayoutEntry &e : layout) {
+    if (e.code == bios) {
+      size = e.size;
       return 0;
     }
-    if (len > largest) largest = len;
+    if (e.size > largest) largest = e.size;
   }
   size = largest;
   return 0;

@@ -91,10 +91,12 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
     }
     if (flash == 2 || flash == 4) {
       nvrammsg::Line(FormatText("Skipping Global NVRAM update on HBA %u - %s.", d->Instance, model.c_str()));
+      failure = 16;
       continue;
     }
     if (!isAdapterSupported(d, nullptr)) {
       nvrammsg::Line(FormatText("HBA Parameters update is not supported with selected HBA %u!", d->Instance));
+      failure = 7;
       continue;
     }
     uint8_t block[GLOBAL_NVRAM_BLOCK_SIZE] = {0};
@@ -163,6 +165,7 @@ int32_t DoRawNVRAMUpdateAll(const char *dataFile) {
     if (CoreIsAdapterPortInMaintenanceMode(d) || isVirtualPortHBA(d) || isFCOeHBA(d)) continue;
     if (!isAdapterSupported(d, nullptr)) {
       nvrammsg::Line(FormatText("HBA Parameters update is not supported with selected HBA %u!", d->Instance));
+      failure = 7;
       continue;
     }
     const uint32_t size = CoreGetVCXType(d) <= 7 ? 256 : 512;

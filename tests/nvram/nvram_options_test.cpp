@@ -11,6 +11,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/UserParamTables.h"
+#include "core/CoreConsole.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
@@ -30,11 +31,15 @@
 
 namespace {
 
+std::string gPrinted;
+void Collect(const char *text) { gPrinted += text; }
+
 // Ports in instance order: P/0, P/1 a two-port family-25 adapter; M/0 a
 // family-25 port in maintenance mode; G/0 an 8 Gb family-12 port with a
 // BIOS region and a global NVRAM region; C/0 a converged Orvia FCoE port;
 // X/0 a 64 Gb port with its default region of 1024 bytes; T/0 a family-26
-// port with old firmware; Q/0 a 2 Gb family-1 port.
+// port with old firmware; Q/0 a 2 Gb family-1 port; Y/0 a 64 Gb port that
+// takes NVRAM at the next reboot.
 const char kFleet[] = R"(
 [adapter P]
 device = 0x2261
@@ -60,10 +65,15 @@ device = 0x8041
 firmware_version = 8.4.1
 [adapter Q]
 device = 0x2200
+[adapter Y]
+device = 0x2081
+flash_layout = 0x01:0x100000, 0x07:0x80000, 0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0x191:0x200
+[port Y/0]
+nvram_reload = reboot
 )";
 
-enum Port { P0, P1, M0, G0, C0, X0, T0, Q0, kPorts };
-enum Adapter { kP, kM, kG, kC, kX, kT, kQ };
+enum Port { P0, P1, M0, G0, C0, X0, T0, Q0, Y0, kPorts };
+enum Adapter { kP, kM, kG, kC, kX, kT, kQ, kY };
 
 class NvramOptions : public ::testing::Test {
  protected:
@@ -334,6 +344,18 @@ TEST_F(NvramOptions, RestoreFrom64GbRegion) {
   EXPECT_EQ(adapterImage(X0), now);
 }
 
+TEST_F(NvramOptions, RestoreTakenAtNextReboot) {
+  writeRegion(Y0, 0x191, defaultImage(Y0));
+  EXPECT_EQ(ZDUAPI_RestoreDefaultNVRAM(handle(Y0)), 0u);
+  EXPECT_EQ(var(Y0, NVRAMVarLoginRetryCount), 77u);
+  uint8_t reboot = 0;
+  ASSERT_EQ(ZDUAPI_IsRebootRequired(&reboot), 0u);
+  EXPECT_EQ(reboot, 1);
+  // All ports: the written port counts as done, the others fail: 63.
+  EXPECT_EQ(RestoreNVRAMDefaultAllHBAs(), 63);
+  EXPECT_EQ(var(Y0, NVRAMVarLoginRetryCount), 77u);
+}
+
 TEST_F(NvramOptions, GlobalUpdateWritesRegion18) {
   // Region 0x18 keeps its bytes past the block.
   std::vector<uint8_t> r(0x400, 0x5A);
@@ -346,6 +368,13 @@ TEST_F(NvramOptions, GlobalUpdateWritesRegion18) {
   EXPECT_EQ(ZDUAPI_DoGlobalNVRAMUpdateAll(path.c_str()), 11u);
   EXPECT_EQ(region(G0, 0x18, 0x400), r);
   EXPECT_EQ(bUpdateGlobalNVRAM, 0);
+  // The raw update of every port with the same file fails as a whole.
+  const std::vector<uint8_t> before = adapterImage(P0);
+  gPrinted.clear();
+  CoreSetPrintSink(Collect);
+  EXPECT_NE(DoRawNVRAMUpdateAll(path.c_str()), 0) << gPrinted;
+  CoreSetPrintSink(nullptr);
+  EXPECT_EQ(adapterImage(P0), before);
 }
 
 }  // namespace

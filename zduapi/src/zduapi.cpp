@@ -20,6 +20,7 @@
 #include "diag/RWBufferTest.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/FCHbaParams.h"
+#include "zduapi/src/FCNvramOptions.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -746,6 +747,45 @@ ZDUAPI_STATUS ZDUAPI_SetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, const FcNVM
 ZDUAPI_STATUS ZDUAPI_FCIsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer) {
   return hbacore::facade("ZDUAPI_FCIsConfigureToBootFromSAN", "FC_IsBootFromSANConfigured",
                          FC_IsBootFromSANConfigured, port, answer);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// NVRAM defaults and options
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_RestoreDefaultNVRAM(ZDUAPISDMDevice *port) {
+  return hbacore::facade("ZDUAPI_RestoreDefaultNVRAM", "FC_RestoreDefaultNVRAM", FC_RestoreDefaultNVRAM, port);
+}
+
+ZDUAPI_STATUS ZDUAPI_DoGlobalNVRAMUpdateAll(const char *dataFile) {
+  ZduProfilerFrame frame("ZDUAPI_DoGlobalNVRAMUpdateAll");
+  if (!dataFile || access(dataFile, F_OK) != 0) return 3;
+  return hbacore::facade("ZDUAPI_DoGlobalNVRAMUpdateAll", "FC_DoGlobalNVRAMUpdateAll", FC_DoGlobalNVRAMUpdateAll,
+                         dataFile);
+}
+
+ZDUAPI_STATUS ZDUAPI_ConfigureAdapterDPortSettings(ZDUAPISDMDevice *port, uint8_t enable, uint8_t allPorts) {
+  return hbacore::facade("ZDUAPI_ConfigureAdapterDPortSettings", "FC_ConfigureAdapterDPortSettings",
+                         FC_ConfigureAdapterDPortSettings, port, enable, allPorts);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetAdapterEDCSettings(ZDUAPISDMDevice *port, AdapterEDCSettings *settings) {
+  return hbacore::facade("ZDUAPI_GetAdapterEDCSettings", "FC_GetAdapterEDCSettings", FC_GetAdapterEDCSettings, port,
+                         settings);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanId, uint8_t *flags) {
+  return hbacore::facade("ZDUAPI_GetFCFPrimVLANConfig", "FC_GetFCFPrimVLANConfig", FC_GetFCFPrimVLANConfig, port,
+                         vlanId, flags);
+}
+
+ZDUAPI_STATUS ZDUAPI_SetFCFPrimVLANConfig(ZDUAPISDMDevice *port, int vlanId, int flags) {
+  return hbacore::facade("ZDUAPI_SetFCFPrimVLANConfig", "FC_SetFCFPrimVLANConfig", FC_SetFCFPrimVLANConfig, port,
+                         static_cast<uint32_t>(vlanId), static_cast<uint32_t>(flags));
 }
 
 }  // extern "C"

@@ -957,3 +957,29 @@ ZDUAPI_STATUS FC_SetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, const FcNVMeBoo
 ZDUAPI_STATUS ZDUAPI_FCIsConfigureToBootFromSAN(ZDUAPISDMDevice *port, uint8_t *answer);
 ZDUAPI_STATUS FC_IsBootFromSANConfigured(ZDUAPISDMDevice *port, uint8_t *answer);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// NVRAM defaults and options: restore, global update, D-Port, EDC, FCF VLAN
+// ---------------------------------------------------------------------------
+struct AdapterEDCSettings;
+extern "C" {
+// Puts the port's NVRAM back to the factory defaults (ZDUAPI_IsRebootRequired
+// then tells whether it took effect): 0; 11 no such port or another
+// failure; 100 virtual port; 113 not supported or not enabled; 114; 115
+// subsystem ids differ; 116 restore failed; 117; 118; 150; 40.
+ZDUAPI_STATUS ZDUAPI_RestoreDefaultNVRAM(ZDUAPISDMDevice *port);
+// Writes the global NVRAM data file into every 8 Gb adapter: 0; 3 no such
+// file; 11 any port failed.
+ZDUAPI_STATUS ZDUAPI_DoGlobalNVRAMUpdateAll(const char *dataFile);
+// Sets the D-Port switch (0 or 1): 0; 12 no such port; 7; 18; 49; 60; 150;
+// 81; 82.
+ZDUAPI_STATUS ZDUAPI_ConfigureAdapterDPortSettings(ZDUAPISDMDevice *port, uint8_t enable, uint8_t allPorts);
+// The EDC settings of the adapter's global NVRAM region: 0; 8 no such port;
+// 286; 443; 115; a flash read's status.
+ZDUAPI_STATUS ZDUAPI_GetAdapterEDCSettings(ZDUAPISDMDevice *port, AdapterEDCSettings *settings);
+// The primary FCF VLAN id and its selection enable: 0; 2; 8; 29; 61; 115.
+ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanId, uint8_t *flags);
+// Stores the VLAN id (1..4094) and the selection enable (low byte of flags,
+// 0 or 1): 0; 8; 29; 7; 150; 81; 115; 2012 refused or not written.
+ZDUAPI_STATUS ZDUAPI_SetFCFPrimVLANConfig(ZDUAPISDMDevice *port, int vlanId, int flags);
+}  // extern "C"

@@ -1,0 +1,184 @@
+// Primary FCF VLAN settings of the converged adapters' FCoE ports.
+#include "nvram/FcfVlanSettings.h"
+
+#include <cstring>
+#include <string>
+
+#include "cli/EngineServices.h"
+#include "cli/HbaHeader.h"
+#include "cli/UserParamTables.h"
+#include "cli/XmlFrame.h"
+#include "core/AdapterPredicates.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "core/DriverCaps.h"
+#include "flash/UpdateReport.h"
+#include "nvram/HbaParams.h"
+#include "nvram/NvramMessages.h"
+#include "nvram/RebootFlag.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace {
+
+using hbacore::FormatText;
+
+constexpr size_t kEnableByte = 0x82;
+constexpr size_t kVlanWord = 0x86;
+
+bool Served(const SDMDevice *d) { return isOrviaCNA(d) || isTamraHBA(d) || isK9THBA(d); }
+
+uint32_t ImageSize(const SDMDevice *d) { return HbaNvramSize(d); }
+
+bool ReadCurrent(SDMDevice *d, uint8_t *image) {
+  memset(image, 0, SD_NVRAM_SIZE);
+  return SDGetNVRam(d->DeviceHandle, 0, SD_NVRAM_CURRENT, image, ImageSize(d)) == 0;
+}
+
+bool VlanInRange(int64_t id) { return id >= FCF_VLAN_ID_MIN && id <= FCF_VLAN_ID_MAX; }
+
+void PutVlan(uint8_t *image, uint16_t id) {
+  image[kVlanWord] = static_cast<uint8_t>(id & 0xFF);
+  image[kVlanWord + 1] = static_cast<uint8_t>(id >> 8);
+}
+
+// One value changed and committed: 0; 8; 81; 82.
+template <typename Change>
+int32_t SetOne(SDMDevice *d, Change change) {
+  if (!d || !Served(d)) return FCF_VLAN_NO_DEVICE;
+  uint8_t image[SD_NVRAM_SIZE];
+  if (!ReadCurrent(d, image)) return FCF_VLAN_READ_FAILED;
+  change(image);
+  return updateNVRam(d, image, ImageSize(d), 1, 1) == 0 ? 0 : FCF_VLAN_WRITE_FAILED;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t getFCFPrimVLANConfig(SDMDevice *device, uint32_t *vlanId, uint8_t *selectionEnable) {
+  if (!device) return FCF_VLAN_NO_DEVICE;
+  if (!Served(device)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "getFCFPrimVLANConfig: Unsupport HBA instance %d (%s)",
+                   static_cast<int>(device->Instance), nvrammsg::Model(device).c_str());
+    return FCF_VLAN_NOT_SERVED;
+  }
+  uint8_t image[SD_NVRAM_SIZE];
+  if (!ReadCurrent(device, image)) return FCF_VLAN_NO_DEVICE;
+  if (vlanId) *vlanId = sdm::Get16(image, kVlanWord);
+  if (selectionEnable) *selectionEnable = image[kEnableByte] & 1;
+  return 0;
+}
+
+int32_t isVLANIDSelectableEnabled(SDMDevice *device) {
+  if (!device || !isOrviaCNA(device)) return 0;
+  uint8_t image[SD_NVRAM_SIZE];
+  if (!ReadCurrent(device, image)) return 0;
+  return image[kEnableByte] & 1;
+}
+
+int32_t setVLANIDSelectableEnable(SDMDevice *device, uint8_t enable) {
+  if (!device || !Served(device)) return FCF_VLAN_NO_DEVICE;
+  if (enable > 1) return FCF_VLAN_BAD_ENABLE;
+  return SetOne(device, [enable](uint8_t *image) {
+    image[kEnableByte] = static_cast<uint8_t>((image[kEnableByte] & ~1u) | enable);
+  });
+}
+
+int32_t setFCoEVLANID(SDMDevice *device, uint16_t vlanId) {
+  if (!device || !Served(device)) return FCF_VLAN_NO_DEVICE;
+  if (!VlanInRange(vlanId)) return FCF_VLAN_BAD_ENABLE;
+  return SetOne(device, [vlanId](uint8_t *image) { PutVlan(image, vlanId); });
+}
+
+int32_t SetFCFPrimaryVLanIdSettings(SDMDevice *device) {
+  if (!device) return FCF_VLAN_NO_DEVICE;
+  const std::string model = nvrammsg::Model(device);
+  if (CoreIsAdapterPortInMaintenanceMode(device)) {
+    nvrammsg::Result(HBA_PARAM_MAINTENANCE_MODE,
+                     FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                                static_cast<int>(device->Instance), model.c_str()));
+    return HBA_PARAM_MAINTENANCE_MODE;
+  }
+  if (!Served(device)) {
+    nvrammsg::Result(7, FormatText("Option is unsupported with HBA %u (%s)!", device->Instance, model.c_str()));
+    return 7;
+  }
+  uint8_t image[SD_NVRAM_SIZE];
+  if (!ReadCurrent(device, image)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetFCFPrimaryVLanIdSettings: Unable to read NVRAM");
+    InitUserFcFParamConfig();
+    return FCF_VLAN_READ_FAILED;
+  }
+  const std::string failed =
+      FormatText("Unable to apply new settings to selected HBA %u (%s)!", device->Instance, model.c_str());
+  // The user's VLAN id as given: a value outside the VLAN range is refused
+  // rather than cut to 16 bits.
+  const int givenVlan = RetrieveValueFromUserFcFParamConfig("VI");
+  FCFVLANOption option;
+  memset(&option, 0, sizeof option);
+  const int populated = PopulateUserPrimFCFVLANIdConfig(image, &option);
+  InitUserFcFParamConfig();
+  if (populated != 0) {
+    nvrammsg::Result(FCF_VLAN_NO_CHANGE, "No configuration change!");
+    return FCF_VLAN_NO_CHANGE;
+  }
+  if ((givenVlan != -1 && !VlanInRange(givenVlan)) || (option.SelectionEnable != 0 && option.SelectionEnable != 1)) {
+    nvrammsg::Result(FCF_VLAN_APPLY_FAILED, failed);
+    return FCF_VLAN_APPLY_FAILED;
+  }
+  PutVlan(image, option.PrimaryFCFVLANID);
+  image[kEnableByte] = static_cast<uint8_t>((image[kEnableByte] & ~1u) | static_cast<uint32_t>(option.SelectionEnable));
+  if (updateNVRam(device, image, ImageSize(device), 1, 1) != 0) {
+    nvrammsg::Result(FCF_VLAN_APPLY_FAILED, failed);
+    return FCF_VLAN_APPLY_FAILED;
+  }
+  nvrammsg::Result(0, nvrammsg::Complete(device));
+  return 0;
+}
+
+void XML_DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, uint32_t vlanId, uint8_t selectionEnable, int header,
+                                          int footer) {
+  if (header) XML_EmitMainHeader();
+  XML_EmitHBAHeaderFooter(device, 1, 0);
+  pafxPrint(FormatText("\t\t<FCFVLANSettings PrimaryFCFVLANID=\"%u\" SelectionEnable=\"%u\"/>", vlanId,
+                       static_cast<unsigned>(selectionEnable))
+                .c_str());
+  XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+  if (footer) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+}
+
+int32_t DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int xmlHeader, int xmlFooter) {
+  if (!device) {
+    nvrammsg::Result(FCF_VLAN_NO_DEVICE, "Adapter not found!");
+    return FCF_VLAN_NO_DEVICE;
+  }
+  const std::string model = nvrammsg::Model(device);
+  if (isVirtualPortHBA(device)) {
+    nvrammsg::Result(286, "Option not supported with NPIV port (WWPN " + nvrammsg::Wwpn(device) + ")!");
+    return 286;
+  }
+  if (!isFCoECNA(device)) {
+    nvrammsg::Result(0, FormatText("HBA %u (%s) is not a Converged Network adapter!", device->Instance, model.c_str()));
+    return 0;
+  }
+  uint32_t vlan = 0;
+  uint8_t enable = 0;
+  if (getFCFPrimVLANConfig(device, &vlan, &enable) != 0) {
+    nvrammsg::Result(FCF_VLAN_DISPLAY_READ_FAILED,
+                     FormatText("Unable to retrieve FCF VLAN ID settings of HBA %u (%s)!", device->Instance,
+                                model.c_str()));
+    return FCF_VLAN_DISPLAY_READ_FAILED;
+  }
+  if (bXmlOutPut) {
+    XML_DisplayFCFPrimaryVLanIdSettings(device, vlan, enable, xmlHeader, xmlFooter);
+    return 0;
+  }
+  PrintHBAHeader(device);
+  nvrammsg::Line(FormatText("Primary FCF VLAN ID                 : %u", vlan));
+  nvrammsg::Line(FormatText("Primary FCF VLAN ID Selection Enable: %u", static_cast<unsigned>(enable)));
+  nvrammsg::Line(std::string(80, '-'));
+  return 0;
+}
+
+}  // extern "C"

@@ -93,11 +93,25 @@ class DovoUpdateTest : public hbatest::SimAdapterTest {
   IltSpec spec_;
 };
 
+std::vector<std::string> gDovoLines;
+
 TEST_F(DovoUpdateTest, WritesTheSecondarySetWhileThePrimaryRuns) {
   dovo("");
   auto before = snapshot();
+  gDovoLines.clear();
+  bXmlOutPut = 0;
+  CoreSetPrintSink([](const char *line) { gDovoLines.push_back(line); });
   const uint32_t st = DovoOnlineFlashUpdate(&device, writeImage(WrapInPldmPackage(BuildMultibootImage(spec_))).c_str(), 0);
+  CoreSetPrintSink(nullptr);
   EXPECT_TRUE(st == 0 || st == 201) << st;
+  // After each boot code write, the versions of the boot images it carries
+  // (code revisions 0x0312, 0x0413, 0x0514 and 0x0A01, 0x0B02, 0x0C03).
+  std::vector<std::string> versions;
+  for (const std::string &l : gDovoLines)
+    if (l.find(" version: ") != std::string::npos) versions.push_back(l);
+  EXPECT_EQ(versions, (std::vector<std::string>{"BIOS version: 03.18.00", "FCode version: 05.20.00",
+                                                "EFI version: 04.19.00", "BIOS Exp. version: 10.01.00",
+                                                "FCode Exp. version: 12.03.00", "EFI Exp. version: 11.02.00"}));
   EXPECT_EQ(region(0x02, kRegionSize), component(0x01));
   EXPECT_EQ(region(0x9F, kRegionSize), component(0x9E));
   EXPECT_EQ(region(0xF0, kRegionSize), component(0xD3));

@@ -1,5 +1,7 @@
 #include "flash/DovoFlashUpdate.h"
 
+#include "flash/BootCodeVersionText.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -357,6 +359,14 @@ uint32_t DovoFlow::write() {
       return st == kLockdown ? 467 : h->failure;
     }
     quiet("Success");
+    if (h->code == kBootCode || h->code == kExpBootCode) {
+      const bool exp = h->code == kExpBootCode;
+      const SFlashComponentsVersion &iv = imageVersions_;
+      for (const std::string &line : hbacore::BootCodeVersionLines(exp ? iv.BiosExpVersion : iv.BiosVersion,
+                                                          exp ? iv.FcodeExpVersion : iv.FcodeVersion,
+                                                          exp ? iv.EfiExpVersion : iv.EfiVersion, 3, exp))
+        quiet(line);
+    }
     ++written_;
     if (h->code == kFcBoardConfig) fbcWritten_ = true;
     PADMLogMessage(CORE_MSG_DEBUG, "Region 0x%x successfully updated (%u of %u).", w.region, written_, kSlots);

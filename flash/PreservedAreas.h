@@ -10,7 +10,7 @@
 
 extern "C" {
 
-enum { FC_BOARD_CONFIG_SIGNATURE = 0x28464243u };  // bytes "CBF("
+enum { FC_BOARD_CONFIG_SIGNATURE = 0x77464243u };  // bytes "CBFw", the region's own signature on chip family 27
 
 // Carries SFP temperature polling, BB credit recovery and FEC of ports 0-3
 // from current (currentSize bytes) into fresh (freshSize bytes), stamps the

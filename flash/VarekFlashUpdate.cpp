@@ -1,5 +1,7 @@
 #include "flash/VarekFlashUpdate.h"
 
+#include "flash/BootCodeVersionText.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -414,6 +416,10 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
       break;
     }
     print("Success");
+    if (online_ && w.code == 0x07)
+      for (const std::string &line :
+           hbacore::BootCodeVersionLines(versions_.FcBiosNew, versions_.FcFcodeNew, versions_.FcEfiNew, 2, false))
+        print(line);
     ++counted_;
     PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x updated (%u)", w.region, counted_);
     if (online_ && w.code == 0xD3 && CompareVarekFlashComponentsVersion(d_, &current_, &versions_, 11) != 0) needReboot_ = true;

@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/EngineServices.h"
+#include "core/AdapterList.h"
+#include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
+#include "core/PadmPreference.h"
+#include "core/SdmDevice.h"
 #include "flash/BootCodeRepair.h"
 #include "flash/DovoFlashUpdate.h"
 #include "flash/FlashMemoBlock.h"
@@ -41,32 +49,23 @@ std::string Layout() {
          "subsystem = 0x0150\n";
 }
 
-// A configuration table the stampers accept: signature, version bytes 4-7,
-// the checksum word at 8 and the data length in words at 12.
-Bytes ConfigTable(uint32_t signature, uint32_t words = 0x50) {
-  Bytes t(4 * words, 0);
-  Put32(t, 0, signature);
-  Put32(t, 4, 0x07060504);
-  Put32(t, 12, words);
-  for (uint32_t i = 5; i < words; ++i) Put32(t, 4 * i, 0x1000 * i + 7);
-  FixWord32Checksum(t, 0, t.size(), 8);
-  return t;
-}
-
 class DovoUpdateTest : public hbatest::SimAdapterTest {
  protected:
   void SetUp() override {
     SimAdapterTest::SetUp();
     OSSInitCriticalSection();
     spec_ = ComponentFamilySpec(ComponentFamily::kDovo, hbatest::kDovoDevice);
-    spec_.regions.at(size_t(IltRegionIndex(spec_, 0x13))).payload = ConfigTable(0x444F564A);
-    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xCF))).payload = ConfigTable(0x444F5649);
-    // The board configuration's two signatures (stamping and preserving)
-    // disagree; the image leaves that component out.
-    spec_.regions.erase(spec_.regions.begin() + IltRegionIndex(spec_, 0xBA));
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0x13))).payload = StampableConfigTable(0x444F564A);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xCF))).payload = StampableConfigTable(0x444F5649);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xBA))).payload = DovoBoardConfigRegion(kRegionSize, 0x11, 13);
   }
   void dovo(const std::string &keys) {
-    host(hbatest::kDovoDevice, Layout() + "flash_update_capability = 2\n" + keys);
+    // The adapter's own board configuration, whose settings the update keeps.
+    const std::string board = dir_ + "/board.bin";
+    const Bytes current = DovoBoardConfigRegion(kRegionSize, 0x5A, 7);
+    std::ofstream(board, std::ios::binary).write(reinterpret_cast<const char *>(current.data()),
+                                                 static_cast<std::streamsize>(current.size()));
+    host(hbatest::kDovoDevice, Layout() + "flash_update_capability = 2\nregion.0xBA.file = " + board + "\n" + keys);
     ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
                          sizeof device.DeviceCurrentNVRAM),
               SD_STATUS_OK);
@@ -94,15 +93,38 @@ class DovoUpdateTest : public hbatest::SimAdapterTest {
   IltSpec spec_;
 };
 
+std::vector<std::string> gDovoLines;
+
 TEST_F(DovoUpdateTest, WritesTheSecondarySetWhileThePrimaryRuns) {
   dovo("");
   auto before = snapshot();
+  gDovoLines.clear();
+  bXmlOutPut = 0;
+  CoreSetPrintSink([](const char *line) { gDovoLines.push_back(line); });
   const uint32_t st = DovoOnlineFlashUpdate(&device, writeImage(WrapInPldmPackage(BuildMultibootImage(spec_))).c_str(), 0);
+  CoreSetPrintSink(nullptr);
   EXPECT_TRUE(st == 0 || st == 201) << st;
+  // After each boot code write, the versions of the boot images it carries
+  // (code revisions 0x0312, 0x0413, 0x0514 and 0x0A01, 0x0B02, 0x0C03).
+  std::vector<std::string> versions;
+  for (const std::string &l : gDovoLines)
+    if (l.find(" version: ") != std::string::npos) versions.push_back(l);
+  EXPECT_EQ(versions, (std::vector<std::string>{"BIOS version: 03.18.00", "FCode version: 05.20.00",
+                                                "EFI version: 04.19.00", "BIOS Exp. version: 10.01.00",
+                                                "FCode Exp. version: 12.03.00", "EFI Exp. version: 11.02.00"}));
   EXPECT_EQ(region(0x02, kRegionSize), component(0x01));
   EXPECT_EQ(region(0x9F, kRegionSize), component(0x9E));
   EXPECT_EQ(region(0xF0, kRegionSize), component(0xD3));
   EXPECT_EQ(region(0x105, kRegionSize), component(0xD2));
+  // The board configuration copy carries the adapter's SFP poll time and the
+  // port's subsystem ids, under a checksum that holds.
+  std::vector<uint8_t> board = region(0x10B, kRegionSize);
+  EXPECT_EQ(Get32(board, 0), 0x77464243u);
+  EXPECT_EQ(board[0x1C0], 0x5A);
+  EXPECT_EQ(Get16(board, 16), Get16(Bytes(device.DeviceChipProperty, device.DeviceChipProperty + 8), 4));
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < 0x1200; i += 4) sum += Get32(board, i);
+  EXPECT_EQ(sum, 0u);
   // The running set is untouched.
   for (uint32_t c : kPrimary) EXPECT_EQ(region(c, kRegionSize), before[c]) << std::hex << c;
   // The secondary set is now the active one; its memo block names the image.
@@ -237,6 +259,88 @@ TEST_F(DovoUpdateTest, ARequestForOneRegionWritesNothing) {
   EXPECT_EQ(snapshot(), before);
   g_ptrOptionROMRequest->Region = 0xFF;
   EXPECT_EQ(DovoOnlineFlashUpdate(nullptr, path.c_str(), 0), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gRepairLines;
+
+// The boot code repair of every adapter of the host, as one command of the
+// engine runs it: the local device list from a fresh discovery.
+class RepairAllTest : public hbatest::SimAdapterTest {
+ protected:
+  void SetUp() override {
+    SimAdapterTest::SetUp();
+    OSSInitCriticalSection();
+    gRepairLines.clear();
+    CoreSetPrintSink([](const char *line) { gRepairLines.push_back(line); });
+    bXmlOutPut = 0;
+    PADMSetInstallationDir(HBA_STAGE_DIR, static_cast<int>(strlen(HBA_STAGE_DIR) + 1));
+  }
+  void TearDown() override {
+    CoreSetPrintSink(nullptr);
+    FreeMyDeviceList(1);
+    RemoveAllAdaptersFromAdapterList();
+    RemoveAllDevicesFromDeviceList();
+    SimAdapterTest::TearDown();
+  }
+  void fleet(const std::string &text) {
+    const std::string path = dir_ + "/fleet.conf";
+    std::ofstream(path, std::ios::trunc) << text;
+    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
+    FreeMyDeviceList(1);
+    RemoveAllAdaptersFromAdapterList();
+    RemoveAllDevicesFromDeviceList();
+    zarudevo::testhooks::resetProcessState();
+    InitDeviceList();
+    CoreInitializeDevices();
+    BuildPADMDevices();
+  }
+  static std::vector<uint8_t> bootCode(SDMDevice *d) {
+    std::vector<uint8_t> b(0x80000);
+    if (SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), uint32_t(b.size()), 0x07) != SD_STATUS_OK) b.clear();
+    return b;
+  }
+  static size_t count(const std::string &text) {
+    size_t n = 0;
+    for (const std::string &l : gRepairLines) n += l.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(RepairAllTest, RepairsEachAdapterOnceAndReportsAFailure) {
+  const Bytes chain = BuildBootCodeChain(hbatest::kVarekDevice);
+  fleet("[adapter A]\ndevice = 0x2261\nserial = SA1\n" + RegionKey(0x07, chain) + RegionKey(0x09, chain) +
+        "[port A/0]\n[port A/1]\n[adapter B]\ndevice = 0x2261\nserial = SB2\n[port B/0]\n");
+  SDMDeviceList *list = GetMyDeviceList();
+  ASSERT_EQ(list->count, 3u);
+  SDMDevice *a = list->head, *b = nullptr;
+  for (SDMDevice *d = list->head; d; d = d->next)
+    if (d->DeviceHandle != a->DeviceHandle) b = d;
+  ASSERT_NE(b, nullptr);
+  const std::vector<uint8_t> blank = bootCode(b);
+  // Adapter B holds no boot code chain: its failure is the result, while
+  // adapter A (two ports, one flash) is still repaired, once.
+  EXPECT_NE(FixAllAdaptersOptionRomBootCode(), 0);
+  const std::vector<uint8_t> fixed = bootCode(a);
+  ASSERT_EQ(fixed.size(), 0x80000u);
+  EXPECT_EQ(fixed[0], 0x55);
+  EXPECT_EQ(fixed[1], 0xAA);
+  EXPECT_EQ(bootCode(b), blank);
+  EXPECT_EQ(count("Updating Adapter FC Boot Code... "), 1u);
+
+  fleet("[adapter A]\ndevice = 0x2261\nserial = SA1\n" + RegionKey(0x07, chain) + "[port A/0]\n[port A/1]\n");
+  EXPECT_EQ(FixAllAdaptersOptionRomBootCode(), 0);
+}
+
+TEST_F(RepairAllTest, NoAdapter) {
+  fleet("");
+  EXPECT_EQ(FixAllAdaptersOptionRomBootCode(), 8);
+  ASSERT_FALSE(gRepairLines.empty());
+  EXPECT_EQ(gRepairLines.back(), "No compatible HBA(s) found in current system !");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "cnacfg/CnaCfgSupport.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -34,15 +35,7 @@ const uint32_t kStatsSize = 512;
 const size_t kCorrected = 232;
 const size_t kUncorrected = 236;
 
-std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *fmt, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
 
 std::string Model(const SDMDevice *d) { return hbacore::StoredModel(d); }
 std::string Serial(const SDMDevice *d) {
@@ -126,6 +119,26 @@ void CounterLines(const SDMDevice *port, const SDMDevice *named, double correcte
   pafxPrint(std::string(27, '-').c_str());
   pafxPrint(Format("Received Correctable FEC Errors  : %E", corrected).c_str());
   pafxPrint(Format("Received Uncorrectable FEC Errors: %E", uncorrected).c_str());
+}
+
+bool Listed(const SDMDevice *d);
+
+// Calls `run` for every FEC port of the host, with allPorts once per adapter;
+// the last result.
+template <typename Run>
+uint32_t EveryAdapter(int allPorts, Run run) {
+  uint32_t last = 0;
+  std::string previous;
+  bool first = true;
+  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
+    if (!Listed(d)) continue;
+    const std::string serial = Serial(d);
+    if (allPorts && !first && serial == previous) continue;
+    first = false;
+    previous = serial;
+    last = run(d);
+  }
+  return last;
 }
 
 bool Listed(const SDMDevice *d) {
@@ -216,17 +229,8 @@ uint32_t DisplayAdapterHostFECSupportInfo(SDMDevice *device, int allPorts, int m
 
 uint32_t DisplayAllAdaptersHostFECSupportInfo(int allPorts) {
   if (bXmlOutPut) XML_EmitMainHeader();
-  uint32_t last = 0;
-  std::string previous;
-  bool first = true;
-  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    if (!Listed(d)) continue;
-    const std::string serial = Serial(d);
-    if (allPorts && !first && serial == previous) continue;
-    first = false;
-    previous = serial;
-    last = DisplayAdapterHostFECSupportInfo(d, allPorts, 0, 1);
-  }
+  const uint32_t last =
+      EveryAdapter(allPorts, [&](SDMDevice *d) { return DisplayAdapterHostFECSupportInfo(d, allPorts, 0, 1); });
   if (bXmlOutPut) {
     if (last == 0)
       XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
@@ -260,18 +264,7 @@ uint32_t ConfigureAdapterHostFECSupport(SDMDevice *device, int option, int allPo
 }
 
 uint32_t ConfigureAllAdaptersHostFECSupport(int option, int allPorts) {
-  uint32_t last = 0;
-  std::string previous;
-  bool first = true;
-  for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    if (!Listed(d)) continue;
-    const std::string serial = Serial(d);
-    if (allPorts && !first && serial == previous) continue;
-    first = false;
-    previous = serial;
-    last = ConfigureAdapterHostFECSupport(d, option, allPorts);
-  }
-  return last;
+  return EveryAdapter(allPorts, [&](SDMDevice *d) { return ConfigureAdapterHostFECSupport(d, option, allPorts); });
 }
 
 uint32_t XML_EmitDisplayAdapterRcvdFECErrorCounters(SDMDevice *device, int allPortsForm, int mainHeader,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/CnaCfgSupport.h"
 #include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -35,15 +36,7 @@ const uint32_t kNotFecPort = 7;
 const uint32_t kFecCounters = 4;
 const size_t kNodeFirmwareVersion = 184;
 
-std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *fmt, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
 
 std::string ModelOf(const SDMDevice *d) { return std::string(sdm::Model(d), strnlen(sdm::Model(d), 32)); }
 std::string SerialOf(const SDMDevice *d) {

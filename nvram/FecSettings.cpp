@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/EngineServices.h"
+#include "cnacfg/CnaCfgSupport.h"
+#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -33,20 +36,16 @@ const uint32_t kNotFecPort = 7;
 const uint32_t kFecCounters = 4;
 const size_t kNodeFirmwareVersion = 184;
 
-std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *fmt, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  return text;
-}
+using cnacfg::Format;
 
 std::string ModelOf(const SDMDevice *d) { return std::string(sdm::Model(d), strnlen(sdm::Model(d), 32)); }
 std::string SerialOf(const SDMDevice *d) {
   return std::string(sdm::SerialNumber(d), strnlen(sdm::SerialNumber(d), 32));
 }
+
+}  // namespace
+
+namespace hbacore {
 
 bool FecFamily(const SDMDevice *d) {
   const int32_t vcx = CoreGetVCXType(d);
@@ -61,13 +60,27 @@ bool FirmwareWithFec(const SDMDevice *d) {
   return isFirmwareWithFECSupport(clean) != 0;
 }
 
-// One port's reset with its text; true when it worked.
-bool ResetOne(SDMDevice *port, const SDMDevice *named) {
+}  // namespace hbacore
+
+namespace {
+
+using hbacore::FecFamily;
+using hbacore::FirmwareWithFec;
+
+// One port's reset with its text (in XML a status element, inside the
+// port's HBA element when asked); true when it worked.
+bool ResetOne(SDMDevice *port, const SDMDevice *named, int mainHeader, int hbaElement) {
+  if (bXmlOutPut && hbaElement) XML_EmitHBAHeaderFooter(port, 1, 0);
   const bool ok = ResetFECCounters(port) == 0;
-  pafxPrint((ok ? Format("FEC counters of HBA %u (%s) have been reset successfully", named->Instance,
-                         ModelOf(named).c_str())
-                : Format("Unable to reset FEC counters of HBA %u (%s)!", named->Instance, ModelOf(named).c_str()))
-                .c_str());
+  const std::string text =
+      ok ? Format("FEC counters of HBA %u (%s) have been reset successfully", named->Instance, ModelOf(named).c_str())
+         : Format("Unable to reset FEC counters of HBA %u (%s)!", named->Instance, ModelOf(named).c_str());
+  if (!bXmlOutPut) {
+    pafxPrint(text.c_str());
+  } else {
+    if (hbaElement) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+    XML_EmitStatusMessage(ok ? 0 : static_cast<int>(kResetFailed), text.c_str(), 0, mainHeader, mainHeader);
+  }
   return ok;
 }
 
@@ -134,7 +147,7 @@ uint32_t ResetFECCounters(SDMDevice *device) {
   return static_cast<uint32_t>(ResetFwPrivStatsCounters(device, kFecCounters));
 }
 
-uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int, int) {
+uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int mainHeader, int hbaElement) {
   if (!device) return 0;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     pafxPrint(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
@@ -152,26 +165,30 @@ uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int, int)
                     .c_str());
       return kNotFecPort;
     }
-    return ResetOne(device, device) ? 0 : kResetFailed;
+    return ResetOne(device, device, mainHeader, hbaElement) ? 0 : kResetFailed;
   }
   const std::string serial = SerialOf(device);
   bool failed = false;
   uint32_t last = 0;
+  if (bXmlOutPut && mainHeader) XML_EmitMainHeader();
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
     if (SerialOf(d) != serial || !FecFamily(d) || isVirtualPortHBA(d)) continue;
-    const bool ok = ResetOne(d, device);
+    const bool ok = ResetOne(d, device, 0, hbaElement);
     failed |= !ok;
     last = ok ? 0 : kResetFailed;
   }
+  if (bXmlOutPut && mainHeader) XML_EmitMainFooter();
   return failed ? kResetFailed : last;
 }
 
 uint32_t ResetAllAdaptersFECErrorCounters(int allPorts, int mainHeader, int hbaElement) {
+  if (bXmlOutPut) XML_EmitMainHeader();
   bool failed = false;
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
     if (!FecFamily(d) || isVirtualPortHBA(d) || CoreIsAdapterPortInMaintenanceMode(d)) continue;
     failed |= ResetAdapterFECErrorCounters(d, allPorts, mainHeader, hbaElement) != 0;
   }
+  if (bXmlOutPut) XML_EmitMainFooter();
   return failed ? kResetFailed : 0;
 }
 

@@ -30,3 +30,10 @@ uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int mainH
 uint32_t ResetAllAdaptersFECErrorCounters(int allPorts, int mainHeader, int hbaElement);
 
 }  // extern "C"
+
+namespace hbacore {
+// The chip families with host FEC (24, 25, 27).
+bool FecFamily(const SDMDevice *device);
+// The port's firmware (major version 8 and above) keeps FEC counters.
+bool FirmwareWithFec(const SDMDevice *device);
+}  // namespace hbacore

@@ -1,0 +1,207 @@
+// The update of one configuration region from a data file, for one port and
+// for every port of the host, against the simulated adapter: the region the
+// adapter holds afterwards, the "written, reboot needed" answer, and the
+// refusals that leave the region as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "core/AdapterList.h"
+#include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
+#include "core/OsLayer.h"
+#include "core/PadmPreference.h"
+#include "core/SdmDevice.h"
+#include "core/SupportedAdapters.h"
+#include "flash/OptionRomRequest.h"
+#include "flashcfg/RegionFileUpdate.h"
+#include "flashcfg/SerdesTable.h"
+#include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "tests/flashcfg/board_config_builder.h"
+#include "tests/support/sandbox.h"
+
+using namespace flashcfgtest;
+
+namespace {
+
+std::vector<std::string> gLines;
+using Bytes = std::vector<uint8_t>;
+
+class RegionFileUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::string(HBA_SANDBOX_WORK) + "/region-file-" + info->name();
+    hbatest::runCommand({"/bin/rm", "-rf", dir_});
+    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
+    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
+    OSSSetSleepHook([](uint32_t) {});
+    OSSInitCriticalSection();
+    gLines.clear();
+    CoreSetPrintSink([](const char *line) { gLines.push_back(line); });
+    bXmlOutPut = 0;
+    PADMSetInstallationDir(HBA_STAGE_DIR, static_cast<int>(strlen(HBA_STAGE_DIR) + 1));
+  }
+  void TearDown() override {
+    bXmlOutPut = 0;
+    FreeSerdesVersion();
+    freeUserOptionROMReq();
+    FreeMyDeviceList(1);
+    RemoveAllAdaptersFromAdapterList();
+    RemoveAllDevicesFromDeviceList();
+    CoreSetPrintSink(nullptr);
+    OSSSetSleepHook(nullptr);
+    OSSDeleteCriticalSection();
+    PADMSetInstallationDir("", 1);
+    unsetenv("ZARUDEVO_FLEET");
+    unsetenv("ZARUDEVO_STATE");
+    zarudevo::testhooks::resetProcessState();
+  }
+  // A fresh host: one Varek adapter, its keys, then any further sections.
+  SDMDevice *host(const std::string &keys = "", const std::string &more = "") {
+    std::string path = dir_ + "/fleet.conf";
+    std::ofstream(path, std::ios::trunc)
+        << "[adapter A]\nmodel = HX64\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+        << "flash_layout = 0x13:0x20000, 0x2B:0x8000, 0xBA:0x20000\n"
+        << keys << "\n[port A/0]\n" << more;
+    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
+    return rediscover();
+  }
+  static SDMDevice *rediscover() {
+    FreeMyDeviceList(1);
+    RemoveAllAdaptersFromAdapterList();
+    RemoveAllDevicesFromDeviceList();
+    zarudevo::testhooks::resetProcessState();
+    InitDeviceList();
+    CoreInitializeDevices();
+    BuildPADMDevices();
+    if (GetCountOfEntryInAdapterList() == 0) BuildAdapterEntryList(GetMyDeviceList()->head);
+    return GetMyDeviceList()->head;
+  }
+  std::string file(const std::string &text, const char *name = "region.dat") {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+  }
+  static Bytes region(const SDMDevice *d, uint32_t code) {
+    Bytes b(0x20000, 0);
+    EXPECT_EQ(SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), 0x20000, code), 0u) << std::hex << code;
+    return b;
+  }
+  static std::string message() { return gLines.empty() ? "" : gLines.back(); }
+  std::string dir_;
+};
+
+TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
+  const Bytes blank(0x20000, 0xFF);
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
+  struct Case {
+    const char *what;
+    const char *keys;
+    uint32_t status;
+  } cases[] = {
+      {"written", "", 0},
+      {"written, reset disabled", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000100 x1\n", 201},
+  };
+  for (const Case &c : cases) {
+    SDMDevice *d = host(c.keys);
+    ASSERT_NE(d, nullptr);
+    gLines.clear();
+    EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, file(f.text).c_str()), c.status) << c.what;
+    EXPECT_EQ(gLines, std::vector<std::string>({"Updating selected flash sector of HBA 0 - HX64...\n",
+                                                "Successful, please reboot for the change to take effect.\n"}))
+        << c.what;
+    d = rediscover();
+    // The stand-in keeps no data for a scripted answer.
+    if (c.status == 0) {
+      EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, blank)) << c.what;
+    }
+  }
+}
+
+TEST_F(RegionFileUpdateTest, WrittenWithResetDisabledIsASuccessInXml) {
+  SDMDevice *d = host("fault.SDUpdateOptionRomEx2@0xBA = 0x20000100 x1\n");
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
+  bXmlOutPut = 1;
+  EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, file(f.text).c_str()), 201u);
+  std::string all;
+  for (const std::string &l : gLines) all += l;
+  EXPECT_NE(all.find("<Status> 0 </Status>"), std::string::npos) << all;
+  EXPECT_NE(all.find("<Reboot> 1 </Reboot>"), std::string::npos) << all;
+}
+
+TEST_F(RegionFileUpdateTest, RefusalsLeaveTheRegionAsItWas) {
+  const Bytes blank(0x20000, 0xFF);
+  const std::string good = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432).text;
+  struct Case {
+    const char *what;
+    std::string text;  // empty name: no file
+    bool exists;
+    const char *keys;
+    uint32_t status;
+    std::string message;  // "%s" stands for the path
+  } cases[] = {
+      {"another board's file", MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0999).text, true, "", 11,
+       "Incorrect file for HBA 0 (HX64) (ssvid or ssvid)!\n"},
+      {"another family's signature", MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0432).text, true, "", 35,
+       "Incorrect FC board config file for HBA 0 (HX64)!\n"},
+      {"empty file", "", true, "", 13, "Selected file (%s) appears to be corrupted!\n"},
+      {"no file", "", false, "", 1, "Unable to open file '%s' for reading!\n"},
+      {"write fails", good, true, "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1\n", 34,
+       "Unable to update Serdes Table of HBA 0. Error 0x20000074 ("},
+  };
+  for (const Case &c : cases) {
+    SDMDevice *d = host(c.keys);
+    const std::string path = c.exists ? file(c.text) : dir_ + "/missing.dat";
+    gLines.clear();
+    EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, path.c_str()), c.status) << c.what;
+    std::string expected = c.message;
+    const size_t at = expected.find("%s");
+    if (at != std::string::npos) expected.replace(at, 2, path);
+    EXPECT_EQ(message().substr(0, expected.size()), expected) << c.what;
+    d = rediscover();
+    EXPECT_EQ(region(d, 0xBA), blank) << c.what;
+  }
+}
+
+TEST_F(RegionFileUpdateTest, EveryPortFormSkipsAndReportsPerPort) {
+  BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
+  const std::string path = file(f.text);
+  // The board configuration region is not one of the all-port regions.
+  SDMDevice *d = host("", "[port A/1]\nkind = npiv\n"
+                          "[adapter B]\nmodel = HX26\ndevice = 0x2231\n[port B/0]\n");
+  ASSERT_NE(d, nullptr);
+  gLines.clear();
+  EXPECT_EQ(UpdateAllHBAsWithSpecificFlashRegionFromFile(0xBA, path.c_str()), 0u);
+  for (const std::string &l : gLines) EXPECT_EQ(l.find("Updating"), std::string::npos) << l;
+  d = rediscover();
+  EXPECT_EQ(region(d, 0xBA), Bytes(0x20000, 0xFF));
+
+  const std::string missing = dir_ + "/missing.dat";
+  gLines.clear();
+  EXPECT_EQ(UpdateAllHBAsWithSpecificFlashRegionFromFile(0x2B, missing.c_str()), 1u);
+  EXPECT_EQ(gLines, std::vector<std::string>({"Unable to open file '" + missing + "' for reading!\n"}));
+
+  // A preload file of another family is refused on the Varek adapter.
+  gLines.clear();
+  UpdateAllHBAsWithSpecificFlashRegionFromFile(0x13, path.c_str());
+  d = rediscover();
+  EXPECT_EQ(region(d, 0x13), Bytes(0x20000, 0xFF));
+  bool npiv = false;
+  for (const std::string &l : gLines) {
+    EXPECT_EQ(l.find("Updating"), std::string::npos) << l;
+    if (l.rfind("Option not supported with NPIV port (WWPN ", 0) == 0) npiv = true;
+  }
+  EXPECT_TRUE(npiv);
+}
+
+}  // namespace

@@ -7,6 +7,13 @@
 // "engine-host --initialize WORDS..." runs the start-up form with the status
 // thread instead, waits (at most ten seconds) for the first line of the
 // sink, then cleans up; the exit status is initialize's result.
+//
+// "engine-host --usage NAME" calls the library's exported usage operation
+// NAME (a function without arguments), "--help-text NAME" prints the
+// exported help-listing text NAME as it is, "--help-file PATH PAGING" pages
+// a file and "--help PAGING" the installation's help file; status 2 when
+// the library exports no such name.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,10 +22,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "cli/EngineRun.h"
+#include "cli/UsageText.h"
 #include "core/CoreConsole.h"
 #include "core/PadmPreference.h"
 
@@ -62,6 +71,30 @@ std::string installationDir() {
   return path.empty() ? "/" : path;
 }
 
+// The usage texts and help listing, looked up by their exported names.
+int runHelpForm(int argc, char **argv) {
+  const char *form = argv[1];
+  if (strcmp(form, "--help") == 0 && argc == 3) {
+    DisplayUsage(atoi(argv[2]));
+    return 0;
+  }
+  if (strcmp(form, "--help-file") == 0 && argc == 4) return DisplayHelpFile(argv[2], atoi(argv[3]));
+  if (argc != 3) return 2;
+  void *symbol = dlsym(RTLD_DEFAULT, argv[2]);
+  if (symbol == nullptr) return 2;
+  if (strcmp(form, "--usage") == 0) {
+    reinterpret_cast<void (*)(void)>(symbol)();
+    return 0;
+  }
+  fputs(*static_cast<const char *const *>(symbol), gOut);
+  return 0;
+}
+
+bool isHelpForm(const char *word) {
+  return strcmp(word, "--usage") == 0 || strcmp(word, "--help-text") == 0 || strcmp(word, "--help-file") == 0 ||
+         strcmp(word, "--help") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -82,6 +115,12 @@ int main(int argc, char **argv) {
     waitForFirstLine();
     cleanup();
     CoreSetPrintSink(nullptr);
+    return rc;
+  }
+  if (argc > 1 && isHelpForm(argv[1])) {
+    int rc = runHelpForm(argc, argv);
+    CoreSetPrintSink(nullptr);
+    fflush(gOut);
     return rc;
   }
   int status = RunFCCommandLine(argc, argv);

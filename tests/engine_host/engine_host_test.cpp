@@ -150,6 +150,62 @@ TEST_F(EngineHost, AcceptedCommandBringsTheAdapterLayerUp) {
   EXPECT_EQ(r.out, "");
 }
 
+// The usage texts and the help listing, called by a program hosting the
+// engine: exact lines through the print sink, nothing initialised.
+TEST_F(EngineHost, UsageTextsHelpListingAndHelpFile) {
+  auto r = engine({"--usage", "DisplayGetFirmwareDumpUsage"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "HBA Firmware Dump Command\n"
+            "USAGE:\n"
+            "   Save the adapter's firmware dump:\n"
+            "   portadm -fwdump <hba instance>|<hba wwpn> <file name>\n"
+            "Options:\n"
+            "   <hba instance>   Adapter port instance number.\n"
+            "   <hba wwpn>       Adapter port World Wide Name.\n"
+            "   <file name>      The compressed firmware dump file.\n");
+  // A title ending in a newline leaves an empty line after it.
+  r = engine({"--usage", "DisplayGetFCTraceUsage"});
+  const std::string head = "Fibre Channel HBA Exended Trace Command\n\nUSAGE:\n";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  // The optional FCoE sections follow the installation's preference file.
+  r = engine({"--usage", "DisplayCarvaExtendedUsage"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  writeStageFile("pfadm.properties", "node.carva.reset.fcoe.enable=1\nnode.hba.virtual.vf.enable=1\n");
+  r = engine({"--usage", "DisplayCarvaExtendedUsage"});
+  EXPECT_EQ(r.out,
+            "   FCoE Reset:\n\n"
+            "      Reset the FCoE engine:\n"
+            "      portadm -fcoe <hba instance>|<hba wwpn> --reset\n\n");
+  r = engine({"--usage", "DisplayQoSUsage"});
+  EXPECT_EQ(r.out.find("NPIV Quality of Service (QoS)"), std::string::npos);
+  EXPECT_NE(r.out.find("\nVirtual Fabric Quality of Service (QoS)\n"), std::string::npos);
+  r = engine({"--help-text", "AppUsage"});
+  EXPECT_EQ(r.out, "Usage: padm [options]\n\n");
+  r = engine({"--help-text", "GetThermalTemperatureTable"});
+  const std::string caption = "\n                    Table 6: Thermal Temperature Settings\n";
+  ASSERT_GT(r.out.size(), caption.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - caption.size()), caption);
+  EXPECT_EQ(engine({"--usage", "DisplayNoSuchUsage"}).status, 2);
+  // The installation's help file, paged every 25 lines; the Enter wait
+  // returns at once.
+  std::string text, want;
+  for (int i = 1; i <= 26; ++i) {
+    text += "line " + std::to_string(i) + "\n";
+    want += "line " + std::to_string(i) + "\n\n";
+    if (i == 25) want += "\n\t\tPress <Enter> to continue: \n";
+  }
+  writeStageFile("fc_contents.dat", text);
+  r = engine({"--help", "1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, want);
+  r = engine({"--help-file", "/opt/PelgFcEsxcliPlugin/no%sfile", "0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Couldn't open file /opt/PelgFcEsxcliPlugin/no%sfile for reading.\n");
+  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+}
+
 // The start-up form with the status thread: with events enabled in the
 // preferences the monitor reports the queued events; cleanup then stops it.
 TEST_F(EngineHost, StatusThreadRunsTheEventMonitor) {

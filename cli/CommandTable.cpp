@@ -4,6 +4,7 @@
 // any other use is refused as an unsupported option.
 #include "cli/CommandSelection.h"
 #include "cli/EngineServices.h"
+#include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -23,9 +24,9 @@ const EngineCommand kCommands[] = {
     ROW2("-l", "/l", &bHBALunInfo, ParseLunInfoCommand),
     ROW2("-n", "/n", &bUpdateHBAParam, nullptr),
     ROW2("-p", "/p", &bPersistentBinding, nullptr),
-    ROW2("-b", "/b", &bSaveFlashToFile, nullptr),
-    ROW2("-r", "/r", &bUpdateRawNVRAM, nullptr),
-    ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, nullptr),
+    ROW2("-b", "/b", &bSaveFlashToFile, ParseFlashCommand),
+    ROW2("-r", "/r", &bUpdateRawNVRAM, ParseRawNvramCommand),
+    ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, ParseGlobalNvramCommand),
     ROW2("-m", "/m", &bSelectiveLUN, nullptr),
     ROW2("-e", "/e", &bBootDeviceSelection, nullptr),
     ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
@@ -43,24 +44,24 @@ const EngineCommand kCommands[] = {
     ROW2("-pn", "/pn", &bProgramNVRAM, nullptr),
     ROW2("-ha", "/ha", &bSetHBAAlias, ParseHbaAliasCommand),
     ROW2("-pa", "/pa", &bSetHBAPortAlias, ParsePortAliasCommand),
-    ROW2("-dm", "/dm", &bGetDMIGenInfo, nullptr),
-    ROW2("-sfpdump", "/sfpdump", &bSfpDump, nullptr),
-    ROW2("-hexdump", "/hexdump", &bHexDump, nullptr),
+    ROW2("-dm", "/dm", &bGetDMIGenInfo, ParseDmiCommand),
+    ROW2("-sfpdump", "/sfpdump", &bSfpDump, ParseSfpDumpCommand),
+    ROW2("-hexdump", "/hexdump", &bHexDump, ParseHexDumpCommand),
     {{"-tp", "/tp", "-topology", nullptr}, nullptr, false, false, ParseTopologyCommand},
     ROW2("-q", "/q", &bTargetLinkSpeed, nullptr),
     {{"-ei", "/ei", nullptr}, &bGetExitCode, false, false, ParseExitCodeCommand},
     ROW2("-vp", "/vp", &bVirtualPortOption, nullptr),
-    ROW2("-u", "/u", &bOptRomFwPreloadParams, nullptr),
-    ROW2("-sp", "/sp", &bOptRomSerdesParams, nullptr),
+    {{"-u", "/u", nullptr}, nullptr, false, false, ParseFwTableCommand},
+    ROW2("-sp", "/sp", &bOptRomSerdesParams, ParseSerdesTableCommand),
     ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
-    ROW2("-pcl", "/pcl", &bPepCfg, nullptr),
+    ROW2("-pcl", "/pcl", &bPepCfg, ParsePepConfigCommand),
     ROW2("-qos", "/qos", &bQoS, nullptr),
     ROW2("-pl", "/pl", &bUdevDeviceName, nullptr),
     {{"-sd", "/sd", nullptr}, &bSerdesParams, false, false, ParseSerdesCommand},
     ROW2("-pc", "/pc", &bPersonalityChange, ParsePersonalityCommand),
-    ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, nullptr),
-    ROW2("-fwdump", "/fwdump", &bGetFwDump, nullptr),
-    ROW4("-trace", "/trace", "-fcetrace", "/fcetrace", &bGetFCETrace, nullptr),
+    ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, ParseMbiVersionCommand),
+    ROW2("-fwdump", "/fwdump", &bGetFwDump, ParseFwDumpCommand),
+    ROW4("-trace", "/trace", "-fcetrace", "/fcetrace", &bGetFCETrace, ParseFceTraceCommand),
     ROW4("-fcp", "/fcp", "-fcping", "/fcping", &bFCPingTest, nullptr),
     ROW4("-ctp", "/ctp", "-ctping", "/ctping", &bCTPingTest, nullptr),
     ROW4("-ftr", "/ftr", "-ftraceroute", "/ftraceroute", &bCTFTRTest, nullptr),
@@ -73,7 +74,7 @@ const EngineCommand kCommands[] = {
     ROW2("-lunqos", "/lunqos", &bKeenSANQoS, nullptr),
     ROW2("-lcb", "/lcb", &bLCB, nullptr),
     ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),
-    ROW2("-mpidump", "/mpidump", &bMpiFw, nullptr),
+    ROW2("-mpidump", "/mpidump", &bMpiFw, ParseMpiDumpCommand),
     ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, nullptr),
     ROW2("-sfpupdate", "/sfpupdate", &bSfpUpdate, nullptr),
 };

@@ -206,6 +206,34 @@ TEST_F(EngineHost, UsageTextsHelpListingAndHelpFile) {
   EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
 }
 
+// The flash and dump grammars through the whole run: a refused line prints
+// its one message and initialises nothing; an accepted one runs.
+TEST_F(EngineHost, FlashAndDumpGrammars) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"-fwdump", "0"}, 134, "Option requires additional input(s)!\n"},
+      {{"-x", "-mbiv", "all", "--rec"}, 130, ErrorDocument("Please specify the HBA instance or WWPN number!")},
+      {{"-b", "0", "/opt/none.bin"}, 1, "Unable to open boot/multi-boot image file (/opt/none.bin)!\n"},
+      {{"-b", "0", "-rg", "nvram", "x.bin"}, 36, "Unknown flash update region!\n"},
+      {{"-sfpdump", "0", "--hex"}, 135, "Invalid option '--hex'!\n"},
+  };
+  for (const Case &c : cases) {
+    auto r = engine(c.args);
+    std::string name = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << name;
+    EXPECT_EQ(r.out, c.out) << name;
+  }
+  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+  auto r = engine({"-mbiv", "0", "--info"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Discovered(*box_));
+}
+
 // The start-up form with the status thread: with events enabled in the
 // preferences the monitor reports the queued events; cleanup then stops it.
 TEST_F(EngineHost, StatusThreadRunsTheEventMonitor) {

@@ -6,6 +6,7 @@
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
+#include "cli/NvramCommand.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -22,7 +23,7 @@ const EngineCommand kCommands[] = {
     ROW2("-i", "/i", &bHBAGenInfo, ParseGenInfoCommand),
     ROW2("-t", "/t", &bHBATargetInfo, ParseTargetInfoCommand),
     ROW2("-l", "/l", &bHBALunInfo, ParseLunInfoCommand),
-    ROW2("-n", "/n", &bUpdateHBAParam, nullptr),
+    ROW2("-n", "/n", &bUpdateHBAParam, ParseHbaParamUpdateCommand),
     ROW2("-p", "/p", &bPersistentBinding, nullptr),
     ROW2("-b", "/b", &bSaveFlashToFile, ParseFlashCommand),
     ROW2("-r", "/r", &bUpdateRawNVRAM, ParseRawNvramCommand),

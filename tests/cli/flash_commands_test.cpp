@@ -7,6 +7,7 @@
 #include "cli/CommandSelection.h"
 #include "cli/FirstPass.h"
 #include "cli/FlashCommands.h"
+#include "cli/UserParamTables.h"
 #include "flash/OptionRomRequest.h"
 #include "tests/cli/command_line_fixture.h"
 
@@ -218,6 +219,36 @@ TEST_F(FlashGrammar, FlashUpdateForms) {
   EXPECT_EQ(parse({"-b", "0", "-rg", "boot", image}), 0) << printed_.size();
   EXPECT_EQ(parse({"-b", "0", "-rg", "fw", image}), 0);
   EXPECT_EQ(bUpdateOptionROM, 1);
+}
+
+TEST_F(FlashGrammar, HbaParameterCommand) {
+  const Case cases[] = {
+      {{"-n", "0"}, 134, kNeedsInput, {&bUpdateHBAParam}, {}, -1, ""},
+      {{"-n", "0", "EB"}, 134, kNeedsInput, {}, {}, -1, ""},
+      {{"-n", "0", "EB", "1", "DR"}, 134, kNeedsInput, {}, {}, -1, ""},
+      {{"-n", "all", "default"}, 0, "", {&bLoadHBAParamDefault}, {&bUpdateHBAParam}, -1, ""},
+      {{"-n", "x", "default"}, 130, kOneAdapter, {}, {&bLoadHBAParamDefault}, -1, ""},
+      {{"/n", "0", "sun"}, 0, "", {&bLoadNVRAMTemplate}, {&bUpdateHBAParam}, -1, ""},
+      {{"-n", "x", "EMC"}, 130, kOneAdapter, {&bLoadNVRAMTemplate}, {}, -1, ""},
+      {{"-n", "0", "ACME"}, 134, kNeedsInput, {}, {}, -1, ""},
+      {{"-n", "0", "EB", "1", "DR", "3"}, 0, "", {&bUpdateHBAParam}, {}, -1, ""},
+      {{"-n", "x", "DR", "3"}, 135, Refused("x"), {}, {}, -1, ""},
+      {{"-n", "0", "ZZ", "1"}, -1, "Invalid option 'ZZ'!", {}, {}, -1, ""},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  // The stored values: the BIOS and congestion switches inverted.
+  EXPECT_EQ(parse({"-n", "0", "EB", "1", "EC", "0", "DR", "3", "ET", "16"}), 0);
+  EXPECT_EQ(RetrieveValueFromUserNVRAMConfig("EB"), 0);
+  EXPECT_EQ(RetrieveValueFromUserNVRAMConfig("EnableHSCM"), 1);
+  EXPECT_EQ(RetrieveValueFromUserNVRAMConfig("DR"), 3);
+  EXPECT_EQ(RetrieveValueFromUserNVRAMConfig("ExecutionThrottle"), 16);
+  EXPECT_EQ(parse({"-n", "0", "EnableBIOS", "Disable"}), 0);
+  EXPECT_EQ(RetrieveValueFromUserNVRAMConfig("EB"), 1);
+  EXPECT_EQ(parse({"-n", "0", "VJQ"}), 0);
+  EXPECT_EQ(g_OEMType, 5);
+  // A refused pair stores nothing after it.
+  EXPECT_NE(parse({"-n", "0", "DR", "99", "ET", "16"}), 0);
+  EXPECT_NE(RetrieveValueFromUserNVRAMConfig("ET"), 16);
 }
 
 TEST_F(FlashGrammar, ExtensionRule) {

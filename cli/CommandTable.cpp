@@ -6,6 +6,7 @@
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
+#include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -42,7 +43,7 @@ const EngineCommand kCommands[] = {
     ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
     ROW2("-tb", "/tb", &bTargetBeacon, nullptr),
     ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
-    ROW2("-pn", "/pn", &bProgramNVRAM, nullptr),
+    {{"-pn", "/pn", nullptr}, nullptr, false, false, ParseProgramNvramCommand},
     ROW2("-ha", "/ha", &bSetHBAAlias, ParseHbaAliasCommand),
     ROW2("-pa", "/pa", &bSetHBAPortAlias, ParsePortAliasCommand),
     ROW2("-dm", "/dm", &bGetDMIGenInfo, ParseDmiCommand),
@@ -77,7 +78,7 @@ const EngineCommand kCommands[] = {
     ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),
     ROW2("-mpidump", "/mpidump", &bMpiFw, ParseMpiDumpCommand),
     ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, nullptr),
-    ROW2("-sfpupdate", "/sfpupdate", &bSfpUpdate, nullptr),
+    {{"-sfpupdate", "/sfpupdate", nullptr}, nullptr, false, false, ParseSfpUpdateCommand},
 };
 
 #undef ROW2

@@ -1,0 +1,159 @@
+// The SFP module firmware update and NVRAM programming commands with their
+// sub-parsers: the records they fill and the refusals they print.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/CommandSelection.h"
+#include "cli/FirstPass.h"
+#include "cli/ModuleOptionParsers.h"
+#include "tests/cli/command_line_fixture.h"
+#include "tests/fixtures/sfp_firmware.h"
+
+namespace {
+
+using clitest::Argv;
+using clitest::Capture;
+
+struct ModuleOptions : clitest::CommandLineTest {
+  int parse(const std::vector<std::string> &words) {
+    Reset();
+    FreeSfpUpdateOptions();
+    Argv a(words);
+    int status = -1;
+    printed_ = Capture([&] {
+      status = FirstPassParseArg(a.argc(), a.argv(), 0);
+      if (status == 0 && argumentCount) status = SecondPassParseArg();
+    });
+    return status;
+  }
+  void TearDown() override {
+    FreeSfpUpdateOptions();
+    clitest::CommandLineTest::TearDown();
+  }
+  std::string writeImage(const std::string &name, const std::vector<uint8_t> &bytes) {
+    std::ofstream(path(name), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path(name);
+  }
+  std::vector<std::string> printed_;
+};
+
+const std::string kNeedsInput = "Option requires additional input(s)!";
+
+struct Case {
+  std::vector<std::string> words;
+  int status;
+  std::string message;
+};
+
+TEST_F(ModuleOptions, SfpUpdateCommand) {
+  writePreferences("node.sfp.firmware.update.enable=1\n");
+  fixtures::SfpFirmwareImage image;
+  const std::string good = writeImage("good.bin", image.bytes());
+  const std::string badSum = writeImage("sum.bin", fixtures::SfpFirmwareImage().withChecksum(image.bodyCrc() ^ 1).bytes());
+  const std::string empty = writeImage("empty.bin", {});
+  const std::string missing = path("none.bin");
+  const Case cases[] = {
+      {{"-sfpupdate", "0", "--load"}, 134, kNeedsInput},
+      {{"-sfpupdate", "0", "--load", good}, 0, ""},
+      {{"-sfpupdate", "0", "/load", good, "--vendor", "0x02"}, 0, ""},
+      {{"-sfpupdate", "0", "--load", good, "--vendor", "3"}, -1, "Unknown SFP vendor (id = 3)!"},
+      {{"-sfpupdate", "0", "--load", good, "--vendor", "1"}, 278,
+       "The SFP firmware file is not compatible with the current sfp transceiver!"},
+      {{"-sfpupdate", "0", "--load", badSum}, 276, "The SFP firmware file has bad checksum!"},
+      {{"-sfpupdate", "0", "--load", missing}, 1, "Unable to open file '" + missing + "' for reading!"},
+      {{"-sfpupdate", "0", "--load", empty}, -1, ""},
+      {{"-sfpupdate", "0", "--load", std::string(260, 'p')}, 135,
+       ("Unsupported command line option '" + std::string(260, 'p') + "'!").substr(0, 255)},
+      {{"-sfpupdate", "0", "--vendor", "4"}, 134, kNeedsInput},
+      {{"-sfpupdate", "0", "--flash", good}, 137, "Unsupported command line option!"},
+      {{"-sfpupdate", "all", "--load", good}, 130, "Please specify the HBA instance or WWPN number!"},
+  };
+  for (const Case &c : cases) {
+    std::string name = ::testing::PrintToString(c.words);
+    EXPECT_EQ(parse(c.words), c.status) << name;
+    std::vector<std::string> expected;
+    if (!c.message.empty()) expected.push_back(c.message);
+    EXPECT_EQ(printed_, expected) << name;
+    EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
+    EXPECT_EQ(bSfpUpdate, 1) << name;
+  }
+  // The record read back: defaults at creation, then the options.
+  ASSERT_EQ(parse({"-sfpupdate", "0", "--type", "3", "--load", good}), 0);
+  const SfpUpdateOptions *record = GetSfpUpdateOptions();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->VendorId, 2);
+  EXPECT_EQ(record->FileType, 3);
+  EXPECT_EQ(record->Operation, 244);
+  EXPECT_EQ(record->FileSize, image.bytes().size());
+  EXPECT_EQ(std::string(record->FileName), good);
+  ASSERT_EQ(parse({"-sfpupdate", "0", "--vendor", "x4", "--load", good, "--info", "version"}), 278);
+  EXPECT_EQ(GetSfpUpdateOptions()->VendorId, 4);
+  EXPECT_EQ(GetSfpUpdateOptions()->Operation, 246);
+  // Switched off by its key: no flag, and the run refuses it.
+  writePreferences("");
+  EXPECT_EQ(parse({"-sfpupdate", "0", "--load", good}), 0);
+  EXPECT_EQ(bOptionEnable, 0);
+  EXPECT_EQ(bSfpUpdate, 0);
+}
+
+TEST_F(ModuleOptions, NvramProgrammingCommand) {
+  // Switched off: refused at once, without a message of its own.
+  EXPECT_EQ(parse({"-pn", "0", "SN", "ABC0525U97151"}), 136);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_EQ(bParseErr, 0);
+  EXPECT_EQ(bOptionEnable, 0);
+  EXPECT_EQ(bProgramNVRAM, 0);
+  writePreferences("node.hba.nvram.program.enable=1\n");
+  const Case cases[] = {
+      {{"-pn", "0"}, 134, kNeedsInput},
+      {{"-pn", "0", "SN"}, 134, kNeedsInput},
+      {{"-pn", "0", "SN", "ABC0525U97151"}, 0, ""},
+      {{"/pn", "0", "SerialNo", "ABC0525U97151", "MP", "1"}, 0, ""},
+      {{"-pn", "0", "SN", "ABC0525"}, 134, kNeedsInput},
+      {{"-pn", "0", "MP", "2"}, 134, kNeedsInput},
+      {{"-pn", "all", "MP", "1"}, 130, "Please specify the HBA instance or WWPN number!"},
+  };
+  for (const Case &c : cases) {
+    std::string name = ::testing::PrintToString(c.words);
+    EXPECT_EQ(parse(c.words), c.status) << name;
+    std::vector<std::string> expected;
+    if (!c.message.empty()) expected.push_back(c.message);
+    EXPECT_EQ(printed_, expected) << name;
+    EXPECT_EQ(bProgramNVRAM, 1) << name;
+  }
+}
+
+TEST_F(ModuleOptions, NvramProgrammingPairs) {
+  struct Pair {
+    const char *name, *value;
+    int status;
+    std::string message;
+  } table[] = {
+      {"SN", "ABC0525U97151", 0, ""},
+      {"sn", "ABC0525", 80, "Error: Missing digits Serial Number!"},
+      {"SerialNo", "ABC0525U971510", 80, "Error: Serial Number must be a 13 characters!"},
+      {"SN", "ABC05257971Z1", 80, "Error: Serial Number must be between a00000 - u97151!"},
+      {"MP", "0", 0, ""},
+      {"MultiPort", "3", 85, "Invalid command option (MultiPort=3)!"},
+      {"XX", "1", 85, "Invalid option 'XX'!"},
+      {"SN", "", 85, ""},
+  };
+  for (const Pair &p : table) {
+    Reset();
+    g_ParseErrorMessage[0] = '\0';
+    EXPECT_EQ(parseNOVRAMProgramOption(p.name, p.value), p.status) << p.name << " " << p.value;
+    EXPECT_EQ(std::string(g_ParseErrorMessage), p.message) << p.name << " " << p.value;
+    EXPECT_EQ(bParseErr, p.status ? 1 : 0);
+  }
+  // A word of 33 characters: 85 without a message.
+  Reset();
+  g_ParseErrorMessage[0] = '\0';
+  EXPECT_EQ(parseNOVRAMProgramOption(std::string(33, 'S').c_str(), "1"), 85);
+  EXPECT_STREQ(g_ParseErrorMessage, "");
+  EXPECT_EQ(validateNOVRAMProgramParam("multiport"), 1);
+  EXPECT_EQ(validateNOVRAMProgramParam("SNo"), -1);
+}
+
+}  // namespace

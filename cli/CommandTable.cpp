@@ -8,6 +8,7 @@
 #include "cli/InfoCommands.h"
 #include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
+#include "cli/PortSettingCommands.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -35,11 +36,11 @@ const EngineCommand kCommands[] = {
     {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
     ROW2("-kl", "/kl", &bLoopBackTest, nullptr),
     ROW2("-kr", "/kr", &bReadWriteBufferTest, nullptr),
-    ROW2("-fg", "/fg", &bGetFeatures, nullptr),
+    ROW2("-fg", "/fg", &bGetFeatures, ParseGetFeaturesCommand),
     ROW2("-fs", "/fs", &bSetFeatures, nullptr),
     ROW2("-gs", "/gs", &bHBAStatistics, nullptr),
     ROW2("-ls", "/ls", &bLinkStatus, nullptr),
-    ROW2("-tr", "/tr", &bAsicTempareature, nullptr),
+    ROW2("-tr", "/tr", &bAsicTempareature, ParseTemperatureCommand),
     ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
     ROW2("-tb", "/tb", &bTargetBeacon, nullptr),
     ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
@@ -67,12 +68,12 @@ const EngineCommand kCommands[] = {
     ROW4("-fcp", "/fcp", "-fcping", "/fcping", &bFCPingTest, nullptr),
     ROW4("-ctp", "/ctp", "-ctping", "/ctping", &bCTPingTest, nullptr),
     ROW4("-ftr", "/ftr", "-ftraceroute", "/ftraceroute", &bCTFTRTest, nullptr),
-    ROW2("-fec", "/fec", &bCfgHostFEC, nullptr),
+    ROW2("-fec", "/fec", &bCfgHostFEC, ParseFecCommand),
     ROW2("-bbcr", "/bbcr", &bBBCR, nullptr),
-    ROW2("-ss", "/ss", &bKeenSAN, nullptr),
-    ROW2("-dport", "/dport", &bDPort, nullptr),
+    ROW2("-ss", "/ss", &bKeenSAN, ParseKeenSanCommand),
+    ROW2("-dport", "/dport", &bDPort, ParseDPortCommand),
     ROW2("-fcep", "/fcep", &bEchoPingTest, nullptr),
-    ROW2("-rdp", "/rdp", &bRDP, nullptr),
+    ROW2("-rdp", "/rdp", &bRDP, ParseRdpCommand),
     ROW2("-lunqos", "/lunqos", &bKeenSANQoS, nullptr),
     ROW2("-lcb", "/lcb", &bLCB, nullptr),
     ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),

@@ -1,5 +1,6 @@
-// The grammars of the flash, NVRAM, configuration-table and dump commands:
-// status, message, flags, operation code and file operand per line.
+// The grammars of the flash, NVRAM, configuration-table and dump commands and
+// of the port setting commands: status, message, flags, operation code and
+// file operand per line.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,39 @@ TEST_F(FlashGrammar, HbaParameterCommand) {
   // A refused pair stores nothing after it.
   EXPECT_NE(parse({"-n", "0", "DR", "99", "ET", "16"}), 0);
   EXPECT_NE(RetrieveValueFromUserNVRAMConfig("ET"), 16);
+}
+
+TEST_F(FlashGrammar, PortSettingCommands) {
+  const Case cases[] = {
+      {{"-dport", "0"}, 134, kNeedsInput, {&bDPort}, {}, -1, ""},
+      {{"-dport", "0", "/show", "ignored"}, 0, "", {}, {}, 142, ""},
+      {{"-dport", "0", "--disable"}, 0, "", {}, {}, 141, ""},
+      {{"-dport", "all", "--info"}, 130, kOneAdapter, {}, {}, -1, ""},
+      {{"-dport", "0", "--start"}, 137, kUnsupported, {}, {}, -1, ""},
+      {{"-rdp", "0"}, 134, kNeedsInput, {&bRDP}, {}, -1, ""},
+      {{"-rdp", "0", "/info"}, 0, "", {}, {}, 150, ""},
+      {{"-rdp", "0", "--info", "x"}, 0, "", {}, {}, -1, ""},
+      {{"-rdp", "all", "--info"}, 135, Refused("--info"), {}, {}, -1, ""},
+      {{"-rdp", "0", "--show"}, 135, Refused("--show"), {}, {}, -1, ""},
+      {{"-tr", "0"}, 134, kNeedsInput, {&bAsicTempareature}, {}, -1, ""},
+      {{"-tr", "all", "--info"}, 0, "", {}, {}, 114, ""},
+      {{"-tr", "0", "--info", "x"}, 135, Refused("--info"), {}, {}, -1, ""},
+      {{"-tr", "x", "--info"}, 130, "Invalid HBA number!", {}, {}, -1, ""},
+      {{"-fec", "0", "--info", "x"}, 134, kNeedsInput, {&bCfgHostFEC}, {}, -1, ""},
+      {{"-fec", "0", "--stats"}, 0, "", {}, {}, 143, ""},
+      {{"-fec", "all", "/clear", "a", "b", "c"}, 0, "", {}, {}, 148, ""},
+      {{"-fec", "0", "--reset"}, 137, kUnsupported, {}, {}, -1, ""},
+      {{"-ss", "0", "--enable"}, 0, "", {&bKeenSAN}, {}, 132, ""},
+      {{"-ss", "0", "--enable", "x"}, 137, kUnsupported, {}, {}, -1, ""},
+      {{"-ss", "0"}, 134, kNeedsInput, {}, {}, -1, ""},
+      {{"-fg", "0"}, 137, kUnsupported, {&bGetFeatures}, {}, -1, ""},
+      {{"-fg", "0", "VIEW", "x"}, 0, "", {}, {}, -1, ""},
+      {{"-fg", "0", "show"}, 137, Refused("show"), {}, {}, -1, ""},
+      {{"-fg", "all", "info"}, 130, kOneAdapter, {}, {}, -1, ""},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  EXPECT_EQ(parse({"-tr", "0", "/info"}), 0);
+  EXPECT_EQ(bOptionEnable, 1);
 }
 
 TEST_F(FlashGrammar, ExtensionRule) {

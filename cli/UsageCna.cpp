@@ -216,11 +216,10 @@ const char *const kCarvaReset[] = {
 
 struct CarvaSection {
   const char *key;
-  const char *const *lines;
-  size_t count;
+  hbacli::UsageSection text;
 };
 
-#define HBA_CARVA_SECTION(key, lines) {key, lines, sizeof lines / sizeof lines[0]}
+#define HBA_CARVA_SECTION(key, lines) {key, hbacli::Section(lines)}
 
 const CarvaSection kCarvaSections[] = {
     HBA_CARVA_SECTION("node.carva.params.retrycount.enable", kCarvaRetryCount),
@@ -246,7 +245,7 @@ extern "C" void DisplayCarvaExtendedUsage(void) {
   for (size_t i = 0; i < kCount; ++i) shown[i] = PADMPreferenceGetKeyValue(kCarvaSections[i].key, 0) != 0;
   DisplayVersion();
   for (size_t i = 0; i < kCount; ++i)
-    if (shown[i]) hbacli::PrintUsageLines(kCarvaSections[i].lines, kCarvaSections[i].count);
+    if (shown[i]) hbacli::PrintUsageLines(kCarvaSections[i].text.lines, kCarvaSections[i].text.count);
 }
 
 HBA_USAGE_TEXT(DisplayCNAUsage,

@@ -75,7 +75,39 @@ HBA_USAGE_TEXT(DisplayDiagnosticsTestUsage,
     "      Read/write buffer test: loop id and status, data miscompares, link",
     "      failures, loss of sync, loss of signal and invalid CRCs.")
 
-HBA_USAGE_TEXT(DisplayDiagnosticsFCPingUsage,
+namespace {
+
+// The options, test options table and notes of the ping and trace route texts.
+const char *const kPingOptions[] = {
+    "   -ex|-exclude     Leave the target <device wwpn> out.",
+    "   <device wwpn>    Destination World Wide Port Name of the target.",
+    "   <param name>     See column 1 - Table 1.",
+    "   <param alias>    See column 2 - Table 1.",
+    "   <param value>    See column 3 - Table 1.",
+    "   ==================================================================================",
+    "   Parameter Name     Alias  Value                 Description",
+    "   ==================================================================================",
+    "   TestCount          TC     0-10000               See note 1.",
+    "   TestIncrement      TI     1-10000               See note 2.",
+    "   OnError            OE     0, 1, 2               See note 3.",
+    "   ==================================================================================",
+    "                    Table 1: Test Options",
+    "Notes:",
+    "   1. TestCount:",
+    "         0         - Run until the Enter key is pressed.",
+    "         [1-10000] - Number of requests.",
+    "   2. TestIncrement:",
+    "         Must be less than the test count.",
+    "   3. OnError:",
+    "         0 - Ignore on Error: go on.",
+    "         1 - Stop on Error: end the test sequence at the first error.",
+    "         2 - Loop on Error: repeat the test with the same data.",
+};
+
+}  // namespace
+
+namespace {
+const char *const kDiagnosticsFCPingHead[] = {
     "HBA FC Inquiry Ping Command",
     "USAGE:",
     "   Send a Fibre Channel inquiry to the connected targets of the port and show",
@@ -85,31 +117,14 @@ HBA_USAGE_TEXT(DisplayDiagnosticsFCPingUsage,
     "Options:",
     kUsageInstance,
     kUsageWwpn,
-    "   -ex|-exclude     Leave the target <device wwpn> out.",
-    "   <device wwpn>    Destination World Wide Port Name of the target.",
-    "   <param name>     See column 1 - Table 1.",
-    "   <param alias>    See column 2 - Table 1.",
-    "   <param value>    See column 3 - Table 1.",
-    "   ==================================================================================",
-    "   Parameter Name     Alias  Value                 Description",
-    "   ==================================================================================",
-    "   TestCount          TC     0-10000               See note 1.",
-    "   TestIncrement      TI     1-10000               See note 2.",
-    "   OnError            OE     0, 1, 2               See note 3.",
-    "   ==================================================================================",
-    "                    Table 1: Test Options",
-    "Notes:",
-    "   1. TestCount:",
-    "         0         - Run until the Enter key is pressed.",
-    "         [1-10000] - Number of requests.",
-    "   2. TestIncrement:",
-    "         Must be less than the test count.",
-    "   3. OnError:",
-    "         0 - Ignore on Error: go on.",
-    "         1 - Stop on Error: end the test sequence at the first error.",
-    "         2 - Loop on Error: repeat the test with the same data.")
+};
+}  // namespace
 
-HBA_USAGE_TEXT(DisplayDiagnosticsCTPingUsage,
+HBA_USAGE_SECTIONS(DisplayDiagnosticsFCPingUsage, hbacli::Section(kDiagnosticsFCPingHead),
+                   hbacli::Section(kPingOptions))
+
+namespace {
+const char *const kDiagnosticsCTPingHead[] = {
     "HBA CT Ping Command",
     "USAGE:",
     "   Send the CT ping command to the connected targets of the port and show the",
@@ -119,31 +134,14 @@ HBA_USAGE_TEXT(DisplayDiagnosticsCTPingUsage,
     "Options:",
     kUsageInstance,
     kUsageWwpn,
-    "   -ex|-exclude     Leave the target <device wwpn> out.",
-    "   <device wwpn>    Destination World Wide Port Name of the target.",
-    "   <param name>     See column 1 - Table 1.",
-    "   <param alias>    See column 2 - Table 1.",
-    "   <param value>    See column 3 - Table 1.",
-    "   ==================================================================================",
-    "   Parameter Name     Alias  Value                 Description",
-    "   ==================================================================================",
-    "   TestCount          TC     0-10000               See note 1.",
-    "   TestIncrement      TI     1-10000               See note 2.",
-    "   OnError            OE     0, 1, 2               See note 3.",
-    "   ==================================================================================",
-    "                    Table 1: Test Options",
-    "Notes:",
-    "   1. TestCount:",
-    "         0         - Run until the Enter key is pressed.",
-    "         [1-10000] - Number of requests.",
-    "   2. TestIncrement:",
-    "         Must be less than the test count.",
-    "   3. OnError:",
-    "         0 - Ignore on Error: go on.",
-    "         1 - Stop on Error: end the test sequence at the first error.",
-    "         2 - Loop on Error: repeat the test with the same data.")
+};
+}  // namespace
 
-HBA_USAGE_TEXT(DisplayDiagnosticsCTFabricTracerouteUsage,
+HBA_USAGE_SECTIONS(DisplayDiagnosticsCTPingUsage, hbacli::Section(kDiagnosticsCTPingHead),
+                   hbacli::Section(kPingOptions))
+
+namespace {
+const char *const kDiagnosticsCTFabricTracerouteHead[] = {
     "HBA CT Fabric Trace Route Command",
     "USAGE:",
     "   Send the CT trace route command to the connected targets of the port and",
@@ -154,29 +152,11 @@ HBA_USAGE_TEXT(DisplayDiagnosticsCTFabricTracerouteUsage,
     kUsageInstance,
     kUsageWwpn,
     kUsageAll,
-    "   -ex|-exclude     Leave the target <device wwpn> out.",
-    "   <device wwpn>    Destination World Wide Port Name of the target.",
-    "   <param name>     See column 1 - Table 1.",
-    "   <param alias>    See column 2 - Table 1.",
-    "   <param value>    See column 3 - Table 1.",
-    "   ==================================================================================",
-    "   Parameter Name     Alias  Value                 Description",
-    "   ==================================================================================",
-    "   TestCount          TC     0-10000               See note 1.",
-    "   TestIncrement      TI     1-10000               See note 2.",
-    "   OnError            OE     0, 1, 2               See note 3.",
-    "   ==================================================================================",
-    "                    Table 1: Test Options",
-    "Notes:",
-    "   1. TestCount:",
-    "         0         - Run until the Enter key is pressed.",
-    "         [1-10000] - Number of requests.",
-    "   2. TestIncrement:",
-    "         Must be less than the test count.",
-    "   3. OnError:",
-    "         0 - Ignore on Error: go on.",
-    "         1 - Stop on Error: end the test sequence at the first error.",
-    "         2 - Loop on Error: repeat the test with the same data.")
+};
+}  // namespace
+
+HBA_USAGE_SECTIONS(DisplayDiagnosticsCTFabricTracerouteUsage, hbacli::Section(kDiagnosticsCTFabricTracerouteHead),
+                   hbacli::Section(kPingOptions))
 
 HBA_USAGE_TEXT(DisplayDiagnosticElsEchoPingUsage,
     "HBA Diagnostic Extended Link Service (ELS) Echo Ping Test Command",

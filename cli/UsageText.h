@@ -36,7 +36,26 @@ inline void PrintUsageLines(const char *const (&lines)[N]) {
     hbacli::PrintUsageLines(kLines);                       \
   }
 
+// Defines one usage operation from several tables of lines printed in
+// order (shared parts of several texts are tables of their own).
+#define HBA_USAGE_SECTIONS(name, ...)                                  \
+  extern "C" void name(void) {                                         \
+    static const hbacli::UsageSection kSections[] = {__VA_ARGS__};     \
+    DisplayVersion();                                                  \
+    for (const hbacli::UsageSection &s : kSections) hbacli::PrintUsageLines(s.lines, s.count); \
+  }
+
 namespace hbacli {
+// One table of lines of a usage text.
+struct UsageSection {
+  const char *const *lines;
+  size_t count;
+};
+template <size_t N>
+constexpr UsageSection Section(const char *const (&lines)[N]) {
+  return {lines, N};
+}
+
 // The port selector lines most texts share.
 extern const char *const kUsageInstance;
 extern const char *const kUsageWwpn;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandSelection.h"
 #include "cli/EngineServices.h"
 #include "cli/FirstPass.h"
 #include "core/CoreLog.h"
@@ -82,6 +83,18 @@ struct CommandLineTest : SinkTest {
   static void Reset() {
     CleanUpArgumentList();
     InitializeParameters();
+  }
+  // Both passes of the command line over the words, from a fresh engine
+  // state; the lines printed go to printed.
+  static int ParseLine(const std::vector<std::string> &words, std::vector<std::string> &printed) {
+    Reset();
+    Argv a(words);
+    int status = -1;
+    printed = Capture([&] {
+      status = FirstPassParseArg(a.argc(), a.argv(), 0);
+      if (status == 0 && argumentCount) status = SecondPassParseArg();
+    });
+    return status;
   }
   std::string path(const std::string &name) const { return dir_ + "/" + name; }
   void writeFile(const std::string &name, const std::string &data) const {

@@ -15,16 +15,7 @@ using clitest::Capture;
 
 struct Selection : clitest::CommandLineTest {
   // Both passes over the words; the lines printed go to printed_.
-  int parse(const std::vector<std::string> &words) {
-    Reset();
-    Argv a(words);
-    int status = -1;
-    printed_ = Capture([&] {
-      status = FirstPassParseArg(a.argc(), a.argv(), 0);
-      if (status == 0 && argumentCount) status = SecondPassParseArg();
-    });
-    return status;
-  }
+  int parse(const std::vector<std::string> &words) { return ParseLine(words, printed_); }
   std::vector<std::string> printed_;
 };
 

@@ -14,22 +14,12 @@
 
 namespace {
 
-using clitest::Argv;
-using clitest::Capture;
-
 struct FlashGrammar : clitest::CommandLineTest {
   int parse(const std::vector<std::string> &words) {
-    Reset();
     freeUserOptionROMReq();
     g_FlashVersionCfgFileName[0] = '\0';
     bUpdateGlobalNVRAM = 0;  // kept by the engine's reset
-    Argv a(words);
-    int status = -1;
-    printed_ = Capture([&] {
-      status = FirstPassParseArg(a.argc(), a.argv(), 0);
-      if (status == 0 && argumentCount) status = SecondPassParseArg();
-    });
-    return status;
+    return ParseLine(words, printed_);
   }
   void TearDown() override {
     freeUserOptionROMReq();

@@ -12,20 +12,18 @@
 
 namespace {
 
-using clitest::Argv;
-using clitest::Capture;
+const std::string kNeedsInput = "Option requires additional input(s)!";
+
+struct Case {
+  std::vector<std::string> words;
+  int status;
+  std::string message;
+};
 
 struct ModuleOptions : clitest::CommandLineTest {
   int parse(const std::vector<std::string> &words) {
-    Reset();
     FreeSfpUpdateOptions();
-    Argv a(words);
-    int status = -1;
-    printed_ = Capture([&] {
-      status = FirstPassParseArg(a.argc(), a.argv(), 0);
-      if (status == 0 && argumentCount) status = SecondPassParseArg();
-    });
-    return status;
+    return ParseLine(words, printed_);
   }
   void TearDown() override {
     FreeSfpUpdateOptions();
@@ -36,15 +34,18 @@ struct ModuleOptions : clitest::CommandLineTest {
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path(name);
   }
+  // One line: its status, its one message (if any), bParseErr and the
+  // command's flag.
+  void check(const Case &c, const int *flag) {
+    std::string name = ::testing::PrintToString(c.words);
+    EXPECT_EQ(parse(c.words), c.status) << name;
+    std::vector<std::string> expected;
+    if (!c.message.empty()) expected.push_back(c.message);
+    EXPECT_EQ(printed_, expected) << name;
+    EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
+    EXPECT_EQ(*flag, 1) << name;
+  }
   std::vector<std::string> printed_;
-};
-
-const std::string kNeedsInput = "Option requires additional input(s)!";
-
-struct Case {
-  std::vector<std::string> words;
-  int status;
-  std::string message;
 };
 
 TEST_F(ModuleOptions, SfpUpdateCommand) {
@@ -70,15 +71,7 @@ TEST_F(ModuleOptions, SfpUpdateCommand) {
       {{"-sfpupdate", "0", "--flash", good}, 137, "Unsupported command line option!"},
       {{"-sfpupdate", "all", "--load", good}, 130, "Please specify the HBA instance or WWPN number!"},
   };
-  for (const Case &c : cases) {
-    std::string name = ::testing::PrintToString(c.words);
-    EXPECT_EQ(parse(c.words), c.status) << name;
-    std::vector<std::string> expected;
-    if (!c.message.empty()) expected.push_back(c.message);
-    EXPECT_EQ(printed_, expected) << name;
-    EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
-    EXPECT_EQ(bSfpUpdate, 1) << name;
-  }
+  for (const Case &c : cases) check(c, &bSfpUpdate);
   // The record read back: defaults at creation, then the options.
   ASSERT_EQ(parse({"-sfpupdate", "0", "--type", "3", "--load", good}), 0);
   const SfpUpdateOptions *record = GetSfpUpdateOptions();
@@ -115,14 +108,7 @@ TEST_F(ModuleOptions, NvramProgrammingCommand) {
       {{"-pn", "0", "MP", "2"}, 134, kNeedsInput},
       {{"-pn", "all", "MP", "1"}, 130, "Please specify the HBA instance or WWPN number!"},
   };
-  for (const Case &c : cases) {
-    std::string name = ::testing::PrintToString(c.words);
-    EXPECT_EQ(parse(c.words), c.status) << name;
-    std::vector<std::string> expected;
-    if (!c.message.empty()) expected.push_back(c.message);
-    EXPECT_EQ(printed_, expected) << name;
-    EXPECT_EQ(bProgramNVRAM, 1) << name;
-  }
+  for (const Case &c : cases) check(c, &bProgramNVRAM);
 }
 
 TEST_F(ModuleOptions, NvramProgrammingPairs) {

@@ -103,6 +103,11 @@ TEST_F(EngineHost, RefusedLinesPrintOneMessageAndInitialiseNothing) {
       {{"-c", "-o"}, 134, "Option requires additional input(s)!\n"},
       {{"-tp"}, 136, "This feature is not available or disabled!\n"},
       {{"-x", "-tp"}, 136, ErrorDocument("This feature is not available or disabled!")},
+      {{"-fwdump", "0"}, 134, "Option requires additional input(s)!\n"},
+      {{"-x", "-mbiv", "all", "--rec"}, 130, ErrorDocument("Please specify the HBA instance or WWPN number!")},
+      {{"-b", "0", "/opt/none.bin"}, 1, "Unable to open boot/multi-boot image file (/opt/none.bin)!\n"},
+      {{"-b", "0", "-rg", "nvram", "x.bin"}, 36, "Unknown flash update region!\n"},
+      {{"-sfpdump", "0", "--hex"}, 135, "Invalid option '--hex'!\n"},
   };
   for (const Case &c : cases) {
     auto r = engine(c.args);
@@ -206,28 +211,8 @@ TEST_F(EngineHost, UsageTextsHelpListingAndHelpFile) {
   EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
 }
 
-// The flash and dump grammars through the whole run: a refused line prints
-// its one message and initialises nothing; an accepted one runs.
-TEST_F(EngineHost, FlashAndDumpGrammars) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"-fwdump", "0"}, 134, "Option requires additional input(s)!\n"},
-      {{"-x", "-mbiv", "all", "--rec"}, 130, ErrorDocument("Please specify the HBA instance or WWPN number!")},
-      {{"-b", "0", "/opt/none.bin"}, 1, "Unable to open boot/multi-boot image file (/opt/none.bin)!\n"},
-      {{"-b", "0", "-rg", "nvram", "x.bin"}, 36, "Unknown flash update region!\n"},
-      {{"-sfpdump", "0", "--hex"}, 135, "Invalid option '--hex'!\n"},
-  };
-  for (const Case &c : cases) {
-    auto r = engine(c.args);
-    std::string name = ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.status, c.status) << name;
-    EXPECT_EQ(r.out, c.out) << name;
-  }
-  EXPECT_FALSE(Discovered(*box_)) << "nothing was initialised";
+// An accepted flash command line runs: the host is discovered.
+TEST_F(EngineHost, AcceptedFlashLineRuns) {
   auto r = engine({"-mbiv", "0", "--info"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");

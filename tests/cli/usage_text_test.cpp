@@ -230,6 +230,7 @@ TEST_F(Usage, SameLinesWhateverTheEngineState) {
     bXmlOutPut2 = 1;
     bMenu = 1;
     bSilent = 1;
+    g_OEMType = 3;
     EXPECT_EQ(Capture(c.display), plain);
     InitializeParameters();
     bSilent = 0;

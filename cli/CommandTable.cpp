@@ -6,6 +6,7 @@
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
+#include "cli/ManufacturingCommand.h"
 #include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
 #include "cli/PortSettingCommands.h"
@@ -78,7 +79,7 @@ const EngineCommand kCommands[] = {
     ROW2("-lcb", "/lcb", &bLCB, nullptr),
     ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),
     ROW2("-mpidump", "/mpidump", &bMpiFw, ParseMpiDumpCommand),
-    ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, nullptr),
+    ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, ParseManufacturingCommand),
     {{"-sfpupdate", "/sfpupdate", nullptr}, nullptr, false, false, ParseSfpUpdateCommand},
 };
 

@@ -275,6 +275,48 @@ TEST_F(FlashGrammar, PortSettingCommands) {
   EXPECT_EQ(bOptionEnable, 1);
 }
 
+TEST_F(FlashGrammar, ManufacturingCommand) {
+  const Case cases[] = {
+      {{"-zmfgoem", "0"}, 134, kNeedsInput, {&bZMFGUpdate}, {}, -1, ""},
+      {{"-zmfgoem", "0", "--dre"}, 0, "", {}, {}, 70, ""},
+      {{"/zmfgoem", "all", "/IFC"}, 0, "", {}, {}, 68, ""},
+      {{"-zmfgoem", "0", "--brc"}, 0, "", {}, {}, 78, ""},
+      {{"-zmfgoem", "0", "--dre", "f"}, 135, Refused("--dre"), {}, {}, -1, ""},
+      {{"-zmfgoem", "0", "--xyz"}, 135, Refused("--xyz"), {}, {}, -1, ""},
+      {{"-zmfgoem", "x", "--nvl", "f"}, 135, Refused("--nvl"), {}, {}, -1, ""},
+      {{"-zmfgoem", "0", "--nvl", "nv.bin", "2e8"}, 0, "", {}, {}, 52, "nv.bin"},
+      {{"-zmfgoem", "0", "--nvl", "nv.bin", "2g8"}, 135, Refused("2g8"), {}, {}, 52, "nv.bin"},
+      {{"-zmfgoem", "0", "/ffl", "fw.bin"}, 0, "", {}, {}, 73, "fw.bin"},
+      {{"-zmfgoem", "0", "--fefwl", "fw.bin"}, 0, "", {}, {}, 73, "fw.bin"},
+      {{"-zmfgoem", "0", "--rfd", "0xA6", "r.bin"}, 0, "", {}, {}, 99, "r.bin"},
+      {{"-zmfgoem", "0", "--efd", "e.bin"}, 0, "", {}, {}, 99, "e.bin"},
+      {{"-zmfgoem", "0", "--cie", "0x1234"}, 0, "", {}, {}, 106, ""},
+      {{"-zmfgoem", "0", "--fwps", "x"}, 0, "", {}, {}, 202, ""},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  // The subsystem device id: from its slot when the line ends there.
+  struct Id {
+    std::vector<std::string> words;
+    int id;
+  } ids[] = {
+      {{"-zmfgoem", "0", "--nvl", "f", "2e8"}, 0x2e8},
+      {{"-zmfgoem", "0", "--nvl", "f"}, 0xFFFF},
+      {{"-zmfgoem", "0", "--cie", "0X1b"}, 0x1b},
+      {{"-zmfgoem", "0", "--cie", "1b", "x"}, 0xFFFF},
+      {{"-zmfgoem", "0", "--cfs", "f", "2e8"}, 0xFFFF},
+  };
+  for (const Id &i : ids) {
+    EXPECT_EQ(parse(i.words), 0) << ::testing::PrintToString(i.words);
+    EXPECT_EQ(g_SubSysDeviceId, i.id) << ::testing::PrintToString(i.words);
+  }
+  // Region requests: fixed, or the region word of slot 3.
+  ASSERT_EQ(parse({"-zmfgoem", "0", "--fcs", "f"}), 0);
+  ASSERT_NE(getUserOptionROMReq(), nullptr);
+  EXPECT_EQ(getUserOptionROMReq()->Region, 0xA6u);
+  ASSERT_EQ(parse({"-zmfgoem", "0", "--rfe", "0xBA"}), 0);
+  EXPECT_EQ(getUserOptionROMReq()->Region, 0xBAu);
+}
+
 TEST_F(FlashGrammar, ExtensionRule) {
   struct Ext {
     const char *word, *ext, *want;

@@ -55,11 +55,6 @@ constexpr uint32_t kUnsupportedHba = 121;
 
 constexpr char kUpdateText[] = "Successful, please reboot for the change to take effect.";
 
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void PutLe32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -67,7 +62,7 @@ void PutLe32(uint8_t *p, uint32_t v) {
 // The unsigned 32-bit sum of the whole words below size.
 uint32_t WordSum(const uint8_t *buffer, uint32_t size) {
   uint32_t sum = 0;
-  for (uint32_t at = 0; at + 4 <= size; at += 4) sum += Le32(buffer + at);
+  for (uint32_t at = 0; at + 4 <= size; at += 4) sum += sdm::Get32(buffer + at, 0);
   return sum;
 }
 
@@ -84,7 +79,8 @@ struct RegionBuffer {
 
 // The checks shared by every operation on one port before its region is
 // read: device, virtual port, chip family, support list.
-uint32_t CheckPort(SDMDevice *device, bool (*accepts)(int32_t), std::string &model) {
+// A device that is a physical port: 0, else 8 or 286 (reported).
+uint32_t CheckPhysicalPort(SDMDevice *device) {
   if (!device) {
     fwtable::Failure("Adapter not found!");
     return 8;
@@ -93,6 +89,11 @@ uint32_t CheckPort(SDMDevice *device, bool (*accepts)(int32_t), std::string &mod
     fwtable::Failure(FormatText("Option not supported with NPIV port (WWPN %s)!", fwtable::Wwpn(device).c_str()));
     return kVirtualPort;
   }
+  return 0;
+}
+
+uint32_t CheckPort(SDMDevice *device, bool (*accepts)(int32_t), std::string &model) {
+  if (uint32_t st = CheckPhysicalPort(device)) return st;
   model = fwtable::Model(device);
   if (!accepts(CoreGetVCXType(device))) {
     fwtable::Failure(FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str()));
@@ -154,8 +155,8 @@ uint32_t UpdateK9TLayout(SDMDevice *device, const char *path, const K9TUpdate &u
     return st;
   }
   std::vector<uint8_t> image(region.data, region.data + kK9TBrdCfgSize);
-  const uint32_t memoryType = Le32(&image[kK9TMemoryTypeOffset]);
-  if (memoryType != Le32(&flash[kK9TMemoryTypeOffset])) {
+  const uint32_t memoryType = sdm::Get32(&image[kK9TMemoryTypeOffset], 0);
+  if (memoryType != sdm::Get32(&flash[kK9TMemoryTypeOffset], 0)) {
     CoreLogMessage(CORE_MSG_DEBUG, "[Debug] BrdCfg file for %s adapter.\n",
                    memoryType ? "DDR3 (27x27)" : "DDR2 (31x31)");
     fwtable::Failure(FormatText("Incorrect Board Config file for HBA %u (%s)!", device->Instance, model.c_str()));
@@ -163,12 +164,12 @@ uint32_t UpdateK9TLayout(SDMDevice *device, const char *path, const K9TUpdate &u
   }
   if (u.check == K9TCheck::kSubsystemIds) {
     for (uint32_t at : kK9TSubsystemIdOffsets) {
-      if (Le32(&image[at]) != Le32(&flash[at])) {
+      if (sdm::Get32(&image[at], 0) != sdm::Get32(&flash[at], 0)) {
         fwtable::Failure(FormatText("Incorrect Board Config file for HBA %u (%s)!", device->Instance, model.c_str()));
         return kWrongBoard;
       }
     }
-  } else if (Le32(&image[kK9TMagicOffset]) != kK9TMagic) {
+  } else if (sdm::Get32(&image[kK9TMagicOffset], 0) != kK9TMagic) {
     fwtable::Failure(FormatText("Selected file (%s) appears to be corrupted!", path));
     return kCorrupted;
   }
@@ -209,7 +210,7 @@ uint32_t UpdateOrviaLayout(SDMDevice *device, const char *path, bool (*accepts)(
   std::vector<uint8_t> image(region.data, region.data + kOrviaBrdCfgSize);
   for (uint32_t i = 0; i < kOrviaSsidCount; ++i) {
     const uint32_t at = kOrviaSsidOffset + 4 * i;
-    if (Le32(&image[at]) != Le32(&flash[at])) {
+    if (sdm::Get32(&image[at], 0) != sdm::Get32(&flash[at], 0)) {
       fwtable::Failure(FormatText("Incorrect Board Config file for HBA %u (%s)!", device->Instance, model.c_str()));
       return kWrongBoard;
     }
@@ -251,7 +252,7 @@ uint32_t ComputeBrdConfigChecksum(uint8_t *buffer, uint32_t size) {
 uint32_t ValidateBrdConfigChecksum(uint8_t *buffer, uint32_t size) {
   if (size < kK9TChecksumOffset + 4) return WordSum(buffer, size);  // no checksum word to keep
   uint8_t *word = buffer + kK9TChecksumOffset;
-  const uint32_t stored = Le32(word);
+  const uint32_t stored = sdm::Get32(word, 0);
   if (stored == 0) return 0;
   const uint32_t sum = WordSum(buffer, size);
   PutLe32(word, stored - sum);  // the two's complement of the other words
@@ -259,7 +260,7 @@ uint32_t ValidateBrdConfigChecksum(uint8_t *buffer, uint32_t size) {
 }
 
 uint32_t ValidateOrviaBrdConfigChecksum(uint8_t *buffer, uint32_t size, uint32_t offset) {
-  const uint32_t stored = Le32(buffer + offset);
+  const uint32_t stored = sdm::Get32(buffer + offset, 0);
   PutLe32(buffer + offset, 0);
   const uint32_t checksum = 0u - WordSum(buffer, size);
   PutLe32(buffer + offset, checksum);
@@ -374,14 +375,7 @@ uint32_t SaveAdapterBrdCfgToDatFile(SDMDevice *device, const char *outputPath) {
 }
 
 uint32_t SaveOrviaAdapterBrdCfgToDatFile(SDMDevice *device, const char *outputPath, uint32_t region) {
-  if (!device) {
-    fwtable::Failure("Adapter not found!");
-    return 8;
-  }
-  if (isVirtualPortHBA(device)) {
-    fwtable::Failure(FormatText("Option not supported with NPIV port (WWPN %s)!", fwtable::Wwpn(device).c_str()));
-    return kVirtualPort;
-  }
+  if (uint32_t st = CheckPhysicalPort(device)) return st;
   const uint32_t ssdid = SDGetVariableValue(device->DeviceHandle, device->DeviceInitialNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
   const uint32_t ssvid =
       SDGetVariableValue(device->DeviceHandle, device->DeviceInitialNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR);

@@ -25,11 +25,6 @@ bool IsOrviaType(SDMDevice *device) {
   return code == 21 || code == 24;
 }
 
-uint32_t GetLe32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 void PutLe32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -129,7 +124,7 @@ uint32_t SetAdapterFeatureConfigArea(SDMDevice *device, uint32_t personality) {
   if (st != 0) return st;
   if (area.size < kFeatureCfgAreaSize) return kRegionTooShort;
   uint8_t *ctrl = area.data + kFeatureCfgCtrlOffset;
-  PutLe32(ctrl, hbacore::ApplyPersonalityChange(GetLe32(ctrl), personality));
+  PutLe32(ctrl, hbacore::ApplyPersonalityChange(sdm::Get32(ctrl, 0), personality));
   ComputeFeatureConfigAreaChecksum(area.data, kFeatureCfgAreaSize - 1, kFeatureCfgChecksumOffset);
   return AppUpdateOptionRomEx2(device, area.data, kFeatureCfgRegion, area.size, 0);
 }

@@ -20,9 +20,7 @@ extern "C" uint32_t GetAdapterFeatureMask(SDMDevice *device, uint8_t *mask) {
   uint32_t st = hbacore::ReadWholeRegion(device, kFeatureRegion, kDefaultRegionSize, &buf, &size);
   if (st != 0) return st;
   if (size >= kMaskOffset + 4) {
-    const uint8_t *p = buf + kMaskOffset;
-    uint32_t word = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    const uint32_t word = sdm::Get32(buf, kMaskOffset);
     if (mask) *mask = static_cast<uint8_t>((word & 0xC00000u) >> 22);
   } else {
     st = kRegionUnreadable;  // a region too short to hold the mask word

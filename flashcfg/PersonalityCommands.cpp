@@ -69,6 +69,19 @@ std::string ReadFailureText(uint32_t status, const std::string &other) {
   return other;
 }
 
+// The device list of the all-adapters commands, the XML document opened;
+// NULL (reported) when the list is empty.
+SDMDeviceList *OpenAllAdapters() {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    Print(kNoHba);
+    if (bXmlOutPut) XML_EmitStatusMessage(1, kNoHba, 0, 1, 1);
+    return nullptr;
+  }
+  if (bXmlOutPut) XML_EmitMainHeader();
+  return list;
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,13 +140,8 @@ uint32_t DisplayAdapterActiveFeatureConfig(SDMDevice *device, int standalone, in
 }
 
 uint32_t DisplayAllAdapterActiveFeatureConfig(void) {
-  SDMDeviceList *list = GetMyDeviceList();
-  if (!list || !list->head) {
-    Print(kNoHba);
-    if (bXmlOutPut) XML_EmitStatusMessage(1, kNoHba, 0, 1, 1);
-    return 8;
-  }
-  if (bXmlOutPut) XML_EmitMainHeader();
+  SDMDeviceList *list = OpenAllAdapters();
+  if (!list) return 8;
   uint32_t result = 0;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (!IsOrviaType(d)) continue;
@@ -211,13 +219,8 @@ uint32_t ChangeAdapterActiveFeatureConfig(SDMDevice *device, uint8_t personality
 }
 
 uint32_t ChangeAllAdaptersActiveFeatureConfig(uint8_t personality) {
-  SDMDeviceList *list = GetMyDeviceList();
-  if (!list || !list->head) {
-    Print(kNoHba);
-    if (bXmlOutPut) XML_EmitStatusMessage(1, kNoHba, 0, 1, 1);
-    return 8;
-  }
-  if (bXmlOutPut) XML_EmitMainHeader();
+  SDMDeviceList *list = OpenAllAdapters();
+  if (!list) return 8;
   uint32_t result = 0;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (InMaintenanceMode(d) || !IsOrviaType(d)) continue;

@@ -195,19 +195,23 @@ uint32_t EachPort(uint32_t start, Takes takes, Program program) {
   return failed ? kFailed : result;
 }
 
-bool NoPorts() {
+// The start of the all-ports forms: false with *status set when there are
+// no ports (noPorts) or the file does not check.
+bool Start(const char *path, uint32_t noPorts, uint32_t *status) {
   SDMDeviceList *list = GetMyDeviceList();
-  return !list || !list->head;
+  if (!list || !list->head) {
+    Print(kNoHba);
+    *status = noPorts;
+    return false;
+  }
+  *status = CheckFile(path);
+  return *status == 0;
 }
 
 uint32_t AllConverged(const Converged &c, const char *path, uint32_t nvramType, uint32_t family,
                       uint32_t subsystemDeviceId, uint32_t noPortsStatus) {
-  if (NoPorts()) {
-    Print(kNoHba);
-    return noPortsStatus;
-  }
-  const uint32_t file = CheckFile(path);
-  if (file != 0) return file;
+  uint32_t file = 0;
+  if (!Start(path, noPortsStatus, &file)) return file;
   return EachPort(
       file,
       [&](SDMDevice *d) {
@@ -290,12 +294,8 @@ uint32_t ZMFGUpdateNVRAMFromFileToAllTamraHBAs(const char *dataFile, uint32_t nv
 
 uint32_t ZMFGUpdateNVRAMFromFileToAllFCHBAs(const char *dataFile, uint32_t nvramType, uint32_t family,
                                             uint32_t subsystemDeviceId) {
-  if (NoPorts()) {
-    Print(kNoHba);
-    return 8;
-  }
-  const uint32_t file = CheckFile(dataFile);
-  if (file != 0) return file;
+  uint32_t file = 0;
+  if (!Start(dataFile, 8, &file)) return file;
   return EachPort(
       file, [&](SDMDevice *d) { return FcPortAccepted(d, family, nvramType) && PassesFilter(d, subsystemDeviceId); },
       [&](SDMDevice *d) { return ZMFGUpdateNVRAMFromFileToFCHBAPort(d, dataFile, nvramType, family); });
@@ -303,12 +303,8 @@ uint32_t ZMFGUpdateNVRAMFromFileToAllFCHBAs(const char *dataFile, uint32_t nvram
 
 uint32_t ZMFGUpdateNVRAMFromFileToAllHBAs(const char *dataFile, uint32_t nvramType, uint32_t family,
                                           uint32_t subsystemDeviceId) {
-  if (NoPorts()) {
-    Print(kNoHba);
-    return 8;
-  }
-  const uint32_t file = CheckFile(dataFile);
-  if (file != 0) return file;
+  uint32_t file = 0;
+  if (!Start(dataFile, 8, &file)) return file;
   switch (family) {
     case 1: return file;
     case MFG_FAMILY_K9T: return ZMFGUpdateNVRAMFromFileToAllK9THBAs(dataFile, nvramType, kK9TMode, subsystemDeviceId);

@@ -153,6 +153,30 @@ TEST_F(MfgNvramTest, AllPortsOfTheFamily) {
   EXPECT_EQ(ZMFGUpdateNVRAMFromFileToAllHBAs(dataFile().c_str(), 0, 4, 0xFFFF), 0u) << "a family without a flow";
 }
 
+TEST_F(MfgNvramTest, K9TPortsAndFilter) {
+  const Bytes nvram = CurrentNvram(false);
+  const std::string path = dir_ + "/fleet.conf";
+  std::ofstream(path, std::ios::trunc)
+      << "[adapter K]\nmodel = HXK\nserial = SNK\ndevice = 0x8021\nsubvendor = 0x1D7A\nsubsystem = 0x0410\n"
+      << "flash_layout = 0x15:0x200, 0x17:0x200, 0x71:0x1000\n"
+      << RegionKey(0x15, nvram) << RegionKey(0x17, nvram) << "region.0x71.file = "
+      << regionFile("k9t.bin", hbafixture::K9TBoardConfig(1, 0x1234, 0xCD)) << "\n[port K/0]\n[port K/1]\n";
+  setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+  hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
+  rediscover();
+  ASSERT_EQ(CoreGetVCXType(port(0)), 17);
+  EXPECT_EQ(ZMFGUpdateNVRAMFromFileToAllK9THBAs(dataFile().c_str(), 1, 2, 0x0123), 0u) << "no port matches";
+  EXPECT_EQ(region(port(0), 0x15, 512), nvram);
+  EXPECT_EQ(ZMFGUpdateNVRAMFromFileToAllK9THBAs(dataFile().c_str(), 1, 2, 0xFFFF), 0u);
+  const Bytes first = region(port(0), 0x15, 512), second = region(port(1), 0x17, 512);
+  EXPECT_EQ(Bytes(first.begin() + 64, first.begin() + 70), (Bytes{0x02, 0, 0, 0, 0xCD, 2}));
+  EXPECT_EQ(Bytes(second.begin() + 64, second.begin() + 70), (Bytes{0x02, 0, 0, 0, 0xCD, 3}));
+  EXPECT_EQ(CoreIsValidNvram(port(0), first.data(), 512), 1);
+  EXPECT_EQ(CoreIsValidNvram(port(1), second.data(), 512), 1);
+  EXPECT_EQ(ZMFGUpdateNVRAMFromFileToK9THBAPort(port(0), dataFile().c_str(), 1, 3), 82u) << "another mode";
+  EXPECT_EQ(ZMFGUpdateNVRAMFromFileToK9THBAPort(nullptr, dataFile().c_str(), 1, 2), 82u);
+}
+
 TEST_F(MfgNvramTest, FailedWriteIsReported) {
   orvia(false, "fault.SDUpdateOptionRomEx2 = 0x20000001\n");
   EXPECT_EQ(ZMFGUpdateNVRAMFromFileToOrviaHBAPort(port(0), dataFile().c_str(), 1, MFG_FAMILY_ORVIA), 82u);

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/EngineErrorText.h"
 #include "cli/EngineServices.h"
 #include "core/CoreLog.h"
+#include "targets/TargetLookup.h"
 
 namespace {
 
@@ -29,6 +31,25 @@ void RecordEntry(const HBAParamsInfo *r, uint32_t n, const uint8_t **name, uint1
                            r->Alt4BootLunNumber, r->Alt5BootLunNumber, r->Alt6BootLunNumber, r->Alt7BootLunNumber};
   *name = names[n];
   *lun = luns[n];
+}
+
+// The record's boot entry n as writable fields.
+void RecordEntryFields(HBAParamsInfo *r, uint32_t n, uint8_t **name, uint16_t **lun) {
+  uint8_t *names[] = {r->BootPortName,     r->Alt1BootPortName, r->Alt2BootPortName, r->Alt3BootPortName,
+                      r->Alt4BootPortName, r->Alt5BootPortName, r->Alt6BootPortName, r->Alt7BootPortName};
+  uint16_t *luns[] = {&r->BootLunNumber,     &r->Alt1BootLunNumber, &r->Alt2BootLunNumber, &r->Alt3BootLunNumber,
+                      &r->Alt4BootLunNumber, &r->Alt5BootLunNumber, &r->Alt6BootLunNumber, &r->Alt7BootLunNumber};
+  *name = names[n];
+  *lun = luns[n];
+}
+
+constexpr uint32_t kNVMeTargetFlag = 1u << 11;
+constexpr uint8_t kBiosMode = 1;
+
+bool HasLun(const SDMTarget *t, uint16_t lun) {
+  for (const SDMLun *l = t->LunList.head; l; l = l->next)
+    if (l->LunID == lun) return true;
+  return false;
 }
 
 }  // namespace
@@ -74,6 +95,51 @@ uint32_t SearchNVMeBootDeviceEntryList(SDMDevice *, const HBAParamsInfo *params,
                                           "Modify current boot settings.", "Deleting boot device settings."};
   CoreLogMessage(CORE_MSG_DEBUG, "SearchNVMeBootDeviceEntryList: %s", kDecision[result]);
   return result;
+}
+
+uint32_t UpdateBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *record, const SDMBootDevice *list) {
+  if (!device) return 8;
+  if (!record) return 0;
+  const uint8_t mode = GetBfsConfigMode();
+  bool scsiTarget = false;
+  for (const SDMBootDevice *e = list; e; e = e->Next) {
+    const uint16_t targetId = static_cast<uint16_t>(e->TargetID), lun = static_cast<uint16_t>(e->LunID);
+    const bool stored = e->Entry <= kLastEntry;
+    uint8_t *name = nullptr;
+    uint16_t *entryLun = nullptr;
+    if (stored) RecordEntryFields(record, e->Entry, &name, &entryLun);
+    if (IsZero(e->TargetPortName)) {
+      if (!stored) continue;
+      memset(name, 0, 8);
+      if (e->Entry == 0) memset(record->BootNodeName, 0, 8);
+      *entryLun = lun;
+      if (e->Entry == 0) record->BootTargetId = targetId;
+      continue;
+    }
+    if (SDMTarget *t = FindTargetInTargetListByWWPN(device, e->TargetPortName)) {
+      const bool nvme = (t->TargetFlags & kNVMeTargetFlag) != 0;
+      if (mode == kBiosMode && nvme) {
+        SetEngineErrorText("Configuring BFS for NVMe over Fabric is not supported!");
+        return 321;
+      }
+      if (mode != kBiosMode && !nvme) scsiTarget = true;
+      // Every entry that names a discovered target must name one of its LUNs.
+      if (!HasLun(t, lun)) {
+        SetEngineErrorText("Configuration aborted. Invalid LUN number!");
+        return 118;
+      }
+    }
+    if (stored) {
+      memcpy(name, e->TargetPortName, 8);
+      *entryLun = lun;
+      if (e->Entry == 0) {
+        memcpy(record->BootNodeName, e->TargetNodeName, 8);
+        record->BootTargetId = targetId;
+      }
+    }
+    if (mode != kBiosMode && record->DisableBIOS == 0 && scsiTarget) record->EnableSelectableBoot = 1;
+  }
+  return 0;
 }
 
 int32_t AddNVMeBootDeviceToDeviceList(const SDMBootDevice *entry) {

@@ -1,6 +1,7 @@
-// How a requested boot device change compares with a port's boot entries:
-// the classifiers of the Fibre Channel boot list and of the NVMe boot
-// block, and the NVMe entries of the user boot device list.
+// How a requested boot device change compares with a port's boot entries
+// (the classifiers of the Fibre Channel boot list and of the NVMe boot
+// block), the copy of the list into the FC boot entries, and the NVMe
+// entries of the user boot device list.
 #pragma once
 
 #include <cstdint>
@@ -31,4 +32,9 @@ int32_t AddNVMeBootDeviceToDeviceList(const SDMBootDevice *entry);
 int32_t AddNVMeBootDriveMapping(const uint8_t *nodeName, const uint8_t *portName, uint32_t namespaceId,
                                 uint32_t flag, uint32_t entryIndex, uint32_t opMode);
 void PrintNVMeBootDeviceList(const SDMBootDevice *list);
+// Copies the list into the record's boot entries: 0 (also for an empty
+// list); 8 no device; 321 an NVMe target in BIOS mode; 118 a discovered
+// target without the LUN asked for (every entry is checked). The refusal's
+// text is left in EngineErrorText.
+uint32_t UpdateBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *record, const SDMBootDevice *list);
 }  // extern "C"

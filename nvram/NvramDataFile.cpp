@@ -130,12 +130,13 @@ uint32_t Le32(const uint8_t *p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-enum class Road { Port, Global, Iscsi };
+enum class Road { Port, Global, Iscsi, Mfg };
 
 const char *RoadName(Road road) {
   switch (road) {
     case Road::Port: return "updateNvramBuffer";
     case Road::Global: return "updateGlobalNvramBuffer";
+    case Road::Mfg: return "ZMFGUpdateNvramBuffer";
     default: return "updateIscsiNvramBuffer";
   }
 }
@@ -197,6 +198,7 @@ struct Compile {
   int64_t serialBits = 0;
   bool checksumSeen = false;
   int64_t checksumAt = 0;  // port: field start; global: last byte stored
+  const uint8_t *reference = nullptr;  // manufacturing: the image being replaced
 
   // Stores n bytes at the running offset: false when they would pass the image.
   bool Store(const uint8_t *bytes, uint32_t n) {
@@ -207,7 +209,7 @@ struct Compile {
   }
 
   int32_t IdCheck(uint16_t type, uint32_t fileValue) {
-    if (road != Road::Port && road != Road::Global) return 0;
+    if (road == Road::Iscsi) return 0;
     const bool vendor = type & NVRAM_FIELD_SUBSYS_VENDOR;
     const uint32_t mine = vendor ? ssvid : ssdid;
     PADMLogMessage(CORE_MSG_DEBUG, "%s: subsystem %s id file 0x%04x adapter 0x%04x", RoadName(road),
@@ -237,7 +239,7 @@ struct Compile {
         uint32_t fileValue = n >= 2 ? bytes[0] | bytes[1] << 8 : (n == 1 ? bytes[0] : 0);
         if (int32_t st = IdCheck(f.type, fileValue)) return st;
       }
-      if (f.type & NVRAM_FIELD_CHECKSUM && road == Road::Port) {
+      if (f.type & NVRAM_FIELD_CHECKSUM && (road == Road::Port || road == Road::Mfg)) {
         checksumSeen = true;
         checksumAt = offset;
       }
@@ -295,13 +297,18 @@ struct Compile {
     }
     // Port: the checksum word ends at the last checksum field (two 16-bit
     // fields); global: at the last byte stored by the last checksum line.
-    const int64_t word = road == Road::Port ? checksumAt - 2 : checksumAt - 3;
+    const int64_t word = road == Road::Global ? checksumAt - 3 : checksumAt - 2;
     return NvramSealChecksumWord(image.data(), size, word);
   }
 
   int32_t Run(const char *path, const char *serialText, uint8_t *out, int32_t programSerial) {
     if (!device) return NVRAM_FILE_NO_DEVICE;
-    if (road != Road::Iscsi) {
+    if (road == Road::Mfg) {
+      // The manufacturing compile checks the ids of the image it replaces.
+      if (!reference) return NVRAM_FILE_OPEN_FAILED;
+      ssdid = nvramvar::Get(device, reference, NVRAMVarSubsystemDeviceId);
+      ssvid = nvramvar::Get(device, reference, NVRAMVarSubsystemVendorId);
+    } else if (road != Road::Iscsi) {
       ssdid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
       ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
     }
@@ -319,7 +326,7 @@ struct Compile {
     }
     fclose(f);
     if (st == 0 && serialBits % 8 != 0) st = NVRAM_FILE_INVALID_DATA;
-    if (st == 0 && road != Road::Iscsi) st = Serial(serialText, programSerial);
+    if (st == 0 && road != Road::Iscsi && road != Road::Mfg) st = Serial(serialText, programSerial);
     if (st == 0 && offset != size) st = NVRAM_FILE_SIZE_MISMATCH;
     if (st == 0) st = Checksum();
     if (st == 0) memcpy(out, image.data(), size);
@@ -505,6 +512,13 @@ int32_t updateGlobalNvramBuffer(SDMDevice *device, const char *path, const char 
                                 uint32_t size, int32_t programSerial, int32_t force) {
   Compile c(Road::Global, device, size, force);
   return c.Run(path, serialText, image, programSerial);
+}
+
+int32_t ZMFGUpdateNvramBuffer(SDMDevice *device, const char *path, uint8_t *newImage, const uint8_t *referenceImage,
+                              uint32_t size, int32_t force) {
+  Compile c(Road::Mfg, device, size, force);
+  c.reference = referenceImage;
+  return c.Run(path, nullptr, newImage, 0);
 }
 
 int32_t updateIscsiNvramBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t size, int32_t) {

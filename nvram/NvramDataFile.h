@@ -96,6 +96,11 @@ int32_t updateNvramBuffer(SDMDevice *device, const char *path, const char *seria
                           uint32_t size, int32_t programSerial, int32_t force);
 int32_t updateGlobalNvramBuffer(SDMDevice *device, const char *path, const char *serialText, uint8_t *image,
                                 uint32_t size, int32_t programSerial, int32_t force);
+// The manufacturing compile: the subsystem ids checked against
+// referenceImage (the image the new one replaces), no serial number
+// programmed, the checksum word sealed as the port compile does.
+int32_t ZMFGUpdateNvramBuffer(SDMDevice *device, const char *path, uint8_t *newImage, const uint8_t *referenceImage,
+                              uint32_t size, int32_t force);
 int32_t updateIscsiNvramBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t size,
                                int32_t unused);
 

@@ -7,6 +7,7 @@
 
 #include "plugin/runtime/AdapterFlashInfoCmdsProcessor.h"
 #include "plugin/runtime/AdapterInfoCmdsProcessor.h"
+#include "plugin/runtime/AdapterPersonalityCmdsProcessor.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -23,9 +24,10 @@ std::string NextToken(const std::string &text, const char *delimiters, size_t *p
 }
 
 namespace {
-// The information and flash information sub-namespaces (one adapter
+// The information, personality and flash information sub-namespaces (one adapter
 // namespace per process).
 MultipleCmdsProcessor *gInfo = nullptr;
+MultipleCmdsProcessor *gPersonality = nullptr;
 MultipleCmdsProcessor *gFlashInfo = nullptr;
 }  // namespace
 
@@ -35,6 +37,8 @@ AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const s
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
   gInfo = new AdapterInfoCmdsProcessor(this, "info", "-s", "use this command to get Zendar Adapter info", 0, 0);
+  gPersonality = new AdapterPersonalityCmdsProcessor(this, "personality", "-s",
+                                                     "use this command to get/set Zendar Adapter personality", 0, 0);
   gFlashInfo = new AdapterFlashInfoCmdsProcessor(this, "flashinfo", "-s",
                                                  "use this command to get Zendar Adapter flash information", 0, 0);
 }
@@ -43,6 +47,8 @@ AdapterCmdsProcessor::~AdapterCmdsProcessor() {
   FunctionTimer timer("AdapterCmdsProcessor::~AdapterCmdsProcessor()");
   delete gInfo;
   gInfo = nullptr;
+  delete gPersonality;
+  gPersonality = nullptr;
   delete gFlashInfo;
   gFlashInfo = nullptr;
 }
@@ -60,6 +66,7 @@ std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
                                           CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
                                           CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
   if (gInfo) m_pCmdsList->push_back(gInfo);
+  if (gPersonality) m_pCmdsList->push_back(gPersonality);
   if (gFlashInfo) m_pCmdsList->push_back(gFlashInfo);
   return m_pCmdsList;
 }

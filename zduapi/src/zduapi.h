@@ -983,3 +983,21 @@ ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanI
 // 0 or 1): 0; 8; 29; 7; 150; 81; 115; 2012 refused or not written.
 ZDUAPI_STATUS ZDUAPI_SetFCFPrimVLANConfig(ZDUAPISDMDevice *port, int vlanId, int flags);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Adapter personality (Fibre Channel or converged)
+// ---------------------------------------------------------------------------
+extern "C" {
+// 1 when the user may change the adapter's personality, 0 not (also when the
+// board configuration cannot be read); 29 virtual port.
+ZDUAPI_STATUS ZDUAPI_CheckOrviaPersonalityChangeOption(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_CheckOrviaPersonalityChangeOption(ZDUAPISDMDevice *port);
+// The personality byte (0 FC, 1 CNA, other values as stored): 0; 8 no such
+// port; 29 virtual port; 121 another chip family; a region status.
+ZDUAPI_STATUS ZDUAPI_GetPersonalityType(ZDUAPISDMDevice *port, uint8_t *personality);
+ZDUAPI_STATUS FC_GetPersonalityType(ZDUAPISDMDevice *port, uint8_t *personality);
+// Changes the personality: 0; 29; 150 maintenance mode; 800 the feature
+// mask forbids it; 802 the board forbids it; 121; a region or write status.
+ZDUAPI_STATUS ZDUAPI_ChangePersonalityType(ZDUAPISDMDevice *port, int personality);
+ZDUAPI_STATUS FC_ChangePersonalityType(ZDUAPISDMDevice *port, int32_t personality);
+}  // extern "C"

@@ -216,6 +216,7 @@ TEST(AdapterInfoE2E, IdentifiersThatNameNoAdapterAndHelp) {
   const std::string adapterHelp = sb.plugin({"-t", "adapter", "help"}).out;
   EXPECT_NE(adapterHelp.find("listcli     : Discover list of Zendar adapters\r\n"
                              "info        : use this command to get Zendar Adapter info\r\n"
+                             "personality : use this command to get/set Zendar Adapter personality\r\n"
                              "flashinfo   : "),
             std::string::npos)
       << adapterHelp;

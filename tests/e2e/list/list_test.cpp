@@ -134,6 +134,7 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "help        : List of available commands\r\n"
             "listcli     : Discover list of Zendar adapters\r\n"
             "info        : use this command to get Zendar Adapter info\r\n"
+            "personality : use this command to get/set Zendar Adapter personality\r\n"
             "flashinfo   : use this command to get Zendar Adapter flash information\r\n");
 }
 

@@ -1,0 +1,220 @@
+#include "plugin/runtime/AdapterPersonalityCmdsProcessor.h"
+
+#include "plugin/runtime/AdapterCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+
+namespace {
+
+constexpr char kClass[] = "AdapterPersonalityCmdsProcessor";
+constexpr char kStrAdapterPersonality[] = "AdapterPersonality";
+constexpr char kStrPersonality[] = "Personality";
+constexpr char kWordFc[] = "FC";
+constexpr char kWordCna[] = "CNA";
+constexpr uint8_t kPersonalityFc = 0;
+constexpr uint8_t kPersonalityCna = 1;
+constexpr ZDUAPI_STATUS kLibraryMaintenanceMode = 150;
+
+// Interface type of the node property: 3 is an NPIV virtual port.
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kVirtualPortInterface = 3;
+
+bool IsVirtualPort(const CoreProtocolEntry *fc) {
+  const uint8_t *node = fc->Device.DeviceNodeProperty;
+  return static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) ==
+         kVirtualPortInterface;
+}
+
+const char *PersonalityWord(uint8_t personality) {
+  switch (personality) {
+    case kPersonalityFc: return kWordFc;
+    case kPersonalityCna: return kWordCna;
+    default: return cstr::kUnknown;
+  }
+}
+
+}  // namespace
+
+AdapterPersonalityCmdsProcessor::AdapterPersonalityCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                 const std::string &name,
+                                                                 const std::string &optionWord,
+                                                                 const std::string &description, int usageId,
+                                                                 uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("AdapterPersonalityCmdsProcessor::AdapterPersonalityCmdsProcessor()");
+}
+
+AdapterPersonalityCmdsProcessor::~AdapterPersonalityCmdsProcessor() {
+  FunctionTimer timer("AdapterPersonalityCmdsProcessor::~AdapterPersonalityCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *AdapterPersonalityCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "Get Zendar Adapter Personality";
+  const char *setText = "Set Zendar Adapter Personality";
+  auto usage = CMD_USAGE_CALLBACK(&AdapterPersonalityCmdsProcessor::Usage);
+  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
+                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdGet), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", setText, false, 1, 0,
+                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdSet), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "List of available commands", false, 2, 0,
+                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdHelp), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 3, 0,
+                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdGetCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", setText, false, 4, 0,
+                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdSetCli), usage));
+  return m_pCmdsList;
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdGet: Entered");
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdGetCli: Entered");
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdSet: Entered");
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdSetCli: Entered");
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  static const char kFn[] = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
+  CoreAdapterEntry *adapter = nullptr;
+  CorePhyPortEntry *port = nullptr;
+  CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
+  CmdStatus r = AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
+  if (r != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(r));
+    DisplayError(r, mode, false, false);
+    return r;
+  }
+  if (IsVirtualPort(fc)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, kFn);
+    DisplayError(CMD_NOT_SUPPORTED_VPORT, mode, false, false);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  const HbaDeviceChipProperty chip = ChipPropertyOf(fc->Device.DeviceChipProperty);
+  uint8_t personality = kPersonalityFc;
+  if (IsOrviaFamily(chip)) {
+    if (ZDUAPI_GetPersonalityType(&fc->Device, &personality) != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: failed to read personality", kClass, kFn);
+      DisplayError(CMD_READ_FAILED, mode, false, false);
+      return CMD_READ_FAILED;
+    }
+  } else if (IsBrenlowDevice(chip) || IsK9TDevice(chip)) {
+    personality = kPersonalityCna;
+  }
+  DisplayAdapterPersonality(personality, mode, false, false);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  static const char kFn[] = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
+  CoreAdapterEntry *adapter = nullptr;
+  CorePhyPortEntry *port = nullptr;
+  CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
+  CmdStatus r = AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
+  auto refuse = [&](CmdStatus status) {
+    DisplayError(status, mode, true, false);
+    return status;
+  };
+  if (r != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(r));
+    return refuse(r);
+  }
+  if (!IsOrviaFamily(ChipPropertyOf(fc->Device.DeviceChipProperty))) {
+    TraceLogLevel(1, "%s::%s: feature not supported for this adapter", kClass, kFn);
+    return refuse(CMD_NOT_SUPPORTED_ADAPTER);
+  }
+  if (IsVirtualPort(fc)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, kFn);
+    return refuse(CMD_NOT_SUPPORTED_VPORT);
+  }
+  if (ZDUAPI_CheckOrviaPersonalityChangeOption(&fc->Device) != 1) {
+    TraceLogLevel(1, "%s::%s: personality change by user not supported", kClass, kFn);
+    return refuse(CMD_PERSONALITY_NOT_ALLOWED);
+  }
+  // The personality word is required: without it there is nothing to set.
+  if (words.size() < 2 || words[1].empty()) {
+    TraceLogLevel(1, "%s::%s: personality missing", kClass, kFn);
+    return refuse(CMD_INVALID_PARAM);
+  }
+  const uint8_t requested = CompareNoCase(words[1].c_str(), kWordCna) == 0 ? kPersonalityCna : kPersonalityFc;
+  uint8_t current = 0;
+  if (ZDUAPI_GetPersonalityType(&fc->Device, &current) != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: failed to read personality", kClass, kFn);
+    return refuse(CMD_READ_FAILED);
+  }
+  if (requested != current) {
+    const ZDUAPI_STATUS s = ZDUAPI_ChangePersonalityType(&fc->Device, requested);
+    if (s != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: failed to change personality", kClass, kFn);
+      return refuse(s == kLibraryMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED);
+    }
+  }
+  DisplayAdapterPersonality(requested, mode, true, true);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+  return CMD_SUCCESS;
+}
+
+void AdapterPersonalityCmdsProcessor::DisplayAdapterPersonality(uint8_t personality, int mode, bool showReboot,
+                                                                bool reboot) {
+  static const char kFn[] = "DisplayAdapterPersonality";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
+  const char *word = PersonalityWord(personality);
+  BeginOutput(mode);
+  BeginStructure(kStrAdapterPersonality);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  WriteStringField(kStrPersonality, word);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, kStrPersonality, word);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
+}
+
+void AdapterPersonalityCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
+  static const char kFn[] = "DisplayError";
+  const char *text = LookupStatusText(kAdapterPersonalityStatusTexts, kAdapterPersonalityStatusTextCount, status);
+  BeginOutput(mode);
+  BeginStructure(kStrAdapterPersonality);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
+  WriteStringField(kStrPersonality, cstr::kUnknown);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, kStrPersonality, cstr::kUnknown);
+  EndStructure();
+  EndOutput();
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::CmdHelp(CmdWords &words) {
+  return ShowHelpListing("Adapter personality", words);
+}
+
+CmdStatus AdapterPersonalityCmdsProcessor::Usage(CmdWords &, int usageId) {
+  switch (usageId) {
+    case 2: {
+      CmdWords none;
+      return CmdHelp(none);
+    }
+    case 3: OutputText(OUT_LISTING, "Usage: get [adapter identifier]\r\n"); return CMD_SUCCESS;
+    case 4: OutputText(OUT_LISTING, "Usage: set [adapter identifier]\r\n"); return CMD_SUCCESS;
+    default: return CMD_NOTHING_DONE;
+  }
+}

@@ -63,8 +63,8 @@ void BM_LoopbackCalls(benchmark::State &state) {
 BENCHMARK(BM_LoopbackCalls)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 void BM_EchoCalls(benchmark::State &state) {
-  Run<PhysicalPortFCEchoCmdsProcessor>(state, {kPort, "50:0a:1d:00:01:00:00:00", std::to_string(state.range(0)),
-                                               "false"});
+  Run<PhysicalPortFCEchoCmdsProcessor>(state,
+                                       {kPort, "50:0a:1d:00:01:00:00:00", std::to_string(state.range(0)), "false"});
 }
 BENCHMARK(BM_EchoCalls)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 

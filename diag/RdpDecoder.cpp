@@ -216,7 +216,9 @@ void DecodeFecStatus(Text &text, Descriptor &d) {
   Heading(text, "FEC Status Information");
   for (uint32_t i = 0; i < d.Words(); ++i) {
     const int32_t w = static_cast<int32_t>(d.Next());
-    text.Line(i == 0 ? "Correctable Blocks: %d\n" : i == 1 ? "UnCorreatable Blocks: %d\n" : "FEC Status Block Value: %d\n",
+    text.Line(i == 0   ? "Correctable Blocks: %d\n"
+              : i == 1 ? "UnCorreatable Blocks: %d\n"
+                       : "FEC Status Block Value: %d\n",
               w);
   }
 }
@@ -246,10 +248,8 @@ const ThresholdLines kThresholds[] = {
      CalculateTemperatureHighWarning, CalculateTemperatureLowWarning},
     {0x20000000, "Voltage", "%.09f", CalculateVoltage, CalculateVoltage, CalculateVoltage, CalculateVoltage},
     {0x30000000, "Tx Bias", "%.09f", CalculateTxBias, CalculateTxBias, CalculateTxBias, CalculateTxBias},
-    {0x40000000, "Tx Power", "%.09f", CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower,
-     CalculateTxRxPower},
-    {0x50000000, "Rx Power", "%.09f", CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower,
-     CalculateTxRxPower},
+    {0x40000000, "Tx Power", "%.09f", CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower},
+    {0x50000000, "Rx Power", "%.09f", CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower, CalculateTxRxPower},
 };
 
 void ThresholdLine(Text &text, const ThresholdLines &t, const char *which, float value) {
@@ -373,8 +373,7 @@ uint16_t DecodePortOperatingSpeed(uint16_t mask) {
   return 0;
 }
 
-void ParseRDPDataBuffer(const uint8_t *payload, uint32_t length, uint8_t *ciscoSwitch, char *text,
-                        size_t capacity) {
+void ParseRDPDataBuffer(const uint8_t *payload, uint32_t length, uint8_t *ciscoSwitch, char *text, size_t capacity) {
   Text out(text, capacity);
   if (!payload) {
     CoreLogMessage(CORE_MSG_WARNING, "PhysicalPortRDPCmdsProcessor::%s: pBuffer is NULL", "ParseRDPDataBuffer");

@@ -50,7 +50,6 @@ uint16_t DecodePortOperatingSpeed(uint16_t mask);
 // received bytes and within each descriptor's own length; once a line does
 // not fit the text ends there. Sets *ciscoSwitch to 1 when the vendor name
 // of the first optical product descriptor holds "CISCO".
-void ParseRDPDataBuffer(const uint8_t *payload, uint32_t length, uint8_t *ciscoSwitch, char *text,
-                        size_t capacity);
+void ParseRDPDataBuffer(const uint8_t *payload, uint32_t length, uint8_t *ciscoSwitch, char *text, size_t capacity);
 
 }  // namespace rdp

@@ -20,46 +20,22 @@ constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 // Port, test type, target WWPN, count, stop on error.
 constexpr size_t kWordCount = 5;
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "CTDiag",
+                                         "run",
+                                         "CmdRun",
+                                         "run CTDiag test on Zendar adapter port",
+                                         "run CTDiag Test on Zendar adapter port"};
+
 }  // namespace
 
-PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
+PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                                  const std::string &optionWord,
                                                                  const std::string &description, int usageId,
                                                                  uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor()",
-                         "PhysicalPortCTDiagCmdsProcessor::~PhysicalPortCTDiagCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortCTDiagCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  portdiag::AddRunVerbs(this, m_pCmdsList, "run", "run CTDiag test on Zendar adapter port",
-                        "run CTDiag Test on Zendar adapter port",
-                        CMD_CALLBACK(&PhysicalPortCTDiagCmdsProcessor::CmdRun),
-                        CMD_CALLBACK(&PhysicalPortCTDiagCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortCTDiagCmdsProcessor::CmdRunCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortCTDiagCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("CTDiag", words); }
-
-CmdStatus PhysicalPortCTDiagCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRun: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRunCli: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor()",
+                        "PhysicalPortCTDiagCmdsProcessor::~PhysicalPortCTDiagCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

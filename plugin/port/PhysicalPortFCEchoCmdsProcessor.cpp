@@ -22,46 +22,22 @@ constexpr size_t kWordCount = 4;
 constexpr uint16_t kByPortName = 2;
 constexpr uint16_t kFabric = 3;
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "FCEcho",
+                                         "run",
+                                         "CmdRun",
+                                         "run FCEcho test on Zendar adapter port",
+                                         "run FCEcho Test on Zendar adapter port"};
+
 }  // namespace
 
-PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
+PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                                  const std::string &optionWord,
                                                                  const std::string &description, int usageId,
                                                                  uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor()",
-                         "PhysicalPortFCEchoCmdsProcessor::~PhysicalPortFCEchoCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortFCEchoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  portdiag::AddRunVerbs(this, m_pCmdsList, "run", "run FCEcho test on Zendar adapter port",
-                        "run FCEcho Test on Zendar adapter port",
-                        CMD_CALLBACK(&PhysicalPortFCEchoCmdsProcessor::CmdRun),
-                        CMD_CALLBACK(&PhysicalPortFCEchoCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortFCEchoCmdsProcessor::CmdRunCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortFCEchoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("FCEcho", words); }
-
-CmdStatus PhysicalPortFCEchoCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRun: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRunCli: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor()",
+                        "PhysicalPortFCEchoCmdsProcessor::~PhysicalPortFCEchoCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

@@ -5,26 +5,19 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "diag/ElsEchoResult.h"
-#include "plugin/port/PortChildNamespace.h"
+#include "plugin/port/PortDiagCommon.h"
 
-class PhysicalPortFCEchoCmdsProcessor : public PortChildNamespace {
+class PhysicalPortFCEchoCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
-  std::vector<CmdProcessor *> *GetCmdsList() override;
+  PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                                  const std::string &description, int usageId, uint32_t flags);
 
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   // 0 when every echo succeeded; the last failed echo's 34 or 60; 19 when
   // the output file could not be opened before an echo; 5, 6, 14, 28, 43 or
   // 51 before the echoes.
-  CmdStatus CmdRunCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
+  CmdStatus CmdRunCommon(CmdWords &words, int mode) override;
 
   void DisplayFCEchoResult(const std::string &destination, const std::vector<ElsEchoTestResult> &echoes,
                            CmdStatus status, int mode);

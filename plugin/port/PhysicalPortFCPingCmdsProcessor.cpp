@@ -18,46 +18,22 @@ constexpr char kStrFCPing[] = "FCPing";
 // Port, target WWPN, count, stop on error.
 constexpr size_t kWordCount = 4;
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "FCPing",
+                                         "run",
+                                         "CmdRun",
+                                         "run FCPing test on Zendar adapter port",
+                                         "run FCPing Test on Zendar adapter port"};
+
 }  // namespace
 
-PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
+PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                                  const std::string &optionWord,
                                                                  const std::string &description, int usageId,
                                                                  uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor()",
-                         "PhysicalPortFCPingCmdsProcessor::~PhysicalPortFCPingCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortFCPingCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  portdiag::AddRunVerbs(this, m_pCmdsList, "run", "run FCPing test on Zendar adapter port",
-                        "run FCPing Test on Zendar adapter port",
-                        CMD_CALLBACK(&PhysicalPortFCPingCmdsProcessor::CmdRun),
-                        CMD_CALLBACK(&PhysicalPortFCPingCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortFCPingCmdsProcessor::CmdRunCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortFCPingCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortFCPingCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("FCPing", words); }
-
-CmdStatus PhysicalPortFCPingCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRun: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRunCli: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor()",
+                        "PhysicalPortFCPingCmdsProcessor::~PhysicalPortFCPingCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

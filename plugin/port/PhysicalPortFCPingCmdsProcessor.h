@@ -4,23 +4,16 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "plugin/port/PortChildNamespace.h"
+#include "plugin/port/PortDiagCommon.h"
 
-class PhysicalPortFCPingCmdsProcessor : public PortChildNamespace {
+class PhysicalPortFCPingCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortFCPingCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
-  std::vector<CmdProcessor *> *GetCmdsList() override;
+  PhysicalPortFCPingCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                                  const std::string &description, int usageId, uint32_t flags);
 
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   // 0, 34 or 60 from the library; 5, 6, 14, 19, 28, 43 or 51 before it.
-  CmdStatus CmdRunCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
+  CmdStatus CmdRunCommon(CmdWords &words, int mode) override;
 
   void DisplayFCPingResult(CmdStatus status, int mode);
 };

@@ -42,6 +42,13 @@ const CmdStatusText kStatusTexts[] = {
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
 };
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "LoopbackTest",
+                                         "run",
+                                         "CmdRun",
+                                         "run Loopback test on Zendar adapter port",
+                                         "run Loopback Test on Zendar adapter port"};
+
 }  // namespace
 
 PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor(MultipleCmdsProcessor *owner,
@@ -49,39 +56,9 @@ PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor(MultipleCmd
                                                                      const std::string &optionWord,
                                                                      const std::string &description, int usageId,
                                                                      uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor()",
-                         "PhysicalPortLoopbackCmdsProcessor::~PhysicalPortLoopbackCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortLoopbackCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  portdiag::AddRunVerbs(this, m_pCmdsList, "run", "run Loopback test on Zendar adapter port",
-                        "run Loopback Test on Zendar adapter port",
-                        CMD_CALLBACK(&PhysicalPortLoopbackCmdsProcessor::CmdRun),
-                        CMD_CALLBACK(&PhysicalPortLoopbackCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortLoopbackCmdsProcessor::CmdRunCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortLoopbackCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("LoopbackTest", words); }
-
-CmdStatus PhysicalPortLoopbackCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRun: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRunCli: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor()",
+                        "PhysicalPortLoopbackCmdsProcessor::~PhysicalPortLoopbackCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

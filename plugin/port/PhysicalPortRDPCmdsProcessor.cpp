@@ -18,45 +18,21 @@ constexpr char kStrRDPData[] = "Read Diagnostics Parameters Data";
 constexpr char kStrRDPDataList[] = "RDPDataList";
 constexpr char kStrRDPInfo[] = "RDPInfo";
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "RDP",
+                                         "get",
+                                         "CmdGet",
+                                         "Read Diagnostic Parameters on Zendar adapter port",
+                                         "Read Diagnostic Parameters on Zendar adapter port"};
+
 }  // namespace
 
 PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                            const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor()",
-                         "PhysicalPortRDPCmdsProcessor::~PhysicalPortRDPCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortRDPCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *description = "Read Diagnostic Parameters on Zendar adapter port";
-  portdiag::AddRunVerbs(this, m_pCmdsList, "get", description, description,
-                        CMD_CALLBACK(&PhysicalPortRDPCmdsProcessor::CmdGet),
-                        CMD_CALLBACK(&PhysicalPortRDPCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortRDPCmdsProcessor::CmdGetCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortRDPCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortRDPCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("RDP", words); }
-
-CmdStatus PhysicalPortRDPCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortRDPCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortRDPCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+                                                           const std::string &description, int usageId, uint32_t flags)
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor()",
+                        "PhysicalPortRDPCmdsProcessor::~PhysicalPortRDPCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortRDPCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -44,6 +44,13 @@ bool PassSucceeded(const RWBufferTestResult *list) {
   return true;
 }
 
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "RWBuffer",
+                                         "run",
+                                         "CmdRun",
+                                         "run Read Write Buffer test on Zendar adapter port",
+                                         "run Read Write Buffer Test on Zendar adapter port"};
+
 }  // namespace
 
 PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor(MultipleCmdsProcessor *owner,
@@ -51,39 +58,9 @@ PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor(MultipleCmd
                                                                      const std::string &optionWord,
                                                                      const std::string &description, int usageId,
                                                                      uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor()",
-                         "PhysicalPortRWBufferCmdsProcessor::~PhysicalPortRWBufferCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortRWBufferCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  portdiag::AddRunVerbs(this, m_pCmdsList, "run", "run Read Write Buffer test on Zendar adapter port",
-                        "run Read Write Buffer Test on Zendar adapter port",
-                        CMD_CALLBACK(&PhysicalPortRWBufferCmdsProcessor::CmdRun),
-                        CMD_CALLBACK(&PhysicalPortRWBufferCmdsProcessor::CmdHelp),
-                        CMD_CALLBACK(&PhysicalPortRWBufferCmdsProcessor::CmdRunCli),
-                        CMD_USAGE_CALLBACK(&PhysicalPortRWBufferCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("RWBuffer", words); }
-
-CmdStatus PhysicalPortRWBufferCmdsProcessor::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  CmdWords none;
-  return CmdHelp(none);
-}
-
-CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRun: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRunCli: Entered", kClass);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor()",
+                        "PhysicalPortRWBufferCmdsProcessor::~PhysicalPortRWBufferCmdsProcessor()", kTexts) {}
 
 CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

@@ -5,28 +5,22 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "plugin/port/PortChildNamespace.h"
+#include "plugin/port/PortDiagCommon.h"
 
 struct RWBufferTestResult;
 
-class PhysicalPortRWBufferCmdsProcessor : public PortChildNamespace {
+class PhysicalPortRWBufferCmdsProcessor : public PortDiagNamespace {
  public:
   PhysicalPortRWBufferCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                     const std::string &optionWord, const std::string &description, int usageId,
                                     uint32_t flags);
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   // 0 when every pass succeeded, 34 when one failed (results shown); 5, 6,
   // 12, 14, 19, 46, 51 or 60 before or instead of the passes.
-  CmdStatus CmdRunCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
+  CmdStatus CmdRunCommon(CmdWords &words, int mode) override;
 
-  void DisplayRWBufferTestResult(const RWBufferTestResult *list, uint32_t passes, uint32_t successes,
-                                 uint32_t failures, int mode);
+  void DisplayRWBufferTestResult(const RWBufferTestResult *list, uint32_t passes, uint32_t successes, uint32_t failures,
+                                 int mode);
   void DisplayError(CmdStatus status, int mode);
 };

@@ -12,6 +12,46 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
+PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
+                                     const std::string &optionWord, const std::string &description, int usageId,
+                                     uint32_t flags, const char *constructorText, const char *destructorText,
+                                     const Texts &texts)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags, constructorText, destructorText),
+      m_texts(texts) {}
+
+// "run" or "get" (usage id 0), "help" (1, with the usage callback) and
+// "runcli" (2); the two run verbs have no usage callback.
+std::vector<CmdProcessor *> *PortDiagNamespace::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  m_pCmdsList->push_back(new CmdProcessor(this, m_texts.runVerb, "", m_texts.runDescription, false, 0, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdRun), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdHelp),
+                                          CMD_USAGE_CALLBACK(&PortDiagNamespace::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "runcli", "", m_texts.runCliDescription, false, 2, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdRunCli), nullptr));
+  return m_pCmdsList;
+}
+
+CmdStatus PortDiagNamespace::CmdRun(CmdWords &words) {
+  TraceLogLevel(1, "%s::%s: Entered", m_texts.className, m_texts.runEntry);
+  return CmdRunCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PortDiagNamespace::CmdRunCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::%sCli: Entered", m_texts.className, m_texts.runEntry);
+  return CmdRunCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PortDiagNamespace::CmdHelp(CmdWords &words) { return ShowHelpListing(m_texts.modeName, words); }
+
+CmdStatus PortDiagNamespace::Usage(CmdWords &, int) {
+  TraceLogLevel(1, "%s::Usage: Entered", m_texts.className);
+  CmdWords none;
+  return CmdHelp(none);
+}
+
 namespace portdiag {
 
 namespace {
@@ -26,14 +66,6 @@ constexpr size_t kDriverStatusFlags = 76;
 constexpr uint32_t kExtReportsStatusFlags = 1u << 2;
 constexpr uint32_t kStatusMaintenance = 1u << 0;
 }  // namespace
-
-void AddRunVerbs(MultipleCmdsProcessor *ns, std::vector<CmdProcessor *> *list, const char *runVerb,
-                 const char *runDescription, const char *runCliDescription, CmdCallback run, CmdCallback help,
-                 CmdCallback runCli, CmdUsageCallback usage) {
-  list->push_back(new CmdProcessor(ns, runVerb, "", runDescription, false, 0, 0, run, nullptr));
-  list->push_back(new CmdProcessor(ns, "help", "", "list of available commands", false, 1, 0, help, usage));
-  list->push_back(new CmdProcessor(ns, "runcli", "", runCliDescription, false, 2, 0, runCli, nullptr));
-}
 
 void WriteCountField(Serializer &out, const char *cls, const char *fn, const char *name, uint32_t value) {
   out.WriteIntField(name, value, INT_UNSIGNED32);
@@ -113,8 +145,7 @@ CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool
   customPattern->clear();
   *hasCustom = false;
   for (size_t i = 0; i < copy.size(); ++i) {
-    if (CompareNoCase(copy[i].c_str(), "--data-pattern") != 0 && CompareNoCase(copy[i].c_str(), "-d") != 0)
-      continue;
+    if (CompareNoCase(copy[i].c_str(), "--data-pattern") != 0 && CompareNoCase(copy[i].c_str(), "-d") != 0) continue;
     size_t end = i + 1;
     if (end < copy.size()) {
       *customPattern = copy[end++];
@@ -131,8 +162,7 @@ namespace {
 const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
 
 // The loopback type of a word, or 4 when the adapter lacks it.
-CmdStatus ReadLoopbackType(const char *cls, const std::string &word, const ZDUAPISDMDevice *device,
-                           uint32_t *type) {
+CmdStatus ReadLoopbackType(const char *cls, const std::string &word, const ZDUAPISDMDevice *device, uint32_t *type) {
   const HbaDeviceChipProperty chip = ChipPropertyOf(device->DeviceChipProperty);
   const char *w = word.c_str();
   if (CompareNoCase(w, "Internal") == 0) {
@@ -169,8 +199,7 @@ bool ReadCustomPattern(const std::string &value, uint8_t out[8]) {
 }  // namespace
 
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
-                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request,
-                            uint32_t *increment) {
+                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment) {
   const char *cls = limits.className;
   const char *fn = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, positional[1].c_str());

@@ -1,5 +1,5 @@
 // What the port diagnostic namespaces (loopback, rwbuffer, ctdiag, fcping,
-// fcecho, rdp) share: their verb table, the port's device-copy fields they
+// fcecho, rdp) share: their base with the verb table, the port's device-copy fields they
 // check, the reading of their words (counts, target WWPNs, data patterns)
 // and the parts of the loopback and read/write buffer requests.
 #pragma once
@@ -10,9 +10,39 @@
 #include <vector>
 
 #include "diag/DiagSettings.h"
+#include "plugin/port/PortChildNamespace.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "zduapi/src/zduapi.h"
+
+// The base of the diagnostic namespaces: the verb table of one run verb
+// ("run", or "get" for rdp), "help" and "runcli", the run verbs' entries in
+// both output modes, the help listing and the usage callback.
+class PortDiagNamespace : public PortChildNamespace {
+ public:
+  struct Texts {
+    const char *className;  // of the traces
+    const char *modeName;   // of the help listing
+    const char *runVerb;    // "run" or "get"
+    const char *runEntry;   // the run verbs' trace names: "CmdRun" or "CmdGet"
+    const char *runDescription;
+    const char *runCliDescription;
+  };
+  PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                    const std::string &description, int usageId, uint32_t flags, const char *constructorText,
+                    const char *destructorText, const Texts &texts);
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdRun(CmdWords &words);
+  CmdStatus CmdRunCli(CmdWords &words);
+  // The worker of both run verbs, in the mode given.
+  virtual CmdStatus CmdRunCommon(CmdWords &words, int mode) = 0;
+  CmdStatus CmdHelp(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+ private:
+  Texts m_texts;
+};
 
 namespace portdiag {
 
@@ -22,18 +52,12 @@ constexpr CmdStatus kBadCustomPattern = 12;
 // The library's result text is exactly "Success".
 bool IsSuccessText(const char *text, size_t size);
 
-// "run" (usage id 0), "help" (1, with the usage callback) and "runcli" (2);
-// the two run verbs have no usage callback.
-void AddRunVerbs(MultipleCmdsProcessor *ns, std::vector<CmdProcessor *> *list, const char *runVerb,
-                 const char *runDescription, const char *runCliDescription, CmdCallback run, CmdCallback help,
-                 CmdCallback runCli, CmdUsageCallback usage);
-
 // The document of a diagnostic result: the structure with its "Message"
 // and the list field of result structures that items() writes (nothing for
 // an error).
 template <typename Items>
-void WriteResultDocument(Serializer &out, int mode, const char *structure, const char *message,
-                         const char *listField, Items items) {
+void WriteResultDocument(Serializer &out, int mode, const char *structure, const char *message, const char *listField,
+                         Items items) {
   out.BeginOutput(mode);
   out.BeginStructure(structure);
   out.WriteStringField("Message", message);
@@ -84,7 +108,7 @@ struct LinkTestLimits {
   uint32_t maxCount;      // of the test count and increment
   const uint32_t *sizes;  // the accepted data sizes
   size_t sizeCount;
-  bool hasTypeWord;       // the loopback type word stands before the pattern
+  bool hasTypeWord;  // the loopback type word stands before the pattern
 };
 
 // Reads test count, increment, data size, stop on error, loopback type
@@ -92,8 +116,7 @@ struct LinkTestLimits {
 // and the custom pattern (when given with the option), into the zero-filled
 // request; *increment gets the repetitions. 0, 4, 6 or 12.
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
-                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request,
-                            uint32_t *increment);
+                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment);
 
 // The first checks of every diagnostic run: at least wordCount words, the
 // port of the first word (the resolver's 5, 6 or 14), not a virtual port

@@ -1,9 +1,8 @@
 // The ELS echo and Read Diagnostic Parameters back ends through the API
 // against the simulated host: the requests as bytes, the echo result
 // records as a table, and the refusals.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -28,8 +27,8 @@ std::vector<Sent> gSent;
 // Records every request the library sends, then lets the stand-in answer.
 extern "C" uint32_t SDSendElsPassThru(uint32_t handle, uint32_t port, const SdElsAddress *to, const uint8_t *request,
                                       uint32_t size, uint8_t *response, uint32_t *responseSize, uint32_t code) {
-  using Fn = uint32_t (*)(uint32_t, uint32_t, const SdElsAddress *, const uint8_t *, uint32_t, uint8_t *,
-                          uint32_t *, uint32_t);
+  using Fn = uint32_t (*)(uint32_t, uint32_t, const SdElsAddress *, const uint8_t *, uint32_t, uint8_t *, uint32_t *,
+                          uint32_t);
   static Fn next = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "SDSendElsPassThru"));
   gSent.push_back({to ? *to : SdElsAddress{}, std::vector<uint8_t>(request, request + size),
                    responseSize ? *responseSize : 0, code});
@@ -82,7 +81,9 @@ TEST_F(ElsBackEnds, RdpRequestAndPayload) {
   EXPECT_EQ(Hex({gSent[0].to.Address, gSent[0].to.Address + 3}), "fffffe");
   EXPECT_EQ(Hex(gSent[0].request), "0000000c000000030000000400010a00");
   EXPECT_EQ(length, 16u);
-  EXPECT_EQ(Hex({buffer.begin(), buffer.begin() + 17}), "0000000c000100050000000400000007" "00");
+  EXPECT_EQ(Hex({buffer.begin(), buffer.begin() + 17}),
+            "0000000c000100050000000400000007"
+            "00");
 
   // No such port: 8; maintenance mode: 150; neither sends anything.
   ZDUAPISDMDevice stale = h0, h2 = statstest::HandleOf(clitest::SimulatedHost::Port(2));

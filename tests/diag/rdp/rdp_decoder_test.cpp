@@ -30,8 +30,8 @@ std::string Decode(const std::vector<uint8_t> &payload, uint8_t *cisco = nullptr
 std::vector<uint32_t> Product(const std::string &vendor, const std::string &part, const std::string &serial,
                               const std::string &revision, const std::string &date) {
   std::vector<uint32_t> w;
-  for (const auto &f : {TextWords(vendor, 16), TextWords(part, 16), TextWords(serial, 16), TextWords(revision, 4),
-                        TextWords(date, 8)})
+  for (const auto &f :
+       {TextWords(vendor, 16), TextWords(part, 16), TextWords(serial, 16), TextWords(revision, 4), TextWords(date, 8)})
     w.insert(w.end(), f.begin(), f.end());
   return w;
 }
@@ -45,42 +45,60 @@ TEST(RdpDecoder, EachDescriptorAsItsBlock) {
     std::vector<uint32_t> words;
     std::string text;
   } cases[] = {
-      {"request information", 0x00000001, {0x18000000, 7},
+      {"request information",
+       0x00000001,
+       {0x18000000, 7},
        "\n" + Block("Diagnostics Parameters Information",
                     "Descriptor Tag: Link Service Request Information\nDescriptor Len: 8 Bytes\n"
                     "Descriptor Value: 0x18000000\nDescriptor Value: 0x00000007\n")},
       // The temperature byte is signed; the flags 0x0053 give the 1550 nm
       // type, SFP+, optical port on, parameters valid, FEC off.
-      {"transceiver", 0x00010000, {0xF6000000, 0x01F40000, 0x00000053, 0xABCD},
+      {"transceiver",
+       0x00010000,
+       {0xF6000000, 0x01F40000, 0x00000053, 0xABCD},
        Block("SFP Diagnostics Param Information",
              "Temperature: -10 (C)\nVcc: 0.000000000 V\nTx Bias: 1.000000000 mA\nTx Power: 0.000000000 mW\n"
              "Rx Power: 0.000000000 mW\nSFP Flag: 0x0053\n\tPort Tx Type: Long Wave Laser LL 1550 nm\n"
              "\tConnector Type: SFP+\n\tOptical Port: On\n\tSFP Diagnostics Parameters not valid: Off\n"
              "\tFEC Active: Off\nDescriptor Value: 0x0000ABCD\n")},
-      {"speeds, one pair per word", 0x00010001, {0x0E000200, 0x00000201, 0x80018000},
+      {"speeds, one pair per word",
+       0x00010001,
+       {0x0E000200, 0x00000201, 0x80018000},
        Block("Port Speed Information",
              "Port Speed Capabilities: 32 16 8 Gbps\nPort Operating Speed: 32 Gbps\n"
              "Port Speed Capabilities: Gbps\nPort Operating Speed: 0 Gbps\n"
              "Port Speed Capabilities: 1 Gbps\nPort Operating Speed: 1 Gbps\n")},
-      {"link error status", 0x00010002, {1, 2, 3, 4, 5, 0xFFFFFFFF, 0x40000000, 9},
+      {"link error status",
+       0x00010002,
+       {1, 2, 3, 4, 5, 0xFFFFFFFF, 0x40000000, 9},
        Block("Link Error Status Block Information",
              "Link Failure Count: 1\nLoss Of Sync Count: 2\nLoss Of Signal Count: 3\n"
              "Primary Sequence Error Count: 4\nInvalid Transmit Word Count: 5\nInvalid CRC Count: -1\n"
              "PN Port Physical Type: 0x40000000\n\tThe sending VN_Port uses an FC-FS-3 PN_Port or PF Port\n"
              "Link Error Status Block Value: 0x00000009\n")},
-      {"port names, node name zero", 0x00010003, {0, 0, 0x20000011, 0x22334455, 0xA},
+      {"port names, node name zero",
+       0x00010003,
+       {0, 0, 0x20000011, 0x22334455, 0xA},
        Block("Port Name Information", "Descriptor Value (4): 0x0000000A\nPort WWN: 20:00:00:11:22:33:44:55\n")},
-      {"FEC", 0x00010005, {7, 8, 9}, Block("FEC Status Information",
-                                           "Correctable Blocks: 7\nUnCorreatable Blocks: 8\nFEC Status Block Value: 9\n")},
-      {"credits", 0x00010006, {8, 40, 1200, 1},
+      {"FEC",
+       0x00010005,
+       {7, 8, 9},
+       Block("FEC Status Information", "Correctable Blocks: 7\nUnCorreatable Blocks: 8\nFEC Status Block Value: 9\n")},
+      {"credits",
+       0x00010006,
+       {8, 40, 1200, 1},
        Block("Buffer Credits Status Information",
              "FC Port Buffer To Buffer Credits: 8\nAttached FC Port Buffer To Buffer Credits: 40\n"
              "Nominal FC Port RTT: 1200 ns\nBuffer Credits Status Value: 0x00000001\n")},
-      {"temperature thresholds", 0x00010007, {0x010000F6, 0x00500000, 0x10000000, 5},
+      {"temperature thresholds",
+       0x00010007,
+       {0x010000F6, 0x00500000, 0x10000000, 5},
        Block("Optical Element Data Information",
              "Optical Element Data Descriptor Value: 0x00000005\nTemperature High Alarm: -128.00\n"
              "Temperature Low Alarm: -10.00\nTemperature High Warning: 80.00\nTemperature Low Warning: 0.00\n")},
-      {"other element flags", 0x00010007, {0x00500000, 0, 0x10000001},
+      {"other element flags",
+       0x00010007,
+       {0x00500000, 0, 0x10000001},
        Block("Optical Element Data Information",
              "Optical Element Function Flag [0x10000001]: 0x50\nHigh Alarm: 80.000000000\n"
              "Optical Element Function Flag [0x10000001] High Alarm: 0x50\n"
@@ -90,8 +108,7 @@ TEST(RdpDecoder, EachDescriptorAsItsBlock) {
       {"optical product", 0x00010008, Product("ZSIM OPTICS", "ZSFP-32G", "S1", "A", "20260101"),
        Block("Optical Product Data Information", product)},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(Decode(RdpBuilder().descriptor(c.tag, c.words).bytes()), c.text) << c.name;
+  for (const Case &c : cases) EXPECT_EQ(Decode(RdpBuilder().descriptor(c.tag, c.words).bytes()), c.text) << c.name;
 }
 
 TEST(RdpDecoder, ListLengthsAndDescriptorLengths) {
@@ -119,11 +136,12 @@ TEST(RdpDecoder, ListLengthsAndDescriptorLengths) {
       {"remainder of three bytes",
        RdpBuilder().descriptorWithLength(0x00010001, 7, speed).descriptor(0x00010005, {1}).bytes(),
        speedBlock + fecBlock},
-      {"a list length past the received bytes",
-       RdpBuilder().descriptor(0x00010005, {1}).listLength(400).bytes(), fecBlock},
-      {"a descriptor length past the received bytes",
-       RdpBuilder().descriptorWithLength(0x00010005, 400, {1}).bytes(), fecBlock},
-      {"a tag without its length", RdpBuilder().word(0x00010005).listLength(8).bytes(), Block("FEC Status Information", "")},
+      {"a list length past the received bytes", RdpBuilder().descriptor(0x00010005, {1}).listLength(400).bytes(),
+       fecBlock},
+      {"a descriptor length past the received bytes", RdpBuilder().descriptorWithLength(0x00010005, 400, {1}).bytes(),
+       fecBlock},
+      {"a tag without its length", RdpBuilder().word(0x00010005).listLength(8).bytes(),
+       Block("FEC Status Information", "")},
       {"a cut word is not read", RdpBuilder().descriptor(0x00010005, {1}).raw({0, 1, 0}).listLength(19).bytes(),
        fecBlock},
   };
@@ -138,9 +156,9 @@ TEST(RdpDecoder, ProductFieldsEndAtNulKeepingTheirLineEnds) {
                   "Optical Product Data Descriptor Value: 0x00001234\nVendor Name: CIS\nPart Number: P\n"
                   "Serial Number: \nRevision: \nDate: 2026\n"));
   // Fields the value does not reach are empty.
-  EXPECT_EQ(Decode(RdpBuilder().descriptor(0x00010008, {}).bytes()),
-            Block("Optical Product Data Information",
-                  "Vendor Name: \nPart Number: \nSerial Number: \nRevision: \nDate: \n"));
+  EXPECT_EQ(
+      Decode(RdpBuilder().descriptor(0x00010008, {}).bytes()),
+      Block("Optical Product Data Information", "Vendor Name: \nPart Number: \nSerial Number: \nRevision: \nDate: \n"));
 }
 
 TEST(RdpDecoder, VendorPassFindsTheFirstProductWord) {
@@ -155,7 +173,10 @@ TEST(RdpDecoder, VendorPassFindsTheFirstProductWord) {
       // A value word equal to the tag inside an earlier descriptor is taken
       // as the product descriptor: its "length" 0 gives an empty name.
       {"tag word inside a value",
-       RdpBuilder().descriptor(0x00000001, {0x00010008, 0}).descriptor(0x00010008, Product("CISCO", "", "", "", "")).bytes(),
+       RdpBuilder()
+           .descriptor(0x00000001, {0x00010008, 0})
+           .descriptor(0x00010008, Product("CISCO", "", "", "", ""))
+           .bytes(),
        0},
   };
   for (const Case &c : cases) {
@@ -180,7 +201,10 @@ TEST(RdpDecoder, Converters) {
   struct Case {
     uint16_t raw;
     float highAlarm, lowAlarm;
-  } cases[] = {{0x0100, -128.0f, 0.0f}, {0x0050, 80.0f, -176.0f}, {0x00F6, 246.0f, -10.0f}, {0x0000, 0.0f, 0.0f},
+  } cases[] = {{0x0100, -128.0f, 0.0f},
+               {0x0050, 80.0f, -176.0f},
+               {0x00F6, 246.0f, -10.0f},
+               {0x0000, 0.0f, 0.0f},
                {0x0150, -88.0f, -176.0f}};
   for (const Case &c : cases) {
     EXPECT_EQ(rdp::CalculateTemperatureHighAlarm(c.raw), c.highAlarm) << c.raw;

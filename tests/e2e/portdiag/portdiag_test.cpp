@@ -32,8 +32,8 @@ class Doc {
     return *this;
   }
   Doc &str(const std::string &name, const std::string &value) {
-    out_ += xml_ ? "<field name=\"" + name + "\">\n<string>" + value + "</string></field>\n"
-                 : name + ": " + value + "\n";
+    out_ +=
+        xml_ ? "<field name=\"" + name + "\">\n<string>" + value + "</string></field>\n" : name + ": " + value + "\n";
     return *this;
   }
   Doc &num(const std::string &name, unsigned value) {
@@ -161,8 +161,7 @@ TEST_F(PortDiagE2E, SharedRefusalsAsWholeDocuments) {
       {"no such port", Port(0, 9), 0, false, "Failed, Invalid parameter"},
       {"too few words", lower, 1, false, "Failed, Invalid parameter"},
       {"link down", Port(0, 2), 0, true, "Failed, Feature requires link up"},
-      {"maintenance mode", Port(1, 0), 0, false,
-       "Failed, Command not supported when adapter port in maintenance mode"},
+      {"maintenance mode", Port(1, 0), 0, false, "Failed, Command not supported when adapter port in maintenance mode"},
   };
   for (const std::string ns : {"loopback", "rwbuffer", "ctdiag", "fcping", "fcecho", "rdp"}) {
     for (const Case &c : cases) {
@@ -220,8 +219,8 @@ TEST_F(PortDiagE2E, HelpListsTheVerbs) {
   EXPECT_EQ(Run({"rdp", "getcli", Port(0, 0)}), "Unknown command or invalid target identifier!\r\n");
 }
 
-std::string LoopbackDoc(int mode, const std::string &message, const std::string &status, unsigned crc,
-                        unsigned frame, unsigned passes, unsigned ok, unsigned failed) {
+std::string LoopbackDoc(int mode, const std::string &message, const std::string &status, unsigned crc, unsigned frame,
+                        unsigned passes, unsigned ok, unsigned failed) {
   return Doc(mode)
       .begin("LoopbackTestInfo")
       .str("Message", message)
@@ -248,12 +247,21 @@ TEST_F(PortDiagE2E, LoopbackPassesCountedByStopOnError) {
     std::vector<std::string> tail;  // after count and increment
     std::string doc;
   } cases[] = {
-      {"all passed", 0, {"3", "8", "Stop", "External", "01010101"}, LoopbackDoc(2, "Success", "Success", 0, 0, 3, 3, 0)},
-      {"stop counts the pass that stopped", 1, {"3", "8", "STOP", "Internal", "CRPAT"},
+      {"all passed",
+       0,
+       {"3", "8", "Stop", "External", "01010101"},
+       LoopbackDoc(2, "Success", "Success", 0, 0, 3, 3, 0)},
+      {"stop counts the pass that stopped",
+       1,
+       {"3", "8", "STOP", "Internal", "CRPAT"},
        LoopbackDoc(2, failed, "Error", 90, 30, 1, 0, 1)},
-      {"ignore runs every pass", 1, {"3", "8", "Ignore", "Internal", "Random"},
+      {"ignore runs every pass",
+       1,
+       {"3", "8", "Ignore", "Internal", "Random"},
        LoopbackDoc(2, failed, "Error", 90, 30, 3, 0, 3)},
-      {"loop runs every pass", 1, {"2", "65535", "loop", "External", "Custom", "-d", "A-B-C-D-E-F-G-H"},
+      {"loop runs every pass",
+       1,
+       {"2", "65535", "loop", "External", "Custom", "-d", "A-B-C-D-E-F-G-H"},
        LoopbackDoc(2, failed, "Error", 90, 30, 2, 0, 2)},
   };
   for (const Case &c : cases) {
@@ -276,15 +284,19 @@ TEST_F(PortDiagE2E, LoopbackAndBufferWordRefusals) {
       {"loopback", {p, "65536", "1", "8", "Stop", "Internal", "CRPAT"}, "Failed, Invalid parameter"},
       {"loopback", {p, "1", "0", "8", "Stop", "Internal", "CRPAT"}, "Failed, Invalid parameter"},
       {"loopback", {p, "1", "1", "100", "Stop", "Internal", "CRPAT"}, "Failed, Invalid parameter"},
-      {"loopback", {p, "1", "1", "8", "Stop", "Internal_10bit", "CRPAT"},
+      {"loopback",
+       {p, "1", "1", "8", "Stop", "Internal_10bit", "CRPAT"},
        "Failed, Loopback type not supported for this adapter"},
-      {"loopback", {p, "1", "1", "8", "Stop", "FCoE_Echo", "CRPAT"},
+      {"loopback",
+       {p, "1", "1", "8", "Stop", "FCoE_Echo", "CRPAT"},
        "Failed, Loopback type not supported for this adapter"},
-      {"loopback", {p, "1", "1", "8", "Stop", "Internal", "Custom", "-d", "12345678"},
+      {"loopback",
+       {p, "1", "1", "8", "Stop", "Internal", "Custom", "-d", "12345678"},
        "Failed, Custom Data should be of 8 chars separated by '-' (hifen)"},
       {"rwbuffer", {p, "10001", "1", "8", "Stop", "CRPAT"}, "Failed, Invalid parameter"},
       {"rwbuffer", {p, "1", "1", "256", "Stop", "CRPAT"}, "Failed, Invalid parameter"},
-      {"rwbuffer", {"-d", "1-2", p, "1", "1", "8", "Stop", "Custom"},
+      {"rwbuffer",
+       {"-d", "1-2", p, "1", "1", "8", "Stop", "Custom"},
        "Failed, Custom Data should be of 8 chars separated by '-' (hifen)"},
   };
   for (const Case &c : cases) {
@@ -296,7 +308,8 @@ TEST_F(PortDiagE2E, LoopbackAndBufferWordRefusals) {
 
 TEST_F(PortDiagE2E, BufferResultPerTarget) {
   EXPECT_EQ(Run({"rwbuffer", "runcli", Port(0, 0), "10000", "2", "128", "Ignore", "CJTPAT"}),
-            Doc(2).begin("RWBufferTestInfo")
+            Doc(2)
+                .begin("RWBufferTestInfo")
                 .str("Message", "Success")
                 .list("RWBufferTestResult")
                 .begin("RWBufferTestResultList")
@@ -323,12 +336,15 @@ TEST_F(PortDiagE2E, PingAndCtResults) {
     std::string doc;
   } cases[] = {
       {{"fcping", "runcli", p, "50:0A:1d:0:1:0:0:0", "3", "true"}, ErrorDoc("fcping", 2, "Success")},
-      {{"fcping", "runcli", p, "50:0a:1d:00:01:00:00:09", "3", "true"}, ErrorDoc("fcping", 2, "Failed, Target not found")},
-      {{"fcping", "runcli", p, "50:0a:1d:00:01:00:00", "3", "true"}, ErrorDoc("fcping", 2, "Failed, Invalid parameter")},
+      {{"fcping", "runcli", p, "50:0a:1d:00:01:00:00:09", "3", "true"},
+       ErrorDoc("fcping", 2, "Failed, Target not found")},
+      {{"fcping", "runcli", p, "50:0a:1d:00:01:00:00", "3", "true"},
+       ErrorDoc("fcping", 2, "Failed, Invalid parameter")},
       {{"fcping", "runcli", p, "500a1d0001000000", "3", "true"}, ErrorDoc("fcping", 2, "Failed, Invalid parameter")},
       {{"fcping", "runcli", p, kTarget, "65536", "true"}, ErrorDoc("fcping", 2, "Failed, Invalid parameter")},
       {{"ctdiag", "runcli", p, "ctping", kTarget, "2", "yes"}, ErrorDoc("ctdiag", 2, "Success", "CTPing")},
-      {{"ctdiag", "runcli", p, "Ping", kTarget, "2", "yes"}, ErrorDoc("ctdiag", 2, "Failed, Invalid parameter", "Unknown")},
+      {{"ctdiag", "runcli", p, "Ping", kTarget, "2", "yes"},
+       ErrorDoc("ctdiag", 2, "Failed, Invalid parameter", "Unknown")},
       {{"ctdiag", "run", Port(0, 9), "CTTrace", kTarget, "2", "yes"},
        ErrorDoc("ctdiag", 1, "Failed, Invalid parameter", "Unknown")},
       {{"ctdiag", "runcli", p, "CTFCTraceRoute", "50:0a:1d:00:01:00:00:09", "1", "true"},
@@ -362,7 +378,8 @@ TEST_F(PortDiagE2E, EchoesListedOneByOne) {
   // A/1 answers its first echo with a resource error.
   EXPECT_EQ(Run({"fcecho", "runcli", Port(0, 1), kFabric, "3", "false"}),
             EchoDoc(2, failed, kFabric, {"Resource Error", "Success", "Success"}));
-  EXPECT_EQ(Run({"fcecho", "run", Port(0, 1), kFabric, "3", "true"}), EchoDoc(1, "Success", kFabric, {"Success", "Success", "Success"}));
+  EXPECT_EQ(Run({"fcecho", "run", Port(0, 1), kFabric, "3", "true"}),
+            EchoDoc(1, "Success", kFabric, {"Success", "Success", "Success"}));
   EXPECT_EQ(Run({"fcecho", "runcli", Port(0, 0), "50:0A:1D:00:01:00:00:00", "2", "true"}),
             EchoDoc(2, "Success", kTarget, {"Success", "Success"}));
   EXPECT_EQ(Run({"fcecho", "runcli", Port(0, 0), "50:0a:1d:00:01:00:00:07", "2", "true"}),
@@ -379,8 +396,10 @@ TEST_F(PortDiagE2E, RdpShowsTheDecodedPayload) {
       "---------------------------------\nOptical Product Data Information\n---------------------------------\n"
       "Vendor Name: A<B&C\nPart Number: \nSerial Number: \nRevision: \nDate: \n\n";
   EXPECT_EQ(Run({"rdp", "runcli", Port(0, 0)}),
-            std::string(kStars) + "RDPInformation:\nMessage: Success\nRead Diagnostics Parameters Data: RDPDataList:\n"
-                                  "RDPInfo: " + decoded + kStars);
+            std::string(kStars) +
+                "RDPInformation:\nMessage: Success\nRead Diagnostics Parameters Data: RDPDataList:\n"
+                "RDPInfo: " +
+                decoded + kStars);
   EXPECT_EQ(Run({"rdp", "get", Port(0, 0)}),
             "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"RDPInformation\">\n"
             "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"Read Diagnostics Parameters "

@@ -133,6 +133,7 @@ const KeySpec kPortKeys[] = {
   // descriptor list (from its list length on).
   {"echo_response_length", ValueKind::Number,   2048,   nullptr, true},
   {"rdp_payload",         ValueKind::Hex,       508,    nullptr, true},
+  {"switch_beacon",       ValueKind::Choice,    0,      "off,on", true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

@@ -2,7 +2,8 @@
 // port or the fabric controller answers the request's bytes; Read
 // Diagnostic Parameters (0x18) to the fabric port FF FF FE of a port in a
 // fabric answers the attached switch port's descriptor list (the port key
-// `rdp_payload`, else one built from the port's fabric names).
+// `rdp_payload`, else one built from the port's fabric names); Link Cable
+// Beacon (0x81) to FF FF FE sets and answers the switch port's beacon.
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint32_t kElsEcho = 0x10;
 constexpr uint32_t kElsRdp = 0x18;
+constexpr uint32_t kElsLcb = 0x81;
+constexpr uint32_t kLcbSize = 8;
 constexpr uint32_t kElsMax = 2048;  // the largest ELS payload the port sends
 constexpr uint32_t kRdpRequestSize = 16;
 const uint8_t kFabricPort[3] = {0xFF, 0xFF, 0xFE};
@@ -111,6 +114,27 @@ extern "C" uint32_t SDSendElsPassThru(uint32_t handle, uint32_t /*port*/, const 
       const Value *set = v.get("rdp_payload");
       const std::vector<uint8_t> payload = set ? set->bytes : builtRdp(v);
       return answer(payload.data(), static_cast<uint32_t>(payload.size()), response, responseSize);
+    });
+  }
+  if (elsCode == kElsLcb) {
+    if (requestSize < kLcbSize) return SD_STATUS_INVALID_PARAMETER;
+    // Link Cable Beacon: sub-command 1 turns the switch port's beacon on, 2
+    // off (kept in `switch_beacon`); the reply carries the state (1 on, 2
+    // off) and the request's flash mode, frequency and duration.
+    return runPortCallWrite(handle, "SDSendElsPassThru", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
+      const PortView v = viewPort(fleet, ref);
+      if (!toWellKnown(*destination, kFabricPort) || !inFabric(v)) return SD_STATUS_NO_SUCH_TARGET;
+      bool on = v.number("switch_beacon", 0) == 1;
+      if (request[0] == 1 || request[0] == 2) {
+        on = request[0] == 1;
+        Port &port = fleet.adapters[ref.adapter].ports[ref.port];
+        if (!setValue(port.section, "switch_beacon", on ? "on" : "off")) return SD_STATUS_GENERAL_FAILURE;
+        port.implicit = false;
+        changed = true;
+      }
+      const uint8_t reply[kLcbSize] = {
+          static_cast<uint8_t>(on ? 1 : 2), 0, 0, 0, request[4], request[5], request[6], request[7]};
+      return answer(reply, kLcbSize, response, responseSize);
     });
   }
   return SD_STATUS_NOT_SUPPORTED;

@@ -1,7 +1,7 @@
 // What the port diagnostic namespaces (loopback, rwbuffer, ctdiag, fcping,
-// fcecho, rdp) share: their base with the verb table, the port's device-copy fields they
-// check, the reading of their words (counts, target WWPNs, data patterns)
-// and the parts of the loopback and read/write buffer requests.
+// fcecho, rdp) share: their base with the verb table, the port's device-copy
+// fields they check, the reading of their words (counts, target WWPNs, data
+// patterns) and the parts of the loopback and read/write buffer requests.
 #pragma once
 
 #include <cstddef>

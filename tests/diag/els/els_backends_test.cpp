@@ -10,6 +10,7 @@
 
 #include "diag/DiagSettings.h"
 #include "diag/ElsEchoResult.h"
+#include "diag/SwPortBeacon.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/diag/stats/stats_fixture.h"
 
@@ -152,6 +153,64 @@ TEST_F(ElsBackEnds, EchoResultsAsATable) {
   EXPECT_EQ(Hex({gSent[0].to.Address, gSent[0].to.Address + 8}), "fffffd0000000000");
   EXPECT_EQ(Hex({gSent[1].to.Address, gSent[1].to.Address + 8}), "500a1d0000000001");
   EXPECT_EQ(r.FrameSent, 2u);  // the record accumulates over calls
+}
+
+TEST_F(ElsBackEnds, SwitchPortBeaconFromTheSettings) {
+  clitest::SimulatedHost host("els-lcb", kHost);
+  InitializUserSwPortBeaconTable();
+  EXPECT_EQ(SendLinkCableBeaconFromAdapterToSwitch(clitest::SimulatedHost::Port(0)), 0);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0].code, 0x81u);
+  EXPECT_EQ(Hex(gSent[0].request), "0100000301060014");
+  EXPECT_EQ(Hex({gSent[0].to.Address, gSent[0].to.Address + 3}), "fffffe");
+
+  AddUserSwPortBeaconParam("--BeaconCmd", "off");
+  AddUserSwPortBeaconParam("-DR", "120");
+  EXPECT_EQ(SendLinkCableBeaconFromAdapterToSwitch(clitest::SimulatedHost::Port(0)), 0);
+  EXPECT_EQ(Hex(gSent.back().request), "0200000301060078");
+  // Maintenance mode and no device send nothing.
+  const size_t sent = gSent.size();
+  EXPECT_EQ(SendLinkCableBeaconFromAdapterToSwitch(clitest::SimulatedHost::Port(2)), 66);
+  EXPECT_EQ(SendLinkCableBeaconFromAdapterToSwitch(nullptr), 8);
+  EXPECT_EQ(gSent.size(), sent);
+  InitializUserSwPortBeaconTable();
+}
+
+TEST(SwPortBeaconSettings, NamesValuesAndStore) {
+  InitializUserSwPortBeaconTable();
+  struct Case {
+    int row;
+    uint32_t value;
+    int result;
+    const char *message;
+  } cases[] = {
+      {4, 120, 0, ""},
+      {4, 121, 244, "Invalid duration input. Valid value must be from 0-120!"},
+      {1, 0, 244, "Invalid LED flash input. Valid value must be from 1-3 (Normal/Warning/Critical)!"},
+      {2, 0, 0, ""},
+      {3, 0, 0, ""},
+      {0, 3, 244, "Invalid beacon command input!"},
+      {5, 1, 60, "Invalid diagnostics option (value)!"},
+  };
+  for (const Case &c : cases) {
+    char message[128] = "";
+    EXPECT_EQ(ValidateSwPortBeaconParamVal(c.row, c.value, message, 0, sizeof message), c.result) << c.row;
+    EXPECT_STREQ(message, c.message) << c.row;
+  }
+  char small[8] = "";
+  EXPECT_EQ(ValidateSwPortBeaconParamVal(4, 121, small, 0, sizeof small), 244);
+  EXPECT_STREQ(small, "Invalid");
+  EXPECT_EQ(ValidateSwPortBeaconParamName("--frequency"), 3);
+  EXPECT_EQ(ValidateSwPortBeaconParamName("-XX"), -1);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("--FlashMode"), 1);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-FM"), 1);
+  char text[40];
+  EXPECT_EQ(GetUserSwPortBeaconParamStr("--FlashMode", text), -1);
+  AddUserSwPortBeaconParam("-FQ", "on");
+  EXPECT_EQ(GetUserSwPortBeaconParamStr("-FQ", text), 1);
+  EXPECT_STREQ(text, "1");
+  EXPECT_EQ(DisplaySwPortBeaconConfig(), 0);
+  InitializUserSwPortBeaconTable();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // documents in both forms, the refusals and the pass counts.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,6 +59,24 @@ std::string Port(int adapter, int port) {
   char id[32];
   snprintf(id, sizeof id, "FC_21:00:00:1d:7a:%02x:00:%02x", adapter + 1, port);
   return id;
+}
+
+// Each echo's response time ("%6.2f (ms)", processor time) as "T".
+std::string MaskTimes(std::string doc) {
+  for (size_t at = doc.find("Response Time"); at != std::string::npos; at = doc.find("Response Time", at + 1)) {
+    const size_t end = doc.find(" (ms)", at);
+    const size_t start = end == std::string::npos ? end : doc.find_last_not_of(" 0123456789.", end - 1);
+    if (start == std::string::npos) break;
+    doc.replace(start + 1, end + 5 - (start + 1), doc[start] == ':' ? " T" : "T");
+  }
+  return doc;
+}
+
+// '&' and '<' as the XML writer escapes them.
+std::string Escaped(const std::string &text) {
+  std::string out;
+  for (char c : text) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : std::string(1, c);
+  return out;
 }
 
 const char kTarget[] = "50:0a:1d:00:01:00:00:00";  // the target of A/0
@@ -130,8 +147,7 @@ class PortDiagE2E : public ::testing::Test {
     if (r.out.compare(0, 5, "<?xml") == 0) {
       EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << r.out;
     }
-    static const std::regex time("(Response Time(: |\">\n<string>))[ 0-9.]+ \\(ms\\)");
-    return std::regex_replace(r.out, time, "$1T");
+    return MaskTimes(r.out);
   }
   Sandbox sb_{"portdiag"};
 };
@@ -405,7 +421,7 @@ TEST_F(PortDiagE2E, RdpShowsTheDecodedPayload) {
             "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"Read Diagnostics Parameters "
             "Data\">\n<list type=\"structure\">\n<structure typeName=\"RDPDataList\">\n<field name=\"RDPInfo\">\n"
             "<string>" +
-                std::regex_replace(std::regex_replace(decoded, std::regex("&"), "&amp;"), std::regex("<"), "&lt;") +
+                Escaped(decoded) +
                 "</string></field>\n</structure>\n</list>\n</field>\n</structure>\n</output>\n");
   // A/1's pass-through fails once: the test fails.
   EXPECT_EQ(Run({"rdp", "runcli", Port(0, 1)}), ErrorDoc("rdp", 2, "Failed, Diagnostic test failed"));

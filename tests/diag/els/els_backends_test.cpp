@@ -13,6 +13,7 @@
 #include "diag/SwPortBeacon.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/diag/stats/stats_fixture.h"
+#include "tests/fixtures/vpd_images.h"
 
 namespace {
 
@@ -59,15 +60,7 @@ struct ElsBackEnds : statstest::StatsTest {
   }
 };
 
-std::string Hex(const std::vector<uint8_t> &b) {
-  std::string s;
-  char x[3];
-  for (uint8_t c : b) {
-    snprintf(x, sizeof x, "%02x", c);
-    s += x;
-  }
-  return s;
-}
+std::string Hex(const std::vector<uint8_t> &b) { return fixtures::HexText(b); }
 
 TEST_F(ElsBackEnds, RdpRequestAndPayload) {
   clitest::SimulatedHost host("els-rdp", kHost);

@@ -129,6 +129,11 @@ const KeySpec kPortKeys[] = {
   {"bbcr_configured",     ValueKind::Number,    0xFF,   nullptr, true},
   {"bbcr_negotiated",     ValueKind::Number,    0xFF,   nullptr, true},
   {"bbcr_offline_reason", ValueKind::Number,    0xFF,   nullptr, true},
+  // ELS pass-through answers: the echo's length cut, the switch port's RDP
+  // descriptor list (from its list length on).
+  {"echo_response_length", ValueKind::Number,   2048,   nullptr, true},
+  {"rdp_payload",         ValueKind::Hex,       508,    nullptr, true},
+  {"switch_beacon",       ValueKind::Choice,    0,      "off,on", true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -210,6 +215,7 @@ const char *const kFaultableCalls[] = {
   "SDGetVpd", "SDGetFwDump", "SDGetTraceBuffer",
   // Converged-port data, the board EEPROM, ELS echo.
   "SDGetCnaPortData", "SDReadSFPData", "SDWriteSFPData", "SDSendElsEcho",
+  "SDSendElsPassThru",
   "SDSwapTargetDevice",
   // Virtual ports.
   "SDVportGetinfo", "SDCreateVport", "SDDeleteVport",

@@ -3,6 +3,7 @@
 // port in a fabric. The accept carries the request's bytes back.
 #include <cstring>
 
+#include "platform/zarudevo/els_reach.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -14,9 +15,10 @@ constexpr uint8_t kElsEcho = 0x10;
 constexpr uint8_t kElsAccept = 0x02;
 constexpr uint32_t kElsHeader = 4;
 constexpr uint32_t kEchoMax = 2048;  // the largest ELS payload the port sends
-const uint8_t kFabricController[3] = {0xFF, 0xFF, 0xFD};
+}  // namespace
 
-bool reachable(const PortView &v, const SdElsAddress &to) {
+bool zarudevo::echoReachable(const PortView &v, const SdElsAddress &to) {
+  const uint8_t kFabricController[3] = {0xFF, 0xFF, 0xFD};
   if (!v.online()) return false;
   if (to.AddressType == SD_ADDRESS_PORT_ID && std::memcmp(to.Address, kFabricController, 3) == 0)
     return v.number("topology", 1) == 1;
@@ -33,8 +35,6 @@ bool reachable(const PortView &v, const SdElsAddress &to) {
   return false;
 }
 
-}  // namespace
-
 extern "C" uint32_t SDSendElsEcho(uint32_t handle, uint32_t /*port*/, const SdElsAddress *destination,
                                   const uint8_t *request, uint32_t requestSize, uint8_t *response,
                                   uint32_t *responseSize) {
@@ -42,7 +42,7 @@ extern "C" uint32_t SDSendElsEcho(uint32_t handle, uint32_t /*port*/, const SdEl
       requestSize > kEchoMax || request[0] != kElsEcho)
     return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDSendElsEcho", [&](const PortView &v) {
-    if (!reachable(v, *destination)) return SD_STATUS_NO_SUCH_TARGET;
+    if (!echoReachable(v, *destination)) return SD_STATUS_NO_SUCH_TARGET;
     if (*responseSize < requestSize) {
       *responseSize = requestSize;
       return SD_STATUS_BUFFER_TOO_SMALL;

@@ -844,6 +844,18 @@ uint32_t SDWriteSFPData(uint32_t handle, uint32_t port, uint16_t address, const 
  * cannot be reached: SD_STATUS_NO_SUCH_TARGET. */
 uint32_t SDSendElsEcho(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
                        uint32_t requestSize, uint8_t *response, uint32_t *responseSize);
+/* Sends one ELS request whose command code travels apart (elsCode; the
+ * request holds the payload) and returns the accept's payload within
+ * *responseSize (the buffer's size on entry, the answer's on return;
+ * SD_STATUS_BUFFER_TOO_SMALL with the size needed). ECHO (0x10, at least 4
+ * bytes) to a logged-in remote port or FF FF FD answers the request's bytes;
+ * RDP (0x18, at least 16 bytes) to FF FF FE of a port in a fabric answers the
+ * switch port's descriptor list from its list length on; LCB (0x81, 8 bytes)
+ * to FF FF FE sets the switch port's beacon by sub-command (1 on, 2 off) and
+ * answers its state (1 on, 2 off) with request bytes 4-7. An unreachable
+ * destination: SD_STATUS_NO_SUCH_TARGET; another code: SD_STATUS_NOT_SUPPORTED. */
+uint32_t SDSendElsPassThru(uint32_t handle, uint32_t port, const SdElsAddress *destination, const uint8_t *request,
+                           uint32_t requestSize, uint8_t *response, uint32_t *responseSize, uint32_t elsCode);
 /* Target replacement: two 292-byte port-database records (port name at +8);
  * the two targets of the port swap their target ids. SD_STATUS_INVALID_PARAMETER
  * when either target is not one of the port's. */

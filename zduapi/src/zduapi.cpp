@@ -696,6 +696,25 @@ ZDUAPI_STATUS ZDUAPI_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *tar
 }  // extern "C"
 
 // ---------------------------------------------------------------------------
+// ELS echo and Read Diagnostic Parameters
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
+                                            int32_t stopOnError, uint16_t addressType, ElsEchoTestResult *result) {
+  return hbacore::facade("ZDUAPI_DiagnosticsEchoElsTest", "FC_DiagnosticsEchoElsTest", FC_DiagnosticsEchoElsTest,
+                         port, targetWwn, count, stopOnError, addressType, result);
+}
+
+ZDUAPI_STATUS ZDUAPI_DiagnosticsRDPTest(ZDUAPISDMDevice *port, uint8_t *buffer, uint32_t *length) {
+  return hbacore::facade("ZDUAPI_DiagnosticsRDPTest", "FC_DiagnosticsRDPTest", FC_DiagnosticsRDPTest, port, buffer,
+                         length);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
 // Host FEC, buffer-to-buffer credit recovery, FEC counters, NVMe boot block
 // ---------------------------------------------------------------------------
 

@@ -895,6 +895,30 @@ ZDUAPI_STATUS FC_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetW
 }  // extern "C"
 
 // ---------------------------------------------------------------------------
+// ELS echo and Read Diagnostic Parameters
+// ---------------------------------------------------------------------------
+struct ElsEchoTestResult;
+extern "C" {
+// Sends `count` ELS ECHO frames (a negative count: 100) to a remote port by
+// node (address type 1) or port name (2), or to the fabric controller (3),
+// accumulating into the caller's record; stops after a failed send when
+// stopOnError is set. The last echo's return code (0, 197 answer of another
+// size, or the send status mapped to 2, 38, 40, 114, 122, 135, 136 or 196);
+// 150 maintenance mode; 0 without touching the record for a count of 0 or a
+// handle that matches no port; 0xFFFFFFFF no device list.
+ZDUAPI_STATUS ZDUAPI_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
+                                            int32_t stopOnError, uint16_t addressType, ElsEchoTestResult *result);
+ZDUAPI_STATUS FC_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
+                                        int32_t stopOnError, uint16_t addressType, ElsEchoTestResult *result);
+// Sends Read Diagnostic Parameters to the fabric port FF FF FE and returns the
+// accept payload (from its descriptor list length on) in the buffer, whose
+// first *length bytes are zero-filled first; *length gets the bytes received.
+// 0 or the adapter library's status; 8 no such port; 150 maintenance mode.
+ZDUAPI_STATUS ZDUAPI_DiagnosticsRDPTest(ZDUAPISDMDevice *port, uint8_t *buffer, uint32_t *length);
+ZDUAPI_STATUS FC_DiagnosticsRDPTest(ZDUAPISDMDevice *port, uint8_t *buffer, uint32_t *length);
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
 // Host FEC, buffer-to-buffer credit recovery, FEC counters, NVMe boot block
 // ---------------------------------------------------------------------------
 struct FcNVMeBootParams;

@@ -1,0 +1,146 @@
+// The port read/write buffer command: the words turned into one request,
+// the library test repeated, the passes counted and the last pass's
+// per-target results shown.
+#include "plugin/port/PhysicalPortRWBufferCmdsProcessor.h"
+
+#include <cstring>
+
+#include "diag/DiagLists.h"
+#include "plugin/port/PortDiagCommon.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortRWBufferCmdsProcessor";
+constexpr char kStrRWBufferTestInfo[] = "RWBufferTestInfo";
+constexpr char kStrRWBufferTestResult[] = "RWBufferTestResult";
+constexpr char kStrRWBufferTestResultList[] = "RWBufferTestResultList";
+constexpr char kStrResponseNotAvailable[] = "Failed, Response data not available";
+constexpr CmdStatus kNoResultList = 46;
+
+// Port, count, increment, size, stop on error, pattern.
+constexpr size_t kWordCount = 6;
+const uint32_t kDataSizes[] = {8, 16, 32, 64, 128};
+const portdiag::LinkTestLimits kLimits = {kClass, 10000, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], false};
+
+const CmdStatusText kStatusTexts[] = {
+    {CMD_SUCCESS, cstr::kSuccess},
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {portdiag::kBadCustomPattern, cstr::kBadCustomData},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_DIAG_FAILED, cstr::kDiagFailed},
+    {kNoResultList, kStrResponseNotAvailable},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+// A pass succeeds when every target tested passed.
+bool PassSucceeded(const RWBufferTestResult *list) {
+  for (const RWBufferTestResult *r = list; r; r = r->pNext)
+    if (!portdiag::IsSuccessText(r->StatusText, sizeof r->StatusText)) return false;
+  return true;
+}
+
+const PortDiagNamespace::Texts kTexts = {kClass,
+                                         "RWBuffer",
+                                         "run",
+                                         "CmdRun",
+                                         "run Read Write Buffer test on Zendar adapter port",
+                                         "run Read Write Buffer Test on Zendar adapter port"};
+
+}  // namespace
+
+PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                     const std::string &name,
+                                                                     const std::string &optionWord,
+                                                                     const std::string &description, int usageId,
+                                                                     uint32_t flags)
+    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
+                        "PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor()",
+                        "PhysicalPortRWBufferCmdsProcessor::~PhysicalPortRWBufferCmdsProcessor()", kTexts) {}
+
+CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdRunCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  DiagTable request;
+  uint32_t increment = 0;
+  CmdStatus status = portdiag::PrepareLinkTest(kLimits, kWordCount, words, &device, &request, &increment);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+
+  RWBufferTestResult *list = nullptr;
+  uint32_t pass = 0, successes = 0, failures = 0;
+  while (pass < increment) {
+    LibraryOutputRedirect redirect;
+    if (!redirect.Begin()) {
+      TraceLogLevel(4, "%s::%s: Failed to open %s file before RWBufferTest read", kClass, fn, kLibraryOutputFile);
+      ZDUAPI_FreeRWBufferTestResultList(list);
+      DisplayError(CMD_FILE_NOT_FOUND, mode);
+      return CMD_FILE_NOT_FOUND;
+    }
+    // The library releases the previous pass's list itself.
+    list = ZDUAPI_DiagnosticsReadWriteBufferTest(device, &request);
+    redirect.End();
+    if (!list) {
+      TraceLogLevel(4, "%s::%s: pResultList is NULL", kClass, fn);
+      DisplayError(kNoResultList, mode);
+      return kNoResultList;
+    }
+    ++pass;
+    if (PassSucceeded(list)) {
+      TraceLogLevel(1, "%s::%s: RWBuffer Test Successful for TestIteration=%d", kClass, fn, static_cast<int>(pass));
+      ++successes;
+      continue;
+    }
+    TraceLogLevel(4, "%s::%s: RWBuffer Test Failed for TestIteration=%d", kClass, fn, static_cast<int>(pass));
+    ++failures;
+    if (request.OnError == 1) break;
+  }
+  DisplayRWBufferTestResult(list, pass, successes, failures, mode);
+  ZDUAPI_FreeRWBufferTestResultList(list);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return failures ? CMD_DIAG_FAILED : CMD_SUCCESS;
+}
+
+void PhysicalPortRWBufferCmdsProcessor::DisplayRWBufferTestResult(const RWBufferTestResult *list, uint32_t passes,
+                                                                  uint32_t successes, uint32_t failures, int mode) {
+  const char *fn = "DisplayRWBufferTestResult";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const char *message = LookupStatusText(kStatusTexts, failures ? CMD_DIAG_FAILED : CMD_SUCCESS);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, message);
+  portdiag::WriteResultDocument(*this, mode, kStrRWBufferTestInfo, message, kStrRWBufferTestResult, [&] {
+    for (const RWBufferTestResult *r = list; r; r = r->pNext) {
+      BeginStructure(kStrRWBufferTestResultList);
+      const size_t n = strnlen(r->StatusText, sizeof r->StatusText);
+      portdiag::WriteTextField(*this, kClass, fn, "Test Status", std::string(r->StatusText, n));
+      char portId[16];
+      snprintf(portId, sizeof portId, "%02hhx:%02hhx:%02hhx", r->PortId[0], r->PortId[1], r->PortId[2]);
+      portdiag::WriteTextField(*this, kClass, fn, "Port ID", portId);
+      portdiag::WriteCountField(*this, kClass, fn, "Data Miscompare", static_cast<uint32_t>(r->MiscompareCount));
+      portdiag::WriteCountField(*this, kClass, fn, "Link Failure", r->LinkFailureCount);
+      portdiag::WriteCountField(*this, kClass, fn, "Loss Of Sync", r->SyncLossCount);
+      portdiag::WriteCountField(*this, kClass, fn, "Loss Of Signal", r->SignalLossCount);
+      portdiag::WriteCountField(*this, kClass, fn, "Invalid CRC", r->InvalidCrcCount);
+      portdiag::WriteCountField(*this, kClass, fn, "Test Iteration", passes);
+      portdiag::WriteCountField(*this, kClass, fn, "Success Count", successes);
+      portdiag::WriteCountField(*this, kClass, fn, "Failure Count", failures);
+      EndStructure();
+    }
+  });
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+}
+
+void PhysicalPortRWBufferCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  const char *fn = "DisplayError";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const char *text = LookupStatusText(kStatusTexts, status);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
+  portdiag::WriteResultDocument(*this, mode, kStrRWBufferTestInfo, text, kStrRWBufferTestResult, [] {});
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+}

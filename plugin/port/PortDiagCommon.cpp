@@ -1,0 +1,340 @@
+// Shared pieces of the port diagnostic namespaces.
+#include "plugin/port/PortDiagCommon.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/SdmDevice.h"
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
+                                     const std::string &optionWord, const std::string &description, int usageId,
+                                     uint32_t flags, const char *constructorText, const char *destructorText,
+                                     const Texts &texts)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags, constructorText, destructorText),
+      m_texts(texts) {}
+
+// "run" or "get" (usage id 0), "help" (1, with the usage callback) and
+// "runcli" (2); the two run verbs have no usage callback.
+std::vector<CmdProcessor *> *PortDiagNamespace::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  m_pCmdsList->push_back(new CmdProcessor(this, m_texts.runVerb, "", m_texts.runDescription, false, 0, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdRun), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdHelp),
+                                          CMD_USAGE_CALLBACK(&PortDiagNamespace::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "runcli", "", m_texts.runCliDescription, false, 2, 0,
+                                          CMD_CALLBACK(&PortDiagNamespace::CmdRunCli), nullptr));
+  return m_pCmdsList;
+}
+
+CmdStatus PortDiagNamespace::CmdRun(CmdWords &words) {
+  TraceLogLevel(1, "%s::%s: Entered", m_texts.className, m_texts.runEntry);
+  return CmdRunCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PortDiagNamespace::CmdRunCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::%sCli: Entered", m_texts.className, m_texts.runEntry);
+  return CmdRunCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PortDiagNamespace::CmdHelp(CmdWords &words) { return ShowHelpListing(m_texts.modeName, words); }
+
+CmdStatus PortDiagNamespace::Usage(CmdWords &, int) {
+  TraceLogLevel(1, "%s::Usage: Entered", m_texts.className);
+  CmdWords none;
+  return CmdHelp(none);
+}
+
+namespace portdiag {
+
+namespace {
+// Offsets in the device copy's property records.
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kInterfaceVirtual = 3;
+constexpr size_t kPortState = 12;
+constexpr size_t kPortConnectionMode = 13;
+constexpr size_t kPortPrincipalFabric = 68;
+constexpr size_t kDriverExtAttributes = 72;
+constexpr size_t kDriverStatusFlags = 76;
+constexpr uint32_t kExtReportsStatusFlags = 1u << 2;
+constexpr uint32_t kStatusMaintenance = 1u << 0;
+}  // namespace
+
+void WriteCountField(Serializer &out, const char *cls, const char *fn, const char *name, uint32_t value) {
+  out.WriteIntField(name, value, INT_UNSIGNED32);
+  TraceLogLevel(1, "%s::%s: %s=%d", cls, fn, name, static_cast<int>(value));
+}
+
+void WriteTextField(Serializer &out, const char *cls, const char *fn, const char *name, const std::string &value) {
+  out.WriteStringField(name, value);
+  TraceLogLevel(1, "%s::%s: %s=%s", cls, fn, name, value.c_str());
+}
+
+bool IsSuccessText(const char *text, size_t size) {
+  return memchr(text, '\0', size) != nullptr && strcmp(text, "Success") == 0;
+}
+
+bool IsVirtualPort(const ZDUAPISDMDevice *d) {
+  return sdm::Get16(d->DeviceNodeProperty, kNodeInterfaceType) == kInterfaceVirtual;
+}
+bool LinkUp(const ZDUAPISDMDevice *d) { return d->DevicePortProperty[kPortState] == 1; }
+uint8_t ConnectionMode(const ZDUAPISDMDevice *d) { return d->DevicePortProperty[kPortConnectionMode]; }
+bool MaintenanceFlagged(const ZDUAPISDMDevice *d) {
+  return (sdm::Get32(d->DeviceDriverProperty, kDriverExtAttributes) & kExtReportsStatusFlags) &&
+         (sdm::Get32(d->DeviceDriverProperty, kDriverStatusFlags) & kStatusMaintenance);
+}
+const uint8_t *PrincipalFabricWwn(const ZDUAPISDMDevice *d) { return d->DevicePortProperty + kPortPrincipalFabric; }
+
+std::string WwnText(const uint8_t *w) {
+  char text[32];
+  snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
+           w[7]);
+  return text;
+}
+
+bool ParseWwpnWord(const std::string &word, uint8_t out[8]) {
+  uint8_t bytes[8] = {};
+  size_t pos = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) {
+      if (pos >= word.size() || word[pos] != ':') return false;
+      ++pos;
+    }
+    int digits = 0;
+    unsigned value = 0;
+    while (pos < word.size() && digits < 3 && isxdigit(static_cast<unsigned char>(word[pos]))) {
+      const char c = static_cast<char>(tolower(static_cast<unsigned char>(word[pos])));
+      value = value * 16 + static_cast<unsigned>(isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+      ++digits;
+      ++pos;
+    }
+    if (digits < 1 || digits > 2) return false;
+    bytes[i] = static_cast<uint8_t>(value);
+  }
+  if (pos != word.size()) return false;
+  memcpy(out, bytes, 8);
+  return true;
+}
+
+bool HasTarget(const ZDUAPISDMDevice *d, const std::string &wwpnText) {
+  for (const SDMTarget *t = d->TargetList.head; t; t = t->next)
+    if (CompareNoCase(WwnText(sdm::PortWwn(t)).c_str(), wwpnText.c_str()) == 0) return true;
+  return false;
+}
+
+uint32_t ReadNumber(const std::string &word) {
+  size_t i = 0;
+  while (i < word.size() && isspace(static_cast<unsigned char>(word[i]))) ++i;
+  uint64_t value = 0;
+  for (; i < word.size() && isdigit(static_cast<unsigned char>(word[i])); ++i) {
+    value = value * 10 + static_cast<uint64_t>(word[i] - '0');
+    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool *hasCustom) {
+  CmdWords copy = words;
+  customPattern->clear();
+  *hasCustom = false;
+  for (size_t i = 0; i < copy.size(); ++i) {
+    if (CompareNoCase(copy[i].c_str(), "--data-pattern") != 0 && CompareNoCase(copy[i].c_str(), "-d") != 0) continue;
+    size_t end = i + 1;
+    if (end < copy.size()) {
+      *customPattern = copy[end++];
+      *hasCustom = true;
+    }
+    copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(i), copy.begin() + static_cast<std::ptrdiff_t>(end));
+    break;
+  }
+  return copy;
+}
+
+namespace {
+
+const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
+
+// The loopback type of a word, or 4 when the adapter lacks it.
+CmdStatus ReadLoopbackType(const char *cls, const std::string &word, const ZDUAPISDMDevice *device, uint32_t *type) {
+  const HbaDeviceChipProperty chip = ChipPropertyOf(device->DeviceChipProperty);
+  const char *w = word.c_str();
+  if (CompareNoCase(w, "Internal") == 0) {
+    *type = 4;
+  } else if (CompareNoCase(w, "FCoE_Echo") == 0) {
+    *type = 3;
+    if (!IsOrviaCnaFamily(chip)) {
+      TraceLogLevel(4, "%s::%s: Option not supported for FC adapter", cls, "CmdRunCommon");
+      return CMD_PARAM_ERROR;
+    }
+  } else if (CompareNoCase(w, "External") == 0) {
+    *type = 2;
+  } else {
+    *type = 0;
+    if (!IsVcx4GbFamily(chip) && !IsVcx8GbFamily(chip)) {
+      TraceLogLevel(4, "%s::%s: Option not supported for this adapter", cls, "CmdRunCommon");
+      return CMD_PARAM_ERROR;
+    }
+  }
+  return CMD_SUCCESS;
+}
+
+// Eight characters at the odd places of the first fifteen, '-' at the even
+// places; a shorter value counts as padded with zero bytes.
+bool ReadCustomPattern(const std::string &value, uint8_t out[8]) {
+  char c[15] = {};
+  memcpy(c, value.data(), value.size() < sizeof c ? value.size() : sizeof c);
+  for (int i = 1; i < 15; i += 2)
+    if (c[i] != '-') return false;
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(c[2 * i]);
+  return true;
+}
+
+}  // namespace
+
+CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
+                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment) {
+  const char *cls = limits.className;
+  const char *fn = "CmdRunCommon";
+  TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, positional[1].c_str());
+  const uint32_t count = ReadNumber(positional[1]);
+  if (count < 1 || count > limits.maxCount) {
+    TraceLogLevel(4, "%s::%s: Invalid test count", cls, fn);
+    return CMD_INVALID_PARAM;
+  }
+  request->TestCount = static_cast<int32_t>(count);
+  request->TestIncrement = static_cast<int32_t>(count);
+  TraceLogLevel(1, "%s::%s: Got test increment string %s", cls, fn, positional[2].c_str());
+  *increment = ReadNumber(positional[2]);
+  if (*increment < 1 || *increment > limits.maxCount) {
+    TraceLogLevel(4, "%s::%s: Invalid test increment", cls, fn);
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "%s::%s: Got data size string %s", cls, fn, positional[3].c_str());
+  const uint32_t size = ReadNumber(positional[3]);
+  bool sizeListed = false;
+  for (size_t i = 0; i < limits.sizeCount; ++i) sizeListed = sizeListed || limits.sizes[i] == size;
+  if (!sizeListed) {
+    TraceLogLevel(4, "%s::%s: Invalid data size", cls, fn);
+    return CMD_INVALID_PARAM;
+  }
+  request->DataSize = static_cast<int32_t>(size);
+  TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
+  const char *stop = positional[4].c_str();
+  request->OnError = CompareNoCase(stop, "Stop") == 0 ? 1 : CompareNoCase(stop, "Loop") == 0 ? 2 : 0;
+  size_t next = 5;
+  if (limits.hasTypeWord) {
+    TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
+    CmdStatus st = ReadLoopbackType(cls, positional[next++], device, &request->LoopbackType);
+    if (st != CMD_SUCCESS) return st;
+  }
+  const std::string &pattern = positional[next];
+  TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
+  static const char *const kNamed[] = {"Random", "CRPAT", "CJTPAT", "CSPAT"};
+  for (uint32_t i = 0; i < 4; ++i)
+    if (CompareNoCase(pattern.c_str(), kNamed[i]) == 0) request->DataPatternKind = i;
+  for (const char *fixed : kFixedPatterns) {
+    if (pattern != fixed) continue;
+    request->DataPatternKind = 5;
+    memcpy(request->DataPattern, fixed, 8);
+  }
+  if (CompareNoCase(pattern.c_str(), "Custom") == 0) {
+    request->DataPatternKind = 4;
+    if (customGiven) {
+      if (!ReadCustomPattern(custom, request->DataPattern)) {
+        TraceLogLevel(4, "%s::%s: Custom data is not '-' (hifen) separated", cls, fn);
+        return kBadCustomPattern;
+      }
+      TraceLogLevel(1, "%s::%s: Custom Pattern=%s", cls, fn, custom.c_str());
+    }
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCount, bool needLinkUp,
+                          ZDUAPISDMDevice **device) {
+  const char *fn = "CmdRunCommon";
+  if (words.size() < wordCount) {
+    TraceLogLevel(4, "%s::%s: Too few parameters (%zu)", cls, fn, words.size());
+    return CMD_INVALID_PARAM;
+  }
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(4, "%s::%s: Get phy port failed err=%d", cls, fn, static_cast<int>(status));
+    return status;
+  }
+  if (IsVirtualPort(&entry->Device)) {
+    TraceLogLevel(4, "%s::%s: Command not supported for vport", cls, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  if (needLinkUp && !LinkUp(&entry->Device)) {
+    TraceLogLevel(1, "%s::%s: Port is in Link Down state", cls, fn);
+    return CMD_LINK_DOWN;
+  }
+  *device = &entry->Device;
+  return CMD_SUCCESS;
+}
+
+CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const CmdWords &words,
+                          ZDUAPISDMDevice **device, DiagTable *request, uint32_t *increment) {
+  std::string custom;
+  bool customGiven = false;
+  const CmdWords positional = PositionalWords(words, &custom, &customGiven);
+  CmdStatus status = ResolveDiagPort(limits.className, positional, wordCount, false, device);
+  if (status != CMD_SUCCESS) return status;
+  memset(request, 0, sizeof *request);
+  status = ReadLinkTestWords(limits, positional, custom, customGiven, *device, request, increment);
+  if (status != CMD_SUCCESS) return status;
+  if (MaintenanceFlagged(*device)) {
+    TraceLogLevel(4, "%s::%s: command not supported in maintenance mode", limits.className, "CmdRunCommon");
+    return CMD_MAINTENANCE_MODE;
+  }
+  return CMD_SUCCESS;
+}
+
+const CmdStatusText kRemoteTestStatusTexts[] = {
+    {CMD_SUCCESS, cstr::kSuccess},
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_TARGET_NOT_FOUND, cstr::kTargetNotFound},
+    {CMD_DIAG_FAILED, cstr::kDiagFailed},
+    {CMD_LINK_DOWN, cstr::kLinkDown},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+const size_t kRemoteTestStatusTextCount = sizeof kRemoteTestStatusTexts / sizeof kRemoteTestStatusTexts[0];
+
+CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t first, TargetTestWords *out) {
+  const char *fn = "CmdRunCommon";
+  TraceLogLevel(1, "%s::%s: Got target WWPN %s", cls, fn, words[first].c_str());
+  uint8_t wwpn[8] = {};
+  if (!ParseWwpnWord(words[first], wwpn)) {
+    TraceLogLevel(1, "%s::%s: Invalid target WWPN", cls, fn);
+    return CMD_INVALID_PARAM;
+  }
+  out->wwpn = WwnText(wwpn);
+  TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, words[first + 1].c_str());
+  out->count = ReadNumber(words[first + 1]);
+  if (out->count < 1 || out->count > 65535) {
+    TraceLogLevel(1, "%s::%s: Invalid test count", cls, fn);
+    return CMD_INVALID_PARAM;
+  }
+  TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, words[first + 2].c_str());
+  out->stopOnError = words[first + 2] == "true" ? 1 : 0;
+  return CMD_SUCCESS;
+}
+
+CmdStatus LibraryFailureStatus(uint32_t libraryStatus) {
+  if (libraryStatus == 0) return CMD_SUCCESS;
+  return libraryStatus == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_DIAG_FAILED;
+}
+
+}  // namespace portdiag

@@ -1,0 +1,191 @@
+// The port hbaparams verbs run as whole programs: the exact documents of
+// get, restoreDefaults and save in both forms, their refusals, and help.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+using Lines = std::vector<std::string>;
+
+const char kStars[] = "****************************************************\n";
+const char kXmlHead[] = "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n";
+
+std::string Port(int adapter, int port) {
+  char id[32];
+  snprintf(id, sizeof id, "FC_21:00:00:1d:7a:%02x:00:%02x", adapter + 1, port);
+  return id;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A: a 32 Gb family-25 board (the congestion feature): a port, one in
+// maintenance mode, a virtual port. G: an 8 Gb board.
+const char kFleet[] =
+    "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\n"
+    "[port A/0]\n"
+    "[port A/1]\ndriver_status_flags = 1\n"
+    "[port A/2]\nkind = npiv\nwwpn = 21:04:00:1d:7a:01:00:02\nparent = 0\n"
+    "[adapter G]\ndevice = 0x2532\nsubsystem = 0x0412\n"
+    "[port G/0]\n";
+
+// The parameters of a port with its factory NVRAM, label and value.
+const std::vector<std::pair<std::string, std::string>> kFactory = {
+    {"Connection Options", "Loop_Only"},
+    {"Data Rate", "Auto"},
+    {"Operation Mode", "Interrupt_For_Every_I/O_Completion"},
+    {"Frame Size", "2048"},
+    {"Enable Hard Loop Id", "false"},
+    {"Hard Loop Id", "0"},
+    {"Loop Reset Delay In Seconds", "0"},
+    {"Interrupt Delay Timer In 100us", "0"},
+    {"Execution Throttle", "65535"},
+    {"Login Retry Count", "8"},
+    {"Port Down Retry Count", "0"},
+    {"Link Down Timeout In Seconds", "30"},
+    {"Luns Per Target", "0"},
+    {"Enable LR", "false"},
+    {"Enable Host Hba Bios", "true"},
+    {"Enable Fc Tape Support", "false"},
+    {"Enable Lip Full Login", "false"},
+    {"Enable Target Reset", "false"},
+    {"Enable Fabric Assigned WWN", "false"},
+    {"Enable HSCM", "true"},
+    {"Virtual Lane", "NA"},
+};
+
+bool IsNumber(const std::string &label) {
+  for (const char *n : {"Frame Size", "Hard Loop Id", "Loop Reset Delay In Seconds", "Interrupt Delay Timer In 100us",
+                        "Execution Throttle", "Login Retry Count", "Port Down Retry Count",
+                        "Link Down Timeout In Seconds", "Luns Per Target"})
+    if (label == n) return true;
+  return false;
+}
+
+std::string InfoDoc(int mode, const std::vector<std::pair<std::string, std::string>> &fields) {
+  std::string doc;
+  if (mode == 1) {
+    doc = std::string(kXmlHead) + "<structure typeName=\"HBAParametersInfo\">\n<field name=\"Message\">\n"
+          "<string>Success</string></field>\n<field name=\"HBAParameters\">\n<list type=\"structure\">\n"
+          "<structure typeName=\"HBAParametersList\">\n";
+    for (const auto &f : fields) {
+      const char *kind = IsNumber(f.first) ? "int" : "string";
+      doc += "<field name=\"" + f.first + "\">\n<" + kind + ">" + f.second + "</" + kind + "></field>\n";
+    }
+    return doc + "</structure>\n</list>\n</field>\n</structure>\n</output>\n";
+  }
+  doc = std::string(kStars) + "HBAParametersInfo:\nMessage: Success\nHBAParameters: HBAParametersList:\n";
+  for (const auto &f : fields) doc += f.first + ": " + f.second + "\n";
+  return doc + kStars;
+}
+
+std::string ErrorDoc(int mode, const std::string &message) {
+  if (mode == 1)
+    return std::string(kXmlHead) + "<structure typeName=\"HBAParametersInfo\">\n<field name=\"Message\">\n<string>" +
+           message +
+           "</string></field>\n<field name=\"HBAParameters\">\n<list type=\"structure\">\n</list>\n</field>\n"
+           "</structure>\n</output>\n";
+  return std::string(kStars) + "HBAParametersInfo:\nMessage: " + message + "\nHBAParameters: " + kStars;
+}
+
+std::string RestoreDoc(int mode, const std::string &message, bool reboot, bool success) {
+  const std::string word = reboot ? "true" : "false";
+  if (mode == 1) {
+    const std::string msg = "<field name=\"Message\">\n<string>" + message + "</string></field>\n";
+    const std::string rb = "<field name=\"Reboot Required\">\n<bool>" + word + "</bool></field>\n";
+    return std::string(kXmlHead) + "<structure typeName=\"RestoreDefaultsInfo\">\n" + (success ? msg + rb : rb + msg) +
+           "</structure>\n</output>\n";
+  }
+  const std::string msg = "Message: " + message + "\n", rb = "Reboot Required: " + word + "\n";
+  return std::string(kStars) + "RestoreDefaultsInfo:\n" + (success ? msg + rb : rb + msg) + kStars;
+}
+
+std::string SaveDoc(int mode, const std::string &message) {
+  if (mode == 1)
+    return std::string(kXmlHead) + "<structure typeName=\"HBAParametersSave\">\n<field name=\"Message\">\n<string>" +
+           message + "</string></field>\n</structure>\n</output>\n";
+  return std::string(kStars) + "HBAParametersSave:\nMessage: " + message + "\n" + kStars;
+}
+
+TEST(HbaParamsE2E, GetShowsTheFamilysFields) {
+  Sandbox sb("hbaparams_get");
+  sb.writeFleet(kFleet);
+  for (int mode : {1, 2}) {
+    const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "get" : "getcli", Port(0, 0)});
+    EXPECT_EQ(run.out, InfoDoc(mode, kFactory)) << mode;
+    if (mode == 1) {
+      EXPECT_TRUE(hbatest::xmlWellFormed(run.out));
+    }
+  }
+  // The 8 Gb board has neither the fabric-assigned name nor the congestion
+  // feature.
+  auto g = kFactory;
+  g[18].second = "NA";
+  g[19].second = "NA";
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(1, 0)}).out, InfoDoc(2, g));
+}
+
+TEST(HbaParamsE2E, RefusalsInBothForms) {
+  Sandbox sb("hbaparams_refused");
+  sb.writeFleet(kFleet);
+  struct Case {
+    std::string port;
+    std::string message;
+    bool usage;  // the text twin adds its usage line
+  } cases[] = {
+      {"FC_21:04:00:1d:7a:01:00:02", "Failed, Feature not supported for virtual port", false},
+      {"FC_21:00:00:1d:7a:09:00:00", "Failed, Invalid parameter", true},
+      {"help", "Failed, Unknown", true},
+  };
+  for (const Case &c : cases)
+    for (int mode : {1, 2}) {
+      const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "get" : "getcli", c.port});
+      EXPECT_EQ(run.out, ErrorDoc(mode, c.message) + (mode == 2 && c.usage ? "Usage: get\r\n" : "")) << c.port;
+    }
+}
+
+TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
+  Sandbox sb("hbaparams_restore");
+  sb.writeFleet(kFleet);
+  for (int mode : {1, 2}) {
+    const std::string verb = mode == 1 ? "restoreDefaults" : "restoreDefaultscli";
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", verb, Port(0, 0)}).out,
+              RestoreDoc(mode, "Success", false, true));
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", verb, Port(0, 1)}).out,
+              RestoreDoc(mode, "Failed, Command not supported when adapter port in maintenance mode", false, false));
+  }
+  // save writes the port's parameters as a data file; without a name 6.
+  const std::string file = sb.workDir() + "/saved.dat";
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "save", Port(1, 0), file}).out, SaveDoc(1, "Success"));
+  EXPECT_NE(ReadFile(file).find("Execution throttle"), std::string::npos) << ReadFile(file);
+  const auto none = sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", Port(1, 0)});
+  EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
+}
+
+TEST(HbaParamsE2E, HelpListsTheVerbs) {
+  Sandbox sb("hbaparams_help");
+  sb.writeFleet(kFleet);
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "help"}).out,
+            "\r\nFollowing is the list of available commands in the hbaparams command mode.\r\n"
+            "For detailed information of each command, please type 'command ?'\r\nAll commands are case "
+            "insensitive.\r\n\r\n"
+            "get         : get Zendar HBA Parameters information\r\n"
+            "restoreDefaults: Restore default values of Zendar HBA Parameters\r\n"
+            "save        : save Zendar HBA Parameters information in a text file\r\n"
+            "help        : list of available commands\r\n"
+            "getcli      : get Zendar HBA Parameters information\r\n"
+            "restoreDefaultscli: Restore default values of Zendar HBA Parameters\r\n"
+            "savecli     : Save Zendar HBA Parameters information in a file\r\n");
+}
+
+}  // namespace

@@ -116,6 +116,8 @@ std::vector<CmdProcessor *> *PhysicalPortHBAParamsCmdsProcessor::GetCmdsList() {
   m_pCmdsList = new std::vector<CmdProcessor *>();
   const char *get = "get Zendar HBA Parameters information";
   const char *restore = "Restore default values of Zendar HBA Parameters";
+  const char *setFile = "set Zendar HBA Parameters information in a local cache file";
+  const char *set = "set Zendar HBA Parameters information";
   const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::Usage);
   struct Verb {
     const char *name, *description;
@@ -125,12 +127,16 @@ std::vector<CmdProcessor *> *PhysicalPortHBAParamsCmdsProcessor::GetCmdsList() {
   };
   const Verb verbs[] = {
       {"get", get, 0, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGet), false},
+      {"setFile", setFile, 1, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFile), false},
+      {"set", set, 2, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSet), false},
       {"restoreDefaults", restore, 3, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaults), false},
       {"save", "save Zendar HBA Parameters information in a text file", 4,
        CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSave), false},
       {"help", "list of available commands", 5, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::ShowCommandList),
        true},
       {"getcli", get, 6, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCli), true},
+      {"setFilecli", setFile, 7, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCli), true},
+      {"setcli", set, 8, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCli), true},
       {"restoreDefaultscli", restore, 9, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCli),
        true},
       {"savecli", "Save Zendar HBA Parameters information in a file", 10,
@@ -221,25 +227,32 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon(CmdWords &words, int 
     return status;
   }
   HBAParamsInfo params;
+  status = ReadAdapterParams(device, params, fn, "");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  DisplayHBAParamsInfo(*device, mode, false, false, params);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadAdapterParams(ZDUAPISDMDevice *device, HBAParamsInfo &params,
+                                                                const char *fn, const char *when) {
   memset(&params, 0, sizeof params);
   uint8_t auxiliary[kAuxiliarySize];
   memset(auxiliary, 0, sizeof auxiliary);
   LibraryOutputRedirect redirect;
   if (!redirect.Begin()) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
-    DisplayError(CMD_FILE_NOT_FOUND, mode, false, false);
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, when);
     return CMD_FILE_NOT_FOUND;
   }
   const ZDUAPI_STATUS e = ZDUAPI_GetHBAParamsInfo(device, &params, auxiliary, 0);
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Get HBA Params Info failed err=%d", kClass, fn, static_cast<int>(e));
-    status = FromLibrary(e, CMD_READ_FAILED);
-    DisplayError(status, mode, false, false);
-    return status;
+    return FromLibrary(e, CMD_READ_FAILED);
   }
-  DisplayHBAParamsInfo(*device, mode, false, false, params);
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }
 

@@ -89,6 +89,21 @@ std::string InfoDoc(int mode, const std::vector<std::pair<std::string, std::stri
   return doc + kStars;
 }
 
+// The text form with the reboot field after the message (a commit).
+std::string CommittedDoc(const std::vector<std::pair<std::string, std::string>> &fields, bool reboot) {
+  std::string doc = InfoDoc(2, fields);
+  const std::string at = "Message: Success\n";
+  return doc.insert(doc.find(at) + at.size(), std::string("Reboot Required: ") + (reboot ? "true" : "false") + "\n");
+}
+
+std::vector<std::pair<std::string, std::string>> With(std::vector<std::pair<std::string, std::string>> fields,
+                                                      const std::vector<std::pair<std::string, std::string>> &changes) {
+  for (const auto &c : changes)
+    for (auto &f : fields)
+      if (f.first == c.first) f.second = c.second;
+  return fields;
+}
+
 std::string ErrorDoc(int mode, const std::string &message) {
   if (mode == 1)
     return std::string(kXmlHead) + "<structure typeName=\"HBAParametersInfo\">\n<field name=\"Message\">\n<string>" +
@@ -172,6 +187,96 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
   EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
 }
 
+// The file creation writes: every key in byte order, the factory values.
+const char kFactoryFile[] =
+    "Connection_Options=0\nData_Rate=2\nDisable_BIOS=0\nDisable_SCM=0\nEnable_Fabric_Assign_WWN=0\n"
+    "Enable_Fibre_Channel_Tape_Support=0\nEnable_Hard_Loop_Id=0\nEnable_LR=0\nEnable_Lip_Full_Login=0\n"
+    "Enable_Receive_Out_Of_Order_Frames=0\nEnable_Target_Reset=0\nEnable_Virtual_Lane=0\nExecution_Throttle=65535\n"
+    "Frame_Size=2048\nHard_Loop_ID=0\nInterrupt_Delay_Timer=0\nLink_Down_Timeout=30\nLogin_Retry_Count=8\n"
+    "Loop_Reset_Delay=0\nLuns_Per_Target=0\nOperation_Mode=0\nPort_Down_Retry_Count=0\n";
+
+TEST(HbaParamsE2E, SetFileStagesAndSetCommits) {
+  Sandbox sb("hbaparams_stage");
+  sb.writeFleet(kFleet);
+  const std::string file = sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0);
+  auto run = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", Port(0, 0)});
+  EXPECT_EQ(run.out, InfoDoc(2, kFactory));
+  EXPECT_EQ(ReadFile(file), kFactoryFile);
+  // Two edits keep each other's keys; the values shown are the staged ones.
+  sb.plugin({"-t", "port", "-s", "hbaparams", "setFile", Port(0, 0), "--login-retry-count", "20", "-b", "FALSE"});
+  run = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", Port(0, 0), "-w", "9", "--bogus", "1"});
+  const auto staged =
+      With(kFactory, {{"Login Retry Count", "20"}, {"Port Down Retry Count", "9"}, {"Enable Host Hba Bios", "false"}});
+  EXPECT_EQ(run.out, InfoDoc(2, staged));
+  std::string want = kFactoryFile;
+  for (const auto &edit : std::vector<std::pair<std::string, std::string>>{
+           {"Disable_BIOS=0", "Disable_BIOS=1"}, {"Login_Retry_Count=8", "Login_Retry_Count=20"},
+           {"Port_Down_Retry_Count=0", "Port_Down_Retry_Count=9"}})
+    want.replace(want.find(edit.first), edit.first.size(), edit.second);
+  EXPECT_EQ(ReadFile(file), want);
+  // get shows the adapter, not the staged values.
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, kFactory));
+  // set commits, removes the file; a second set has nothing to commit.
+  run = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", Port(0, 0)});
+  EXPECT_EQ(run.out, CommittedDoc(staged, false));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(ReadFile(file).empty());
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, staged));
+  run = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", Port(0, 0)});
+  EXPECT_EQ(run.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Unknown\n"
+                                           "HBAParameters: " + kStars);
+}
+
+TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
+  Sandbox sb("hbaparams_refusals");
+  sb.writeFleet(kFleet);
+  struct Case {
+    int adapter;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {0, {"-u", "30", "-x", "100"}, "Failed, Feature not supported for this adapter"},
+      {0, {"-u", "30", "-d", "10_Gbps"}, "Failed, Invalid parameter"},
+      {0, {"-d", "32_Gbps"}, "Failed, Invalid parameter"},  // no 32 Gb/s rate on this port
+      {0, {"-z", "2112"}, "Failed, Invalid parameter"},
+      {0, {"-l", "126"}, "Failed, Invalid parameter"},
+      {0, {"-q", "maybe"}, "Failed, Invalid parameter"},
+      {0, {"-m", "Interrupt_For_Every_I/O_Completion", "-e", "5"},
+       "Failed, Interrupt Delay Timer value > 0 not supported for Operation Mode value "
+       "Interrupt_For_Every_I/O_Completion"},
+      {0, {"-c", "Loop_Only", "-d", "16_Gbps"},
+       "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
+      {0, {"-j", "true"}, "Failed, Feature not supported for this adapter"},
+      {1, {"-n", "true"}, "Failed, Feature not supported for this adapter"},
+      {1, {"-q", "true"}, "Failed, Feature not supported for this adapter"},
+  };
+  for (const Case &c : cases) {
+    const std::string port = Port(c.adapter, 0);
+    const std::string file = sb.workDir() + "/opt-tmp/HBAParams_" + port;
+    sb.plugin({"-t", "port", "-s", "hbaparams", "setFile", port, "-u", "12"});
+    const std::string before = ReadFile(file);
+    ASSERT_FALSE(before.empty());
+    std::vector<std::string> args = {"-t", "port", "-s", "hbaparams", "setFilecli", port};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const bool usage = c.message == "Failed, Invalid parameter";
+    EXPECT_EQ(sb.plugin(args).out, ErrorDoc(2, c.message) + (usage ? "Usage: setFile\r\n" : "")) << c.options[0];
+    EXPECT_EQ(ReadFile(file), before) << c.options[0];
+  }
+  // Loop only with the automatic rate passes while the file's rate is 4 or
+  // less; once 16 Gb/s is staged (over point to point), loop only is refused.
+  const std::string port = Port(0, 0);
+  const auto ok = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-c", "Loop_Only", "-d", "auto", "-m",
+                             "Interrupt_When_Interrupt_Delay_Timer_Expires", "-e", "7"});
+  EXPECT_NE(ok.out.find("Message: Success"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("Interrupt Delay Timer In 100us: 7"), std::string::npos) << ok.out;
+  const auto rate =
+      sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-c", "Point_To_Point_Only", "-d", "16_gbps"});
+  EXPECT_NE(rate.out.find("Data Rate: 16_Gbps"), std::string::npos) << rate.out;
+  const auto loop = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-c", "Loop_Only"});
+  EXPECT_EQ(loop.out, ErrorDoc(2, "Failed, Connection Options value Loop_Only not supported for data rate value 16 "
+                                  "Gbps and above"));
+}
+
 TEST(HbaParamsE2E, HelpListsTheVerbs) {
   Sandbox sb("hbaparams_help");
   sb.writeFleet(kFleet);
@@ -180,10 +285,14 @@ TEST(HbaParamsE2E, HelpListsTheVerbs) {
             "For detailed information of each command, please type 'command ?'\r\nAll commands are case "
             "insensitive.\r\n\r\n"
             "get         : get Zendar HBA Parameters information\r\n"
+            "setFile     : set Zendar HBA Parameters information in a local cache file\r\n"
+            "set         : set Zendar HBA Parameters information\r\n"
             "restoreDefaults: Restore default values of Zendar HBA Parameters\r\n"
             "save        : save Zendar HBA Parameters information in a text file\r\n"
             "help        : list of available commands\r\n"
             "getcli      : get Zendar HBA Parameters information\r\n"
+            "setFilecli  : set Zendar HBA Parameters information in a local cache file\r\n"
+            "setcli      : set Zendar HBA Parameters information\r\n"
             "restoreDefaultscli: Restore default values of Zendar HBA Parameters\r\n"
             "savecli     : Save Zendar HBA Parameters information in a file\r\n");
 }

@@ -277,6 +277,21 @@ TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
                                   "Gbps and above"));
 }
 
+TEST(HbaParamsE2E, ALinkAtTheCachePathIsNeverFollowed) {
+  Sandbox sb("hbaparams_link");
+  sb.writeFleet(kFleet);
+  const std::string target = sb.workDir() + "/elsewhere";
+  { std::ofstream(target) << "Login_Retry_Count=99\n"; }
+  ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", sb.workDir() + "/opt-tmp"}).status, 0);
+  ASSERT_EQ(hbatest::runCommand({"/bin/ln", "-s", target, sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0)}).status, 0);
+  for (const char *verb : {"setFilecli", "setcli"}) {
+    const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", verb, Port(0, 0), "-u", "5"});
+    EXPECT_NE(run.out.find("Failed, Unknown"), std::string::npos) << verb << run.out;
+  }
+  EXPECT_EQ(ReadFile(target), "Login_Retry_Count=99\n");
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, kFactory));
+}
+
 TEST(HbaParamsE2E, HelpListsTheVerbs) {
   Sandbox sb("hbaparams_help");
   sb.writeFleet(kFleet);

@@ -32,6 +32,7 @@
 #include "nvram/UserNvramConfig.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/nvram/standin_port.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "zduapi/src/zduapi.h"
 
@@ -147,16 +148,8 @@ class EngineNvram : public ::testing::Test {
     EXPECT_EQ(SDGetOptionRomEx(dev(p)->DeviceHandle, 0, b.data(), size, code), 0u) << std::hex << code;
     return b;
   }
-  static void fault(size_t adapter, size_t port, const char *call, uint32_t status, uint32_t count = 1) {
-    zarudevo::withHost([&](zarudevo::Fleet &fleet) {
-      zarudevo::Fault f;
-      f.call = call;
-      f.statusRaw = std::to_string(status);
-      f.status = status;
-      f.remaining = count;
-      fleet.adapters[adapter].ports[port].section.faults.push_back(f);
-      return true;
-    });
+  static void fault(size_t adapter, size_t port, const char *call, uint32_t status) {
+    nvramtest::ScriptFault(adapter, port, call, status);
   }
   static std::string printed() {
     std::string all;

@@ -30,14 +30,18 @@ std::string ReadFile(const std::string &path) {
 }
 
 // A: a 32 Gb family-25 board (the congestion feature): a port, one in
-// maintenance mode, a virtual port. G: an 8 Gb board.
+// maintenance mode, a virtual port. G: an 8 Gb board. C: a converged board
+// of the second converged family; K: the K9T board; D: a 64 Gb board.
 const char kFleet[] =
     "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\n"
     "[port A/0]\n"
     "[port A/1]\ndriver_status_flags = 1\n"
     "[port A/2]\nkind = npiv\nwwpn = 21:04:00:1d:7a:01:00:02\nparent = 0\n"
     "[adapter G]\ndevice = 0x2532\nsubsystem = 0x0412\n"
-    "[port G/0]\n";
+    "[port G/0]\n"
+    "[adapter C]\ndevice = 0x8031\nsubsystem = 0x0410\n"
+    "[adapter K]\ndevice = 0x8021\n"
+    "[adapter D]\ndevice = 0x2081\nsubsystem = 0x0464\n";
 
 // The parameters of a port with its factory NVRAM, label and value.
 const std::vector<std::pair<std::string, std::string>> kFactory = {
@@ -148,6 +152,22 @@ TEST(HbaParamsE2E, GetShowsTheFamilysFields) {
   g[18].second = "NA";
   g[19].second = "NA";
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(1, 0)}).out, InfoDoc(2, g));
+  // The families that change fields.
+  struct Family {
+    int adapter;
+    std::vector<std::pair<std::string, std::string>> changes;
+  } families[] = {
+      // The stored rate 5 is 10 Gb/s on this family.
+      {2, {{"Data Rate", "10_Gbps"}, {"Enable Hard Loop Id", "NA"}, {"Execution Throttle", "0"}, {"Enable Lip Full Login", "NA"},
+           {"Enable Fabric Assigned WWN", "NA"}, {"Enable HSCM", "NA"}}},
+      {3, {{"Data Rate", "16_Gbps"}, {"Operation Mode", "NA"}, {"Enable Hard Loop Id", "NA"}, {"Enable LR", "NA"}, {"Enable Lip Full Login", "NA"},
+           {"Enable Fabric Assigned WWN", "NA"}, {"Enable HSCM", "NA"}}},
+      {4, {{"Virtual Lane", "false"}}},
+  };
+  for (const Family &f : families)
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(f.adapter, 0)}).out,
+              InfoDoc(2, With(kFactory, f.changes)))
+        << f.adapter;
 }
 
 TEST(HbaParamsE2E, RefusalsInBothForms) {

@@ -297,6 +297,37 @@ TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
                                   "Gbps and above"));
 }
 
+TEST(HbaParamsE2E, HandEditedFilesAreReadLikeTheReader) {
+  Sandbox sb("hbaparams_hand");
+  sb.writeFleet(kFleet);
+  ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", sb.workDir() + "/opt-tmp"}).status, 0);
+  const std::string file = sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0);
+  // The first of two lines counts; blanks around "=", comments and case
+  // are allowed; values out of range leave the adapter's.
+  {
+    std::ofstream(file) << "# staged by hand\n"
+                           "  login_retry_count =  17   # first\n"
+                           "Login_Retry_Count=18\n"
+                           "\n"
+                           "Link_Down_Timeout=241\n"
+                           "Frame_Size=1000\n"
+                           "Hard_Loop_ID=125\n"
+                           "Disable_BIOS=1\n"
+                           "Operation_Mode=5\n";
+  }
+  const auto staged = With(kFactory, {{"Login Retry Count", "17"},
+                                      {"Hard Loop Id", "125"},
+                                      {"Enable Host Hba Bios", "false"},
+                                      {"Operation Mode", "Interrupt_When_Interrupt_Delay_Timer_Expires"}});
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", Port(0, 0)}).out, InfoDoc(2, staged));
+  // An edit of a key replaces both of its lines and nothing else.
+  sb.plugin({"-t", "port", "-s", "hbaparams", "setFile", Port(0, 0), "-u", "3"});
+  EXPECT_EQ(ReadFile(file), "# staged by hand\nLogin_Retry_Count=3\nLogin_Retry_Count=3\n\nLink_Down_Timeout=241\n"
+                            "Frame_Size=1000\nHard_Loop_ID=125\nDisable_BIOS=1\nOperation_Mode=5\n");
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", Port(0, 0)}).out,
+            CommittedDoc(With(staged, {{"Login Retry Count", "3"}}), false));
+}
+
 TEST(HbaParamsE2E, ALinkAtTheCachePathIsNeverFollowed) {
   Sandbox sb("hbaparams_link");
   sb.writeFleet(kFleet);

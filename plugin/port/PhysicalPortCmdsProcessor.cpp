@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"

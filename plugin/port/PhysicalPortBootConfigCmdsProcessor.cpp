@@ -104,10 +104,20 @@ std::vector<CmdProcessor *> *PhysicalPortBootConfigCmdsProcessor::GetCmdsList() 
   m_pCmdsList->push_back(
       new CmdProcessor(this, "get", "", get, false, 0, 0, CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGet),
                        nullptr));
+  const char *setFile = "set Zendar HBA Boot Config information in a local cache file";
+  const char *set = "set Zendar HBA Boot Config information";
+  m_pCmdsList->push_back(new CmdProcessor(this, "setFile", "", setFile, false, 1, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFile), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", set, false, 2, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSet), nullptr));
   m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 3, 0,
                                           CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdHelp), usage));
   m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", get, false, 4, 0,
                                           CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGetCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "setFilecli", "", setFile, false, 5, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", set, false, 6, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetCli), usage));
   return m_pCmdsList;
 }
 
@@ -203,21 +213,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int
   uint8_t bUEFI = 0;
   CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
   HBAParamsInfo params;
-  memset(&params, 0, sizeof params);
-  if (status == CMD_SUCCESS) {
-    LibraryOutputRedirect redirect;
-    if (!redirect.Begin()) {
-      TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
-      status = CMD_FILE_NOT_FOUND;
-    } else {
-      const ZDUAPI_STATUS e = ZDUAPI_GetBootDeviceInfo(&entry->Device, &params, 0);
-      redirect.End();
-      if (e != ZDUAPI_SUCCESS) {
-        TraceLogLevel(1, "%s::%s: Get HBA Params Info failed err=%d", kClass, fn, static_cast<int>(e));
-        status = FromLibrary(e);
-      }
-    }
-  }
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
@@ -225,6 +221,23 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int
   status = DisplayBootConfigInfo(*entry, bUEFI, mode, false, false, params);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return status;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootSettings(CoreProtocolEntry &entry, HBAParamsInfo &params,
+                                                                const char *fn, const char *when) {
+  memset(&params, 0, sizeof params);
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, when);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_GetBootDeviceInfo(&entry.Device, &params, 0);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+    return FromLibrary(e);
+  }
+  return CMD_SUCCESS;
 }
 
 CmdStatus PhysicalPortBootConfigCmdsProcessor::DisplayBootConfigInfo(const CoreProtocolEntry &entry, uint8_t bUEFI,

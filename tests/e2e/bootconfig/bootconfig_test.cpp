@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ std::string Port(int adapter, int port) {
 // boot ROM and a virtual port on it.
 const char kFleet[] =
     "[adapter S]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n"
+    "[port S/0]\n[target S/0/0]\nwwpn = 50:06:01:60:3b:20:19:0a\n[lun S/0/0/3]\n"
     "[adapter G]\ndevice = 0x2532\nsubsystem = 0x0412\noptionrom_flags = 0x0008\n"
     "[adapter B]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x0008\n"
     "[adapter N]\ndevice = 0x2261\nsubsystem = 0x0432\n"
@@ -102,6 +105,65 @@ TEST(BootConfigE2E, Refusals) {
       EXPECT_EQ(sb.plugin(args).out, ErrorDoc(mode, c.message) + (mode == 2 && c.usage ? "Usage: get\r\n" : ""))
           << c.words[0] << " " << mode;
     }
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(BootConfigE2E, SetFileStagesAndSetCommits) {
+  Sandbox sb("bootconfig_stage");
+  sb.writeFleet(kFleet);
+  const std::string file = sb.workDir() + "/opt-tmp/BootConfig_" + Port(0, 0);
+  sb.plugin({"-t", "port", "-s", "bootconfig", "setFile", Port(0, 0)});
+  std::string want;
+  for (int n = 1; n < 8; ++n)
+    want += "Alternate_Boot_Target_" + std::to_string(n) + "_LUN=0\nAlternate_Boot_Target_" + std::to_string(n) +
+            "_WWPN=00:00:00:00:00:00:00:00\n";
+  want += "Boot_Mode=0\nDisable_BIOS=0\nFabric_Assigned_Boot_Lun=0\nPrimary_Boot_Target_LUN=0\n"
+          "Primary_Boot_Target_WWPN=00:00:00:00:00:00:00:00\nSelectable_Boot=0\nSelective_LUN_Login=0\n"
+          "Selective_Login=0\nWorld_Login=0\n";
+  EXPECT_EQ(ReadFile(file), want);
+  // Refusals leave the file as it was.
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {{"-e", "true"}, "Failed, Boot parameter requires UEFI boot mode option"},
+      {{"-b", "UEFI", "-d", "true"}, "Failed, Boot parameter not supported with UEFI boot mode option"},
+      {{"-a", "maybe"}, "Failed, Invalid parameter"},
+      {{"-d", "true", "-j", "50:06:01:60:3b:20:19:0a"}, "Failed, Invalid parameter"},  // no LUN
+      {{"-j", "50:06:01:60:3b:20:19:0a-9"}, "Failed, Invalid parameter"},              // no such LUN
+      {{"-j", "50:06:01:60:3b:20:19:0b-3"}, "Failed, Invalid parameter"},              // no such target
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {"-t", "port", "-s", "bootconfig", "setFile", Port(0, 0)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(sb.plugin(args).out, ErrorDoc(1, c.message)) << c.options[1];
+    EXPECT_EQ(ReadFile(file), want) << c.options[1];
+  }
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setFile", Port(1, 0), "-f", "true"}).out,
+            ErrorDoc(1, "Failed, Feature not supported for this adapter"));
+  // A drive in upper case and single digits is stored in the target's form.
+  const auto staged =
+      sb.plugin({"-t", "port", "-s", "bootconfig", "setFilecli", Port(0, 0), "-d", "TRUE", "-j", "50:6:1:60:3B:20:19:A-3"});
+  const std::string bios = Block({"Adapter BIOS: true", "Selectable Boot: true", "Fabric Assigned Boot LUN: false"}, 4);
+  std::string withDrive = bios;
+  withDrive.replace(withDrive.find("00:00:00:00:00:00:00:00"), 23, "50:06:01:60:3b:20:19:0a");
+  withDrive.replace(withDrive.find("Drive 0 LUN: 0"), 14, "Drive 0 LUN: 3");
+  EXPECT_EQ(staged.out, Doc(2, withDrive));
+  EXPECT_NE(ReadFile(file).find("Primary_Boot_Target_WWPN=50:06:01:60:3b:20:19:0a\n"), std::string::npos);
+  // set commits it, with the reboot field, and removes the file.
+  const auto set = sb.plugin({"-t", "port", "-s", "bootconfig", "setcli", Port(0, 0)});
+  std::string committed = Doc(2, withDrive);
+  committed.insert(committed.find("BootConfig: "), "Reboot Required: false\n");
+  EXPECT_EQ(set.out, committed);
+  EXPECT_TRUE(ReadFile(file).empty());
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "getcli", Port(0, 0)}).out, Doc(2, withDrive));
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setcli", Port(0, 0)}).out,
+            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Unknown\nBootConfig: " +
+                kStars);
 }
 
 }  // namespace

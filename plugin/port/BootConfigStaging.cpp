@@ -9,6 +9,7 @@
 #include <map>
 
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
+#include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
@@ -29,7 +30,13 @@ constexpr size_t kValueSize = 512;
 constexpr CmdStatus kUefiNeeded = 4;
 constexpr CmdStatus kNotWithUefi = 18;
 
-using Pairs = std::map<std::string, std::string>;
+using cachefile::Number;
+using cachefile::Pairs;
+using cachefile::Switch;
+
+CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
+  return cachefile::WritePairs(path, pairs, kClass, fn);
+}
 
 // The six switches of the file, by key and member.
 struct Flag {
@@ -74,33 +81,9 @@ std::string NameText(const uint8_t *w) {
   return b;
 }
 
-uint32_t Number(const char *text) { return static_cast<uint32_t>(strtoull(text, nullptr, 10)); }
 
-int Switch(const std::string &word) {
-  if (CompareNoCase(word.c_str(), "true") == 0) return 1;
-  if (CompareNoCase(word.c_str(), "false") == 0) return 0;
-  return -1;
-}
 
-// A value the file can hold as one word of its line.
-bool Writable(const std::string &v) {
-  for (unsigned char c : v)
-    if (c <= ' ' || c == '=' || c == '#' || c == 0x7F) return false;
-  return !v.empty();
-}
 
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
-  for (const auto &kv : pairs)
-    if (!Writable(kv.second)) return CMD_INVALID_PARAM;
-  for (const auto &kv : pairs) {
-    const CmdStatus st = FileOps::UpdateKeyValueInFile(path.c_str(), kv.first.c_str(), kv.second.c_str());
-    if (st != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
-      return st;
-    }
-  }
-  return CMD_SUCCESS;
-}
 
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
   TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);

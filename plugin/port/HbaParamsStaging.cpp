@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
@@ -24,7 +25,13 @@ constexpr CmdStatus kDelayForMode0 = 17;
 constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
-using Pairs = std::map<std::string, std::string>;
+using cachefile::Number;
+using cachefile::Pairs;
+using cachefile::Switch;
+
+CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
+  return cachefile::WritePairs(path, pairs, kClass, fn);
+}
 
 // One key of the file: its member and the values reading accepts.
 struct Key {
@@ -75,8 +82,6 @@ void Set(HBAParamsInfo &p, const Key &k, uint32_t v) {
     p.EnableVirtualLane = static_cast<uint8_t>(v);
 }
 
-// An unsigned decimal number as the C library reads one; the low 32 bits.
-uint32_t Number(const std::string &text) { return static_cast<uint32_t>(strtoull(text.c_str(), nullptr, 10)); }
 
 std::string Decimal(uint32_t v) {
   char b[16];
@@ -84,26 +89,7 @@ std::string Decimal(uint32_t v) {
   return b;
 }
 
-// A value the file can hold as one word of its line.
-bool Writable(const std::string &v) {
-  for (unsigned char c : v)
-    if (c <= ' ' || c == '=' || c == '#' || c == 0x7F) return false;
-  return !v.empty();
-}
 
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
-  for (const auto &kv : pairs) {
-    if (!Writable(kv.second)) return CMD_INVALID_PARAM;
-  }
-  for (const auto &kv : pairs) {
-    const CmdStatus st = FileOps::UpdateKeyValueInFile(path.c_str(), kv.first.c_str(), kv.second.c_str());
-    if (st != CMD_SUCCESS) {
-      TraceLogLevel(TRACE_DEBUG, "%s::%s: file ops failed", kClass, fn);
-      return st;
-    }
-  }
-  return CMD_SUCCESS;
-}
 
 // A number the file holds for the key, or false.
 bool FileNumber(const std::string &path, const char *key, uint32_t &out) {
@@ -113,12 +99,6 @@ bool FileNumber(const std::string &path, const char *key, uint32_t &out) {
   return true;
 }
 
-// "true" 1, "false" 0, else -1.
-int Switch(const std::string &word) {
-  if (CompareNoCase(word.c_str(), "true") == 0) return 1;
-  if (CompareNoCase(word.c_str(), "false") == 0) return 0;
-  return -1;
-}
 
 bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
 
@@ -243,7 +223,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   }
 
   if (given("--frame-size", "-z")) {
-    n = Number(v);
+    n = Number(v.c_str());
     if (n == 2112 && !IsEncryptionAdapter(chip))
       return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v);
     if (n != 2112 && n != 512 && n != 1024 && n != 2048) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
@@ -251,11 +231,11 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   }
   if (given("--hard-loop-id", "-l")) {
     if (cna) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", v);
-    if ((n = Number(v)) > 125) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
+    if ((n = Number(v.c_str())) > 125) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
     pairs["Hard_Loop_ID"] = Decimal(n);
   }
   if (given("--loop-reset-delay", "-r")) {
-    if ((n = Number(v)) > 255) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
+    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
     pairs["Loop_Reset_Delay"] = Decimal(n);
   }
   if (given("--interrupt-delay-timer", "-e")) {
@@ -264,7 +244,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     bool known = mode >= 0;
     if (known) effective = static_cast<uint32_t>(mode);
     else known = FileNumber(path, "Operation_Mode", effective);
-    if ((n = Number(v)) > 255) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
+    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
     if (known && effective == 0) {
       if (n != 0) return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v);
     } else {
@@ -274,7 +254,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   if (given("--execution-throttle", "-x")) {
     if (IsOrviaFamily(chip) || hscm)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters", v);
-    if ((n = Number(v)) > 65535) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
+    if ((n = Number(v.c_str())) > 65535) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
     pairs["Execution_Throttle"] = Decimal(n);
   }
   struct Counter {
@@ -289,7 +269,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   };
   for (const Counter &c : kCounters) {
     if (!given(c.longName, c.shortName)) continue;
-    if ((n = Number(v)) > c.high) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
+    if ((n = Number(v.c_str())) > c.high) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
     pairs[c.key] = Decimal(n);
   }
   // The switches: refused on the families without them, "true"/"false".

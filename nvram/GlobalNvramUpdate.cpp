@@ -28,12 +28,6 @@ using hbacore::FormatText;
 
 const char kNoHba[] = "No compatible HBA(s) found in current system !";
 
-std::string SerialText(const SDMDevice *d) {
-  char serial[64] = {0};
-  strncpy(serial, sdm::SerialNumber(d), sizeof serial - 1);
-  return serial;
-}
-
 // The compiler's refusal as the update reports it.
 std::string CompileText(const SDMDevice *d, int32_t st, const char *file, bool global) {
   switch (st) {
@@ -100,7 +94,7 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
       continue;
     }
     uint8_t block[GLOBAL_NVRAM_BLOCK_SIZE] = {0};
-    int32_t st = updateGlobalNvramBuffer(d, file, SerialText(d).c_str(), block, sizeof block, 0, 0);
+    int32_t st = updateGlobalNvramBuffer(d, file, nvrammsg::Serial(d).c_str(), block, sizeof block, 0, 0);
     if (st != 0) {
       nvrammsg::Line(CompileText(d, st, file, true));
       failure = st;
@@ -170,7 +164,7 @@ int32_t DoRawNVRAMUpdateAll(const char *dataFile) {
     }
     const uint32_t size = CoreGetVCXType(d) <= 7 ? 256 : 512;
     uint8_t image[SD_NVRAM_SIZE] = {0};
-    int32_t st = updateNvramBuffer(d, file, SerialText(d).c_str(), image, size, 0, 0);
+    int32_t st = updateNvramBuffer(d, file, nvrammsg::Serial(d).c_str(), image, size, 0, 0);
     if (st != 0) {
       nvrammsg::Line(CompileText(d, st, file, false));
       failure = st;

@@ -46,6 +46,8 @@ std::string Firmware(const SDMDevice *d) {
   return out;
 }
 
+std::string Serial(const SDMDevice *d) { return std::string(sdm::SerialNumber(d), strnlen(sdm::SerialNumber(d), 63)); }
+
 int32_t ReadLayout(const SDMDevice *d, std::vector<LayoutEntry> &out) {
   out.clear();
   uint8_t header[16] = {0};

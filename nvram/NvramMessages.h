@@ -24,6 +24,8 @@ std::string Wwpn(const SDMDevice *d);
 std::string Complete(const SDMDevice *d);
 // The port's firmware version text, control characters removed.
 std::string Firmware(const SDMDevice *d);
+// The adapter's serial number text as the port record holds it.
+std::string Serial(const SDMDevice *d);
 
 // The port's option-ROM layout as (code, size) pairs, asked twice (the
 // first time for the count): 0; 115 no memory; 36 the full query failed.

@@ -56,11 +56,6 @@ int32_t CommitVariable(SDMDevice *d, uint32_t id, uint32_t value, std::string &t
   return 0;
 }
 
-std::string SerialOf(SDMDevice *d) {
-  char serial[64] = {0};
-  GetAdapterSerialNo(d, serial);
-  return serial;
-}
 
 // Commits the variable on every port of the device list that belongs to
 // the adapter of `device` (virtual ports skipped when skipVirtual). A read
@@ -69,13 +64,10 @@ std::string SerialOf(SDMDevice *d) {
 // reboot.
 int32_t CommitOnAdapter(SDMDevice *device, uint32_t id, uint32_t value, bool skipVirtual, bool &needsReboot,
                         std::string &last) {
-  const std::string serial = SerialOf(device);
   int32_t failure = 0;
   needsReboot = false;
-  SDMDeviceList *list = GetMyDeviceList();
-  for (SDMDevice *p = list ? list->head : nullptr; p; p = p->next) {
+  for (SDMDevice *p : hbacore::PortsOfAdapter(device)) {
     if (skipVirtual && isVirtualPortHBA(p)) continue;
-    if (strcasecmp(SerialOf(p).c_str(), serial.c_str()) != 0) continue;
     int32_t st = CommitVariable(p, id, value, last);
     nvrammsg::Line(last);
     if (st == NVRAM_OPT_READ_FAILED) return st;
@@ -86,6 +78,41 @@ int32_t CommitOnAdapter(SDMDevice *device, uint32_t id, uint32_t value, bool ski
 }
 
 }  // namespace
+
+namespace hbacore {
+
+std::vector<SDMDevice *> PortsOfAdapter(SDMDevice *device) {
+  auto serialOf = [](SDMDevice *d) {
+    char serial[64] = {0};
+    GetAdapterSerialNo(d, serial);
+    return std::string(serial);
+  };
+  std::vector<SDMDevice *> out;
+  const std::string serial = serialOf(device);
+  SDMDeviceList *list = GetMyDeviceList();
+  for (SDMDevice *p = list ? list->head : nullptr; p; p = p->next)
+    if (strcasecmp(serialOf(p).c_str(), serial.c_str()) == 0) out.push_back(p);
+  return out;
+}
+
+int32_t DPortSupportRefusal(SDMDevice *device) {
+  const std::string model = nvrammsg::Model(device);
+  const bool firmwareOk = isFirmwareWithDPortSupport(nvrammsg::Firmware(device).c_str()) != 0;
+  const int32_t type = CoreGetVCXType(device);
+  if (firmwareOk && type != 24 && type != 25 && type != 27) {
+    nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
+                     FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str()));
+    return NVRAM_OPT_NOT_SUPPORTED;
+  }
+  if (!firmwareOk) {
+    nvrammsg::Result(NVRAM_OPT_OLD_FIRMWARE,
+                     FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, model.c_str()));
+    return NVRAM_OPT_OLD_FIRMWARE;
+  }
+  return 0;
+}
+
+}  // namespace hbacore
 
 extern "C" {
 
@@ -144,52 +171,6 @@ int32_t EdcStatusSummary(uint16_t flash, uint16_t running, const char **text) {
   return st;
 }
 
-int32_t DisplayAdapterEDCSettings(SDMDevice *device, int, int) {
-  if (!device) {
-    nvrammsg::Result(NVRAM_OPT_NO_DEVICE, "Adapter not found!");
-    return NVRAM_OPT_NO_DEVICE;
-  }
-  if (isVirtualPortHBA(device)) {
-    nvrammsg::Result(NVRAM_OPT_VIRTUAL_PORT, "Option not supported with NPIV port (WWPN " + nvrammsg::Wwpn(device) + ")!");
-    return NVRAM_OPT_VIRTUAL_PORT;
-  }
-  if (!isVitesseEDCUpdateSupported(device)) {
-    nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
-                     FormatText("Unsupported HBA %u (%s)!", device->Instance, nvrammsg::Model(device).c_str()));
-    return NVRAM_OPT_NOT_SUPPORTED;
-  }
-  AdapterEDCSettings s;
-  memset(&s, 0, sizeof s);
-  const int32_t st = GetAdapterEDCSettings(device, &s);
-  if (st != 0) {
-    nvrammsg::Result(st, st == NVRAM_OPT_NO_MEMORY ? "Unable to allocate memory!"
-                         : st == NVRAM_OPT_BAD_GLOBAL_SIGNATURE
-                             ? "Unable to find valid signature. Please run the appropriate EDC update package!"
-                             : "Invalid configuration. Please run the appropriate EDC update package!");
-    return st;
-  }
-  const uint16_t flash = static_cast<uint16_t>(s.FlashEDC1 | s.FlashEDC2 << 8);
-  const uint16_t running = static_cast<uint16_t>(s.RunningEDC1 | s.RunningEDC2 << 8);
-  const char *summary = nullptr;
-  const int32_t result = EdcStatusSummary(flash, running, &summary);
-  auto module = [](uint16_t pair, const char *other) {
-    return pair == 0x0001 ? "Zendar or Cisco IO Module" : pair == 0x0100 ? "Brocade IO Module" : other;
-  };
-  const char *configured = flash == 0x0101 ? "Invalid instruction for boot code"
-                           : flash != 0     ? module(flash, "Unknown")
-                                            : module(running, "Unknown");
-  if (bXmlOutPut) {
-    nvrammsg::Result(result, summary);
-    return result;
-  }
-  const std::string rule(28, '-');
-  for (const std::string &line : {std::string("Configured EDC Setting:"), rule, std::string(configured), rule,
-                                  std::string("Running EDC Setting:"), rule, std::string(module(running, "Invalid status")),
-                                  rule, std::string("Status Summary:"), rule, std::string(summary)})
-    nvrammsg::Line(line);
-  return result;
-}
-
 int32_t ConfigureAdapterDPortSettings(SDMDevice *device, uint8_t value, uint8_t allPorts) {
   // A port that does not exist is not a done change.
   if (!device) return NVRAM_OPT_NO_DEVICE;
@@ -203,23 +184,7 @@ int32_t ConfigureAdapterDPortSettings(SDMDevice *device, uint8_t value, uint8_t 
     nvrammsg::Result(NVRAM_OPT_MAINTENANCE, MaintenanceText(device));
     return NVRAM_OPT_MAINTENANCE;
   }
-  const bool firmwareOk = isFirmwareWithDPortSupport(nvrammsg::Firmware(device).c_str()) != 0;
-  const int32_t type = CoreGetVCXType(device);
-  if (type != 24 && type != 25 && type != 27) {
-    if (firmwareOk) {
-      nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
-                       FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str()));
-      return NVRAM_OPT_NOT_SUPPORTED;
-    }
-    nvrammsg::Result(NVRAM_OPT_OLD_FIRMWARE,
-                     FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, model.c_str()));
-    return NVRAM_OPT_OLD_FIRMWARE;
-  }
-  if (!firmwareOk) {
-    nvrammsg::Result(NVRAM_OPT_OLD_FIRMWARE,
-                     FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, model.c_str()));
-    return NVRAM_OPT_OLD_FIRMWARE;
-  }
+  if (const int32_t refusal = hbacore::DPortSupportRefusal(device)) return refusal;
   if (value > 1) {
     nvrammsg::Result(NVRAM_OPT_INVALID_VALUE, FormatText("Unable to update D_port config setting (%d) of HBA %u (%s)!",
                                                          value, device->Instance, model.c_str()));

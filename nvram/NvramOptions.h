@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/SdmDevice.h"
 
@@ -56,6 +57,19 @@ int32_t EdcStatusSummary(uint16_t flash, uint16_t running, const char **text);
 // The engine's display of a port's EDC settings: 7, 8, 115, 286, 443 or
 // another read failure, else the summary's status.
 int32_t DisplayAdapterEDCSettings(SDMDevice *device, int xmlHeader, int xmlFooter);
+// The XML form of a port's EDC settings: the configured and running
+// settings and the summary inside the port's HBA element; the summary's
+// status. The header and footer flags open and close the document (with
+// the footer, the status block).
+int32_t XML_DisplayEDCSettings(SDMDevice *device, const AdapterEDCSettings *settings, int xmlHeader, int xmlFooter);
+// Every port not in maintenance mode, not virtual and not an FCoE function
+// is counted and those with the switchable EDC are displayed: the last
+// display's result, 8 when none has it (or there is no port), 442 when a
+// read failed.
+int32_t DisplayAllAdapterEDCSettings(void);
+// The engine's display of the D-Port switch of the port or of every port
+// of its adapter: 0; 7; 8; 18; 49; 81 the port's NVRAM read failed.
+int32_t DisplayAdapterDPortCfgInfo(SDMDevice *device, uint8_t allPorts);
 
 // Sets the D-Port variable to value (0 or 1) on the port or, with allPorts,
 // on every port of its adapter: 0; 7; 8 no device; 18; 49; 60 (before the
@@ -70,3 +84,12 @@ int32_t GetAdapterNvramMinLinkSpeed(SDMDevice *device, uint8_t *speed);
 int32_t IsFixedDataRate(SDMDevice *device);
 
 }  // extern "C"
+
+namespace hbacore {
+// The ports of the local device list on the adapter of `device` (same
+// serial number, case ignored), in list order.
+std::vector<SDMDevice *> PortsOfAdapter(SDMDevice *device);
+// The D-Port refusal of a chip family or firmware, with its message: 7, 18,
+// or 0 when the port has the option.
+int32_t DPortSupportRefusal(SDMDevice *device);
+}  // namespace hbacore

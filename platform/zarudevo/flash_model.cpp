@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/nvram_image.h"
 
 namespace zarudevo {
 
@@ -23,11 +24,13 @@ namespace {
 // clang-format off
 const FlashRegion kOldestLayout[] = {
   {0x00, 0x20000},   // option ROM (BIOS image)
+  {0xFF, 0x40000},   // whole option ROM, with the NVRAM default area
 };
 const FlashRegion kPlainLayout[] = {
   {0x01, 0x40000},   // firmware
   {0x07, 0x40000},   // boot code
   {0x82, 0x1000},    // feature configuration
+  {0x18, 0x1000},    // global NVRAM
 };
 // The 8 Gb board with an EDC PHY (0x2532, subsystem 0x1D7A/0x0176): the plain
 // layout, then its EDC firmware and the whole 1 MB image.
@@ -37,6 +40,7 @@ const FlashRegion kEdcBoardLayout[] = {
   {0x82, 0x1000},
   {0x12, 0x20000},   // EDC firmware
   {0xFF, 0x100000},  // whole image
+  {0x18, 0x1000},    // global NVRAM
 };
 const FlashRegion kConvergedLayout[] = {
   {0x01, 0x100000},  // firmware
@@ -47,6 +51,7 @@ const FlashRegion kConvergedLayout[] = {
   {0x89, 0x1000},    // flash memo block
   {0xBA, 0x3000},    // FC board configuration
   {0x21, 0x4000},    // NVMe boot parameters, a 4096-byte slot per port
+  {0xA2, 0x80000},   // boot code of the converged families
 };
 const FlashRegion kDualBankLayout[] = {
   {0x01, 0x100000},  // firmware, primary / secondary
@@ -76,6 +81,10 @@ const FlashRegion kDualBankAuxLayout[] = {
   {0x10B, 0x20000},
   {0x14E, 0x4000},   // NVMe boot parameters, primary / secondary
   {0x179, 0x4000},
+  {0x191, 0x1000},   // NVRAM defaults of ports 1 to 4
+  {0x193, 0x1000},
+  {0x195, 0x1000},
+  {0x197, 0x1000},
 };
 // clang-format on
 
@@ -153,6 +162,47 @@ void defaultContents(uint16_t deviceId, bool defaultLayout, uint32_t code, std::
   if (dual && (code == 0x95 || code == 0x96)) imageStatusHeader(b, code == 0x95, code == 0x95 ? 1 : 0, main);
   if (family == FlashFamily::DualBankAux && (code == 0x125 || code == 0x126))
     imageStatusHeader(b, code == 0x125, 0, 0xFACEFAEDu);
+}
+
+// The NVRAM defaults a default layout holds: the factory image of the first
+// port after "ME" in the boot code region (0x07; 0xA2 on the converged
+// families; the whole option ROM 0xFF on the oldest), the factory image of
+// each port at the start of its default region on the 64 Gb family, and the
+// global NVRAM signature with the status byte "EDC1 running" in region 0x18.
+constexpr size_t kNvramDefaultAreaOffset = 0x8000;
+
+void nvramDefaultContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+  if (a.ports.empty()) return;
+  const FlashFamily family = flashFamily(adapterDeviceId(a));
+  auto factory = [&](size_t port) {
+    PortView v;
+    v.adapter = &a;
+    v.port = &a.ports[port];
+    std::vector<uint8_t> image = defaultNvram(v);
+    image.resize(portNvramSize(v));
+    return image;
+  };
+  const bool bios = family == FlashFamily::Oldest      ? code == 0xFF
+                    : family == FlashFamily::Converged ? code == 0x07 || code == 0xA2
+                                                       : code == 0x07;
+  if (bios && b.size() >= kNvramDefaultAreaOffset + 2 + kNvramSize) {
+    const std::vector<uint8_t> image = factory(0);
+    b[kNvramDefaultAreaOffset] = 'M';
+    b[kNvramDefaultAreaOffset + 1] = 'E';
+    std::copy(image.begin(), image.end(), b.begin() + static_cast<std::ptrdiff_t>(kNvramDefaultAreaOffset + 2));
+  }
+  if (family == FlashFamily::DualBankAux && code >= 0x191 && code <= 0x197 && (code & 1)) {
+    const size_t port = (code - 0x191) / 2;
+    if (port < a.ports.size() && b.size() >= kNvramSize) {
+      const std::vector<uint8_t> image = factory(port);
+      std::copy(image.begin(), image.end(), b.begin());
+    }
+  }
+  if (code == 0x18 && b.size() >= 16) {
+    std::fill(b.begin(), b.begin() + 16, 0);
+    std::memcpy(b.data(), "VCX ", 4);
+    b[8] = 0x10;
+  }
 }
 
 std::string blobName(const Adapter &a, uint32_t code) {
@@ -298,7 +348,9 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
     std::copy(given.begin(), given.end(), out.begin());
     return true;
   }
-  defaultContents(adapterDeviceId(a), a.section.get("flash_layout") == nullptr, code, out);
+  const bool defaultLayout = a.section.get("flash_layout") == nullptr;
+  defaultContents(adapterDeviceId(a), defaultLayout, code, out);
+  if (defaultLayout) nvramDefaultContents(a, code, out);
   return true;
 }
 

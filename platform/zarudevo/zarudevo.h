@@ -324,8 +324,8 @@ typedef struct SdNvmeTargetInfo {
 
 /* NVMe host identity of a port (512 bytes). */
 typedef struct SdNvmeHostInfo {
-    char     HostNqn[256];  /* +0: NUL terminated */
-    uint8_t  HostId[16];    /* +256 */
+    uint8_t  HostId[16];    /* +0 */
+    char     HostNqn[256];  /* +16: NUL terminated */
     uint8_t  Reserved[240]; /* +272 */
 } SdNvmeHostInfo;
 

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
+#include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortInfoCmdsProcessor.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"

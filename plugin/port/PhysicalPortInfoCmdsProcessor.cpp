@@ -45,8 +45,10 @@ constexpr size_t kPortSupportedSpeed = 64;
 constexpr size_t kPortPrincipalFabric = 68;
 constexpr size_t kPortAdjacentFabric = 76;
 constexpr size_t kTextField = 32;
+// The NVMe host information: the host id in bytes 0-15, the NQN text from 16.
+constexpr size_t kHostIdAt = 0;
+constexpr size_t kHostNqnAt = 16;
 constexpr size_t kHostNqnSize = 256;
-constexpr size_t kHostIdAt = 256;
 
 constexpr CmdStatus kLockdownDriverUnsupported = 118;
 constexpr CmdStatus kLockdownFirmwareUnsupported = 134;
@@ -197,7 +199,7 @@ size_t FormatPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *p
   t.Line("PCI Bus Negotiated Speed", "%s", WordOf(kPciSpeeds, linkStat & 0xF));
   t.Text("Driver Version", FieldText(device.DeviceDriverProperty, kTextField), false);
   if (groupS) {
-    t.Text("Host NQN", FieldText(device.NvmeHostInfo, kHostNqnSize));
+    t.Text("Host NQN", FieldText(device.NvmeHostInfo + kHostNqnAt, kHostNqnSize));
     const uint8_t *id = device.NvmeHostInfo + kHostIdAt;
     if (AllBytes(id, 16, 0)) {
       t.Line("Host ID", "%s", cstr::kNa);

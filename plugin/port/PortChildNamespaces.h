@@ -6,10 +6,8 @@
 
 #include "plugin/port/PortChildNamespace.h"
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortFECCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +41,10 @@ bool ReplaceFile(const char *path, const std::string &content, const struct stat
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: temp file open failed");
     return false;
   }
+  (void)original;
   bool ok = WriteAll(fd, content);
-  if (ok && original) ok = fchmod(fd, original->st_mode & 07777) == 0;
+  // Cache files are the program's own: owner-only, whatever was there.
+  if (ok) ok = fchmod(fd, 0600) == 0;
   if (ok) ok = fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (!ok) {
@@ -57,6 +60,59 @@ bool ReplaceFile(const char *path, const std::string &content, const struct stat
   return true;
 }
 
+// Opens an existing file for reading only when it is a regular file of ours
+// and not a link: the descriptor, or -1 (errno ENOENT when it is missing).
+int OpenOwnRegular(const char *path, struct stat &st) {
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+// The key of a line as the reader takes it: leading blanks skipped, the text
+// before the separator cut at its first blank; false for blank lines,
+// comments and lines without the separator.
+bool LineKey(const char *line, char separator, std::string &key) {
+  const char *p = line;
+  while (*p && IsBlank(*p)) ++p;
+  if (*p == '\0' || *p == '#') return false;
+  const char *sep = strchr(p, separator);
+  if (!sep) return false;
+  const char *end = p;
+  while (end < sep && !IsBlank(*end)) ++end;
+  key.assign(p, static_cast<size_t>(end - p));
+  return true;
+}
+
+// An exclusive lock of the directory that holds the file, for one edit:
+// two processes editing cache files there take turns.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const char *path) {
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryLock(const DirectoryLock &) = delete;
+  DirectoryLock &operator=(const DirectoryLock &) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 CmdStatus FileOps::RemoveFile(const char *path) {
@@ -70,7 +126,8 @@ CmdStatus FileOps::RemoveFile(const char *path) {
 int FileOps::IsFilePresent(const char *path) {
   TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: Entered for file=%s", path ? path : "");
   struct stat st;
-  if (!path || stat(path, &st) != 0) {
+  // A link in the file's place is not the file.
+  if (!path || lstat(path, &st) != 0) {
     TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: File not present");
     return 0;
   }
@@ -81,20 +138,18 @@ int FileOps::IsFilePresent(const char *path) {
 
 int FileOps::GetKeyValueFromFile(const char *path, const char *key, char *value, size_t valueSize, char separator) {
   if (!path || !key || !value || valueSize == 0) return -1;
-  FILE *f = fopen(path, "r");
-  if (!f) return -2;
+  struct stat st;
+  const int fd = OpenOwnRegular(path, st);
+  FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (!f) {
+    if (fd >= 0) close(fd);
+    return -2;
+  }
   char line[1023];
   while (fgets(line, sizeof line, f)) {
-    char *p = line;
-    while (*p && IsBlank(*p)) ++p;
-    if (*p == '\0' || *p == '#') continue;
-    char *sep = strchr(p, separator);
-    if (!sep) continue;
-    char *keyEnd = p;
-    while (keyEnd < sep && !IsBlank(*keyEnd)) ++keyEnd;
-    std::string lineKey(p, static_cast<size_t>(keyEnd - p));
-    if (strcasecmp(lineKey.c_str(), key) != 0) continue;
-    char *v = sep + 1;
+    std::string lineKey;
+    if (!LineKey(line, separator, lineKey) || strcasecmp(lineKey.c_str(), key) != 0) continue;
+    char *v = strchr(line, separator) + 1;
     while (*v && IsBlank(*v)) ++v;
     char *vEnd = v;
     while (*vEnd && !IsBlank(*vEnd) && *vEnd != '#') ++vEnd;
@@ -118,10 +173,16 @@ CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const
   FormatString(newLine, "%s=%s\n", key, value);
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
 
-  FILE *f = fopen(path, "r");
-  if (!f) {
-    // Only a file that is not there is created; one that cannot be read is
-    // left alone.
+  DirectoryLock lock(path);
+  if (!lock.held()) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: directory lock failed");
+    return CMD_FILE_NOT_FOUND;
+  }
+  struct stat st;
+  const int fd = OpenOwnRegular(path, st);
+  if (fd < 0) {
+    // Only a file that is not there is created; one that cannot be read, a
+    // link or a file of someone else is left alone.
     if (errno != ENOENT) {
       TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in write mode");
       return CMD_FILE_NOT_FOUND;
@@ -131,19 +192,20 @@ CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
     return CMD_SUCCESS;
   }
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    fclose(f);
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
+  FILE *f = fdopen(fd, "r");
+  if (!f) {
+    close(fd);
     return CMD_FILE_NOT_FOUND;
   }
   std::string content;
   bool replaced = false;
-  char piece[512];
+  // Whole lines (up to the reader's length); the key of each as the reader
+  // sees it decides whether it is replaced.
+  char piece[1023];
   while (fgets(piece, sizeof piece, f)) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: sKey=%s", key);
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: FileValue=%s", piece);
-    if (strstr(piece, key)) {
+    std::string lineKey;
+    if (LineKey(piece, '=', lineKey) && strcasecmp(lineKey.c_str(), key) == 0) {
       content += newLine;
       replaced = true;
     } else {

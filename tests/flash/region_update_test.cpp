@@ -129,13 +129,14 @@ TEST_F(FlashUpdateTest, WholeImageOnTheEdcBoardWritesEachRegionFromItsPlace) {
 
   // The same board without the EDC block: refused, nothing written.
   d = host(kEdcBoard);
+  const Bytes bootBefore = region(d, 0x07, 0x40000);  // the board's own boot region (its NVRAM defaults)
   const std::string bare = file(BuildMultibootFile(), "bare.bin");
   ASSERT_EQ(addUserOptionROMRequest("all", bare.c_str()), 0u);
   EXPECT_EQ(OptionROMRegionUpdate(d, bare.c_str()), 32u);
   EXPECT_EQ(message(), bare +
                            " is not an acceptable flash data file for this HBA 0 (HX8), wrong size and wrong "
                            "file for this specific adapter!!");
-  EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
+  EXPECT_EQ(region(d, 0x07, 0x40000), bootBefore);
 
   // The EDC region cannot be read: the flow fails before any region is
   // written.
@@ -143,7 +144,7 @@ TEST_F(FlashUpdateTest, WholeImageOnTheEdcBoardWritesEachRegionFromItsPlace) {
   ASSERT_EQ(addUserOptionROMRequest("all", path.c_str()), 0u);
   EXPECT_EQ(OptionROMRegionUpdate(d, path.c_str()), 34u);
   EXPECT_EQ(message().compare(0, 40, "Unable to set SDM_OPT_ROM_REGION_FW_EXP "), 0) << message();
-  EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
+  EXPECT_EQ(region(d, 0x07, 0x40000), bootBefore);
   EXPECT_EQ(region(d, 0x01, 0x40000), Bytes(0x40000, 0xFF));
 }
 
@@ -247,6 +248,7 @@ TEST_F(FlashUpdateTest, RefusalsWriteNothing) {
 
 TEST_F(FlashUpdateTest, OneRegionKeepsTheAdapterBytesBeyondTheFile) {
   SDMDevice *d = host(std::string(kPlainBoard) + "region.0x01 = 0102030405\n");
+  const Bytes bootBefore = region(d, 0x07, 0x40000);
   const Bytes fw = BuildFirmwareImage("VCX2532", 0x8000, 0x4000);  // 0x30000 bytes
   const std::string path = file(fw);
   ASSERT_EQ(addUserOptionROMRequest("fw", path.c_str()), 0u);
@@ -254,7 +256,7 @@ TEST_F(FlashUpdateTest, OneRegionKeepsTheAdapterBytesBeyondTheFile) {
   const Bytes now = region(d, 0x01, 0x40000);
   EXPECT_EQ(slice(now, 0, fw.size()), fw);
   EXPECT_EQ(slice(now, 0x30000, 0x10000), Bytes(0x10000, 0xFF));
-  EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));
+  EXPECT_EQ(region(d, 0x07, 0x40000), bootBefore);
 
   // Firmware for another chip is refused with the firmware file message.
   d = host(kPlainBoard);

@@ -25,6 +25,7 @@
 #include "nvram/RebootFlag.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/nvram/standin_port.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "zduapi/src/FCNvramOptions.h"
 #include "zduapi/src/zduapi.h"
@@ -119,16 +120,8 @@ class NvramOptions : public ::testing::Test {
   static void writeRegion(Port p, uint32_t code, const std::vector<uint8_t> &b) {
     ASSERT_EQ(SDUpdateOptionRomEx2(dev(p)->DeviceHandle, 0, b.data(), static_cast<uint32_t>(b.size()), code), 0u);
   }
-  static void fault(Adapter a, size_t port, const char *call, uint32_t status) {
-    zarudevo::withHost([&](zarudevo::Fleet &fleet) {
-      zarudevo::Fault f;
-      f.call = call;
-      f.statusRaw = std::to_string(status);
-      f.status = status;
-      f.remaining = 1;
-      fleet.adapters[a].ports[port].section.faults.push_back(f);
-      return true;
-    });
+  static void fault(size_t adapter, size_t port, const char *call, uint32_t status) {
+    nvramtest::ScriptFault(adapter, port, call, status);
   }
   // A default image of the port: its current image with a changed login
   // retry count and port name, resealed; the subsystem device id replaced when asked.

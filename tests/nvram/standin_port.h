@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SdmDevice.h"
+#include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace nvramtest {
@@ -25,6 +26,20 @@ inline bool OpenStandInPort(uint32_t instance, SDMDevice &device) {
              SD_STATUS_OK &&
          SDGetHbaDevicePortProperty(handle, 0, reinterpret_cast<HbaDevicePortProperty *>(device.DevicePortProperty)) ==
              SD_STATUS_OK;
+}
+
+// Scripts a fault on one port of the running host: the call answers the
+// status `count` times.
+inline void ScriptFault(size_t adapter, size_t port, const char *call, uint32_t status, uint32_t count = 1) {
+  zarudevo::withHost([&](zarudevo::Fleet &fleet) {
+    zarudevo::Fault f;
+    f.call = call;
+    f.statusRaw = std::to_string(status);
+    f.status = status;
+    f.remaining = count;
+    fleet.adapters[adapter].ports[port].section.faults.push_back(f);
+    return true;
+  });
 }
 
 }  // namespace nvramtest

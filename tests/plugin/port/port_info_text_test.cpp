@@ -75,7 +75,7 @@ TEST(PortInfoText, CodeTablesAtTheirEdges) {
 
 TEST(PortInfoText, EmptySourcesAndLockdownWords) {
   Port p;
-  memcpy(p.protocol.Device.NvmeHostInfo, "nqn.x", 5);
+  memcpy(p.protocol.Device.NvmeHostInfo + 16, "nqn.x", 5);  // the NQN follows the 16-byte host id
   p.lockdown.ConfigStatus = 118;
   p.lockdown.ConfigLockdown = 1;
   p.lockdown.FwUpdateStatus = 7;

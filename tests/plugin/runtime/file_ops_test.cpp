@@ -39,17 +39,17 @@ TEST(RuntimeFileOps, UpdateCreatesReplacesAndAppends) {
   EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "Data_Rate", "4"), 0u);
   EXPECT_EQ(rttest::ReadFile(f), "Data_Rate=4\nFrame_Size=2048\n");
 
-  // Every line holding the key text becomes the new line, also where the key
-  // is part of a longer key, of a value or of a comment.
-  rttest::WriteFile(f, "BBCR_Count=3\nBBCR_Count_Max=9\nOther=BBCR_Count\n# BBCR_Count here\nbbcr_count=1\nX=1\n");
+  // The lines whose key (as the reader takes it) is the key become the new
+  // line; a longer key, a value or a comment holding the text stay.
+  rttest::WriteFile(f, "BBCR_Count=3\nBBCR_Count_Max=9\nOther=BBCR_Count\n# BBCR_Count here\n  bbcr_count =1\nX=1\n");
   EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "BBCR_Count", "5"), 0u);
-  EXPECT_EQ(rttest::ReadFile(f), "BBCR_Count=5\nBBCR_Count=5\nBBCR_Count=5\nBBCR_Count=5\nbbcr_count=1\nX=1\n");
+  EXPECT_EQ(rttest::ReadFile(f), "BBCR_Count=5\nBBCR_Count_Max=9\nOther=BBCR_Count\n# BBCR_Count here\nBBCR_Count=5\nX=1\n");
 
-  // The mode of an existing file survives the rewrite; no temporary file stays.
+  // The rewritten file is owner-only whatever it was; no temporary file stays.
   chmod(f.c_str(), 0644);
   EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "X", "2"), 0u);
   ASSERT_EQ(stat(f.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
 }
 
@@ -128,6 +128,51 @@ TEST(RuntimeFileOps, GetKeyValue) {
   EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", nullptr, sizeof v, '='), -1);
   EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", v, 0, '='), -1);
   EXPECT_EQ(FileOps::GetKeyValueFromFile(dir.file("missing").c_str(), "Long", v, sizeof v, '='), -2);
+}
+
+TEST(RuntimeFileOps, LinksAndForeignFilesAreNeverUsed) {
+  rttest::ScratchDir dir;
+  const std::string target = dir.file("target"), f = dir.file("cache");
+  rttest::WriteFile(target, "A=1\n");
+  ASSERT_EQ(symlink(target.c_str(), f.c_str()), 0);
+  char v[8];
+  EXPECT_EQ(FileOps::IsFilePresent(f.c_str()), 0);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "A", v, sizeof v, '='), -2);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "A", "2"), 19u);
+  EXPECT_EQ(rttest::ReadFile(target), "A=1\n");
+  // A file of another owner is neither read nor rewritten.
+  ASSERT_EQ(chown(target.c_str(), 1, 1), 0);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(target.c_str(), "A", v, sizeof v, '='), -2);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(target.c_str(), "A", "2"), 19u);
+  EXPECT_EQ(rttest::ReadFile(target), "A=1\n");
+}
+
+TEST(RuntimeFileOps, TwoProcessesKeepEachOthersKeys) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  std::vector<pid_t> children;
+  for (const char *prefix : {"P", "Q"}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < 40; ++i)
+        failed += FileOps::UpdateKeyValueInFile(f.c_str(), (prefix + std::to_string(i)).c_str(), "1") != 0;
+      _exit(failed);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  char v[8];
+  for (const char *prefix : {"P", "Q"})
+    for (int i = 0; i < 40; ++i)
+      EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), (prefix + std::to_string(i)).c_str(), v, sizeof v, '='), 1)
+          << prefix << i;
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
 }
 
 TEST(RuntimeFileOps, PresenceAndRemoval) {

@@ -1,0 +1,343 @@
+// The two-step change of a port's boot settings: "setFile" tests the options
+// and stages them in the port's BootConfig cache file, "set" commits the
+// file's settings and removes it.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
+#include "plugin/port/CacheFileEdit.h"
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortBootConfigCmdsProcessor";
+constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
+constexpr char kNoDrive[] = "00:00:00:00:00:00:00:00";
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kVirtualPortInterface = 3;
+constexpr uint32_t kNvmeTargetFlag = 0x800;
+constexpr size_t kValueSize = 512;
+
+constexpr CmdStatus kUefiNeeded = 4;
+constexpr CmdStatus kNotWithUefi = 18;
+
+using cachefile::Number;
+using cachefile::Pairs;
+using cachefile::Switch;
+
+CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
+  return cachefile::WritePairs(path, pairs, kClass, fn);
+}
+
+// The six switches of the file, by key and member.
+struct Flag {
+  const char *key;
+  uint32_t HBAParamsInfo::*member;
+};
+const Flag kFlags[] = {
+    {"Disable_BIOS", &HBAParamsInfo::DisableBIOS},
+    {"Fabric_Assigned_Boot_Lun", &HBAParamsInfo::EnableFabricAssignBootLun},
+    {"Selectable_Boot", &HBAParamsInfo::EnableSelectableBoot},
+    {"Selective_Login", &HBAParamsInfo::EnableSelectiveLogin},
+    {"Selective_LUN_Login", &HBAParamsInfo::EnableSelectiveLUN},
+    {"World_Login", &HBAParamsInfo::ForceWorldLogin},
+};
+
+// Drive n: its port name and LUN members and its two keys.
+struct DriveRef {
+  uint8_t *name;
+  uint16_t *lun;
+};
+DriveRef DriveOf(HBAParamsInfo &p, int n) {
+  switch (n) {
+    case 0: return {p.BootPortName, &p.BootLunNumber};
+    case 1: return {p.Alt1BootPortName, &p.Alt1BootLunNumber};
+    case 2: return {p.Alt2BootPortName, &p.Alt2BootLunNumber};
+    case 3: return {p.Alt3BootPortName, &p.Alt3BootLunNumber};
+    case 4: return {p.Alt4BootPortName, &p.Alt4BootLunNumber};
+    case 5: return {p.Alt5BootPortName, &p.Alt5BootLunNumber};
+    case 6: return {p.Alt6BootPortName, &p.Alt6BootLunNumber};
+    default: return {p.Alt7BootPortName, &p.Alt7BootLunNumber};
+  }
+}
+std::string DriveKey(int n, const char *what) {
+  return n == 0 ? std::string("Primary_Boot_Target_") + what
+                : "Alternate_Boot_Target_" + std::to_string(n) + "_" + what;
+}
+
+std::string NameText(const uint8_t *w) {
+  char b[32];
+  snprintf(b, sizeof b, "%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx", w[0], w[1], w[2], w[3], w[4], w[5],
+           w[6], w[7]);
+  return b;
+}
+
+
+
+
+
+CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
+  TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
+  return status;
+}
+
+// The discovered target with this port name and LUN: 0 found (nvme tells
+// whether it is an NVMe target); 6 none.
+CmdStatus FindDrive(const CoreProtocolEntry &entry, const std::string &name, const std::string &lun, bool &nvme) {
+  for (const SDMTarget *t = entry.Device.TargetList.head; t; t = t->next) {
+    if (strcasecmp(NameText(t->DiscTargetProperty + 8).c_str(), name.c_str()) != 0) continue;
+    for (const SDMLun *l = t->LunList.head; l; l = l->next) {
+      if (std::to_string(static_cast<int>(l->LunID)) != lun) continue;
+      nvme = (t->TargetFlags & kNvmeTargetFlag) != 0;
+      return CMD_SUCCESS;
+    }
+    return CMD_INVALID_PARAM;
+  }
+  return CMD_INVALID_PARAM;
+}
+
+}  // namespace
+
+std::string PhysicalPortBootConfigCmdsProcessor::CacheFilePath(const std::string &portIdentifier) {
+  std::string path;
+  FormatString(path, "%s/BootConfig_%s", kCacheDir, portIdentifier.c_str());
+  return path;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CreateBootConfigFile(const std::string &path,
+                                                                    const HBAParamsInfo &params, uint8_t bUEFI) {
+  const char *fn = "CreateBootConfigFile";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  HBAParamsInfo p = params;
+  Pairs pairs;
+  pairs["Boot_Mode"] = bUEFI == 1 ? "1" : "0";
+  for (const Flag &f : kFlags) pairs[f.key] = std::to_string(p.*f.member);
+  for (int n = 0; n < 8; ++n) {
+    const DriveRef d = DriveOf(p, n);
+    pairs[DriveKey(n, "WWPN")] = NameText(d.name);
+    pairs[DriveKey(n, "LUN")] = std::to_string(*d.lun);
+  }
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const std::string &path, HBAParamsInfo &params,
+                                                                      uint8_t &bUEFI) {
+  const char *fn = "ReadBootConfigFromFile";
+  char v[kValueSize];
+  auto read = [&](const std::string &key) {
+    memset(v, 0, sizeof v);
+    return FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), v, sizeof v, '=') == 1;
+  };
+  if (read("Boot_Mode")) bUEFI = Number(v) == 1 ? 1 : 0;
+  TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);
+  for (const Flag &f : kFlags) {
+    if (!read(f.key)) continue;
+    const uint32_t n = Number(v);
+    if (n <= 1) params.*f.member = n;
+  }
+  for (int n = 0; n < 8; ++n) {
+    const DriveRef d = DriveOf(params, n);
+    // A port name of other than eight bytes is ignored whole, and so is a
+    // LUN above 65535: the adapter's value stays.
+    if (read(DriveKey(n, "WWPN"))) {
+      uint8_t b[8];
+      int used = 0;
+      if (sscanf(v, "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx%n", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7],
+                 &used) == 8 &&
+          v[used] == '\0')
+        memcpy(d.name, b, 8);
+    }
+    if (read(DriveKey(n, "LUN"))) {
+      const unsigned long long lun = strtoull(v, nullptr, 10);
+      if (lun <= 0xFFFF) *d.lun = static_cast<uint16_t>(lun);
+    }
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words, const std::string &path,
+                                                                      const CoreProtocolEntry &entry, uint8_t bUEFI) {
+  const char *fn = "UpdateBootConfigInFile";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const HbaDeviceChipProperty chip = ChipPropertyOf(entry.Device.DeviceChipProperty);
+  const bool uefiFamily = IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
+  Pairs pairs;
+  pairs["Boot_Mode"] = bUEFI == 1 ? "1" : "0";
+  std::string v;
+  auto given = [&](const char *longName, const char *shortName) {
+    CmdWords copy = words;
+    return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
+  };
+  if (given("--enable-bfs", "-a")) {
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "enable-bios", "not supported", v);
+    pairs["Disable_BIOS"] = on ? "0" : "1";
+  }
+  if (given("--fabric-assigned-boot-lun", "-f")) {
+    if (IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsCnaFamily(chip))
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fabric-assigned-boot-lun", "is not supported for this adapters", v);
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "fabric-assigned-boot-lun", "not supported", v);
+    pairs["Fabric_Assigned_Boot_Lun"] = on ? "1" : "0";
+  }
+  if (given("--selectable-boot", "-d")) {
+    if (bUEFI != 0) return Refuse(kNotWithUefi, fn, "boot-mode", "required", "BIOS");
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "selectable-boot", "not supported", v);
+    pairs["Selectable_Boot"] = on ? "1" : "0";
+  }
+  struct UefiSwitch {
+    const char *longName, *shortName, *key, *option;
+  };
+  static const UefiSwitch kUefiSwitches[] = {
+      {"--selective-login", "-e", "Selective_Login", "selective-login"},
+      {"--selective-lun-login", "-c", "Selective_LUN_Login", "selective-lun-login"},
+      {"--world-login", "-g", "World_Login", "world-login"},
+  };
+  for (const UefiSwitch &s : kUefiSwitches) {
+    if (!given(s.longName, s.shortName)) continue;
+    if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", v);
+    if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, s.option, "not supported", v);
+    pairs[s.key] = on ? "1" : "0";
+  }
+  static const char *const kDriveShort[] = {"-j", "-k", "-l", "-m", "-n", "-o", "-p", "-q"};
+  int lunNumber = 0;  // carried from one drive option to the next
+  for (int n = 0; n < 8; ++n) {
+    const std::string longName = "--drive-" + std::to_string(n), option = "drive-" + std::to_string(n);
+    if (!given(longName.c_str(), kDriveShort[n])) continue;
+    if (n >= 4) {
+      if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, option.c_str(), "not supported", v);
+      if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
+    }
+    uint8_t b[8] = {0};
+    const int got = sscanf(v.c_str(), "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx-%d", &b[0], &b[1], &b[2], &b[3], &b[4],
+                           &b[5], &b[6], &b[7], &lunNumber);
+    std::string name = NameText(b), lun = std::to_string(lunNumber);
+    if (name == kNoDrive) {
+      lun = "0";
+    } else {
+      // A drive names its LUN: a port name alone is no drive.
+      if (got < 9 || v.find('-') == std::string::npos)
+        return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not present", v);
+      bool nvme = false;
+      if (FindDrive(entry, name, lun, nvme) != CMD_SUCCESS)
+        return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not present", v);
+      if (nvme) return Refuse(CMD_NOT_SUPPORTED_NVME, fn, option.c_str(), "not supported for NVMe target", v);
+    }
+    pairs[DriveKey(n, "WWPN")] = name;
+    pairs[DriveKey(n, "LUN")] = lun;
+  }
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFile(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetFileCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  uint8_t bUEFI = 0;
+  HBAParamsInfo params;
+  CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
+  const std::string path = CacheFilePath(words.empty() ? std::string() : words[0]);
+  if (status == CMD_SUCCESS) {
+    if (FileOps::IsFilePresent(path.c_str())) {
+      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
+    } else if ((status = CreateBootConfigFile(path, params, bUEFI)) != CMD_SUCCESS) {
+      TraceLogLevel(4, "%s::%s: CreateBootConfigFile failed", kClass, fn);
+    }
+  }
+  if (status == CMD_SUCCESS && (status = UpdateBootConfigInFile(words, path, *entry, bUEFI)) != CMD_SUCCESS)
+    TraceLogLevel(4, "%s::%s: UpdateBootConfigInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  ReadBootConfigFromFile(path, params, bUEFI);
+  status = DisplayBootConfigInfo(*entry, bUEFI, mode, false, false, params);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+  } else {
+    const uint8_t *node = entry->Device.DeviceNodeProperty;
+    if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
+      TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+      status = CMD_NOT_SUPPORTED_VPORT;
+    }
+  }
+  HBAParamsInfo params;
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, " before read");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  const std::string path = CacheFilePath(words[0]);
+  if (!FileOps::IsFilePresent(path.c_str())) {
+    // Nothing staged: the output tells an unknown failure and the result is
+    // no success either.
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    DisplayError(CMD_SUCCESS, mode, true, false);
+    return CMD_NOTHING_DONE;
+  }
+  uint8_t bUEFI = 0;
+  ReadBootConfigFromFile(path, params, bUEFI);
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file before set", kClass, fn, kLibraryOutputFile);
+    DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_SetBootDeviceInfo(&entry->Device, &params);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Update Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  uint8_t required = 1;
+  const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
+  if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
+  DisplayBootConfigInfo(*entry, bUEFI, mode, true, r != ZDUAPI_SUCCESS || required != 0, params);
+  FileOps::RemoveFile(path.c_str());
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}

@@ -1,0 +1,404 @@
+// The two-step change of a port's HBA parameters: "setFile" checks the
+// options against the adapter and stages them in the port's cache file,
+// "set" commits the file's values and removes it.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "plugin/port/CacheFileEdit.h"
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortHBAParamsCmdsProcessor";
+constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
+constexpr size_t kPortSupportedSpeed = 64;  // port property: supported-speed bits
+constexpr size_t kValueSize = 512;
+
+constexpr CmdStatus kDelayForMode0 = 17;
+constexpr CmdStatus kLoopOnlyAtHighRate = 18;
+constexpr CmdStatus kReadOnlyParameter = 47;
+
+using cachefile::Number;
+using cachefile::Pairs;
+using cachefile::Switch;
+
+CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
+  return cachefile::WritePairs(path, pairs, kClass, fn);
+}
+
+// One key of the file: its member and the values reading accepts.
+struct Key {
+  const char *name;
+  uint32_t HBAParamsInfo::*member;  // null for the 8-bit virtual lane
+  uint32_t low, high;
+  std::initializer_list<uint32_t> only;  // when not empty, the only values
+};
+
+// In the order the file is read (creation writes them in key order).
+const Key kKeys[] = {
+    {"Connection_Options", &HBAParamsInfo::ConnetionOptions, 0, 2, {}},
+    {"Data_Rate", &HBAParamsInfo::DataRate, 0, 7, {}},
+    {"Operation_Mode", &HBAParamsInfo::OperationMode, 0, 0, {0, 5, 6}},
+    {"Frame_Size", &HBAParamsInfo::FrameSize, 0, 0, {512, 1024, 2048, 2112}},
+    {"Hard_Loop_ID", &HBAParamsInfo::HardLoopId, 0, 125, {}},
+    {"Loop_Reset_Delay", &HBAParamsInfo::LoopResetDelay, 0, 255, {}},
+    {"Interrupt_Delay_Timer", &HBAParamsInfo::InterruptDelayTimer, 0, 255, {}},
+    {"Execution_Throttle", &HBAParamsInfo::ExecutionThrottle, 0, 65535, {}},
+    {"Login_Retry_Count", &HBAParamsInfo::LoginRetryCount, 0, 255, {}},
+    {"Port_Down_Retry_Count", &HBAParamsInfo::PortDownRetryCount, 0, 255, {}},
+    {"Link_Down_Timeout", &HBAParamsInfo::LinkDownTimeout, 0, 240, {}},
+    {"Luns_Per_Target", &HBAParamsInfo::MaxLunsPerTarget, 0, 256, {}},
+    {"Disable_BIOS", &HBAParamsInfo::DisableBIOS, 0, 1, {}},
+    {"Enable_Hard_Loop_Id", &HBAParamsInfo::EnableHardLoopId, 0, 1, {}},
+    {"Enable_Fibre_Channel_Tape_Support", &HBAParamsInfo::EnableFibreChannelTapeSupport, 0, 1, {}},
+    {"Enable_Lip_Full_Login", &HBAParamsInfo::EnableLipFullLogin, 0, 1, {}},
+    {"Enable_Target_Reset", &HBAParamsInfo::EnableTargetReset, 0, 1, {}},
+    {"Enable_Receive_Out_Of_Order_Frames", &HBAParamsInfo::RecvOutOfOrderDataBit, 0, 1, {}},
+    {"Enable_LR", &HBAParamsInfo::EnableLRBit, 0, 1, {}},
+    {"Enable_Fabric_Assign_WWN", &HBAParamsInfo::EnableFabricAssignWWN, 0, 1, {}},
+    {"Disable_SCM", &HBAParamsInfo::DisableSCM, 0, 1, {}},
+    {"Enable_Virtual_Lane", nullptr, 0, 1, {}},
+};
+
+bool Accepts(const Key &k, uint32_t v) {
+  if (k.only.size() == 0) return v >= k.low && v <= k.high;
+  for (uint32_t x : k.only)
+    if (x == v) return true;
+  return false;
+}
+
+uint32_t Get(const HBAParamsInfo &p, const Key &k) { return k.member ? p.*k.member : p.EnableVirtualLane; }
+void Set(HBAParamsInfo &p, const Key &k, uint32_t v) {
+  if (k.member)
+    p.*k.member = v;
+  else
+    p.EnableVirtualLane = static_cast<uint8_t>(v);
+}
+
+
+std::string Decimal(uint32_t v) {
+  char b[16];
+  snprintf(b, sizeof b, "%d", static_cast<int>(v));
+  return b;
+}
+
+
+
+// A number the file holds for the key, or false.
+bool FileNumber(const std::string &path, const char *key, uint32_t &out) {
+  char value[kValueSize] = {0};
+  if (FileOps::GetKeyValueFromFile(path.c_str(), key, value, sizeof value, '=') != 1) return false;
+  out = Number(value);
+  return true;
+}
+
+
+bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
+
+CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &value) {
+  TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s (%s)", kClass, fn, what, value.c_str());
+  return status;
+}
+
+}  // namespace
+
+std::string PhysicalPortHBAParamsCmdsProcessor::CacheFilePath(const std::string &portIdentifier) {
+  std::string path;
+  FormatString(path, "%s/HBAParams_%s", kCacheDir, portIdentifier.c_str());
+  return path;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CreateHBAParamsFile(const std::string &path,
+                                                                  const HBAParamsInfo &params) {
+  const char *fn = "CreateHBAParamsFile";
+  TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
+  Pairs pairs;
+  for (const Key &k : kKeys) pairs[k.name] = Decimal(Get(params, k));
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(const std::string &path, HBAParamsInfo &params) {
+  const char *fn = "ReadHBAParamsFromFile";
+  for (const Key &k : kKeys) {
+    uint32_t v = 0;
+    if (FileNumber(path, k.name, v) && Accepts(k, v)) Set(params, k, v);
+    TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%d", kClass, fn, k.name, static_cast<int>(Get(params, k)));
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &words, const std::string &path,
+                                                                    const ZDUAPISDMDevice &device) {
+  const char *fn = "UpdateHBAParamsInFile";
+  TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
+  const HbaDeviceChipProperty chip = ChipPropertyOf(device.DeviceChipProperty);
+  const uint8_t speeds = device.DevicePortProperty[kPortSupportedSpeed];
+  const bool cna = IsCnaFamily(chip), k9t = IsK9TDevice(chip);
+  const bool fast16 = IsVcx16GbFamily(chip) || IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
+  const bool hscm = IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
+  Pairs pairs;
+  std::string v;
+  auto given = [&](const char *longName, const char *shortName) {
+    return CmdLineParser::GetOptionValue(words, longName, shortName, v) == 1;
+  };
+  uint32_t n = 0;
+
+  int connection = -1;
+  if (given("--connection-options", "-c")) {
+    if (Is(v, "Loop_Only")) {
+      uint32_t rate = 0;
+      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v);
+      if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v);
+      if (IsDovoListedBoard(chip))
+        return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v);
+      if (fast16 && FileNumber(path, "Data_Rate", rate) && rate > 4)
+        return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value", v);
+      connection = 0;
+    } else if (Is(v, "Point_To_Point_Only")) {
+      connection = 1;
+    } else if (Is(v, "Loop_Preferred_Otherwise_Point_To_Point")) {
+      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v);
+      connection = 2;
+    } else {
+      return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported", v);
+    }
+    pairs["Connection_Options"] = Decimal(static_cast<uint32_t>(connection));
+  }
+
+  if (given("--data-rate", "-d")) {
+    TraceLogLevel(TRACE_INFORMATION, "%s::%s: SupportedSpeed=0x%X", kClass, fn, speeds);
+    if (cna || IsZebrinAdapter(chip)) return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", v);
+    auto onlyOf = [&](std::initializer_list<const char *> words) {
+      for (const char *w : words)
+        if (Is(v, w)) return true;
+      return false;
+    };
+    if (IsOrviaMezzAdapter(chip) && !onlyOf({"Auto", "8_Gbps", "16_Gbps"}))
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Orvia mezz adapters", v);
+    if (IsSarnick32GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps", "32_Gbps"}))
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 32G Mezz adapters", v);
+    if (IsSarnick16GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps"}))
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 16G Mezz adapters", v);
+    struct Rate {
+      const char *word;
+      uint32_t code;
+      int bit;  // -1 always
+    };
+    static const Rate kRates[] = {{"64_Gbps", 7, 7}, {"32_Gbps", 6, 6}, {"16_Gbps", 5, 5}, {"8_Gbps", 4, 4},
+                                  {"4_Gbps", 3, 3},  {"2_Gbps", 1, 1},  {"1_Gbps", 0, 0},  {"Auto", 2, -1}};
+    const Rate *rate = nullptr;
+    for (const Rate &r : kRates)
+      if (Is(v, r.word) && (r.bit < 0 || (speeds >> r.bit) & 1)) rate = &r;
+    if (!rate) return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v);
+    if (fast16 && rate->code >= 5) {
+      uint32_t fileConnection = 1;
+      if (connection == 0)
+        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v);
+      if (connection < 0 && FileNumber(path, "Connection_Options", fileConnection) && fileConnection == 0)
+        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v);
+    }
+    pairs["Data_Rate"] = Decimal(rate->code);
+  }
+
+  int mode = -1;
+  if (given("--operation-mode", "-m")) {
+    if (k9t) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "operation-mode is not supported for this adapters", v);
+    if (Is(v, "Interrupt_For_Every_I/O_Completion"))
+      mode = 0;
+    else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires"))
+      mode = 5;
+    else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O"))
+      mode = 6;
+    else
+      return Refuse(CMD_INVALID_PARAM, fn, "operation-mode not supported", v);
+    pairs["Operation_Mode"] = Decimal(static_cast<uint32_t>(mode));
+    if (mode == 0) pairs["Interrupt_Delay_Timer"] = "0";
+  }
+
+  if (given("--frame-size", "-z")) {
+    n = Number(v.c_str());
+    if (n == 2112 && !IsEncryptionAdapter(chip))
+      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v);
+    if (n != 2112 && n != 512 && n != 1024 && n != 2048) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
+    pairs["Frame_Size"] = Decimal(n);
+  }
+  if (given("--hard-loop-id", "-l")) {
+    if (cna) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", v);
+    if ((n = Number(v.c_str())) > 125) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
+    pairs["Hard_Loop_ID"] = Decimal(n);
+  }
+  if (given("--loop-reset-delay", "-r")) {
+    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
+    pairs["Loop_Reset_Delay"] = Decimal(n);
+  }
+  if (given("--interrupt-delay-timer", "-e")) {
+    if (k9t) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "interrupt-delay-timer is not supported for this adapters", v);
+    uint32_t effective = 1;
+    bool known = mode >= 0;
+    if (known) effective = static_cast<uint32_t>(mode);
+    else known = FileNumber(path, "Operation_Mode", effective);
+    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
+    if (known && effective == 0) {
+      if (n != 0) return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v);
+    } else {
+      pairs["Interrupt_Delay_Timer"] = Decimal(n);
+    }
+  }
+  if (given("--execution-throttle", "-x")) {
+    if (IsOrviaFamily(chip) || hscm)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters", v);
+    if ((n = Number(v.c_str())) > 65535) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
+    pairs["Execution_Throttle"] = Decimal(n);
+  }
+  struct Counter {
+    const char *longName, *shortName, *key;
+    uint32_t high;
+  };
+  static const Counter kCounters[] = {
+      {"--login-retry-count", "-u", "Login_Retry_Count", 255},
+      {"--port-down-retry-count", "-w", "Port_Down_Retry_Count", 255},
+      {"--link-down-timeout", "-o", "Link_Down_Timeout", 240},
+      {"--luns-per-target", "-y", "Luns_Per_Target", 256},
+  };
+  for (const Counter &c : kCounters) {
+    if (!given(c.longName, c.shortName)) continue;
+    if ((n = Number(v.c_str())) > c.high) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
+    pairs[c.key] = Decimal(n);
+  }
+  // The switches: refused on the families without them, "true"/"false".
+  struct Toggle {
+    const char *longName, *shortName, *key;
+    bool unsupported;
+    bool inverted;
+  };
+  const Toggle toggles[] = {
+      {"--enable-bios", "-b", "Disable_BIOS", false, true},
+      {"--enable-hard-loop-id", "-p", "Enable_Hard_Loop_Id", cna, false},
+      {"--enable-fc-tape", "-f", "Enable_Fibre_Channel_Tape_Support", false, false},
+      {"--enable-lip-full-login", "-g", "Enable_Lip_Full_Login", cna, false},
+      {"--enable-target-reset", "-a", "Enable_Target_Reset", false, false},
+      {"--enable-lr", "-k", "Enable_LR", IsVcx4GbFamily(chip) || k9t, false},
+      {"--enable-fabric-assigned-wwn", "-n", "Enable_Fabric_Assign_WWN",
+       IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || cna, false},
+      {"--enable-hscm", "-q", "Disable_SCM", !hscm, true},
+      {"--virtual-lane", "-j", "Enable_Virtual_Lane", !IsDovoFamily(chip), false},
+  };
+  for (const Toggle &t : toggles) {
+    if (!given(t.longName, t.shortName)) continue;
+    if (t.unsupported) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "option is not supported for this adapters", v);
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, t.longName + 2, v);
+    pairs[t.key] = (on == 1) != t.inverted ? "1" : "0";
+  }
+  for (const auto &kv : pairs)
+    TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%s", kClass, fn, kv.first.c_str(), kv.second.c_str());
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFile(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetFileCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  CmdStatus status = ResolvePort(words, fn, device);
+  HBAParamsInfo params;
+  if (status == CMD_SUCCESS) status = ReadAdapterParams(device, params, fn, "");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  const std::string path = CacheFilePath(words[0]);
+  if (FileOps::IsFilePresent(path.c_str())) {
+    TraceLogLevel(1, "%s::%s: %s file present", kClass, fn, path.c_str());
+  } else if ((status = CreateHBAParamsFile(path, params)) != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: CreateHBAParamsFile failed", kClass, fn);
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  CmdWords options(words.begin() + 1, words.end());
+  if ((status = UpdateHBAParamsInFile(options, path, *device)) != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: UpdateHBAParamsInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  ReadHBAParamsFromFile(path, params);
+  DisplayHBAParamsInfo(*device, mode, false, false, params);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  CmdStatus status = ResolvePort(words, fn, device);
+  HBAParamsInfo params;
+  if (status == CMD_SUCCESS) status = ReadAdapterParams(device, params, fn, " before read");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  const std::string path = CacheFilePath(words[0]);
+  if (!FileOps::IsFilePresent(path.c_str())) {
+    // Nothing staged: the output tells an unknown failure and the result
+    // is no success either.
+    TraceLogLevel(TRACE_DEBUG, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    DisplayError(CMD_SUCCESS, mode, true, false);
+    return CMD_NOTHING_DONE;
+  }
+  ReadHBAParamsFromFile(path, params);
+  // A data rate the adapter reported outside the known codes, with none
+  // staged over it, is not written back.
+  if (params.DataRate > 7) {
+    TraceLogLevel(1, "%s::%s: no valid data rate to commit (%u)", kClass, fn, params.DataRate);
+    DisplayError(CMD_WRITE_FAILED, mode, true, false);
+    return CMD_WRITE_FAILED;
+  }
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file before set", kClass, fn, kLibraryOutputFile);
+    DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_UpdateHBAParameters(device, &params);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Update HBA Params failed err=%d", kClass, fn, static_cast<int>(e));
+    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  uint8_t required = 1;
+  const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
+  if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
+  DisplayHBAParamsInfo(*device, mode, true, r != ZDUAPI_SUCCESS || required != 0, params);
+  FileOps::RemoveFile(path.c_str());
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}

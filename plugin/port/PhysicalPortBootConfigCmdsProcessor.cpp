@@ -1,0 +1,323 @@
+// The port boot configuration namespace: get in the BIOS or UEFI
+// configuration, with its text twin, and help.
+#include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TextHelpers.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortBootConfigCmdsProcessor";
+constexpr char kStrInfo[] = "BootConfigInfo";
+constexpr char kStrField[] = "BootConfig";
+constexpr char kStrList[] = "BootConfigList";
+
+// Interface type of the node property: 3 is an NPIV virtual port.
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kVirtualPortInterface = 3;
+// The option-ROM flags word of the node property: which boot code is there.
+constexpr size_t kNodeOptionRomFlags = 252;
+constexpr uint32_t kRomBios = 8;
+constexpr uint32_t kRomUefi = 2;
+constexpr size_t kTextSize = 2048;
+
+constexpr uint8_t kModeBios = 1;
+constexpr uint8_t kModeUefi = 2;
+
+constexpr CmdStatus kUefiNeeded = 4;
+constexpr CmdStatus kUefiUnsupported = 8;
+constexpr CmdStatus kNotWithUefi = 18;
+constexpr CmdStatus kReadOnly = 47;
+
+const CmdStatusText kErrorTexts[] = {
+    {kUefiNeeded, "Failed, Boot parameter requires UEFI boot mode option"},
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {kUefiUnsupported, "Failed, UEFI boot mode not supported for this adapter"},
+    {CMD_READ_FAILED, "Failed, Boot Config read failed"},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {kNotWithUefi, "Failed, Boot parameter not supported with UEFI boot mode option"},
+    {CMD_WRITE_FAILED, "Failed, Boot Config update failed"},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_NOT_SUPPORTED_NVME, cstr::kNotSupportedNvme},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {kReadOnly, "Failed, Read-Only parameter"},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_NO_BIOS_ROM, cstr::kNoBiosRom},
+    {CMD_NO_UEFI_ROM, cstr::kNoUefiRom},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+bool UefiFamily(HbaDeviceChipProperty chip) {
+  return IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
+}
+
+CmdStatus FromLibrary(ZDUAPI_STATUS e) {
+  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
+}
+
+// One drive of the record: drive 0 the primary boot target, 1-7 the
+// alternates.
+void Drive(const HBAParamsInfo &p, int n, const uint8_t *&name, uint16_t &lun) {
+  switch (n) {
+    case 0: name = p.BootPortName, lun = p.BootLunNumber; break;
+    case 1: name = p.Alt1BootPortName, lun = p.Alt1BootLunNumber; break;
+    case 2: name = p.Alt2BootPortName, lun = p.Alt2BootLunNumber; break;
+    case 3: name = p.Alt3BootPortName, lun = p.Alt3BootLunNumber; break;
+    case 4: name = p.Alt4BootPortName, lun = p.Alt4BootLunNumber; break;
+    case 5: name = p.Alt5BootPortName, lun = p.Alt5BootLunNumber; break;
+    case 6: name = p.Alt6BootPortName, lun = p.Alt6BootLunNumber; break;
+    default: name = p.Alt7BootPortName, lun = p.Alt7BootLunNumber; break;
+  }
+}
+
+}  // namespace
+
+PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                         const std::string &name,
+                                                                         const std::string &optionWord,
+                                                                         const std::string &description, int usageId,
+                                                                         uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor()");
+}
+
+PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor() {
+  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *PhysicalPortBootConfigCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *get = "get Zendar HBA Boot Config information";
+  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::Usage);
+  m_pCmdsList->push_back(
+      new CmdProcessor(this, "get", "", get, false, 0, 0, CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGet),
+                       nullptr));
+  const char *setFile = "set Zendar HBA Boot Config information in a local cache file";
+  const char *set = "set Zendar HBA Boot Config information";
+  m_pCmdsList->push_back(new CmdProcessor(this, "setFile", "", setFile, false, 1, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFile), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", set, false, 2, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSet), nullptr));
+  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 3, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdHelp), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", get, false, 4, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGetCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "setFilecli", "", setFile, false, 5, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCli), usage));
+  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", set, false, 6, 0,
+                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetCli), usage));
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Boot Config", words); }
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "%s::Usage: Entered", kClass);
+  switch (usageId) {
+    case 3: {
+      CmdWords none;
+      return CmdHelp(none);
+    }
+    case 4: OutputText(OUT_LISTING, "Usage: get\r\n"); return CMD_SUCCESS;
+    case 5: OutputText(OUT_LISTING, "Usage: setFile\r\n"); return CMD_SUCCESS;
+    case 6: OutputText(OUT_LISTING, "Usage: set\r\n"); return CMD_SUCCESS;
+    default: return CMD_NOTHING_DONE;
+  }
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
+                                                                  CoreProtocolEntry *&entry, uint8_t &bUEFI) {
+  bUEFI = 0;
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    return status;
+  }
+  const uint8_t *node = entry->Device.DeviceNodeProperty;
+  if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  const HbaDeviceChipProperty chip = ChipPropertyOf(entry->Device.DeviceChipProperty);
+  CmdWords copy = words;
+  std::string word;
+  if (CmdLineParser::GetOptionValue(copy, "--boot-mode", "-b", word) == 1) {
+    if (CompareNoCase(word.c_str(), "UEFI") == 0) {
+      if (!UefiFamily(chip)) {
+        TraceLogLevel(1, "%s::%s: boot-mode=%s not supported for this adapter", kClass, fn, word.c_str());
+        return kUefiUnsupported;
+      }
+      bUEFI = 1;
+    } else if (CompareNoCase(word.c_str(), "BIOS") != 0) {
+      TraceLogLevel(1, "%s::%s: boot-mode=%s not supported", kClass, fn, word.c_str());
+      return CMD_INVALID_PARAM;
+    }
+    TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);
+  }
+  if (UefiFamily(chip)) {
+    LibraryOutputRedirect redirect;
+    if (!redirect.Begin()) {
+      TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
+      return CMD_FILE_NOT_FOUND;
+    }
+    const uint8_t now = ZDUAPI_GetBfsConfigMode();
+    ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+    if (bUEFI == 1 && now == kModeBios)
+      e = ZDUAPI_SetBfsConfigMode(kModeUefi);
+    else if (bUEFI == 0 && now == kModeUefi)
+      e = ZDUAPI_SetBfsConfigMode(kModeBios);
+    redirect.End();
+    if (e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: Set BFS Config Mode failed err=%d", kClass, fn, static_cast<int>(e));
+      return FromLibrary(e);
+    }
+  }
+  const uint32_t rom = static_cast<uint32_t>(node[kNodeOptionRomFlags] | node[kNodeOptionRomFlags + 1] << 8);
+  if (bUEFI == 1 && !(rom & kRomUefi)) {
+    TraceLogLevel(1, "%s::%s: ROM UEFI not present", kClass, fn);
+    return CMD_NO_UEFI_ROM;
+  }
+  if (bUEFI == 0 && !(rom & kRomBios)) {
+    TraceLogLevel(1, "%s::%s: ROM BIOS not present", kClass, fn);
+    return CMD_NO_BIOS_ROM;
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  uint8_t bUEFI = 0;
+  CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
+  HBAParamsInfo params;
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  status = DisplayBootConfigInfo(*entry, bUEFI, mode, false, false, params);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootSettings(CoreProtocolEntry &entry, HBAParamsInfo &params,
+                                                                const char *fn, const char *when) {
+  memset(&params, 0, sizeof params);
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, when);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_GetBootDeviceInfo(&entry.Device, &params, 0);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+    return FromLibrary(e);
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortBootConfigCmdsProcessor::DisplayBootConfigInfo(const CoreProtocolEntry &entry, uint8_t bUEFI,
+                                                                     int mode, bool showReboot, bool rebootRequired,
+                                                                     HBAParamsInfo params) {
+  const char *fn = "DisplayBootConfigInfo";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  char *text = static_cast<char *>(calloc(kTextSize, 1));
+  if (!text) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, fn);
+    DisplayError(CMD_MEMORY_ERROR, mode, false, false);
+    return CMD_MEMORY_ERROR;
+  }
+  const HbaDeviceChipProperty chip = ChipPropertyOf(entry.Device.DeviceChipProperty);
+  char line[128];
+  auto append = [&]() { strcat_s(text, kTextSize, line); };
+  auto flag = [&](const char *label, uint32_t value) {
+    snprintf(line, sizeof line, "      %s: %s\n", label, value ? cstr::kTrue : cstr::kFalse);
+    TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, label, static_cast<int>(value));
+    append();
+  };
+  const char *first = bUEFI ? "Adapter Driver" : "Adapter BIOS";
+  snprintf(line, sizeof line, "%s: %s\n", first, params.DisableBIOS == 0 ? cstr::kTrue : cstr::kFalse);
+  TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, first, params.DisableBIOS == 0 ? 1 : 0);
+  append();
+  if (bUEFI) {
+    flag("Selective Login", params.EnableSelectiveLogin);
+    flag("Selective LUN Login", params.EnableSelectiveLUN);
+    flag("World Login", params.ForceWorldLogin);
+    flag("Fabric Assigned Boot LUN", params.EnableFabricAssignBootLun);
+  } else {
+    flag("Selectable Boot", params.EnableSelectableBoot);
+    if (!IsVcx4GbFamily(chip) && !IsVcx8GbFamily(chip) && !IsCnaFamily(chip))
+      flag("Fabric Assigned Boot LUN", params.EnableFabricAssignBootLun);
+  }
+  const int drives = bUEFI ? 8 : 4;
+  for (int n = 0; n < drives; ++n) {
+    const uint8_t *w = nullptr;
+    uint16_t lun = 0;
+    Drive(params, n, w, lun);
+    snprintf(line, sizeof line, "      Drive %d WWPN: %02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx\n", n, w[0],
+             w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    TraceLogLevel(1, "%s::%s: %s", kClass, fn, line);
+    append();
+    snprintf(line, sizeof line, "      Drive %d LUN: %u\n", n, lun);
+    TraceLogLevel(1, "%s::%s: Drive %d LUN=%u", kClass, fn, n, lun);
+    append();
+  }
+  BeginOutput(mode);
+  BeginStructure(kStrInfo);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  BeginField(kStrField);
+  BeginList(LIST_STRUCTURE);
+  BeginStructure(kStrList);
+  BeginField(cstr::kData);
+  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
+  EndField();
+  EndStructure();
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+  free(text);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortBootConfigCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
+                                                       bool rebootRequired) {
+  const char *text = LookupStatusText(kErrorTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrInfo);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
+  BeginField(kStrField);
+  BeginList(LIST_STRUCTURE);
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+}

@@ -1,0 +1,62 @@
+// The bootconfig namespace under port (-s bootconfig): a port's boot-from-SAN
+// settings of its BIOS or UEFI configuration.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nvram/HbaParams.h"
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                      const std::string &optionWord, const std::string &description, int usageId,
+                                      uint32_t flags);
+  ~PhysicalPortBootConfigCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  CmdStatus CmdSetFile(CmdWords &words);
+  CmdStatus CmdSetFileCli(CmdWords &words);
+  CmdStatus CmdSet(CmdWords &words);
+  CmdStatus CmdSetCli(CmdWords &words);
+  CmdStatus CmdHelp(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+  // 0; the resolver's status; 6 a bad boot-mode word; 8 UEFI on an adapter
+  // without it; 13 or 60 a failed mode change or read; 19; 42 no display
+  // buffer; 51 virtual port; 53 or 54 the configuration's ROM missing.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  // Stages the options in the port's BootConfig cache file (created from
+  // the adapter's settings first): 0; the shared steps' statuses; 4, 6, 18,
+  // 35, 36 a refused option (nothing of the command written); 19.
+  CmdStatus CmdSetFileCommon(CmdWords &words, int mode);
+  // Commits the staged settings and removes the file: 0; 2 nothing staged
+  // ("Failed, Unknown"); 13, 19, 20, 51, 60 (the file is kept).
+  CmdStatus CmdSetCommon(CmdWords &words, int mode);
+
+  static std::string CacheFilePath(const std::string &portIdentifier);
+  static CmdStatus CreateBootConfigFile(const std::string &path, const HBAParamsInfo &params, uint8_t bUEFI);
+  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, const std::string &path,
+                                          const CoreProtocolEntry &entry, uint8_t bUEFI);
+  static CmdStatus ReadBootConfigFromFile(const std::string &path, HBAParamsInfo &params, uint8_t &bUEFI);
+
+  // 0 with the port, its chip property and the configuration (bUEFI 1 the
+  // UEFI one) ready for the library: port resolution, the boot-mode word,
+  // the library's boot configuration mode brought in line, the ROM test.
+  CmdStatus PrepareBootCommand(CmdWords &words, const char *fn, CoreProtocolEntry *&entry, uint8_t &bUEFI);
+  // The port's boot settings through the library: 0; 13 or 60; 19 (`when`
+  // ends the trace of a failed redirection).
+  static CmdStatus ReadBootSettings(CoreProtocolEntry &entry, HBAParamsInfo &params, const char *fn, const char *when);
+  // 0, or 42 when the display buffer cannot be had (then the error shown).
+  CmdStatus DisplayBootConfigInfo(const CoreProtocolEntry &entry, uint8_t bUEFI, int mode, bool showReboot,
+                                  bool rebootRequired, HBAParamsInfo params);
+  void DisplayError(CmdStatus status, int mode, bool showReboot, bool rebootRequired);
+};

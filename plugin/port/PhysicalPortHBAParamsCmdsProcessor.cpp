@@ -1,0 +1,422 @@
+// The port HBA parameters namespace: get, restoreDefaults, save and help,
+// with their text twins.
+#include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
+
+#include <cstring>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "zduapi/src/FCFileBackEnds.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortHBAParamsCmdsProcessor";
+constexpr char kStrInfo[] = "HBAParametersInfo";
+constexpr char kStrRestore[] = "RestoreDefaultsInfo";
+constexpr char kStrSave[] = "HBAParametersSave";
+constexpr char kStrList[] = "HBAParametersList";
+constexpr char kStrField[] = "HBAParameters";
+constexpr char kStrLoopOnly16[] =
+    "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above";
+constexpr char kStrDelayForMode0[] =
+    "Failed, Interrupt Delay Timer value > 0 not supported for Operation Mode value Interrupt_For_Every_I/O_Completion";
+constexpr char kStrReadFailed[] = "Failed, NVRAM read failed";
+constexpr char kStrUpdateFailed[] = "Failed, NVRAM update failed";
+constexpr char kStrReadOnly[] = "Failed, Read-Only parameter";
+
+// Interface type of the node property: 3 is an NPIV virtual port.
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kVirtualPortInterface = 3;
+constexpr size_t kAuxiliarySize = 96;
+
+// Statuses of the parameter edit that have texts of their own here.
+constexpr CmdStatus kDelayForMode0 = 17;
+constexpr CmdStatus kLoopOnlyAtHighRate = 18;
+constexpr CmdStatus kReadOnlyParameter = 47;
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrReadFailed},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {kDelayForMode0, kStrDelayForMode0},
+    {kLoopOnlyAtHighRate, kStrLoopOnly16},
+    {CMD_WRITE_FAILED, kStrUpdateFailed},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {kReadOnlyParameter, kStrReadOnly},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+// The restore's table: the two edit refusals have no text of their own.
+const CmdStatusText kRestoreTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrReadFailed},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_WRITE_FAILED, kStrUpdateFailed},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {kReadOnlyParameter, kStrReadOnly},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+const char *Flag(uint32_t v) { return v ? cstr::kTrue : cstr::kFalse; }
+
+const char *ConnectionText(uint32_t v) {
+  switch (v) {
+    case 0: return "Loop_Only";
+    case 1: return "Point_To_Point_Only";
+    case 2: return "Loop_Preferred_Otherwise_Point_To_Point";
+    default: return cstr::kUnknown;
+  }
+}
+
+const char *DataRateText(uint32_t v, bool orviaCna) {
+  static const char *const kRates[] = {"1_Gbps", "2_Gbps", "Auto", "4_Gbps", "8_Gbps", "16_Gbps", "32_Gbps", "64_Gbps"};
+  if (v == 5 && orviaCna) return "10_Gbps";
+  return v < 8 ? kRates[v] : cstr::kUnknown;
+}
+
+const char *OperationModeText(uint32_t v) {
+  switch (v) {
+    case 0: return "Interrupt_For_Every_I/O_Completion";
+    case 5: return "Interrupt_When_Interrupt_Delay_Timer_Expires";
+    case 6: return "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O";
+    default: return cstr::kUnknown;
+  }
+}
+
+CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus other) {
+  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : other;
+}
+
+}  // namespace
+
+PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                       const std::string &name,
+                                                                       const std::string &optionWord,
+                                                                       const std::string &description, int usageId,
+                                                                       uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor()");
+}
+
+PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor() {
+  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *PhysicalPortHBAParamsCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *get = "get Zendar HBA Parameters information";
+  const char *restore = "Restore default values of Zendar HBA Parameters";
+  const char *setFile = "set Zendar HBA Parameters information in a local cache file";
+  const char *set = "set Zendar HBA Parameters information";
+  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::Usage);
+  struct Verb {
+    const char *name, *description;
+    int usageId;
+    CmdCallback run;
+    bool withUsage;
+  };
+  const Verb verbs[] = {
+      {"get", get, 0, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGet), false},
+      {"setFile", setFile, 1, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFile), false},
+      {"set", set, 2, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSet), false},
+      {"restoreDefaults", restore, 3, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaults), false},
+      {"save", "save Zendar HBA Parameters information in a text file", 4,
+       CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSave), false},
+      {"help", "list of available commands", 5, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::ShowCommandList),
+       true},
+      {"getcli", get, 6, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCli), true},
+      {"setFilecli", setFile, 7, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCli), true},
+      {"setcli", set, 8, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCli), true},
+      {"restoreDefaultscli", restore, 9, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCli),
+       true},
+      {"savecli", "Save Zendar HBA Parameters information in a file", 10,
+       CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCli), true},
+  };
+  for (const Verb &v : verbs)
+    m_pCmdsList->push_back(
+        new CmdProcessor(this, v.name, "", v.description, false, v.usageId, 0, v.run, v.withUsage ? usage : nullptr));
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowHelpListing("hbaparams", words);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::Usage(CmdWords &, int usageId) {
+  TraceLogLevel(1, "%s::Usage: Entered", kClass);
+  const char *line = nullptr;
+  switch (usageId) {
+    case 5: {
+      CmdWords none;
+      return ShowCommandList(none);
+    }
+    case 6: line = "Usage: get\r\n"; break;
+    case 7: line = "Usage: setFile\r\n"; break;
+    case 8: line = "Usage: set\r\n"; break;
+    case 9: line = "Usage: restoreDefaults\r\n"; break;
+    case 10: line = "Usage: save\r\n"; break;
+    default: return CMD_NOTHING_DONE;
+  }
+  OutputText(OUT_LISTING, line);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaults(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdRestoreDefaults: Entered", kClass);
+  return CmdRestoreDefaultsCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdRestoreDefaultsCli: Entered", kClass);
+  return CmdRestoreDefaultsCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSave(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSave: Entered", kClass);
+  return CmdSaveCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSaveCli: Entered", kClass);
+  return CmdSaveCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device) {
+  CoreProtocolEntry *entry = nullptr;
+  const CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    return status;
+  }
+  const uint8_t *node = entry->Device.DeviceNodeProperty;
+  if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  device = &entry->Device;
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  CmdStatus status = ResolvePort(words, fn, device);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  HBAParamsInfo params;
+  status = ReadAdapterParams(device, params, fn, "");
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  DisplayHBAParamsInfo(*device, mode, false, false, params);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadAdapterParams(ZDUAPISDMDevice *device, HBAParamsInfo &params,
+                                                                const char *fn, const char *when) {
+  memset(&params, 0, sizeof params);
+  uint8_t auxiliary[kAuxiliarySize];
+  memset(auxiliary, 0, sizeof auxiliary);
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, when);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_GetHBAParamsInfo(device, &params, auxiliary, 0);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get HBA Params Info failed err=%d", kClass, fn, static_cast<int>(e));
+    return FromLibrary(e, CMD_READ_FAILED);
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdRestoreDefaultsCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  CmdStatus status = ResolvePort(words, fn, device);
+  if (status != CMD_SUCCESS) {
+    DisplayRestoreDefaultsError(status, mode, true, false);
+    return status;
+  }
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
+    DisplayRestoreDefaultsError(CMD_FILE_NOT_FOUND, mode, true, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_RestoreDefaultNVRAM(device);
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Restore Default HBA Params failed err=%d", kClass, fn, static_cast<int>(e));
+    status = FromLibrary(e, CMD_WRITE_FAILED);
+    DisplayRestoreDefaultsError(status, mode, true, false);
+    return status;
+  }
+  uint8_t required = 1;
+  const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
+  if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
+  BeginOutput(mode);
+  BeginStructure(kStrRestore);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  WriteBoolField(cstr::kRebootRequired, r != ZDUAPI_SUCCESS || required != 0);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSaveCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  ZDUAPISDMDevice *device = nullptr;
+  CmdStatus status = ResolvePort(words, fn, device);
+  if (status != CMD_SUCCESS) {
+    DisplaySaveError(status, mode);
+    return status;
+  }
+  // Without a file name there is nothing to write to.
+  if (words.size() < 2 || words[1].empty()) {
+    TraceLogLevel(1, "%s::%s: File name missing", kClass, fn);
+    DisplaySaveError(CMD_INVALID_PARAM, mode);
+    return CMD_INVALID_PARAM;
+  }
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file", kClass, fn, kLibraryOutputFile);
+    DisplaySaveError(CMD_FILE_NOT_FOUND, mode);
+    return CMD_FILE_NOT_FOUND;
+  }
+  const ZDUAPI_STATUS e = ZDUAPI_SaveSingleAdapterNVRAMToFile(device, words[1].c_str());
+  redirect.End();
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Save NVRAM to file failed err=%d", kClass, fn, static_cast<int>(e));
+    status = FromLibrary(e, CMD_READ_FAILED);
+    DisplaySaveError(status, mode);
+    return status;
+  }
+  BeginOutput(mode);
+  BeginStructure(kStrSave);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortHBAParamsCmdsProcessor::DisplayHBAParamsInfo(const ZDUAPISDMDevice &device, int mode,
+                                                              bool showReboot, bool rebootRequired,
+                                                              HBAParamsInfo params) {
+  const char *fn = "DisplayHBAParamsInfo";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const HbaDeviceChipProperty chip = ChipPropertyOf(device.DeviceChipProperty);
+  const bool cna = IsCnaFamily(chip), k9t = IsK9TDevice(chip), orviaCna = IsOrviaCnaFamily(chip);
+  const bool hscm = IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
+  auto text = [&](const char *label, const char *value) {
+    WriteStringField(label, value);
+    TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, label, value);
+  };
+  auto number = [&](const char *label, uint32_t value) {
+    WriteIntField(label, value, INT_UNSIGNED32);
+    TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, label, static_cast<int>(value));
+  };
+  BeginOutput(mode);
+  BeginStructure(kStrInfo);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  BeginField(kStrField);
+  BeginList(LIST_STRUCTURE);
+  BeginStructure(kStrList);
+  text("Connection Options", ConnectionText(params.ConnetionOptions));
+  text("Data Rate", DataRateText(params.DataRate, orviaCna));
+  text("Operation Mode", k9t ? cstr::kNa : OperationModeText(params.OperationMode));
+  number("Frame Size", params.FrameSize);
+  text("Enable Hard Loop Id", cna ? cstr::kNa : Flag(params.EnableHardLoopId));
+  number("Hard Loop Id", cna ? 0 : params.HardLoopId);
+  number("Loop Reset Delay In Seconds", params.LoopResetDelay);
+  number("Interrupt Delay Timer In 100us", k9t ? 0 : params.InterruptDelayTimer);
+  number("Execution Throttle", orviaCna ? 0 : params.ExecutionThrottle);
+  number("Login Retry Count", params.LoginRetryCount);
+  number("Port Down Retry Count", params.PortDownRetryCount);
+  number("Link Down Timeout In Seconds", params.LinkDownTimeout);
+  number("Luns Per Target", params.MaxLunsPerTarget);
+  text("Enable LR", IsVcx4GbFamily(chip) || k9t ? cstr::kNa : Flag(params.EnableLRBit));
+  text("Enable Host Hba Bios", params.DisableBIOS == 0 ? cstr::kTrue : cstr::kFalse);
+  text("Enable Fc Tape Support", Flag(params.EnableFibreChannelTapeSupport));
+  text("Enable Lip Full Login", cna ? cstr::kNa : Flag(params.EnableLipFullLogin));
+  text("Enable Target Reset", Flag(params.EnableTargetReset));
+  text("Enable Fabric Assigned WWN",
+       IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || cna ? cstr::kNa : Flag(params.EnableFabricAssignWWN));
+  text("Enable HSCM", !hscm ? cstr::kNa : params.DisableSCM == 0 ? cstr::kTrue : cstr::kFalse);
+  text("Virtual Lane", IsDovoFamily(chip) ? Flag(params.EnableVirtualLane) : cstr::kNa);
+  EndStructure();
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+}
+
+void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
+                                                      bool rebootRequired) {
+  const char *text = LookupStatusText(kErrorTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrInfo);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
+  BeginField(kStrField);
+  BeginList(LIST_STRUCTURE);
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+}
+
+void PhysicalPortHBAParamsCmdsProcessor::DisplayRestoreDefaultsError(CmdStatus status, int mode, bool showReboot,
+                                                                     bool rebootRequired) {
+  const char *text = LookupStatusText(kRestoreTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrRestore);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::DisplayRestoreDefaultsError: %s=%s", kClass, cstr::kMessage, text);
+  EndStructure();
+  EndOutput();
+}
+
+void PhysicalPortHBAParamsCmdsProcessor::DisplaySaveError(CmdStatus status, int mode) {
+  const char *text = LookupStatusText(kErrorTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrSave);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::DisplaySaveError: %s=%s", kClass, cstr::kMessage, text);
+  EndStructure();
+  EndOutput();
+}

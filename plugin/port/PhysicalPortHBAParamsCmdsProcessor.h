@@ -1,0 +1,79 @@
+// The hbaparams namespace under port (-s hbaparams): a port's NVRAM-backed
+// HBA parameters shown, restored to the factory defaults and saved to a
+// text file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nvram/HbaParams.h"
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  PhysicalPortHBAParamsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                     const std::string &optionWord, const std::string &description, int usageId,
+                                     uint32_t flags);
+  ~PhysicalPortHBAParamsCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  CmdStatus CmdRestoreDefaults(CmdWords &words);
+  CmdStatus CmdRestoreDefaultsCli(CmdWords &words);
+  CmdStatus CmdSave(CmdWords &words);
+  CmdStatus CmdSaveCli(CmdWords &words);
+  CmdStatus CmdSetFile(CmdWords &words);
+  CmdStatus CmdSetFileCli(CmdWords &words);
+  CmdStatus CmdSet(CmdWords &words);
+  CmdStatus CmdSetCli(CmdWords &words);
+  // Stages the options given in the port's cache file (created from the
+  // adapter's values first) and shows the staged values: 0; the resolver's
+  // status; 6, 17, 18, 35, 47 a refused option (nothing written); 13; 19;
+  // 51; 60.
+  CmdStatus CmdSetFileCommon(CmdWords &words, int mode);
+  // Commits the staged values and removes the file: 0; 2 nothing staged
+  // ("Failed, Unknown"); the resolver's status; 13; 19; 20 the update
+  // failed, or no valid data rate to commit (the file is kept); 51; 60.
+  CmdStatus CmdSetCommon(CmdWords &words, int mode);
+
+  // The cache file of the HBA parameters: all 22 keys from the record;
+  // the options of the words checked against the port and written only
+  // when all pass; the file's values in range laid over the record.
+  static CmdStatus CreateHBAParamsFile(const std::string &path, const HBAParamsInfo &params);
+  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, const std::string &path, const ZDUAPISDMDevice &device);
+  static CmdStatus ReadHBAParamsFromFile(const std::string &path, HBAParamsInfo &params);
+  // "/opt/PelgFcEsxcliPlugin/tmp/HBAParams_<port identifier>".
+  static std::string CacheFilePath(const std::string &portIdentifier);
+  // 0; the resolver's status; 13 the read failed; 19 no library output
+  // file; 51 virtual port; 60 maintenance mode.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  // 0 (with the reboot answer); the resolver's status; 19; 20 the restore
+  // failed; 51; 60.
+  CmdStatus CmdRestoreDefaultsCommon(CmdWords &words, int mode);
+  // 0; the resolver's status; 6 no file name; 13 the save failed; 19; 51;
+  // 60.
+  CmdStatus CmdSaveCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  void DisplayHBAParamsInfo(const ZDUAPISDMDevice &device, int mode, bool showReboot, bool rebootRequired,
+                            HBAParamsInfo params);
+  void DisplayError(CmdStatus status, int mode, bool showReboot, bool rebootRequired);
+  void DisplayRestoreDefaultsError(CmdStatus status, int mode, bool showReboot, bool rebootRequired);
+  void DisplaySaveError(CmdStatus status, int mode);
+
+ private:
+  // The resolved physical port of the first word, or the status shown.
+  CmdStatus ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device);
+  // The adapter's parameters through the library: 0, 13, 19 or 60 (`when`
+  // ends the trace of a failed redirection).
+  static CmdStatus ReadAdapterParams(ZDUAPISDMDevice *device, HBAParamsInfo &params, const char *fn,
+                                     const char *when);
+};

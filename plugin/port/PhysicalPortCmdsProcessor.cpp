@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
+#include "plugin/port/PhysicalPortDPortDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
 #include "plugin/port/PhysicalPortInfoCmdsProcessor.h"

@@ -16,7 +16,6 @@ HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortDPortDiagCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortCTDiagCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortFCPingCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortFCEchoCmdsProcessor);

@@ -337,4 +337,48 @@ TEST_F(DPort, XmlResult) {
   EXPECT_TRUE(Take().empty());
 }
 
+
+TEST_F(DPort, EngineWorkerAndEntryChecks) {
+  const struct {
+    std::string fleet;
+    int entry;            // RunDPortDiagnosticTest
+    const char *message;  // its first line ("" none)
+  } cases[] = {
+      {Port(std::string(kReady) + Response(fixtures::PassedResponse().first())), 0, "Starting diagnostic port test"},
+      {Port(""), 70, "Diagnostic Port test is currently disable with HBA 0 ("},
+      {Port(std::string(kReady) + "link_state2 = 1\n"), 98, "No valid SFP module detected!"},
+      {Port(std::string(kReady) + "speed = 8\n"), 75, "Minimum link speed must be 16Gbps!"},
+      {Port(std::string(kReady) + "driver_status_flags = 1\n"), 66, "Command not supported when adapter port in"},
+      {"[adapter A]\ndevice = 0x2532\n[port A/0]\n", 7, "Option is not supported with current HBA 0 ("},
+      {"[adapter A]\nfirmware_version = 8.04.99\n[port A/0]\n", 18, "Unsupported firmware on HBA 0 ("},
+      {"[adapter A]\nsubvendor = 0x1D7A\nsubsystem = 0x0234\n[port A/0]\n", 49,
+       "Port Diagnostics test is unsupported with current HBA 0 ("},
+      {Port("nvram_vars = 132:1, 72:0x50\n"), 72, "has BFS configuration!"},
+      {Port(std::string(kReady) + "state = offline\nlink_state1 = 2\n"), 72, "Selected port is in Diagnostics mode."},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    clitest::SimulatedHost host("dport-engine-" + std::to_string(n++), c.fleet);
+    SDMDevice *d = clitest::SimulatedHost::Port(0);
+    ASSERT_NE(d, nullptr) << c.fleet;
+    Take();
+    g_DiagState = 0;
+    EXPECT_EQ(RunDPortDiagnosticTest(d), c.entry) << c.fleet;
+    const std::string shown = Joined(Take());
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    // The worker's mark of a running test is gone afterwards.
+    if (c.entry != 72) {
+      EXPECT_EQ(d->NotificationStatus & 1, 0u) << c.fleet;
+    }
+    if (c.entry == 0 || c.entry == 70 || c.entry == 75 || c.entry == 98) {
+      EXPECT_EQ(g_DiagState, 1u) << c.fleet;
+    }
+  }
+  EXPECT_EQ(RunDPortDiagnosticTest(nullptr), 8);
+  EXPECT_EQ(StartAdapterDPortDiagnosticsTest(nullptr), 8);
+  clitest::SimulatedHost host("dport-engine-thread", Port(std::string(kReady) + Response(fixtures::PassedResponse().first())));
+  g_iDiagResult = -1;
+  EXPECT_EQ(CreateDPortDiagnosticThreadTest(clitest::SimulatedHost::Port(0)), 0);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ const char kLinkDownPort[] = "FC_21:00:00:1d:7a:01:00:03";
 const char kSlowPort[] = "FC_21:00:00:1d:7a:02:00:00";
 const char kRefusedPort[] = "FC_21:00:00:1d:7a:02:00:01";
 const char kOldBoardPort[] = "FC_21:00:00:1d:7a:03:00:00";
+const char kMaintenance[] = "Failed, Command not supported when adapter port in maintenance mode";
 
 std::string Fleet() {
   DPortResponse refused;
@@ -39,7 +40,12 @@ std::string Fleet() {
          "[port B/0]\nnvram_vars = 132:1\nspeed = 8\n"
          "[port B/1]\nnvram_vars = 132:1\ndriver_attributes = 0x20000000\ndport_status = 0x20000115\n"
          "dport_response = " + DPortResponse::hex(refused.second()) + "\n"
-         "[adapter C]\ndevice = 0x2532\n[port C/0]\nnvram_vars = 132:1\n";
+         "[adapter C]\ndevice = 0x2532\n[port C/0]\nnvram_vars = 132:1\n"
+         "[adapter D]\n"
+         "[port D/0]\nnvram_vars = 132:1\ndriver_status_flags = 1\n"
+         "[port D/1]\nnvram_vars = 132:1\ndriver_status_flags = 1\ndriver_attributes = 0x20000000\n"
+         "[port D/2]\nnvram_vars = 132:1, 72:0x50\n"
+         "[port D/3]\nnvram_vars = 132:1, 72:0x50\ndriver_attributes = 0x20000000\n";
 }
 
 std::vector<std::string> DPort(const std::vector<std::string> &words) {
@@ -175,6 +181,12 @@ TEST_F(DPortDiag, RefusalsBeforeAnyTest) {
       {"run", kSlowPort, ErrorXml("Failed, Feature supported for speeds 16 Gbps and above")},
       {"runcli", kOldBoardPort, ErrorText("Failed, Feature not supported for this adapter")},
       {"runcli", kRefusedPort, ErrorText("Failed, Command not supported with Current Switch")},
+      // Maintenance mode: the first interface's empty record is no result.
+      {"runcli", "FC_21:00:00:1d:7a:04:00:00", ErrorText(kMaintenance)},
+      {"runcli", "FC_21:00:00:1d:7a:04:00:01", ErrorText(kMaintenance)},
+      // A port that boots from SAN, through either interface.
+      {"runcli", "FC_21:00:00:1d:7a:04:00:02", ErrorText("Failed, Feature not supported in Boot-From-SAN mode")},
+      {"runcli", "FC_21:00:00:1d:7a:04:00:03", ErrorText("Failed, Feature not supported in Boot-From-SAN mode")},
       // No usage after the run verbs.
       {"runcli", "FC_21:00:00:1d:7a:09:00:00", ErrorText("Failed, Invalid parameter")},
   };

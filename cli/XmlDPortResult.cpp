@@ -14,18 +14,6 @@ using hbacore::OutputLine;
 constexpr int kNoDevice = 8;
 constexpr int kRefused = 71;
 
-const char *RefusalText(uint16_t code) {
-  switch (code) {
-    case 0x07: return "Firmware is not ready to execute request command";
-    case 0x15: return "Invalid request";
-    case 0x3A: return "Mailbox command IOCB not allowed for this command";
-    case 0x47: return "Incorrect state for this command";
-    case 0x60: return "SFP not supported WRAP capability";
-    case 0x8061: return "Command not support (HBA can't initiate the test)";
-    default: return "D_Port diagnostics failed";
-  }
-}
-
 void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char *format, ...) {
   char text[256];
@@ -72,7 +60,7 @@ int XML_EmitDiagnosticsDPortTestResult(const SDMDevice *device, const DPortTestR
     Line("\t\t\t<PhyPort>%u</PhyPort>", r->HBAPort);
     if (r->Mbx1 == kDPortMailboxRefused) {
       result = kRefused;
-      failure = RefusalText(r->Mbx2);
+      failure = hbacore::DPortRefusalText(r->Mbx2);
     } else {
       TestElement("HBAElectricalLoopbackTest", "HBAElectricalLoopbackTestType", "HBAElectricalLoopbackTestResult",
                   "HBAElectricalLoopbackTestStatus", r->HBAElectricalLoopbackTestType,

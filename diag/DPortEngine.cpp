@@ -81,18 +81,6 @@ const char *ReasonLine(uint32_t reason, int *code) {
   }
 }
 
-const char *RefusalMessage(uint16_t code) {
-  switch (code) {
-    case 0x07: return "Firmware is not ready to execute request command";
-    case 0x15: return "Invalid request";
-    case 0x3A: return "Mailbox command IOCB not allowed for this command";
-    case 0x47: return "Incorrect state for this command";
-    case 0x60: return "SFP not supported WRAP capability";
-    case 0x8061: return "Command not support (HBA can't initiate the test)";
-    default: return "D_Port diagnostics failed";
-  }
-}
-
 void PowerLines(double egressTx, double egressRx, double ingressTx, double ingressRx, bool zeroLoss, uint32_t loss) {
   if (zeroLoss)
     Print("Allowable Power Loss: 0");
@@ -114,7 +102,7 @@ int DisplayAdapterDPortDiagnosticResult(SDMDevice *device, DPortTestResult *r) {
   Print(Format("End Time  : %s", r->EndTime));
   if (device) PrintHBAHeader(device);
   if (r->Mbx1 == kDPortMailboxRefused) {
-    Print(RefusalMessage(r->Mbx2));
+    Print(hbacore::DPortRefusalText(r->Mbx2));
     return 71;
   }
   Print(Format("%20s%20s%20s%20s", "   HBA Port", "Electrical Loopback", "Optical Loopback", "Link Traffic"));

@@ -185,6 +185,18 @@ double DPortPowerDbm(uint16_t bigEndianPower) {
   return 10.0 * std::log10(static_cast<double>(milliwatts));
 }
 
+const char *DPortRefusalText(uint16_t mailbox2) {
+  switch (mailbox2) {
+    case 0x07: return "Firmware is not ready to execute request command";
+    case 0x15: return "Invalid request";
+    case 0x3A: return "Mailbox command IOCB not allowed for this command";
+    case 0x47: return "Incorrect state for this command";
+    case 0x60: return "SFP not supported WRAP capability";
+    case 0x8061: return "Command not support (HBA can't initiate the test)";
+    default: return "D_Port diagnostics failed";
+  }
+}
+
 void SetDPortClock(long (*clock)()) { gClock = clock; }
 
 void DPortTimeText(char (&text)[64]) {

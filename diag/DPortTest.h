@@ -124,6 +124,9 @@ namespace hbacore {
 // A power of the record (big-endian, 0.1 uW) in dBm; 0 for a power of 0.
 double DPortPowerDbm(uint16_t bigEndianPower);
 
+// The message of a test the firmware refused, by its mailbox word 2.
+const char *DPortRefusalText(uint16_t mailbox2);
+
 // The clock of the test's time texts (time() unless a test sets one; NULL
 // restores it).
 void SetDPortClock(long (*clock)());

@@ -25,11 +25,14 @@ constexpr uint32_t kMinimumSpeedCode = 21;  // above it: 16 Gb/s and faster
 
 enum class Gate { Run, Refused, NoPort };
 
-// Checks 1 to 9 of both interfaces: the live record, or the refusal's
-// status (Gate::NoPort: the handle names no port, status 0).
-Gate CheckBeforeTest(const char *name, ZDUAPISDMDevice *port, SDMDevice **out, ZDUAPI_STATUS *status) {
+// Checks 1 to 9 of both interfaces, the caller's record zeroed first: the
+// live record, or the refusal's status (Gate::NoPort: the handle names no
+// port, status 0).
+Gate CheckBeforeTest(const char *name, ZDUAPISDMDevice *port, DPortTestResult *record, SDMDevice **out,
+                     ZDUAPI_STATUS *status) {
   *status = ZDUAPI_SUCCESS;
-  if (!port || !GetMyDeviceList()) {
+  if (record) memset(record, 0, sizeof *record);
+  if (!record || !port || !GetMyDeviceList()) {
     *status = ZDUAPI_ERROR_INVALID_PARAMETER;
     return Gate::Refused;
   }
@@ -137,11 +140,9 @@ DPortTestResult FC_DiagnosticsDPortTest(ZDUAPISDMDevice *port, DPortTestResult *
 ZDUAPI_STATUS FC_DiagnosticsDPortTestV2(ZDUAPISDMDevice *port, DPortTestResult *record) {
   static const char kName[] = "FC_DiagnosticsDPortTestV2";
   ZduProfilerFrame frame(kName);
-  if (!record) return ZDUAPI_ERROR_INVALID_PARAMETER;
-  memset(record, 0, sizeof *record);
   SDMDevice *d = nullptr;
   ZDUAPI_STATUS status = ZDUAPI_SUCCESS;
-  if (CheckBeforeTest(kName, port, &d, &status) != Gate::Run) return status;
+  if (CheckBeforeTest(kName, port, record, &d, &status) != Gate::Run) return status;
   uint8_t bootFromSan = 0;
   status = FC_IsBootFromSANConfigured(port, &bootFromSan);
   if (bootFromSan == 1) return ZDUAPI_DPORT_BOOT_FROM_SAN;
@@ -154,11 +155,9 @@ ZDUAPI_STATUS FC_DiagnosticsDPortTestV2(ZDUAPISDMDevice *port, DPortTestResult *
 ZDUAPI_STATUS FC_DiagnosticsDPortTestEX(ZDUAPISDMDevice *port, DPortTestResult *record) {
   static const char kName[] = "FC_DiagnosticsDPortTestEX";
   ZduProfilerFrame frame(kName);
-  if (!record) return ZDUAPI_ERROR_INVALID_PARAMETER;
-  memset(record, 0, sizeof *record);
   SDMDevice *d = nullptr;
   ZDUAPI_STATUS status = ZDUAPI_SUCCESS;
-  if (CheckBeforeTest(kName, port, &d, &status) != Gate::Run) return status;
+  if (CheckBeforeTest(kName, port, record, &d, &status) != Gate::Run) return status;
   HBAParamsInfo params;
   memset(&params, 0, sizeof params);
   status = ZDUAPI_GetBootDeviceInfo(port, &params, 0);

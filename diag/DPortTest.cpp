@@ -140,22 +140,10 @@ DPortTestResult *RunTest(Interface which, SDMDevice *device, DPortTestResult *r)
   } else {
     const uint32_t status = which == Interface::Second ? AppRunDportDiagTestEx2(device, buffer)
                                                        : AppRunDportDiagTestEx(device, buffer);
-    const size_t mbx = which == Interface::Second ? 2 : 0;
+    hbacore::DecodeDPortResponse(buffer, size, which == Interface::Second, status == SD_STATUS_OK, r);
     if (status == SD_STATUS_OK) {
-      r->Mbx1 = Le16At(buffer, mbx);
-      r->Mbx2 = Le16At(buffer, mbx + 2);
-      CopyBlock(buffer, which == Interface::Second ? 8 + kV2Shift : 8, r);
-      if (which == Interface::Second) {
-        memcpy(&r->SwRxPower, buffer + 162, 2);
-        memcpy(&r->SwTxPower, buffer + 164, 2);
-        memcpy(&r->SwReserved, buffer + 178, 2);
-        memcpy(&r->HBARxPower, buffer + 186, 2);
-        memcpy(&r->HBATxPower, buffer + 188, 2);
-      }
       g_iDiagResult = r->HBAOveralTestResult;
     } else {
-      r->Mbx1 = Le16At(buffer, mbx);
-      r->Mbx2 = Le16At(buffer, mbx + 2);
       if (which == Interface::Second) {
         const bool switchRefused = status == SD_STATUS_INVALID_REQUEST || status == SD_STATUS_MAILBOX_FAILED;
         r->HBAOveralTestResult = switchRefused ? kDPortFailed : kDPortGeneralFailure;
@@ -177,6 +165,23 @@ DPortTestResult *RunTest(Interface which, SDMDevice *device, DPortTestResult *r)
 }  // namespace
 
 namespace hbacore {
+
+bool DecodeDPortResponse(const uint8_t *buffer, size_t size, bool second, bool complete, DPortTestResult *r) {
+  if (!buffer || !r || size < (second ? SD_DPORT_RESPONSE2_SIZE : SD_DPORT_RESPONSE_SIZE)) return false;
+  const size_t mbx = second ? 2 : 0;
+  r->Mbx1 = Le16At(buffer, mbx);
+  r->Mbx2 = Le16At(buffer, mbx + 2);
+  if (!complete) return true;
+  CopyBlock(buffer, second ? 8 + kV2Shift : 8, r);
+  if (second) {
+    memcpy(&r->SwRxPower, buffer + 162, 2);
+    memcpy(&r->SwTxPower, buffer + 164, 2);
+    memcpy(&r->SwReserved, buffer + 178, 2);
+    memcpy(&r->HBARxPower, buffer + 186, 2);
+    memcpy(&r->HBATxPower, buffer + 188, 2);
+  }
+  return true;
+}
 
 double DPortPowerDbm(uint16_t bigEndianPower) {
   const uint16_t raw = static_cast<uint16_t>(bigEndianPower << 8 | bigEndianPower >> 8);

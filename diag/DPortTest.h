@@ -121,6 +121,12 @@ int RunDPortDiagnosticTest(SDMDevice *device);
 
 namespace hbacore {
 
+// The record's fields from an interface's response buffer (72 bytes of the
+// first, 1146 of the second): with complete, everything the buffer carries,
+// else the two mailbox words only. False, nothing copied, for a shorter
+// buffer.
+bool DecodeDPortResponse(const uint8_t *buffer, size_t size, bool second, bool complete, DPortTestResult *record);
+
 // A power of the record (big-endian, 0.1 uW) in dBm; 0 for a power of 0.
 double DPortPowerDbm(uint16_t bigEndianPower);
 

@@ -37,6 +37,8 @@ enum class ValueKind {
   CnaRegions,   // comma list of "<region>/<subregion>/<running>/<hex bytes>"
   // Board temperature.
   Celsius,      // degrees Celsius, -40 to 150 (kept as a two's complement number)
+  // NVRAM variables.
+  VarList,      // comma list of "<variable id>:<value>" (list: id, value, id, value, ...)
 };
 
 struct KeySpec {

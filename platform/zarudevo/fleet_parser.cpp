@@ -8,6 +8,7 @@
 
 #include "platform/zarudevo/board_data.h"
 #include "platform/zarudevo/flash_model.h"
+#include "platform/zarudevo/nvram_vars.h"
 
 namespace zarudevo {
 
@@ -134,6 +135,11 @@ const KeySpec kPortKeys[] = {
   {"echo_response_length", ValueKind::Number,   2048,   nullptr, true},
   {"rdp_payload",         ValueKind::Hex,       508,    nullptr, true},
   {"switch_beacon",       ValueKind::Choice,    0,      "off,on", true},
+  // The D-Port test: the response bytes and the status of its three calls.
+  {"dport_response",      ValueKind::Hex,       1146,   nullptr, false},
+  {"dport_status",        ValueKind::Number,    0xFFFFFFFF, nullptr, false},
+  // NVRAM variables set in the port's default image: "<id>:<value>, ...".
+  {"nvram_vars",          ValueKind::VarList,   0,      nullptr, true},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -234,6 +240,8 @@ const char *const kFaultableCalls[] = {
   "SDGetLunQosEnable", "SDGetLunQos", "SDSetLunQos", "SDUpdateOptionRomOffset",
   // Live credit recovery record.
   "SDGetBBCRData",
+  // The D-Port test.
+  "SDRunDportDiag", "SDRunDportDiagEx", "SDRunDportDiagEx2",
   nullptr,
 };
 
@@ -511,6 +519,27 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
     case ValueKind::CnaRegions: {
       std::vector<CnaRegion> regions;
       return parseCnaRegions(std::string(raw), regions, why);
+    }
+    case ValueKind::VarList: {
+      std::string_view rest = trim(raw);
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view item = trim(rest.substr(0, comma));
+        size_t colon = item.find(':');
+        uint64_t id = 0, value = 0;
+        NvramVar place{};
+        if (colon == std::string_view::npos || !parseNumber(trim(item.substr(0, colon)), 0xFFFF, id) ||
+            !parseNumber(trim(item.substr(colon + 1)), 0xFFFF, value) ||
+            !nvramVarAt(static_cast<uint32_t>(id), 512, place) || v.list.size() >= 2 * 256) {
+          why = "expected a comma list of '<variable id>:<value>' (known ids, values up to 0xffff, at most 256)";
+          return false;
+        }
+        v.list.push_back(static_cast<uint32_t>(id));
+        v.list.push_back(static_cast<uint32_t>(value));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      return true;
     }
     case ValueKind::SwitchList: {
       std::string_view rest = raw;

@@ -68,6 +68,9 @@ std::vector<uint8_t> defaultNvram(const PortView &port) {
   nvramSetVar(b.data(), size, 126, ssid);
   nvramSetVar(b.data(), size, 127, ssvid);
   nvramSetVar(b.data(), size, 128, ssid);
+  // The fleet's own variable settings, in the order written.
+  if (const Value *vars = port.get("nvram_vars"))
+    for (size_t i = 0; i + 1 < vars->list.size(); i += 2) nvramSetVar(b.data(), size, vars->list[i], vars->list[i + 1]);
   sealNvramOfSize(b.data(), size);
   return b;
 }

@@ -977,6 +977,19 @@ uint32_t SDLoadSFPFirmware(uint32_t handle, uint32_t port, const uint8_t *image,
 #define SD_BBCR_DATA_SIZE              8u
 uint32_t SDGetBBCRData(uint32_t handle, uint32_t reserved, uint8_t *buffer);
 
+/* D-Port test. Each interface fills its buffer (the sizes below) and
+ * answers the test's status; SD_STATUS_DPORT_FAILED leaves the firmware's
+ * mailbox words in the buffer, SD_STATUS_DEVICE_BUSY means the switch is not
+ * ready yet, SD_STATUS_INVALID_REQUEST that it does not support the test.
+ * SDRunDportDiag takes the buffer's size by address (buffer-size protocol). */
+#define SD_STATUS_DPORT_FAILED         0x20000115u
+#define SD_DPORT_RESPONSE_OLD_SIZE     64u
+#define SD_DPORT_RESPONSE_SIZE         72u
+#define SD_DPORT_RESPONSE2_SIZE        1146u
+uint32_t SDRunDportDiag(uint32_t handle, uint32_t port, uint8_t *buffer, uint32_t *size);
+uint32_t SDRunDportDiagEx(uint32_t handle, uint32_t port, uint8_t *buffer);
+uint32_t SDRunDportDiagEx2(uint32_t handle, uint32_t port, uint8_t *buffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
+#include "plugin/port/PhysicalPortDPortDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
 #include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"

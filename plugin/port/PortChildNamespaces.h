@@ -14,4 +14,3 @@ HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortDPortDiagCmdsProcessor);

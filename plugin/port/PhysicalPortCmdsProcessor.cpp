@@ -10,6 +10,8 @@
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
 #include "plugin/port/PhysicalPortInfoCmdsProcessor.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFECCmdsProcessor.h"
+#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"

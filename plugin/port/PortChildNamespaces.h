@@ -8,10 +8,8 @@
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortFECCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);

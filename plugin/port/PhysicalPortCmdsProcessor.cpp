@@ -12,6 +12,7 @@
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFECCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
+#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"

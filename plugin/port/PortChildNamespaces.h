@@ -7,7 +7,6 @@
 #include "plugin/port/PortChildNamespace.h"
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortHBAParamsCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 

@@ -1,5 +1,6 @@
-// The port fec and beacon namespaces as whole program runs: whole documents
-// of their results and errors, refusals that change nothing, the beacon
+// The port bbcr, fec and beacon namespaces as whole program runs: whole
+// documents of their results and errors, refusals that change nothing, the
+// credit recovery cache file through setFile, a hand edit and set, the beacon
 // state seen by a later process, and their help listings.
 #include <gtest/gtest.h>
 
@@ -35,13 +36,18 @@ class PortConfig : public ::testing::Test {
     std::vector<uint8_t> region = hbafixture::BoardConfigRegion(25, 2);
     region[hbafixture::FecBytesOf(25, 1).enable] |= 0x01;
     region[hbafixture::FecBytesOf(25, 1).fec] |= 0x02;
+    region[hbafixture::BbcrByteOf(1)] = 0x9B;  // recovery on, BB_SC_N 9
     hbafixture::FixBoardConfigChecksums(region);
     const std::string file = hbafixture::WriteRegionFile(box_->workDir() + "/fbc.bin", region);
-    box_->writeFleet("[adapter A]\ndevice = 0x2261\nflash_layout = 0xBA:0x20000\nregion.0xBA.file = " + file +
-                     "\n[port A/0]\nspeed = 16\nfec_corrected = 7\nfec_uncorrected = 3\n[port A/1]\nspeed = 8\n"
-                     "[adapter M]\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0234\n"
-                     "[adapter Z]\ndevice = 0x8031\n"
-                     "[adapter V]\ndevice = 0x2261\n[port V/0]\n[port V/1]\nkind = npiv\n");
+    box_->writeFleet(
+        "[adapter A]\ndevice = 0x2261\nflash_reset_disabled = yes\nflash_layout = 0xBA:0x20000\n"
+        "region.0xBA.file = " +
+        file +
+        "\n[port A/0]\nspeed = 16\nfec_corrected = 7\nfec_uncorrected = 3\nbbcr_configured = 9\n"
+        "bbcr_negotiated = 3\n[port A/1]\nspeed = 8\n"
+        "[adapter M]\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0234\n"
+        "[adapter Z]\ndevice = 0x8031\n"
+        "[adapter V]\ndevice = 0x2261\n[port V/0]\n[port V/1]\nkind = npiv\n");
   }
   hbatest::RunResult run(const char *ns, const std::vector<std::string> &words) {
     std::vector<std::string> argv = {"-t", "port", "-s", ns};
@@ -172,6 +178,91 @@ TEST_F(PortConfig, HelpListingsAndUsage) {
     EXPECT_EQ(run(ns, {"getcli", "?"}).out, "Usage: get\r\n");
     EXPECT_EQ(run(ns, {"setcli", "?"}).out, "Usage: set\r\n");
   }
+}
+
+std::string BbcrText(const std::string &data, const char *reboot = nullptr) {
+  return std::string(kStars) + "BBCRInfo:\nMessage: Success\n" +
+         (reboot ? std::string("Reboot Required: ") + reboot + "\n" : "") + "BBCR: BBCRList:\nData: " + data +
+         kStars;
+}
+std::string BbcrError(const char *message, bool reboot) {
+  return std::string(kStars) + "BBCRInfo:\n" + (reboot ? "Reboot Required: false\n" : "") + "Message: " +
+         message + "\nBBCR: " + kStars;
+}
+const char kCache[] = "/opt/PelgFcEsxcliPlugin/tmp/BBCR_FC_21:00:00:1d:7a:01:00:00";
+
+TEST_F(PortConfig, BbcrGetShowsTheSettingAndTheLiveState) {
+  struct Case {
+    const char *port;
+    std::string expected;
+  } cases[] = {
+      {kUp16, BbcrText("BBCR Status: true\n      BBCR Configured: 9\n      BBCR State: Online\n"
+                       "      BBCR Negotiated: 3\n")},
+      {kUp8, BbcrText("BBCR Status: false\n      BBCR Configured: 0\n      BBCR State: Offline\n")},
+      {kOther, BbcrError("Failed, Feature not supported for this adapter", false)},
+      {kVirtual, BbcrError("Failed, Feature not supported for virtual port", false)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(run("bbcr", {"getcli", c.port}).out, c.expected) << c.port;
+  auto xml = run("bbcr", {"get", kUp16});
+  EXPECT_EQ(xml.out,
+            "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"BBCRInfo\">\n"
+            "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"BBCR\">\n"
+            "<list type=\"structure\">\n<structure typeName=\"BBCRList\">\n<field name=\"Data\">\n"
+            "<string>BBCR Status: true\n      BBCR Configured: 9\n      BBCR State: Online\n"
+            "      BBCR Negotiated: 3\n</string></field>\n</structure>\n</list>\n</field>\n</structure>\n"
+            "</output>\n");
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+}
+
+TEST_F(PortConfig, BbcrStagesInTheCacheFileAndCommitsWithAReboot) {
+  // Nothing staged: set says so and changes nothing.
+  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Unknown", true));
+  const std::string staged = "BBCR Status: true\n      BBCR Configured: 8\n      BBCR State: Online\n"
+                             "      BBCR Negotiated: 3\n";
+  EXPECT_EQ(run("bbcr", {"setFilecli", kUp16, "-c", "8", "-b", "TRUE"}).out, BbcrText(staged));
+  EXPECT_EQ(box_->runThenCat({"/bin/true"}, kCache).out, "BBCR_Count=8\nBBCR_Status=1\n");
+  // A refused value stages nothing, also not the accepted option beside it.
+  for (const std::vector<std::string> &options :
+       {std::vector<std::string>{"-b", "false", "-c", "16"}, std::vector<std::string>{"--bbcr-status", "yes"}}) {
+    std::vector<std::string> words = {"setFilecli", kUp16};
+    words.insert(words.end(), options.begin(), options.end());
+    EXPECT_EQ(run("bbcr", words).out, BbcrError("Failed, Invalid parameter", false) + "Usage: setFile\r\n");
+    EXPECT_EQ(box_->runThenCat({"/bin/true"}, kCache).out, "BBCR_Count=8\nBBCR_Status=1\n");
+  }
+  // A hand edit out of range is ignored: the adapter's value stays.
+  box_->run({"/bin/sh", "-c", std::string("printf 'BBCR_Status = 0 # off\\nBBCR_Count=20\\n' > ") + kCache});
+  EXPECT_EQ(run("bbcr", {"setFilecli", kUp16}).out,
+            BbcrText("BBCR Status: false\n      BBCR Configured: 9\n      BBCR State: Online\n"
+                     "      BBCR Negotiated: 3\n"));
+  EXPECT_EQ(run("bbcr", {"setFilecli", kUp16, "--bbcr-configured", "4"}).out,
+            BbcrText("BBCR Status: false\n      BBCR Configured: 4\n      BBCR State: Online\n"
+                     "      BBCR Negotiated: 3\n"));
+  EXPECT_EQ(box_->runThenCat({"/bin/true"}, kCache).out, "BBCR_Status = 0 # off\nBBCR_Count=4\n");
+  // The library writes the change with a reboot to follow: a success.
+  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out,
+            BbcrText("BBCR Status: false\n      BBCR Configured: 4\n      BBCR State: Online\n"
+                     "      BBCR Negotiated: 3\n",
+                     "true"));
+  EXPECT_NE(box_->runThenCat({"/bin/true"}, kCache).status, 0) << "the cache file is gone";
+  EXPECT_EQ(run("bbcr", {"getcli", kUp16}).out,
+            BbcrText("BBCR Status: false\n      BBCR Configured: 4\n      BBCR State: Offline\n"));
+  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Unknown", true));
+}
+
+TEST_F(PortConfig, BbcrHelpListing) {
+  EXPECT_EQ(run("bbcr", {"help"}).out,
+            "\r\nFollowing is the list of available commands in the BBCR command mode.\r\nFor detailed "
+            "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
+            "get         : get Zendar adapter's Buffer-to-Buffer Credit information\r\n"
+            "setFile     : set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file\r\n"
+            "set         : set Zendar adapter's Buffer-to-Buffer Credit information\r\n"
+            "help        : list of available commands\r\n"
+            "getcli      : get Zendar adapter's Buffer-to-Buffer Credit information\r\n"
+            "setFilecli  : set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file\r\n"
+            "setcli      : set Zendar adapter's Buffer-to-Buffer Credit information\r\n");
+  EXPECT_EQ(run("bbcr", {"getcli", "?"}).out, "Usage: get\r\n");
+  EXPECT_EQ(run("bbcr", {"setFilecli", "?"}).out, "Usage: setFile\r\n");
+  EXPECT_EQ(run("bbcr", {"setcli", "?"}).out, "Usage: set\r\n");
 }
 
 }  // namespace

@@ -55,11 +55,15 @@ const CmdStatusText kStatusTexts[] = {
 };
 
 // The leading decimal digits of a text as an unsigned 32-bit number (0
-// without digits).
+// without digits). A number too large for 32 bits stays too large (the
+// largest value) instead of wrapping into the range of a setting.
 uint32_t LeadingNumber(const char *text) {
-  uint32_t n = 0;
-  for (const char *p = text; *p >= '0' && *p <= '9'; ++p) n = n * 10 + static_cast<uint32_t>(*p - '0');
-  return n;
+  uint64_t n = 0;
+  for (const char *p = text; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + static_cast<uint64_t>(*p - '0');
+    if (n > UINT32_MAX) return UINT32_MAX;
+  }
+  return static_cast<uint32_t>(n);
 }
 
 // Writes the pairs in ascending key order; the first failure is returned.

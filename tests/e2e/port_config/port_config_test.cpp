@@ -223,7 +223,8 @@ TEST_F(PortConfig, BbcrStagesInTheCacheFileAndCommitsWithAReboot) {
   EXPECT_EQ(box_->runThenCat({"/bin/true"}, kCache).out, "BBCR_Count=8\nBBCR_Status=1\n");
   // A refused value stages nothing, also not the accepted option beside it.
   for (const std::vector<std::string> &options :
-       {std::vector<std::string>{"-b", "false", "-c", "16"}, std::vector<std::string>{"--bbcr-status", "yes"}}) {
+       {std::vector<std::string>{"-b", "false", "-c", "16"}, std::vector<std::string>{"--bbcr-status", "yes"},
+        std::vector<std::string>{"-c", "4294967304"}}) {
     std::vector<std::string> words = {"setFilecli", kUp16};
     words.insert(words.end(), options.begin(), options.end());
     EXPECT_EQ(run("bbcr", words).out, BbcrError("Failed, Invalid parameter", false) + "Usage: setFile\r\n");

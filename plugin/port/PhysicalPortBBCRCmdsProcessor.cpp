@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
-#include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
@@ -34,8 +35,6 @@ constexpr char kKeyCount[] = "BBCR_Count";
 constexpr char kKeyStatus[] = "BBCR_Status";
 
 constexpr CmdStatus kReadOnly = 47;
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kInterfaceVirtual = 3;
 constexpr size_t kTextSize = 1024;
 constexpr uint32_t kMaxBbscn = 15;
 constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
@@ -84,17 +83,8 @@ std::string CachePath(const CmdWords &words) {
   return path;
 }
 
-// One library call with its console output sent to the library output
-// file; false (traced) when the file cannot be opened.
-template <typename Call>
-bool Redirected(const char *fn, const char *suffix, Call call) {
-  LibraryOutputRedirect redirect;
-  if (!redirect.Begin()) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, suffix);
-    return false;
-  }
-  call();
-  return true;
+bool Redirected(const char *fn, const char *suffix, const std::function<void()> &call) {
+  return portcfg::WithLibraryOutput(kClass, fn, suffix, call);
 }
 
 // The port checks and the read of its values shared by the three workers.
@@ -107,8 +97,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
     return status;
   }
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  const uint8_t *type = port->DeviceNodeProperty + kNodeInterfaceType;
-  if ((type[0] | (type[1] << 8)) == kInterfaceVirtual) {
+  if (portcfg::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
     return CMD_NOT_SUPPORTED_VPORT;
   }
@@ -126,7 +115,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
     return CMD_FILE_NOT_FOUND;
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Get BBCR Info failed err=%d", kClass, fn, static_cast<int>(e));
-    return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
+    return portcfg::FromLibrary(e, CMD_READ_FAILED);
   }
   v.reason[sizeof v.reason - 1] = 0;
   return CMD_SUCCESS;
@@ -202,7 +191,7 @@ std::vector<CmdProcessor *> *PhysicalPortBBCRCmdsProcessor::GetCmdsList() {
   const char *setText = "set Zendar adapter's Buffer-to-Buffer Credit information";
   auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBBCRCmdsProcessor::Usage);
   auto add = [&](const char *name, const char *text, int id, CmdCallback run, CmdUsageCallback u) {
-    m_pCmdsList->push_back(new CmdProcessor(this, name, "", text, false, id, 0, run, u));
+    portcfg::AddVerb(this, m_pCmdsList, name, text, id, run, u);
   };
   add("get", getText, 0, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdGet), nullptr);
   add("setFile", setFileText, 1, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetFile), nullptr);
@@ -242,20 +231,10 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCli(CmdWords &words) {
 CmdStatus PhysicalPortBBCRCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("BBCR", words); }
 
 CmdStatus PhysicalPortBBCRCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  const char *text = nullptr;
-  switch (usageId) {
-    case 3: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 4: text = "Usage: get\r\n"; break;
-    case 5: text = "Usage: setFile\r\n"; break;
-    case 6: text = "Usage: set\r\n"; break;
-    default: return CMD_NOTHING_DONE;
-  }
-  OutputText(OUT_LISTING, "%s", text);
-  return CMD_SUCCESS;
+  return portcfg::VerbUsage(kClass, usageId, 3, {"Usage: get\r\n", "Usage: setFile\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
 }
 
 CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
@@ -324,7 +303,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
   // Written with a reboot to follow is what a successful change answers.
   if (e != ZDUAPI_SUCCESS && e != kWrittenRebootRequired) {
     TraceLogLevel(1, "%s::%s: Update BBCR failed err=%d", kClass, fn, static_cast<int>(e));
-    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+    status = portcfg::FromLibrary(e, CMD_WRITE_FAILED);
     DisplayError(status, mode, true, false);
     return status;
   }

@@ -1,9 +1,11 @@
 #include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
 
+#include <string>
+
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "zduapi/src/FCMezzAdapter.h"
@@ -19,8 +21,6 @@ constexpr char kStrOff[] = "OFF";
 constexpr char kStrBeaconReadFailed[] = "Failed, Beacon read failed";
 constexpr char kStrBeaconUpdateFailed[] = "Failed, Beacon update failed";
 
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kInterfaceVirtual = 3;
 
 const CmdStatusText kStatusTexts[] = {
     {CMD_INVALID_PARAM, cstr::kInvalidParameter},
@@ -36,21 +36,11 @@ const CmdStatusText kStatusTexts[] = {
 
 const char *StateText(int32_t state) { return state == 0 ? kStrOff : state == 1 ? kStrOn : cstr::kUnknown; }
 
-CmdStatus Mapped(ZDUAPI_STATUS e, CmdStatus otherwise) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : otherwise;
-}
+using portcfg::FromLibrary;
 
-// One library call with its console output sent to the library output file;
-// false (traced) when the file cannot be opened.
-template <typename Call>
-bool Redirected(const char *fn, const char *before, Call call) {
-  LibraryOutputRedirect redirect;
-  if (!redirect.Begin()) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file before %s", kClass, fn, kLibraryOutputFile, before);
-    return false;
-  }
-  call();
-  return true;
+// One library call with its console output sent to the library output file.
+bool Redirected(const char *fn, const char *before, const std::function<void()> &call) {
+  return portcfg::WithLibraryOutput(kClass, fn, (std::string(" before ") + before).c_str(), call);
 }
 
 // The checks of both workers: the port, not virtual, not a mezzanine board,
@@ -62,8 +52,7 @@ CmdStatus CheckPort(const char *fn, CmdWords &words, CoreProtocolEntry **entry) 
     return status;
   }
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  const uint8_t *type = port->DeviceNodeProperty + kNodeInterfaceType;
-  if ((type[0] | (type[1] << 8)) == kInterfaceVirtual) {
+  if (portcfg::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
     return CMD_NOT_SUPPORTED_VPORT;
   }
@@ -91,7 +80,7 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
     return CMD_FILE_NOT_FOUND;
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: %s err=%d", kClass, fn, trace, static_cast<int>(e));
-    return Mapped(e, CMD_READ_FAILED);
+    return FromLibrary(e, CMD_READ_FAILED);
   }
   return CMD_SUCCESS;
 }
@@ -113,16 +102,15 @@ std::vector<CmdProcessor *> *PhysicalPortBeaconCmdsProcessor::GetCmdsList() {
   const char *getText = "get Zendar adapter's Beacon information";
   const char *setText = "set Zendar adapter's Beacon information";
   auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBeaconCmdsProcessor::Usage);
-  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
-                                          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", setText, false, 1, 0,
-                                          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 2, 0,
-                                          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 3, 0,
-                                          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGetCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", setText, false, 4, 0,
-                                          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSetCli), usage));
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
+          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdHelp), usage);
+  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGetCli),
+          usage);
+  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSetCli),
+          usage);
   return m_pCmdsList;
 }
 
@@ -146,21 +134,10 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCli(CmdWords &words) {
 CmdStatus PhysicalPortBeaconCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Beacon", words); }
 
 CmdStatus PhysicalPortBeaconCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  switch (usageId) {
-    case 2: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 3:
-      OutputText(OUT_LISTING, "Usage: get\r\n");
-      return CMD_SUCCESS;
-    case 4:
-      OutputText(OUT_LISTING, "Usage: set\r\n");
-      return CMD_SUCCESS;
-    default:
-      return CMD_NOTHING_DONE;
-  }
+  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
 }
 
 CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
@@ -203,7 +180,7 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
       status = CMD_FILE_NOT_FOUND;
     } else if (e != ZDUAPI_SUCCESS) {
       TraceLogLevel(1, "%s::%s: Get Beacon Info failed err=%d", kClass, fn, static_cast<int>(e));
-      status = Mapped(e, CMD_WRITE_FAILED);
+      status = FromLibrary(e, CMD_WRITE_FAILED);
     }
   }
   int32_t state = -1;

@@ -2,13 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "core/CoreLog.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
-#include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "zduapi/src/FCMezzAdapter.h"
@@ -28,8 +30,6 @@ constexpr char kStrFECUpdateFailed[] = "Failed, FEC update failed";
 constexpr char kStrReadOnly[] = "Failed, Read-Only parameter for non 16Gbps or Unknown speed or mezz adapter";
 
 constexpr CmdStatus kReadOnly = 47;
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kInterfaceVirtual = 3;
 constexpr size_t kPortState = 12;
 constexpr size_t kPortSpeed = 52;
 constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
@@ -47,19 +47,13 @@ const CmdStatusText kStatusTexts[] = {
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
 };
 
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A read's library status as the namespace's: 60 maintenance mode, else 13.
-CmdStatus ReadStatus(ZDUAPI_STATUS e) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
-}
-CmdStatus WriteStatus(ZDUAPI_STATUS e) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
-}
+CmdStatus ReadStatus(ZDUAPI_STATUS e) { return portcfg::FromLibrary(e, CMD_READ_FAILED); }
+CmdStatus WriteStatus(ZDUAPI_STATUS e) { return portcfg::FromLibrary(e, CMD_WRITE_FAILED); }
 
 // What both workers read before they show or change anything.
 struct PortFec {
@@ -73,18 +67,9 @@ struct PortFec {
   uint32_t speed() const { return Le32(entry->Device.DevicePortProperty + kPortSpeed); }
 };
 
-// One library call with its console output sent to the library output
-// file; false (traced with what was about to happen) when the file cannot be
-// opened.
-template <typename Call>
-bool Redirected(const char *fn, const char *before, Call call) {
-  LibraryOutputRedirect redirect;
-  if (!redirect.Begin()) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file before %s", kClass, fn, kLibraryOutputFile, before);
-    return false;
-  }
-  call();
-  return true;
+// One library call with its console output sent to the library output file.
+bool Redirected(const char *fn, const char *before, const std::function<void()> &call) {
+  return portcfg::WithLibraryOutput(kClass, fn, (std::string(" before ") + before).c_str(), call);
 }
 
 }  // namespace
@@ -112,18 +97,13 @@ std::vector<CmdProcessor *> *PhysicalPortFECCmdsProcessor::GetCmdsList() {
   const char *getText = "get Zendar adapter's FEC information";
   const char *setText = "set Zendar adapter's FEC information";
   auto usage = CMD_USAGE_CALLBACK(&PhysicalPortFECCmdsProcessor::Usage);
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "get", "", getText, false, 0, 0, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGet),
-                       nullptr));
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "set", "", setText, false, 1, 0, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSet),
-                       nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 2, 0,
-                                          CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 3, 0,
-                                          CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGetCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", setText, false, 4, 0,
-                                          CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSetCli), usage));
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
+          CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdHelp), usage);
+  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGetCli), usage);
+  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSetCli), usage);
   return m_pCmdsList;
 }
 
@@ -147,21 +127,10 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCli(CmdWords &words) {
 CmdStatus PhysicalPortFECCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("FEC", words); }
 
 CmdStatus PhysicalPortFECCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  switch (usageId) {
-    case 2: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 3:
-      OutputText(OUT_LISTING, "Usage: get\r\n");
-      return CMD_SUCCESS;
-    case 4:
-      OutputText(OUT_LISTING, "Usage: set\r\n");
-      return CMD_SUCCESS;
-    default:
-      return CMD_NOTHING_DONE;
-  }
+  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
 }
 
 namespace {
@@ -176,7 +145,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec
     return status;
   }
   ZDUAPISDMDevice *port = &p.entry->Device;
-  if (Le16(port->DeviceNodeProperty + kNodeInterfaceType) == kInterfaceVirtual) {
+  if (portcfg::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
     return CMD_NOT_SUPPORTED_VPORT;
   }

@@ -95,7 +95,11 @@ int StartAdapterGetBBCRStats(SDMDevice *device) {
     hbacore::RestoreMonitorTerminal();
     return kNotSupported;
   }
-  if (bXmlOutPut) XML_EmitHBAHeaderFooter(device, 0, 0);
+  // The run's XML is one document: opened here, closed at the end of the run.
+  if (bXmlOutPut) {
+    if (!bAllInformation) XML_EmitMainHeader();
+    XML_EmitHBAHeaderFooter(device, bAllInformation ? 0 : 1, 0);
+  }
   const uint32_t portIndex = GetPortIndex(device);
   const int abortKey = GetAsciiAbortConfigKey(nullptr);
   PADMLogMessage(CORE_MSG_DEBUG, "StartAdapterGetBBCRStats: Ascii Abort Key=%d", abortKey);

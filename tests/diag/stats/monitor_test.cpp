@@ -221,6 +221,15 @@ credit_lost_rx = 14
   const std::vector<std::string> lines = Take();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Unable to open log file (" + dir_ + "/missing/bbcr.csv)!");
+
+  // In XML the run is one well-formed document.
+  AddUserDataForHBAStatistics("LogToFile", "N/A", kUserHBAStatRows);
+  bXmlOutPut = 1;
+  EXPECT_EQ(StartAdapterGetBBCRStats(d), 0);
+  bXmlOutPut = 0;
+  const std::string doc = Document(Take());
+  std::ofstream(dir_ + "/bbcr.xml") << doc;
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/xmllint", "--noout", dir_ + "/bbcr.xml"}).status, 0) << doc;
 }
 
 TEST_F(Monitors, LostCreditMonitorRefusesOtherBoards) {

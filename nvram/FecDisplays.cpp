@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "cli/EngineServices.h"
@@ -38,20 +39,12 @@ const size_t kUncorrected = 236;
 using cnacfg::Format;
 
 std::string Model(const SDMDevice *d) { return hbacore::StoredModel(d); }
-std::string Serial(const SDMDevice *d) {
-  return std::string(sdm::SerialNumber(d), strnlen(sdm::SerialNumber(d), 32));
-}
+using hbacore::PortNumberOf;
+using hbacore::StoredSerial;
+std::string Serial(const SDMDevice *d) { return StoredSerial(d); }
 uint32_t SpeedCode(const SDMDevice *d) { return sdm::Get32(d->DevicePortProperty, kPortSpeed); }
-uint8_t PortOf(const SDMDevice *d) { return static_cast<uint8_t>(GetPortIndex(d)); }
-
-// An error: the text, or in XML a document with the status element.
-uint32_t Fail(uint32_t status, const std::string &text) {
-  if (bXmlOutPut)
-    XML_EmitStatusMessage(static_cast<int>(status), text.c_str(), 0, 1, 1);
-  else
-    pafxPrint(text.c_str());
-  return status;
-}
+uint8_t PortOf(const SDMDevice *d) { return PortNumberOf(d); }
+uint32_t Fail(uint32_t status, const std::string &text) { return hbacore::EngineRefusal(status, text); }
 
 uint32_t Maintenance(const SDMDevice *d) {
   return Fail(kMaintenance, Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
@@ -76,12 +69,7 @@ FecDataInfo *NewRecord(SDMDevice *d, uint8_t command, int allPorts) {
   r->PortNumber = allPorts ? 0 : PortOf(d);
   r->ChipRevision = sdm::ChipRevision(d);
   memcpy(r->WWPN, sdm::Wwpn(d), 8);
-  const AdapterNode *entry = FindAdapterInAdapterListBySDMDevice(d);
-  r->Instance = entry ? entry->Instance : d->Instance;
-  snprintf(r->Model, sizeof r->Model, "%s", entry ? std::string(entry->Model, strnlen(entry->Model, 32)).c_str()
-                                                   : Model(d).c_str());
-  snprintf(r->SerialNumber, sizeof r->SerialNumber, "%s",
-           entry ? std::string(entry->SerialNumber, strnlen(entry->SerialNumber, 32)).c_str() : Serial(d).c_str());
+  hbacore::AdapterIdentity(d, &r->Instance, r->Model, r->SerialNumber);
   return r;
 }
 
@@ -121,18 +109,40 @@ void CounterLines(const SDMDevice *port, const SDMDevice *named, double correcte
   pafxPrint(Format("Received Uncorrectable FEC Errors: %E", uncorrected).c_str());
 }
 
-bool Listed(const SDMDevice *d);
+bool FecPort(const SDMDevice *d) { return hbacore::FecFamily(d); }
 
-// Calls `run` for every FEC port of the host, with allPorts once per adapter;
-// the last result.
-template <typename Run>
-uint32_t EveryAdapter(int allPorts, Run run) {
-  uint32_t last = 0;
+uint32_t EveryAdapter(int allPorts, const std::function<uint32_t(SDMDevice *)> &run) {
+  return hbacore::EveryAdapterPort(allPorts, FecPort, run, 0);
+}
+
+}  // namespace
+
+namespace hbacore {
+
+std::string StoredSerial(const SDMDevice *d) {
+  return std::string(sdm::SerialNumber(d), strnlen(sdm::SerialNumber(d), 32));
+}
+
+uint8_t PortNumberOf(const SDMDevice *d) { return static_cast<uint8_t>(GetPortIndex(d)); }
+
+const char *PortSpeedLabel(const SDMDevice *d) { return FecSpeedLabel(SpeedCode(d)); }
+
+uint32_t EngineRefusal(uint32_t status, const std::string &text, int wrap) {
+  if (bXmlOutPut)
+    XML_EmitStatusMessage(static_cast<int>(status), text.c_str(), 0, wrap, wrap);
+  else
+    pafxPrint(text.c_str());
+  return status;
+}
+
+uint32_t EveryAdapterPort(int allPorts, bool (*family)(const SDMDevice *),
+                          const std::function<uint32_t(SDMDevice *)> &run, uint32_t none) {
+  uint32_t last = none;
   std::string previous;
   bool first = true;
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    if (!Listed(d)) continue;
-    const std::string serial = Serial(d);
+    if (CoreIsAdapterPortInMaintenanceMode(d) || isVirtualPortHBA(d) || !family(d)) continue;
+    const std::string serial = StoredSerial(d);
     if (allPorts && !first && serial == previous) continue;
     first = false;
     previous = serial;
@@ -141,12 +151,17 @@ uint32_t EveryAdapter(int allPorts, Run run) {
   return last;
 }
 
-bool Listed(const SDMDevice *d) {
-  return !CoreIsAdapterPortInMaintenanceMode(const_cast<SDMDevice *>(d)) && !isVirtualPortHBA(d) &&
-         hbacore::FecFamily(d);
+void AdapterIdentity(SDMDevice *d, uint32_t *instance, char (&model)[32], char (&serial)[32]) {
+  const AdapterNode *entry = FindAdapterInAdapterListBySDMDevice(d);
+  *instance = entry ? entry->Instance : d->Instance;
+  snprintf(model, sizeof model, "%s",
+           entry ? std::string(entry->Model, strnlen(entry->Model, 32)).c_str() : StoredModel(d).c_str());
+  snprintf(serial, sizeof serial, "%s",
+           entry ? std::string(entry->SerialNumber, strnlen(entry->SerialNumber, 32)).c_str()
+                 : StoredSerial(d).c_str());
 }
 
-}  // namespace
+}  // namespace hbacore
 
 extern "C" {
 

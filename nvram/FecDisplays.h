@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/SdmDevice.h"
 #include "nvram/FecBbcrInfo.h"
@@ -35,3 +37,25 @@ uint32_t XML_EmitDisplayAdapterRcvdFECErrorCounters(SDMDevice *device, int allPo
                                                     int hbaElement, double corrected, double uncorrected);
 
 }  // extern "C"
+
+namespace hbacore {
+// What the engine's FEC and credit recovery displays share.
+// The serial number text of the port's record (at most 32 characters).
+std::string StoredSerial(const SDMDevice *device);
+// The physical port number (1-4) of the port.
+uint8_t PortNumberOf(const SDMDevice *device);
+// The label of the port's current speed code.
+const char *PortSpeedLabel(const SDMDevice *device);
+// A refusal: the text to the print sink, or in XML a status element with
+// it (inside a document of its own when wrap is set). Returns status.
+uint32_t EngineRefusal(uint32_t status, const std::string &text, int wrap = 1);
+// Calls run for every port of the host in list order that is not virtual,
+// not in maintenance mode and of a family the predicate admits; with
+// allPorts only for a port whose adapter serial number differs from the
+// previous such port's. The last result, none when run was not called.
+uint32_t EveryAdapterPort(int allPorts, bool (*family)(const SDMDevice *),
+                          const std::function<uint32_t(SDMDevice *)> &run, uint32_t none);
+// Instance, model and serial number of the port's adapter list entry, else
+// of the port's own record.
+void AdapterIdentity(SDMDevice *device, uint32_t *instance, char (&model)[32], char (&serial)[32]);
+}  // namespace hbacore

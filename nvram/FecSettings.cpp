@@ -52,13 +52,15 @@ bool FecFamily(const SDMDevice *d) {
   return vcx == 24 || vcx == 25 || vcx == 27;
 }
 
-bool FirmwareWithFec(const SDMDevice *d) {
+std::string FirmwareVersionText(const SDMDevice *d) {
   char raw[33] = {0};
   char clean[33] = {0};
   memcpy(raw, d->DeviceNodeProperty + kNodeFirmwareVersion, 32);
   CleanStr(raw, clean);
-  return isFirmwareWithFECSupport(clean) != 0;
+  return clean;
 }
+
+bool FirmwareWithFec(const SDMDevice *d) { return isFirmwareWithFECSupport(FirmwareVersionText(d).c_str()) != 0; }
 
 }  // namespace hbacore
 

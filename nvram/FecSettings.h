@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/SdmDevice.h"
 #include "nvram/FecBbcrInfo.h"
@@ -34,6 +35,8 @@ uint32_t ResetAllAdaptersFECErrorCounters(int allPorts, int mainHeader, int hbaE
 namespace hbacore {
 // The chip families with host FEC (24, 25, 27).
 bool FecFamily(const SDMDevice *device);
+// The port's firmware version text, control characters removed.
+std::string FirmwareVersionText(const SDMDevice *device);
 // The port's firmware (major version 8 and above) keeps FEC counters.
 bool FirmwareWithFec(const SDMDevice *device);
 }  // namespace hbacore

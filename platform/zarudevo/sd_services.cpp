@@ -74,8 +74,8 @@ extern "C" uint32_t SDGetPrivStats(uint32_t handle, uint32_t, uint8_t *buffer, u
     uint32_t words[SD_PRIV_STATS_WORDS] = {0};
     words[58] = static_cast<uint32_t>(v.number("fec_corrected", 0));
     words[59] = static_cast<uint32_t>(v.number("fec_uncorrected", 0));
-    words[60] = static_cast<uint32_t>(v.number("credit_lost_tx", 0));
-    words[61] = static_cast<uint32_t>(v.number("credit_lost_rx", 0));
+    words[60] = static_cast<uint32_t>(v.number("credit_lost_rx", 0));
+    words[61] = static_cast<uint32_t>(v.number("credit_lost_tx", 0));
     std::memcpy(buffer, words, sizeof words);
     return SD_STATUS_OK;
   });

@@ -6,10 +6,7 @@
 
 #include "plugin/port/PortChildNamespace.h"
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortFECCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);

@@ -20,15 +20,16 @@ class FecDisplaysTest : public FlashHostTest {
     FlashHostTest::TearDown();
   }
   // A two-port family-25 board: FEC on at port 1, off at port 2.
-  SDMDevice *board(const std::string &portKeys = "") {
+  SDMDevice *board(const std::string &portKeys = "", const std::string &adapterKeys = "") {
     Bytes r = BoardConfigRegion(25);
     r[FecBytesOf(25, 1).enable] |= 0x01;
     r[FecBytesOf(25, 1).fec] |= 0x02;
     r[FecBytesOf(25, 2).enable] &= 0xFE;
     hbafixture::FixBoardConfigChecksums(r);
     const std::string file = regionFile("fbc.bin", r);
-    return host(25, "firmware_version = 8.2.0\nflash_layout = 0xBA:0x20000\nregion.0xBA.file = " + file + "\n", 2,
-                portKeys);
+    return host(25, "firmware_version = 8.2.0\nflash_layout = 0xBA:0x20000\nregion.0xBA.file = " + file + "\n" +
+                        adapterKeys,
+                2, portKeys);
   }
   std::string joined() const {
     std::string s;
@@ -76,16 +77,18 @@ TEST_F(FecDisplaysTest, ChangeChecksTheLinkSpeedAndWritesThePort) {
   EXPECT_EQ(joined(), "Command aborted. Enabling or disabling FEC setting is not allowed with HBA 0 (HX25)\n");
   EXPECT_EQ(region(d, 0xBA, 0x20000), before);
 
-  d = board("speed = 16\n");
-  lines_.clear();
-  const uint32_t st = ConfigureAdapterHostFECSupport(port(1), 1, 0);
-  EXPECT_TRUE(st == 0 || st == 201) << st;
-  EXPECT_EQ(joined(), "Successful, please reboot for the change to take effect.\n");
-  FecDataInfo r{};
-  r.FECPort1 = r.FECPort2 = r.FECPort3 = r.FECPort4 = 0xFE;
-  ASSERT_EQ(GetAdapterFECSupportInfo(d, &r), 0u);
-  EXPECT_EQ(r.FECPort1, 1);
-  EXPECT_EQ(r.FECPort2, 1);
+  // Written at once, or stored with the reset held back (a reboot takes it).
+  for (const char *held : {"no", "yes"}) {
+    d = board("speed = 16\n", std::string("flash_reset_disabled = ") + held + "\n");
+    lines_.clear();
+    EXPECT_EQ(ConfigureAdapterHostFECSupport(port(1), 1, 0), std::string(held) == "yes" ? 201u : 0u) << held;
+    EXPECT_EQ(joined(), "Successful, please reboot for the change to take effect.\n");
+    FecDataInfo r{};
+    r.FECPort1 = r.FECPort2 = r.FECPort3 = r.FECPort4 = 0xFE;
+    ASSERT_EQ(GetAdapterFECSupportInfo(d, &r), 0u);
+    EXPECT_EQ(r.FECPort1, 1);
+    EXPECT_EQ(r.FECPort2, 1);
+  }
 }
 
 TEST_F(FecDisplaysTest, CountersAsTextAndXml) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/BBCreditMonitor.h"
 #include "diag/LinkStatus.h"
 #include "diag/MonitorSupport.h"
 #include "tests/diag/stats/stats_fixture.h"
@@ -171,6 +172,80 @@ TEST_F(Monitors, LinkStatusWritesPortAndTargetFiles) {
   std::vector<std::string> targets = Files(files[0] + "_ZX_2700_SN-A_targets_*.csv");
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_NE(Read(targets[0]).find(",0,0,1,0,0,0\n"), std::string::npos);
+}
+
+TEST_F(Monitors, LostCreditLogFileNames) {
+  struct Case {
+    const char *setting, *file;
+  } cases[] = {
+      {"N/A", ""},           {"n/a", ""},           {"stats", "stats.csv"},
+      {"stats.CSV", "stats.CSV"}, {"stats.txt", "stats.csv"}, {"/x/run.1/stats", "/x/run.1/stats.csv"},
+      {"/x/stats.csv and more", "/x/stats.csv"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(hbacore::BBCreditLogName(c.setting), c.file) << c.setting;
+}
+
+TEST_F(Monitors, LostCreditMonitorPollsIntoItsLogFile) {
+  clitest::SimulatedHost host("monitor-bbcr", R"(
+[adapter A]
+model = ZX/2500
+serial = SN-B
+device = 0x2261
+[port A/0]
+credit_lost_tx = 13
+credit_lost_rx = 14
+)");
+  SDMDevice *d = clitest::SimulatedHost::Port(0);
+  KeyboardPipe keys;
+  AddUserDataForHBAStatistics("AutoPoll", "3", kUserHBAStatRows);
+  AddUserDataForHBAStatistics("SetRate", "7", kUserHBAStatRows);
+  AddUserDataForHBAStatistics("LogToFile", (dir_ + "/bbcr.txt").c_str(), kUserHBAStatRows);
+  EXPECT_EQ(CreateGetBBCreditStatsThread(d), 0);
+  // No wait before the second poll, one interval before the third.
+  EXPECT_EQ(OSSGetSleptSeconds(), 7u);
+  EXPECT_EQ(Read(dir_ + "/bbcr.csv").find("#HBA Model: ZX/2500\n#HBA Serial Number: SN-B\n#HBA Port: 1\n") !=
+                std::string::npos,
+            true)
+      << Read(dir_ + "/bbcr.csv");
+  size_t rows = 0;
+  for (const std::string &l : Take()) {
+    if (l.rfind("  0    1           13           14 ", 0) == 0) ++rows;
+  }
+  EXPECT_EQ(rows, 3u);
+  EXPECT_EQ(g_bStopGetStat, 0);
+
+  // A log file that cannot be made is reported once; the run goes on.
+  AddUserDataForHBAStatistics("AutoPoll", "1", kUserHBAStatRows);
+  AddUserDataForHBAStatistics("LogToFile", (dir_ + "/missing/bbcr").c_str(), kUserHBAStatRows);
+  EXPECT_EQ(StartAdapterGetBBCRStats(d), 0);
+  const std::vector<std::string> lines = Take();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Unable to open log file (" + dir_ + "/missing/bbcr.csv)!");
+
+  // In XML the run is one well-formed document.
+  AddUserDataForHBAStatistics("LogToFile", "N/A", kUserHBAStatRows);
+  bXmlOutPut = 1;
+  EXPECT_EQ(StartAdapterGetBBCRStats(d), 0);
+  bXmlOutPut = 0;
+  const std::string doc = Document(Take());
+  std::ofstream(dir_ + "/bbcr.xml") << doc;
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/xmllint", "--noout", dir_ + "/bbcr.xml"}).status, 0) << doc;
+}
+
+TEST_F(Monitors, LostCreditMonitorRefusesOtherBoards) {
+  clitest::SimulatedHost host("monitor-bbcr-boards", R"(
+[adapter A]
+device = 0x2281
+chip_revision = 0
+[adapter B]
+device = 0x2031
+)");
+  for (size_t i : {0u, 1u}) {
+    Take();
+    EXPECT_EQ(StartAdapterGetBBCRStats(clitest::SimulatedHost::Port(i)), 136) << i;
+    EXPECT_EQ(Take(), std::vector<std::string>{"This feature is not supported with selected HBA!"});
+  }
+  EXPECT_EQ(StartAdapterGetBBCRStats(nullptr), 8);
 }
 
 }  // namespace

@@ -150,8 +150,8 @@ device = 0x2031
   EXPECT_EQ(stats[0], 0u);
   EXPECT_EQ(stats[58], 11u);
   EXPECT_EQ(stats[59], 12u);
-  EXPECT_EQ(stats[60], 13u);
-  EXPECT_EQ(stats[61], 14u);
+  EXPECT_EQ(stats[60], 14u) << "received";
+  EXPECT_EQ(stats[61], 13u) << "transmitted";
   EXPECT_EQ(CoreGetAdapterFwPrivateStatsData(b0, stats, sizeof stats), -1) << "family 24";
   EXPECT_EQ(CoreGetAdapterFwPrivateStatsData(a1, stats, sizeof stats), -24);
 

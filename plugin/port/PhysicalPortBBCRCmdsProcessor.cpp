@@ -1,0 +1,379 @@
+#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TextHelpers.h"
+#include "plugin/runtime/TraceLog.h"
+#include "zduapi/src/zduapi.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortBBCRCmdsProcessor";
+constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
+constexpr char kStrBBCRInfo[] = "BBCRInfo";
+constexpr char kStrBBCR[] = "BBCR";
+constexpr char kStrBBCRList[] = "BBCRList";
+constexpr char kStrStatus[] = "BBCR Status";
+constexpr char kStrConfigured[] = "BBCR Configured";
+constexpr char kStrState[] = "BBCR State";
+constexpr char kStrNegotiated[] = "BBCR Negotiated";
+constexpr char kStrReason[] = "BBCR Offline Reason Code";
+constexpr char kStrReadFailed[] = "Failed, NVRAM read failed";
+constexpr char kStrUpdateFailed[] = "Failed, NVRAM update failed";
+constexpr char kStrReadOnly[] = "Failed, Read-Only parameter";
+constexpr char kKeyCount[] = "BBCR_Count";
+constexpr char kKeyStatus[] = "BBCR_Status";
+
+constexpr CmdStatus kReadOnly = 47;
+constexpr size_t kTextSize = 1024;
+constexpr uint32_t kMaxBbscn = 15;
+constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
+
+const CmdStatusText kStatusTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrReadFailed},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_WRITE_FAILED, kStrUpdateFailed},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {kReadOnly, kStrReadOnly},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+// The leading decimal digits of a text as an unsigned 32-bit number (0
+// without digits). A number too large for 32 bits stays too large (the
+// largest value) instead of wrapping into the range of a setting.
+uint32_t LeadingNumber(const char *text) {
+  uint64_t n = 0;
+  for (const char *p = text; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + static_cast<uint64_t>(*p - '0');
+    if (n > UINT32_MAX) return UINT32_MAX;
+  }
+  return static_cast<uint32_t>(n);
+}
+
+// Writes the pairs in ascending key order; the first failure is returned.
+CmdStatus WritePairs(const char *fn, const char *path, const std::map<std::string, std::string> &pairs) {
+  for (const auto &kv : pairs) {
+    const CmdStatus st = FileOps::UpdateKeyValueInFile(path, kv.first.c_str(), kv.second.c_str());
+    if (st != CMD_SUCCESS) {
+      TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
+      return st;
+    }
+  }
+  return CMD_SUCCESS;
+}
+
+std::string CachePath(const CmdWords &words) {
+  std::string path;
+  FormatString(path, "%s/BBCR_%s", kCacheDir, words.empty() ? "" : words[0].c_str());
+  return path;
+}
+
+bool Redirected(const char *fn, const char *suffix, const std::function<void()> &call) {
+  return portcfg::WithLibraryOutput(kClass, fn, suffix, call);
+}
+
+// The port checks and the read of its values shared by the three workers.
+// 0 or the status to show.
+CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, CoreProtocolEntry **entry,
+                   BbcrValues &v) {
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    return status;
+  }
+  ZDUAPISDMDevice *port = &(*entry)->Device;
+  if (portcfg::IsVirtualPort(*port)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
+  if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
+    return CMD_NOT_SUPPORTED_ADAPTER;
+  }
+  memset(v.reason, 0, sizeof v.reason);
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  if (!Redirected(fn, redirectSuffix, [&] {
+        e = ZDUAPI_FCGetBBCSupportInfoEx(port, &v.option, &v.configured, &v.state, &v.negotiated, v.reason,
+                                         sizeof v.reason);
+      }))
+    return CMD_FILE_NOT_FOUND;
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get BBCR Info failed err=%d", kClass, fn, static_cast<int>(e));
+    return portcfg::FromLibrary(e, CMD_READ_FAILED);
+  }
+  v.reason[sizeof v.reason - 1] = 0;
+  return CMD_SUCCESS;
+}
+
+}  // namespace
+
+CmdStatus CreateBBCRFile(const char *path, uint8_t option, uint8_t configured) {
+  char status[16], count[16];
+  snprintf(status, sizeof status, "%d", option);
+  snprintf(count, sizeof count, "%d", configured);
+  return WritePairs("CreateBBCRFile", path, {{kKeyStatus, status}, {kKeyCount, count}});
+}
+
+CmdStatus UpdateBBCRInFile(const CmdWords &words, const char *path) {
+  const char *fn = "UpdateBBCRInFile";
+  std::map<std::string, std::string> pairs;
+  CmdWords copy = words;
+  std::string value;
+  if (CmdLineParser::GetOptionValue(copy, "--bbcr-status", "-b", value) == 1) {
+    if (CompareNoCase(value.c_str(), cstr::kTrue) == 0) {
+      pairs[kKeyStatus] = "1";
+    } else if (CompareNoCase(value.c_str(), cstr::kFalse) == 0) {
+      pairs[kKeyStatus] = "0";
+    } else {
+      TraceLogLevel(1, "%s::%s: bbcr-status=%s not supported", kClass, fn, value.c_str());
+      return CMD_INVALID_PARAM;
+    }
+    TraceLogLevel(1, "%s::%s: BBCR_Status=%s", kClass, fn, pairs[kKeyStatus].c_str());
+  }
+  copy = words;
+  if (CmdLineParser::GetOptionValue(copy, "--bbcr-configured", "-c", value) == 1) {
+    const uint32_t n = LeadingNumber(value.c_str());
+    if (n > kMaxBbscn) {
+      TraceLogLevel(1, "%s::%s: bbcr-count=%s not supported", kClass, fn, value.c_str());
+      return CMD_INVALID_PARAM;
+    }
+    pairs[kKeyCount] = std::to_string(n);
+    TraceLogLevel(1, "%s::%s: BBCR_Count=%s", kClass, fn, pairs[kKeyCount].c_str());
+  }
+  return WritePairs(fn, path, pairs);
+}
+
+CmdStatus ReadBBCRFromFile(const char *path, uint8_t *option, uint8_t *configured) {
+  const char *fn = "ReadBBCRFromFile";
+  char value[512];
+  if (FileOps::GetKeyValueFromFile(path, kKeyStatus, value, sizeof value, '=') == 1) {
+    const uint32_t n = LeadingNumber(value);
+    if (n <= 1) *option = static_cast<uint8_t>(n);
+    TraceLogLevel(1, "%s::%s: Option=%d", kClass, fn, *option);
+  }
+  if (FileOps::GetKeyValueFromFile(path, kKeyCount, value, sizeof value, '=') == 1) {
+    const uint32_t n = LeadingNumber(value);
+    if (n <= kMaxBbscn) *configured = static_cast<uint8_t>(n);
+    TraceLogLevel(1, "%s::%s: Configured=%d", kClass, fn, *configured);
+  }
+  return CMD_SUCCESS;
+}
+
+PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                                             const std::string &optionWord,
+                                                             const std::string &description, int usageId,
+                                                             uint32_t flags)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
+                         "PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor()",
+                         "PhysicalPortBBCRCmdsProcessor::~PhysicalPortBBCRCmdsProcessor()") {}
+
+std::vector<CmdProcessor *> *PhysicalPortBBCRCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "get Zendar adapter's Buffer-to-Buffer Credit information";
+  const char *setFileText = "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file";
+  const char *setText = "set Zendar adapter's Buffer-to-Buffer Credit information";
+  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBBCRCmdsProcessor::Usage);
+  auto add = [&](const char *name, const char *text, int id, CmdCallback run, CmdUsageCallback u) {
+    portcfg::AddVerb(this, m_pCmdsList, name, text, id, run, u);
+  };
+  add("get", getText, 0, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdGet), nullptr);
+  add("setFile", setFileText, 1, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetFile), nullptr);
+  add("set", setText, 2, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSet), nullptr);
+  add("help", "list of available commands", 3, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdHelp), usage);
+  add("getcli", getText, 4, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdGetCli), usage);
+  add("setFilecli", setFileText, 5, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCli), usage);
+  add("setcli", setText, 6, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetCli), usage);
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFile(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_TEXT);
+}
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("BBCR", words); }
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return portcfg::VerbUsage(kClass, usageId, 3, {"Usage: get\r\n", "Usage: setFile\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  BbcrValues v;
+  const CmdStatus status = ReadPort(fn, words, "", &entry, v);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  const CmdStatus shown = DisplayBBCRInfo(v, mode, false, false);
+  if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return shown;
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetFileCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  BbcrValues v;
+  CmdStatus status = ReadPort(fn, words, "", &entry, v);
+  const std::string path = CachePath(words);
+  if (status == CMD_SUCCESS) {
+    if (FileOps::IsFilePresent(path.c_str())) {
+      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
+    } else if ((status = CreateBBCRFile(path.c_str(), v.option, v.configured)) != CMD_SUCCESS) {
+      TraceLogLevel(4, "%s::%s: CreateBBCRFile failed", kClass, fn);
+    }
+  }
+  if (status == CMD_SUCCESS && (status = UpdateBBCRInFile(words, path.c_str())) != CMD_SUCCESS)
+    TraceLogLevel(4, "%s::%s: UpdateBBCRInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  ReadBBCRFromFile(path.c_str(), &v.option, &v.configured);
+  const CmdStatus shown = DisplayBBCRInfo(v, mode, false, false);
+  if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return shown;
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  BbcrValues v;
+  CmdStatus status = ReadPort(fn, words, " before read", &entry, v);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  const std::string path = CachePath(words);
+  if (!FileOps::IsFilePresent(path.c_str())) {
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    DisplayError(CMD_SUCCESS, mode, true, false);
+    return CMD_SUCCESS;
+  }
+  ReadBBCRFromFile(path.c_str(), &v.option, &v.configured);
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  if (!Redirected(fn, " before set", [&] { e = ZDUAPI_FCSetBBCSupportInfo(&entry->Device, v.option, v.configured); })) {
+    DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
+    return CMD_FILE_NOT_FOUND;
+  }
+  // Written with a reboot to follow is what a successful change answers.
+  if (e != ZDUAPI_SUCCESS && e != kWrittenRebootRequired) {
+    TraceLogLevel(1, "%s::%s: Update BBCR failed err=%d", kClass, fn, static_cast<int>(e));
+    status = portcfg::FromLibrary(e, CMD_WRITE_FAILED);
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  const CmdStatus shown = DisplayBBCRInfo(v, mode, true, true);
+  FileOps::RemoveFile(path.c_str());
+  if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return shown;
+}
+
+CmdStatus PhysicalPortBBCRCmdsProcessor::DisplayBBCRInfo(const BbcrValues &v, int mode, bool showReboot,
+                                                         bool reboot) {
+  const char *fn = "DisplayBBCRInfo";
+  char *text = static_cast<char *>(calloc(1, kTextSize));
+  if (!text) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, fn);
+    DisplayError(CMD_MEMORY_ERROR, mode, false, false);
+    return CMD_MEMORY_ERROR;
+  }
+  char line[160];
+  auto add = [&](const char *label, const char *format, auto value) {
+    snprintf(line, sizeof line, format, label, value);
+    strcat_s(text, kTextSize, line);
+  };
+  add(kStrStatus, "%s: %s\n", v.option ? cstr::kTrue : cstr::kFalse);
+  TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, kStrStatus, v.option);
+  add(kStrConfigured, "      %s: %u\n", static_cast<unsigned>(v.configured));
+  TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, kStrConfigured, v.configured);
+  if (v.state) {
+    add(kStrState, "      %s: %s\n", cstr::kOnline);
+    add(kStrNegotiated, "      %s: %u\n", static_cast<unsigned>(v.negotiated));
+    TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, kStrNegotiated, v.negotiated);
+  } else {
+    add(kStrState, "      %s: %s\n", cstr::kOffline);
+    if (v.reason[0]) {
+      add(kStrReason, "      %s: %s\n", v.reason);
+      TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrReason, v.reason);
+    }
+  }
+  TraceLogLevel(1, "%s::%s: %s=%d", kClass, fn, kStrState, v.state);
+  BeginOutput(mode);
+  BeginStructure(kStrBBCRInfo);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
+  BeginField(kStrBBCR);
+  BeginList(LIST_STRUCTURE);
+  BeginStructure(kStrBBCRList);
+  BeginField(cstr::kData);
+  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
+  EndField();
+  EndStructure();
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+  free(text);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortBBCRCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
+  const char *text = LookupStatusText(kStatusTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrBBCRInfo);
+  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
+  BeginField(kStrBBCR);
+  BeginList(LIST_STRUCTURE);
+  EndList();
+  EndField();
+  EndStructure();
+  EndOutput();
+}

@@ -1,0 +1,60 @@
+// The bbcr namespace under port (-s bbcr): a port's buffer-to-buffer credit
+// recovery (enable and BB_SC_N) with its live state; changes are staged in
+// the port's BBCR cache file by setFile and committed by set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/port/PortChildNamespace.h"
+
+// The values of one port as read, staged or committed.
+struct BbcrValues {
+  uint8_t option = 0;      // 0 recovery disabled
+  uint8_t configured = 0;  // BB_SC_N
+  uint8_t state = 0;       // 0 offline
+  uint8_t negotiated = 0;
+  char reason[64] = {0};   // offline reason text, empty when online
+};
+
+class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
+ public:
+  PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                const std::string &optionWord, const std::string &description, int usageId,
+                                uint32_t flags);
+
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdSetFile(CmdWords &words);
+  CmdStatus CmdSet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  CmdStatus CmdSetFileCli(CmdWords &words);
+  CmdStatus CmdSetCli(CmdWords &words);
+  // Words: the port identifier. 0; the resolver's status; 51 virtual port;
+  // 35 another family; 19 no library output file; 13 the read failed; 60
+  // maintenance mode; 42 no memory for the display.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  // Words: the port identifier, then "-b true|false" and "-c 0-15" in any
+  // order. As get, and 6 a refused value (nothing staged); 19 the cache file
+  // could not be written.
+  CmdStatus CmdSetFileCommon(CmdWords &words, int mode);
+  // Commits the staged values and removes the cache file. As get, and 20 the
+  // change failed (the file stays); 0 with "Failed, Unknown" when nothing is
+  // staged.
+  CmdStatus CmdSetCommon(CmdWords &words, int mode);
+  CmdStatus CmdHelp(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  // 0, or 42 (shown) when the text block cannot be allocated.
+  CmdStatus DisplayBBCRInfo(const BbcrValues &values, int mode, bool showReboot, bool reboot);
+  void DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot);
+};
+
+// The cache file's two keys: both values, "BBCR_Count" first. 0 or 19.
+CmdStatus CreateBBCRFile(const char *path, uint8_t option, uint8_t configured);
+// Stages the options of the words ("--bbcr-status"/"-b", "--bbcr-configured"
+// /"-c"); only when every given option is accepted. 0, 6 or 19.
+CmdStatus UpdateBBCRInFile(const CmdWords &words, const char *path);
+// The staged values that are in range replace the given ones; always 0.
+CmdStatus ReadBBCRFromFile(const char *path, uint8_t *option, uint8_t *configured);

@@ -1,0 +1,220 @@
+#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
+
+#include <string>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "zduapi/src/FCMezzAdapter.h"
+#include "zduapi/src/zduapi.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortBeaconCmdsProcessor";
+constexpr char kStrBeaconInfo[] = "BeaconInfo";
+constexpr char kStrBeaconState[] = "Beacon State";
+constexpr char kStrOn[] = "ON";
+constexpr char kStrOff[] = "OFF";
+constexpr char kStrBeaconReadFailed[] = "Failed, Beacon read failed";
+constexpr char kStrBeaconUpdateFailed[] = "Failed, Beacon update failed";
+
+
+const CmdStatusText kStatusTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrBeaconReadFailed},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_WRITE_FAILED, kStrBeaconUpdateFailed},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+const char *StateText(int32_t state) { return state == 0 ? kStrOff : state == 1 ? kStrOn : cstr::kUnknown; }
+
+using portcfg::FromLibrary;
+
+// One library call with its console output sent to the library output file.
+bool Redirected(const char *fn, const char *before, const std::function<void()> &call) {
+  return portcfg::WithLibraryOutput(kClass, fn, (std::string(" before ") + before).c_str(), call);
+}
+
+// The checks of both workers: the port, not virtual, not a mezzanine board,
+// of a family with a beacon. 0 or the status to show.
+CmdStatus CheckPort(const char *fn, CmdWords &words, CoreProtocolEntry **entry) {
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    return status;
+  }
+  ZDUAPISDMDevice *port = &(*entry)->Device;
+  if (portcfg::IsVirtualPort(*port)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  uint8_t mezzanine = 0;
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  if (!Redirected(fn, "Mezz adapter check", [&] { e = ZDUAPI_IsMezzAdapter(port, &mezzanine); }))
+    return CMD_FILE_NOT_FOUND;
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Mezz adapter check failed err=%d", kClass, fn, static_cast<int>(e));
+    return CMD_READ_FAILED;
+  }
+  const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
+  if (mezzanine == 1 || !(IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsVcx16GbFamily(chip) ||
+                          IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip))) {
+    TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
+    return CMD_NOT_SUPPORTED_ADAPTER;
+  }
+  return CMD_SUCCESS;
+}
+
+// Reads the beacon state; 0 or the status to show.
+CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, int32_t *state) {
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  if (!Redirected(fn, "Beacon read", [&] { e = ZDUAPI_GetAdapterBeaconStatus(port, state); }))
+    return CMD_FILE_NOT_FOUND;
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: %s err=%d", kClass, fn, trace, static_cast<int>(e));
+    return FromLibrary(e, CMD_READ_FAILED);
+  }
+  return CMD_SUCCESS;
+}
+
+}  // namespace
+
+PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                 const std::string &name,
+                                                                 const std::string &optionWord,
+                                                                 const std::string &description, int usageId,
+                                                                 uint32_t flags)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
+                         "PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor()",
+                         "PhysicalPortBeaconCmdsProcessor::~PhysicalPortBeaconCmdsProcessor()") {}
+
+std::vector<CmdProcessor *> *PhysicalPortBeaconCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "get Zendar adapter's Beacon information";
+  const char *setText = "set Zendar adapter's Beacon information";
+  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBeaconCmdsProcessor::Usage);
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
+          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdHelp), usage);
+  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGetCli),
+          usage);
+  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSetCli),
+          usage);
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Beacon", words); }
+
+CmdStatus PhysicalPortBeaconCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
+}
+
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  int32_t state = -1;
+  CmdStatus status = CheckPort(fn, words, &entry);
+  if (status == CMD_SUCCESS) status = ReadState(fn, &entry->Device, "Get Beacon Info failed", &state);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  DisplayBeaconInfo(state, mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = CheckPort(fn, words, &entry);
+  int32_t requested = -1;
+  if (status == CMD_SUCCESS) {
+    const char *word = words.size() > 1 ? words[1].c_str() : "";
+    TraceLogLevel(1, "%s::%s: Beacon_Status=%s", kClass, fn, word);
+    if (CompareNoCase(word, kStrOn) == 0) {
+      requested = ZDUAPI_BEACON_ON;
+    } else if (CompareNoCase(word, kStrOff) == 0) {
+      requested = ZDUAPI_BEACON_OFF;
+    } else {
+      TraceLogLevel(1, "%s::%s: invalid parameter", kClass, fn);
+      status = CMD_INVALID_PARAM;
+    }
+  }
+  if (status == CMD_SUCCESS) {
+    ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+    if (!Redirected(fn, "Beacon read", [&] { e = ZDUAPI_UpdateAdapterBeaconStatus(&entry->Device, requested); })) {
+      status = CMD_FILE_NOT_FOUND;
+    } else if (e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: Get Beacon Info failed err=%d", kClass, fn, static_cast<int>(e));
+      status = FromLibrary(e, CMD_WRITE_FAILED);
+    }
+  }
+  int32_t state = -1;
+  if (status == CMD_SUCCESS) status = ReadState(fn, &entry->Device, "Get Beacon Info read failed", &state);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  DisplayBeaconInfo(state, mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortBeaconCmdsProcessor::DisplayBeaconInfo(int32_t state, int mode) {
+  const char *fn = "DisplayBeaconInfo";
+  BeginOutput(mode);
+  BeginStructure(kStrBeaconInfo);
+  WriteStringField(cstr::kMessage, cstr::kSuccess);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
+  WriteStringField(kStrBeaconState, StateText(state));
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, StateText(state));
+  EndStructure();
+  EndOutput();
+}
+
+void PhysicalPortBeaconCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  const char *fn = "DisplayError";
+  const char *text = LookupStatusText(kStatusTexts, status);
+  BeginOutput(mode);
+  BeginStructure(kStrBeaconInfo);
+  WriteStringField(cstr::kMessage, text);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
+  WriteStringField(kStrBeaconState, cstr::kUnknown);
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, cstr::kUnknown);
+  EndStructure();
+  EndOutput();
+}

@@ -112,12 +112,11 @@ bool JumpTablePort(SDMDevice *port, uint32_t areaKind) {
 
 extern "C" {
 
-uint32_t updateFlashJumpTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
-                                    uint32_t region) {
-  if (!device) return 8;
+uint32_t CompileFlashJumpTableDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,
+                                       uint32_t length, uint32_t region) {
+  if (!adapter) return 8;
   if (!buffer || length == 0) return 15;
-  FwAreaAdapterInfo info;
-  GetFwAreaAdapterInfo(device, &info);
+  const FwAreaAdapterInfo &info = *adapter;
   PADMLogMessage(CORE_MSG_DEBUG, "updateFlashJumpTableBuffer: region 0x%X, family %u, chip revision %u", region,
                  info.VCXType, info.ChipRevision);
   uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
@@ -141,6 +140,14 @@ uint32_t updateFlashJumpTableBuffer(SDMDevice *device, const char *path, uint8_t
   fwarea::Debug("updateFlashJumpTableBuffer(%s): status %u %s", path ? path : "(null)", status,
                 status ? GetFwAreaLastError() : "");
   return status;
+}
+
+uint32_t updateFlashJumpTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
+                                    uint32_t region) {
+  if (!device) return 8;
+  FwAreaAdapterInfo info;
+  GetFwAreaAdapterInfo(device, &info);
+  return CompileFlashJumpTableDataFile(&info, path, buffer, length, region);
 }
 
 uint32_t UpdateAdapterFlashJumpTableFromFile(SDMDevice *device, const char *path) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/SdmDevice.h"
+#include "flashcfg/DataFileValidation.h"
 
 extern "C" {
 
@@ -24,6 +25,10 @@ enum : uint32_t {
 // only logged.
 uint32_t updateFlashJumpTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
                                     uint32_t region);
+
+// The compile itself for an adapter description.
+uint32_t CompileFlashJumpTableDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,
+                                       uint32_t length, uint32_t region);
 
 // The update of one port with its report: 0 written; 201 written with the
 // adapter reset disabled; 8 no device; 286 virtual port; 121 family without

@@ -170,12 +170,8 @@ uint32_t ManufacturingPortRefused(SDMDevice *device) {
 
 extern "C" {
 
-uint32_t updateFlashLayoutTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
-                                      uint32_t region) {
-  if (!device) return 8;
+uint32_t CompileFlashLayoutTableDataFile(const char *path, uint8_t *buffer, uint32_t length) {
   if (!buffer || length == 0) return 15;
-  PADMLogMessage(CORE_MSG_DEBUG, "updateFlashLayoutTableBuffer: region 0x%X, chip revision %d", region,
-                 GetAdapterChipRevision(device));
   uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
   if (!work) return 115;
   memcpy(work, buffer, length);
@@ -202,6 +198,14 @@ uint32_t updateFlashLayoutTableBuffer(SDMDevice *device, const char *path, uint8
   fwarea::Debug("updateFlashLayoutTableBuffer(%s): status %u %s", path ? path : "(null)", status,
                 status ? GetFwAreaLastError() : "");
   return status;
+}
+
+uint32_t updateFlashLayoutTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
+                                      uint32_t region) {
+  if (!device) return 8;
+  PADMLogMessage(CORE_MSG_DEBUG, "updateFlashLayoutTableBuffer: region 0x%X, chip revision %d", region,
+                 GetAdapterChipRevision(device));
+  return CompileFlashLayoutTableDataFile(path, buffer, length);
 }
 
 uint32_t UpdateOrviaFlashLayoutTableFromDatFile(SDMDevice *device, const char *path) {

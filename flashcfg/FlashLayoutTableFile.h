@@ -21,6 +21,9 @@ enum : uint32_t { FLASH_LAYOUT_TABLE_REGION = 0x1C };
 uint32_t updateFlashLayoutTableBuffer(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t length,
                                       uint32_t region);
 
+// The compile itself (no adapter check).
+uint32_t CompileFlashLayoutTableDataFile(const char *path, uint8_t *buffer, uint32_t length);
+
 // The update of one port with its report. 0 written (also when the adapter
 // answers that its reset was left out); 8; 286 virtual port; 121 another
 // family; 7 not enabled; 1, 13 the file; the region's size or read status;

@@ -115,28 +115,23 @@ extern "C" {
 uint32_t CompileFlashJumpTableDataFile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *buffer,
                                        uint32_t length, uint32_t region) {
   if (!adapter) return 8;
-  if (!buffer || length == 0) return 15;
   const FwAreaAdapterInfo &info = *adapter;
   PADMLogMessage(CORE_MSG_DEBUG, "updateFlashJumpTableBuffer: region 0x%X, family %u, chip revision %u", region,
                  info.VCXType, info.ChipRevision);
-  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
-  if (!work) return 115;
-  memcpy(work, buffer, length);
   JumpTableCompile c{&info};
-  FwAreaCompileResult result{};
-  uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_FJT, work, length, JumpTableHook, &c, &result);
-  if (status == 0 && c.checksumAt == kNoPosition) {
-    // The checksum word would otherwise land over the signature at byte 0.
-    fwarea::SetLastError(path, 0, "the file has no checksum field");
-    status = 15;
-  }
-  if (status == 0) {
-    memset(work + c.checksumAt, 0, 4);
-    const uint32_t sum = result.EndOffset ? NegatedWordSum(work, length, result.EndOffset) : 0;
-    for (int i = 0; i < 4; ++i) work[c.checksumAt + i] = static_cast<uint8_t>(sum >> (8 * i));
-    memcpy(buffer, work, length);
-  }
-  CoreFree(work);
+  const uint32_t status = fwtable::CompileOverCopy(
+      path, FWAREA_KEYWORDS_FJT, buffer, length, JumpTableHook, &c,
+      [&](uint8_t *work, const FwAreaCompileResult &result) -> uint32_t {
+        if (c.checksumAt == kNoPosition) {
+          // The checksum word would otherwise land over the signature at byte 0.
+          fwarea::SetLastError(path, 0, "the file has no checksum field");
+          return 15;
+        }
+        memset(work + c.checksumAt, 0, 4);
+        const uint32_t sum = result.EndOffset ? NegatedWordSum(work, length, result.EndOffset) : 0;
+        for (int i = 0; i < 4; ++i) work[c.checksumAt + i] = static_cast<uint8_t>(sum >> (8 * i));
+        return 0;
+      });
   fwarea::Debug("updateFlashJumpTableBuffer(%s): status %u %s", path ? path : "(null)", status,
                 status ? GetFwAreaLastError() : "");
   return status;
@@ -152,14 +147,7 @@ uint32_t updateFlashJumpTableBuffer(SDMDevice *device, const char *path, uint8_t
 
 uint32_t UpdateAdapterFlashJumpTableFromFile(SDMDevice *device, const char *path) {
   using fwtable::Failure;
-  if (!device) {
-    Failure("Adapter not found!");
-    return 8;
-  }
-  if (isVirtualPortHBA(device)) {
-    Failure("Option not supported with NPIV port (WWPN " + fwtable::Wwpn(device) + ")!");
-    return 286;
-  }
+  if (const uint32_t refused = fwtable::RefuseMissingOrVirtualPort(device)) return refused;
   const int32_t vcx = CoreGetVCXType(device);
   const std::string model = fwtable::Model(device);
   if (!HasJumpTable(vcx)) {

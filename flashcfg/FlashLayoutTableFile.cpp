@@ -86,14 +86,7 @@ void ReportCompile(const LayoutFamily &family, const char *path, uint32_t status
 
 uint32_t UpdateLayoutTable(const LayoutFamily &family, SDMDevice *device, const char *path) {
   using fwtable::Failure;
-  if (!device) {
-    Failure("Adapter not found!");
-    return 8;
-  }
-  if (isVirtualPortHBA(device)) {
-    Failure("Option not supported with NPIV port (WWPN " + fwtable::Wwpn(device) + ")!");
-    return 286;
-  }
+  if (const uint32_t refused = fwtable::RefuseMissingOrVirtualPort(device)) return refused;
   const int32_t vcx = CoreGetVCXType(device);
   const std::string model = fwtable::Model(device);
   if (family.k9t ? !IsK9T(vcx) : !IsBoardConfigFamily(vcx)) {
@@ -171,30 +164,25 @@ uint32_t ManufacturingPortRefused(SDMDevice *device) {
 extern "C" {
 
 uint32_t CompileFlashLayoutTableDataFile(const char *path, uint8_t *buffer, uint32_t length) {
-  if (!buffer || length == 0) return 15;
-  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
-  if (!work) return 115;
-  memcpy(work, buffer, length);
   LayoutTableCompile c;
-  FwAreaCompileResult result{};
-  uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_TABLE_B, work, length, LayoutTableHook, &c, &result);
-  if (status == 0 && (c.checksumAt == kNoPosition || !c.versionSeen)) {
-    // Without both the file is no layout table; a checksum would land at
-    // byte 0, over the table's version.
-    fwarea::SetLastError(path, 0, "the file lacks its version or checksum field");
-    status = 15;
-  }
-  if (status == 0) {
-    memset(work + c.checksumAt, 0, 2);
-    uint16_t sum = 0;
-    for (uint32_t i = 0; i < result.EndOffset; i += 2)
-      sum = static_cast<uint16_t>(sum + (work[i] | (i + 1 < length ? work[i + 1] << 8 : 0)));
-    const uint16_t checksum = static_cast<uint16_t>(0u - sum);
-    work[c.checksumAt] = static_cast<uint8_t>(checksum);
-    work[c.checksumAt + 1] = static_cast<uint8_t>(checksum >> 8);
-    memcpy(buffer, work, length);
-  }
-  CoreFree(work);
+  const uint32_t status = fwtable::CompileOverCopy(
+      path, FWAREA_KEYWORDS_TABLE_B, buffer, length, LayoutTableHook, &c,
+      [&](uint8_t *work, const FwAreaCompileResult &result) -> uint32_t {
+        if (c.checksumAt == kNoPosition || !c.versionSeen) {
+          // Without both the file is no layout table; a checksum would land
+          // at byte 0, over the table's version.
+          fwarea::SetLastError(path, 0, "the file lacks its version or checksum field");
+          return 15;
+        }
+        memset(work + c.checksumAt, 0, 2);
+        uint16_t sum = 0;
+        for (uint32_t i = 0; i < result.EndOffset; i += 2)
+          sum = static_cast<uint16_t>(sum + (work[i] | (i + 1 < length ? work[i + 1] << 8 : 0)));
+        const uint16_t checksum = static_cast<uint16_t>(0u - sum);
+        work[c.checksumAt] = static_cast<uint8_t>(checksum);
+        work[c.checksumAt + 1] = static_cast<uint8_t>(checksum >> 8);
+        return 0;
+      });
   fwarea::Debug("updateFlashLayoutTableBuffer(%s): status %u %s", path ? path : "(null)", status,
                 status ? GetFwAreaLastError() : "");
   return status;

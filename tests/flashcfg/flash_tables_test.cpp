@@ -80,8 +80,8 @@ TEST_F(FlashTablesTest, JumpTableWrittenPerFamily) {
     SDMDevice *d = one(b);
     ASSERT_NE(d, nullptr) << b.what;
     // A vendor id of 0 takes the adapter's, low byte first.
-    SealedTableFile f = MakeJumpTable(b.jumpSignature, 0, b.ssdid);
-    SealedTableFile expected = MakeJumpTable(b.jumpSignature, 0x1D7A, b.ssdid);
+    TableFile f = MakeJumpTable(b.jumpSignature, 0, b.ssdid);
+    TableFile expected = MakeJumpTable(b.jumpSignature, 0x1D7A, b.ssdid);
     Lines().clear();
     EXPECT_EQ(UpdateAdapterFlashJumpTableFromFile(d, file(f.text).c_str()), 0u) << b.what << all();
     EXPECT_EQ(Lines(), std::vector<std::string>({"Updating FC Preload Table Jump Area of HBA instance 0 - HX" +
@@ -90,7 +90,7 @@ TEST_F(FlashTablesTest, JumpTableWrittenPerFamily) {
         << b.what;
     d = rediscover();
     const Bytes got = region(d, b.jumpRegion, kTable);
-    EXPECT_EQ(got, expected.Over(blank_)) << b.what;
+    EXPECT_EQ(got, Over(expected, 32, blank_)) << b.what;
     uint32_t sum = 0;
     for (size_t i = 0; i < expected.bytes.size(); i += 4)
       sum += got[i] | got[i + 1] << 8 | got[i + 2] << 16 | uint32_t(got[i + 3]) << 24;
@@ -134,11 +134,11 @@ TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
 
 TEST_F(FlashTablesTest, JumpTableRefusalsLeaveTheRegion) {
   const std::string good = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416).text;
-  SealedTableFile unsealed = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416);
+  TableFile unsealed = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416);
   std::string noChecksum = unsealed.text;
   noChecksum.replace(noChecksum.find("Checksum"), 8, "Reserved");
-  SealedTableFile narrow;
-  narrow.Field("FJT Signature", 32, kOrviaJump).Checksum(16);
+  TableFile narrow;
+  ChecksumField(narrow.Field("FJT Signature", 32, kOrviaJump), 16);
   struct Case {
     const char *what;
     Board board;
@@ -173,10 +173,7 @@ TEST_F(FlashTablesTest, JumpTableRefusalsLeaveTheRegion) {
     const std::string path = file(c.text);
     Lines().clear();
     EXPECT_EQ(UpdateAdapterFlashJumpTableFromFile(d, path.c_str()), c.status) << c.what;
-    std::string expected = c.message;
-    const size_t at = expected.find("%s");
-    if (at != std::string::npos) expected.replace(at, 2, path);
-    EXPECT_EQ(message().substr(0, expected.size()), expected) << c.what;
+    EXPECT_EQ(message().substr(0, WithPath(c.message, path).size()), WithPath(c.message, path)) << c.what;
     d = rediscover();
     EXPECT_EQ(region(d, c.board.jumpRegion, c.size), Bytes(c.size, 0xFF)) << c.what;
   }
@@ -184,16 +181,16 @@ TEST_F(FlashTablesTest, JumpTableRefusalsLeaveTheRegion) {
 
 TEST_F(FlashTablesTest, JumpTableChecksumAtTheLastChecksumField) {
   SDMDevice *d = one(kOrvia16);
-  SealedTableFile f = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416);
+  TableFile f = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416);
   const size_t first = f.checksumAt;
-  f.Checksum(32);  // a second checksum field
+  ChecksumField(f, 32);  // a second checksum field
   f.text.replace(f.text.find("Checksum [0-FFFFFFFFh] = 0"), 26, "Checksum [0-FFFFFFFFh] = CAFE");
   f.bytes[first] = 0xFE;
   f.bytes[first + 1] = 0xCA;
   f.bytes[first + 2] = f.bytes[first + 3] = 0;
   ASSERT_EQ(UpdateAdapterFlashJumpTableFromFile(d, file(f.text).c_str()), 0u) << all();
   d = rediscover();
-  EXPECT_EQ(region(d, 0xA5, kTable), f.Over(blank_));
+  EXPECT_EQ(region(d, 0xA5, kTable), Over(f, 32, blank_));
 }
 
 TEST_F(FlashTablesTest, LayoutTableKeepsTheBytesPastItsFields) {
@@ -207,14 +204,14 @@ TEST_F(FlashTablesTest, LayoutTableKeepsTheBytesPastItsFields) {
   Bytes before(kTable, 0xFF);
   for (int i = 0; i < 64; ++i) before[i] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);
   SDMDevice *d = one(kDovo, "region.0x1C = " + hex + "\n");
-  SealedTableFile f = MakeLayoutTable();
+  TableFile f = MakeLayoutTable();
   ASSERT_EQ(f.bytes.size(), 40u);
   EXPECT_EQ(UpdateOrviaFlashLayoutTableFromDatFile(d, file(f.text).c_str()), 0u) << all();
   EXPECT_EQ(Lines(), std::vector<std::string>({"Updating flash layout table of HBA instance 0 (HXA)...\n",
                                                "Success\n"}));
   d = rediscover();
   const Bytes got = region(d, 0x1C, kTable);
-  EXPECT_EQ(got, f.Over(before));
+  EXPECT_EQ(got, Over(f, 16, before));
   uint16_t sum = 0;
   for (size_t i = 0; i < 40; i += 2) sum = static_cast<uint16_t>(sum + (got[i] | got[i + 1] << 8));
   EXPECT_EQ(sum, 0);
@@ -226,8 +223,8 @@ TEST_F(FlashTablesTest, LayoutTableRefusalsLeaveTheRegion) {
   std::string noVersion = good, noChecksum = good;
   noVersion.replace(noVersion.find("Layout version"), 14, "Layout word");
   noChecksum.replace(noChecksum.find("Checksum"), 8, "Reserved");
-  SealedTableFile narrow;
-  narrow.Field("Layout version", 16, 1).Checksum(8).Field("Length", 8, 0);
+  TableFile narrow;
+  ChecksumField(narrow.Field("Layout version", 16, 1), 8).Field("Length", 8, 0);
   struct Case {
     const char *what;
     uint32_t (*update)(SDMDevice *, const char *);
@@ -274,10 +271,7 @@ TEST_F(FlashTablesTest, LayoutTableRefusalsLeaveTheRegion) {
     const std::string path = file(c.text);
     Lines().clear();
     EXPECT_EQ(c.update(d, path.c_str()), c.status) << c.what;
-    std::string expected = c.message;
-    const size_t at = expected.find("%s");
-    if (at != std::string::npos) expected.replace(at, 2, path);
-    EXPECT_EQ(message().substr(0, expected.size()), expected) << c.what;
+    EXPECT_EQ(message().substr(0, WithPath(c.message, path).size()), WithPath(c.message, path)) << c.what;
     d = rediscover();
     EXPECT_EQ(region(d, 0x1C, c.size), Bytes(c.size, 0xFF)) << c.what;
   }
@@ -285,7 +279,7 @@ TEST_F(FlashTablesTest, LayoutTableRefusalsLeaveTheRegion) {
 
 TEST_F(FlashTablesTest, ManufacturingFormsChooseByAreaKind) {
   const std::string layout = MakeLayoutTable().text;
-  const Bytes expected = MakeLayoutTable().Over(blank_);
+  const Bytes expected = Over(MakeLayoutTable(), 16, blank_);
   struct Case {
     const char *what;
     const char *device;
@@ -344,7 +338,7 @@ TEST_F(FlashTablesTest, JumpTableOverEveryPort) {
   EXPECT_EQ(ZMFGUpdatePreloadTableJumpAreaFromFileToAllHBAs(orvia.c_str(), 3, 0xFFFF), 0u) << all();
   EXPECT_EQ(ZMFGUpdatePreloadTableJumpAreaFromFileToAllHBAs(varek.c_str(), 7, 0x0433), 0u);
   d = rediscover();
-  EXPECT_EQ(region(port(0), 0xA5, kTable), MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416).Over(blank_));
+  EXPECT_EQ(region(port(0), 0xA5, kTable), Over(MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416), 32, blank_));
   for (SDMDevice *p = d; p; p = p->next) {
     if (CoreGetVCXType(p) == 24) continue;  // adapter A
     EXPECT_EQ(region(p, 0xA5, kTable), blank_);

@@ -32,6 +32,13 @@ namespace flashcfgtest {
 
 using Bytes = std::vector<uint8_t>;
 
+// The message with "%s" standing for the path.
+inline std::string WithPath(std::string message, const std::string &path) {
+  const size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, path);
+  return message;
+}
+
 class TableHostTest : public ::testing::Test {
  protected:
   static std::vector<std::string> &Lines() {

@@ -12,6 +12,7 @@
 
 #include "flashcfg/RegionFileUpdate.h"
 #include "tests/flashcfg/board_config_builder.h"
+#include "tests/flashcfg/table_file_builder.h"
 #include "tests/flashcfg/table_host.h"
 
 using namespace flashcfgtest;
@@ -53,6 +54,56 @@ TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
     // The stand-in keeps no data for a scripted answer.
     if (c.status == 0) {
       EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, blank)) << c.what;
+    }
+  }
+}
+
+TEST_F(RegionFileUpdateTest, OnePortPerFamily) {
+  // Family 12 compiles its SerDes table with the preload compiler, the board
+  // configuration families theirs with the board configuration compiler.
+  TableFile serdes;
+  serdes.text = "; SerDes table\r\n";
+  serdes.Field("Signature", 32, 0x5343465A).Field("File version minor", 8, 2).Field("File version major", 8, 1);
+  serdes.Field("Subsystem vendor id", 16, 0x1D7A).Field("Subsystem device id", 16, 0x0412);
+  serdes.Field("Lane tuning", 32, 0x10203040);
+  const BoardConfigFile orvia = MakeBoardConfig(kOrviaFamily, 0x1D7A, 0x0416);
+  const BoardConfigFile dovo = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0464);
+  struct Case {
+    const char *what;
+    const char *device;
+    uint16_t ssdid;
+    uint32_t region, size;
+    std::string text;
+    Bytes expected;
+  } cases[] = {
+      {"family 12, SerDes table", "0x2532", 0x0412, 0x2B, 0x8000, serdes.text, [&] {
+         Bytes b(0x8000, 0xFF);
+         std::copy(serdes.bytes.begin(), serdes.bytes.end(), b.begin());
+         return b;
+       }()},
+      {"family 24, board configuration", "0x2031", 0x0416, 0xBA, 0x3000, orvia.text,
+       ExpectedRegion(orvia, kOrviaFamily, Bytes(0x3000, 0xFF))},
+      {"family 27, board configuration", "0x2281", 0x0464, 0xBA, 0x20000, dovo.text,
+       ExpectedRegion(dovo, kDovoFamily, Bytes(0x20000, 0xFF))},
+  };
+  for (const Case &c : cases) {
+    for (uint32_t answer : {0u, 0x20000100u}) {
+      char text[512];
+      snprintf(text, sizeof text,
+               "[adapter A]\nmodel = HXA\ndevice = %s\nsubvendor = 0x1D7A\nsubsystem = 0x%04X\n"
+               "flash_layout = 0x%X:0x%X\n%s0x%X = 0x%X x1\n[port A/0]\n",
+               c.device, c.ssdid, c.region, c.size, answer ? "fault.SDUpdateOptionRomEx2@" : "# ", c.region,
+               answer);
+      SDMDevice *d = fleet(text);
+      ASSERT_NE(d, nullptr) << c.what;
+      Lines().clear();
+      EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, c.region, file(c.text).c_str()), answer ? 201u : 0u)
+          << c.what << all();
+      EXPECT_EQ(message(), "Successful, please reboot for the change to take effect.\n") << c.what;
+      // The stand-in keeps no data for a scripted answer.
+      if (!answer) {
+        EXPECT_EQ(TableHostTest::region(rediscover(), c.region, c.size), c.expected) << c.what;
+      }
     }
   }
 }

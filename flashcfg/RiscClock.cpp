@@ -32,9 +32,10 @@ uint32_t GetAdapterCoreSpeedInfo(SDMDevice *adapter) {
   uint32_t status = table.Read(adapter, FwPreloadRegionOf(adapter));
   if (status) return status;
   PrintHBAHeader(adapter);
-  if (RetrieveFwPreloadSignature(adapter, table.data, 0) != 0) {
+  status = RetrieveFwPreloadSignature(adapter, table.data, 0);
+  if (status) {
     pafxPrint("RISC Clock (Mhz): Unknown\n");
-    return 0;
+    return status;
   }
   if (table.size < FwPreloadTableMinimumSize(vcx) || table.size < FWPRELOAD_RISC_CLOCK_OFFSET + 4) return 36;
   status = RetrieveFwPreloadVersion(adapter, table.data, 0);

@@ -129,6 +129,8 @@ const KeySpec kPortKeys[] = {
   {"bbcr_configured",     ValueKind::Number,    0xFF,   nullptr, true},
   {"bbcr_negotiated",     ValueKind::Number,    0xFF,   nullptr, true},
   {"bbcr_offline_reason", ValueKind::Number,    0xFF,   nullptr, true},
+  // The SerDes parameter text of the port (SDReadSerdesParams).
+  {"serdes",              ValueKind::Text,      255,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -228,6 +230,8 @@ const char *const kFaultableCalls[] = {
   "SDGetLunQosEnable", "SDGetLunQos", "SDSetLunQos", "SDUpdateOptionRomOffset",
   // Live credit recovery record.
   "SDGetBBCRData",
+  // SerDes parameter text.
+  "SDReadSerdesParams",
   nullptr,
 };
 

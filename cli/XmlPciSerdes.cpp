@@ -2,10 +2,17 @@
 // general information of a port.
 #include "cli/XmlPciSerdes.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
 #include "cli/XmlFrame.h"
+#include "cnaflash/MultibootFirmware.h"
+#include "core/ChipFamily.h"
+#include "core/DeviceEnumeration.h"
+#include "flash/AdapterComponentsVersion.h"
+#include "flash/FlashMemoBlock.h"
 #include "core/AdapterAlias.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -35,9 +42,94 @@ std::string Cleaned(const char *text) {
   return out;
 }
 
+void Version(const char *name, const uint8_t *v) {
+  OutputLine().text("\t\t%s=\"%d.%02d.%02d\"", name, v[0], v[1], v[2]).print();
+}
+
+std::string Serial(SDMDevice *device) {
+  char serial[32] = "";
+  GetAdapterSerialNo(device, serial);
+  serial[sizeof serial - 1] = 0;
+  return serial;
+}
+
 }  // namespace
 
 extern "C" {
+
+int XML_EmitHbaFlashComponentsVersion(SDMDevice *device, int main, int hba) {
+  if (!device) return Refused("Adapter not found!", 8);
+  if (main) XML_EmitMainHeader();
+  if (hba) XML_EmitHBAHeaderFooter(device, 1, 0);
+  pafxPrint("<Flash>");
+  pafxPrint("<Info ");
+  const int32_t vcx = CoreGetVCXType(device);
+  if (vcx > 12) {
+    SFlashMemoBlock memo;
+    memset(&memo, 0, sizeof memo);
+    if (GetAdapterFlashMemoBlock(device, &memo) == 0) {
+      Version("MBI", memo.MbiVersion);
+      Version("FFV", memo.FfvVersion);
+    }
+  } else {
+    SFlashImageVersion versions;
+    memset(&versions, 0, sizeof versions);
+    if (getMBImageVersionInFirmwareFromAdapter(device, &versions) == 0)
+      Version("MBI", reinterpret_cast<const uint8_t *>(&versions) + 72);
+  }
+  SFlashComponentsVersion c;
+  memset(&c, 0, sizeof c);
+  const int status = GetAdapterFlashComponentsVersion(device, &c);
+  Version("Bios", c.BiosVersion);
+  Version("FCode", c.FcodeVersion);
+  Version("EFI", c.EfiVersion);
+  Version("RiscFirmware", c.RiscFwVersion);
+  if (vcx > 23) {
+    Version("MpiFirmware", c.MpiFwVersion);
+    if (vcx > 26) {
+      Version("MpiSoftROM", c.MpiSoftRomVersion);
+      Version("PEPFirmware", c.PepFwVersion);
+      Version("PEPSoftROM", c.PepSoftRomVersion);
+      Version("PEPBrdCfg", c.PepBoardConfigVersion);
+    } else if (vcx == 25 || vcx == 26) {
+      Version("PEPFirmware", c.PepFwVersion);
+      Version("PEPBrdCfg", c.PepBoardConfigVersion);
+    }
+    Version("PreloadFWArea", c.FwPreloadVersion);
+    Version("FCBrdCfg", c.FcBoardConfigVersion);
+    if (vcx > 26) Version("PCIeSerdes", c.PcieSerdesVersion);
+  } else if (vcx == 12) {
+    Version("PreloadFwWrea", c.FwPreloadVersion);
+  }
+  pafxPrint(" />");
+  pafxPrint("</Flash>");
+  if (hba) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+  if (main) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+  return status;
+}
+
+int XML_EmitAllHbasFlashComponentsVersion(void) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (list && !list->head) return Refused(kNoAdapters, 8);
+  XML_EmitMainHeader();
+  int result = 0;
+  std::string previous;
+  bool first = true;
+  for (SDMDevice *port = list ? list->head : nullptr; port; port = port->next) {
+    if (isVirtualPortHBA(port)) continue;
+    const std::string serial = Serial(port);
+    if (!first && strcasecmp(serial.c_str(), previous.c_str()) == 0) continue;
+    first = false;
+    previous = serial;
+    result = XML_EmitHbaFlashComponentsVersion(port, 0, 1);
+  }
+  if (result) {
+    XML_EmitStatusMessage(1, "Unable to get flash components version of all HBAs!", 0, 0, 1);
+    return result;
+  }
+  XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+  return 0;
+}
 
 int XML_EmitHbaPCIFunction(SDMDevice *device, int main, int hba) {
   if (!device) return Refused("Adapter not found!", 8);

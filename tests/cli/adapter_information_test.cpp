@@ -99,6 +99,23 @@ TEST_F(AdapterInformationTest, PciFunctionOfEveryPortInOneDocument) {
   EXPECT_EQ(XML_EmitHbaPCIFunction(nullptr, 1, 1), 8);
 }
 
+TEST_F(AdapterInformationTest, FlashComponentElementsPerFamily) {
+  bXmlOutPut = 1;
+  XML_EmitHbaFlashComponentsVersion(SimulatedHost::Port(0), 0, 0);
+  Lines names;
+  for (const std::string &l : Take()) {
+    const size_t eq = l.find("=\"");
+    if (l.rfind("\t\t", 0) == 0 && eq != std::string::npos) names.push_back(l.substr(2, eq - 2));
+  }
+  if (!names.empty() && names.front() == "MBI") names.erase(names.begin(), names.begin() + 2);  // memo block
+  EXPECT_EQ(names, (Lines{"Bios", "FCode", "EFI", "RiscFirmware", "MpiFirmware", "PEPFirmware", "PEPBrdCfg",
+                          "PreloadFWArea", "FCBrdCfg"}));
+  // Three ports of adapter A (one virtual), then adapter B: two elements.
+  XML_EmitAllHbasFlashComponentsVersion();
+  EXPECT_EQ(Count(Take(), "<Flash>"), 2u);
+  EXPECT_EQ(XML_EmitHbaFlashComponentsVersion(nullptr, 1, 1), 8);
+}
+
 TEST_F(AdapterInformationTest, PortReaders) {
   SDMDevice *d = SimulatedHost::Port(0);
   EXPECT_EQ(GetAdapterPortState(d), sdm::PortState(d));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cli/HbaGenInfo.h"
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
 #include "cli/XmlPciSerdes.h"
@@ -180,6 +181,54 @@ uint32_t DisplayHBAGeneralInformation(uint32_t instance) {
   const uint32_t result = PrintHBAInformation(port);
   Line(kSeparator);
   return result;
+}
+
+int DisplayAllHBAGeneralInfo(void) {
+  if (bXmlOutPut) XML_EmitMainHeader();
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list || !list->head) {
+    if (bXmlOutPut) XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, 0, 1);
+    else Line("No compatible HBA(s) found in current system !");
+    return 8;
+  }
+  for (SDMDevice *port = list->head; port; port = port->next) {
+    if (isFCOeHBA(port)) continue;
+    if (bXmlOutPut) XML_EmitHBAGenInfo(port, 0, 1);
+    else PrintHBAGenInfos(port);
+    if (bMenu) {
+      pafxDiagnosticsPrint("\n\t\tPress <Enter> to continue: ");
+      PAFX_GetEnterKeystroke();
+    }
+  }
+  if (bXmlOutPut) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+  else Line(kSeparator);
+  return 0;
+}
+
+// The report of one port found by the caller, or the refusal text.
+static int GeneralInfoOf(SDMDevice *port, const std::string &notFound) {
+  if (!port) {
+    if (bXmlOutPut) XML_EmitStatusMessage(1, notFound.c_str(), 0, 1, 1);
+    else Line(notFound);
+    return 8;
+  }
+  if (bXmlOutPut) return XML_EmitHBAGenInfo(port, 1, 1);
+  const int result = PrintHBAGenInfos(port);
+  Line(kSeparator);
+  return result;
+}
+
+int DisplayHBAGeneralInfoByDevWWPN(const uint8_t *wwpn) {
+  static const uint8_t kNone[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const uint8_t *w = wwpn ? wwpn : kNone;
+  return GeneralInfoOf(wwpn ? FindDeviceInDeviceListByDeviceWWPN(wwpn) : nullptr,
+                       FormatLine("Adapter not found (WWPN=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2],
+                                  w[3], w[4], w[5], w[6], w[7]));
+}
+
+int DisplayHBAGeneralInfoByDevNum(uint32_t instance) {
+  return GeneralInfoOf(FindDeviceInDeviceListByDeviceNumber(instance),
+                       FormatLine("Unable to locate the specified HBA (Instance %u)!", instance));
 }
 
 int DisplayAdapterPCIFunctionNumber(SDMDevice *device) {

@@ -20,6 +20,13 @@ uint32_t PrintHBAInformation(SDMDevice *device);
 // this instance number; 8 when there is none.
 uint32_t DisplayHBAGeneralInformation(uint32_t instance);
 
+// The general information of every port but FCoE functions, of the port
+// with this WWPN, or of the port with this instance number (text through
+// the general information report, or its XML element). 0; 8 no port.
+int DisplayAllHBAGeneralInfo(void);
+int DisplayHBAGeneralInfoByDevWWPN(const uint8_t *wwpn);
+int DisplayHBAGeneralInfoByDevNum(uint32_t instance);
+
 // The PCI function number and a line end on standard output. 0; -1 NULL.
 int DisplayAdapterPCIFunctionNumber(SDMDevice *device);
 // The port header and its PCI property record. The read's status; 8.

@@ -62,6 +62,13 @@ TEST_F(AdapterInformationTest, ReportListsThePhysicalPortsOfTheAdapter) {
   EXPECT_EQ(Take(), Lines{});
   EXPECT_EQ(DisplayHBAGeneralInformation(77), 8u);
   EXPECT_EQ(Take(), Lines{"Unable to locate the specified HBA (Instance 77)!"});
+  EXPECT_EQ(DisplayHBAGeneralInfoByDevNum(77), 8);
+  EXPECT_EQ(Take(), Lines{"Unable to locate the specified HBA (Instance 77)!"});
+  const uint8_t wwpn[8] = {0x21, 0, 0, 0x1d, 0x7a, 9, 9, 9};
+  EXPECT_EQ(DisplayHBAGeneralInfoByDevWWPN(wwpn), 8);
+  EXPECT_EQ(Take(), Lines{"Adapter not found (WWPN=21:00:00:1d:7a:09:09:09)!"});
+  EXPECT_EQ(DisplayHBAGeneralInfoByDevWWPN(sdm::Wwpn(SimulatedHost::Port(0))), 0);
+  EXPECT_EQ(Take().back(), std::string(80, '-'));
 }
 
 TEST_F(AdapterInformationTest, SerdesParametersAsTextAndXml) {

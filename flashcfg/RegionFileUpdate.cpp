@@ -1,5 +1,6 @@
 // One configuration region compiled from a data file and written back.
 #include "flashcfg/RegionFileUpdate.h"
+#include "flashcfg/RegionFileUpdateRules.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -15,6 +16,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
+#include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
@@ -179,6 +181,25 @@ void RestorePreserved(int32_t vcx, uint32_t region, std::vector<uint8_t> &work, 
   if (region == kRegionPreload && vcx == 15 && copy.size >= 0xA4) PreserveFirmwarePreloadData(work.data(), copy.data);
 }
 
+// The XML HBA element of one port in the all-port form: opened before the
+// port's first element, closed when the port is done.
+struct HbaElement {
+  SDMDevice *port;
+  bool wanted;
+  bool open = false;
+  HbaElement(SDMDevice *p, bool w) : port(p), wanted(w) {}
+  HbaElement(const HbaElement &) = delete;
+  HbaElement &operator=(const HbaElement &) = delete;
+  void Open() {
+    if (!bXmlOutPut || !wanted || open) return;
+    XML_EmitHBAHeaderFooter(port, 1, 0);
+    open = true;
+  }
+  ~HbaElement() {
+    if (open) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -252,6 +273,15 @@ uint32_t UpdateSpecificFlashRegionFromFile(SDMDevice *device, uint32_t region, c
 }
 
 uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const char *path) {
+  static const fwregion::AllPortRules rules{"UpdateAllHBAsWithSpecificFlashRegionFromFile", false, true, false, false};
+  return fwregion::UpdateRegionOnAllPorts(region, path, rules);
+}
+
+}  // extern "C"
+
+namespace fwregion {
+
+uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPortRules &rules) {
   SDMDeviceList *list = GetMyDeviceList();
   if (bXmlOutPut) XML_EmitMainHeader();
   if (!list || !list->head) {
@@ -266,22 +296,22 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
   }
   result = 0;
   for (SDMDevice *port = list->head; port; port = port->next) {
+    if (rules.skipMaintenance && CoreIsAdapterPortInMaintenanceMode(port)) continue;
     const int32_t vcx = CoreGetVCXType(port);
     const int32_t chipRevision = GetAdapterChipRevision(port);
     uint32_t expected = 0, kind = 0;
     const bool family = AllPortPreload(vcx, chipRevision, &expected, &kind);
     const bool virtualPort = isVirtualPortHBA(port) != 0;
+    HbaElement element{port, rules.hbaElements};
     if (!family) {
-      if (bXmlOutPut) XML_EmitHBAHeaderFooter(port, 1, 0);
+      element.Open();
       Failure(UnsupportedTypeText(port), false);
       if (virtualPort) Failure(NpivText(port), false);
-      if (bXmlOutPut) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
       continue;
     }
     if (virtualPort) {
-      if (bXmlOutPut) XML_EmitHBAHeaderFooter(port, 1, 0);
+      element.Open();
       Failure(NpivText(port), false);
-      if (bXmlOutPut) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
       continue;
     }
     const int32_t flashStatus = CheckAdapterFlashUpdateStatus(port, 0);
@@ -295,12 +325,7 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
     } else if (region != kRegionPreload) {
       continue;
     }
-    if (bXmlOutPut) XML_EmitHBAHeaderFooter(port, 1, 0);
-    struct HbaElement {
-      ~HbaElement() {
-        if (bXmlOutPut) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
-      }
-    } element;
+    element.Open();
     if (region == kRegionPreload) {
       const uint32_t status = GetFwPreloadVersionFromFile(port, path);
       if (status) {
@@ -312,8 +337,9 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
       const uint32_t signature = GetFwPreloadSignatureFromFile();
       FreeFwPreloadVersion();
       if (!isFirmwarePreloadImageOfFamily(static_cast<uint32_t>(vcx), signature)) {
+        // A refused file is this port's failure, not a success.
         Failure(Format("Incorrect input data file for HBA %u (%s)!", port->Instance, Model(port).c_str()), false);
-        result = 0;
+        result = 35;
         continue;
       }
     }
@@ -328,8 +354,7 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
     // The whole table must fit the adapter's region: no byte past it is
     // copied or written.
     if (status == 0 && copy.size < expected) {
-      PADMLogMessage(CORE_MSG_ERROR,
-                     "UpdateAllHBAsWithSpecificFlashRegionFromFile: HBA %u region 0x%X has 0x%X bytes, table 0x%X",
+      PADMLogMessage(CORE_MSG_ERROR, "%s: HBA %u region 0x%X has 0x%X bytes, table 0x%X", rules.caller,
                      port->Instance, region, copy.size, expected);
       status = 36;
     }
@@ -341,35 +366,32 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
     std::vector<uint8_t> work(copy.data, copy.data + copy.size);
     if (region == kRegionSerdes) RetrieveSerdesVersion(port, work.data(), copy.size, 0);
     status = updateFwAreaBuffer(port, path, work.data(), copy.size, region);
+    if (status == 0 && region == kRegionSerdes) status = RetrieveSerdesVersion(port, work.data(), copy.size, 1);
     if (status) {
-      ReportCompile(port, region, path, status, false);
+      if (rules.compileReadErrors && status != 1 && status != 11 && status != 13 && status != 35)
+        Failure(Format("Unable to read file %s (Read error) !", path), false);
+      else
+        ReportCompile(port, region, path, status, false);
       FreeOptionRomRegionBuffer();
       result = status;
       continue;
     }
-    if (region == kRegionSerdes) {
-      status = RetrieveSerdesVersion(port, work.data(), copy.size, 1);
-      if (status) {
-        ReportCompile(port, region, path, status, false);
-        FreeOptionRomRegionBuffer();
-        result = status;
-        continue;
-      }
-    }
     RestorePreserved(vcx, region, work, copy);
     FreeOptionRomRegionBuffer();
-    Progress(Format(kind <= 2 || kind == 6 || kind == 8 ? "Updating FW preload of HBA %u - %s..."
-                                                        : "Updating FC board config of HBA %u - %s...",
+    const bool preloadTable = rules.namesByRegion ? region == kRegionPreload : kind <= 2 || kind == 6 || kind == 8;
+    Progress(Format(preloadTable ? "Updating FW preload of HBA %u - %s..." : "Updating FC board config of HBA %u - %s...",
                     port->Instance, Model(port).c_str()));
     const uint32_t write = AppUpdateOptionRomEx2(port, work.data(), region, copy.size, 0);
     if (write == 0 || write == kWrittenResetDisabled) {
       Written(false);
       result = write == 0 ? 0 : 201;
     } else {
-      Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!", TableName(kind), port->Instance, write,
+      const bool serdesName = rules.namesByRegion ? region != kRegionPreload : kind > 2;
+      Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!",
+                     serdesName ? "Serdes Table" : "Firmware Preload Table", port->Instance, write,
                      SDGetErrorString(write)),
               false);
-      result = kind > 2 ? 360 : 350;
+      result = serdesName ? 360 : 350;
     }
   }
   if (bXmlOutPut) XML_EmitMainFooter();
@@ -377,4 +399,4 @@ uint32_t UpdateAllHBAsWithSpecificFlashRegionFromFile(uint32_t region, const cha
   return result;
 }
 
-}  // extern "C"
+}  // namespace fwregion

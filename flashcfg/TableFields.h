@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
 
@@ -34,6 +35,24 @@ inline uint32_t RefuseField(const FwAreaField *f, uint32_t status, const char *r
 // The keyword bit of a numeric line (the field type bits taken off).
 inline uint16_t KeywordBit(const FwAreaField *f) {
   return f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
+}
+
+// Compiles a data file onto a working copy of buffer (length bytes), then
+// lets finish(copy, result) complete it (0) or refuse it (a status); buffer
+// takes the copy only when both succeeded.
+template <class Finish>
+uint32_t CompileOverCopy(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t length,
+                         FwAreaFieldHook hook, void *context, Finish finish) {
+  if (!buffer || length == 0) return 15;
+  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(length));
+  if (!work) return 115;
+  memcpy(work, buffer, length);
+  FwAreaCompileResult result{};
+  uint32_t status = FwAreaCompileFile(path, keywordTable, work, length, hook, context, &result);
+  if (status == 0) status = finish(work, result);
+  if (status == 0) memcpy(buffer, work, length);
+  CoreFree(work);
+  return status;
 }
 
 }  // namespace fwtable

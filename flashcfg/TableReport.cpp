@@ -7,6 +7,7 @@
 #include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/DeviceEnumeration.h"
 #include "flash/ActiveRegions.h"
 #include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
@@ -42,6 +43,18 @@ uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t seconda
   memset(&active, 0, sizeof active);
   CoreGetActiveRegions(device, &active);
   return active.ActiveGlobalRegions == 1 ? primary : secondary;
+}
+
+uint32_t RefuseMissingOrVirtualPort(const SDMDevice *device) {
+  if (!device) {
+    Failure("Adapter not found!");
+    return 8;
+  }
+  if (isVirtualPortHBA(device)) {
+    Failure("Option not supported with NPIV port (WWPN " + Wwpn(device) + ")!");
+    return 286;
+  }
+  return 0;
 }
 
 uint32_t CheckInputFile(const char *path) {

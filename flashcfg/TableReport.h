@@ -29,6 +29,10 @@ std::string Wwpn(const SDMDevice *device);
 // chip family 27 secondary when the primary set is not the active one.
 uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary);
 
+// 0 for a port to go on with; 8 "Adapter not found!" without one; 286 for a
+// virtual port, "Option not supported with NPIV port (WWPN ...)!".
+uint32_t RefuseMissingOrVirtualPort(const SDMDevice *device);
+
 // 0 for a data file that opens and holds bytes; 1 it does not open; 13 it
 // is empty or cannot be measured. Failures are reported with their texts.
 uint32_t CheckInputFile(const char *path);

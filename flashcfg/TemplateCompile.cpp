@@ -24,6 +24,10 @@ int16_t ParseLine(uint32_t table, char *line, uint16_t *type) {
       pos = parseOrviaBoardConfigDataType(line);
       *type = getFwAreaDataType();
       break;
+    case FWAREA_KEYWORDS_FJT:
+      pos = parseFJTableDataType(line);
+      *type = getFwAreaDataType();
+      break;
     default:
       pos = parseHex32DataType(line);
       *type = getHex32DataType();

@@ -73,6 +73,18 @@ const Keyword kTableB[] = {
     {"Signature", 0x80},
 };
 
+// Flash jump table.
+const Keyword kTableFJT[] = {
+    {"checksum", 0x10},
+    {"subsystem vendor ID", 0x20},
+    {"subsystem device id", 0x40},
+    {"FJT Signature ", 0x80},
+    {"Minor Version Number", 0x100},
+    {"Test Version Number", 0x800},
+    {"Major Version Number", 0x200},
+    {"SubMinor Version Number", 0x400},
+};
+
 bool IsRegularFile(const char *path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -204,6 +216,10 @@ int16_t parseFwAreaDataType(char *line) {
 
 int16_t parseOrviaBoardConfigDataType(char *line) {
   return Classify(line, kTableB, sizeof kTableB / sizeof kTableB[0], &g_fwAreaDataType);
+}
+
+int16_t parseFJTableDataType(char *line) {
+  return Classify(line, kTableFJT, sizeof kTableFJT / sizeof kTableFJT[0], &g_fwAreaDataType);
 }
 
 int16_t parseHex32DataType(char *line) { return Classify(line, nullptr, 0, &g_hex32DataType); }

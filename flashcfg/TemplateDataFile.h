@@ -76,6 +76,7 @@ void ignoreWhiteSpace(char *line);
 int16_t parseFwAreaDataType(char *line);            // keyword table A
 int16_t parseOrviaBoardConfigDataType(char *line);  // keyword table B
 int16_t parseHex32DataType(char *line);             // no keywords
+int16_t parseFJTableDataType(char *line);           // keyword table of the flash jump table
 uint16_t getFwAreaDataType(void);
 uint16_t getHex32DataType(void);
 
@@ -97,6 +98,7 @@ enum FwAreaKeywordTable {
   FWAREA_KEYWORDS_NONE = 0,     // parseHex32DataType
   FWAREA_KEYWORDS_TABLE_A = 1,  // parseFwAreaDataType
   FWAREA_KEYWORDS_TABLE_B = 2,  // parseOrviaBoardConfigDataType
+  FWAREA_KEYWORDS_FJT = 3,      // parseFJTableDataType
 };
 
 // One field of a data file as the compile engine meets it, before its bytes

@@ -140,6 +140,8 @@ const KeySpec kPortKeys[] = {
   {"dport_status",        ValueKind::Number,    0xFFFFFFFF, nullptr, false},
   // NVRAM variables set in the port's default image: "<id>:<value>, ...".
   {"nvram_vars",          ValueKind::VarList,   0,      nullptr, true},
+  // The SerDes parameter text of the port (SDReadSerdesParams).
+  {"serdes",              ValueKind::Text,      255,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -242,6 +244,8 @@ const char *const kFaultableCalls[] = {
   "SDGetBBCRData",
   // The D-Port test.
   "SDRunDportDiag", "SDRunDportDiagEx", "SDRunDportDiagEx2",
+  // SerDes parameter text.
+  "SDReadSerdesParams",
   nullptr,
 };
 

@@ -989,6 +989,9 @@ uint32_t SDGetBBCRData(uint32_t handle, uint32_t reserved, uint8_t *buffer);
 uint32_t SDRunDportDiag(uint32_t handle, uint32_t port, uint8_t *buffer, uint32_t *size);
 uint32_t SDRunDportDiagEx(uint32_t handle, uint32_t port, uint8_t *buffer);
 uint32_t SDRunDportDiagEx2(uint32_t handle, uint32_t port, uint8_t *buffer);
+/* The port's SerDes parameters as text: at most size - 1 characters and a
+ * terminator in the caller's buffer (the engine passes 256 bytes). */
+uint32_t SDReadSerdesParams(uint32_t handle, uint8_t *buffer, uint32_t size);
 
 #ifdef __cplusplus
 }

@@ -10,95 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "core/AdapterList.h"
-#include "core/CoreConsole.h"
-#include "core/DeviceEnumeration.h"
-#include "core/Discovery.h"
-#include "core/LocalDeviceList.h"
-#include "core/OsLayer.h"
-#include "core/PadmPreference.h"
-#include "core/SdmDevice.h"
-#include "core/SupportedAdapters.h"
-#include "flash/OptionRomRequest.h"
 #include "flashcfg/RegionFileUpdate.h"
-#include "flashcfg/SerdesTable.h"
-#include "platform/zarudevo/host_state.h"
-#include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/board_config_builder.h"
-#include "tests/support/sandbox.h"
+#include "tests/flashcfg/table_file_builder.h"
+#include "tests/flashcfg/table_host.h"
 
 using namespace flashcfgtest;
 
 namespace {
 
-std::vector<std::string> gLines;
-using Bytes = std::vector<uint8_t>;
-
-class RegionFileUpdateTest : public ::testing::Test {
+class RegionFileUpdateTest : public TableHostTest {
  protected:
-  void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/region-file-" + info->name();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
-    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
-    OSSSetSleepHook([](uint32_t) {});
-    OSSInitCriticalSection();
-    gLines.clear();
-    CoreSetPrintSink([](const char *line) { gLines.push_back(line); });
-    bXmlOutPut = 0;
-    PADMSetInstallationDir(HBA_STAGE_DIR, static_cast<int>(strlen(HBA_STAGE_DIR) + 1));
-  }
-  void TearDown() override {
-    bXmlOutPut = 0;
-    FreeSerdesVersion();
-    freeUserOptionROMReq();
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    CoreSetPrintSink(nullptr);
-    OSSSetSleepHook(nullptr);
-    OSSDeleteCriticalSection();
-    PADMSetInstallationDir("", 1);
-    unsetenv("ZARUDEVO_FLEET");
-    unsetenv("ZARUDEVO_STATE");
-    zarudevo::testhooks::resetProcessState();
-  }
   // A fresh host: one Varek adapter, its keys, then any further sections.
   SDMDevice *host(const std::string &keys = "", const std::string &more = "") {
-    std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc)
-        << "[adapter A]\nmodel = HX64\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
-        << "flash_layout = 0x13:0x20000, 0x2B:0x8000, 0xBA:0x20000\n"
-        << keys << "\n[port A/0]\n" << more;
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    return rediscover();
+    return fleet("[adapter A]\nmodel = HX64\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                 "flash_layout = 0x13:0x20000, 0x2B:0x8000, 0xBA:0x20000\n" +
+                 keys + "\n[port A/0]\n" + more);
   }
-  static SDMDevice *rediscover() {
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-    if (GetCountOfEntryInAdapterList() == 0) BuildAdapterEntryList(GetMyDeviceList()->head);
-    return GetMyDeviceList()->head;
-  }
-  std::string file(const std::string &text, const char *name = "region.dat") {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    return path;
-  }
-  static Bytes region(const SDMDevice *d, uint32_t code) {
-    Bytes b(0x20000, 0);
-    EXPECT_EQ(SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), 0x20000, code), 0u) << std::hex << code;
-    return b;
-  }
-  static std::string message() { return gLines.empty() ? "" : gLines.back(); }
-  std::string dir_;
+  std::string file(const std::string &text) { return TableHostTest::file(text, "region.dat"); }
+  static Bytes region(const SDMDevice *d, uint32_t code) { return TableHostTest::region(d, code, 0x20000); }
 };
 
 TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
@@ -115,9 +45,9 @@ TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
   for (const Case &c : cases) {
     SDMDevice *d = host(c.keys);
     ASSERT_NE(d, nullptr);
-    gLines.clear();
+    Lines().clear();
     EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, file(f.text).c_str()), c.status) << c.what;
-    EXPECT_EQ(gLines, std::vector<std::string>({"Updating selected flash sector of HBA 0 - HX64...\n",
+    EXPECT_EQ(Lines(), std::vector<std::string>({"Updating selected flash sector of HBA 0 - HX64...\n",
                                                 "Successful, please reboot for the change to take effect.\n"}))
         << c.what;
     d = rediscover();
@@ -128,13 +58,63 @@ TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
   }
 }
 
+TEST_F(RegionFileUpdateTest, OnePortPerFamily) {
+  // Family 12 compiles its SerDes table with the preload compiler, the board
+  // configuration families theirs with the board configuration compiler.
+  TableFile serdes;
+  serdes.text = "; SerDes table\r\n";
+  serdes.Field("Signature", 32, 0x5343465A).Field("File version minor", 8, 2).Field("File version major", 8, 1);
+  serdes.Field("Subsystem vendor id", 16, 0x1D7A).Field("Subsystem device id", 16, 0x0412);
+  serdes.Field("Lane tuning", 32, 0x10203040);
+  const BoardConfigFile orvia = MakeBoardConfig(kOrviaFamily, 0x1D7A, 0x0416);
+  const BoardConfigFile dovo = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0464);
+  struct Case {
+    const char *what;
+    const char *device;
+    uint16_t ssdid;
+    uint32_t region, size;
+    std::string text;
+    Bytes expected;
+  } cases[] = {
+      {"family 12, SerDes table", "0x2532", 0x0412, 0x2B, 0x8000, serdes.text, [&] {
+         Bytes b(0x8000, 0xFF);
+         std::copy(serdes.bytes.begin(), serdes.bytes.end(), b.begin());
+         return b;
+       }()},
+      {"family 24, board configuration", "0x2031", 0x0416, 0xBA, 0x3000, orvia.text,
+       ExpectedRegion(orvia, kOrviaFamily, Bytes(0x3000, 0xFF))},
+      {"family 27, board configuration", "0x2281", 0x0464, 0xBA, 0x20000, dovo.text,
+       ExpectedRegion(dovo, kDovoFamily, Bytes(0x20000, 0xFF))},
+  };
+  for (const Case &c : cases) {
+    for (uint32_t answer : {0u, 0x20000100u}) {
+      char text[512];
+      snprintf(text, sizeof text,
+               "[adapter A]\nmodel = HXA\ndevice = %s\nsubvendor = 0x1D7A\nsubsystem = 0x%04X\n"
+               "flash_layout = 0x%X:0x%X\n%s0x%X = 0x%X x1\n[port A/0]\n",
+               c.device, c.ssdid, c.region, c.size, answer ? "fault.SDUpdateOptionRomEx2@" : "# ", c.region,
+               answer);
+      SDMDevice *d = fleet(text);
+      ASSERT_NE(d, nullptr) << c.what;
+      Lines().clear();
+      EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, c.region, file(c.text).c_str()), answer ? 201u : 0u)
+          << c.what << all();
+      EXPECT_EQ(message(), "Successful, please reboot for the change to take effect.\n") << c.what;
+      // The stand-in keeps no data for a scripted answer.
+      if (!answer) {
+        EXPECT_EQ(TableHostTest::region(rediscover(), c.region, c.size), c.expected) << c.what;
+      }
+    }
+  }
+}
+
 TEST_F(RegionFileUpdateTest, WrittenWithResetDisabledIsASuccessInXml) {
   SDMDevice *d = host("fault.SDUpdateOptionRomEx2@0xBA = 0x20000100 x1\n");
   BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
   bXmlOutPut = 1;
   EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, file(f.text).c_str()), 201u);
   std::string all;
-  for (const std::string &l : gLines) all += l;
+  for (const std::string &l : Lines()) all += l;
   EXPECT_NE(all.find("<Status> 0 </Status>"), std::string::npos) << all;
   EXPECT_NE(all.find("<Reboot> 1 </Reboot>"), std::string::npos) << all;
 }
@@ -162,11 +142,9 @@ TEST_F(RegionFileUpdateTest, RefusalsLeaveTheRegionAsItWas) {
   for (const Case &c : cases) {
     SDMDevice *d = host(c.keys);
     const std::string path = c.exists ? file(c.text) : dir_ + "/missing.dat";
-    gLines.clear();
+    Lines().clear();
     EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, path.c_str()), c.status) << c.what;
-    std::string expected = c.message;
-    const size_t at = expected.find("%s");
-    if (at != std::string::npos) expected.replace(at, 2, path);
+    const std::string expected = WithPath(c.message, path);
     EXPECT_EQ(message().substr(0, expected.size()), expected) << c.what;
     d = rediscover();
     EXPECT_EQ(region(d, 0xBA), blank) << c.what;
@@ -180,24 +158,24 @@ TEST_F(RegionFileUpdateTest, EveryPortFormSkipsAndReportsPerPort) {
   SDMDevice *d = host("", "[port A/1]\nkind = npiv\n"
                           "[adapter B]\nmodel = HX26\ndevice = 0x2231\n[port B/0]\n");
   ASSERT_NE(d, nullptr);
-  gLines.clear();
+  Lines().clear();
   EXPECT_EQ(UpdateAllHBAsWithSpecificFlashRegionFromFile(0xBA, path.c_str()), 0u);
-  for (const std::string &l : gLines) EXPECT_EQ(l.find("Updating"), std::string::npos) << l;
+  for (const std::string &l : Lines()) EXPECT_EQ(l.find("Updating"), std::string::npos) << l;
   d = rediscover();
   EXPECT_EQ(region(d, 0xBA), Bytes(0x20000, 0xFF));
 
   const std::string missing = dir_ + "/missing.dat";
-  gLines.clear();
+  Lines().clear();
   EXPECT_EQ(UpdateAllHBAsWithSpecificFlashRegionFromFile(0x2B, missing.c_str()), 1u);
-  EXPECT_EQ(gLines, std::vector<std::string>({"Unable to open file '" + missing + "' for reading!\n"}));
+  EXPECT_EQ(Lines(), std::vector<std::string>({"Unable to open file '" + missing + "' for reading!\n"}));
 
   // A preload file of another family is refused on the Varek adapter.
-  gLines.clear();
+  Lines().clear();
   UpdateAllHBAsWithSpecificFlashRegionFromFile(0x13, path.c_str());
   d = rediscover();
   EXPECT_EQ(region(d, 0x13), Bytes(0x20000, 0xFF));
   bool npiv = false;
-  for (const std::string &l : gLines) {
+  for (const std::string &l : Lines()) {
     EXPECT_EQ(l.find("Updating"), std::string::npos) << l;
     if (l.rfind("Option not supported with NPIV port (WWPN ", 0) == 0) npiv = true;
   }

@@ -31,94 +31,42 @@
 #include "zduapi/src/zduapi.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/board_config_builder.h"
+#include "tests/flashcfg/table_host.h"
 #include "tests/support/sandbox.h"
 
 using namespace flashcfgtest;
 
 namespace {
 
-std::vector<std::string> gLines;
-using Bytes = std::vector<uint8_t>;
 
 const char kDualBankLayout[] =
     "flash_layout = 0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xBA:0x20000, 0x10B:0x20000\n";
 
-class BoardConfigUpdateTest : public ::testing::Test {
+class BoardConfigUpdateTest : public TableHostTest {
  protected:
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/board-config-" + info->name();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
-    setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
-    OSSSetSleepHook([](uint32_t) {});
-    OSSInitCriticalSection();
-    gLines.clear();
-    CoreSetPrintSink([](const char *line) { gLines.push_back(line); });
-    bXmlOutPut = 0;
+    TableHostTest::SetUp();
     g_ForceUpdate = 0;
-    // The staged installation: its supported-adapter list.
-    PADMSetInstallationDir(HBA_STAGE_DIR, static_cast<int>(strlen(HBA_STAGE_DIR) + 1));
   }
   void TearDown() override {
-    FreeSerdesVersion();
-    freeUserOptionROMReq();
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    CoreSetPrintSink(nullptr);
-    OSSSetSleepHook(nullptr);
-    OSSDeleteCriticalSection();
     g_ForceUpdate = 0;
-    PADMSetInstallationDir("", 1);
-    unsetenv("ZARUDEVO_FLEET");
-    unsetenv("ZARUDEVO_STATE");
-    zarudevo::testhooks::resetProcessState();
+    TableHostTest::TearDown();
   }
   // A fresh host of one adapter of the family with these extra keys.
   SDMDevice *host(const BoardConfigFamily &f, const std::string &keys = "") {
     const char *device = f.vcx == 27 ? "0x2281" : "0x2261";
     const char *subsystem = f.vcx == 27 ? "0x0464" : "0x0432";
-    std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc) << "[adapter A]\nmodel = HX64\ndevice = " << device
-                                         << "\nsubvendor = 0x1D7A\nsubsystem = " << subsystem << "\n"
-                                         << kDualBankLayout << keys << "\n[port A/0]\n";
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    RemoveAllDevicesFromDeviceList();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    return rediscover();
+    return fleet(std::string("[adapter A]\nmodel = HX64\ndevice = ") + device + "\nsubvendor = 0x1D7A\nsubsystem = " +
+                 subsystem + "\n" + kDualBankLayout + keys + "\n[port A/0]\n");
   }
-  // The host as a new process sees it: the engine's adapter list and local
-  // device list built from a fresh discovery.
-  static SDMDevice *rediscover() {
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-    if (GetCountOfEntryInAdapterList() == 0) BuildAdapterEntryList(GetMyDeviceList()->head);
-    return GetMyDeviceList()->head;
-  }
-  std::string file(const std::string &text, const char *name = "fbc.dat") {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    return path;
-  }
-  static Bytes region(const SDMDevice *d, uint32_t code) {
-    Bytes b(0x20000, 0);
-    EXPECT_EQ(SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), 0x20000, code), 0u) << std::hex << code;
-    return b;
-  }
+  std::string file(const std::string &text, const char *name = "fbc.dat") { return TableHostTest::file(text, name); }
+  static Bytes region(const SDMDevice *d, uint32_t code) { return TableHostTest::region(d, code, 0x20000); }
   static uint8_t activeBoardConfig(SDMDevice *d) {
     ActiveRegions a;
     memset(&a, 0, sizeof a);
     EXPECT_EQ(CoreGetActiveRegions(d, &a), 0);
     return a.ActiveBoardConfig;
   }
-  static std::string message() { return gLines.empty() ? "" : gLines.back(); }
-  std::string dir_;
 };
 
 TEST_F(BoardConfigUpdateTest, NewestFamilyWritesTheInactiveCopyAndMakesItActive) {
@@ -239,19 +187,19 @@ TEST_F(BoardConfigUpdateTest, EveryAdapterUpdateReportsEachPort) {
   BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
   const std::string path = file(f.text);
   EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(path.c_str()), 0u);
-  EXPECT_EQ(gLines, std::vector<std::string>(
+  EXPECT_EQ(Lines(), std::vector<std::string>(
                         {"Updating FC board config of HBA 0 - HX64...\n",
                          "FC board config updated successfully (HBA instance 0 - HX64). Please reboot the system.\n"}));
   EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, Bytes(0x20000, 0xFF)));
 
   // A failure without a text of its own names the table and the error.
   d = host(kVarekFamily, "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1\n");
-  gLines.clear();
+  Lines().clear();
   EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(path.c_str()), 34u);
   EXPECT_EQ(message().rfind("Unable to update Serdes Table of HBA 0. Error 0x168 (", 0), 0u) << message();
   EXPECT_EQ(region(d, 0xBA), Bytes(0x20000, 0xFF));
 
-  gLines.clear();
+  Lines().clear();
   const std::string missing = dir_ + "/missing.dat";
   EXPECT_EQ(UpdateSerdesTableToAllHBAsFromFile(missing.c_str()), 1u);
   EXPECT_EQ(message(), "Unable to open file '" + missing + "' for reading!\n");
@@ -337,7 +285,7 @@ TEST_F(BoardConfigUpdateTest, VersionQueriesAndDisplays) {
   BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 2, 1);
   const std::string path = file(f.text);
   ASSERT_EQ(UpdateFCBoardCfgFromDatFile(d, 0xBA, path.c_str()), 0u);
-  gLines.clear();
+  Lines().clear();
   EXPECT_EQ(DisplayAdapterSerdesTablesVersion(d), 0u);
   EXPECT_EQ(GetSerdesVersion(), nullptr);  // freed after the display
   BoardConfigFile newer = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 10, 0);
@@ -355,7 +303,7 @@ TEST_F(BoardConfigUpdateTest, VersionQueriesAndDisplays) {
   PrintSerdesPreloadVersionFromAdapter(d);
   // The preload table is not in this adapter's layout.
   EXPECT_NE(DisplayAdapterFwPreloadTablesVersion(d), 0u);
-  EXPECT_EQ(gLines, std::vector<std::string>({
+  EXPECT_EQ(Lines(), std::vector<std::string>({
                         "FC board config version of HBA instance 0 (HX64) is 2.01.03 (2.01.03)\n",
                         "\n    Adapter Firmware Serdes Table: \tCurrent Version: v2.1.3\n",
                         "\n    Firmware Serdes Table (File): \tCurrent Version: v2.1.3\n",

@@ -28,15 +28,15 @@ void Write(const std::string &path, const Bytes &b) {
                                               static_cast<std::streamsize>(b.size()));
 }
 
-// A fresh host whose boot loader and pegtune regions take half the image
-// each; the image is written to path.
+// A fresh host for an image of mib MiB, written to path.
 bool Host(SDMDevice &device, const std::string &dir, size_t mib, std::string *path, size_t *size) {
-  const size_t half = (mib << 20) / 2;
+  // The boot loader and pegtune have a fixed size: the firmware takes the
+  // rest of the image.
+  const size_t firmware = (mib << 20) - 0x50000;
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
   spec.regions.erase(spec.regions.begin() + IltRegionIndex(spec, 0x81));
-  const uint8_t v[3] = {1, 2, 3};
-  spec.regions.at(size_t(IltRegionIndex(spec, 0x72))).payload = BuildTrailerComponent(0x40400002u, v, half);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0x73))).payload = BuildTrailerComponent(0x40400001u, v, half);
+  const uint8_t version[3] = {0x97, 3, 1};  // as the region entry announces it
+  spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload = BuildK9TFirmwareBlock(version, firmware);
   const Bytes image = BuildMultibootImage(spec);
   *size = image.size();
   *path = dir + "/image.bin";
@@ -44,9 +44,9 @@ bool Host(SDMDevice &device, const std::string &dir, size_t mib, std::string *pa
   const Bytes vpd = fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   char layout[256];
   snprintf(layout, sizeof layout,
-           "flash_layout = 0x07:0x10000, 0x4F:0x10000, 0x2E:0x10000, 0x70:0x10000, 0x72:0x%zX, 0x73:0x%zX, "
-           "0x97:0x10000, 0x81:0x400\n",
-           half, half);
+           "flash_layout = 0x07:0x10000, 0x4F:0x10000, 0x2E:0x10000, 0x70:0x10000, 0x72:0x20000, 0x73:0x20000, "
+           "0x97:0x%zX, 0x81:0x400\n",
+           firmware);
   const std::string fleet = dir + "/fleet-" + std::to_string(mib) + ".conf";
   std::ofstream(fleet) << "[adapter A]\ndevice = 0x8021\nchip_revision = 0x58\nsubsystem = 0x0150\n"
                        << layout << "region.0x81 = " << fixtures::HexText(vpd) << "\n";

@@ -247,6 +247,22 @@ TEST_F(EarliestUpdateTest, RefusedImagesWriteNothing) {
   EXPECT_EQ(CNAOptionROMRegionUpdate(&device, (dir_ + "/missing.bin").c_str(), 0), 1u);
 }
 
+// The BIOS default area and SVID value of the adapter's own boot code
+// survive in the new boot code.
+TEST_F(EarliestUpdateTest, TheAdaptersBiosDefaultsAreKept) {
+  Bytes &boot = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x07))).payload;
+  PutBiosDefaults(boot, 0, 0x1D7A, 0x400, Bytes(512, 0x11));
+  Bytes current = BuildBootCodeChain(0x8001);
+  PutBiosDefaults(current, 0, 0x103C, 0x600, Bytes(512, 0x22));
+  adapter("region.0x07 = " + Hex(current) + "\n");
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  const std::vector<uint8_t> written = region(0x07, 0x4000);
+  EXPECT_EQ(Get16(written, 0x20), 0x103C);
+  EXPECT_EQ(Bytes(written.begin() + 0x402, written.begin() + 0x402 + 512),
+            Bytes(current.begin() + 0x602, current.begin() + 0x602 + 512));
+  EXPECT_EQ(std::string(written.begin() + long(boot.size()), written.begin() + long(boot.size()) + 4), "ZILT");
+}
+
 TEST_F(EarliestUpdateTest, VpdCopiesAreRestoredAndFailuresShowInTheLastMessage) {
   // A blank NIC VPD 0 is rebuilt from the updated copy 1.
   const std::vector<uint8_t> blank(0x200, 0xFF);
@@ -342,6 +358,17 @@ TEST_F(K9TUpdateTest, WithoutRmTheVersionGoesToV9) {
   adapter(0x58);
   EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
   EXPECT_EQ(Keyword(region(0x81, 0x400), "V9"), "120851");
+}
+
+// The converged VPD is read up to 18 times, 5 s apart; when it stays
+// unreadable the flash update still stands and the message tells.
+TEST_F(K9TUpdateTest, AnUnreadableVpdIsRetriedAndOnlyReported) {
+  adapter(0x58, "fault.SDGetOptionRomEx@0x81 = 0x20000001 x18\n");
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(slept_, 8u * 5 + 18 * 5);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "000000");
+  EXPECT_EQ(gLines.back().rfind("Flash update complete on HBA 0 - ", 0), 0u) << gLines.back();
+  EXPECT_NE(gLines.back().find("(Unable to update VPD version)."), std::string::npos);
 }
 
 TEST_F(K9TUpdateTest, OversizedComponentsAreRefusedBeforeAnyWrite) {

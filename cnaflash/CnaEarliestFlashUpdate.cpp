@@ -47,11 +47,7 @@ const Step kSteps[] = {
     {0x01, "Updating Adapter FW... ", 459, 1, 0, false, true},
 };
 
-const Step *StepOf(uint32_t code) {
-  for (const Step &s : kSteps)
-    if (s.code == code) return &s;
-  return nullptr;
-}
+const Step *StepOf(uint32_t code) { return FindStep(kSteps, code); }
 
 class EarliestFlow : public FlowBase {
  public:
@@ -79,21 +75,15 @@ uint32_t EarliestFlow::validate() {
   const uint32_t length = static_cast<uint32_t>(image_.size());
   int st = length < sizeof(ILT_Header_t) ? ILT_STATUS_BUFFER_TOO_SMALL : ILT_ValidateImageBounds(table, length);
   if (st == 0) st = ValidateILTImageHeader(ssdid_, ssvid_, table, length, 0);
-  if (st != 0) {
-    if (st == 450)
-      return refuse(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x ssvid=0x%x)!",
-                                    d_->Instance, ssdid_, ssvid_));
-    if (st == 506) return refuse(506, "Incompatible flash image (Unknown flash layout table version)!");
-    return refuse(static_cast<uint32_t>(st), "Incorrect flash image for " + ids());
-  }
+  if (st != 0) return refuseTable(st, false);
   cardType_ = static_cast<int16_t>(ILT_CardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
   if (cardType_ == -1) return refuse(451, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardType(table, static_cast<uint16_t>(cardType_));
   if (ValidateImageComponents(image_.data(), static_cast<uint16_t>(n), cardType_, &versions_, length) != n)
-    return refuse(452, "Incorrect flash image file for " + ids());
+    return refuseTable(452, true);
   if (CombineImageComponentsInBuffer(combined_.data(), image_.data(), length, static_cast<uint16_t>(n), cardType_,
                                      &target_) != n)
-    return refuse(453, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
+    return refuseTable(453, true);
   return 0;
 }
 
@@ -111,14 +101,8 @@ uint32_t EarliestFlow::checkFit() {
       if (!wanted(e, code)) continue;
       for (const hbacore::RegionEntry &r : layout_) {
         if (r.code != code || r.size == 0) continue;
-        uint32_t offset = 0, bytes = 0;
-        ComponentSpan(e, length, &offset, &bytes);
-        const uint32_t need = bytes + (s->withTable ? ILT_Header_GetTableLength(table) : 0u);
-        if (need > r.size) {
-          PADMLogMessage(CORE_MSG_DEBUG, "CNAOptionROMRegionUpdate: region 0x%x needs 0x%x of 0x%x bytes", code, need,
-                         r.size);
-          return refuse(34, "Incompatible flash image (Region size mismatched)!");
-        }
+        const uint32_t need = RegionNeed(combined_.data(), length, e, s->withTable);
+        if (need > r.size) return refuseOversize(code, need, r.size);
       }
     }
   }
@@ -179,8 +163,6 @@ uint32_t EarliestFlow::walk() {
 
 uint32_t EarliestFlow::vpds() {
   const bool reboot = resetDisable_ != 0 || resetSkipped_;
-  const char *rebootText = "Flash update complete. You must reboot in order for the changes to become effective.";
-  report_.message("%s", reboot ? rebootText : "Flash update complete. Changes have been saved to adapter.");
   bool failed = false;
   uint32_t size = 0;
   if (RequestRegion() == kWholeImage && LayoutSize(layout_, 0x14, &size)) {
@@ -207,20 +189,8 @@ uint32_t EarliestFlow::vpds() {
   } else {
     Say("Success");
   }
-  if (failed) {
-    // Either copy pair failing shows in the last message.
-    vpd_ = kVpdFailed;
-    if (multiPort_)
-      report_.message("Flash update complete with errors (Unable to update VPD version).");
-    else
-      report_.message("Flash update complete on HBA %u - %s (Unable to update VPD version).", d_->Instance,
-                      model_.c_str());
-  } else if (reboot) {
-    report_.message("%s", rebootText);
-  } else {
-    report_.message("%s", multiPort_ ? "Flash update complete. Changes have been saved to adapter."
-                                     : "Flash update complete. Changes have been saved to adapter(s).");
-  }
+  // Either copy pair failing shows in the last message.
+  finalMessage(failed, reboot);
   return resetSkipped_ ? kResetDisabled : 0;
 }
 

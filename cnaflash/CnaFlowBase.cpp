@@ -38,6 +38,42 @@ uint32_t FlowBase::refuse(uint32_t status, const std::string &text) {
   return fail(status, text);
 }
 
+uint32_t FlowBase::refuseTable(int status, bool detailed) {
+  const uint32_t st = static_cast<uint32_t>(status);
+  switch (detailed ? status : status == 450 || status == 506 ? status : 0) {
+    case 450:
+      return refuse(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x ssvid=0x%x)!",
+                                    d_->Instance, ssdid_, ssvid_));
+    case 452: return refuse(452, "Incorrect flash image file for " + ids());
+    case 453: return refuse(453, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
+    case 505: return refuse(505, "Incorrect flash image (Chip revision mismatched)!");
+    case 506: return refuse(506, "Incompatible flash image (Unknown flash layout table version)!");
+    case 507: return refuse(507, "Invalid flash image (Incorrect/missing flash component)!");
+    default: return refuse(st, "Incorrect flash image for " + ids());
+  }
+}
+
+uint32_t FlowBase::refuseOversize(uint32_t code, uint32_t need, uint32_t size) {
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: region 0x%x needs 0x%x of 0x%x bytes", name_, code, need, size);
+  return refuse(34, "Incompatible flash image (Region size mismatched)!");
+}
+
+void FlowBase::finalMessage(bool vpdFailed, bool reboot) {
+  if (vpdFailed) {
+    vpd_ = kVpdFailed;
+    if (multiPort_)
+      report_.message("Flash update complete with errors (Unable to update VPD version).");
+    else
+      report_.message("Flash update complete on HBA %u - %s (Unable to update VPD version).", d_->Instance,
+                      model_.c_str());
+  } else if (reboot) {
+    report_.message("Flash update complete. You must reboot in order for the changes to become effective.");
+  } else {
+    report_.message("%s", multiPort_ ? "Flash update complete. Changes have been saved to adapter."
+                                     : "Flash update complete. Changes have been saved to adapter(s).");
+  }
+}
+
 std::string FlowBase::ids() const { return AdapterIds(d_->Instance, model_.c_str(), ssdid_, ssvid_); }
 
 uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {

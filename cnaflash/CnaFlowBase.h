@@ -27,6 +27,15 @@ class FlowBase {
   uint32_t fail(uint32_t status, const std::string &text);
   // As fail, after "Failed" in text mode.
   uint32_t refuse(uint32_t status, const std::string &text);
+  // A failed check of the image's table: the validator's status with its
+  // message; detailed gives 452, 453, 505 and 507 their own texts.
+  uint32_t refuseTable(int status, bool detailed);
+  // Refuses a component (with the table behind boot code) of need bytes
+  // for a region of size bytes: 34, nothing written.
+  uint32_t refuseOversize(uint32_t code, uint32_t need, uint32_t size);
+  // The message after the region walk: the VPD failure, the reboot or the
+  // saved texts.
+  void finalMessage(bool vpdFailed, bool reboot);
   // "HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!" of this adapter.
   std::string ids() const;
 

@@ -12,6 +12,7 @@
 #include "flash/FlashChecksum.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/PciRom.h"
+#include "nvram/VpdRecord.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -143,6 +144,13 @@ bool RegionImage(std::vector<uint8_t> &out, uint32_t regionSize, const uint8_t *
   return true;
 }
 
+uint32_t RegionNeed(const uint8_t *combined, uint32_t combinedLength, const ILT_Region_t *entry, bool withTable) {
+  uint32_t offset = 0, length = 0;
+  ComponentSpan(entry, combinedLength, &offset, &length);
+  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined);
+  return length + (withTable ? ILT_Header_GetTableLength(table) : 0u);
+}
+
 uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image) {
   FILE *f = fopen(path.c_str(), "rb");
   if (!f) return 1;
@@ -161,6 +169,30 @@ uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image) {
   const size_t got = size ? fread(image.data(), 1, image.size(), f) : 0;
   fclose(f);
   return got == image.size() ? 0 : 33;
+}
+
+int UpdateFcVersionKeywords(uint8_t *vpd, uint32_t size, const SFlashImageVersion *versions, const char *fn) {
+  const struct {
+    const char *keyword;
+    const uint8_t *v;
+    int parts;
+  } fields[] = {{"V1", versions->FcEfiNew, 2},
+                {"V3", versions->FcFirmwareNew, 3},
+                {"V4", versions->FcBiosNew, 2},
+                {"V5", versions->FcFcodeNew, 2}};
+  char text[32];
+  for (const auto &f : fields) {
+    if (f.parts == 2)
+      snprintf(text, sizeof text, "%02d.%02d", f.v[0], f.v[1]);
+    else
+      snprintf(text, sizeof text, f.v[0] > 99 ? "%03d.%03d.%03d" : "%02d.%02d.%02d", f.v[0], f.v[1], f.v[2]);
+    const int r = UpdateVpdField(vpd, size, f.keyword, text);
+    if (r == 164)
+      PADMLogMessage(CORE_MSG_DEBUG, "%s: keyword %s absent", fn, f.keyword);
+    else if (r != 0)
+      return r;
+  }
+  return 0;
 }
 
 void LogRegionWrite(const char *fn, const SDMDevice *device, uint32_t region, uint32_t size) {

@@ -10,6 +10,7 @@
 
 #include "core/SdmDevice.h"
 #include "flash/FlashComponentsVersion.h"
+#include "flash/FlashImageVersion.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageLayoutTable.h"
 
@@ -67,9 +68,26 @@ bool LayoutSize(const std::vector<RegionEntry> &layout, uint32_t code, uint32_t 
 bool RegionImage(std::vector<uint8_t> &out, uint32_t regionSize, const uint8_t *combined, uint32_t combinedLength,
                  const ILT_Region_t *entry, bool withTable, bool cut);
 
+// The bytes a region write of the entry needs: its component and, withTable,
+// the combined buffer's table behind it.
+uint32_t RegionNeed(const uint8_t *combined, uint32_t combinedLength, const ILT_Region_t *entry, bool withTable);
+
+// The row of a flow's step table for a region code, or NULL.
+template <class Step, size_t N>
+const Step *FindStep(const Step (&steps)[N], uint32_t code) {
+  for (const Step &s : steps)
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
 // Whole-image input of a flow: the file into image. 0, 1 it cannot be
 // opened, 33 it cannot be sized or read, 115 no memory.
 uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image);
+
+// Rewrites V1, V3, V4 and V5 of a VPD image (size bytes) with the record's
+// new FC EFI, firmware, BIOS and FCode versions; an absent keyword is passed
+// over. 0, or the first other keyword status.
+int UpdateFcVersionKeywords(uint8_t *vpd, uint32_t size, const SFlashImageVersion *versions, const char *fn);
 
 // The log line of a region write: region, size, instance and model text.
 void LogRegionWrite(const char *fn, const SDMDevice *device, uint32_t region, uint32_t size);

@@ -164,27 +164,9 @@ uint32_t UpdateFCVpdRegion(SDMDevice *device, const SFlashImageVersion *versions
   std::vector<uint8_t> vpd;
   uint32_t st = ReadCopy(device, region, vpd, vpdSize);
   if (st != 0) return st;
+  const int fields = hbacore::cna::UpdateFcVersionKeywords(vpd.data(), vpdSize, versions, "UpdateFCVpdRegion");
+  if (fields != 0) return static_cast<uint32_t>(fields);
   char text[32];
-  const struct {
-    const char *keyword;
-    const uint8_t *v;
-    int parts;
-  } fields[] = {{"V1", versions->FcEfiNew, 2},
-                {"V3", versions->FcFirmwareNew, 3},
-                {"V4", versions->FcBiosNew, 2},
-                {"V5", versions->FcFcodeNew, 2}};
-  for (const auto &f : fields) {
-    if (f.parts == 2)
-      snprintf(text, sizeof text, "%02d.%02d", f.v[0], f.v[1]);
-    else
-      snprintf(text, sizeof text, f.v[0] > 99 ? "%03d.%03d.%03d" : "%02d.%02d.%02d", f.v[0], f.v[1], f.v[2]);
-    const int r = UpdateVpdField(vpd.data(), vpdSize, f.keyword, text);
-    if (r == 164) {
-      PADMLogMessage(CORE_MSG_DEBUG, "UpdateFCVpdRegion: keyword %s absent", f.keyword);
-    } else if (r != 0) {
-      return static_cast<uint32_t>(r);
-    }
-  }
   const uint8_t *mb = versions->MultibootNew;
   snprintf(text, sizeof text, "%02d%02d%02d", mb[0], mb[1], mb[2]);
   const int kw = MultibootKeyword(vpd.data(), vpdSize, text);

@@ -48,11 +48,7 @@ const Step kSteps[] = {
     {0x97, "Updating Adapter FW... ", 459, false, false},
 };
 
-const Step *StepOf(uint32_t code) {
-  for (const Step &s : kSteps)
-    if (s.code == code) return &s;
-  return nullptr;
-}
+const Step *StepOf(uint32_t code) { return FindStep(kSteps, code); }
 
 class K9TFlow : public FlowBase {
  public:
@@ -81,26 +77,15 @@ uint32_t K9TFlow::validate() {
   int st = length < sizeof(ILT_Header_t) ? ILT_STATUS_BUFFER_TOO_SMALL : ILT_ValidateImageBounds(table, length);
   if (st == 0) st = ValidateILTImageRegionsToUpdate(table, sequence_, kSlots, chipRev_);
   if (st == 0) st = ValidateILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
-  switch (st) {
-    case 0: break;
-    case 450:
-      return refuse(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x ssvid=0x%x)!",
-                                    d_->Instance, ssdid_, ssvid_));
-    case 452: return refuse(452, "Incorrect flash image file for " + ids());
-    case 453: return refuse(453, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
-    case 505: return refuse(505, "Incorrect flash image (Chip revision mismatched)!");
-    case 506: return refuse(506, "Incompatible flash image (Unknown flash layout table version)!");
-    case 507: return refuse(507, "Invalid flash image (Incorrect/missing flash component)!");
-    default: return refuse(static_cast<uint32_t>(st), "Incorrect flash image for " + ids());
-  }
+  if (st != 0) return refuseTable(st, true);
   cardType_ = static_cast<int16_t>(ILT_K9TCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
   if (cardType_ == -1) return refuse(451, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardType(table, static_cast<uint16_t>(cardType_));
   if (ValidateK9TImageComponents(image_.data(), static_cast<uint16_t>(n), cardType_, &versions_, chipRev_, length) != n)
-    return refuse(452, "Incorrect flash image file for " + ids());
+    return refuseTable(452, true);
   if (CombineK9TImageComponentsInBuffer(combined_.data(), image_.data(), length, static_cast<uint16_t>(n), cardType_,
                                         &target_) != n)
-    return refuse(453, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
+    return refuseTable(453, true);
   return 0;
 }
 
@@ -134,14 +119,8 @@ uint32_t K9TFlow::checkFit() {
     for (uint16_t i = 0; i + 1 < entries; ++i) {
       const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
       if (!used(e, code)) continue;
-      uint32_t offset = 0, bytes = 0;
-      ComponentSpan(e, length, &offset, &bytes);
-      const uint32_t need = bytes + (s->withTable ? ILT_Header_GetTableLength(table) : 0u);
-      if (need > size) {
-        PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: region 0x%x needs 0x%x of 0x%x bytes", code,
-                       need, size);
-        return refuse(34, "Incompatible flash image (Region size mismatched)!");
-      }
+      const uint32_t need = RegionNeed(combined_.data(), length, e, s->withTable);
+      if (need > size) return refuseOversize(code, need, size);
     }
   }
   return 0;
@@ -218,21 +197,11 @@ uint32_t K9TFlow::finishVpd() {
   }
   if (st == 0) {
     Say("Success");
-    if (resetDisable_)
-      report_.message("Flash update complete. You must reboot in order for the changes to become effective.");
-    else
-      report_.message("%s", multiPort_ ? "Flash update complete. Changes have been saved to adapter."
-                                       : "Flash update complete. Changes have been saved to adapter(s).");
   } else {
     Say("Unsuccessful");
     PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Unable to UpdateAndRestoreK9TVPD (error=%u", st);
-    vpd_ = kVpdFailed;
-    if (multiPort_)
-      report_.message("Flash update complete with errors (Unable to update VPD version).");
-    else
-      report_.message("Flash update complete on HBA %u - %s (Unable to update VPD version).", d_->Instance,
-                      model_.c_str());
   }
+  finalMessage(st != 0, resetDisable_ != 0);
   return 0;
 }
 

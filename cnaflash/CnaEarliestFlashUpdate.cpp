@@ -130,9 +130,9 @@ uint32_t EarliestFlow::walk() {
         std::vector<uint8_t> buffer;
         if (!RegionImage(buffer, r.size, combined_.data(), length, e, s->withTable, false)) continue;
         if (code == 0x07) {
-          std::vector<uint8_t> current(bootCode_);
-          current.resize(r.size, 0xFF);
-          if (CorePreserveVCXDefaults(d_, current.data(), buffer.data(), r.size) != 0) {
+          // The adapter's boot code, read whole, is as large as the region.
+          if (bootCode_.size() < r.size) bootCode_.resize(r.size, 0xFF);
+          if (CorePreserveVCXDefaults(d_, bootCode_.data(), buffer.data(), r.size) != 0) {
             Say("Failed");
             vpd_ = kVpdFailed;
             return 458;

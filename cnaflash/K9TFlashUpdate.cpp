@@ -146,9 +146,9 @@ uint32_t K9TFlow::walk() {
       std::vector<uint8_t> buffer;
       if (!RegionImage(buffer, size, combined_.data(), length, e, s->withTable, code == 0x74)) continue;
       if (code == 0x07 && !bootCode_.empty()) {
-        std::vector<uint8_t> current(bootCode_);
-        current.resize(size, 0xFF);
-        if (CorePreserveVCXDefaults(d_, current.data(), buffer.data(), size) != 0) {
+        // The adapter's boot code, read whole, is as large as the region.
+        if (bootCode_.size() < size) bootCode_.resize(size, 0xFF);
+        if (CorePreserveVCXDefaults(d_, bootCode_.data(), buffer.data(), size) != 0) {
           Say("Failed");
           report_.message("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_.c_str());
           status = 458;

@@ -247,6 +247,35 @@ TEST_F(EarliestUpdateTest, RefusedImagesWriteNothing) {
   EXPECT_EQ(CNAOptionROMRegionUpdate(&device, (dir_ + "/missing.bin").c_str(), 0), 1u);
 }
 
+// In the engine's XML form the flow writes one document: the adapter's
+// element, then the status (success with the reboot flag, or the failure's
+// message), and no progress lines.
+TEST_F(EarliestUpdateTest, XmlOutcomeDocuments) {
+  Bytes bad = BuildMultibootImage(spec_);
+  bad[0] = 'X';
+  struct Case {
+    Bytes image;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {BuildMultibootImage(spec_), {"\t</HBA>", "    <Status> 0 </Status>", "    <Reboot> 1 </Reboot>", "</Zendar>"}},
+      {bad,
+       {"\t</HBA>", "    <Status> 1 </Status>",
+        "    <ErrorMsg> File signature or layout does not match with HBA 0 ssdid=0x150 ssvid=0x1d7a)! </ErrorMsg>",
+        "    <Reboot> 0 </Reboot>", "</Zendar>"}},
+  };
+  for (const Case &c : cases) {
+    adapter();
+    gLines.clear();
+    bXmlOutPut = 1;
+    CNAOptionROMRegionUpdate(&device, writeImage(c.image).c_str(), 0);
+    bXmlOutPut = 0;
+    ASSERT_GE(gLines.size(), c.tail.size() + 2);
+    EXPECT_EQ(gLines.front().rfind("<?xml", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(gLines.end() - long(c.tail.size()), gLines.end()), c.tail);
+    for (const std::string &l : gLines) EXPECT_EQ(l.find("Updating Adapter"), std::string::npos) << l;
+  }
+}
+
 // The BIOS default area and SVID value of the adapter's own boot code
 // survive in the new boot code.
 TEST_F(EarliestUpdateTest, TheAdaptersBiosDefaultsAreKept) {

@@ -128,6 +128,9 @@ TEST_F(ManufacturingUpdateTest, PortCommandsCheckTheFamilyAndType) {
   EXPECT_EQ(ZMFGUpdateFCFirmwareFromFileToHBAPort(&device, fw.c_str(), 3), 0u);
   EXPECT_EQ(ZMFGUpdateFCFirmwareFromFileToHBAPort(nullptr, fw.c_str(), 3), 34u);
   EXPECT_EQ(ZMFGUpdateSoftROMFirmwareFromFileToHBAPort(nullptr, fw.c_str(), 3), 8u);
+  // Without discovered ports the all-adapter commands find nothing to do.
+  EXPECT_EQ(ZMFGUpdateFCFirmwareFromFileToAllHBAs(fw.c_str(), 3, 0xFFFF), 8u);
+  EXPECT_EQ(ZMFGUpdateSoftROMFirmwareFromFileToAllHBAs(fw.c_str(), 3), 8u);
 }
 
 }  // namespace

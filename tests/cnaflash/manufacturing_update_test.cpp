@@ -45,16 +45,20 @@ Bytes Firmware(uint32_t attributes) {
   return fw;
 }
 
+// One update: the adapter's PCI device id, the region and file, fleet
+// keys (fault scripts), the status and whether the file lands in the region.
+struct Row {
+  const char *name;
+  uint16_t device;
+  uint32_t region;
+  Bytes content;
+  std::string keys;
+  uint32_t status;
+  bool written;
+};
+
 TEST_F(ManufacturingUpdateTest, RegionUpdatesByRegionAndFamily) {
-  struct Case {
-    const char *name;
-    uint16_t device;
-    uint32_t region;
-    Bytes content;
-    std::string keys;
-    uint32_t status;
-    bool written;
-  } cases[] = {
+  const Row cases[] = {
       {"FC firmware", 0x2031, 0x01, Firmware(0x20), "", 0, true},
       {"reset held back", 0x2031, 0x01, Firmware(0x20), "fault.SDUpdateOptionRomEx2@0x01 = 0x20000100 x1\n",
        201, false},
@@ -74,7 +78,7 @@ TEST_F(ManufacturingUpdateTest, RegionUpdatesByRegionAndFamily) {
       {"FCoE firmware above 512 KiB", 0x8031, 0xA4, Bytes(0x80001, 0x5A), "", 27, false},
       {"FCoE firmware", 0x8031, 0xA4, Firmware(0x10), "", 0, true},
   };
-  for (const Case &c : cases) {
+  for (const Row &c : cases) {
     host(c.device, "flash_layout = 0x01:0x4000, 0x70:0x1000, 0xA4:0x100000\n" + c.keys);
     const uint32_t size = c.region == 0xA4 ? 0x100000 : c.region == 0x70 ? 0x1000 : 0x4000;
     const std::vector<uint8_t> before = region(c.region, size);
@@ -89,26 +93,19 @@ TEST_F(ManufacturingUpdateTest, RegionUpdatesByRegionAndFamily) {
 // Boot code: the file's chain, stamped for the adapter, goes into the
 // region; the reset-disabled answer is the reboot status.
 TEST_F(ManufacturingUpdateTest, BootCodeFromTheFile) {
-  struct Case {
-    const char *name;
-    uint16_t device;
-    uint32_t region;
-    Bytes content;
-    std::string keys;
-    uint32_t status;
-  } cases[] = {
-      {"FC boot code", 0x2031, 0x07, BuildBootCodeChain(0x2031), "", 0},
-      {"not a chain for the device", 0x2031, 0x07, Bytes(0x800, 0), "", 465},
-      {"FCoE boot code", 0x8031, 0xA2, BuildBootCodeChain(0x8031), "", 0},
+  const Row cases[] = {
+      {"FC boot code", 0x2031, 0x07, BuildBootCodeChain(0x2031), "", 0, true},
+      {"not a chain for the device", 0x2031, 0x07, Bytes(0x800, 0), "", 465, false},
+      {"FCoE boot code", 0x8031, 0xA2, BuildBootCodeChain(0x8031), "", 0, true},
       {"FCoE boot code, reset held back", 0x8031, 0xA2, BuildBootCodeChain(0x8031),
-       "fault.SDUpdateOptionRomEx2@0xA2 = 0x20000100 x1\n", 201},
+       "fault.SDUpdateOptionRomEx2@0xA2 = 0x20000100 x1\n", 201, false},
   };
-  for (const Case &c : cases) {
+  for (const Row &c : cases) {
     host(c.device, "flash_layout = 0x07:0x4000, 0xA2:0x4000\n" + c.keys);
     const std::vector<uint8_t> before = region(c.region, 0x4000);
     EXPECT_EQ(ZMFGFlashRegionUpdate(&device, file(c.content).c_str(), c.region), c.status) << c.name;
     const std::vector<uint8_t> after = region(c.region, 0x4000);
-    if (c.status != 0) {  // refused, or a scripted answer that stores nothing
+    if (!c.written) {  // refused, or a scripted answer that stores nothing
       EXPECT_EQ(after, before) << c.name;
       continue;
     }

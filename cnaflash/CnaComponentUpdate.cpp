@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cnaflash/CnaFlowSupport.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -89,29 +90,8 @@ uint32_t UpdateK9TVpdRegion(SDMDevice *device, const SFlashImageVersion *version
   if (!vpd) return 115;
   uint32_t st = ReadVpd(device, vpd, size, region) == 0 ? 0 : 37;
   char text[32];
-  if (st == 0 && CoreGetVCXType(device) <= 12) {
-    struct Field {
-      const char *keyword;
-      const uint8_t *v;
-      int parts;
-    } fields[] = {{"V1", versions->FcEfiNew, 2},
-                  {"V3", versions->FcFirmwareNew, 3},
-                  {"V4", versions->FcBiosNew, 2},
-                  {"V5", versions->FcFcodeNew, 2}};
-    for (const Field &f : fields) {
-      if (f.parts == 2)
-        snprintf(text, sizeof text, "%02d.%02d", f.v[0], f.v[1]);
-      else
-        snprintf(text, sizeof text, f.v[0] > 99 ? "%03d.%03d.%03d" : "%02d.%02d.%02d", f.v[0], f.v[1], f.v[2]);
-      int r = UpdateVpdField(vpd, size, f.keyword, text);
-      if (r == 164) {
-        PADMLogMessage(CORE_MSG_DEBUG, "UpdateK9TVpdRegion: keyword %s absent", f.keyword);
-      } else if (r != 0) {
-        st = static_cast<uint32_t>(r);
-        break;
-      }
-    }
-  }
+  if (st == 0 && CoreGetVCXType(device) <= 12)
+    st = static_cast<uint32_t>(hbacore::cna::UpdateFcVersionKeywords(vpd, size, versions, "UpdateK9TVpdRegion"));
   const uint8_t *mb = versions->MultibootNew;
   if (st == 0) {
     snprintf(text, sizeof text, "%02d%02d%02d", mb[0], mb[1], mb[2]);

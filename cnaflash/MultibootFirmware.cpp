@@ -6,6 +6,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "flash/FlashRegion.h"
+#include "platform/zarudevo/zarudevo.h"
 
 namespace {
 
@@ -31,21 +32,26 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   const int32_t family = CoreGetVCXType(device);
   if (family < 10 || family > 12) return 0;
   uint8_t block[kBlockSize] = {0};
-  uint32_t size = 0;
-  if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) != 0 || size < kBlockOffset + kBlockSize) {
-    // The region cannot be sized (or is too short to hold the block), and
-    // the adapter library offers no read at a flash offset.
-    PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read region 0x%x",
-                   kFirmwareRegion);
-    return 36;
+  uint32_t size = family == 12 ? 0x80000 : 0x40000;
+  bool read = false;
+  if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
+    auto *region = static_cast<uint8_t *>(CoreZMalloc(size));
+    uint32_t got = 0;
+    if (region && GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) == 0 && got == size) {
+      memcpy(block, region + kBlockOffset, kBlockSize);
+      read = true;
+    }
+    CoreFree(region);
+    if (!read) return 36;
+  } else {
+    // No firmware region in the layout, or one too short to hold the block
+    // at its place: the block is read at its flash offset.
+    if (SDGetOptionRomOffset(device->DeviceHandle, 0, block, kBlockSize, kBlockOffset) != SD_STATUS_OK) {
+      PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read flash at 0x%x",
+                     kBlockOffset);
+      return 36;
+    }
   }
-  auto *region = static_cast<uint8_t *>(CoreZMalloc(size));
-  if (!region) return 36;
-  uint32_t got = 0;
-  uint32_t st = GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got);
-  if (st == 0 && got == size) memcpy(block, region + kBlockOffset, kBlockSize);
-  CoreFree(region);
-  if (st != 0 || got != size) return 36;
   if (isCorrectFirmwareMBImage(block) == 1)
     memcpy(versions->MultibootExisting, block + 4, 3);
   else

@@ -13,8 +13,10 @@ extern "C" {
 int isCorrectFirmwareMBImage(const uint8_t *block);
 // For chip families 10 to 12 the multiboot version of the firmware region
 // into MultibootExisting (zeros without a valid block); other families leave
-// the record untouched. 0; 8 no device or record; 286 virtual port; 36 the
-// block cannot be read.
+// the record untouched. The 64-byte block lies at 0x3FFC0 of the region; a
+// region the layout lacks, or one too short to hold it there, is passed by:
+// the block is read at that flash offset instead. 0; 8 no device or record;
+// 286 virtual port; 36 the block cannot be read.
 int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion *versions);
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cnaflash/CnaImageVersions.h"
 #include "core/ChipFamily.h"
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
@@ -427,6 +428,21 @@ void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device) {
   if (GetVCX4GbType(device) || GetVCX8GbType(device)) {
     RetrieveFirmwareMBImageVersionFromAdapter(device, g_multibootVersion, sizeof g_multibootVersion);
     g_multibootVersion[sizeof g_multibootVersion - 1] = '\0';
+  } else {
+    SFlashImageVersion versions{};
+    if (GetExistingCNAFlashImageVersions(device, &versions) == 0) {
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMajor = %d",
+                    versions.MultibootExisting[0]);
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMinor = %d",
+                    versions.MultibootExisting[1]);
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionSubMinor = %d",
+                    versions.MultibootExisting[2]);
+      snprintf(g_multibootVersion, sizeof g_multibootVersion, "%d.%02d.%02d", versions.MultibootExisting[0],
+               versions.MultibootExisting[1], versions.MultibootExisting[2]);
+    } else {
+      // The VPD walk keeps the RM, V9 or VV text it meets.
+      GetHBAVPDData2(device);
+    }
   }
   if (g_multibootVersion[0]) {
     snprintf(entry->FlashMultiBootVersion, sizeof entry->FlashMultiBootVersion, "%.31s", g_multibootVersion);

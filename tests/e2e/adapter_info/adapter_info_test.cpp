@@ -9,6 +9,7 @@
 
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
+#include "tests/fixtures/vpd_images.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -83,14 +84,14 @@ TEST(AdapterInfoE2E, DefaultFleetAdaptersInBothForms) {
            Images("0.00.00", "8.08.231", "3.67")},
       {"Adapter_HX6422_ZSA64D0004",
        Identity("HX6422", "ZSA64D0004", "0x2281", "0x464", "0x5e", "0", "Fibre Channel Adapter") +
-           Images("NA", "9.14.02", "3.76") + kNewerFamilyLines + kDovoLines +
+           Images("15.01.02", "9.14.02", "3.76") + kNewerFamilyLines + kDovoLines +
            "      Family Firmware Version: 15.01.02\n"},
       {"Adapter_HX3222_ZSA32C0003",
        Identity("HX3222", "ZSA32C0003", "0x2261", "0x432", "0x3b", "1", "Fibre Channel Adapter") +
-           Images("NA", "9.12.01", "3.71") + kNewerFamilyLines + "      Family Firmware Version: 14.03.10\n"},
+           Images("14.03.10", "9.12.01", "3.71") + kNewerFamilyLines + "      Family Firmware Version: 14.03.10\n"},
       {"Adapter_CX1022_ZSC10E0005",
        Identity("CX1022", "ZSC10E0005", "0x8031", "0x410", "0x81", "2", "FCoE CNA") +
-           Images("NA", "8.08.231", "3.67", "255.255.255")},
+           Images("8.08.231", "8.08.231", "3.67", "255.255.255")},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(sb.plugin(Info("getcli", c.id)).out, TextDoc(c.data)) << c.id;
@@ -138,10 +139,13 @@ TEST(AdapterInfoE2E, MemoBlocksWithoutAFamilyVersionAreNoFailure) {
     const char *id;
     std::string data;
   } cases[] = {
-      {"Adapter_Mzero_Szero", FleetData("zero", "0x2031", "NA")},                          // version 0.0.0
-      {"Adapter_Mblank_Sblank", FleetData("blank", "0x2261", "NA") + kNewerFamilyLines},  // erased: no "FMBS"
-      {"Adapter_Mbad_Sbad", FleetData("bad", "0x2971", "NA") + kNewerFamilyLines},        // read fails its check
-      {"Adapter_Mdovo_Sdovo", FleetData("dovo", "0x2281", "NA") + kNewerFamilyLines + kDovoLines +
+      // Chip families up to 24 take the multiboot version from the VPD (V9
+      // here); the newer ones from the memo block, and from the VPD when the
+      // block cannot be read.
+      {"Adapter_Mzero_Szero", FleetData("zero", "0x2031", "9.12.01")},
+      {"Adapter_Mblank_Sblank", FleetData("blank", "0x2261", "9.12.01") + kNewerFamilyLines},  // erased: no "FMBS"
+      {"Adapter_Mbad_Sbad", FleetData("bad", "0x2971", "9.12.01") + kNewerFamilyLines},  // read fails its check
+      {"Adapter_Mdovo_Sdovo", FleetData("dovo", "0x2281", "14.03.10") + kNewerFamilyLines + kDovoLines +
                                   "      Family Firmware Version: 14.03.10\n"},
   };
   for (const Case &c : cases) {
@@ -149,6 +153,41 @@ TEST(AdapterInfoE2E, MemoBlocksWithoutAFamilyVersionAreNoFailure) {
     auto xml = sb.plugin(Info("get", c.id));
     EXPECT_EQ(xml.out, XmlDoc(c.data)) << c.id;
     EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.id;
+  }
+}
+
+// A converged adapter's multiboot version comes from its VPD keywords: VV
+// first (split at its dots), then RM as digit pairs; with none of them the
+// VPD walk shows nothing.
+TEST(AdapterInfoE2E, ConvergedMultibootVersionFromTheVpd) {
+  Sandbox sb("adapter_info_converged");
+  auto vpd = [](const std::string &adapter, const std::vector<std::pair<const char *, const char *>> &fields) {
+    fixtures::VpdBuilder b;
+    b.id("CNA").readOnly();
+    for (const auto &f : fields) b.keyword(f.first, f.second);
+    return "[port " + adapter + "/0]\nvpd = " + fixtures::HexText(b.rv(2).end().bytes()) + "\n";
+  };
+  std::string fleet;
+  const struct {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> fields;
+    const char *multiboot;
+  } cases[] = {
+      {"vv", {{"VV", "FFV1.02.05"}, {"RM", "120851"}}, "1.02.05"},
+      {"rm", {{"RM", "120851"}}, "12.08.51"},
+      {"none", {{"PN", "CNA"}}, "NA"},
+  };
+  for (const auto &c : cases) fleet += Adapter(c.name, "0x8021", "") + vpd(c.name, c.fields);
+  sb.writeFleet(fleet);
+  for (const auto &c : cases) {
+    const std::string out = sb.plugin(Info("getcli", std::string("Adapter_M") + c.name + "_S" + c.name)).out;
+    const std::string name = std::string("M") + c.name, serial = std::string("S") + c.name;
+    const std::string data = Identity(name, serial, "0x8021", "0x400", "0x3b", "1", "FCoE CNA") +
+                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255");
+    EXPECT_EQ(out, TextDoc(data)) << c.name;
+    auto xml = sb.plugin(Info("get", "Adapter_" + name + "_" + serial));
+    EXPECT_EQ(xml.out, XmlDoc(data)) << c.name;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.name;
   }
 }
 

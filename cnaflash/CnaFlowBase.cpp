@@ -1,0 +1,129 @@
+#include "cnaflash/CnaFlowBase.h"
+
+#include <new>
+
+#include "cnaflash/CnaFlowSupport.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "core/PortIdentity.h"
+#include "flash/ConfigStamping.h"
+#include "flash/DualBankSteps.h"
+#include "platform/zarudevo/zarudevo.h"
+
+namespace hbacore {
+namespace cna {
+
+namespace {
+constexpr uint32_t kVpdFailed = 39;
+}
+
+FlowBase::FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name)
+    : d_(device), path_(path ? path : ""), resetDisable_(resetDisable), name_(name), report_(device) {}
+
+uint32_t FlowBase::done(uint32_t status) {
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: exit (FlashUpdStat=%u, VpdUpdStat=%u)", name_, status, vpd_);
+  UpdateVpdRetCode(static_cast<int>(vpd_));
+  const uint32_t result = report_.finish(status == kResetDisabled ? 0 : status);
+  return status == kResetDisabled ? kResetDisabled : result;
+}
+
+uint32_t FlowBase::fail(uint32_t status, const std::string &text) {
+  report_.message("%s", text.c_str());
+  vpd_ = kVpdFailed;
+  return done(status);
+}
+
+uint32_t FlowBase::refuse(uint32_t status, const std::string &text) {
+  Say("Failed");
+  return fail(status, text);
+}
+
+uint32_t FlowBase::refuseTable(int status, bool detailed) {
+  const uint32_t st = static_cast<uint32_t>(status);
+  switch (detailed ? status : status == 450 || status == 506 ? status : 0) {
+    case 450:
+      return refuse(450, FormatText("File signature or layout does not match with HBA %u ssdid=0x%x ssvid=0x%x)!",
+                                    d_->Instance, ssdid_, ssvid_));
+    case 452: return refuse(452, "Incorrect flash image file for " + ids());
+    case 453: return refuse(453, FormatText("Failed to modify flash image file '%s'!", path_.c_str()));
+    case 505: return refuse(505, "Incorrect flash image (Chip revision mismatched)!");
+    case 506: return refuse(506, "Incompatible flash image (Unknown flash layout table version)!");
+    case 507: return refuse(507, "Invalid flash image (Incorrect/missing flash component)!");
+    default: return refuse(st, "Incorrect flash image for " + ids());
+  }
+}
+
+uint32_t FlowBase::refuseOversize(uint32_t code, uint32_t need, uint32_t size) {
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: region 0x%x needs 0x%x of 0x%x bytes", name_, code, need, size);
+  return refuse(34, "Incompatible flash image (Region size mismatched)!");
+}
+
+void FlowBase::finalMessage(bool vpdFailed, bool reboot) {
+  if (vpdFailed) {
+    vpd_ = kVpdFailed;
+    if (multiPort_)
+      report_.message("Flash update complete with errors (Unable to update VPD version).");
+    else
+      report_.message("Flash update complete on HBA %u - %s (Unable to update VPD version).", d_->Instance,
+                      model_.c_str());
+  } else if (reboot) {
+    report_.message("Flash update complete. You must reboot in order for the changes to become effective.");
+  } else {
+    report_.message("%s", multiPort_ ? "Flash update complete. Changes have been saved to adapter."
+                                     : "Flash update complete. Changes have been saved to adapter(s).");
+  }
+}
+
+std::string FlowBase::ids() const { return AdapterIds(d_->Instance, model_.c_str(), ssdid_, ssvid_); }
+
+uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
+  if (!d_) return fail(8, "Adapter not found!");
+  model_ = ModelText(d_);
+  if (isVirtualPortHBA(d_)) {
+    const uint8_t *w = sdm::Wwpn(d_);
+    return fail(286, FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
+                                w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
+  }
+  switch (ReadWholeFile(path_, image_)) {
+    case 0: break;
+    case 1: return fail(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
+    case 115: return fail(115, "Unable to allocate memory for read buffer!");
+    default: return fail(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
+  }
+  target_ = CombineTarget(d_, chipRevision);
+  ssvid_ = target_.SubVendorId;
+  ssdid_ = target_.SubDeviceId;
+  switch (ReadRegionLayout(d_, layout_)) {
+    case LayoutRead::kOk: break;
+    case LayoutRead::kNoMemory: return fail(115, "Unable to allocate memory for read buffer!");
+    case LayoutRead::kUnreadable:
+      return fail(38, FormatText("Unable to retrieve flash update layout table of HBA %u (Error=%d)!", d_->Instance, 38));
+  }
+  if (layout_.empty()) return fail(37, "Specified flash update region is invalid!");
+  try {
+    combined_.assign(image_.size(), 0);
+  } catch (const std::bad_alloc &) {
+    return fail(115, "Unable to allocate memory for read buffer!");
+  }
+  for (const RegionEntry &r : layout_) {
+    if (r.code != 0x07 || r.size == 0) continue;
+    bootCode_.assign(r.size, 0);
+    const uint32_t st = SDGetOptionRomEx(d_->DeviceHandle, 0, bootCode_.data(), r.size, 0x07);
+    if (st != SD_STATUS_OK) {
+      PADMLogMessage(CORE_MSG_DEBUG, "%s: boot code read failed: %s", name_, SDGetErrorString(st));
+      return fail(36, FormatText(bootCodeText, d_->Instance, model_.c_str()));
+    }
+  }
+  return 0;
+}
+
+void FlowBase::announce() {
+  Say("Success");
+  multiPort_ = GetNumberOfPortsOnThisHBA(d_) > 1;
+  Say(multiPort_ ? FormatText("Updating Flash on HBA port(s) - %s. Please wait...", model_.c_str()).c_str()
+                 : FormatText("Updating Flash on HBA %u - %8s. Please wait...", d_->Instance, model_.c_str()).c_str());
+  std::vector<uint8_t>().swap(image_);
+}
+
+}  // namespace cna
+}  // namespace hbacore

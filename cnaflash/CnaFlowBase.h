@@ -1,0 +1,66 @@
+// The frame of a converged multiboot update flow: its one message and the
+// engine output around it, the image file, the flash layout, the current
+// boot code, the combined buffer and the announcement before the writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/SdmDevice.h"
+#include "flash/FlashComponentsVersion.h"
+#include "flash/FlashImageVersion.h"
+#include "flash/FlashRegion.h"
+#include "flash/UpdateReport.h"
+
+namespace hbacore {
+namespace cna {
+
+class FlowBase {
+ protected:
+  FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name);
+
+  // Ends the flow with a status; 0x20000100 (written, reset held back) is
+  // reported as success and returned as it is.
+  uint32_t done(uint32_t status);
+  // The status with its message (the VPD status becomes 39).
+  uint32_t fail(uint32_t status, const std::string &text);
+  // As fail, after "Failed" in text mode.
+  uint32_t refuse(uint32_t status, const std::string &text);
+  // A failed check of the image's table: the validator's status with its
+  // message; detailed gives 452, 453, 505 and 507 their own texts.
+  uint32_t refuseTable(int status, bool detailed);
+  // Refuses a component (with the table behind boot code) of need bytes
+  // for a region of size bytes: 34, nothing written.
+  uint32_t refuseOversize(uint32_t code, uint32_t need, uint32_t size);
+  // The message after the region walk: the VPD failure, the reboot or the
+  // saved texts.
+  void finalMessage(bool vpdFailed, bool reboot);
+  // "HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!" of this adapter.
+  std::string ids() const;
+
+  // Virtual port, image file, combine target, flash layout, combined buffer
+  // and the current boot code region (bootCodeText names it in the failure
+  // message): 0 or the failure already reported.
+  uint32_t load(uint16_t chipRevision, const char *bootCodeText);
+  // "Success", the updating message, and the image buffer released.
+  void announce();
+
+  SDMDevice *d_;
+  std::string path_;
+  uint16_t resetDisable_;
+  const char *name_;
+  UpdateReport report_;
+  std::string model_;
+  uint32_t ssdid_ = 0, ssvid_ = 0;
+  SubSystemInfo target_{};
+  std::vector<uint8_t> image_, combined_, bootCode_;
+  std::vector<RegionEntry> layout_;
+  SFlashImageVersion versions_{};
+  int16_t cardType_ = -1;
+  uint32_t vpd_ = 0;
+  bool multiPort_ = false;
+};
+
+}  // namespace cna
+}  // namespace hbacore

@@ -1,0 +1,417 @@
+// Multiboot updates of the earliest and the first converged families on the
+// simulated adapter: what each region holds afterwards, the sequence order
+// seen through a failing write, the VPD version keywords, and the images
+// that are refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/EngineServices.h"
+#include "cnaflash/CnaMultibootUpdate.h"
+#include "cnaflash/K9TImageSteps.h"
+#include "core/CoreConsole.h"
+#include "core/OsLayer.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
+#include "tests/fixtures/vpd_images.h"
+#include "tests/flash/sim_adapter.h"
+
+namespace {
+
+using namespace hbatest::flash;
+using Regions = std::map<uint32_t, std::vector<uint8_t>>;
+
+constexpr uint32_t kResetDisabled = 0x20000100u;
+constexpr uint32_t kWriteFailed = 0x20000001u;
+
+std::vector<std::string> gLines;
+
+// The value of a keyword in a VPD image, or "-" when it has none.
+std::string Keyword(const std::vector<uint8_t> &vpd, const char *kw) {
+  size_t p = 0;
+  while (p + 3 <= vpd.size()) {
+    const uint8_t tag = vpd[p];
+    if (tag == 0x78) break;
+    if (tag == 0x82) {
+      p += 3 + (vpd[p + 1] | vpd[p + 2] << 8);
+    } else if (tag == 0x90 || tag == 0x91) {
+      p += 3;
+    } else {
+      const size_t n = vpd[p + 2];
+      if (vpd[p] == kw[0] && vpd[p + 1] == kw[1] && p + 3 + n <= vpd.size()) {
+        std::string v(vpd.begin() + long(p + 3), vpd.begin() + long(p + 3 + n));
+        return v.substr(0, v.find('\0'));
+      }
+      p += 3 + n;
+    }
+  }
+  return "-";
+}
+
+std::string Hex(const std::vector<uint8_t> &b) { return fixtures::HexText(b); }
+
+class MultibootUpdateTest : public hbatest::SimAdapterTest {
+ protected:
+  void SetUp() override {
+    SimAdapterTest::SetUp();
+    OSSInitCriticalSection();
+    bXmlOutPut = 0;
+    gLines.clear();
+    CoreSetPrintSink([](const char *line) { gLines.push_back(line); });
+  }
+  void TearDown() override {
+    CoreSetPrintSink(nullptr);
+    SimAdapterTest::TearDown();
+  }
+  std::string writeImage(const Bytes &image) {
+    std::string path = dir_ + "/image.bin";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()),
+                                                static_cast<std::streamsize>(image.size()));
+    return path;
+  }
+  Regions snapshot() {
+    Regions all;
+    for (const auto &r : layout_) all[r.first] = region(r.first, r.second);
+    return all;
+  }
+  std::string layoutKey() const {
+    std::string s = "flash_layout = ";
+    char b[32];
+    for (const auto &r : layout_) {
+      snprintf(b, sizeof b, "0x%X:0x%X, ", r.first, r.second);
+      s += b;
+    }
+    return s.substr(0, s.size() - 2) + "\nsubsystem = 0x0150\n";
+  }
+  // The region as the component alone (and the table behind it) would
+  // leave it: the table's bytes come from the region itself (its timestamp
+  // is the write's), checked for the signature.
+  void expectComponent(uint32_t code, const Bytes &component, bool withTable) {
+    std::vector<uint8_t> got = region(code, layout_.at(code));
+    ASSERT_FALSE(got.empty()) << std::hex << code;
+    EXPECT_TRUE(std::equal(component.begin(), component.end(), got.begin())) << std::hex << code;
+    size_t end = component.size();
+    if (withTable) {
+      EXPECT_EQ(std::string(got.begin() + long(end), got.begin() + long(end) + 4), "ZILT") << std::hex << code;
+      end += Get16(got, end + 6);
+    }
+    for (size_t i = end; i < got.size(); ++i)
+      if (got[i] != 0xFF) {
+        ADD_FAILURE() << std::hex << "region 0x" << code << " byte 0x" << i << " not erased";
+        break;
+      }
+  }
+  const Bytes &payload(const IltSpec &spec, uint16_t code) {
+    return spec.regions.at(size_t(IltRegionIndex(spec, code))).payload;
+  }
+  std::map<uint32_t, uint32_t> layout_;
+};
+
+// ---- earliest converged adapter ----------------------------------------
+
+class EarliestUpdateTest : public MultibootUpdateTest {
+ protected:
+  void SetUp() override {
+    MultibootUpdateTest::SetUp();
+    spec_ = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
+    layout_ = {{0x2E, 0x4000}, {0x41, 0x4000}, {0x45, 0x4000}, {0x40, 0x4000}, {0x07, 0x4000},
+               {0x01, 0x4000}, {0x14, 0x200},  {0x16, 0x200},  {0x2C, 0x200},  {0x2D, 0x200}};
+    fcVpd_ = fixtures::VpdBuilder()
+                 .id("FCoE CNA")
+                 .readOnly()
+                 .keyword("V1", "00.00")
+                 .keyword("V3", "00.00.00")
+                 .keyword("V4", "00.00")
+                 .keyword("V5", "00.00")
+                 .keyword("RM", "000000")
+                 .rv(2)
+                 .end()
+                 .bytes();
+    nicVpd_ = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
+  }
+  void adapter(const std::string &keys = "", const std::vector<uint8_t> *nic0 = nullptr) {
+    host(0x8001, layoutKey() + "region.0x14 = " + Hex(fcVpd_) + "\nregion.0x16 = " + Hex(fcVpd_) +
+                     "\nregion.0x2C = " + Hex(nic0 ? *nic0 : nicVpd_) + "\nregion.0x2D = " + Hex(nicVpd_) + "\n" +
+                     keys);
+  }
+  IltSpec spec_;
+  std::vector<uint8_t> fcVpd_, nicVpd_;
+};
+
+TEST_F(EarliestUpdateTest, WritesEveryRegionAndTheVersionKeywords) {
+  adapter();
+  const Regions before = snapshot();
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  expectComponent(0x2E, payload(spec_, 0x2E), true);
+  expectComponent(0x41, payload(spec_, 0x41), false);
+  expectComponent(0x40, payload(spec_, 0x40), false);
+  expectComponent(0x01, payload(spec_, 0x01), false);
+  // The FC boot code carries the adapter's identity in its PCI headers, the
+  // table right behind the chain.
+  std::vector<uint8_t> boot = region(0x07, 0x4000);
+  const size_t chain = payload(spec_, 0x07).size();
+  EXPECT_EQ(boot[0], 0x55);
+  EXPECT_EQ(std::string(boot.begin() + long(chain), boot.begin() + long(chain) + 4), "ZILT");
+  // EDC firmware is not updatable on this board: left as it was.
+  EXPECT_EQ(region(0x45, 0x4000), before.at(0x45));
+  for (uint32_t copy : {0x14u, 0x16u}) {
+    std::vector<uint8_t> vpd = region(copy, 0x200);
+    EXPECT_EQ(Keyword(vpd, "RM"), "120851");
+    EXPECT_EQ(Keyword(vpd, "V3"), "08.02.08");
+    EXPECT_EQ(Keyword(vpd, "V4").size(), 5u);
+    EXPECT_EQ(Keyword(vpd, "V4")[2], '.');
+  }
+  for (uint32_t copy : {0x2Cu, 0x2Du}) EXPECT_EQ(Keyword(region(copy, 0x200), "RM"), "120851");
+  EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+  // 1 s per NIC region, 11 s for MPI firmware, 2 s boot code, 1 s firmware,
+  // 1 s after the walk.
+  EXPECT_EQ(slept_, 1u + 1 + 11 + 2 + 1 + 1);
+}
+
+// A failing write stops the walk: the regions before it in the sequence
+// are written, it and those after are not, and no VPD changes.
+TEST_F(EarliestUpdateTest, AFailedWriteStopsTheWalkWithItsRegionsStatus) {
+  struct Case {
+    uint32_t code;
+    const char *call;
+    uint32_t status;
+  } cases[] = {{0x2E, "SDUpdateOptionRomEx2", 455}, {0x41, "SDUpdateOptionRomEx2", 460},
+               {0x40, "SDUpdateOptionRomEx2", 456}, {0x07, "SDUpdateOptionRomEx", 458},
+               {0x01, "SDUpdateOptionRomEx", 459}};
+  const std::vector<uint32_t> order = {0x2E, 0x41, 0x40, 0x07, 0x01};
+  const std::string path = writeImage(BuildMultibootImage(spec_));
+  for (const Case &c : cases) {
+    char fault[96];
+    snprintf(fault, sizeof fault, "fault.%s@0x%X = 0x%X\n", c.call, c.code, kWriteFailed);
+    adapter(fault);
+    const Regions before = snapshot();
+    EXPECT_EQ(CNAOptionROMRegionUpdate(&device, path.c_str(), 0), c.status) << std::hex << c.code;
+    bool reached = false;
+    for (uint32_t code : order) {
+      reached = reached || code == c.code;
+      EXPECT_EQ(region(code, 0x4000) == before.at(code), reached) << std::hex << c.code << " " << code;
+    }
+    for (uint32_t vpd : {0x14u, 0x16u, 0x2Cu, 0x2Du}) EXPECT_EQ(region(vpd, 0x200), before.at(vpd));
+    char text[128];
+    snprintf(text, sizeof text, "Flash update failed on this HBA 0 with error (0x%x) (", kWriteFailed);
+    EXPECT_EQ(gLines.back().rfind(text, 0), 0u) << gLines.back();
+  }
+}
+
+TEST_F(EarliestUpdateTest, ResetHeldBackCountsAsWrittenAndAsksForAReboot) {
+  adapter("fault.SDUpdateOptionRomEx2@0x2E = 0x20000100 x1\n");
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), kResetDisabled);
+  expectComponent(0x41, payload(spec_, 0x41), false);
+  expectComponent(0x01, payload(spec_, 0x01), false);
+  EXPECT_EQ(Keyword(region(0x14, 0x200), "RM"), "120851");
+  EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");
+}
+
+TEST_F(EarliestUpdateTest, RefusedImagesWriteNothing) {
+  const Bytes good = BuildMultibootImage(spec_);
+  IltSpec otherBoard = spec_;
+  otherBoard.cardLists = {IltCardList{0, {{0x1D7A, 0x8001, 0x1D7A, 0x0999}}}};
+  IltSpec badFirmware = spec_;
+  badFirmware.regions.at(size_t(IltRegionIndex(badFirmware, 0x01))).payload.assign(512, 0);
+  struct Case {
+    const char *name;
+    Bytes image;
+    std::string keys;
+    uint32_t status;
+    std::string message;
+  } cases[] = {
+      {"truncated", Bytes(good.begin(), good.begin() + long(good.size() / 2)), "", 507,
+       "Incorrect flash image for HBA 0"},
+      {"no card list", BuildMultibootImage(otherBoard), "", 451, "Incorrect flash image for HBA 0"},
+      {"bad component", BuildMultibootImage(badFirmware), "", 452, "Incorrect flash image file for HBA 0"},
+      {"bad signature", [&] { Bytes b = good; b[0] = 'X'; return b; }(), "", 450,
+       "File signature or layout does not match with HBA 0 ssdid=0x150 ssvid=0x1d7a)!"},
+  };
+  for (const Case &c : cases) {
+    adapter(c.keys);
+    const Regions before = snapshot();
+    EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(c.image).c_str(), 0), c.status) << c.name;
+    EXPECT_EQ(snapshot(), before) << c.name;
+    EXPECT_EQ(gLines.back().rfind(c.message, 0), 0u) << c.name << ": " << gLines.back();
+  }
+  // A component larger than its region: nothing is written either.
+  layout_[0x01] = 0x100;
+  adapter();
+  const Regions before = snapshot();
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(good).c_str(), 0), 34u);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, (dir_ + "/missing.bin").c_str(), 0), 1u);
+}
+
+// In the engine's XML form the flow writes one document: the adapter's
+// element, then the status (success with the reboot flag, or the failure's
+// message), and no progress lines.
+TEST_F(EarliestUpdateTest, XmlOutcomeDocuments) {
+  Bytes bad = BuildMultibootImage(spec_);
+  bad[0] = 'X';
+  struct Case {
+    Bytes image;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {BuildMultibootImage(spec_), {"\t</HBA>", "    <Status> 0 </Status>", "    <Reboot> 1 </Reboot>", "</Zendar>"}},
+      {bad,
+       {"\t</HBA>", "    <Status> 1 </Status>",
+        "    <ErrorMsg> File signature or layout does not match with HBA 0 ssdid=0x150 ssvid=0x1d7a)! </ErrorMsg>",
+        "    <Reboot> 0 </Reboot>", "</Zendar>"}},
+  };
+  for (const Case &c : cases) {
+    adapter();
+    gLines.clear();
+    bXmlOutPut = 1;
+    CNAOptionROMRegionUpdate(&device, writeImage(c.image).c_str(), 0);
+    bXmlOutPut = 0;
+    ASSERT_GE(gLines.size(), c.tail.size() + 2);
+    EXPECT_EQ(gLines.front().rfind("<?xml", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(gLines.end() - long(c.tail.size()), gLines.end()), c.tail);
+    for (const std::string &l : gLines) EXPECT_EQ(l.find("Updating Adapter"), std::string::npos) << l;
+  }
+}
+
+// The BIOS default area and SVID value of the adapter's own boot code
+// survive in the new boot code.
+TEST_F(EarliestUpdateTest, TheAdaptersBiosDefaultsAreKept) {
+  Bytes &boot = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x07))).payload;
+  PutBiosDefaults(boot, 0, 0x1D7A, 0x400, Bytes(512, 0x11));
+  Bytes current = BuildBootCodeChain(0x8001);
+  PutBiosDefaults(current, 0, 0x103C, 0x600, Bytes(512, 0x22));
+  adapter("region.0x07 = " + Hex(current) + "\n");
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  const std::vector<uint8_t> written = region(0x07, 0x4000);
+  EXPECT_EQ(Get16(written, 0x20), 0x103C);
+  EXPECT_EQ(Bytes(written.begin() + 0x402, written.begin() + 0x402 + 512),
+            Bytes(current.begin() + 0x602, current.begin() + 0x602 + 512));
+  EXPECT_EQ(std::string(written.begin() + long(boot.size()), written.begin() + long(boot.size()) + 4), "ZILT");
+}
+
+TEST_F(EarliestUpdateTest, VpdCopiesAreRestoredAndFailuresShowInTheLastMessage) {
+  // A blank NIC VPD 0 is rebuilt from the updated copy 1.
+  const std::vector<uint8_t> blank(0x200, 0xFF);
+  adapter("", &blank);
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(region(0x2C, 0x200), region(0x2D, 0x200));
+  EXPECT_EQ(Keyword(region(0x2C, 0x200), "RM"), "120851");
+  // Both FC copies failing to write: the flash update stands, the message
+  // tells of the VPD even though the NIC VPD went through.
+  adapter("fault.SDUpdateOptionRomEx2@0x14 = 0x20000001\nfault.SDUpdateOptionRomEx2@0x16 = 0x20000001\n");
+  EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(Keyword(region(0x2C, 0x200), "RM"), "120851");
+  EXPECT_EQ(gLines.back().rfind("Flash update complete on HBA 0 - ", 0), 0u) << gLines.back();
+  EXPECT_NE(gLines.back().find("(Unable to update VPD version)."), std::string::npos) << gLines.back();
+}
+
+// ---- first converged family ---------------------------------------------
+
+class K9TUpdateTest : public MultibootUpdateTest {
+ protected:
+  void SetUp() override {
+    MultibootUpdateTest::SetUp();
+    spec_ = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
+    // The converged VPD is the adapter's own, never part of an image.
+    spec_.regions.erase(spec_.regions.begin() + IltRegionIndex(spec_, 0x81));
+    layout_ = {{0x07, 0x4000},  {0x4F, 0x4000},  {0x2E, 0x4000}, {0x70, 0x4000}, {0x72, 0x20000},
+               {0x73, 0x20000}, {0x97, 0x4000},  {0x74, 0x4000}, {0x81, 0x400}};
+    vpd_ = fixtures::VpdBuilder()
+               .id("CNA")
+               .readOnly()
+               .keyword("RM", "000000")
+               .keyword("VV", "FFV00.00.00")
+               .rv(2)
+               .end()
+               .bytes();
+  }
+  void adapter(uint16_t chipRevision, const std::string &keys = "") {
+    char rev[40];
+    snprintf(rev, sizeof rev, "chip_revision = 0x%X\n", chipRevision);
+    host(0x8021, layoutKey() + rev + "region.0x81 = " + Hex(vpd_) + "\n" + keys);
+  }
+  IltSpec spec_;
+  std::vector<uint8_t> vpd_;
+};
+
+TEST_F(K9TUpdateTest, WritesTheSevenRegionsAndTheConvergedVpd) {
+  adapter(0x58);
+  const Regions before = snapshot();
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  for (uint32_t code : {0x2Eu}) expectComponent(code, payload(spec_, uint16_t(code)), true);
+  for (uint32_t code : {0x70u, 0x72u, 0x73u, 0x97u}) expectComponent(code, payload(spec_, uint16_t(code)), false);
+  for (uint32_t code : {0x07u, 0x4Fu}) EXPECT_NE(region(code, 0x4000), before.at(code)) << std::hex << code;
+  // The firmware of chip revision 0x54 stays as it was.
+  EXPECT_EQ(region(0x74, 0x4000), before.at(0x74));
+  const std::vector<uint8_t> vpd = region(0x81, 0x400);
+  EXPECT_EQ(Keyword(vpd, "RM"), "120851");
+  EXPECT_EQ(Keyword(vpd, "VV"), "FFV12.08.51");
+  EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+  // 5 s after each of the seven writes and after the walk.
+  EXPECT_EQ(slept_, 8u * 5);
+}
+
+TEST_F(K9TUpdateTest, ChipRevision54WritesItsFirmwareCutToTheRegion) {
+  layout_[0x74] = 0x80;
+  adapter(0x54);
+  const Regions before = snapshot();
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  const Bytes &fw = payload(spec_, 0x74);
+  EXPECT_EQ(region(0x74, 0x80), std::vector<uint8_t>(fw.begin(), fw.begin() + 0x80));
+  EXPECT_EQ(region(0x97, 0x4000), before.at(0x97));
+}
+
+TEST_F(K9TUpdateTest, AFailedWriteLeavesTheRestAndEndsWith34) {
+  adapter(0x58, "fault.SDUpdateOptionRomEx2@0x4F = 0x20000001\n");
+  const Regions before = snapshot();
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
+  EXPECT_NE(region(0x07, 0x4000), before.at(0x07));
+  for (uint32_t code : {0x4Fu, 0x2Eu, 0x70u, 0x72u, 0x73u, 0x97u, 0x81u})
+    EXPECT_EQ(region(code, layout_.at(code)), before.at(code)) << std::hex << code;
+  EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (1 of 7) of HBA 0 (", 0), 0u)
+      << gLines.back();
+}
+
+TEST_F(K9TUpdateTest, ResetHeldBackCountsAsWritten) {
+  adapter(0x58, "fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  expectComponent(0x97, payload(spec_, 0x97), false);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
+}
+
+TEST_F(K9TUpdateTest, WithoutRmTheVersionGoesToV9) {
+  vpd_ = fixtures::VpdBuilder().id("CNA").readOnly().keyword("V9", "000000").rv(2).end().bytes();
+  adapter(0x58);
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "V9"), "120851");
+}
+
+// The converged VPD is read up to 18 times, 5 s apart; when it stays
+// unreadable the flash update still stands and the message tells.
+TEST_F(K9TUpdateTest, AnUnreadableVpdIsRetriedAndOnlyReported) {
+  adapter(0x58, "fault.SDGetOptionRomEx@0x81 = 0x20000001 x18\n");
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+  EXPECT_EQ(slept_, 8u * 5 + 18 * 5);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "000000");
+  EXPECT_EQ(gLines.back().rfind("Flash update complete on HBA 0 - ", 0), 0u) << gLines.back();
+  EXPECT_NE(gLines.back().find("(Unable to update VPD version)."), std::string::npos);
+}
+
+TEST_F(K9TUpdateTest, OversizedComponentsAreRefusedBeforeAnyWrite) {
+  for (uint32_t code : {0x2Eu, 0x72u}) {
+    layout_ = {{0x07, 0x4000},  {0x4F, 0x4000},  {0x2E, 0x4000}, {0x70, 0x4000}, {0x72, 0x20000},
+               {0x73, 0x20000}, {0x97, 0x4000},  {0x74, 0x4000}, {0x81, 0x400}};
+    // Boot code fits alone but not with the table behind it.
+    layout_[code] = code == 0x2E ? uint32_t(payload(spec_, 0x2E).size() + 16) : 0x1000;
+    adapter(0x58);
+    const Regions before = snapshot();
+    EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
+    EXPECT_EQ(snapshot(), before) << std::hex << code;
+    EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
+  }
+}
+
+}  // namespace

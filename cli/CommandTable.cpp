@@ -10,6 +10,7 @@
 #include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
 #include "cli/PortSettingCommands.h"
+#include "cli/TargetCommands.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -17,6 +18,7 @@ namespace hbacore {
 namespace {
 
 #define ROW2(dash, slash, flag, grammar) {{dash, slash, nullptr}, flag, false, true, grammar}
+#define ROW2O(dash, slash, flag, grammar) {{dash, slash, nullptr}, flag, true, true, grammar}
 #define ROW4(d1, s1, d2, s2, flag, grammar) {{d1, s1, d2, s2, nullptr}, flag, false, true, grammar}
 
 const EngineCommand kCommands[] = {
@@ -27,11 +29,11 @@ const EngineCommand kCommands[] = {
     ROW2("-t", "/t", &bHBATargetInfo, ParseTargetInfoCommand),
     ROW2("-l", "/l", &bHBALunInfo, ParseLunInfoCommand),
     ROW2("-n", "/n", &bUpdateHBAParam, ParseHbaParamUpdateCommand),
-    ROW2("-p", "/p", &bPersistentBinding, nullptr),
+    ROW2("-p", "/p", &bPersistentBinding, ParseBindingCommand),
     ROW2("-b", "/b", &bSaveFlashToFile, ParseFlashCommand),
     ROW2("-r", "/r", &bUpdateRawNVRAM, ParseRawNvramCommand),
     ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, ParseGlobalNvramCommand),
-    ROW2("-m", "/m", &bSelectiveLUN, nullptr),
+    ROW2O("-m", "/m", &bSelectiveLUN, ParseSelectiveLunCommand),
     ROW2("-e", "/e", &bBootDeviceSelection, nullptr),
     ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
     {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
@@ -43,7 +45,7 @@ const EngineCommand kCommands[] = {
     ROW2("-ls", "/ls", &bLinkStatus, nullptr),
     ROW2("-tr", "/tr", &bAsicTempareature, ParseTemperatureCommand),
     ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
-    ROW2("-tb", "/tb", &bTargetBeacon, nullptr),
+    ROW2O("-tb", "/tb", &bTargetBeacon, ParseTargetBeaconCommand),
     ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
     {{"-pn", "/pn", nullptr}, nullptr, false, false, ParseProgramNvramCommand},
     ROW2("-ha", "/ha", &bSetHBAAlias, ParseHbaAliasCommand),
@@ -52,15 +54,15 @@ const EngineCommand kCommands[] = {
     ROW2("-sfpdump", "/sfpdump", &bSfpDump, ParseSfpDumpCommand),
     ROW2("-hexdump", "/hexdump", &bHexDump, ParseHexDumpCommand),
     {{"-tp", "/tp", "-topology", nullptr}, nullptr, false, false, ParseTopologyCommand},
-    ROW2("-q", "/q", &bTargetLinkSpeed, nullptr),
+    ROW2O("-q", "/q", &bTargetLinkSpeed, ParseTargetSpeedCommand),
     {{"-ei", "/ei", nullptr}, &bGetExitCode, false, false, ParseExitCodeCommand},
-    ROW2("-vp", "/vp", &bVirtualPortOption, nullptr),
+    ROW2("-vp", "/vp", &bVirtualPortOption, ParseVirtualPortCommand),
     {{"-u", "/u", nullptr}, nullptr, false, false, ParseFwTableCommand},
     ROW2("-sp", "/sp", &bOptRomSerdesParams, ParseSerdesTableCommand),
     ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
     ROW2("-pcl", "/pcl", &bPepCfg, ParsePepConfigCommand),
     ROW2("-qos", "/qos", &bQoS, nullptr),
-    ROW2("-pl", "/pl", &bUdevDeviceName, nullptr),
+    ROW2("-pl", "/pl", &bUdevDeviceName, ParseLunNameCommand),
     {{"-sd", "/sd", nullptr}, &bSerdesParams, false, false, ParseSerdesCommand},
     ROW2("-pc", "/pc", &bPersonalityChange, ParsePersonalityCommand),
     ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, ParseMbiVersionCommand),
@@ -84,6 +86,7 @@ const EngineCommand kCommands[] = {
 };
 
 #undef ROW2
+#undef ROW2O
 #undef ROW4
 
 }  // namespace

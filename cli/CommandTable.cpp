@@ -2,6 +2,7 @@
 // command's flag and its grammar. Rows without a grammar are commands whose
 // operands this engine does not take yet: a help request still selects them,
 // any other use is refused as an unsupported option.
+#include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
@@ -34,7 +35,7 @@ const EngineCommand kCommands[] = {
     ROW2("-r", "/r", &bUpdateRawNVRAM, ParseRawNvramCommand),
     ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, ParseGlobalNvramCommand),
     ROW2O("-m", "/m", &bSelectiveLUN, ParseSelectiveLunCommand),
-    ROW2("-e", "/e", &bBootDeviceSelection, nullptr),
+    ROW2("-e", "/e", &bBootDeviceSelection, ParseBootCommand),
     ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
     {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
     ROW2("-kl", "/kl", &bLoopBackTest, nullptr),

@@ -4,6 +4,7 @@
 // any other use is refused as an unsupported option.
 #include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
+#include "cli/DiagCommands.h"
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
@@ -38,14 +39,14 @@ const EngineCommand kCommands[] = {
     ROW2("-e", "/e", &bBootDeviceSelection, ParseBootCommand),
     ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
     {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
-    ROW2("-kl", "/kl", &bLoopBackTest, nullptr),
-    ROW2("-kr", "/kr", &bReadWriteBufferTest, nullptr),
+    ROW2O("-kl", "/kl", &bLoopBackTest, ParseLoopbackCommand),
+    ROW2O("-kr", "/kr", &bReadWriteBufferTest, ParseRwBufferCommand),
     ROW2("-fg", "/fg", &bGetFeatures, ParseGetFeaturesCommand),
-    ROW2("-fs", "/fs", &bSetFeatures, nullptr),
-    ROW2("-gs", "/gs", &bHBAStatistics, nullptr),
-    ROW2("-ls", "/ls", &bLinkStatus, nullptr),
+    ROW2("-fs", "/fs", &bSetFeatures, ParseSetFeaturesCommand),
+    ROW2O("-gs", "/gs", &bHBAStatistics, ParseStatisticsCommand),
+    ROW2O("-ls", "/ls", &bLinkStatus, ParseLinkStatusCommand),
     ROW2("-tr", "/tr", &bAsicTempareature, ParseTemperatureCommand),
-    ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
+    {{"-tm", "/tm", nullptr}, nullptr, false, false, ParseTempMonitorCommand},
     ROW2O("-tb", "/tb", &bTargetBeacon, ParseTargetBeaconCommand),
     ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
     {{"-pn", "/pn", nullptr}, nullptr, false, false, ParseProgramNvramCommand},
@@ -69,11 +70,11 @@ const EngineCommand kCommands[] = {
     ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, ParseMbiVersionCommand),
     ROW2("-fwdump", "/fwdump", &bGetFwDump, ParseFwDumpCommand),
     ROW4("-trace", "/trace", "-fcetrace", "/fcetrace", &bGetFCETrace, ParseFceTraceCommand),
-    ROW4("-fcp", "/fcp", "-fcping", "/fcping", &bFCPingTest, nullptr),
-    ROW4("-ctp", "/ctp", "-ctping", "/ctping", &bCTPingTest, nullptr),
-    ROW4("-ftr", "/ftr", "-ftraceroute", "/ftraceroute", &bCTFTRTest, nullptr),
+    {{"-fcp", "/fcp", "-fcping", "/fcping", nullptr}, nullptr, false, false, ParsePingCommand},
+    {{"-ctp", "/ctp", "-ctping", "/ctping", nullptr}, nullptr, false, false, ParsePingCommand},
+    {{"-ftr", "/ftr", "-ftraceroute", "/ftraceroute", nullptr}, nullptr, false, false, ParsePingCommand},
     ROW2("-fec", "/fec", &bCfgHostFEC, ParseFecCommand),
-    ROW2("-bbcr", "/bbcr", &bBBCR, nullptr),
+    ROW2("-bbcr", "/bbcr", &bBBCR, ParseBbcrCommand),
     ROW2("-ss", "/ss", &bKeenSAN, ParseKeenSanCommand),
     ROW2("-dport", "/dport", &bDPort, ParseDPortCommand),
     ROW2("-fcep", "/fcep", &bEchoPingTest, nullptr),

@@ -12,6 +12,7 @@
 #include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
 #include "cli/PortSettingCommands.h"
+#include "cli/QoSCommand.h"
 #include "cli/TargetCommands.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -63,7 +64,7 @@ const EngineCommand kCommands[] = {
     ROW2("-sp", "/sp", &bOptRomSerdesParams, ParseSerdesTableCommand),
     ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
     ROW2("-pcl", "/pcl", &bPepCfg, ParsePepConfigCommand),
-    ROW2("-qos", "/qos", &bQoS, nullptr),
+    {{"-qos", "/qos", nullptr}, nullptr, false, false, ParseQoSCommand},
     ROW2("-pl", "/pl", &bUdevDeviceName, ParseLunNameCommand),
     {{"-sd", "/sd", nullptr}, &bSerdesParams, false, false, ParseSerdesCommand},
     ROW2("-pc", "/pc", &bPersonalityChange, ParsePersonalityCommand),

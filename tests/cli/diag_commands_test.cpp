@@ -10,6 +10,7 @@
 #include "diag/DiagSettings.h"
 #include "targets/UserFeatureTable.h"
 #include "tests/cli/command_line_fixture.h"
+#include "tests/cli/grammar_case.h"
 
 namespace {
 
@@ -25,26 +26,9 @@ const std::string kBadOption = "Invalid/unsupported option!";
 const std::string kBadInput = "Invalid/unsupported input!";
 std::string Refused(const std::string &word) { return "Unsupported command line option '" + word + "'!"; }
 
-struct Case {
-  std::vector<std::string> words;
-  int status;
-  std::string message;
-  std::vector<int *> set, cleared;
-  int operation;
-};
+using Case = clitest::GrammarCase;
 
-void Check(DiagGrammar &t, const Case &c) {
-  int status = t.parse(c.words);
-  std::string name = ::testing::PrintToString(c.words);
-  EXPECT_EQ(status, c.status) << name;
-  std::vector<std::string> expected;
-  if (!c.message.empty()) expected.push_back(c.message);
-  EXPECT_EQ(t.printed_, expected) << name;
-  EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
-  for (int *flag : c.set) EXPECT_EQ(*flag, 1) << name;
-  for (int *flag : c.cleared) EXPECT_EQ(*flag, 0) << name;
-  EXPECT_EQ(g_CmdOperation, c.operation) << name;
-}
+void Check(DiagGrammar &t, const Case &c) { clitest::ExpectGrammar(c, t.parse(c.words), t.printed_); }
 
 TEST_F(DiagGrammar, LoopbackAndReadWriteBuffer) {
   const Case cases[] = {

@@ -14,6 +14,7 @@
 #include "targets/SelectiveLun.h"
 #include "targets/UdevNames.h"
 #include "tests/cli/command_line_fixture.h"
+#include "tests/cli/grammar_case.h"
 
 namespace {
 
@@ -49,26 +50,9 @@ std::string Refused(const std::string &word) { return "Unsupported command line 
 const std::string kT1 = "2100001b32aabb01", kN1 = "2000001b32aabb01";
 const std::string kT2 = "21:00:00:1b:32:aa:bb:02", kN2 = "20:00:00:1b:32:aa:bb:02";
 
-struct Case {
-  std::vector<std::string> words;
-  int status;
-  std::string message;              // "" when nothing is printed
-  std::vector<int *> set, cleared;  // flags afterwards
-  int operation;                    // g_CmdOperation afterwards
-};
+using Case = clitest::GrammarCase;
 
-void Check(TargetGrammar &t, const Case &c) {
-  int status = t.parse(c.words);
-  std::string name = ::testing::PrintToString(c.words);
-  EXPECT_EQ(status, c.status) << name;
-  std::vector<std::string> expected;
-  if (!c.message.empty()) expected.push_back(c.message);
-  EXPECT_EQ(t.printed_, expected) << name;
-  EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
-  for (int *flag : c.set) EXPECT_EQ(*flag, 1) << name;
-  for (int *flag : c.cleared) EXPECT_EQ(*flag, 0) << name;
-  EXPECT_EQ(g_CmdOperation, c.operation) << name;
-}
+void Check(TargetGrammar &t, const Case &c) { clitest::ExpectGrammar(c, t.parse(c.words), t.printed_); }
 
 size_t Count(const TargetItem *p) { size_t n = 0; for (; p; p = p->next) ++n; return n; }
 size_t Count(const LunItem *p) { size_t n = 0; for (; p; p = p->next) ++n; return n; }

@@ -2,7 +2,9 @@
 // command's flag and its grammar. Rows without a grammar are commands whose
 // operands this engine does not take yet: a help request still selects them,
 // any other use is refused as an unsupported option.
+#include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
+#include "cli/DiagCommands.h"
 #include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
@@ -10,6 +12,8 @@
 #include "cli/ModuleOptionParsers.h"
 #include "cli/NvramCommand.h"
 #include "cli/PortSettingCommands.h"
+#include "cli/QoSCommand.h"
+#include "cli/TargetCommands.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -17,6 +21,7 @@ namespace hbacore {
 namespace {
 
 #define ROW2(dash, slash, flag, grammar) {{dash, slash, nullptr}, flag, false, true, grammar}
+#define ROW2O(dash, slash, flag, grammar) {{dash, slash, nullptr}, flag, true, true, grammar}
 #define ROW4(d1, s1, d2, s2, flag, grammar) {{d1, s1, d2, s2, nullptr}, flag, false, true, grammar}
 
 const EngineCommand kCommands[] = {
@@ -27,23 +32,23 @@ const EngineCommand kCommands[] = {
     ROW2("-t", "/t", &bHBATargetInfo, ParseTargetInfoCommand),
     ROW2("-l", "/l", &bHBALunInfo, ParseLunInfoCommand),
     ROW2("-n", "/n", &bUpdateHBAParam, ParseHbaParamUpdateCommand),
-    ROW2("-p", "/p", &bPersistentBinding, nullptr),
+    ROW2("-p", "/p", &bPersistentBinding, ParseBindingCommand),
     ROW2("-b", "/b", &bSaveFlashToFile, ParseFlashCommand),
     ROW2("-r", "/r", &bUpdateRawNVRAM, ParseRawNvramCommand),
     ROW2("-gnvl", "/gnvl", &bUpdateGlobalNVRAM, ParseGlobalNvramCommand),
-    ROW2("-m", "/m", &bSelectiveLUN, nullptr),
-    ROW2("-e", "/e", &bBootDeviceSelection, nullptr),
+    ROW2O("-m", "/m", &bSelectiveLUN, ParseSelectiveLunCommand),
+    ROW2("-e", "/e", &bBootDeviceSelection, ParseBootCommand),
     ROW2("-z", "/z", &bAllInformation, ParseAllInfoCommand),
     {{"-a", "/a", nullptr}, &bAdapterLED, true, true, ParseBeaconCommand},
-    ROW2("-kl", "/kl", &bLoopBackTest, nullptr),
-    ROW2("-kr", "/kr", &bReadWriteBufferTest, nullptr),
+    ROW2O("-kl", "/kl", &bLoopBackTest, ParseLoopbackCommand),
+    ROW2O("-kr", "/kr", &bReadWriteBufferTest, ParseRwBufferCommand),
     ROW2("-fg", "/fg", &bGetFeatures, ParseGetFeaturesCommand),
-    ROW2("-fs", "/fs", &bSetFeatures, nullptr),
-    ROW2("-gs", "/gs", &bHBAStatistics, nullptr),
-    ROW2("-ls", "/ls", &bLinkStatus, nullptr),
+    ROW2("-fs", "/fs", &bSetFeatures, ParseSetFeaturesCommand),
+    ROW2O("-gs", "/gs", &bHBAStatistics, ParseStatisticsCommand),
+    ROW2O("-ls", "/ls", &bLinkStatus, ParseLinkStatusCommand),
     ROW2("-tr", "/tr", &bAsicTempareature, ParseTemperatureCommand),
-    ROW2("-tm", "/tm", &bAsicTempareature, nullptr),
-    ROW2("-tb", "/tb", &bTargetBeacon, nullptr),
+    {{"-tm", "/tm", nullptr}, nullptr, false, false, ParseTempMonitorCommand},
+    ROW2O("-tb", "/tb", &bTargetBeacon, ParseTargetBeaconCommand),
     ROW2("-v", "/v", &bGetAppVersion, ParseVersionCommand),
     {{"-pn", "/pn", nullptr}, nullptr, false, false, ParseProgramNvramCommand},
     ROW2("-ha", "/ha", &bSetHBAAlias, ParseHbaAliasCommand),
@@ -52,25 +57,25 @@ const EngineCommand kCommands[] = {
     ROW2("-sfpdump", "/sfpdump", &bSfpDump, ParseSfpDumpCommand),
     ROW2("-hexdump", "/hexdump", &bHexDump, ParseHexDumpCommand),
     {{"-tp", "/tp", "-topology", nullptr}, nullptr, false, false, ParseTopologyCommand},
-    ROW2("-q", "/q", &bTargetLinkSpeed, nullptr),
+    ROW2O("-q", "/q", &bTargetLinkSpeed, ParseTargetSpeedCommand),
     {{"-ei", "/ei", nullptr}, &bGetExitCode, false, false, ParseExitCodeCommand},
-    ROW2("-vp", "/vp", &bVirtualPortOption, nullptr),
+    ROW2("-vp", "/vp", &bVirtualPortOption, ParseVirtualPortCommand),
     {{"-u", "/u", nullptr}, nullptr, false, false, ParseFwTableCommand},
     ROW2("-sp", "/sp", &bOptRomSerdesParams, ParseSerdesTableCommand),
     ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
     ROW2("-pcl", "/pcl", &bPepCfg, ParsePepConfigCommand),
-    ROW2("-qos", "/qos", &bQoS, nullptr),
-    ROW2("-pl", "/pl", &bUdevDeviceName, nullptr),
+    {{"-qos", "/qos", nullptr}, nullptr, false, false, ParseQoSCommand},
+    ROW2("-pl", "/pl", &bUdevDeviceName, ParseLunNameCommand),
     {{"-sd", "/sd", nullptr}, &bSerdesParams, false, false, ParseSerdesCommand},
     ROW2("-pc", "/pc", &bPersonalityChange, ParsePersonalityCommand),
     ROW2("-mbiv", "/mbiv", &bGetMBIVesionInfo, ParseMbiVersionCommand),
     ROW2("-fwdump", "/fwdump", &bGetFwDump, ParseFwDumpCommand),
     ROW4("-trace", "/trace", "-fcetrace", "/fcetrace", &bGetFCETrace, ParseFceTraceCommand),
-    ROW4("-fcp", "/fcp", "-fcping", "/fcping", &bFCPingTest, nullptr),
-    ROW4("-ctp", "/ctp", "-ctping", "/ctping", &bCTPingTest, nullptr),
-    ROW4("-ftr", "/ftr", "-ftraceroute", "/ftraceroute", &bCTFTRTest, nullptr),
+    {{"-fcp", "/fcp", "-fcping", "/fcping", nullptr}, nullptr, false, false, ParsePingCommand},
+    {{"-ctp", "/ctp", "-ctping", "/ctping", nullptr}, nullptr, false, false, ParsePingCommand},
+    {{"-ftr", "/ftr", "-ftraceroute", "/ftraceroute", nullptr}, nullptr, false, false, ParsePingCommand},
     ROW2("-fec", "/fec", &bCfgHostFEC, ParseFecCommand),
-    ROW2("-bbcr", "/bbcr", &bBBCR, nullptr),
+    ROW2("-bbcr", "/bbcr", &bBBCR, ParseBbcrCommand),
     ROW2("-ss", "/ss", &bKeenSAN, ParseKeenSanCommand),
     ROW2("-dport", "/dport", &bDPort, ParseDPortCommand),
     ROW2("-fcep", "/fcep", &bEchoPingTest, nullptr),
@@ -84,6 +89,7 @@ const EngineCommand kCommands[] = {
 };
 
 #undef ROW2
+#undef ROW2O
 #undef ROW4
 
 }  // namespace

@@ -58,7 +58,7 @@ int bSearchByDevNumber = 0;
 int bSearchByTargetWWPN = 0;
 int bSearchByTargetWWNN = 0;
 int bSearchByTargetPortID = 0;
-char UdevName[80] = {0};
+char UdevName[81] = {0};
 uint8_t CustomizedDataPattern[8] = {0};
 int bCustomPattern = 0;
 

@@ -110,7 +110,7 @@ extern int bSearchByDevNumber;
 extern int bSearchByTargetWWPN;
 extern int bSearchByTargetWWNN;
 extern int bSearchByTargetPortID;
-extern char UdevName[80];
+extern char UdevName[81];  // at most 80 characters, always terminated
 extern uint8_t CustomizedDataPattern[8];
 extern int bCustomPattern;
 

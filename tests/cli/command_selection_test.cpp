@@ -89,7 +89,7 @@ TEST_F(Selection, InformationCommands) {
       {{"-bogus"}, 137, kUnsupported, nullptr, -1},
       {{"/topology"}, 137, kUnsupported, nullptr, -1},
       // Commands whose operands are not taken yet refuse them.
-      {{"-p", "0"}, 137, kUnsupported, &bPersistentBinding, -1},
+      {{"-lcb", "0"}, 137, kUnsupported, &bLCB, -1},
   };
   for (const Case &c : cases) {
     int status = parse(c.words);

@@ -1,0 +1,160 @@
+// The grammars of the diagnostics, statistics, temperature, credit recovery
+// and driver feature commands, and their sub-parsers.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/CommandSelection.h"
+#include "cli/DiagSubParsers.h"
+#include "diag/DiagLists.h"
+#include "diag/DiagSettings.h"
+#include "targets/UserFeatureTable.h"
+#include "tests/cli/command_line_fixture.h"
+#include "tests/cli/grammar_case.h"
+
+namespace {
+
+struct DiagGrammar : clitest::CommandLineTest {
+  int parse(const std::vector<std::string> &words) { return ParseLine(words, printed_); }
+  std::vector<std::string> printed_;
+};
+
+const std::string kUnsupported = "Unsupported command line option!";
+const std::string kNeedsInput = "Option requires additional input(s)!";
+const std::string kOneAdapter = "Please specify the HBA instance or WWPN number!";
+const std::string kBadOption = "Invalid/unsupported option!";
+const std::string kBadInput = "Invalid/unsupported input!";
+std::string Refused(const std::string &word) { return "Unsupported command line option '" + word + "'!"; }
+
+using Case = clitest::GrammarCase;
+
+void Check(DiagGrammar &t, const Case &c) { clitest::ExpectGrammar(c, t.parse(c.words), t.printed_); }
+
+TEST_F(DiagGrammar, LoopbackAndReadWriteBuffer) {
+  const Case cases[] = {
+      {{"-kl"}, 134, kNeedsInput, {}, {}, -1},
+      {{"-kl", "x"}, 130, "Invalid HBA number!", {}, {}, -1},
+      {{"-kl", "0", "TC", "20", "TI", "5"}, 0, "", {}, {}, -1},
+      {{"-kl", "0", "TC", "3", "TI", "5"}, 48,
+       "Diagnostics Test Increment value (5) must be less than Test Count value (3)!", {}, {}, -1},
+      {{"-kl", "0", "XX", "5"}, 48, "Invalid diagnostics option (flag)!", {}, {}, -1},
+      {{"-kl", "0", "TC", "5x"}, 48, "Invalid diagnostics option (value)!", {}, {}, -1},
+      {{"-kr", "0", "TC"}, 134, kNeedsInput, {}, {}, -1},
+      {{"-kr", "0"}, 0, "", {}, {}, -1},
+      {{"-kr", "0", "-ex", "21"}, 130, "Invalid World Wide Port Name!", {}, {}, -1},
+      {{"-kr", "0", "DP", "cjtpat"}, 0, "", {}, {&bCustomPattern}, -1},
+  };
+  for (const Case &c : cases) Check(*this, c);
+
+  EXPECT_EQ(parse({"-kr", "0", "-ex", "2100001b32aabb01", "-ex", "2100001b32aabb02"}), 0);
+  EXPECT_EQ(CountDisableDiagDeviceList(), 2u);
+}
+
+TEST_F(DiagGrammar, PingCommands) {
+  writePreferences("node.hba.diagnostics.fcping.enable=0\n");
+  for (const char *word : {"-fcp", "/ctping", "-ftr"}) {
+    EXPECT_EQ(parse({word, "0", "TC", "5"}), 136) << word;
+    EXPECT_TRUE(printed_.empty());
+  }
+  writePreferences("node.hba.diagnostics.fcping.enable=1\n");
+  const Case cases[] = {
+      {{"-fcp", "0", "TC"}, 134, kNeedsInput, {&bFCPingTest}, {}, -1},
+      {{"-ctp", "all", "TC", "5"}, 130, kOneAdapter, {&bCTPingTest}, {}, -1},
+      {{"-ftraceroute", "0", "-wwn", "2100001b32aabb01"}, 0, "", {&bCTFTRTest}, {}, -1},
+      {{"-fcping", "0", "-fcid", "010203", "TC", "20"}, 0, "", {&bFCPingTest}, {}, -1},
+      {{"-fcp", "0", "-fcid", "01x"}, 131, "Invalid Port ID!", {}, {}, -1},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  EXPECT_EQ(parse({"-fcp", "0", "-fcid", "010203"}), 0);
+  EXPECT_EQ(targetPortID[2], 0x03);
+}
+
+TEST_F(DiagGrammar, StatisticsTemperatureAndCreditRecovery) {
+  writePreferences("node.host.monitor.temperature.enable=1\n");
+  bOptionEnable = 1;
+  const Case cases[] = {
+      {{"-gs"}, 137, kUnsupported, {}, {}, -1},
+      {{"-gs", "0", "--reset"}, 0, "", {&bResetHBAStatistics}, {&bViewHBAStatistics}, -1},
+      {{"-gs", "0", "now"}, 137, kUnsupported, {}, {&bResetHBAStatistics}, -1},
+      {{"-gs", "0"}, 0, "", {&bViewHBAStatistics}, {}, -1},
+      {{"-gs", "0", "AP", "5", "SR", "5"}, 0, "", {&bViewHBAStatistics}, {}, -1},
+      {{"-gs", "0", "XX", "5", "SR", "5"}, 52, kBadOption, {}, {}, -1},
+      {{"-gs", "0", "SR", "3", "LF", "x"}, 52, kBadInput, {}, {}, -1},
+      {{"/ls", "0", "/reset"}, 0, "", {&bResetLinkStatus}, {}, -1},
+      {{"-ls", "0", "AP", "a"}, 52, kBadInput, {&bViewLinkStatus}, {}, -1},
+      {{"-tm"}, 134, kNeedsInput, {&bAsicTempareature}, {}, -1},
+      {{"-tm", "0", "AP"}, 134, kNeedsInput, {}, {}, -1},
+      {{"-tm", "x"}, 137, kUnsupported, {}, {}, -1},
+      {{"-tm", "0", "AutoPoll", "5"}, 0, "", {&bAsicTempareature}, {}, 160},
+      {{"-tm", "0", "Unknown", "5"}, 52, kBadOption, {}, {}, 160},
+      {{"-bbcr", "0"}, 134, kNeedsInput, {&bBBCR}, {}, -1},
+      {{"-bbcr", "0", "--info"}, 0, "", {}, {}, 127},
+      {{"-bbcr", "0", "--info", "x"}, 137, kUnsupported, {}, {}, -1},
+      {{"-bbcr", "0", "/stats", "AP", "5"}, 0, "", {}, {}, 130},
+      {{"-bbcr", "0", "--enable", "15"}, 0, "", {}, {}, 128},
+      {{"-bbcr", "0", "--disable", "16"}, 135, Refused("16"), {}, {}, 129},
+      {{"-bbcr", "0", "--enable", "0"}, 135, Refused("0"), {}, {}, 128},
+      {{"-bbcr", "0", "--enable"}, 137, kUnsupported, {}, {}, -1},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  EXPECT_EQ(parse({"-bbcr", "0", "/enable", "7"}), 0);
+  EXPECT_EQ(g_BBCRSCN, 7);
+
+  writePreferences("node.host.monitor.temperature.enable=0\n");
+  EXPECT_EQ(parse({"-tm", "0"}), 136);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_EQ(bAsicTempareature, 0);
+}
+
+TEST_F(DiagGrammar, DriverFeatures) {
+  const Case cases[] = {
+      {{"-fs", "0", "PO"}, 134, kNeedsInput, {&bSetFeatures}, {}, -1},
+      {{"-fs", "all", "PO", "1"}, 130, kOneAdapter, {}, {}, -1},
+      {{"-fs", "0", "BindPortID", "Enable"}, 0, "", {}, {}, -1},
+      {{"-fs", "0", "NO", "3"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
+      {{"-fs", "0", "PO", "2"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
+      {{"-fs", "0", "XX", "1"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  EXPECT_EQ(parse({"-fs", "0", "BW", "Enable"}), 0);
+  EXPECT_EQ(RetrieveSpecificUserFeatureConfigData("BindWWPN"), 1);
+}
+
+TEST_F(DiagGrammar, DataPatterns) {
+  struct {
+    const char *text;
+    int result;
+    int custom;
+    std::string message;
+  } const cases[] = {
+      {"cjtpat", 0, 0, ""},
+      {"A5", 0, 0, ""},
+      {"0102030405060708", 0, 1, ""},
+      {"01-02-03-04-05-06-07-08", 0, 1, ""},
+      {"01020304050607g8", 3, 0, "Unrecognized data pattern!"},
+      {"0102", 0, 1, ""},
+      {"zz", 4, 0, "Invalid hexadecimal number (zz)!"},
+      {"010203040506070809", 4, 0, "Invalid hexadecimal number (010203040506070809)!"},
+  };
+  for (const auto &c : cases) {
+    Reset();
+    char message[256] = {0};
+    EXPECT_EQ(ParseDataPattern(c.text, message, sizeof message), c.result) << c.text;
+    EXPECT_EQ(bCustomPattern, c.custom) << c.text;
+    EXPECT_EQ(std::string(message), c.message) << c.text;
+  }
+  Reset();
+  char message[256] = {0};
+  ASSERT_EQ(ParseDataPattern("01-02-03-04-05-06-07-f8", message, sizeof message), 0);
+  EXPECT_EQ(CustomizedDataPattern[7], 0xf8);
+  // A short buffer gets the message cut to its size.
+  char small[8] = {0};
+  EXPECT_EQ(ParseDataPattern("zz", small, sizeof small), 4);
+  EXPECT_STREQ(small, "Invalid");
+  EXPECT_EQ(CheckBBCRCmdInputs("--enable", "x"), -1);
+  // A port to leave out needs its name.
+  EXPECT_EQ(ParseDiagnosticsParameters("-ex", "", message, sizeof message), 132);
+  EXPECT_STREQ(message, "Invalid World Wide Port Name!");
+}
+
+}  // namespace

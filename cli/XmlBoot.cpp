@@ -11,6 +11,7 @@
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "flash/UpdateReport.h"
+#include "nvram/BootNames.h"
 #include "nvram/BootSettings.h"
 #include "nvram/NVMeBootParams.h"
 #include "nvram/NvramVarAccess.h"
@@ -22,12 +23,6 @@ using hbacore::FormatText;
 using hbacore::NameText;
 
 void Line(const std::string &text) { pafxPrint(text.c_str()); }
-
-bool IsZero(const uint8_t *name) {
-  for (int i = 0; i < 8; ++i)
-    if (name[i]) return false;
-  return true;
-}
 
 bool Selective() { return g_bIsIA64Host != 0 || g_MacOSXi386 != 0; }
 
@@ -109,7 +104,7 @@ void XML_PrintBootDeviceInfo(const SDMDevice *device, const HBAParamsInfo *param
   if (!device || !params) return;
   Wrap wrap(false, device, main, hba);
   BootParamLine(params);
-  const bool set = !IsZero(params->BootPortName);
+  const bool set = !bootnames::IsZeroName(params->BootPortName);
   static const uint8_t kZero[8] = {0};
   const std::string node = NameText(set ? params->BootNodeName : kZero, 8);
   const std::string port = NameText(set ? params->BootPortName : kZero, 8);
@@ -126,7 +121,7 @@ void XML_2_PrintBootDeviceInfo(const SDMDevice *device, const HBAParamsInfo *par
   Wrap wrap(true, device, main, hba);
   Line("<BootDeviceInfo>");
   BootParamLine(params);
-  const bool set = !IsZero(params->BootPortName);
+  const bool set = !bootnames::IsZeroName(params->BootPortName);
   static const uint8_t kZero[8] = {0};
   Line(FormatText(set ? "\t\t<BootDevice TargetWWPN=\"%s\" LUNID=\"%u\"  />" : "\t\t<BootDevice TargetWWPN=\"%s\" LUNID=\"%u\" />",
                   NameText(set ? params->BootPortName : kZero, 8).c_str(), static_cast<unsigned>(params->BootLunNumber)));

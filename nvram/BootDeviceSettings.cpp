@@ -14,6 +14,7 @@
 #include "core/SupportedAdapters.h"
 #include "flash/UpdateReport.h"
 #include "nvram/BootDeviceMatch.h"
+#include "nvram/BootNames.h"
 #include "nvram/NVMeBootEditing.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/RebootFlag.h"
@@ -27,12 +28,6 @@ using hbacore::FormatText;
 constexpr int32_t kUserRows = 39;
 constexpr uint32_t kNoDevice = 8, kUnsupported = 7, kMaintenance = 66, kNpiv = 286;
 constexpr uint32_t kNVMeTargetFlag = 1u << 11;
-
-bool IsZero(const uint8_t *name) {
-  for (int i = 0; i < 8; ++i)
-    if (name[i]) return false;
-  return true;
-}
 
 uint32_t Refuse(uint32_t status, const std::string &text) {
   nvrammsg::Result(static_cast<int32_t>(status), text);
@@ -86,12 +81,6 @@ uint32_t Verify(SDMDevice *d, const std::string &failure) {
   if (st != 0) return Refuse(static_cast<uint32_t>(st), failure);
   nvrammsg::Result(0, SavedText(d));
   return 0;
-}
-
-bool HasLun(const SDMTarget *t, uint16_t lun) {
-  for (const SDMLun *l = t->LunList.head; l; l = l->next)
-    if (l->LunID == lun) return true;
-  return false;
 }
 
 }  // namespace
@@ -149,7 +138,7 @@ uint32_t SetAutoBootDevices(SDMDevice *device, ...) {
   HBAParamsInfo record;
   memset(&record, 0, sizeof record);
   GetBootDeviceInfo(device, &record, 1);
-  if (IsZero(record.BootPortName) && record.DisableBIOS == 0 && record.EnableSelectableBoot == 1) {
+  if (bootnames::IsZeroName(record.BootPortName) && record.DisableBIOS == 0 && record.EnableSelectableBoot == 1) {
     nvrammsg::Result(0, FormatText("Current HBA already configured with BIOS boot default (HBA %u).", device->Instance));
     return 0;
   }
@@ -177,7 +166,7 @@ uint32_t SetSelectableBootOption(SDMDevice *device) {
 
 uint32_t SearchBootDeviceEntries(SDMDevice *, const HBAParamsInfo *r, const SDMBootDevice *e) {
   if (!e || !r) return BOOT_MATCH_NOTHING;
-  const bool current = !IsZero(r->BootPortName);
+  const bool current = !bootnames::IsZeroName(r->BootPortName);
   if (memcmp(e->TargetPortName, r->BootPortName, 8) != 0) {
     if (current) return BOOT_MATCH_MODIFY;
     if (g_bIsIA64Host) return BOOT_MATCH_ADD;
@@ -195,18 +184,17 @@ uint32_t UpdateBootDeviceEntries(SDMDevice *device, HBAParamsInfo *r, const SDMB
   if (!device) return kNoDevice;
   if (!r) return 0;
   const uint32_t selectableOnEntry = r->EnableSelectableBoot;
-  bool lunPassed = false;
   for (const SDMBootDevice *e = list; e; e = e->Next) {
     // The key of an entry is its node name, looked up as a port name.
-    if (!IsZero(e->TargetNodeName)) {
+    if (!bootnames::IsZeroName(e->TargetNodeName)) {
       if (SDMTarget *t = FindTargetInTargetListByWWPN(device, e->TargetNodeName)) {
         if (t->TargetFlags & kNVMeTargetFlag) {
           SetEngineErrorText("Configuring BFS for NVMe over Fabric is not supported!");
           return 321;
         }
-        if (HasLun(t, static_cast<uint16_t>(e->LunID)))
-          lunPassed = true;
-        else if (!lunPassed) {
+        // Every entry that names a discovered target must name one of its
+        // LUNs.
+        if (!bootnames::TargetHasLun(t, static_cast<uint16_t>(e->LunID))) {
           SetEngineErrorText("Configuration aborted. Invalid LUN number!");
           return 118;
         }

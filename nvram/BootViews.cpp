@@ -19,6 +19,7 @@
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "flash/UpdateReport.h"
+#include "nvram/BootNames.h"
 #include "nvram/BootSettings.h"
 #include "nvram/BootViewText.h"
 #include "nvram/NVMeBootEditing.h"
@@ -36,12 +37,6 @@ constexpr const char *kNoHba = "No compatible HBA(s) found in current system !";
 constexpr uint32_t kNoDevice = 8, kUnsupported = 7, kNoBios = 99;
 constexpr int32_t kNVMeBootChip = 25;
 
-bool IsZero(const uint8_t *name) {
-  for (int i = 0; i < 8; ++i)
-    if (name[i]) return false;
-  return true;
-}
-
 std::string Model(const SDMDevice *d) { return nvrammsg::Model(d); }
 
 std::string NoBiosText(const SDMDevice *d) {
@@ -56,6 +51,22 @@ std::string NoNVMeText(const SDMDevice *d) {
 }
 std::string ReadFailedText(const SDMDevice *d) {
   return FormatText("Unable to retrieve HBA parameters of HBA %u (%s)!", d->Instance, Model(d).c_str());
+}
+
+uint32_t NoDevice() {
+  Print("Adapter not found!");
+  return kNoDevice;
+}
+
+uint32_t Refuse(uint32_t status, const std::string &text) {
+  nvrammsg::Result(static_cast<int32_t>(status), text);
+  return status;
+}
+
+// The port's current boot settings into a cleared record: the read's status.
+int32_t ReadSettings(SDMDevice *d, HBAParamsInfo &record) {
+  memset(&record, 0, sizeof record);
+  return GetBootDeviceInfo(d, &record, 1);
 }
 
 void Header(SDMDevice *d) {
@@ -147,8 +158,7 @@ uint32_t OnePort(SDMDevice *d, OnePortView view) {
     return ViewRefusal(d, kUnsupported, UnsupportedText(d));
   if ((GetBfsConfigMode() & 1) && !CoreIsBiosAvailableWithAdapter(d)) return ViewRefusal(d, kNoBios, NoBiosText(d));
   HBAParamsInfo record;
-  memset(&record, 0, sizeof record);
-  if (int32_t st = GetBootDeviceInfo(d, &record, 1)) {
+  if (int32_t st = ReadSettings(d, record)) {
     const std::string text =
         FormatText("Unable to retrieve HBA parameters of HBA WWPN %s!", nvrammsg::Wwpn(d).c_str());
     ViewRefusal(d, static_cast<uint32_t>(st), text);
@@ -205,7 +215,7 @@ void PrintBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *r, void *) {
   Header(device);
   Settings(device, r, true);
   const uint8_t mode = GetBfsConfigMode();
-  if (!IsZero(r->BootPortName)) {
+  if (!bootnames::IsZeroName(r->BootPortName)) {
     Drives(r, 0, g_bIsIA64Host ? 0 : LastDrive(device));
     return;
   }
@@ -256,57 +266,30 @@ uint32_t DisplayAdapterBiosBootParams(SDMDevice *device) { return OnePort(device
 uint32_t DisplayFCPBootDriveMapping(SDMDevice *device) { return OnePort(device, OnePortView::FcpMapping); }
 
 uint32_t DisplayAdapterFCPBootSettings(SDMDevice *device) {
-  if (!device) {
-    Print("Adapter not found!");
-    return kNoDevice;
-  }
+  if (!device) return NoDevice();
   if (!(GetBfsConfigMode() & 2)) return kNoDevice;
   HBAParamsInfo record;
-  memset(&record, 0, sizeof record);
-  if (int32_t st = GetBootDeviceInfo(device, &record, 1)) {
-    nvrammsg::Result(st, ReadFailedText(device));
-    return static_cast<uint32_t>(st);
-  }
+  if (int32_t st = ReadSettings(device, record)) return Refuse(static_cast<uint32_t>(st), ReadFailedText(device));
   return FcUefiView(device, &record);
 }
 
 uint32_t DisplayAdapterBfsParameters(SDMDevice *device) {
-  if (!device) {
-    Print("Adapter not found!");
-    return kNoDevice;
-  }
+  if (!device) return NoDevice();
   HBAParamsInfo record;
-  memset(&record, 0, sizeof record);
-  const int32_t read = GetBootDeviceInfo(device, &record, 1);
+  const int32_t read = ReadSettings(device, record);
   const uint8_t mode = GetBfsConfigMode();
-  if (!(mode & 2)) {
-    nvrammsg::Result(kUnsupported, UnsupportedText(device));
-    return kUnsupported;
-  }
+  if (!(mode & 2)) return Refuse(kUnsupported, UnsupportedText(device));
   // Settings that could not be read are not shown in either form.
-  if (read != 0) {
-    nvrammsg::Result(read, ReadFailedText(device));
-    return static_cast<uint32_t>(read);
-  }
+  if (read != 0) return Refuse(static_cast<uint32_t>(read), ReadFailedText(device));
   if (!(mode & 4)) return FcUefiView(device, &record);
-  if (CoreGetVCXType(device) < kNVMeBootChip) {
-    nvrammsg::Result(kUnsupported, NoNVMeText(device));
-    return kUnsupported;
-  }
+  if (CoreGetVCXType(device) < kNVMeBootChip) return Refuse(kUnsupported, NoNVMeText(device));
   return NVMeUefiView(device, &record);
 }
 
 uint32_t DisplayAdapterUEFIBootSettings(SDMDevice *device) {
-  if (!device) {
-    Print("Adapter not found!");
-    return kNoDevice;
-  }
+  if (!device) return NoDevice();
   HBAParamsInfo record;
-  memset(&record, 0, sizeof record);
-  if (GetBootDeviceInfo(device, &record, 1) != 0) {
-    nvrammsg::Result(90, ReadFailedText(device));
-    return 90;
-  }
+  if (ReadSettings(device, record) != 0) return Refuse(90, ReadFailedText(device));
   if (!CoreIsEfiAvailableWithAdapter(device)) {
     nvrammsg::Line(UnsupportedText(device));
     return 0;
@@ -324,10 +307,7 @@ uint32_t DisplayAdapterUEFIBootSettings(SDMDevice *device) {
 }
 
 uint32_t DisplayNvmeBootDriveMapping(SDMDevice *device) {
-  if (!device) {
-    Print("Adapter not found!");
-    return kNoDevice;
-  }
+  if (!device) return NoDevice();
   if (CoreGetVCXType(device) < kNVMeBootChip) {
     Print(NoNVMeText(device));
     return kUnsupported;
@@ -385,8 +365,7 @@ uint32_t ViewAllAdaptersAllBootDevices(void) {
       nvrammsg::Line(FormatText("Unsupported HBA %u (%s)!", d->Instance, Model(d).c_str()));
     } else {
       HBAParamsInfo record;
-      memset(&record, 0, sizeof record);
-      result = static_cast<uint32_t>(GetBootDeviceInfo(d, &record, 1));
+      result = static_cast<uint32_t>(ReadSettings(d, record));
       if (result != 0)
         nvrammsg::Line(ReadFailedText(d));
       else if (bXmlOutPut)

@@ -9,6 +9,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/SdmDevice.h"
+#include "nvram/BootNames.h"
 #include "nvram/BootViewText.h"
 #include "nvram/NvramVarAccess.h"
 
@@ -18,18 +19,6 @@ constexpr uint32_t kLastEntry = 7;
 constexpr uint32_t kNVMeTargetFlag = 1u << 11;
 constexpr uint8_t kNVMeBootBit = 4;
 constexpr uint32_t kRefused = 95;
-
-bool IsZero(const uint8_t *name) {
-  for (int i = 0; i < 8; ++i)
-    if (name[i]) return false;
-  return true;
-}
-
-bool HasNamespace(const SDMTarget *t, uint32_t nsid) {
-  for (const SDMLun *l = t->LunList.head; l; l = l->next)
-    if (l->LunID == nsid) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ uint32_t UpdateNVMeBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *params,
       e->ControllerID = sdm::NvmeControllerId(t);
     }
     const bool inRange = e->Entry <= kLastEntry;
-    if (!IsZero(e->TargetPortName)) {
+    if (!bootnames::IsZeroName(e->TargetPortName)) {
       if (t) {
         if ((mode & kNVMeBootBit) && !(t->TargetFlags & kNVMeTargetFlag)) {
           SetEngineErrorText("Configuring NVMe BFS with FCP target is not supported!");
@@ -59,7 +48,7 @@ uint32_t UpdateNVMeBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *params,
         }
         // Every entry that names a discovered target must name one of its
         // namespaces.
-        if (!HasNamespace(t, e->LunID)) {
+        if (!bootnames::TargetHasLun(t, e->LunID)) {
           SetEngineErrorText("Configuration aborted. Invalid namespace id!");
           return kRefused;
         }

@@ -196,6 +196,42 @@ TEST_F(BootEditorsTest, BiosBootDefaultAndRefusals) {
   EXPECT_EQ(SetAutoBootDevices(nullptr), 8u);
 }
 
+TEST_F(BootEditorsTest, SingleEntryUpdaterChecksEveryEntry) {
+  // The single-entry updater keys its entries by their first name.
+  auto keyed = [](const uint8_t *key, uint32_t lun) {
+    SDMBootDevice e = Entry(0, kFcp, lun);
+    memcpy(e.TargetNodeName, key, 8);
+    return e;
+  };
+  struct Case {
+    const char *what;
+    std::vector<SDMBootDevice> list;
+    uint32_t status;
+    const char *text;
+  } cases[] = {
+      {"known LUN", {keyed(kFcp, 5)}, 0, ""},
+      {"unknown LUN after a known one", {keyed(kFcp, 5), keyed(kFcp, 9)}, 118,
+       "Configuration aborted. Invalid LUN number!"},
+      {"NVMe target", {keyed(kNvme, 1)}, 321, "Configuring BFS for NVMe over Fabric is not supported!"},
+  };
+  for (Case &c : cases) {
+    Link(c.list);
+    HBAParamsInfo r;
+    memset(&r, 0, sizeof r);
+    SetEngineErrorText("");
+    EXPECT_EQ(UpdateBootDeviceEntries(device_, &r, c.list.data()), c.status) << c.what;
+    EXPECT_STREQ(EngineErrorText, c.text) << c.what;
+  }
+  HBAParamsInfo r;
+  memset(&r, 0, sizeof r);
+  memcpy(r.BootPortName, kFcp, 8);
+  SDMBootDevice clear = keyed(kZero, 0);
+  EXPECT_EQ(UpdateBootDeviceEntries(device_, &r, &clear), 0u);
+  EXPECT_EQ(memcmp(r.BootPortName, kZero, 8), 0);
+  EXPECT_EQ(r.DisableBIOS, 1u);
+  EXPECT_EQ(UpdateBootDeviceEntries(nullptr, &r, &clear), 8u);
+}
+
 TEST(BootSingleEntry, ClassifiesThePrimaryEntry) {
   HBAParamsInfo r;
   memset(&r, 0, sizeof r);

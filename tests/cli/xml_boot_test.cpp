@@ -9,22 +9,13 @@
 #include "cli/XmlBoot.h"
 #include "nvram/BootSettings.h"
 #include "core/DriverCaps.h"
+#include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
-// The boot configuration mode as the engine's options build it: 6 is UEFI
-// then NVMe.
-void UseMode(uint8_t mode) {
-  SetBfsConfigMode(1);
-  if (mode == 6) {
-    SetBfsConfigMode(2);
-    SetBfsConfigMode(4);
-  } else {
-    SetBfsConfigMode(mode);
-  }
-}
+using boottest::UseMode;
 
 using Lines = std::vector<std::string>;
 

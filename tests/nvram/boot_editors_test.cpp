@@ -13,27 +13,12 @@
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootDeviceSettings.h"
 #include "nvram/NVMeBootEditing.h"
+#include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 
 namespace {
 
-// The boot configuration mode as the engine's options build it: 6 is UEFI
-// then NVMe.
-void UseMode(uint8_t mode) {
-  SetBfsConfigMode(1);
-  if (mode == 6) {
-    SetBfsConfigMode(2);
-    SetBfsConfigMode(4);
-  } else {
-    SetBfsConfigMode(mode);
-  }
-}
-
-const uint8_t kFcp[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 1};
-const uint8_t kNvme[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 2};
-const uint8_t kAbsent[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 9};
-const uint8_t kNode[8] = {0x20, 0, 0, 0, 0, 0, 0, 7};
-const uint8_t kZero[8] = {0};
+using namespace boottest;
 
 SDMBootDevice Entry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t opMode = 1) {
   SDMBootDevice e;

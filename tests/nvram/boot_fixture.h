@@ -1,0 +1,29 @@
+// Shared pieces of the boot editor and display tests: the boot
+// configuration mode as the engine's options build it, and the names of a
+// port with one FCP and one NVMe target.
+#pragma once
+
+#include <cstdint>
+
+#include "nvram/BootSettings.h"
+
+namespace boottest {
+
+const uint8_t kFcp[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 1};
+const uint8_t kNvme[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 2};
+const uint8_t kAbsent[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 9};
+const uint8_t kNode[8] = {0x20, 0, 0, 0, 0, 0, 0, 7};
+const uint8_t kZero[8] = {0};
+
+// 6 is UEFI then NVMe.
+inline void UseMode(uint8_t mode) {
+  SetBfsConfigMode(1);
+  if (mode == 6) {
+    SetBfsConfigMode(2);
+    SetBfsConfigMode(4);
+  } else {
+    SetBfsConfigMode(mode);
+  }
+}
+
+}  // namespace boottest

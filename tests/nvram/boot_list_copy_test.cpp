@@ -6,15 +6,12 @@
 
 #include "cli/EngineErrorText.h"
 #include "nvram/BootDeviceMatch.h"
+#include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 
 namespace {
 
-const uint8_t kFcp[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 1};
-const uint8_t kNvme[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 2};
-const uint8_t kAbsent[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 9};
-const uint8_t kNode[8] = {0x20, 0, 0, 0, 0, 0, 0, 7};
-const uint8_t kZero[8] = {0};
+using namespace boottest;
 
 SDMBootDevice Entry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t targetId = 0) {
   SDMBootDevice e;

@@ -21,15 +21,7 @@ namespace {
 using namespace boottest;
 
 SDMBootDevice Entry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t opMode = 1) {
-  SDMBootDevice e;
-  memset(&e, 0, sizeof e);
-  e.Entry = entry;
-  memcpy(e.TargetNodeName, kNode, 8);
-  memcpy(e.TargetPortName, port, 8);
-  e.LunID = lun;
-  e.OpMode = opMode;
-  e.NVMeFlags = 1;
-  return e;
+  return MakeEntry(entry, port, lun, opMode, 0, 1);
 }
 
 void Link(std::vector<SDMBootDevice> &list) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "nvram/BootSettings.h"
 
@@ -14,6 +15,21 @@ const uint8_t kNvme[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 2};
 const uint8_t kAbsent[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 9};
 const uint8_t kNode[8] = {0x20, 0, 0, 0, 0, 0, 0, 7};
 const uint8_t kZero[8] = {0};
+
+// A user boot list entry for the target port, node name kNode.
+inline SDMBootDevice MakeEntry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t opMode, uint32_t targetId,
+                               uint8_t nvmeFlags) {
+  SDMBootDevice e;
+  memset(&e, 0, sizeof e);
+  e.Entry = entry;
+  memcpy(e.TargetNodeName, kNode, 8);
+  memcpy(e.TargetPortName, port, 8);
+  e.LunID = lun;
+  e.TargetID = targetId;
+  e.OpMode = opMode;
+  e.NVMeFlags = nvmeFlags;
+  return e;
+}
 
 // 6 is UEFI then NVMe.
 inline void UseMode(uint8_t mode) {

@@ -14,15 +14,7 @@ namespace {
 using namespace boottest;
 
 SDMBootDevice Entry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t targetId = 0) {
-  SDMBootDevice e;
-  memset(&e, 0, sizeof e);
-  e.Entry = entry;
-  memcpy(e.TargetNodeName, kNode, 8);
-  memcpy(e.TargetPortName, port, 8);
-  e.LunID = lun;
-  e.TargetID = targetId;
-  e.OpMode = 1;
-  return e;
+  return MakeEntry(entry, port, lun, 1, targetId, 0);
 }
 
 class BootListCopyTest : public nvramtest::FlashHostTest {

@@ -6,17 +6,12 @@
 #include "cli/EngineErrorText.h"
 #include "cli/EngineServices.h"
 #include "core/CoreLog.h"
+#include "nvram/BootNames.h"
 #include "targets/TargetLookup.h"
 
 namespace {
 
 constexpr uint32_t kLastEntry = 7;
-
-bool IsZero(const uint8_t *name) {
-  for (int i = 0; i < 8; ++i)
-    if (name[i]) return false;
-  return true;
-}
 
 const SDMBootDevice *FirstValid(const SDMBootDevice *list) {
   while (list && list->Entry > kLastEntry) list = list->Next;
@@ -46,12 +41,6 @@ void RecordEntryFields(HBAParamsInfo *r, uint32_t n, uint8_t **name, uint16_t **
 constexpr uint32_t kNVMeTargetFlag = 1u << 11;
 constexpr uint8_t kBiosMode = 1;
 
-bool HasLun(const SDMTarget *t, uint16_t lun) {
-  for (const SDMLun *l = t->LunList.head; l; l = l->next)
-    if (l->LunID == lun) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" {
@@ -62,7 +51,7 @@ uint32_t SearchBootDeviceEntryList(SDMDevice *, const HBAParamsInfo *record, con
   const uint8_t *current = nullptr;
   uint16_t lun = 0;
   RecordEntry(record, e->Entry, &current, &lun);
-  const bool currentSet = !IsZero(current), wanted = !IsZero(e->TargetPortName);
+  const bool currentSet = !bootnames::IsZeroName(current), wanted = !bootnames::IsZeroName(e->TargetPortName);
   if (currentSet && memcmp(current, e->TargetPortName, 8) == 0) {
     if (lun != static_cast<uint16_t>(e->LunID)) return BOOT_MATCH_MODIFY;
     return e->OpMode ? BOOT_MATCH_MODIFY : BOOT_MATCH_NOTHING;
@@ -84,8 +73,8 @@ uint32_t SearchNVMeBootDeviceEntryList(SDMDevice *, const HBAParamsInfo *params,
   if (!e || !block) return BOOT_MATCH_NOTHING;
   const FcNVMeBootEntry &b = block->BootEntry[e->Entry];
   uint32_t result;
-  if (IsZero(b.TargetWWPN))
-    result = IsZero(e->TargetPortName) ? BOOT_MATCH_NOTHING : BOOT_MATCH_ADD;
+  if (bootnames::IsZeroName(b.TargetWWPN))
+    result = bootnames::IsZeroName(e->TargetPortName) ? BOOT_MATCH_NOTHING : BOOT_MATCH_ADD;
   else if (memcmp(b.TargetWWPN, e->TargetPortName, 8) == 0 && e->LunID == b.TargetNSID &&
            e->NVMeFlags == b.TargetFlags)
     result = BOOT_MATCH_DUPLICATE;
@@ -108,7 +97,7 @@ uint32_t UpdateBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *record, con
     uint8_t *name = nullptr;
     uint16_t *entryLun = nullptr;
     if (stored) RecordEntryFields(record, e->Entry, &name, &entryLun);
-    if (IsZero(e->TargetPortName)) {
+    if (bootnames::IsZeroName(e->TargetPortName)) {
       if (!stored) continue;
       memset(name, 0, 8);
       if (e->Entry == 0) memset(record->BootNodeName, 0, 8);
@@ -124,7 +113,7 @@ uint32_t UpdateBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *record, con
       }
       if (mode != kBiosMode && !nvme) scsiTarget = true;
       // Every entry that names a discovered target must name one of its LUNs.
-      if (!HasLun(t, lun)) {
+      if (!bootnames::TargetHasLun(t, lun)) {
         SetEngineErrorText("Configuration aborted. Invalid LUN number!");
         return 118;
       }

@@ -6,26 +6,15 @@
 
 #include "cli/EngineErrorText.h"
 #include "nvram/BootDeviceMatch.h"
+#include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 
 namespace {
 
-const uint8_t kFcp[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 1};
-const uint8_t kNvme[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 2};
-const uint8_t kAbsent[8] = {0x50, 0x06, 0x01, 0x60, 0, 0, 0, 9};
-const uint8_t kNode[8] = {0x20, 0, 0, 0, 0, 0, 0, 7};
-const uint8_t kZero[8] = {0};
+using namespace boottest;
 
 SDMBootDevice Entry(uint32_t entry, const uint8_t *port, uint32_t lun, uint32_t targetId = 0) {
-  SDMBootDevice e;
-  memset(&e, 0, sizeof e);
-  e.Entry = entry;
-  memcpy(e.TargetNodeName, kNode, 8);
-  memcpy(e.TargetPortName, port, 8);
-  e.LunID = lun;
-  e.TargetID = targetId;
-  e.OpMode = 1;
-  return e;
+  return MakeEntry(entry, port, lun, 1, targetId, 0);
 }
 
 class BootListCopyTest : public nvramtest::FlashHostTest {

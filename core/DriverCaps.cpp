@@ -13,7 +13,7 @@ constexpr int kLogDebug = 100;
 uint32_t Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
 uint32_t AttrBit(const SDMDevice *d, int bit) { return d ? Bit(sdm::DriverAttributes(d), bit) : 0; }
 uint32_t ExtBit(const SDMDevice *d, int bit) { return d ? Bit(sdm::DriverExtAttributes(d), bit) : 0; }
-uint32_t RomFlags(const SDMDevice *d) { return sdm::Get32(d->DeviceNodeProperty, kNodeOptionRomFlagsOffset); }
+uint32_t RomFlags(const SDMDevice *d) { return sdm::Get16(d->DeviceNodeProperty, kNodeOptionRomFlagsOffset); }
 
 bool RereadDriverProperty(SDMDevice *d) {
   if (!d) return false;

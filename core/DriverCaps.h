@@ -36,8 +36,9 @@ int CoreGetAdapterLockDownStateRecord(SDMDevice *d, uint8_t *record);
 uint32_t CoreCheckAdapterPortMaintenanceModeForWrite(SDMDevice *d, uint32_t *inMode);
 }
 
-// Offset of the option-ROM flags word in the node property.
-constexpr unsigned kNodeOptionRomFlagsOffset = 384;
+// Offset of the option-ROM flags word in the node property (after the
+// interface type and virtual port id; bit 1 UEFI driver, bit 3 legacy BIOS).
+constexpr unsigned kNodeOptionRomFlagsOffset = 252;
 
 namespace hbacore {
 // The port's maintenance mode (bit 0 of the driver status flags) from a

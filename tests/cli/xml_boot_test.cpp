@@ -37,8 +37,8 @@ class XmlBootTest : public nvramtest::FlashHostTest {
                          "flash_layout = 0x21:0x1000\nregion.0x21.file = " + file + "\n", 1,
                 "nvme_host_nqn = nqn.test:host\n");
     // The option-ROM flags word of the port record (bit 1 UEFI driver, bit 3
-    // legacy BIOS), which the stand-in does not fill.
-    if (d) memcpy(d->DeviceNodeProperty + kNodeOptionRomFlagsOffset, &romFlags, 4);
+    // legacy BIOS), set over what the fleet gave.
+    if (d) sdm::Set16(d->DeviceNodeProperty, kNodeOptionRomFlagsOffset, static_cast<uint16_t>(romFlags));
     return d;
   }
   static std::string document() {

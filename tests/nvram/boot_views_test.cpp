@@ -22,8 +22,8 @@ class BootViewsTest : public nvramtest::FlashHostTest {
     SDMDevice *d = host(vcx, std::string("subsystem = 0x0416\n") +
                          "flash_layout = 0x21:0x1000\nregion.0x21.file = " + file + "\n");
     // The option-ROM flags word of the port record (bit 1 UEFI driver, bit 3
-    // legacy BIOS), which the stand-in does not fill.
-    if (d) memcpy(d->DeviceNodeProperty + kNodeOptionRomFlagsOffset, &romFlags, 4);
+    // legacy BIOS), set over what the fleet gave.
+    if (d) sdm::Set16(d->DeviceNodeProperty, kNodeOptionRomFlagsOffset, static_cast<uint16_t>(romFlags));
     return d;
   }
   void TearDown() override {

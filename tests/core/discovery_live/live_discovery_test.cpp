@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Discovery.h"
+#include "core/DriverCaps.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
@@ -351,6 +352,27 @@ TEST_F(LiveDiscovery, DISABLED_InitialisationTimeGrowsLinearly) {
     printf("16 adapters x 2 ports x %d targets x 32 LUNs: %u ports opened, %zu LUNs, %lld ms\n", targets,
            GetDeviceList()->count, luns, static_cast<long long>(ms));
     EXPECT_EQ(Slept(), 0u);
+  }
+}
+
+// The option-ROM predicates read the flags word where the adapter library's
+// node property keeps it (bit 1 UEFI driver, bit 3 legacy BIOS).
+TEST_F(LiveDiscovery, OptionRomContentsFromTheNodeProperty) {
+  useFleet(
+      "[adapter A]\ndevice = 0x2261\noptionrom_flags = 0x000A\n"
+      "[adapter B]\ndevice = 0x2261\noptionrom_flags = 0x0008\n"
+      "[adapter C]\ndevice = 0x2261\noptionrom_flags = 0x0002\n"
+      "[adapter D]\ndevice = 0x2261\n");
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  const struct {
+    uint32_t bios, efi;
+  } want[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+  size_t n = 0;
+  for (const auto &w : want) {
+    SDMDevice *d = Device(n++);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(CoreIsBiosAvailableWithAdapter(d), w.bios) << "adapter " << n;
+    EXPECT_EQ(CoreIsEfiAvailableWithAdapter(d), w.efi) << "adapter " << n;
   }
 }
 

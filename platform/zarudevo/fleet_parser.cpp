@@ -134,6 +134,13 @@ const KeySpec kPortKeys[] = {
   {"echo_response_length", ValueKind::Number,   2048,   nullptr, true},
   {"rdp_payload",         ValueKind::Hex,       508,    nullptr, true},
   {"switch_beacon",       ValueKind::Choice,    0,      "off,on", true},
+  // The EDC chip behind the transceiver interface: versions, status bytes
+  // and the boot loader's progress.
+  {"edc_version_a",       ValueKind::Hex,       2,      nullptr, true},
+  {"edc_version_b",       ValueKind::Hex,       2,      nullptr, true},
+  {"edc_status",          ValueKind::Hex,       3,      nullptr, true},
+  {"edc_loader",          ValueKind::Number,    5,      nullptr, false},
+  {"edc_records",         ValueKind::Number,    0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

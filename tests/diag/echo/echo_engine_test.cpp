@@ -310,8 +310,8 @@ TEST_F(EchoEngine, LoopCountsWaitsAndRefusals) {
   }
   // An all-zero head on a port whose fabric has no switch in its domain.
   gEls.clear();
-  AddDiagnosticsElsEchoPingDestList(id /* zeros */, id, 1, 8, 1);
-  memset(gDiagElsEchoPingList->PortName, 0, 8);
+  const uint8_t zeros[8] = {};
+  AddDiagnosticsElsEchoPingDestList(zeros, id, 1, 8, 1);
   EXPECT_EQ(StartAdapterDiagnosticsEchoPingTest(clitest::SimulatedHost::Port(4)), 207);
   EXPECT_TRUE(gEls.empty());
 }

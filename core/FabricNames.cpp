@@ -247,12 +247,14 @@ int CoreGetAttachedSwitchFabricWWN(SDMDevice *device, uint8_t *out, uint32_t) {
   auto *entries = reinterpret_cast<CoreInterconnectElementEntry *>(rsp + kCtGielEntriesOffset);
   qsort(entries, static_cast<size_t>(count), sizeof *entries, CoreCompareIEPortName);
   // The attached switch is the element whose domain id is the first byte of
-  // the port's own id; a failed look-up leaves the previous domain in place.
+  // the port's own id; an element whose domain id cannot be read is passed
+  // over.
   const uint8_t ownDomain = sdm::PortId(device)[0];
   uint8_t kept[kNameSize] = {0}, domain = 0;
   for (int32_t i = 0; i < count; ++i) {
-    CoreGetSwitchDomainID(device, entries[i].Name, &domain);
-    if (domain == ownDomain) memcpy(kept, entries[i].Name, kNameSize);
+    bool accepted;
+    QueryDomain(device, entries[i].Name, &domain, &accepted);
+    if (accepted && domain == ownDomain) memcpy(kept, entries[i].Name, kNameSize);
   }
   memcpy(out, kept, kNameSize);
   CoreLogMessage(kLogDebug, "CoreGetAttachedSwitchFabricWWN: Switch WWN = %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x",
@@ -331,6 +333,29 @@ int CoreGetAdapterFwPrivateStatsData(SDMDevice *device, uint32_t *out, uint32_t 
   memcpy(out, buf, kPrivStatsWords * sizeof(uint32_t));
   CoreFree(buf);
   return 0;
+}
+
+// ---- destination type of an ELS echo ----
+
+int CoreGetDestinationAddressType(SDMDevice *device, const uint8_t *wwn) {
+  if (!device || !wwn) return 0;
+  uint8_t *rsp = nullptr;
+  int32_t count = 0;
+  int rc = QueryElementList(device, "CoreGetDestinationAddressType", &rsp, &count);
+  if (rc == -1 && rsp) {
+    CoreFree(rsp);
+    return 0;
+  }
+  int type = 2;
+  if (rc == 0 && count > 0) {
+    auto *entries = reinterpret_cast<CoreInterconnectElementEntry *>(rsp + kCtGielEntriesOffset);
+    for (int32_t i = 0; i < count && type == 2; ++i)
+      if (memcmp(entries[i].Name, wwn, kNameSize) == 0) type = 3;
+  }
+  CoreLogMessage(kLogDebug, "CoreGetDestinationAddressType: %s",
+                 type == 3 ? "Destination is a fabric controller" : "Destination is a target device");
+  CoreFree(rsp);
+  return type;
 }
 
 }  // extern "C"

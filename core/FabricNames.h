@@ -92,6 +92,11 @@ int CoreGetPrincipalFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size);
 // A rejected list or one without elements writes nothing.
 int CoreGetAttachedSwitchFabricWWN(SDMDevice *device, uint8_t *out, uint32_t size);
 
+// How an ELS echo reaches wwn: 3 (by the fabric controller's address) when
+// it names one of the fabric's interconnect elements, 2 (by name) otherwise,
+// also for a rejected or empty list; 0 for a NULL device or a failed retry.
+int CoreGetDestinationAddressType(SDMDevice *device, const uint8_t *wwn);
+
 // Name of the fabric port the port is attached to (GFPN_ID of its own port
 // id) into out[8]. -24 in maintenance mode; -1 for a NULL device, a missing
 // or short buffer, no memory or a failed pass-through; 0 when the exchange

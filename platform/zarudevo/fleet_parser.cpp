@@ -142,6 +142,13 @@ const KeySpec kPortKeys[] = {
   {"nvram_vars",          ValueKind::VarList,   0,      nullptr, true},
   // The SerDes parameter text of the port (SDReadSerdesParams).
   {"serdes",              ValueKind::Text,      255,    nullptr, false},
+  // The EDC chip behind the transceiver interface: versions, status bytes
+  // and the boot loader's progress.
+  {"edc_version_a",       ValueKind::Hex,       2,      nullptr, true},
+  {"edc_version_b",       ValueKind::Hex,       2,      nullptr, true},
+  {"edc_status",          ValueKind::Hex,       3,      nullptr, true},
+  {"edc_loader",          ValueKind::Number,    5,      nullptr, false},
+  {"edc_records",         ValueKind::Number,    0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

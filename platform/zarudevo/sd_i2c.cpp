@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/zarudevo/board_data.h"
+#include "platform/zarudevo/edc_loader.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/sfp_module.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -16,13 +17,14 @@ using namespace zarudevo;
 
 namespace {
 
-enum class I2cDevice { None, BoardEeprom, EepromStatus, SfpPage };
+enum class I2cDevice { None, BoardEeprom, EepromStatus, SfpPage, Edc };
 
 I2cDevice pick(uint16_t address, uint32_t option) {
   if (address == SD_I2C_BOARD_EEPROM && (option == SD_I2C_BOARD_OPTION || option == SD_I2C_BLADE_OPTION))
     return I2cDevice::BoardEeprom;
   if (address == SD_I2C_EEPROM_STATUS && option == SD_I2C_EEPROM_STATUS_OPTION) return I2cDevice::EepromStatus;
   if ((address == SD_I2C_SFP_A0 || address == SD_I2C_SFP_A2) && option == 0) return I2cDevice::SfpPage;
+  if (isEdcAccess(address, option)) return I2cDevice::Edc;
   return I2cDevice::None;
 }
 
@@ -61,6 +63,7 @@ extern "C" uint32_t SDReadSFPData(uint32_t handle, uint32_t /*port*/, uint16_t a
         std::memcpy(buffer, image.data() + page + offset, length);
         return SD_STATUS_OK;
       }
+      case I2cDevice::Edc: return edcRead(v, buffer, length, offset, option);
       case I2cDevice::None: break;
     }
     return SD_STATUS_NOT_SUPPORTED;
@@ -86,6 +89,13 @@ extern "C" uint32_t SDWriteSFPData(uint32_t handle, uint32_t /*port*/, uint16_t 
           return SD_STATUS_GENERAL_FAILURE;
         changed = true;
         return SD_STATUS_OK;
+      case I2cDevice::Edc: {
+        Port &port = adapter.ports[ref.port];
+        const uint32_t status =
+            edcWrite(port.section, viewPort(fleet, ref), buffer, length, offset, option, changed);
+        if (changed) port.implicit = false;
+        return status;
+      }
       case I2cDevice::SfpPage:
       case I2cDevice::None: break;
     }

@@ -21,6 +21,7 @@
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/FCHbaParams.h"
 #include "zduapi/src/FCNvramOptions.h"
+#include "zduapi/src/FCEdcChipset.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -795,6 +796,18 @@ ZDUAPI_STATUS ZDUAPI_ConfigureAdapterDPortSettings(ZDUAPISDMDevice *port, uint8_
 ZDUAPI_STATUS ZDUAPI_GetAdapterEDCSettings(ZDUAPISDMDevice *port, AdapterEDCSettings *settings) {
   return hbacore::facade("ZDUAPI_GetAdapterEDCSettings", "FC_GetAdapterEDCSettings", FC_GetAdapterEDCSettings, port,
                          settings);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetEDCChipsetVersion(ZDUAPISDMDevice *port, uint16_t address, char **versionA, uint32_t *sizeA,
+                                          char **versionB, uint32_t *sizeB) {
+  return hbacore::facade("ZDUAPI_GetEDCChipsetVersion", "FC_GetEDCChipsetVersion", FC_GetEDCChipsetVersion, port,
+                         address, versionA, sizeA, versionB, sizeB);
+}
+
+ZDUAPI_STATUS ZDUAPI_GetAdapterEDCChipsetStatus(ZDUAPISDMDevice *port, uint16_t address, uint8_t **status,
+                                                uint32_t *size) {
+  return hbacore::facade("ZDUAPI_GetAdapterEDCChipsetStatus", "FC_GetAdapterEDCChipsetStatus",
+                         FC_GetAdapterEDCChipsetStatus, port, address, status, size);
 }
 
 ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanId, uint8_t *flags) {

@@ -1001,6 +1001,14 @@ ZDUAPI_STATUS ZDUAPI_ConfigureAdapterDPortSettings(ZDUAPISDMDevice *port, uint8_
 // The EDC settings of the adapter's global NVRAM region: 0; 8 no such port;
 // 286; 443; 115; a flash read's status.
 ZDUAPI_STATUS ZDUAPI_GetAdapterEDCSettings(ZDUAPISDMDevice *port, AdapterEDCSettings *settings);
+// The EDC chip's versions A and B as texts in 64-byte blocks the caller
+// frees: 0; 8; 434 not the EDC board; 286 virtual port; 150; 439.
+ZDUAPI_STATUS ZDUAPI_GetEDCChipsetVersion(ZDUAPISDMDevice *port, uint16_t address, char **versionA, uint32_t *sizeA,
+                                          char **versionB, uint32_t *sizeB);
+// The EDC chip's 3 status bytes in a 68-byte block the caller frees: 0; 8;
+// 434; 286; 150; 435 error count not zero; 440.
+ZDUAPI_STATUS ZDUAPI_GetAdapterEDCChipsetStatus(ZDUAPISDMDevice *port, uint16_t address, uint8_t **status,
+                                                uint32_t *size);
 // The primary FCF VLAN id and its selection enable: 0; 2; 8; 29; 61; 115.
 ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanId, uint8_t *flags);
 // Stores the VLAN id (1..4094) and the selection enable (low byte of flags,

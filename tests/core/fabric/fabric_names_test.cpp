@@ -212,7 +212,7 @@ TEST_F(FabricQueries, AttachedSwitchHasThePortsOwnDomain) {
       {"the port's domain 1", {5, 1, 3}, 1},
       {"a later match replaces an earlier one", {1, 4, 1}, 2},
       {"no match gives zeros", {4, 5}, -1},
-      {"a failed lookup keeps the domain before it", {1, -1}, 1},
+      {"an element whose lookup fails is passed over", {1, -1}, 0},
       {"a failed first lookup compares 0", {-1, 6}, -1},
   };
   for (const Case &c : cases) {

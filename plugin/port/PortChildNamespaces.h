@@ -8,7 +8,6 @@
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBBCRCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortFECCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBeaconCmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugin/port/BootConfigShared.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -20,9 +21,6 @@ namespace {
 using Self = PhysicalPortBootConfigExtCmdsProcessor;
 
 constexpr char kClass[] = "PhysicalPortBootConfigExtCmdsProcessor";
-constexpr char kStrInfo[] = "BootConfigInfo";
-constexpr char kStrField[] = "BootConfig";
-constexpr char kStrList[] = "BootConfigList";
 
 // Interface type of the node property: 3 is an NPIV virtual port.
 constexpr size_t kNodeInterfaceType = 248;
@@ -66,21 +64,6 @@ const CmdStatusText kErrorTexts[] = {
 uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
   const uint8_t *node = entry.Device.DeviceNodeProperty;
   return static_cast<uint16_t>(node[off] | node[off + 1] << 8);
-}
-
-// One drive of the record: drive 0 the primary boot target, 1-7 the
-// alternates.
-void Drive(const HBAParamsInfo &p, int n, const uint8_t *&name, uint16_t &lun) {
-  switch (n) {
-    case 0: name = p.BootPortName, lun = p.BootLunNumber; break;
-    case 1: name = p.Alt1BootPortName, lun = p.Alt1BootLunNumber; break;
-    case 2: name = p.Alt2BootPortName, lun = p.Alt2BootLunNumber; break;
-    case 3: name = p.Alt3BootPortName, lun = p.Alt3BootLunNumber; break;
-    case 4: name = p.Alt4BootPortName, lun = p.Alt4BootLunNumber; break;
-    case 5: name = p.Alt5BootPortName, lun = p.Alt5BootLunNumber; break;
-    case 6: name = p.Alt6BootPortName, lun = p.Alt6BootLunNumber; break;
-    default: name = p.Alt7BootPortName, lun = p.Alt7BootLunNumber; break;
-  }
 }
 
 }  // namespace
@@ -288,10 +271,6 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
     FormatString(line, "      %s: %s\n", label, value ? cstr::kTrue : cstr::kFalse);
     append();
   };
-  auto name = [&](const char *format, const uint8_t *w) {
-    FormatString(line, format, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-    append();
-  };
   FormatString(line, "%s: %s\n", userMode == kModeBios ? "Adapter BIOS" : "Adapter Driver",
                params.DisableBIOS == 0 ? cstr::kTrue : cstr::kFalse);
   append();
@@ -327,13 +306,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
       const FcNVMeBootEntry &e = block.BootEntry[i];
       FormatString(line, "      %s %u: %s\n", "Storage", i, e.TargetFlags ? cstr::kTrue : cstr::kFalse);
       append();
-      std::string format;
-      FormatString(format, "      Storage %u %%s: %%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx\n", i);
-      FormatString(line, format.c_str(), "WWNN", e.TargetWWNN[0], e.TargetWWNN[1], e.TargetWWNN[2], e.TargetWWNN[3],
-                   e.TargetWWNN[4], e.TargetWWNN[5], e.TargetWWNN[6], e.TargetWWNN[7]);
+      FormatString(line, "      %s %u %s: %s\n", "Storage", i, "WWNN", bootshared::NameText(e.TargetWWNN).c_str());
       append();
-      FormatString(line, format.c_str(), "WWPN", e.TargetWWPN[0], e.TargetWWPN[1], e.TargetWWPN[2], e.TargetWWPN[3],
-                   e.TargetWWPN[4], e.TargetWWPN[5], e.TargetWWPN[6], e.TargetWWPN[7]);
+      FormatString(line, "      %s %u %s: %s\n", "Storage", i, "WWPN", bootshared::NameText(e.TargetWWPN).c_str());
       append();
       FormatString(line, "      %s %u %s: %.*s\n", "Storage", i, "NQN",
                    static_cast<int>(strnlen(e.TargetNQN, sizeof e.TargetNQN)), e.TargetNQN);
@@ -346,48 +321,19 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
   } else {
     const int drives = userMode == kModeBios ? 4 : 8;
     for (int n = 0; n < drives; ++n) {
-      const uint8_t *w = nullptr;
-      uint16_t lun = 0;
-      Drive(params, n, w, lun);
-      std::string format;
-      FormatString(format, "      Drive %d WWPN: %%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx:%%02hhx\n", n);
-      name(format.c_str(), w);
-      FormatString(line, "      Drive %d LUN: %u\n", n, lun);
+      const bootshared::DriveRef d = bootshared::DriveOf(params, n);
+      FormatString(line, "      Drive %d WWPN: %s\n", n, bootshared::NameText(d.name).c_str());
+      append();
+      FormatString(line, "      Drive %d LUN: %u\n", n, *d.lun);
       append();
     }
   }
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  WriteStringField(cstr::kMessage, cstr::kSuccess);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
-  EndStructure();
-  EndOutput();
+  bootshared::WriteResult(*this, mode, text, showReboot, rebootRequired, kClass, fn);
   free(text);
   return CMD_SUCCESS;
 }
 
 void PhysicalPortBootConfigExtCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
                                                           bool rebootRequired) {
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
-  EndStructure();
-  EndOutput();
+  bootshared::WriteError(*this, mode, LookupStatusText(kErrorTexts, status), showReboot, rebootRequired, kClass);
 }

@@ -277,6 +277,19 @@ TEST(BootConfigExtE2E, SetCommitsTheStagedConfiguration) {
   EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out,
             std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Unknown\nBootConfig: " +
                 kStars);
+  // A hand-edited configuration of 3 commits the boot settings with the
+  // UEFI view and leaves the NVMe entries as they were.
+  sb.plugin(Cmd("setFile", Port(0), {"UEFI", "-g", "true"}));
+  text = ReadFile(file);
+  text.replace(text.find("Boot_Mode=2"), 11, "Boot_Mode=3");
+  text.replace(text.find("NVME_3_Enable=1"), 15, "NVME_3_Enable=0");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  std::string uefi = kUefiFlags;
+  uefi.replace(uefi.find("World Login: false"), 18, "World Login: true");
+  EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, uefi + Drives(8), "false"));
+  std::string nvmeView = NvmeView(false, hostId, {empty, empty, empty, third});
+  nvmeView.replace(nvmeView.find("World Login: false"), 18, "World Login: true");
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, nvmeView));
 }
 
 TEST(BootConfigExtE2E, BootModeCarriedAtThePrompt) {

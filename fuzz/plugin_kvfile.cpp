@@ -1,5 +1,5 @@
 // Fuzzes the key=value cache files: reading a key from any content, and
-// rewriting a file of any content.
+// rewriting a file of any content, one key or several at once.
 //
 // Input: one byte n, then n bytes of key (cut at a NUL), then the file.
 #include <stdlib.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugin/runtime/FileOps.h"
 
@@ -36,6 +38,17 @@ void WriteContent(const std::string &path, const uint8_t *data, size_t size) {
   if (!f) abort();
   if (size) fwrite(data, 1, size, f);
   fclose(f);
+}
+
+std::string ReadAll(const std::string &path) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  fclose(f);
+  return text;
 }
 
 }  // namespace
@@ -70,6 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while ((got = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
     fclose(f);
     if (text.find(key + "=v1\n") == std::string::npos) abort();
+  }
+
+  // Several keys in one rewrite give the bytes of one edit per key.
+  if (!key.empty() && key.find_first_of("\r\n") == std::string::npos) {
+    const std::string &many = path;  // reused: first the edits one by one
+    WriteContent(many, content, contentSize);
+    const std::vector<std::pair<std::string, std::string>> pairs = {{key, "v1"}, {"Z", ""}, {key, "v2"}};
+    bool ok = true;
+    for (const auto &kv : pairs) ok = ok && FileOps::UpdateKeyValueInFile(many.c_str(), kv.first.c_str(), kv.second.c_str()) == 0;
+    const std::string single = ReadAll(many);
+    WriteContent(many, content, contentSize);
+    const bool together = FileOps::UpdateKeyValuesInFile(many.c_str(), pairs) == 0;
+    if (ok != together || (ok && ReadAll(many) != single)) abort();
   }
   return 0;
 }

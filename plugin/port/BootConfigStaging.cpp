@@ -9,6 +9,7 @@
 #include <map>
 
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
+#include "plugin/port/BootConfigShared.h"
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
@@ -52,34 +53,10 @@ const Flag kFlags[] = {
     {"World_Login", &HBAParamsInfo::ForceWorldLogin},
 };
 
-// Drive n: its port name and LUN members and its two keys.
-struct DriveRef {
-  uint8_t *name;
-  uint16_t *lun;
-};
-DriveRef DriveOf(HBAParamsInfo &p, int n) {
-  switch (n) {
-    case 0: return {p.BootPortName, &p.BootLunNumber};
-    case 1: return {p.Alt1BootPortName, &p.Alt1BootLunNumber};
-    case 2: return {p.Alt2BootPortName, &p.Alt2BootLunNumber};
-    case 3: return {p.Alt3BootPortName, &p.Alt3BootLunNumber};
-    case 4: return {p.Alt4BootPortName, &p.Alt4BootLunNumber};
-    case 5: return {p.Alt5BootPortName, &p.Alt5BootLunNumber};
-    case 6: return {p.Alt6BootPortName, &p.Alt6BootLunNumber};
-    default: return {p.Alt7BootPortName, &p.Alt7BootLunNumber};
-  }
-}
-std::string DriveKey(int n, const char *what) {
-  return n == 0 ? std::string("Primary_Boot_Target_") + what
-                : "Alternate_Boot_Target_" + std::to_string(n) + "_" + what;
-}
-
-std::string NameText(const uint8_t *w) {
-  char b[32];
-  snprintf(b, sizeof b, "%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx", w[0], w[1], w[2], w[3], w[4], w[5],
-           w[6], w[7]);
-  return b;
-}
+using bootshared::DriveKey;
+using bootshared::DriveOf;
+using bootshared::DriveRef;
+using bootshared::NameText;
 
 
 

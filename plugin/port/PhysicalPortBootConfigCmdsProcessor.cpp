@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugin/port/BootConfigShared.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -18,9 +19,6 @@
 namespace {
 
 constexpr char kClass[] = "PhysicalPortBootConfigCmdsProcessor";
-constexpr char kStrInfo[] = "BootConfigInfo";
-constexpr char kStrField[] = "BootConfig";
-constexpr char kStrList[] = "BootConfigList";
 
 // Interface type of the node property: 3 is an NPIV virtual port.
 constexpr size_t kNodeInterfaceType = 248;
@@ -64,21 +62,6 @@ bool UefiFamily(HbaDeviceChipProperty chip) {
 
 CmdStatus FromLibrary(ZDUAPI_STATUS e) {
   return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
-}
-
-// One drive of the record: drive 0 the primary boot target, 1-7 the
-// alternates.
-void Drive(const HBAParamsInfo &p, int n, const uint8_t *&name, uint16_t &lun) {
-  switch (n) {
-    case 0: name = p.BootPortName, lun = p.BootLunNumber; break;
-    case 1: name = p.Alt1BootPortName, lun = p.Alt1BootLunNumber; break;
-    case 2: name = p.Alt2BootPortName, lun = p.Alt2BootLunNumber; break;
-    case 3: name = p.Alt3BootPortName, lun = p.Alt3BootLunNumber; break;
-    case 4: name = p.Alt4BootPortName, lun = p.Alt4BootLunNumber; break;
-    case 5: name = p.Alt5BootPortName, lun = p.Alt5BootLunNumber; break;
-    case 6: name = p.Alt6BootPortName, lun = p.Alt6BootLunNumber; break;
-    default: name = p.Alt7BootPortName, lun = p.Alt7BootLunNumber; break;
-  }
 }
 
 }  // namespace
@@ -275,49 +258,21 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::DisplayBootConfigInfo(const CoreP
   }
   const int drives = bUEFI ? 8 : 4;
   for (int n = 0; n < drives; ++n) {
-    const uint8_t *w = nullptr;
-    uint16_t lun = 0;
-    Drive(params, n, w, lun);
-    snprintf(line, sizeof line, "      Drive %d WWPN: %02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx:%02hhx\n", n, w[0],
-             w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    const bootshared::DriveRef d = bootshared::DriveOf(params, n);
+    const uint16_t lun = *d.lun;
+    snprintf(line, sizeof line, "      Drive %d WWPN: %s\n", n, bootshared::NameText(d.name).c_str());
     TraceLogLevel(1, "%s::%s: %s", kClass, fn, line);
     append();
     snprintf(line, sizeof line, "      Drive %d LUN: %u\n", n, lun);
     TraceLogLevel(1, "%s::%s: Drive %d LUN=%u", kClass, fn, n, lun);
     append();
   }
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  WriteStringField(cstr::kMessage, cstr::kSuccess);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
-  EndStructure();
-  EndOutput();
+  bootshared::WriteResult(*this, mode, text, showReboot, rebootRequired, kClass, fn);
   free(text);
   return CMD_SUCCESS;
 }
 
 void PhysicalPortBootConfigCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
                                                        bool rebootRequired) {
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
-  EndStructure();
-  EndOutput();
+  bootshared::WriteError(*this, mode, LookupStatusText(kErrorTexts, status), showReboot, rebootRequired, kClass);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
+#include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
 #include "plugin/port/PhysicalPortDPortDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"

@@ -6,7 +6,6 @@
 
 #include "plugin/port/PortChildNamespace.h"
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);

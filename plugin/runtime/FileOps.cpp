@@ -165,19 +165,35 @@ int FileOps::GetKeyValueFromFile(const char *path, const char *key, char *value,
 }
 
 CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const char *value) {
+  if (!key || !value) return CMD_FILE_NOT_FOUND;
+  return UpdateKeyValuesInFile(path, {{key, value}});
+}
+
+CmdStatus FileOps::UpdateKeyValuesInFile(const char *path,
+                                         const std::vector<std::pair<std::string, std::string>> &pairs) {
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Entered");
-  if (!path || !key || !value || !path[0] || !key[0]) return CMD_FILE_NOT_FOUND;
-  // A line end inside the key or the value would write lines of its own.
-  if (strpbrk(key, "\r\n") || strpbrk(value, "\r\n")) return CMD_FILE_NOT_FOUND;
-  std::string newLine;
-  FormatString(newLine, "%s=%s\n", key, value);
-  TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
+  if (!path || !path[0]) return CMD_FILE_NOT_FOUND;
+  std::vector<std::string> newLines;
+  newLines.reserve(pairs.size());
+  for (const auto &kv : pairs) {
+    const char *key = kv.first.c_str(), *value = kv.second.c_str();
+    // A line end inside the key or the value would write lines of its own.
+    if (!key[0] || strpbrk(key, "\r\n") || strpbrk(value, "\r\n") || kv.first.size() != strlen(key) ||
+        kv.second.size() != strlen(value))
+      return CMD_FILE_NOT_FOUND;
+    std::string newLine;
+    FormatString(newLine, "%s=%s\n", key, value);
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
+    newLines.push_back(newLine);
+  }
+  if (pairs.empty()) return CMD_SUCCESS;
 
   DirectoryLock lock(path);
   if (!lock.held()) {
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: directory lock failed");
     return CMD_FILE_NOT_FOUND;
   }
+  std::string content;
   struct stat st;
   const int fd = OpenOwnRegular(path, st);
   if (fd < 0) {
@@ -188,38 +204,50 @@ CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const
       return CMD_FILE_NOT_FOUND;
     }
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode, creating it");
-    if (!ReplaceFile(path, newLine, nullptr)) return CMD_FILE_NOT_FOUND;
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
-    return CMD_SUCCESS;
-  }
-  FILE *f = fdopen(fd, "r");
-  if (!f) {
-    close(fd);
-    return CMD_FILE_NOT_FOUND;
-  }
-  std::string content;
-  bool replaced = false;
-  // Whole lines (up to the reader's length); the key of each as the reader
-  // sees it decides whether it is replaced.
-  char piece[1023];
-  while (fgets(piece, sizeof piece, f)) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: FileValue=%s", piece);
-    std::string lineKey;
-    if (LineKey(piece, '=', lineKey) && strcasecmp(lineKey.c_str(), key) == 0) {
-      content += newLine;
-      replaced = true;
-    } else {
+  } else {
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+      close(fd);
+      return CMD_FILE_NOT_FOUND;
+    }
+    // Whole lines (up to the reader's length).
+    char piece[1023];
+    while (fgets(piece, sizeof piece, f)) {
+      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: FileValue=%s", piece);
       content += piece;
     }
+    bool readError = ferror(f) != 0;
+    fclose(f);
+    if (readError) {
+      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
+      return CMD_FILE_NOT_FOUND;
+    }
   }
-  bool readError = ferror(f) != 0;
-  fclose(f);
-  if (readError) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
-    return CMD_FILE_NOT_FOUND;
+  // Each pair in turn, as separate edits would: the key of each line as the
+  // reader sees it decides whether it is replaced, else the line is added.
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    std::string next;
+    bool replaced = false;
+    size_t at = 0;
+    while (at < content.size()) {
+      size_t nl = content.find('\n', at);
+      const size_t len = nl == std::string::npos ? content.size() - at : nl + 1 - at;
+      // The reader takes at most 1022 bytes of a line at a time.
+      const size_t take = len > 1022 ? 1022 : len;
+      const std::string piece = content.substr(at, take);
+      std::string lineKey;
+      if (LineKey(piece.c_str(), '=', lineKey) && strcasecmp(lineKey.c_str(), pairs[i].first.c_str()) == 0) {
+        next += newLines[i];
+        replaced = true;
+      } else {
+        next += piece;
+      }
+      at += take;
+    }
+    if (!replaced) next += newLines[i];
+    content.swap(next);
   }
-  if (!replaced) content += newLine;
-  if (!ReplaceFile(path, content, &st)) return CMD_FILE_NOT_FOUND;
+  if (!ReplaceFile(path, content, fd >= 0 ? &st : nullptr)) return CMD_FILE_NOT_FOUND;
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
   return CMD_SUCCESS;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/runtime/CmdStatus.h"
@@ -24,6 +25,10 @@ class FileOps {
   // replaced as a whole (temporary file, then rename), so a failure leaves
   // it as it was. 0, or CMD_FILE_NOT_FOUND on any file error.
   static CmdStatus UpdateKeyValueInFile(const char *path, const char *key, const char *value);
+  // As UpdateKeyValueInFile for each pair in order, in one rewrite of the
+  // file: the same bytes, and nothing written when any pair is refused.
+  static CmdStatus UpdateKeyValuesInFile(const char *path,
+                                         const std::vector<std::pair<std::string, std::string>> &pairs);
 };
 
 class CmdLineParser {

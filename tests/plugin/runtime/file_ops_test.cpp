@@ -53,6 +53,27 @@ TEST(RuntimeFileOps, UpdateCreatesReplacesAndAppends) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
 }
 
+// Several keys in one rewrite give the bytes that one edit per key gives,
+// long lines included; a refused pair writes nothing.
+TEST(RuntimeFileOps, SeveralKeysInOneRewrite) {
+  rttest::ScratchDir dir;
+  const std::string one = dir.file("one"), many = dir.file("many");
+  const std::string start = "B=1\n" + std::string(1500, 'x') + "B=2\n  b =3\nC=4";
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"B", "9"}, {"A", ""}, {"C", "5"}, {"A", "7"}};
+  for (const std::string &initial : {std::string(), start}) {
+    for (const std::string &f : {one, many}) {
+      remove(f.c_str());
+      if (!initial.empty()) rttest::WriteFile(f, initial);
+    }
+    for (const auto &kv : pairs) ASSERT_EQ(FileOps::UpdateKeyValueInFile(one.c_str(), kv.first.c_str(), kv.second.c_str()), 0u);
+    ASSERT_EQ(FileOps::UpdateKeyValuesInFile(many.c_str(), pairs), 0u);
+    EXPECT_EQ(rttest::ReadFile(many), rttest::ReadFile(one));
+  }
+  const std::string before = rttest::ReadFile(many);
+  EXPECT_EQ(FileOps::UpdateKeyValuesInFile(many.c_str(), {{"D", "1"}, {"E", "2\nF=3"}}), 19u);
+  EXPECT_EQ(rttest::ReadFile(many), before);
+}
+
 TEST(RuntimeFileOps, UpdateRefusesBadInput) {
   rttest::ScratchDir dir;
   const std::string f = dir.file("cache");

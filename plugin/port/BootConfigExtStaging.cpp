@@ -1,0 +1,492 @@
+// The two-step change of a port's boot settings in the extended namespace:
+// "setFile" tests the options and stages them, with one boot target per
+// command, in the port's BootConfigExt cache file; "set" commits the file's
+// configuration (in the NVMe one also the eight NVMe boot entries) and
+// removes it.
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "plugin/port/BootConfigShared.h"
+#include "plugin/port/CacheFileEdit.h"
+#include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+using Self = PhysicalPortBootConfigExtCmdsProcessor;
+using cachefile::Pairs;
+using cachefile::Switch;
+
+constexpr char kClass[] = "PhysicalPortBootConfigExtCmdsProcessor";
+constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
+constexpr char kNoTarget[] = "00:00:00:00:00:00:00:00";
+constexpr uint32_t kNvmeTargetFlag = 0x800;
+// Where the NVMe controller data of a target holds its controller id and
+// its subsystem's qualified name (a 256-byte field).
+constexpr size_t kCtrlIdOffset = 78;
+constexpr size_t kNqnOffset = 96;
+constexpr size_t kNqnField = 256;
+constexpr size_t kValueSize = 256;
+
+constexpr CmdStatus kModeNeeded = 4;
+constexpr CmdStatus kNotWithUefi = 18;
+constexpr CmdStatus kFcpTargetIncomplete = 55;
+constexpr CmdStatus kNvmeTargetIncomplete = 56;
+
+// The seven switches of the file, by key, member and trace name.
+template <typename T>
+struct Flag {
+  const char *key;
+  T HBAParamsInfo::*member;
+  const char *traced;
+};
+const Flag<uint32_t> kFlags[] = {
+    {"Disable_BIOS", &HBAParamsInfo::DisableBIOS, "DisableBIOS"},
+    {"Fabric_Assigned_Boot_Lun", &HBAParamsInfo::EnableFabricAssignBootLun, "EnableFabricAssignBootLun"},
+    {"Selectable_Boot", &HBAParamsInfo::EnableSelectableBoot, "EnableSelectableBoot"},
+    {"Selective_Login", &HBAParamsInfo::EnableSelectiveLogin, "EnableSelectiveLogin"},
+    {"Selective_LUN_Login", &HBAParamsInfo::EnableSelectiveLUN, "EnableSelectiveLUN"},
+    {"World_Login", &HBAParamsInfo::ForceWorldLogin, "ForceWorldLogin"},
+};
+const Flag<uint8_t> kNvmeFlag = {"NVMe_Enable", &HBAParamsInfo::NVMeEnable, "NVMeEnable"};
+
+using bootshared::DriveKey;
+using bootshared::DriveOf;
+using bootshared::DriveRef;
+using bootshared::NameText;
+std::string NvmeKey(unsigned n, const char *what) { return "NVME_" + std::to_string(n) + "_" + what; }
+
+// A hand-edited value is taken only when it is wholly an unsigned decimal
+// number that fits `max`.
+bool Decimal(const char *text, unsigned long long max, unsigned long long &out) {
+  if (!*text) return false;
+  for (const char *p = text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  errno = 0;
+  out = strtoull(text, nullptr, 10);
+  return errno == 0 && out <= max;
+}
+
+// Eight bytes of a port name: exactly eight hexadecimal bytes joined by ':'.
+bool PortName(const char *text, uint8_t out[8]) {
+  uint8_t b[8];
+  int used = 0;
+  if (sscanf(text, "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx%n", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7],
+             &used) != 8 ||
+      text[used] != '\0')
+    return false;
+  memcpy(out, b, 8);
+  return true;
+}
+
+// The accepted keys in one rewrite of the file. A value may be empty (an
+// NVMe entry without a subsystem name) but must stay one word of its line.
+CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
+  std::vector<std::pair<std::string, std::string>> lines(pairs.begin(), pairs.end());
+  for (const auto &kv : lines)
+    if (!kv.second.empty() && !cachefile::Writable(kv.second)) return CMD_INVALID_PARAM;
+  const CmdStatus st = FileOps::UpdateKeyValuesInFile(path.c_str(), lines);
+  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
+  return st;
+}
+
+CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
+  TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
+  return status;
+}
+
+CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus otherwise) {
+  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : otherwise;
+}
+
+// One library call in the output bracket: 19 when the log cannot be opened
+// (the call then not made), else 0 with the call's result in `e`.
+template <typename Call>
+CmdStatus Bracketed(const char *fn, const char *when, ZDUAPI_STATUS &e, Call call) {
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", kClass, fn, kLibraryOutputFile, when);
+    return CMD_FILE_NOT_FOUND;
+  }
+  e = call();
+  redirect.End();
+  return CMD_SUCCESS;
+}
+
+}  // namespace
+
+std::string PhysicalPortBootConfigExtCmdsProcessor::CacheFilePath(const std::string &portIdentifier) {
+  std::string path;
+  FormatString(path, "%s/BootConfigExt_%s", kCacheDir, portIdentifier.c_str());
+  return path;
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CreateBootConfigFile(const std::string &path,
+                                                                       const CoreProtocolEntry &entry,
+                                                                       const HBAParamsInfo &params, uint8_t userMode,
+                                                                       const FcNVMeBootParams &block) {
+  const char *fn = "CreateBootConfigFile";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  HBAParamsInfo p = params;
+  Pairs pairs;
+  pairs["Boot_Mode"] = std::to_string(userMode);
+  for (const auto &f : kFlags) pairs[f.key] = std::to_string(p.*f.member);
+  pairs[kNvmeFlag.key] = std::to_string(p.*kNvmeFlag.member);
+  for (int n = 0; n < 8; ++n) {
+    const DriveRef d = DriveOf(p, n);
+    pairs[DriveKey(n, "WWPN")] = NameText(d.name);
+    pairs[DriveKey(n, "LUN")] = std::to_string(*d.lun);
+  }
+  if (UefiCapable(entry)) {
+    for (unsigned n = 0; n < 8; ++n) {
+      const FcNVMeBootEntry &e = block.BootEntry[n];
+      pairs[NvmeKey(n, "Enable")] = std::to_string(e.TargetFlags);
+      pairs[NvmeKey(n, "WWNN")] = NameText(e.TargetWWNN);
+      pairs[NvmeKey(n, "WWPN")] = NameText(e.TargetWWPN);
+      // The adapter's name, read within its field (one the file cannot hold
+      // as a word refuses the whole file).
+      pairs[NvmeKey(n, "NQN")] = std::string(e.TargetNQN, strnlen(e.TargetNQN, sizeof e.TargetNQN - 1));
+      pairs[NvmeKey(n, "ControllerID")] = std::to_string(e.TargetCtrlID);
+      pairs[NvmeKey(n, "NamespaceID")] = std::to_string(e.TargetNSID);
+    }
+  }
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const std::string &path,
+                                                                         const CoreProtocolEntry &entry,
+                                                                         HBAParamsInfo &params, uint8_t &userMode,
+                                                                         FcNVMeBootParams &block) {
+  const char *fn = "ReadBootConfigFromFile";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  char v[kValueSize];
+  auto read = [&](const std::string &key) {
+    memset(v, 0, sizeof v);
+    return FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), v, sizeof v, '=') == 1;
+  };
+  unsigned long long n = 0;
+  if (read("Boot_Mode") && Decimal(v, 0xFFFFFFFFull, n)) userMode = static_cast<uint8_t>(n);
+  TraceLogLevel(1, "%s::%s: uUserMode=%d", kClass, fn, userMode);
+  for (const auto &f : kFlags)
+    if (read(f.key) && Decimal(v, 1, n)) {
+      params.*f.member = static_cast<uint32_t>(n);
+      TraceLogLevel(1, "%s::%s: params.%s=%u", kClass, fn, f.traced, params.*f.member);
+    }
+  if (read(kNvmeFlag.key) && Decimal(v, 1, n)) {
+    params.*kNvmeFlag.member = static_cast<uint8_t>(n);
+    TraceLogLevel(1, "%s::%s: params.%s=%u", kClass, fn, kNvmeFlag.traced, params.*kNvmeFlag.member);
+  }
+  for (int d = 0; d < 8; ++d) {
+    const DriveRef ref = DriveOf(params, d);
+    // A port name of other than eight bytes is ignored whole, and so is a
+    // LUN above 65535: the adapter's value stays.
+    if (read(DriveKey(d, "WWPN")) && PortName(v, ref.name))
+      TraceLogLevel(1, "%s::%s: Drive %d port name=%s", kClass, fn, d, NameText(ref.name).c_str());
+    if (read(DriveKey(d, "LUN")) && Decimal(v, 0xFFFF, n)) *ref.lun = static_cast<uint16_t>(n);
+  }
+  if (!UefiCapable(entry)) return CMD_SUCCESS;
+  for (unsigned i = 0; i < 8; ++i) {
+    FcNVMeBootEntry &e = block.BootEntry[i];
+    if (read(NvmeKey(i, "Enable")) && Decimal(v, 1, n)) e.TargetFlags = static_cast<uint8_t>(n);
+    if (read(NvmeKey(i, "WWNN"))) PortName(v, e.TargetWWNN);
+    if (read(NvmeKey(i, "WWPN"))) PortName(v, e.TargetWWPN);
+    if (read(NvmeKey(i, "NQN"))) {
+      memset(e.TargetNQN, 0, sizeof e.TargetNQN);
+      memcpy(e.TargetNQN, v, strnlen(v, sizeof e.TargetNQN - 1));
+    }
+    if (read(NvmeKey(i, "ControllerID")) && Decimal(v, 0xFFFF, n)) e.TargetCtrlID = static_cast<uint16_t>(n);
+    if (read(NvmeKey(i, "NamespaceID")) && Decimal(v, 0xFFFFFFFFull, n)) e.TargetNSID = static_cast<uint32_t>(n);
+    TraceLogLevel(1, "%s::%s: FcNVMeParams.BootEntry[%u]: flags=%u wwpn=%s nqn=%s ctrl=0x%x nsid=%u", kClass, fn, i,
+                  e.TargetFlags, NameText(e.TargetWWPN).c_str(), e.TargetNQN, e.TargetCtrlID, e.TargetNSID);
+  }
+  return CMD_SUCCESS;
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words,
+                                                                         const std::string &path,
+                                                                         const CoreProtocolEntry &entry,
+                                                                         uint8_t userMode) {
+  const char *fn = "UpdateBootConfigInFile";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  const HbaDeviceChipProperty chip = ChipPropertyOf(entry.Device.DeviceChipProperty);
+  const bool capable = UefiCapable(entry);
+  Pairs pairs;
+  pairs["Boot_Mode"] = std::to_string(userMode);
+  TraceLogLevel(1, "%s::%s: Boot_Mode=%s", kClass, fn, pairs["Boot_Mode"].c_str());
+  std::string v;
+  auto given = [&](const char *longName, const char *shortName) {
+    CmdWords copy = words;
+    return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
+  };
+  if (given("--enable-bfs", "-a")) {
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "enable-bios", "not supported", v);
+    pairs["Disable_BIOS"] = on ? "0" : "1";
+  }
+  if (given("--fabric-assigned-boot-lun", "-f")) {
+    if (IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsCnaFamily(chip))
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fabric-assigned-boot-lun", "is not supported for this adapters", v);
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "fabric-assigned-boot-lun", "not supported", v);
+    pairs["Fabric_Assigned_Boot_Lun"] = on ? "1" : "0";
+  }
+  if (given("--selectable-boot", "-d")) {
+    if (userMode != kModeBios) return Refuse(kNotWithUefi, fn, "boot-mode", "required", "BIOS");
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "selectable-boot", "not supported", v);
+    pairs["Selectable_Boot"] = on ? "1" : "0";
+  }
+  struct ModeSwitch {
+    const char *longName, *shortName, *key, *option;
+    bool nvmeOnly;
+  };
+  static const ModeSwitch kSwitches[] = {
+      {"--selective-login", "-e", "Selective_Login", "selective-login", false},
+      {"--selective-lun-login", "-c", "Selective_LUN_Login", "selective-lun-login", false},
+      {"--world-login", "-g", "World_Login", "world-login", false},
+      {"--fc-nvme", "-m", "NVMe_Enable", "fc-nvme", true},
+  };
+  for (const ModeSwitch &s : kSwitches) {
+    if (!given(s.longName, s.shortName)) continue;
+    if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", v);
+    if (s.nvmeOnly ? userMode != kModeNvme : userMode == kModeBios)
+      return Refuse(kModeNeeded, fn, "boot-mode", s.nvmeOnly ? "required" : "not supported",
+                    s.nvmeOnly ? "NVME" : "BIOS");
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, s.option, "not supported", v);
+    pairs[s.key] = on ? "1" : "0";
+  }
+  // The boot target of this command.
+  bool haveNum = false, haveName = false, haveDisk = false, haveEnable = false;
+  uint32_t number = 0;
+  uint16_t disk = 0;
+  std::string name, enable;
+  const SDMTarget *target = nullptr;
+  if (given("--boot-target-num", "-n")) {
+    number = static_cast<uint32_t>(strtoull(v.c_str(), nullptr, 10));
+    if (userMode == kModeBios && number > 3) {
+      TraceLogLevel(1, "%s::%s: target number 0-3 supported in BIOS mode", kClass, fn);
+      return kModeNeeded;
+    }
+    // Eight boot targets are all the adapter keeps: a higher number would
+    // stage nothing the commit writes.
+    if (number > 7) {
+      TraceLogLevel(1, "%s::%s: target number 0-7 supported", kClass, fn);
+      return CMD_INVALID_PARAM;
+    }
+    haveNum = true;
+    TraceLogLevel(1, "%s::%s: Boot Target Number=%u", kClass, fn, number);
+  }
+  if (given("--boot-target-wwpn", "-p")) {
+    uint8_t b[8] = {0};
+    sscanf(v.c_str(), "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
+           &b[7]);
+    name = NameText(b);
+    if (name != kNoTarget) {
+      for (const SDMTarget *t = entry.Device.TargetList.head; t && !target; t = t->next)
+        if (strcasecmp(NameText(t->DiscTargetProperty + 8).c_str(), name.c_str()) == 0) target = t;
+      if (!target) return Refuse(CMD_INVALID_PARAM, fn, "Target WWPN", "not present", v);
+    }
+    haveName = true;
+  }
+  if (given("--boot-disk-num", "-o")) {
+    disk = static_cast<uint16_t>(strtoull(v.c_str(), nullptr, 10));
+    haveDisk = true;
+    TraceLogLevel(1, "%s::%s: Boot Disk Number=%u", kClass, fn, disk);
+  }
+  if (given("--boot-target-enable", "-l")) {
+    if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fc-nvme", "not supported", v);
+    if (userMode != kModeNvme) return Refuse(kModeNeeded, fn, "boot-mode", "required", "NVME");
+    const int on = Switch(v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "boot-target-enable", "not supported", v);
+    enable = on ? "1" : "0";
+    haveEnable = true;
+    TraceLogLevel(1, "%s::%s: Boot Target Enable=%s", kClass, fn, enable.c_str());
+  }
+  const bool nvme = userMode == kModeNvme;
+  const bool any = haveNum || haveName || haveDisk || (nvme && haveEnable);
+  const bool all = haveNum && haveName && haveDisk && (!nvme || haveEnable);
+  if (any && !all) {
+    TraceLogLevel(1, nvme ? "%s::%s: all required boot parameters not provided" : "%s::%s: all boot parameters not present",
+                  kClass, fn);
+    return nvme ? kNvmeTargetIncomplete : kFcpTargetIncomplete;
+  }
+  if (all) {
+    std::string diskText = "0";
+    if (target) {
+      const SDMLun *l = target->LunList.head;
+      while (l && l->LunID != disk) l = l->next;
+      if (!l) {
+        TraceLogLevel(1, "%s::%s: LUN/Namespace disk not found", kClass, fn);
+        return CMD_INVALID_PARAM;
+      }
+      diskText = std::to_string(disk);
+    }
+    const bool nvmeTarget = target && (target->TargetFlags & kNvmeTargetFlag) != 0;
+    if (!nvme) {
+      if (nvmeTarget) {
+        TraceLogLevel(1, "%s::%s: NVMe target provided for non-NVMe boot mode", kClass, fn);
+        return CMD_INVALID_PARAM;
+      }
+      pairs[DriveKey(number, "WWPN")] = name;
+      pairs[DriveKey(number, "LUN")] = diskText;
+      TraceLogLevel(1, "%s::%s: Drive_%u_WWPN=%s", kClass, fn, number, name.c_str());
+      TraceLogLevel(1, "%s::%s: Drive_%u_LUN=%s", kClass, fn, number, diskText.c_str());
+    } else {
+      if (target && !nvmeTarget) {
+        TraceLogLevel(1, "%s::%s: FCP target provided for NVMe boot mode", kClass, fn);
+        return CMD_INVALID_PARAM;
+      }
+      std::string wwnn = kNoTarget, nqn, ctrl = "0";
+      if (target) {
+        wwnn = NameText(target->DiscTargetProperty);
+        const char *field = reinterpret_cast<const char *>(target->NvmeTargetInfo + kNqnOffset);
+        nqn.assign(field, strnlen(field, kNqnField));
+        // The fabric's name becomes one value of a line: a blank, '=', '#'
+        // or control character in it would change what the file says.
+        if (!nqn.empty() && !cachefile::Writable(nqn)) {
+          TraceLogLevel(1, "%s::%s: Target NQN=%s cannot be staged", kClass, fn, nqn.c_str());
+          return CMD_INVALID_PARAM;
+        }
+        // The commit keeps at most 255 characters of it.
+        if (nqn.size() > kNqnField - 1) nqn.resize(kNqnField - 1);
+        const uint8_t *info = target->NvmeTargetInfo;
+        ctrl = std::to_string(static_cast<unsigned>(info[kCtrlIdOffset] | info[kCtrlIdOffset + 1] << 8));
+      }
+      const Pairs keys = {{NvmeKey(number, "Enable"), enable},       {NvmeKey(number, "WWPN"), name},
+                          {NvmeKey(number, "NamespaceID"), diskText}, {NvmeKey(number, "WWNN"), wwnn},
+                          {NvmeKey(number, "NQN"), nqn},              {NvmeKey(number, "ControllerID"), ctrl}};
+      for (const auto &kv : keys) {
+        pairs[kv.first] = kv.second;
+        TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kv.first.c_str(), kv.second.c_str());
+      }
+    }
+  }
+  return WritePairs(path, pairs, fn);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFile(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
+  return CmdSetFileCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetFileCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  uint8_t userMode = kModeBios;
+  HBAParamsInfo params;
+  FcNVMeBootParams block;
+  memset(&block, 0, sizeof block);
+  CmdStatus status = PrepareBootCommand(words, fn, entry, userMode);
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get Boot Config", true);
+  if (status == CMD_SUCCESS && UefiCapable(*entry)) {
+    ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+    status = Bracketed(fn, "", e, [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &block); });
+    if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+      // No entries yet: the file starts from empty ones.
+      TraceLogLevel(1, "%s::%s: Get NVMe Boot Params failed err=%d", kClass, fn, static_cast<int>(e));
+      memset(&block, 0, sizeof block);
+    }
+  }
+  const std::string path = CacheFilePath(words.empty() ? std::string() : words[0]);
+  if (status == CMD_SUCCESS) {
+    if (FileOps::IsFilePresent(path.c_str())) {
+      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
+    } else if ((status = CreateBootConfigFile(path, *entry, params, userMode, block)) != CMD_SUCCESS) {
+      TraceLogLevel(4, "%s::%s: CreateBootConfigFile failed", kClass, fn);
+    }
+  }
+  if (status == CMD_SUCCESS && (status = UpdateBootConfigInFile(words, path, *entry, userMode)) != CMD_SUCCESS)
+    TraceLogLevel(4, "%s::%s: UpdateBootConfigInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  ReadBootConfigFromFile(path, *entry, params, userMode, block);
+  status = DisplayBootConfigInfo(*entry, userMode, mode, false, false, params, block);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  HBAParamsInfo params;
+  CmdStatus status = ResolvePort(words, fn, entry);
+  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, " before read", "Get Boot Config", true);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  const std::string path = CacheFilePath(words[0]);
+  if (!FileOps::IsFilePresent(path.c_str())) {
+    // Nothing staged: the output tells an unknown failure and the result is
+    // no success either.
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    DisplayError(CMD_SUCCESS, mode, true, false);
+    return CMD_NOTHING_DONE;
+  }
+  FcNVMeBootParams block;
+  memset(&block, 0, sizeof block);
+  uint8_t userMode = kModeBios;
+  ReadBootConfigFromFile(path, *entry, params, userMode, block);
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  status = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
+  if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+    status = FromLibrary(e, CMD_WRITE_FAILED);
+  }
+  if (status == CMD_SUCCESS && userMode == kModeNvme && UefiCapable(*entry)) {
+    status = Bracketed(fn, " before NVMe set config", e,
+                       [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
+    if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
+      status = FromLibrary(e, CMD_WRITE_FAILED);
+    }
+    if (status == CMD_SUCCESS)
+      status = Bracketed(fn, " before NVMe get config", e,
+                         [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &block); });
+    if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: Update NVMe Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+      status = FromLibrary(e, CMD_WRITE_FAILED);
+    }
+  }
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, true, false);
+    return status;
+  }
+  uint8_t required = 1;
+  const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
+  if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
+  DisplayBootConfigInfo(*entry, userMode, mode, true, r != ZDUAPI_SUCCESS || required != 0, params, block);
+  FileOps::RemoveFile(path.c_str());
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}

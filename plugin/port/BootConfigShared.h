@@ -1,0 +1,32 @@
+// What the two port boot configuration namespaces share: the drives of the
+// boot settings record, their cache-file keys, the port name text, and the
+// result and error documents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "nvram/HbaParams.h"
+#include "plugin/runtime/Serializer.h"
+
+namespace bootshared {
+
+// Drive n of the record: 0 the primary boot target, 1-7 the alternates.
+struct DriveRef {
+  uint8_t *name;
+  uint16_t *lun;
+};
+DriveRef DriveOf(HBAParamsInfo &p, int n);
+// "Primary_Boot_Target_<what>" or "Alternate_Boot_Target_<n>_<what>".
+std::string DriveKey(unsigned n, const char *what);
+// Eight bytes as lower-case two-digit hexadecimal joined by ':'.
+std::string NameText(const uint8_t *w);
+
+// The BootConfigInfo document: "Success" with the text block as its one
+// list element, or the message with an empty list. The reboot field, when
+// shown, follows the message on success and precedes it on failure.
+void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, bool rebootRequired, const char *className,
+                 const char *fn);
+void WriteError(Serializer &out, int mode, const char *message, bool showReboot, bool rebootRequired, const char *className);
+
+}  // namespace bootshared

@@ -1,0 +1,310 @@
+// The port bootconfigext verbs run as whole programs: the BIOS, UEFI and
+// NVMe views, the option table of setFile with the staged file after each
+// case, the created files byte for byte, the commit of the NVMe boot
+// entries, and the boot mode carried between the two boot namespaces at
+// the interactive prompt.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+
+const char kStars[] = "****************************************************\n";
+const char kXmlHead[] = "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n";
+const char kZero[] = "00:00:00:00:00:00:00:00";
+
+std::string Port(int adapter) {
+  char id[32];
+  snprintf(id, sizeof id, "FC_21:00:00:1d:7a:%02x:00:00", adapter + 1);
+  return id;
+}
+
+// S: a family-25 board with both boot ROMs and an NVMe boot region, an FC
+// target (LUN 3) and two NVMe targets (namespace 1), the second with a
+// subsystem name the cache file cannot hold; G: an 8 Gb board with the
+// BIOS ROM; B: a family-25 board without the UEFI ROM.
+std::string Fleet(const std::string &region) {
+  return "[adapter S]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n"
+         "flash_layout = 0x21:0x4000\nregion.0x21.file = " +
+         region +
+         "\n[port S/0]\nnvme_host_nqn = nqn.2014-08.com.zendar:host.a\n"
+         "[target S/0/0]\nwwpn = 50:06:01:60:3b:20:19:0a\n[lun S/0/0/3]\n"
+         "[target S/0/1]\ntype = nvme\nwwnn = 50:06:01:60:3b:20:19:00\nwwpn = 50:06:01:60:3b:20:19:0b\n"
+         "nqn = nqn.2014-08.com.zendar:sub.1\ncontroller_id = 42\n[lun S/0/1/1]\n"
+         "[target S/0/2]\ntype = nvme\nwwpn = 50:06:01:60:3b:20:19:0c\nnqn = nqn.x World_Login=1\n[lun S/0/2/1]\n"
+         "[adapter G]\ndevice = 0x2532\nsubsystem = 0x0412\noptionrom_flags = 0x0008\n"
+         "[adapter B]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x0008\n";
+}
+
+Sandbox Host(const char *name) {
+  Sandbox sb(name);
+  const std::string region = sb.workDir() + "/nvme-region.bin";
+  std::ofstream(region, std::ios::binary) << std::string(0x4000, '\0');
+  sb.writeFleet(Fleet(region));
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  return sb;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Doc(int mode, const std::string &block, const char *reboot = nullptr) {
+  if (mode == 1)
+    return std::string(kXmlHead) + "<structure typeName=\"BootConfigInfo\">\n<field name=\"Message\">\n"
+           "<string>Success</string></field>\n" +
+           (reboot ? std::string("<field name=\"Reboot Required\">\n<bool>") + reboot + "</bool></field>\n" : "") +
+           "<field name=\"BootConfig\">\n<list type=\"structure\">\n"
+           "<structure typeName=\"BootConfigList\">\n<field name=\"Data\">\n<string>" +
+           block + "</string></field>\n</structure>\n</list>\n</field>\n</structure>\n</output>\n";
+  return std::string(kStars) + "BootConfigInfo:\nMessage: Success\n" +
+         (reboot ? std::string("Reboot Required: ") + reboot + "\n" : "") + "BootConfig: BootConfigList:\nData: " +
+         block + kStars;
+}
+
+std::string ErrorDoc(int mode, const std::string &message) {
+  if (mode == 1)
+    return std::string(kXmlHead) + "<structure typeName=\"BootConfigInfo\">\n<field name=\"Message\">\n<string>" +
+           message + "</string></field>\n<field name=\"BootConfig\">\n<list type=\"structure\">\n</list>\n</field>\n"
+                     "</structure>\n</output>\n";
+  return std::string(kStars) + "BootConfigInfo:\nMessage: " + message + "\nBootConfig: " + kStars;
+}
+
+struct Drive {
+  int n;
+  std::string wwpn;
+  int lun;
+};
+
+std::string Lines(const std::vector<std::string> &lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "      " : "") + lines[i] + "\n";
+  return text;
+}
+
+std::string Drives(int count, const std::vector<Drive> &set = {}) {
+  std::string text;
+  for (int n = 0; n < count; ++n) {
+    std::string wwpn = kZero;
+    int lun = 0;
+    for (const Drive &d : set)
+      if (d.n == n) wwpn = d.wwpn, lun = d.lun;
+    text += "      Drive " + std::to_string(n) + " WWPN: " + wwpn + "\n      Drive " + std::to_string(n) +
+            " LUN: " + std::to_string(lun) + "\n";
+  }
+  return text;
+}
+
+const std::string kUefiFlags = Lines({"Adapter Driver: true", "Selective Login: false", "Selective LUN Login: false",
+                                      "World Login: false", "Fabric Assigned Boot LUN: false"});
+
+struct Storage {
+  bool on;
+  std::string wwnn, wwpn, nqn;
+  unsigned ctrl, nsid;
+};
+
+std::string NvmeView(bool fcNvme, const std::string &hostId, const std::vector<Storage> &entries) {
+  std::string text = kUefiFlags + "      FC NVMe: " + (fcNvme ? "true" : "false") +
+                     "\n      Host NQN: " + (hostId == "NA" ? "" : "nqn.2014-08.com.zendar:host.a") +
+                     "\n      Host ID: " + hostId + "\n";
+  for (unsigned i = 0; i < 8; ++i) {
+    const Storage e = i < entries.size() ? entries[i] : Storage{false, kZero, kZero, "", 0, 0};
+    char ctrl[16];
+    snprintf(ctrl, sizeof ctrl, "0x%x", e.ctrl);
+    const std::string s = "      Storage " + std::to_string(i);
+    text += s + ": " + (e.on ? "true" : "false") + "\n" + s + " WWNN: " + e.wwnn + "\n" + s + " WWPN: " + e.wwpn +
+            "\n" + s + " NQN: " + e.nqn + "\n" + s + " ControllerID: " + ctrl + "\n" + s +
+            " NamespaceID: " + std::to_string(e.nsid) + "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> Cmd(const char *verb, const std::string &port, std::vector<std::string> rest = {}) {
+  std::vector<std::string> args = {"-t", "port", "-s", "bootconfigext", verb, port};
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+// The file the first setFile writes: the 24 boot-setting keys and, on a
+// UEFI-capable adapter, the 48 NVMe entry keys, in key order.
+std::string CreatedFile(const std::string &mode, bool nvme) {
+  std::string want;
+  for (int n = 1; n < 8; ++n)
+    want += "Alternate_Boot_Target_" + std::to_string(n) + "_LUN=0\nAlternate_Boot_Target_" + std::to_string(n) +
+            "_WWPN=" + kZero + "\n";
+  want += "Boot_Mode=" + mode + "\nDisable_BIOS=0\nFabric_Assigned_Boot_Lun=0\n";
+  if (nvme)
+    for (int n = 0; n < 8; ++n) {
+      const std::string k = "NVME_" + std::to_string(n) + "_";
+      want += k + "ControllerID=0\n" + k + "Enable=0\n" + k + "NQN=\n" + k + "NamespaceID=0\n" + k + "WWNN=" + kZero +
+              "\n" + k + "WWPN=" + kZero + "\n";
+    }
+  want += "NVMe_Enable=0\nPrimary_Boot_Target_LUN=0\nPrimary_Boot_Target_WWPN=" + std::string(kZero) +
+          "\nSelectable_Boot=0\nSelective_LUN_Login=0\nSelective_Login=0\nWorld_Login=0\n";
+  return want;
+}
+
+TEST(BootConfigExtE2E, ViewsAndRefusals) {
+  Sandbox sb = Host("bootconfigext_views");
+  const std::string bios = Lines({"Adapter BIOS: true", "Selectable Boot: false", "Fabric Assigned Boot LUN: false"});
+  for (int mode : {1, 2}) {
+    const char *verb = mode == 1 ? "get" : "getcli";
+    const auto run = sb.plugin(Cmd(verb, Port(0), {"bios"}));
+    EXPECT_EQ(run.out, Doc(mode, bios + Drives(4)));
+    if (mode == 1) EXPECT_TRUE(hbatest::xmlWellFormed(run.out));
+    EXPECT_EQ(sb.plugin(Cmd(verb, Port(0), {"Uefi"})).out, Doc(mode, kUefiFlags + Drives(8)));
+  }
+  // The 8 Gb board: BIOS view without the fabric-assigned boot LUN.
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(1), {"BIOS"})).out,
+            Doc(2, Lines({"Adapter BIOS: true", "Selectable Boot: false"}) + Drives(4)));
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{Port(0)}, "Failed, Invalid parameter"},
+      {{Port(0), "EFI"}, "Failed, Invalid parameter"},
+      {{Port(1), "NVME"}, "Failed, UEFI/NVME boot mode not supported for this adapter"},
+      {{Port(2), "UEFI"}, "Failed, Adapter does not have ROM UEFI"},
+      // No valid NVMe boot block on the adapter yet.
+      {{Port(0), "nvme"}, "Failed, NVMe Boot Config not present"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> rest(c.words.begin() + 1, c.words.end());
+    EXPECT_EQ(sb.plugin(Cmd("get", c.words[0], rest)).out, ErrorDoc(1, c.message)) << c.message;
+  }
+}
+
+TEST(BootConfigExtE2E, SetFileOptionTable) {
+  Sandbox sb = Host("bootconfigext_options");
+  const std::string file = sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(0);
+  // The first setFile writes the whole file, whatever its options then do.
+  EXPECT_EQ(sb.plugin(Cmd("setFile", Port(0), {"NVME", "-d", "true"})).out,
+            ErrorDoc(1, "Failed, Boot parameter not supported with UEFI boot mode option"));
+  const std::string created = CreatedFile("4", true);
+  EXPECT_EQ(ReadFile(file), created);
+  const std::string fcp = "50:06:01:60:3b:20:19:0a", nvme = "50:06:01:60:3b:20:19:0b";
+  struct Case {
+    std::vector<std::string> words;  // configuration word and options
+    std::string message;             // empty: success
+    std::vector<std::string> lines;  // lines of the file after the case, beside Boot_Mode
+  } cases[] = {
+      {{"UEFI", "-a", "maybe"}, "Failed, Invalid parameter", {}},
+      {{"UEFI", "-d", "true"}, "Failed, Boot parameter not supported with UEFI boot mode option", {}},
+      {{"BIOS", "-e", "true"}, "Failed, Boot parameter requires valid boot mode option", {}},
+      {{"UEFI", "-m", "true"}, "Failed, Boot parameter requires valid boot mode option", {}},
+      {{"BIOS", "-n", "4", "-p", fcp, "-o", "3"}, "Failed, Boot parameter requires valid boot mode option", {}},
+      {{"UEFI", "-n", "8", "-p", fcp, "-o", "3"}, "Failed, Invalid parameter", {}},
+      {{"UEFI", "-n", "2", "-p", fcp}, "Failed, Tgt Num, Tgt WWPN, Disk Num required for FCP targets", {}},
+      {{"NVME", "-n", "2", "-p", nvme, "-o", "1"},
+       "Failed, Tgt Num, Tgt WWPN, Disk Num, Tgt Enable required for NVMe targets",
+       {}},
+      {{"UEFI", "-n", "2", "-p", fcp, "-o", "3", "-l", "true"}, "Failed, Boot parameter requires valid boot mode option",
+       {}},
+      {{"UEFI", "-n", "2", "-p", fcp, "-o", "9"}, "Failed, Invalid parameter", {}},
+      {{"UEFI", "-n", "2", "-p", "50:06:01:60:3b:20:19:0f", "-o", "3"}, "Failed, Invalid parameter", {}},
+      {{"UEFI", "-n", "2", "-p", nvme, "-o", "1"}, "Failed, Invalid parameter", {}},
+      {{"NVME", "-n", "2", "-p", fcp, "-o", "3", "-l", "true"}, "Failed, Invalid parameter", {}},
+      // A subsystem name holding a key text is not staged.
+      {{"NVME", "-n", "2", "-p", "50:06:01:60:3b:20:19:0c", "-o", "1", "-l", "true"}, "Failed, Invalid parameter", {}},
+      {{"BIOS", "-d", "TRUE", "-a", "false"}, "", {"Disable_BIOS=1", "Selectable_Boot=1"}},
+      // Upper case and single digits find the target; the file keeps its form.
+      {{"UEFI", "-n", "1", "-p", "50:6:1:60:3B:20:19:A", "-o", "3", "-g", "true"},
+       "",
+       {"Alternate_Boot_Target_1_LUN=3", "Alternate_Boot_Target_1_WWPN=" + fcp, "World_Login=1"}},
+      {{"NVME", "-m", "true", "-n", "0", "-p", nvme, "-o", "1", "-l", "true"},
+       "",
+       {"NVME_0_ControllerID=42", "NVME_0_Enable=1", "NVME_0_NQN=nqn.2014-08.com.zendar:sub.1",
+        "NVME_0_NamespaceID=1", "NVME_0_WWNN=50:06:01:60:3b:20:19:00", "NVME_0_WWPN=" + nvme, "NVMe_Enable=1"}},
+      // The all-zero port name clears a target.
+      {{"UEFI", "-n", "1", "-p", kZero, "-o", "7"},
+       "",
+       {"Alternate_Boot_Target_1_LUN=0", "Alternate_Boot_Target_1_WWPN=" + std::string(kZero)}},
+  };
+  std::string want = created;
+  auto set = [&](const std::string &line) {
+    const std::string key = line.substr(0, line.find('=') + 1);
+    const size_t at = want.rfind("\n" + key) + 1;
+    want.replace(at, want.find('\n', at) - at, line);
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> rest = c.words;
+    const auto run = sb.plugin(Cmd("setFile", Port(0), rest));
+    if (!c.message.empty()) {
+      EXPECT_EQ(run.out, ErrorDoc(1, c.message)) << rest[0] << " " << rest[1];
+    } else {
+      EXPECT_EQ(run.out.find("<string>Success</string>") != std::string::npos, true) << run.out;
+      set("Boot_Mode=" + std::string(rest[0] == "BIOS" ? "1" : rest[0] == "UEFI" ? "2" : "4"));
+      for (const std::string &l : c.lines) set(l);
+    }
+    EXPECT_EQ(ReadFile(file), want) << rest[0] << " " << rest[1];
+  }
+  // Options of the converged-family test on a board outside the families.
+  EXPECT_EQ(sb.plugin(Cmd("setFile", Port(1), {"BIOS", "-e", "true"})).out,
+            ErrorDoc(1, "Failed, Feature not supported for this adapter"));
+  EXPECT_EQ(ReadFile(sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(1)), CreatedFile("1", false));
+}
+
+TEST(BootConfigExtE2E, SetCommitsTheStagedConfiguration) {
+  Sandbox sb = Host("bootconfigext_commit");
+  const std::string file = sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(0);
+  const std::string nvme = "50:06:01:60:3b:20:19:0b";
+  const auto staged = sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}));
+  const Storage empty{false, kZero, kZero, "", 0, 0};
+  const Storage third{true, "50:06:01:60:3b:20:19:00", nvme, "nqn.2014-08.com.zendar:sub.1", 42, 1};
+  EXPECT_EQ(staged.out, Doc(2, NvmeView(false, "NA", {empty, empty, empty, third})));
+  // A hand-edited flag that does not parse is ignored.
+  std::string text = ReadFile(file);
+  text.replace(text.find("NVMe_Enable=0"), 13, "NVMe_Enable=2");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  const auto set = sb.plugin(Cmd("setcli", Port(0)));
+  ASSERT_NE(set.out.find("Host ID: "), std::string::npos) << set.out;
+  const size_t id = set.out.find("Host ID: ") + 9;
+  const std::string hostId = set.out.substr(id, set.out.find('\n', id) - id);
+  EXPECT_EQ(hostId.size(), 32u);
+  EXPECT_EQ(set.out, Doc(2, NvmeView(false, hostId, {empty, empty, empty, third}), "false"));
+  EXPECT_TRUE(ReadFile(file).empty());
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, NvmeView(false, hostId, {empty, empty, empty, third})));
+  EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out,
+            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Unknown\nBootConfig: " +
+                kStars);
+  // A hand-edited configuration of 3 commits the boot settings with the
+  // UEFI view and leaves the NVMe entries as they were.
+  sb.plugin(Cmd("setFile", Port(0), {"UEFI", "-g", "true"}));
+  text = ReadFile(file);
+  text.replace(text.find("Boot_Mode=2"), 11, "Boot_Mode=3");
+  text.replace(text.find("NVME_3_Enable=1"), 15, "NVME_3_Enable=0");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  std::string uefi = kUefiFlags;
+  uefi.replace(uefi.find("World Login: false"), 18, "World Login: true");
+  EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, uefi + Drives(8), "false"));
+  std::string nvmeView = NvmeView(false, hostId, {empty, empty, empty, third});
+  nvmeView.replace(nvmeView.find("World Login: false"), 18, "World Login: true");
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, nvmeView));
+}
+
+TEST(BootConfigExtE2E, BootModeCarriedAtThePrompt) {
+  Sandbox sb = Host("bootconfigext_prompt");
+  // bootconfigext leaves the library in NVMe mode; bootconfig changes only
+  // a mode of exactly BIOS or UEFI, so its UEFI view follows only after
+  // bootconfigext has set UEFI.
+  const std::string p = Port(0);
+  const auto r = sb.plugin({}, "-t port -s bootconfigext getcli " + p + " UEFI\n-t port -s bootconfig getcli " + p +
+                                   "\n-t port -s bootconfigext getcli " + p + " NVME\n-t port -s bootconfig getcli " +
+                                   p + " -b UEFI\nq\n");
+  const std::string bios = Lines({"Adapter BIOS: true", "Selectable Boot: false", "Fabric Assigned Boot LUN: false"});
+  EXPECT_EQ(r.out, "$>" + Doc(2, kUefiFlags + Drives(8)) + "$>" + Doc(2, bios + Drives(4)) + "$>" +
+                       ErrorDoc(2, "Failed, NVMe Boot Config not present") + "$>" + Doc(2, kUefiFlags + Drives(8)) +
+                       "$>");
+}
+
+}  // namespace

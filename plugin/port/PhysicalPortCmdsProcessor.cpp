@@ -17,6 +17,8 @@
 #include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
+#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCPingCmdsProcessor.h"

@@ -8,6 +8,4 @@
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);

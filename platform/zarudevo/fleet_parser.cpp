@@ -155,6 +155,9 @@ const KeySpec kPortKeys[] = {
   {"scm_delivery_notification_events", ValueKind::Number, 0xFF, nullptr, true},
   {"scm_io_throttling_state", ValueKind::Number, 0xFF,  nullptr, true},
   {"scmr_statistics",     ValueKind::Text,      600,    nullptr, true},
+  // The driver's congestion-management profile (SDSendSCMMgmt 4 and 8).
+  {"scm_profile_control", ValueKind::Number,    0xFF,   nullptr, false},
+  {"scm_profile_policy",  ValueKind::Number,    0xFF,   nullptr, false},
   // NVRAM variables set in the port's default image: "<id>:<value>, ...".
   {"nvram_vars",          ValueKind::VarList,   0,      nullptr, true},
   // The SerDes parameter text of the port (SDReadSerdesParams).

@@ -1,8 +1,10 @@
 // Congestion management: the port property's congestion members, the SCMR
 // counters of a port (`scmr_statistics`) and of its targets (the same key in
 // [target]), the first-generation target counters (the target's
-// `statistics` words) and the clear commands of SDSendSCMMgmt. Clears are
-// written back, so they hold for later processes.
+// `statistics` words), and SDSendSCMMgmt's clear commands and the driver's
+// profile (kept as `scm_profile_control` and `scm_profile_policy`; until
+// set, NVRAM variables 138 and 141). Changes are written back, so they hold
+// for later processes.
 #include "platform/zarudevo/sd_scm.h"
 
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarudevo/nvram_image.h"
+#include "platform/zarudevo/nvram_vars.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/scsi_model.h"
 
@@ -17,7 +21,9 @@ using namespace zarudevo;
 
 namespace {
 
-constexpr uint8_t kClearFirstGeneration = 1, kClearScmr = 2, kClearBoth = 3;
+constexpr uint8_t kClearFirstGeneration = 1, kClearScmr = 2, kClearBoth = 3, kSetProfile = 4, kReadProfile = 8;
+// NVRAM variables of the profile the driver starts with.
+constexpr uint32_t kProfileControlVar = 138, kProfilePolicyVar = 141;
 // Port statistics words of the first generation: the link counters and the
 // 64-bit congestion alarm and warning counts.
 constexpr size_t kFirstGenerationWords[] = {6, 7, 8, 9, 10, 11, 22, 23, 24, 25};
@@ -140,6 +146,26 @@ extern "C" uint32_t SDSendSCMMgmt(uint32_t handle, uint32_t, uint8_t *request) {
   if (!request) return SD_STATUS_INVALID_PARAMETER;
   return runPortCallWrite(handle, "SDSendSCMMgmt", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
     const uint8_t command = request[0];
+    Section &section = fleet.adapters[ref.adapter].ports[ref.port].section;
+    if (command == kReadProfile) {
+      PortView v = viewPort(fleet, ref);
+      if (v.get("scm_profile_control")) {
+        request[1] = static_cast<uint8_t>(v.number("scm_profile_control", 0));
+        request[2] = static_cast<uint8_t>(v.number("scm_profile_policy", 0));
+      } else {
+        std::vector<uint8_t> image = portNvram(v, SD_NVRAM_CURRENT);
+        const uint32_t size = static_cast<uint32_t>(image.size());
+        request[1] = static_cast<uint8_t>(nvramGetVar(image.data(), size, kProfileControlVar));
+        request[2] = static_cast<uint8_t>(nvramGetVar(image.data(), size, kProfilePolicyVar));
+      }
+      return SD_STATUS_OK;
+    }
+    if (command == kSetProfile) {
+      setValue(section, "scm_profile_control", std::to_string(request[1]));
+      setValue(section, "scm_profile_policy", std::to_string(request[2]));
+      changed = true;
+      return SD_STATUS_OK;
+    }
     if (command != kClearFirstGeneration && command != kClearScmr && command != kClearBoth)
       return SD_STATUS_NOT_SUPPORTED;
     Port &port = fleet.adapters[ref.adapter].ports[ref.port];

@@ -1,7 +1,9 @@
 // Back ends of the port's congestion management: the statistics list, its
-// release, the counter reset and whether the feature is enabled.
+// release, the counter reset, whether the feature is enabled, and the
+// profile read and write.
 #include "core/DeviceEnumeration.h"
 #include "core/HscmFeature.h"
+#include "core/ScmrProfile.h"
 #include "diag/ScmStatistics.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"
@@ -14,9 +16,45 @@ SDMDevice *PhysicalPort(ZDUAPISDMDevice *port) {
   return device && !isVirtualPortHBA(device) ? device : nullptr;
 }
 
+// The API status of a profile read or write.
+ZDUAPI_STATUS ProfileStatus(int result) {
+  switch (result) {
+    case 0: return ZDUAPI_SUCCESS;
+    case kScmrProfileMaintenanceMode: return ZDUAPI_ERROR_MAINTENANCE_MODE;
+    case kScmrProfileChipUnsupported: return 121;
+    case kScmrProfileDriverUnsupported: return 118;
+    case kScmrProfileNoMemory: return ZDUAPI_ERROR_NO_MEMORY;
+    default: return ZDUAPI_ERROR_GENERAL;
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+ZDUAPI_STATUS FC_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile) {
+  ZduProfilerFrame frame("FC_GetSCMRProfile");
+  if (!port) return ZDUAPI_ERROR_ADAPTER_NOT_FOUND;
+  SDMDevice *device = PhysicalPort(port);
+  if (!device) return ZDUAPI_ERROR_INVALID_PARAMETER;
+  return ProfileStatus(CoreGetSCMRProfile(device, profile));
+}
+
+ZDUAPI_STATUS FC_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile) {
+  ZduProfilerFrame frame("FC_SetSCMRProfile");
+  if (!port) return ZDUAPI_ERROR_ADAPTER_NOT_FOUND;
+  SDMDevice *device = PhysicalPort(port);
+  if (!device) return ZDUAPI_ERROR_INVALID_PARAMETER;
+  return ProfileStatus(CoreSetSCMRProfile(device, profile));
+}
+
+ZDUAPI_STATUS ZDUAPI_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile) {
+  return hbacore::facade("ZDUAPI_GetSCMRProfile", "FC_GetSCMRProfile", FC_GetSCMRProfile, port, profile);
+}
+
+ZDUAPI_STATUS ZDUAPI_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile) {
+  return hbacore::facade("ZDUAPI_SetSCMRProfile", "FC_SetSCMRProfile", FC_SetSCMRProfile, port, profile);
+}
 
 ZDUAPI_STATUS FC_GetSCMRStatisticsList(ZDUAPISDMDevice *port, ScmrStatsEntry **list) {
   ZduProfilerFrame frame("FC_GetSCMRStatisticsList");

@@ -1048,4 +1048,12 @@ ZDUAPI_STATUS FC_SANCongMgmtResetStatistics(ZDUAPISDMDevice *port);
 // handle; 2 no such port or a virtual port.
 ZDUAPI_STATUS ZDUAPI_IsHSCMFeatureEnabled(ZDUAPISDMDevice *port, uint8_t *enabled);
 ZDUAPI_STATUS FC_IsHSCMFeatureEnabled(ZDUAPISDMDevice *port, uint8_t *enabled);
+// The profile (three bytes: disabled flag, control, policy) read, or set
+// from bytes 1 and 2: 0; 114 no handle; 2 no such port or a virtual port;
+// 150 maintenance mode; 121 chip family without the feature; 118 driver
+// without profile support; 40 no memory; 0xFFFFFFFF any other failure.
+ZDUAPI_STATUS ZDUAPI_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
+ZDUAPI_STATUS FC_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
+ZDUAPI_STATUS ZDUAPI_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
+ZDUAPI_STATUS FC_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
 }  // extern "C"

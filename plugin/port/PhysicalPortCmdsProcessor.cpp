@@ -18,6 +18,7 @@
 #include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
 #include "plugin/port/PortChildNamespaces.h"
 #include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
 #include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"

@@ -8,4 +8,3 @@
 
 HBA_PORT_CHILD_NAMESPACE(PhysicalPortBootConfigExtCmdsProcessor);
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);

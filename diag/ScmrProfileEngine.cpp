@@ -127,7 +127,7 @@ int ParseScmrProfileParams(const char *name, const char *value, char *message, s
   if (!name || !value || !message) return -1;
   CoreLogMessage(CORE_MSG_DEBUG, "ParseScmrProfileParams: %s=%s", name, value);
   const int index = ValidateScmrProfileParamName(name);
-  if (index < 0 || !CheckNumber(value)) return Message(message, size, kInvalidSetting);
+  if (index < 0 || CheckNumber(value) < 0) return Message(message, size, kInvalidSetting);
   return ValidateScmrProfileParamValue(index, atoi(value), message, size) == 0 ? 0 : kInvalid;
 }
 

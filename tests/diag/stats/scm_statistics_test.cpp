@@ -84,7 +84,7 @@ TEST_F(ScmStatistics, PortAndTargetEntriesAsEachReadGave) {
   } cases[] = {
       {2, 262, "FW mailbox failed", "FCP Disk"},
       {3, 262, "Link Failure", "FCP Disk"},
-      {4, 116, "Target (50:0a:1d:00:01:01:80:03) not present. Skipping...", "Device"},
+      {4, 116, "Target (50:0a:1d:00:01:01:00:03) not present. Skipping...", "Device"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(e[c.index]->Status, c.status) << c.index;

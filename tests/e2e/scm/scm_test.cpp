@@ -151,7 +151,9 @@ TEST(ScmE2E, CountersOfBothGenerations) {
   for (const auto &c : cases) {
     auto r = sb.plugin(Scm("scmstats", {c.verb, c.port}));
     EXPECT_EQ(r.out, c.doc) << c.verb << " " << c.port;
-    if (std::string(c.verb) == "get") EXPECT_TRUE(hbatest::xmlWellFormed(r.out));
+    if (std::string(c.verb) == "get") {
+      EXPECT_TRUE(hbatest::xmlWellFormed(r.out));
+    }
   }
 }
 

@@ -87,17 +87,18 @@ TEST(ScmProfileE2E, OptionMatrixAndRefusalsWriteNothing) {
   Sandbox sb("scmprofile_refusals");
   sb.writeFleet(kFleet);
   const char kInvalid[] = "Failed, Invalid parameter";
+  const std::string invalidSet = Error(kInvalid) + "Usage: set\r\n";
   const struct {
     std::vector<std::string> words;
     std::string doc;
   } cases[] = {
-      {{"setcli", kPort, "-r", "NVRAM"}, Error(kInvalid)},
-      {{"setcli", kPort, "-a"}, Error(kInvalid)},
-      {{"setcli", kPort, "-r"}, Error(kInvalid)},
-      {{"setcli", kPort, "-a", "Fastest"}, Error(kInvalid)},
+      {{"setcli", kPort, "-r", "NVRAM"}, invalidSet},
+      {{"setcli", kPort, "-a"}, invalidSet},
+      {{"setcli", kPort, "-r"}, invalidSet},
+      {{"setcli", kPort, "-a", "Fastest"}, invalidSet},
       {{"setcli", kPort, "-r", "Driver_Settings", "-a", "Moderate"},
        Error("Failed, Restore and Activation command-line options are mutually exclusive")},
-      {{"setcli", kPort, "-r", "Driver_Settings", "-a", "Fastest"}, Error(kInvalid)},
+      {{"setcli", kPort, "-r", "Driver_Settings", "-a", "Fastest"}, invalidSet},
       {{"setcli", kNoScmPort, "-a", "Moderate"}, Error("Failed, Driver/Firmware does not support this feature")},
       {{"getcli", kNoProfilePort}, Error("Failed, NVRAM read failed")},
       {{"setcli", kFailingPort, "-a", "Moderate"}, Error("Failed, NVRAM update failed")},

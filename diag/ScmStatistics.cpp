@@ -1,6 +1,5 @@
 #include "diag/ScmStatistics.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +13,7 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/CongestionDisplays.h"
+#include "targets/DisplayText.h"
 
 int g_bStopGetSanCongMgmtStat = 0;
 ScmStatsEntry *g_pSanCongMgmt = nullptr;
@@ -30,19 +30,6 @@ constexpr uint32_t kTargetNvme = 1u << 11;
 constexpr size_t kScmrRecordSize = 512;
 // Port statistics: the link counters and the 64-bit congestion counts.
 constexpr size_t kLinkCountersOffset = 24, kAlarmOffset = 88, kWarningOffset = 96;
-
-void Show(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  if (bXmlOutPut)
-    XML_EmitStatusMessage(1, text, 0, 1, 1);
-  else
-    pafxPrint(text);
-}
 
 const char *Model(const SDMDevice *d) { return sdm::Model(d); }
 
@@ -134,15 +121,42 @@ int StartBuild(const char *fn, SDMDevice *device, bool maintenanceTest) {
   CoreLogMessage(CORE_MSG_DEBUG, "%s: Enter...", fn);
   if (!device) {
     g_bStopGetSanCongMgmtStat = 1;
-    Show("No compatible HBA(s) found in current system !");
+    hbacore::EngineMessage("No compatible HBA(s) found in current system !");
     return kScmNotSupported;
   }
   if (maintenanceTest && CoreIsAdapterPortInMaintenanceMode(device) == 1) {
     g_bStopGetSanCongMgmtStat = 1;
-    Show("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(device->Instance),
+    hbacore::EngineMessage("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(device->Instance),
          Model(device));
     return kScmMaintenanceMode;
   }
+  return kScmOk;
+}
+
+// The first steps of a build: 0 with *port the port's entry to fill, or
+// the result (with *port null) when the build ends here.
+template <typename Entry>
+int StartPortEntry(const char *fn, SDMDevice *device, bool maintenanceTest, Entry **list, Entry **port) {
+  *port = nullptr;
+  int start = StartBuild(fn, device, maintenanceTest);
+  if (start != kScmOk) return start;
+  auto *e = static_cast<Entry *>(CoreZMalloc(sizeof(Entry)));
+  if (!e) {
+    g_bStopGetSanCongMgmtStat = 1;
+    hbacore::EngineMessage("Unable to allocate memory!");
+    return kScmNoMemory;
+  }
+  if (CoreIsHSCMFeatureEnabled(device) == 0) {
+    MarkDisabled(e, device);
+    Append(list, e);
+    g_bStopGetSanCongMgmtStat = 1;
+    return kScmOk;
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "%s: Fabric Connection Mode=0x%x", fn, CoreGetSanCongMgmtFabricConnectionMode(device));
+  FillPort(e, device);
+  e->Status = 261;
+  Copy(e->StatusMessage, sizeof e->StatusMessage, "Congestion Management not available on connected fabric");
+  *port = e;
   return kScmOk;
 }
 
@@ -187,24 +201,9 @@ extern "C" {
 
 int GetSCMRStatistics(SDMDevice *device, ScmrStatsEntry **list) {
   const char *fn = "GetSCMRStatistics";
-  int start = StartBuild(fn, device, true);
-  if (start != kScmOk) return start;
-  auto *port = static_cast<ScmrStatsEntry *>(CoreZMalloc(sizeof(ScmrStatsEntry)));
-  if (!port) {
-    g_bStopGetSanCongMgmtStat = 1;
-    Show("Unable to allocate memory!");
-    return kScmNoMemory;
-  }
-  if (CoreIsHSCMFeatureEnabled(device) == 0) {
-    MarkDisabled(port, device);
-    Append(list, port);
-    g_bStopGetSanCongMgmtStat = 1;
-    return kScmOk;
-  }
-  CoreLogMessage(CORE_MSG_DEBUG, "%s: Fabric Connection Mode=0x%x", fn, CoreGetSanCongMgmtFabricConnectionMode(device));
-  FillPort(port, device);
-  port->Status = 261;
-  Copy(port->StatusMessage, sizeof port->StatusMessage, "Congestion Management not available on connected fabric");
+  ScmrStatsEntry *port = nullptr;
+  int start = StartPortEntry(fn, device, true, list, &port);
+  if (!port) return start;
   Copy(port->TimeStamp, sizeof port->TimeStamp, CoreGetTimestamp(2));
   uint64_t record[kScmrRecordSize / 8];
   uint32_t rc = ZdCall(SDGetSCMStatistics, device->DeviceHandle, 0u, record);
@@ -255,24 +254,9 @@ void FreeScmrStatsList(ScmrStatsEntry *list) { FreeList(list); }
 
 int GetSCMStatistics(SDMDevice *device, ScmStatsEntry **list) {
   const char *fn = "GetSCMStatistics";
-  int start = StartBuild(fn, device, false);
-  if (start != kScmOk) return start;
-  auto *port = static_cast<ScmStatsEntry *>(CoreZMalloc(sizeof(ScmStatsEntry)));
-  if (!port) {
-    g_bStopGetSanCongMgmtStat = 1;
-    Show("Unable to allocate memory!");
-    return kScmNoMemory;
-  }
-  if (CoreIsHSCMFeatureEnabled(device) == 0) {
-    MarkDisabled(port, device);
-    Append(list, port);
-    g_bStopGetSanCongMgmtStat = 1;
-    return kScmOk;
-  }
-  CoreLogMessage(CORE_MSG_DEBUG, "%s: Fabric Connection Mode=0x%x", fn, CoreGetSanCongMgmtFabricConnectionMode(device));
-  FillPort(port, device);
-  port->Status = 261;
-  Copy(port->StatusMessage, sizeof port->StatusMessage, "Congestion Management not available on connected fabric");
+  ScmStatsEntry *port = nullptr;
+  int start = StartPortEntry(fn, device, false, list, &port);
+  if (!port) return start;
   TimeText(port->TimeText);
   HbaDeviceStatistics stats;
   uint32_t rc = ZdCall(SDGetStatistics, device->DeviceHandle, 0u, &stats);
@@ -338,16 +322,16 @@ int SANCongMgmtResetStatistics(SDMDevice *device) {
     return result;
   }
   if (CoreIsAdapterPortInMaintenanceMode(device) == 1) {
-    Show("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(device->Instance),
+    hbacore::EngineMessage("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(device->Instance),
          Model(device));
     return kScmMaintenanceMode;
   }
   if (!CheckFeatureSupport(device, kFeatureCongestion)) {
-    Show("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device));
+    hbacore::EngineMessage("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device));
     return kScmNotSupported;
   }
   if (CoreIsHSCMFeatureEnabled(device) == 0) {
-    Show("HSCM feature is currently disabled with HBA %u (%s)!", device->Instance, Model(device));
+    hbacore::EngineMessage("HSCM feature is currently disabled with HBA %u (%s)!", device->Instance, Model(device));
     return kScmDisabled;
   }
   if (CoreGetSanCongMgmtFabricConnectionMode(device) == 0)
@@ -355,7 +339,7 @@ int SANCongMgmtResetStatistics(SDMDevice *device) {
   const bool v2 = CoreIsDriverWithSanCongMgmtV2Support(device) != 0;
   const bool v1 = CoreIsDriverWithSanCongMgmtSupport(device) != 0;
   if (!v1 && !v2) {
-    Show("Command aborted (Unsupported OS or driver)!");
+    hbacore::EngineMessage("Command aborted (Unsupported OS or driver)!");
     result = kScmDriverUnsupported;
     CoreLogMessage(CORE_MSG_DEBUG, "%s: returns %d", fn, result);
     return result;
@@ -363,7 +347,7 @@ int SANCongMgmtResetStatistics(SDMDevice *device) {
   const uint8_t command = v1 && v2 ? kClearBoth : v2 ? kClearScmr : kClearFirstGeneration;
   auto *request = static_cast<uint8_t *>(CoreZMalloc(SD_SCM_MGMT_SIZE));
   if (!request) {
-    Show("Unable to allocate memory!");
+    hbacore::EngineMessage("Unable to allocate memory!");
     return kScmNoMemory;
   }
   request[0] = command;
@@ -381,7 +365,7 @@ int SANCongMgmtResetStatistics(SDMDevice *device) {
     }
     result = kScmOk;
   } else {
-    Show("Unable to reset statistics of HBA %u (%s)!", device->Instance, Model(device));
+    hbacore::EngineMessage("Unable to reset statistics of HBA %u (%s)!", device->Instance, Model(device));
   }
   CoreLogMessage(CORE_MSG_DEBUG, "%s: returns %d", fn, result);
   return result;

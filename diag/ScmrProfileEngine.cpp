@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "flash/NvramCheck.h"
+#include "targets/DisplayText.h"
 #include "zduapi/src/common/src/utils.h"
 
 ScmrProfileParam ScmrProfileParams[2] = {{"RD", "RevertToDrv", -1}, {"AC", "Activation", -1}};
@@ -40,29 +40,6 @@ char g_plotToolPath[kPlotPathSize];
 
 const char kInvalidSetting[] = "Invalid/unsupported congestion management profile setting!";
 
-void Show(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Show(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  if (bXmlOutPut)
-    XML_EmitStatusMessage(1, text, 0, 1, 1);
-  else
-    pafxPrint(text);
-}
-
-void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char *format, ...) {
-  char text[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  pafxPrint(text);
-}
-
 int Message(char *message, size_t size, const char *text) {
   if (size) snprintf(message, size, "%s", text);
   return kInvalid;
@@ -75,7 +52,7 @@ const char *PolicyName(uint8_t policy) {
 
 bool Maintenance(SDMDevice *d) {
   if (CoreIsAdapterPortInMaintenanceMode(d) != 1) return false;
-  Show("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(d->Instance),
+  hbacore::EngineMessage("Command not supported when adapter port in maintenance mode (HBA %d - %s)!", static_cast<int>(d->Instance),
        sdm::Model(d));
   return true;
 }
@@ -178,33 +155,33 @@ int ConfigureHBAPortSCMRProfile(SDMDevice *device) {
   int result;
   uint8_t *record = nullptr;
   if (!device) {
-    Show("Adapter not found!");
+    hbacore::EngineMessage("Adapter not found!");
     result = 8;
   } else if (Maintenance(device)) {
     result = 66;
   } else if (!CheckFeatureSupport(device, 6)) {
-    Show("Option is not supported with current HBA %u (%s)!", device->Instance, sdm::Model(device));
+    hbacore::EngineMessage("Option is not supported with current HBA %u (%s)!", device->Instance, sdm::Model(device));
     result = 7;
   } else if (!CoreIsDriverWithSanCongMgmtProfileSupport(device)) {
-    Show("Command aborted (Unsupported OS or driver)!");
+    hbacore::EngineMessage("Command aborted (Unsupported OS or driver)!");
     result = 120;
   } else if (!(record = static_cast<uint8_t *>(CoreZMalloc(kRecordSize)))) {
-    Show("Unable to allocate memory!");
+    hbacore::EngineMessage("Unable to allocate memory!");
     result = kNoChange;
   } else if (UpdateSCMRProfileUserSettings(device, record) != 0) {
-    Show("Command aborted. No change in congestion management profile!");
+    hbacore::EngineMessage("Command aborted. No change in congestion management profile!");
     result = kNoChange;
   } else if ((result = CoreSetSCMRProfile(device, record)) != 0) {
     // the core's refusal, unchanged
   } else if (CoreGetSCMRProfile(device, record) != 0) {
-    Show("Unable to apply new congestion management profile settings to HBA %u (%s!", device->Instance,
+    hbacore::EngineMessage("Unable to apply new congestion management profile settings to HBA %u (%s!", device->Instance,
          sdm::Model(device));
     result = kNoChange;
   } else {
     if (bXmlOutPut)
       XML_EmitStatusMessage(0, nullptr, 0, 1, 1);
     else
-      Line("HBA %u (%s) configuration has been updated. System reboot not required.", device->Instance,
+      hbacore::EnginePrint("HBA %u (%s) configuration has been updated. System reboot not required.", device->Instance,
            sdm::Model(device));
     result = 0;
   }
@@ -216,15 +193,15 @@ int ConfigureHBAPortSCMRProfile(SDMDevice *device) {
 int ConfigureAdapterSCMRProfile(SDMDevice *device, int all) {
   int result;
   if (!device) {
-    Show("No compatible HBA(s) found in current system !");
+    hbacore::EngineMessage("No compatible HBA(s) found in current system !");
     result = 8;
   } else if (CoreGetVCXType(device) < kFirstFamily) {
-    Show("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
+    hbacore::EngineMessage("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
     result = 121;
   } else if (Maintenance(device)) {
     result = 66;
   } else if (!CoreIsDriverWithSanCongMgmtProfileSupport(device)) {
-    Show("Command aborted (Unsupported OS or driver)!");
+    hbacore::EngineMessage("Command aborted (Unsupported OS or driver)!");
     result = 120;
   } else if (all) {
     result = 8;
@@ -233,7 +210,7 @@ int ConfigureAdapterSCMRProfile(SDMDevice *device, int all) {
       if (!isVirtualPortHBA(d) && SameAdapter(d, device)) result = ConfigureHBAPortSCMRProfile(d);
   } else if (isVirtualPortHBA(device)) {
     const uint8_t *w = sdm::Wwpn(device);
-    Show("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3],
+    hbacore::EngineMessage("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3],
          w[4], w[5], w[6], w[7]);
     result = 286;
   } else {
@@ -246,7 +223,7 @@ int ConfigureAdapterSCMRProfile(SDMDevice *device, int all) {
 int DisplayHBAPortSCMRProfile(SDMDevice *device, int document, int element) {
   int result = 0;
   if (!device) {
-    Show("Adapter not found!");
+    hbacore::EngineMessage("Adapter not found!");
     result = 8;
   } else if (Maintenance(device)) {
     result = 66;
@@ -260,25 +237,25 @@ int DisplayHBAPortSCMRProfile(SDMDevice *device, int document, int element) {
     XML_EmitHBAHeaderFooter(element ? device : nullptr, element ? 1 : 0, 0);
   } else {
     pafxPrint(std::string(60, '-').c_str());
-    Line("HBA Model                      : %s", sdm::Model(device));
-    Line("HBA Instance                   : %u", device->Instance);
+    hbacore::EnginePrint("HBA Model                      : %s", sdm::Model(device));
+    hbacore::EnginePrint("HBA Instance                   : %u", device->Instance);
     if (isVirtualPortHBA(device))
-      Line("Virtual Port                   : %d", static_cast<int>(sdm::Get16(device->DeviceNodeProperty, 250)));
+      hbacore::EnginePrint("Virtual Port                   : %d", static_cast<int>(sdm::Get16(device->DeviceNodeProperty, 250)));
     else
-      Line("HBA Port                       : %d", static_cast<int>(GetPortIndex(device)));
+      hbacore::EnginePrint("HBA Port                       : %d", static_cast<int>(GetPortIndex(device)));
     const uint8_t *n = sdm::Wwnn(device), *p = sdm::Wwpn(device), *id = sdm::PortId(device);
-    Line("Node Name                      : %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", n[0], n[1], n[2], n[3], n[4],
+    hbacore::EnginePrint("Node Name                      : %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", n[0], n[1], n[2], n[3], n[4],
          n[5], n[6], n[7]);
-    Line("Port Name                      : %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0], p[1], p[2], p[3], p[4],
+    hbacore::EnginePrint("Port Name                      : %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0], p[1], p[2], p[3], p[4],
          p[5], p[6], p[7]);
-    Line("Port ID                        : %02x:%02x:%02x", id[0], id[1], id[2]);
+    hbacore::EnginePrint("Port ID                        : %02x:%02x:%02x", id[0], id[1], id[2]);
     char status[64] = {0};
     GetAdapterStatus(device, status, sizeof status - 1);
-    Line("HBA Status                     : %s", status);
+    hbacore::EnginePrint("HBA Status                     : %s", status);
   }
   auto *record = static_cast<uint8_t *>(CoreZMalloc(kRecordSize));
   if (!record) {
-    Show("Unable to allocate memory!");
+    hbacore::EngineMessage("Unable to allocate memory!");
     return 115;
   }
   const int read = CoreGetSCMRProfile(device, record);
@@ -287,28 +264,28 @@ int DisplayHBAPortSCMRProfile(SDMDevice *device, int document, int element) {
     if (bXmlOutPut) {
       pafxPrint("\t<HSCM>");
       if (read == 0) {
-        Line("\t\t<ConfigurationStatus>%s</ConfigurationStatus>", record[0] ? "Disabled" : "Enabled");
-        Line("\t\t<ProfileManagement>%s</ProfileManagement>", (record[1] & 1) ? "NVRAM" : "Driver Settings");
-        Line("\t\t<ProfileActivation>%s</ProfileActivation>", PolicyName(record[2]));
+        hbacore::EnginePrint("\t\t<ConfigurationStatus>%s</ConfigurationStatus>", record[0] ? "Disabled" : "Enabled");
+        hbacore::EnginePrint("\t\t<ProfileManagement>%s</ProfileManagement>", (record[1] & 1) ? "NVRAM" : "Driver Settings");
+        hbacore::EnginePrint("\t\t<ProfileActivation>%s</ProfileActivation>", PolicyName(record[2]));
       } else {
-        Line("\t\t<HSCMConfigurationStatus>%s</HSCMConfigurationStatus>", record[0] ? "Disabled" : "Enabled");
+        hbacore::EnginePrint("\t\t<HSCMConfigurationStatus>%s</HSCMConfigurationStatus>", record[0] ? "Disabled" : "Enabled");
       }
       pafxPrint("\t</HSCM>");
       if (element) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
       if (document) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
     } else {
-      Line("HSCM Configuration Status      : %s", configured);
+      hbacore::EnginePrint("HSCM Configuration Status      : %s", configured);
       if (read == 0) {
-        Line("HSCM Profile Management        : %s", (record[1] & 1) ? "NVRAM" : "Driver Settings");
-        Line("HSCM Profile Activation        : %s", PolicyName(record[2]));
+        hbacore::EnginePrint("HSCM Profile Management        : %s", (record[1] & 1) ? "NVRAM" : "Driver Settings");
+        hbacore::EnginePrint("HSCM Profile Activation        : %s", PolicyName(record[2]));
       }
     }
     result = 0;
   } else if (read == kScmrProfileChipUnsupported) {
-    Show("Option is not supported with current HBA %u (%s)!", device->Instance, sdm::Model(device));
+    hbacore::EngineMessage("Option is not supported with current HBA %u (%s)!", device->Instance, sdm::Model(device));
     result = kUnreadable;
   } else {
-    Show("Unable to retrieve congestion management profile settings of HBA %u (%s)!", device->Instance,
+    hbacore::EngineMessage("Unable to retrieve congestion management profile settings of HBA %u (%s)!", device->Instance,
          sdm::Model(device));
     result = kUnreadable;
   }
@@ -319,11 +296,11 @@ int DisplayHBAPortSCMRProfile(SDMDevice *device, int document, int element) {
 
 int DisplayAdapterSANCongMgmtOption(SDMDevice *device, int option) {
   if (!device) {
-    Show("No compatible HBA(s) found in current system !");
+    hbacore::EngineMessage("No compatible HBA(s) found in current system !");
     return 8;
   }
   if (CoreGetVCXType(device) < kFirstFamily) {
-    Show("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
+    hbacore::EngineMessage("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
     return 121;
   }
   if (Maintenance(device)) return 66;

@@ -110,35 +110,38 @@ extern "C" uint32_t SDGetSCMStatistics(uint32_t handle, uint32_t, uint64_t *out)
   });
 }
 
-extern "C" uint32_t SDGetPortSCMStatisticsFC(uint32_t handle, uint32_t, const SdScsiAddress *address, uint64_t *out) {
-  if (!address || !out) return SD_STATUS_INVALID_PARAMETER;
-  static const char kCall[] = "SDGetPortSCMStatisticsFC";
-  return runPortCallWrite(handle, kCall, [&](Fleet &fleet, const PortRef &ref, bool &changed) {
+namespace {
+
+// The frame of the per-target reads: the logged-in target of the address
+// (its own fault script first) answers through read.
+uint32_t runTargetRead(uint32_t handle, const char *call, const SdScsiAddress *address,
+                       CallRef<void(const Target &)> read) {
+  return runPortCallWrite(handle, call, [&](Fleet &fleet, const PortRef &ref, bool &changed) {
     if (address->AddressType != SD_ADDRESS_PORT_WWN) return SD_STATUS_INVALID_PARAMETER;
     PortView v = viewPort(fleet, ref);
     const Target *t = findTarget(v, address);
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
-    FaultHit f = takeScsiFault(fleet, ref, t, 0, nullptr, kCall, &changed);
+    FaultHit f = takeScsiFault(fleet, ref, t, 0, nullptr, call, &changed);
     if (f.hit) return f.status;
-    counters(t->section.get("scmr_statistics"), out);
+    read(*t);
     return SD_STATUS_OK;
   });
 }
 
+}  // namespace
+
+extern "C" uint32_t SDGetPortSCMStatisticsFC(uint32_t handle, uint32_t, const SdScsiAddress *address, uint64_t *out) {
+  if (!address || !out) return SD_STATUS_INVALID_PARAMETER;
+  return runTargetRead(handle, "SDGetPortSCMStatisticsFC", address,
+                       [&](const Target &t) { counters(t.section.get("scmr_statistics"), out); });
+}
+
 extern "C" uint32_t SDGetPortSCMStatsFC(uint32_t handle, uint32_t, const SdScsiAddress *address, uint8_t *record) {
   if (!address || !record) return SD_STATUS_INVALID_PARAMETER;
-  static const char kCall[] = "SDGetPortSCMStatsFC";
-  return runPortCallWrite(handle, kCall, [&](Fleet &fleet, const PortRef &ref, bool &changed) {
-    if (address->AddressType != SD_ADDRESS_PORT_WWN) return SD_STATUS_INVALID_PARAMETER;
-    PortView v = viewPort(fleet, ref);
-    const Target *t = findTarget(v, address);
-    if (!t) return SD_STATUS_NO_SUCH_TARGET;
-    FaultHit f = takeScsiFault(fleet, ref, t, 0, nullptr, kCall, &changed);
-    if (f.hit) return f.status;
+  return runTargetRead(handle, "SDGetPortSCMStatsFC", address, [&](const Target &t) {
     std::memset(record, 0, SD_SCM_TARGET_STATS_SIZE);
-    if (const Value *s = t->section.get("statistics"))
+    if (const Value *s = t.section.get("statistics"))
       for (size_t i = 0; i < s->list.size() && i < SD_SCM_TARGET_STATS_SIZE / 4; ++i) put(record, 4 * i, s->list[i], 4);
-    return SD_STATUS_OK;
   });
 }
 

@@ -5,7 +5,6 @@
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
-#include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -70,8 +69,7 @@ CmdStatus Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry, uint8
     return status;
   }
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
-  if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
+  if (!portscm::IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", kClass, fn);
     return CMD_NOT_SUPPORTED_ADAPTER;
   }

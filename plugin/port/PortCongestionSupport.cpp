@@ -24,6 +24,11 @@ uint32_t DriverAttributes(const ZDUAPISDMDevice &d) {
   return v;
 }
 
+bool IsCongestionFamily(const ZDUAPISDMDevice &d) {
+  const HbaDeviceChipProperty chip = ChipPropertyOf(d.DeviceChipProperty);
+  return IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
+}
+
 uint16_t PortU16(const ZDUAPISDMDevice &d, size_t offset) {
   uint16_t v;
   memcpy(&v, d.DevicePortProperty + offset, sizeof v);
@@ -44,8 +49,7 @@ CmdStatus CheckCongestionPort(const char *cls, const char *fn, CmdWords &words, 
     return status;
   }
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
-  if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
+  if (!IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", cls, fn);
     return CMD_NOT_SUPPORTED_ADAPTER;
   }

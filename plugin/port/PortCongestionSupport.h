@@ -35,6 +35,8 @@ enum : size_t {
 };
 
 uint32_t DriverAttributes(const ZDUAPISDMDevice &d);
+// The adapter families with congestion management.
+bool IsCongestionFamily(const ZDUAPISDMDevice &d);
 uint16_t PortU16(const ZDUAPISDMDevice &d, size_t offset);
 uint32_t PortU32(const ZDUAPISDMDevice &d, size_t offset);
 

@@ -3,6 +3,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/ZdCalls.h"
+#include "flash/NvramCheck.h"
 
 namespace {
 constexpr uint32_t kCongestionDisabledVariable = 137;
@@ -26,5 +27,28 @@ extern "C" int CoreIsHSCMFeatureEnabled(SDMDevice *device) {
                     ? 1
                     : 0;
   CoreLogMessage(CORE_MSG_DEBUG, "CoreIsHSCMFeatureEnabled: HSCM Enabled=%d", enabled);
+  return enabled;
+}
+
+namespace {
+constexpr uint32_t kVirtualLaneVariable = 187;
+constexpr int32_t kVirtualLaneFamily = 27;
+}  // namespace
+
+extern "C" int CoreIsAdapterVirtualLaneEnabled(SDMDevice *device) {
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsAdapterVirtualLaneEnabled: Enter...");
+  int enabled = 0;
+  if (device && CoreGetVCXType(device) == kVirtualLaneFamily) {
+    uint32_t rc = ZdCall(SDGetNVRam, device->DeviceHandle, 0u, 1u, device->DeviceCurrentNVRAM,
+                         static_cast<uint32_t>(kSdmNvramSize));
+    if (rc != SD_STATUS_OK) {
+      CoreLogMessage(CORE_MSG_DEBUG, "CoreIsAdapterVirtualLaneEnabled: SDGetNVRam() returned 0x%x (%s)", rc,
+                     ZdErrorText(rc));
+    } else if (CoreIsValidNvram(device, device->DeviceCurrentNVRAM, static_cast<uint32_t>(kSdmNvramSize))) {
+      enabled = static_cast<int>(
+          ZdCall(SDGetVariableValue, device->DeviceHandle, device->DeviceCurrentNVRAM, kVirtualLaneVariable) & 0xFF);
+    }
+  }
+  CoreLogMessage(CORE_MSG_DEBUG, "CoreIsAdapterVirtualLaneEnabled: bIsVirtualLaneEnabled=%d", enabled);
   return enabled;
 }

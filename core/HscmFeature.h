@@ -10,3 +10,10 @@ extern "C" {
 // record's current-NVRAM copy.
 int CoreIsHSCMFeatureEnabled(SDMDevice *device);
 }
+
+extern "C" {
+// The virtual lane setting (low byte of NVRAM variable 187) of a family-27
+// port whose current NVRAM reads back valid; 0 otherwise. The read
+// refreshes the record's current-NVRAM copy.
+int CoreIsAdapterVirtualLaneEnabled(SDMDevice *device);
+}

@@ -138,6 +138,26 @@ const KeySpec kPortKeys[] = {
   // The D-Port test: the response bytes and the status of its three calls.
   {"dport_response",      ValueKind::Hex,       1146,   nullptr, false},
   {"dport_status",        ValueKind::Number,    0xFFFFFFFF, nullptr, false},
+  // Congestion management: the port property's members and the SCMR
+  // counters (27 comma-separated 64-bit numbers).
+  {"scm_current_events",  ValueKind::Number,    0xFFFF, nullptr, true},
+  {"scm_link_integrity_event_type", ValueKind::Number, 0xFFFF, nullptr, true},
+  {"scm_link_integrity_event_threshold", ValueKind::Number, 0xFFFFFFFF, nullptr, true},
+  {"scm_delivery_notification", ValueKind::Number, 0xFFFF, nullptr, true},
+  {"scm_congestion_event_type", ValueKind::Number, 0xFFFF, nullptr, true},
+  {"scm_congestion_event_period", ValueKind::Number, 0xFFFFFFFF, nullptr, true},
+  {"scm_congestion_severity", ValueKind::Number, 0xFF,  nullptr, true},
+  {"scm_fabric_connection_flags", ValueKind::Number, 0xFF, nullptr, true},
+  {"scm_current_state",   ValueKind::Number,    0xFF,   nullptr, true},
+  {"scm_virtual_lane_state", ValueKind::Number, 0xFF,   nullptr, true},
+  {"scm_seconds_since_last_event", ValueKind::Number, 0xFFFFFFFF, nullptr, true},
+  {"scm_link_integrity_events", ValueKind::Number, 0xFF, nullptr, true},
+  {"scm_delivery_notification_events", ValueKind::Number, 0xFF, nullptr, true},
+  {"scm_io_throttling_state", ValueKind::Number, 0xFF,  nullptr, true},
+  {"scmr_statistics",     ValueKind::Text,      600,    nullptr, true},
+  // The driver's congestion-management profile (SDSendSCMMgmt 4 and 8).
+  {"scm_profile_control", ValueKind::Number,    0xFF,   nullptr, false},
+  {"scm_profile_policy",  ValueKind::Number,    0xFF,   nullptr, false},
   // NVRAM variables set in the port's default image: "<id>:<value>, ...".
   {"nvram_vars",          ValueKind::VarList,   0,      nullptr, true},
   // The SerDes parameter text of the port (SDReadSerdesParams).
@@ -182,6 +202,8 @@ const KeySpec kTargetKeys[] = {
   {"link_speed",          ValueKind::Speed,  0,      nullptr, false},
   // How the target's SCSI buffer answers WRITE BUFFER and READ BUFFER.
   {"rw_buffer",           ValueKind::Choice, 0,      "echo,corrupt,unsupported", false},
+  // The remote port's SCMR counters (27 comma-separated 64-bit numbers).
+  {"scmr_statistics",     ValueKind::Text,   600,    nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -253,6 +275,8 @@ const char *const kFaultableCalls[] = {
   "SDRunDportDiag", "SDRunDportDiagEx", "SDRunDportDiagEx2",
   // SerDes parameter text.
   "SDReadSerdesParams",
+  // Congestion management.
+  "SDGetSCMStatistics", "SDGetPortSCMStatisticsFC", "SDGetPortSCMStatsFC", "SDSendSCMMgmt",
   nullptr,
 };
 

@@ -1,6 +1,7 @@
 // Opening ports and reading their properties, statistics and NVRAM.
 #include <cstring>
 
+#include "platform/zarudevo/sd_scm.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/nvram_image.h"
@@ -151,6 +152,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
       v.fabricWwn(p->PrincipalFabricWWPN);
       v.fabricPortWwn(p->AdjacentFabricWWN);
     }
+    fillCongestionMembers(v, p);
     return SD_STATUS_OK;
   });
 }

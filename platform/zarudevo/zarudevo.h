@@ -993,6 +993,23 @@ uint32_t SDRunDportDiagEx2(uint32_t handle, uint32_t port, uint8_t *buffer);
  * terminator in the caller's buffer (the engine passes 256 bytes). */
 uint32_t SDReadSerdesParams(uint32_t handle, uint8_t *buffer, uint32_t size);
 
+/* Congestion management. SDGetSCMStatistics (the port) and
+ * SDGetPortSCMStatisticsFC (a target, by port WWN) fill SD_SCMR_STATS_COUNT
+ * 64-bit counters; SDGetPortSCMStatsFC fills the first-generation target
+ * record of SD_SCM_TARGET_STATS_SIZE bytes (32-bit counters from byte 4);
+ * SDSendSCMMgmt takes the SD_SCM_MGMT_SIZE-byte request: byte 0 the command
+ * (1 clear the first-generation counters, 2 the SCMR counters, 3 both, 4
+ * set the driver's profile from byte 1 (control) and byte 2 (policy), 8 read
+ * it back into bytes 1 and 2). */
+#define SD_SCMR_STATS_COUNT            27u
+#define SD_SCM_TARGET_STATS_SIZE       112u
+#define SD_SCM_MGMT_SIZE               24u
+uint32_t SDGetSCMStatistics(uint32_t handle, uint32_t reserved, uint64_t *counters);
+uint32_t SDGetPortSCMStatisticsFC(uint32_t handle, uint32_t reserved, const SdScsiAddress *address,
+                                  uint64_t *counters);
+uint32_t SDGetPortSCMStatsFC(uint32_t handle, uint32_t reserved, const SdScsiAddress *address, uint8_t *record);
+uint32_t SDSendSCMMgmt(uint32_t handle, uint32_t reserved, uint8_t *request);
+
 #ifdef __cplusplus
 }
 #endif

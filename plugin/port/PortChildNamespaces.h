@@ -7,6 +7,3 @@
 #include "plugin/port/PortChildNamespace.h"
 
 
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMStatsCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMChkCmdsProcessor);
-HBA_PORT_CHILD_NAMESPACE(PhysicalPortSCMProfileCmdsProcessor);

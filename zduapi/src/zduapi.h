@@ -1033,3 +1033,35 @@ ZDUAPI_STATUS FC_GetPersonalityType(ZDUAPISDMDevice *port, uint8_t *personality)
 ZDUAPI_STATUS ZDUAPI_ChangePersonalityType(ZDUAPISDMDevice *port, int personality);
 ZDUAPI_STATUS FC_ChangePersonalityType(ZDUAPISDMDevice *port, int32_t personality);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Congestion management statistics
+// ---------------------------------------------------------------------------
+struct ScmrStatsEntry;
+extern "C" {
+// The port's congestion statistics list (the port's entry, LoopID 128, then
+// one per target) into *list, which the caller frees with
+// ZDUAPI_FreeSCMRStatisticsList: 0; 2 no such port or a virtual port; 150
+// maintenance mode; 0xFFFFFFFF any other failure.
+ZDUAPI_STATUS ZDUAPI_GetSCMRStatisticsList(ZDUAPISDMDevice *port, ScmrStatsEntry **list);
+ZDUAPI_STATUS FC_GetSCMRStatisticsList(ZDUAPISDMDevice *port, ScmrStatsEntry **list);
+// 0, or 2 for no list.
+ZDUAPI_STATUS ZDUAPI_FreeSCMRStatisticsList(ScmrStatsEntry *list);
+ZDUAPI_STATUS FC_FreeSCMRStatisticsList(ScmrStatsEntry *list);
+// Clears the port's congestion counters: 0; 2; 113 not supported by the
+// adapter; 150; 40 no memory; 118 driver without the feature; 0xFFFFFFFF.
+ZDUAPI_STATUS ZDUAPI_SANCongMgmtResetStatistics(ZDUAPISDMDevice *port);
+ZDUAPI_STATUS FC_SANCongMgmtResetStatistics(ZDUAPISDMDevice *port);
+// *enabled 1 when the port's NVRAM enables the feature, else 0: 0; 114 no
+// handle; 2 no such port or a virtual port.
+ZDUAPI_STATUS ZDUAPI_IsHSCMFeatureEnabled(ZDUAPISDMDevice *port, uint8_t *enabled);
+ZDUAPI_STATUS FC_IsHSCMFeatureEnabled(ZDUAPISDMDevice *port, uint8_t *enabled);
+// The profile (three bytes: disabled flag, control, policy) read, or set
+// from bytes 1 and 2: 0; 114 no handle; 2 no such port or a virtual port;
+// 150 maintenance mode; 121 chip family without the feature; 118 driver
+// without profile support; 40 no memory; 0xFFFFFFFF any other failure.
+ZDUAPI_STATUS ZDUAPI_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
+ZDUAPI_STATUS FC_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
+ZDUAPI_STATUS ZDUAPI_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
+ZDUAPI_STATUS FC_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
+}  // extern "C"

@@ -1,0 +1,148 @@
+#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
+
+#include "plugin/port/PortCongestionSupport.h"
+#include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortSCMChkCmdsProcessor";
+constexpr char kStrPortHSCMInformation[] = "PortHSCMInformation";
+constexpr char kStrPortHSCMStatus[] = "Port HSCM Status";
+constexpr char kStrPortHSCMStatusList[] = "PortHSCMStatusList";
+constexpr char kStrDriverNotSupported[] = "Failed, Driver/Firmware does not support this feature";
+constexpr char kStrHSCMReadError[] = "Failed, HSCM settings read error";
+constexpr size_t kTextSize = 4096;
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, kStrHSCMReadError},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {CMD_LINK_DOWN, cstr::kLinkDown},
+    {45, kStrDriverNotSupported},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+const char *FabricText(uint8_t flags) {
+  if (!(flags & 1)) return "RDF Reject";
+  if (flags & 2) return "RDF Completed (Brocade)";
+  if (flags & 4) return "RDF Completed (Cisco)";
+  return "RDF Completed";
+}
+
+const char *VirtualLaneText(const ZDUAPISDMDevice &d) {
+  if (!IsDovoFamily(ChipPropertyOf(d.DeviceChipProperty))) return cstr::kDisabled;
+  switch (d.DevicePortProperty[portscm::kVirtualLaneState]) {
+    case 1: return "Operational";
+    case 2: return "Non-Operational";
+    default: return cstr::kDisabled;
+  }
+}
+
+const char *ThrottlingText(const ZDUAPISDMDevice &d) {
+  switch (d.DevicePortProperty[portscm::kIoThrottlingState]) {
+    case 1: return cstr::kNone;
+    case 2: return cstr::kActive;
+    default: return (portscm::DriverAttributes(d) & portscm::kDriverIoThrottling) ? cstr::kDisabled : cstr::kNone;
+  }
+}
+
+}  // namespace
+
+PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                 const std::string &name,
+                                                                 const std::string &optionWord,
+                                                                 const std::string &description, int usageId,
+                                                                 uint32_t flags)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
+                         "PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor()",
+                         "PhysicalPortSCMChkCmdsProcessor::~PhysicalPortSCMChkCmdsProcessor()") {}
+
+std::vector<CmdProcessor *> *PhysicalPortSCMChkCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::Usage);
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", "get Zendar Physical Port SAN Congetstion information", 0,
+          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 1,
+          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdHelp), usage);
+  AddVerb(this, m_pCmdsList, "getcli", "get Zendar Physical Port SCM information", 2,
+          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdGetCli), usage);
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("port scmchk", words); }
+
+CmdStatus PhysicalPortSCMChkCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return portcfg::VerbUsage(kClass, usageId, 1, {"Usage: get [port identifier]\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
+}
+
+CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplayPortSCMChk(entry, mode);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortSCMChkCmdsProcessor::DisplayPortSCMChk(const CoreProtocolEntry *entry, int mode) {
+  const char *fn = "DisplayPortSCMChk";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  portscm::DisplayText text(kTextSize, kClass, fn);
+  if (!text.Allocated()) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, fn);
+    DisplayError(CMD_MEMORY_ERROR, mode);
+    return CMD_MEMORY_ERROR;
+  }
+  using namespace portscm;
+  const ZDUAPISDMDevice &d = entry->Device;
+  const uint8_t *p = d.DevicePortProperty;
+  text.PortLines(*entry);
+  const uint8_t state = p[kCurrentState];
+  text.Line("      %s: %s\n", "Congestion Current State",
+            state == 0 ? "Healthy" : state == 1 ? "Congested" : cstr::kUnknown);
+  text.Line("      %s: %s\n", "Congestion Severity", SeverityText(p[kCongestionSeverity]));
+  text.Line("      %s: %s\n", "Link Integrity Events", p[kLinkIntegrityEvents] ? cstr::kYes : cstr::kNo);
+  text.Line("      %s: %s\n", "Delivery Notification Events", p[kDeliveryNotificationEvents] ? cstr::kYes : cstr::kNo);
+  text.Line("      %s: %u\n", "Seconds Since Last Event", PortU32(d, kSecondsSinceLastEvent));
+  text.Line("      %s: %s\n", "Fabric Connection Flags", FabricText(p[kFabricConnectionFlags]));
+  text.Line("      %s: %s\n", "Virtual Lane", VirtualLaneText(d));
+  text.Line("      %s: %s\n", "I/O Throttling", ThrottlingText(d));
+  WriteTextDocument(*this, mode, kStrPortHSCMInformation, kStrPortHSCMStatus, kStrPortHSCMStatusList, text);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortSCMChkCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  portscm::WriteErrorDocument(*this, mode, kClass, kStrPortHSCMInformation, kStrPortHSCMStatus,
+                              LookupStatusText(kErrorTexts, status));
+}

@@ -1,0 +1,240 @@
+#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
+
+#include <cstring>
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCongestionSupport.h"
+#include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace {
+
+constexpr char kClass[] = "PhysicalPortSCMProfileCmdsProcessor";
+constexpr char kStrPortHSCMProfile[] = "PortHSCMProfile";
+constexpr char kStrCongestionProfile[] = "Congestion Profile";
+constexpr char kStrCongestionProfileList[] = "CongestionProfileList";
+constexpr char kStrDriverSettings[] = "Driver_Settings";
+constexpr char kStrNvram[] = "NVRAM";
+constexpr size_t kTextSize = 1024;
+constexpr size_t kProfileSize = 16;
+constexpr uint32_t kAnswerMaintenanceMode = 150;
+constexpr CmdStatus kStatusDriverNotSupported = 45;
+constexpr CmdStatus kStatusMutuallyExclusive = 37;
+constexpr CmdStatus kStatusReadOnly = 47;
+
+const char *const kPolicies[] = {"Monitor_Only", "Conservative", "Moderate", "Aggressive", "Defensive"};
+constexpr size_t kPolicyCount = sizeof kPolicies / sizeof kPolicies[0];
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, "Failed, NVRAM read failed"},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_WRITE_FAILED, "Failed, NVRAM update failed"},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {kStatusMutuallyExclusive, "Failed, Restore and Activation command-line options are mutually exclusive"},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {kStatusDriverNotSupported, "Failed, Driver/Firmware does not support this feature"},
+    {kStatusReadOnly, "Failed, Read-Only parameter"},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+};
+
+CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus otherwise) {
+  return e == kAnswerMaintenanceMode ? CMD_MAINTENANCE_MODE : otherwise;
+}
+
+// Reads the profile; 0 or the status to show.
+CmdStatus ReadProfile(const char *fn, ZDUAPISDMDevice *port, uint8_t *profile, const char *trace) {
+  memset(profile, 0, kProfileSize);
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  if (!portcfg::WithLibraryOutput(kClass, fn, "", [&] { e = ZDUAPI_GetSCMRProfile(port, profile); }))
+    return CMD_FILE_NOT_FOUND;
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: %s err=%d", kClass, fn, trace, static_cast<int>(e));
+    return FromLibrary(e, CMD_READ_FAILED);
+  }
+  return CMD_SUCCESS;
+}
+
+// The gate of both verbs, ending with the profile read.
+CmdStatus Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry, uint8_t *profile) {
+  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
+    return status;
+  }
+  ZDUAPISDMDevice *port = &(*entry)->Device;
+  if (!portscm::IsCongestionFamily(*port)) {
+    TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", kClass, fn);
+    return CMD_NOT_SUPPORTED_ADAPTER;
+  }
+  if (portcfg::IsVirtualPort(*port)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  if ((portscm::DriverAttributes(*port) & portscm::kDriverScmV2) == 0) {
+    TraceLogLevel(1, "%s::%s: Driver/Firmware does not support SCM.", kClass, fn);
+    return kStatusDriverNotSupported;
+  }
+  return ReadProfile(fn, port, profile, "Get SCMR Profile failed");
+}
+
+// An option's value: 1 given with a value, 0 not given, -1 given without.
+int OptionValue(const CmdWords &words, const char *longName, const char *shortName, std::string &value) {
+  CmdWords copy = words;
+  const size_t before = copy.size();
+  if (CmdLineParser::GetOptionValue(copy, longName, shortName, value)) return 1;
+  return copy.size() < before ? -1 : 0;
+}
+
+}  // namespace
+
+PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor(MultipleCmdsProcessor *owner,
+                                                                         const std::string &name,
+                                                                         const std::string &optionWord,
+                                                                         const std::string &description, int usageId,
+                                                                         uint32_t flags)
+    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
+                         "PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor()",
+                         "PhysicalPortSCMProfileCmdsProcessor::~PhysicalPortSCMProfileCmdsProcessor()") {}
+
+std::vector<CmdProcessor *> *PhysicalPortSCMProfileCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "get Zendar Physical Port HSCM Profile information";
+  const char *setText = "set Zendar Physical Port HSCM Profile information";
+  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::Usage);
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdSet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
+          CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdHelp), usage);
+  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCli),
+          usage);
+  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCli),
+          usage);
+  return m_pCmdsList;
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdHelp(CmdWords &words) {
+  return ShowHelpListing("scmprofile", words);
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
+    CmdWords none;
+    return CmdHelp(none);
+  });
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  uint8_t profile[kProfileSize];
+  CmdStatus status = Gate(fn, words, &entry, profile);
+  if (status == CMD_SUCCESS) status = DisplaySCMProfile(entry, profile, mode);
+  else DisplayError(status, mode);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  uint8_t profile[kProfileSize];
+  CmdStatus status = Gate(fn, words, &entry, profile);
+  std::string restore, activation;
+  int hasRestore = 0, hasActivation = 0;
+  if (status == CMD_SUCCESS) {
+    hasRestore = OptionValue(words, "--restore", "-r", restore);
+    if (hasRestore < 0 || (hasRestore > 0 && CompareNoCase(restore.c_str(), kStrDriverSettings) != 0)) {
+      TraceLogLevel(1, "%s::%s: restore=%s not supported", kClass, fn, restore.c_str());
+      status = CMD_INVALID_PARAM;
+    } else if (hasRestore > 0) {
+      profile[1] = 0;
+    }
+  }
+  if (status == CMD_SUCCESS) {
+    hasActivation = OptionValue(words, "--activation", "-a", activation);
+    size_t policy = kPolicyCount;
+    if (hasActivation > 0)
+      for (policy = 0; policy < kPolicyCount; ++policy)
+        if (CompareNoCase(activation.c_str(), kPolicies[policy]) == 0) break;
+    if (hasActivation < 0 || (hasActivation > 0 && policy == kPolicyCount)) {
+      TraceLogLevel(1, "%s::%s: activation=%s not supported", kClass, fn, activation.c_str());
+      status = CMD_INVALID_PARAM;
+    } else if (hasActivation > 0 && hasRestore > 0) {
+      TraceLogLevel(1, "%s::%s: Mutually exclusive parameters", kClass, fn);
+      status = kStatusMutuallyExclusive;
+    } else if (hasActivation > 0) {
+      profile[1] = 1;
+      profile[2] = static_cast<uint8_t>(policy);
+    }
+  }
+  // Without an option there is nothing to change: the profile as read.
+  if (status == CMD_SUCCESS && (hasRestore > 0 || hasActivation > 0)) {
+    ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+    if (!portcfg::WithLibraryOutput(kClass, fn, " before set",
+                                    [&] { e = ZDUAPI_SetSCMRProfile(&entry->Device, profile); })) {
+      status = CMD_FILE_NOT_FOUND;
+    } else if (e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: Update SCMR Profile failed err=%d", kClass, fn, static_cast<int>(e));
+      status = FromLibrary(e, CMD_WRITE_FAILED);
+    } else {
+      status = ReadProfile(fn, &entry->Device, profile, "Get SCMR Profile failed after set");
+    }
+  }
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplaySCMProfile(entry, profile, mode);
+  if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus PhysicalPortSCMProfileCmdsProcessor::DisplaySCMProfile(const CoreProtocolEntry *entry,
+                                                                 const uint8_t *profile, int mode) {
+  const char *fn = "DisplaySCMProfile";
+  portscm::DisplayText text(kTextSize, kClass, fn);
+  if (!text.Allocated()) {
+    TraceLogLevel(4, "%s::%s: Output memory alloc failed", kClass, fn);
+    DisplayError(CMD_MEMORY_ERROR, mode);
+    return CMD_MEMORY_ERROR;
+  }
+  text.PortLines(*entry);
+  text.Line("      %s: %s\n", "HSCM Configuration Status", profile[0] == 0 ? cstr::kTrue : cstr::kFalse);
+  text.Line("      %s: %s\n", "HSCM Profile Management", profile[1] == 0 ? kStrDriverSettings : kStrNvram);
+  text.Line("      %s: %s\n", "HSCM Profile Activation", profile[2] < kPolicyCount ? kPolicies[profile[2]] : cstr::kUnknown);
+  portscm::WriteTextDocument(*this, mode, kStrPortHSCMProfile, kStrCongestionProfile, kStrCongestionProfileList, text);
+  return CMD_SUCCESS;
+}
+
+void PhysicalPortSCMProfileCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  portscm::WriteErrorDocument(*this, mode, kClass, kStrPortHSCMProfile, kStrCongestionProfile,
+                              LookupStatusText(kErrorTexts, status));
+}

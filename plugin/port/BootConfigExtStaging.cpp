@@ -228,24 +228,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     CmdWords copy = words;
     return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
   };
-  if (given("--enable-bfs", "-a")) {
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "enable-bios", "not supported", v);
-    pairs["Disable_BIOS"] = on ? "0" : "1";
-  }
-  if (given("--fabric-assigned-boot-lun", "-f")) {
-    if (IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsCnaFamily(chip))
-      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fabric-assigned-boot-lun", "is not supported for this adapters", v);
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "fabric-assigned-boot-lun", "not supported", v);
-    pairs["Fabric_Assigned_Boot_Lun"] = on ? "1" : "0";
-  }
-  if (given("--selectable-boot", "-d")) {
-    if (userMode != kModeBios) return Refuse(kNotWithUefi, fn, "boot-mode", "required", "BIOS");
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "selectable-boot", "not supported", v);
-    pairs["Selectable_Boot"] = on ? "1" : "0";
-  }
+  if (CmdStatus rc = bootshared::StageCommonSwitches(words, chip, userMode == kModeBios, kNotWithUefi, pairs, kClass, fn)) return rc;
   struct ModeSwitch {
     const char *longName, *shortName, *key, *option;
     bool nvmeOnly;

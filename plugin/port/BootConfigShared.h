@@ -7,6 +7,9 @@
 #include <string>
 
 #include "nvram/HbaParams.h"
+#include "plugin/port/CacheFileEdit.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/Serializer.h"
 
 namespace bootshared {
@@ -28,5 +31,13 @@ std::string NameText(const uint8_t *w);
 void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, bool rebootRequired, const char *className,
                  const char *fn);
 void WriteError(Serializer &out, int mode, const char *message, bool showReboot, bool rebootRequired, const char *className);
+
+// Stages the switches both namespaces take alike: -a/--enable-bfs
+// (Disable_BIOS, inverted), -f/--fabric-assigned-boot-lun (refused on the 4 Gb,
+// 8 Gb and converged families) and -d/--selectable-boot (BIOS mode only,
+// notWithUefi otherwise). 0, or the status of the first refusal (traced under
+// the caller's class and function).
+CmdStatus StageCommonSwitches(const CmdWords &words, const HbaDeviceChipProperty &chip, bool biosMode,
+                              CmdStatus notWithUefi, cachefile::Pairs &pairs, const char *className, const char *fn);
 
 }  // namespace bootshared

@@ -310,3 +310,17 @@ void XML_2_EmitSuccessTrailer(void) {
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+const XmlFrameOps &XmlFramesOf(bool format2) {
+  static const XmlFrameOps kFormat1{XML_EmitMainHeader,    XML_EmitMainFooter,      XML_EmitStatusMessage,
+                                    XML_EmitHBAHeader,     XML_EmitHBAFooter,       XML_EmitHBAHeaderFooter,
+                                    XML_EmitTargetHeader,  XML_EmitTargetFooter};
+  static const XmlFrameOps kFormat2{XML_2_EmitMainHeader,   XML_2_EmitMainFooter,  XML_2_EmitStatusMessage,
+                                    XML_2_EmitHBAHeader,    XML_2_EmitHBAFooter,   XML_2_EmitHBAHeaderFooter,
+                                    XML_2_EmitTargetHeader, XML_2_EmitTargetFooter};
+  return format2 ? kFormat2 : kFormat1;
+}
+
+}  // namespace hbacore

@@ -125,6 +125,45 @@ int targetsOfDevice(const Frames &f, SDMDevice *device, int mainWrap, int hbaWra
   return 0;
 }
 
+// The discovered targets of a port, each refreshed from the driver first;
+// without the any-family flag only chip families 10, 11, 12 and 15.
+int deviceTargets(bool format2, SDMDevice *device, int mainWrap, int hbaWrap, int targetWrap, int statusWrap,
+                  int anyFamily) {
+  const Frames &f = format2 ? kFormat2 : kFormat1;
+  if (mainWrap) f.mainHeader();
+  if (hbaWrap) f.hbaHeaderFooter(device, 1, 0);
+  int result = 0;
+  std::string text;
+  if (!device) {
+    text = "No compatible HBA(s) found in current system !";
+    result = kNoDevice;
+  } else {
+    int32_t vcx = CoreGetVCXType(device);
+    if (!anyFamily && vcx != 10 && vcx != 11 && vcx != 12 && vcx != 15) {
+      char line[160];
+      snprintf(line, sizeof line, "Option is not supported with current HBA %u (%s)!", device->Instance,
+               (format2 ? hbacore::DisplayModel(device) : hbacore::StoredModel(device)).c_str());
+      if (hbaWrap) f.hbaHeaderFooter(nullptr, 0, 1);
+      f.status(1, line, 0, 0, 0);
+      if (mainWrap) f.mainFooter();
+      return kNotSupported;
+    }
+    uint32_t position = 0;
+    for (SDMTarget *t = device->TargetList.head; t; t = t->next, ++position) {
+      if (targetWrap) f.targetHeader(t);
+      if (position < device->TargetList.count) {
+        hbacore::RefreshDiscTarget(device, t, position);
+        XML_EmitPrintSingleTargetInfo(device, t, anyFamily);
+      }
+      if (targetWrap) f.targetFooter();
+    }
+  }
+  if (hbaWrap) f.hbaHeaderFooter(nullptr, 0, 1);
+  if (statusWrap) f.status(result ? 1 : 0, result ? text.c_str() : nullptr, 0, 0, 0);
+  if (mainWrap) f.mainFooter();
+  return result;
+}
+
 int specificLun(const Frames &f, void (*element)(SDMDevice *, SDMTarget *, SDMLun *), SDMDevice *device,
                 SDMTarget *target, SDMLun *lun, int mainWrap, int hbaWrap, int targetWrap) {
   if (mainWrap) f.mainHeader();
@@ -312,32 +351,15 @@ int XML_2_EmitTargetInfo(SDMDevice *device, void *, int mainWrap, int hbaWrap, v
 }
 
 int XML_EmitDeviceTargetInfo(SDMDevice *device, void *, int mainWrap, int hbaWrap, int targetWrap, int statusWrap,
-                             int detail) {
-  if (!device) {
-    XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, mainWrap, mainWrap);
-    return kNoDevice;
-  }
-  int32_t vcx = CoreGetVCXType(device);
-  if (!detail && vcx != 10 && vcx != 11 && vcx != 12 && vcx != 15) {
-    char text[160];
-    snprintf(text, sizeof text, "Option is not supported with current HBA %u (%s)!", device->Instance,
-             hbacore::DisplayModel(device).c_str());
-    XML_EmitStatusMessage(1, text, 0, mainWrap, mainWrap);
-    return kNotSupported;
-  }
-  if (mainWrap) XML_EmitMainHeader();
-  if (hbaWrap) XML_EmitHBAHeaderFooter(device, 1, 0);
-  uint32_t position = 0;
-  for (SDMTarget *t = device->TargetList.head; t; t = t->next, ++position) {
-    if (position < device->TargetList.count) hbacore::RefreshDiscTarget(device, t, position);
-    if (targetWrap) XML_EmitTargetHeader(t);
-    XML_EmitPrintSingleTargetInfo(device, t, detail);
-    if (targetWrap) XML_EmitTargetFooter();
-  }
-  if (hbaWrap) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
-  if (statusWrap) XML_EmitStatusMessage(0, nullptr, 0, 0, 0);
-  if (mainWrap) XML_EmitMainFooter();
-  return 0;
+                             int anyFamily) {
+  if (bXmlOutPut2)
+    return XML_2_EmitDeviceTargetInfo(device, nullptr, mainWrap, hbaWrap, targetWrap, statusWrap, anyFamily);
+  return deviceTargets(false, device, mainWrap, hbaWrap, targetWrap, statusWrap, anyFamily);
+}
+
+int XML_2_EmitDeviceTargetInfo(SDMDevice *device, void *, int mainWrap, int hbaWrap, int targetWrap, int statusWrap,
+                               int anyFamily) {
+  return deviceTargets(true, device, mainWrap, hbaWrap, targetWrap, statusWrap, anyFamily);
 }
 
 void XML_EmitOnlyThisLunInfo(SDMDevice *device, SDMTarget *target, SDMLun *lun) {

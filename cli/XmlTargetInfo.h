@@ -25,11 +25,14 @@ int XML_2_EmitSingleTargetInfo(SDMDevice *device, SDMTarget *target, int mainWra
 // found in current system !" and 8.
 int XML_EmitTargetInfo(SDMDevice *device, void *unused, int mainWrap, int hbaWrap, void *unused2, int detail);
 int XML_2_EmitTargetInfo(SDMDevice *device, void *unused, int mainWrap, int hbaWrap, void *unused2, int detail);
-// Every target of the port, each refreshed from the driver first; without
-// detail only chip families 10, 11, 12 and 15 are listed (else 121 with a
-// message). 8 for a NULL device.
+// Every target of the port, each refreshed from the driver first and
+// wrapped in a Target element on request; without the any-family flag only
+// chip families 10, 11, 12 and 15 are listed (else the status block with a
+// message and 121). 8 for a NULL device.
 int XML_EmitDeviceTargetInfo(SDMDevice *device, void *unused, int mainWrap, int hbaWrap, int targetWrap,
-                             int statusWrap, int detail);
+                             int statusWrap, int anyFamily);
+int XML_2_EmitDeviceTargetInfo(SDMDevice *device, void *unused, int mainWrap, int hbaWrap, int targetWrap,
+                               int statusWrap, int anyFamily);
 // The element of one LUN.
 void XML_EmitOnlyThisLunInfo(SDMDevice *device, SDMTarget *target, SDMLun *lun);
 void XML_2_EmitOnlyThisLunInfo(SDMDevice *device, SDMTarget *target, SDMLun *lun);

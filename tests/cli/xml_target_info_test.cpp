@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/XmlTargetInfo.h"
+#include "core/ChipFamily.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -301,6 +302,28 @@ TEST_F(XmlTargetInfo, TargetsOfAPort) {
     EXPECT_EQ(XML_EmitTargetInfo(nullptr, nullptr, 1, 1, nullptr, 0), 8);
     got = Take();
     EXPECT_EQ(skeleton(got), (Lines{"main", "status 1", "end"}));
+    EXPECT_TRUE(hbatest::xmlWellFormed(Document(got))) << Document(got);
+  }
+}
+
+TEST_F(XmlTargetInfo, DiscoveredTargetsOfAPort) {
+  for (int f2 = 0; f2 < 2; ++f2) {
+    bXmlOutPut2 = f2;
+    EXPECT_EQ(XML_EmitDeviceTargetInfo(port(), nullptr, 1, 1, 1, 1, 1), 0);
+    Lines got = Take();
+    EXPECT_EQ(skeleton(got), (Lines{"main", "hba", "tgt", "info", "/tgt", "tgt", "info", "/tgt", "/hba", "status 0",
+                                    "end"}));
+    EXPECT_TRUE(hbatest::xmlWellFormed(Document(got))) << Document(got);
+    EXPECT_EQ(XML_EmitDeviceTargetInfo(nullptr, nullptr, 1, 1, 1, 1, 1), 8);
+    got = Take();
+    EXPECT_EQ(skeleton(got), (Lines{"main", "hba", "/hba", "status 1", "end"}));
+    EXPECT_TRUE(hbatest::xmlWellFormed(Document(got))) << Document(got);
+    // Chip family 25 lists its targets only with the any-family flag.
+    ASSERT_EQ(CoreGetVCXType(port()), 25);
+    EXPECT_EQ(XML_EmitDeviceTargetInfo(port(), nullptr, 1, 1, 1, 1, 0), 121);
+    got = Take();
+    EXPECT_EQ(skeleton(got), (Lines{"main", "hba", "/hba", "status 1", "end"}));
+    EXPECT_NE(Document(got).find("Option is not supported with current HBA 0 ("), std::string::npos) << Document(got);
     EXPECT_TRUE(hbatest::xmlWellFormed(Document(got))) << Document(got);
   }
 }

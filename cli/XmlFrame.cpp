@@ -37,7 +37,11 @@ std::string XmlEscaped(const char *s) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += *s;
+      default: {
+        // Control bytes XML cannot carry stand as '?'.
+        unsigned char c = static_cast<unsigned char>(*s);
+        out += c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : *s;
+      }
     }
   }
   return out;

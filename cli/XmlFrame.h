@@ -62,7 +62,8 @@ void XML_2_EmitSuccessTrailer(void);
 
 namespace hbacore {
 
-// A text with & < > " ' written as XML character entities.
+// A text with & < > " ' written as XML character entities and control bytes
+// other than tab, line feed and carriage return as '?'.
 std::string XmlEscaped(const char *text);
 
 // One output line composed of fixed pieces and values. Values are escaped

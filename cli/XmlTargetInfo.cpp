@@ -56,6 +56,18 @@ void inquiryAttrs(const SDMLun *lun, bool nvmeRevision) {
   attr("\t\tRevision=\"", nvmeRevision ? FieldText(lun->NvmeLunRevision, 8) : FieldText(lun->InquiryData + 32, 4));
 }
 
+using LunElement = void (*)(SDMDevice *, SDMTarget *, SDMLun *);
+
+// One LUN's element inside the HBA and Target elements asked for.
+void wrappedLun(const Frames &f, LunElement element, SDMDevice *device, SDMTarget *target, SDMLun *lun, int hbaWrap,
+                int targetWrap) {
+  if (hbaWrap) f.hbaHeader(device);
+  if (targetWrap) f.targetHeader(target);
+  element(device, target, lun);
+  if (targetWrap) f.targetFooter();
+  if (hbaWrap) f.hbaFooter(device);
+}
+
 template <typename EachLun>
 void targetsOfPort(const Frames &f, SDMDevice *device, EachLun eachLun) {
   for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
@@ -66,9 +78,8 @@ void targetsOfPort(const Frames &f, SDMDevice *device, EachLun eachLun) {
 }
 
 // The walk shared by the LUN and persistent-name elements.
-template <typename EachLun>
 int lunWalk(const Frames &f, SDMDevice *device, SDMTarget *target, SDMLun *lun, int mainWrap, int hbaWrap,
-            int targetWrap, EachLun eachLun) {
+            int targetWrap, LunElement eachLun) {
   if (!device && !target) {
     if (lun) return 1;
     if (mainWrap) f.mainHeader();
@@ -85,11 +96,7 @@ int lunWalk(const Frames &f, SDMDevice *device, SDMTarget *target, SDMLun *lun, 
     if (targetWrap) f.targetFooter();
   } else if (target) {
     if (mainWrap) f.mainHeader();
-    if (hbaWrap) f.hbaHeader(device);
-    if (targetWrap) f.targetHeader(target);
-    eachLun(device, target, lun);
-    if (targetWrap) f.targetFooter();
-    if (hbaWrap) f.hbaFooter(device);
+    wrappedLun(f, eachLun, device, target, lun, hbaWrap, targetWrap);
   } else {
     if (mainWrap) f.mainHeader();
     if (hbaWrap) f.hbaHeader(device);
@@ -164,14 +171,10 @@ int deviceTargets(bool format2, SDMDevice *device, int mainWrap, int hbaWrap, in
   return result;
 }
 
-int specificLun(const Frames &f, void (*element)(SDMDevice *, SDMTarget *, SDMLun *), SDMDevice *device,
-                SDMTarget *target, SDMLun *lun, int mainWrap, int hbaWrap, int targetWrap) {
+int specificLun(const Frames &f, LunElement element, SDMDevice *device, SDMTarget *target, SDMLun *lun, int mainWrap,
+                int hbaWrap, int targetWrap) {
   if (mainWrap) f.mainHeader();
-  if (hbaWrap) f.hbaHeader(device);
-  if (targetWrap) f.targetHeader(target);
-  element(device, target, lun);
-  if (targetWrap) f.targetFooter();
-  if (hbaWrap) f.hbaFooter(device);
+  wrappedLun(f, element, device, target, lun, hbaWrap, targetWrap);
   if (mainWrap) f.mainFooter();
   return 0;
 }

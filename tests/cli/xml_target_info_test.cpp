@@ -268,6 +268,15 @@ TEST_F(XmlTargetInfo, UnconfiguredTargetAndMissingRecords) {
   EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(XmlTargetInfo, InquiryBytesXmlCannotCarry) {
+  uint8_t *vendor = target(0)->InquiryData + 8;
+  vendor[2] = 0x01;
+  vendor[3] = 0x1f;
+  for (int f2 = 0; f2 < 2; ++f2) EXPECT_EQ(element(target(0), f2, 0)[0], "\t\t<Info Vendor=\"V&amp;??    \"");
+  vendor[2] = 'N';
+  vendor[3] = 'D';
+}
+
 // Skeleton of a document: frames, LUN and Info elements, status block.
 Lines skeleton(const Lines &doc) {
   Lines out;

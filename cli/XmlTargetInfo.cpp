@@ -26,6 +26,7 @@ namespace {
 constexpr int kNoDevice = 8;
 constexpr int kNotSupported = 121;
 constexpr uint16_t kNoLoopId = 255;
+constexpr uint8_t kFeatureThrottling = 8;
 
 // One attribute line: fixed text around an escaped value.
 void attr(const char *open, const std::string &value, const char *close = "\"") {
@@ -325,6 +326,14 @@ void XML_2_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int d
       OutputLine().text("\t\tMaxTargetLinkSpeed=\"N/A\"").print();
     }
     OutputLine().text("\t\tCongestionCurrentState=\"Unknown\"").print();
+  }
+  if (CheckFeatureSupport(device, kFeatureThrottling) == 1) {
+    if (CoreIsDriverWithIOThrottlingSupport(device)) {
+      PADMLogMessage(CORE_MSG_DEBUG, "PrintSingleTargetInformation: Driver supports I/O throttling feature.");
+      PADMLogMessage(CORE_MSG_DEBUG, "PrintSingleTargetInformation: uIOThrottlingMode=%d", v.throttlingMode());
+    } else {
+      PADMLogMessage(CORE_MSG_DEBUG, "PrintSingleTargetInformation: Driver does not support I/O throttling feature.");
+    }
   }
   OutputLine().text("\t\tIOThrottling=\"%s\"", hbacore::TargetThrottlingText(device, target)).print();
   OutputLine().text("\t\tVirtualLane=\"%s\"", hbacore::TargetVirtualLaneText(device, target)).print();

@@ -218,6 +218,13 @@ void typeLine(const SDMTarget *target) {
   attr("\t\tType=\"", type);
 }
 
+// DeviceID, PortID, LunCount and Type.
+void detailLines(const SDMTarget *target) {
+  addressLines(target);
+  OutputLine().text("\t\tLunCount=\"%d\"", static_cast<int>(target->LunList.count)).print();
+  typeLine(target);
+}
+
 void interleaveLine(SDMDevice *device, SDMTarget *target) {
   uint32_t factor = 0;
   if (GetFCTargetLinkSpeed(device, target, &factor) == 0)
@@ -266,9 +273,7 @@ void XML_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int det
     attr("\t\tRevision=\"", offlineRevision(v, target));
   }
   if (detail) {
-    addressLines(target);
-    OutputLine().text("\t\tLunCount=\"%d\"", static_cast<int>(target->LunList.count)).print();
-    typeLine(target);
+    detailLines(target);
   } else if (CoreGetVCXType(device) > 9) {
     if (online)
       interleaveLine(device, target);
@@ -316,9 +321,7 @@ void XML_2_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int d
   } else {
     attr("\t\tRevision=\"", offlineRevision(v, target));
     if (detail) {
-      addressLines(target);
-      OutputLine().text("\t\tLunCount=\"%d\"", static_cast<int>(target->LunList.count)).print();
-      typeLine(target);
+      detailLines(target);
       OutputLine().text("\t\tRemoteType=\"Unknown\"").print();
       OutputLine().text("\t\tSessionState=\"Auth unknown\"").print();
       OutputLine().text("\t\tSecureMode=\"Disabled\"").print();

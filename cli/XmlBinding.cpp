@@ -2,6 +2,7 @@
 #include "cli/XmlBinding.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,25 +24,9 @@ using hbacore::OutputLine;
 constexpr char kWwn[] = "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x";
 constexpr uint32_t kShownLuns = 256;  // LUN ids 0..255 are shown
 
-// The frame operations of one XML format.
-struct Frames {
-  void (*mainHeader)();
-  void (*mainFooter)();
-  void (*status)(int, const char *, int, int, int);
-  void (*hbaHeader)(const SDMDevice *);
-  void (*hbaFooter)(const SDMDevice *);
-  void (*hbaHeaderFooter)(const SDMDevice *, int, int);
-  void (*targetHeader)(const SDMTarget *);
-  void (*targetFooter)();
-};
+using Frames = hbacore::XmlFrameOps;
 
-const Frames kFormat1 = {XML_EmitMainHeader, XML_EmitMainFooter,     XML_EmitStatusMessage,   XML_EmitHBAHeader,
-                         XML_EmitHBAFooter,  XML_EmitHBAHeaderFooter, XML_EmitTargetHeader, XML_EmitTargetFooter};
-const Frames kFormat2 = {XML_2_EmitMainHeader, XML_2_EmitMainFooter,      XML_2_EmitStatusMessage,
-                         XML_2_EmitHBAHeader,  XML_2_EmitHBAFooter,       XML_2_EmitHBAHeaderFooter,
-                         XML_2_EmitTargetHeader, XML_2_EmitTargetFooter};
-
-const Frames &FramesOf(bool format2) { return format2 ? kFormat2 : kFormat1; }
+const Frames &FramesOf(bool format2) { return hbacore::XmlFramesOf(format2); }
 
 OutputLine &Wwn(OutputLine &line, const uint8_t *w) {
   return line.text(kWwn, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
@@ -149,9 +134,9 @@ int TargetPersistBinding(bool format2, SDMDevice *d, int mainFlag, int hbaFlag) 
   return 0;
 }
 
-// The target's LUNs of ids 0..255 that its stored mask entries name, in
-// entry order and ascending id, with their mask bytes; nothing when the
-// persistent mask data cannot be read.
+// The target's LUNs as the stored mask data name them; nothing when the
+// persistent mask data cannot be read. The buffer is allocated once per
+// target.
 template <typename Each>
 void ForMaskedLuns(SDMDevice *d, SDMTarget *t, Each each) {
   std::unique_ptr<FoLunDataList> luns(new (std::nothrow) FoLunDataList());
@@ -159,19 +144,8 @@ void ForMaskedLuns(SDMDevice *d, SDMTarget *t, Each each) {
   FoAdapterKey key;
   hbacore::PortStoreKey(d, key);
   const uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(luns.get()), 1);
-  if (rc != 0 && !hbacore::StoreHasNoData(rc)) return;
-  const uint32_t count = rc != 0 ? 0 : luns->EntryCount < kFoEntries ? luns->EntryCount : kFoEntries;
-  for (uint32_t n = 0; n < count; ++n) {
-    const FoLunDataEntry &e = luns->Entry[n];
-    if (memcmp(e.NodeName, sdm::NodeWwn(t), 8) != 0 || memcmp(e.PortName, sdm::PortWwn(t), 8) != 0) continue;
-    for (uint32_t id = 0; id < kShownLuns; ++id) {
-      for (const SDMLun *l = t->LunList.head; l; l = l->next) {
-        if (l->LunID != id) continue;
-        each(e, id, (e.Lun[id] & kLunEnabled) != 0);
-        break;
-      }
-    }
-  }
+  if (rc != 0) return;  // unreadable, or a store without mask data
+  hbacore::ForTargetMaskedLuns(*luns, t, each);
 }
 
 void LunsOfTarget1(SDMDevice *d, SDMTarget *t) {
@@ -253,6 +227,27 @@ void SingleLun(bool format2, bool enabled, SDMDevice *d, SDMTarget *t, const uin
 }
 
 }  // namespace
+
+namespace hbacore {
+
+void ForTargetMaskedLuns(const FoLunDataList &data, const SDMTarget *t,
+                         const std::function<void(const FoLunDataEntry &, uint32_t, bool)> &each) {
+  const uint32_t count = data.EntryCount < kFoEntries ? data.EntryCount : kFoEntries;
+  // The ids of the target's LUN list, found in one pass.
+  bool present[kShownLuns] = {};
+  for (const SDMLun *l = t->LunList.head; l; l = l->next) {
+    if (l->LunID < kShownLuns) present[l->LunID] = true;
+  }
+  for (uint32_t n = 0; n < count; ++n) {
+    const FoLunDataEntry &e = data.Entry[n];
+    if (memcmp(e.NodeName, sdm::NodeWwn(t), 8) != 0 || memcmp(e.PortName, sdm::PortWwn(t), 8) != 0) continue;
+    for (uint32_t id = 0; id < kShownLuns; ++id) {
+      if (present[id]) each(e, id, (e.Lun[id] & kLunEnabled) != 0);
+    }
+  }
+}
+
+}  // namespace hbacore
 
 extern "C" {
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/SdmDevice.h"
+#include "targets/FoRecords.h"
 
 extern "C" {
 
@@ -40,3 +42,14 @@ void XML_2_EmitUnSelectiveSingleLunInfo(SDMDevice *device, SDMTarget *target, co
 void XML_3_EmitJustOneHBATargetPersistBinding(SDMDevice *device, int hbaFlag);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// The target's LUNs of ids 0 to 255 that the mask entries carrying its node
+// and port names list (at most the first 256 entries), in entry order and
+// ascending id, each with its enabled bit. The target's LUN list is walked
+// once.
+void ForTargetMaskedLuns(const FoLunDataList &data, const SDMTarget *target,
+                         const std::function<void(const FoLunDataEntry &, uint32_t, bool)> &each);
+
+}  // namespace hbacore

@@ -37,7 +37,11 @@ std::string XmlEscaped(const char *s) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += *s;
+      default: {
+        // Control bytes XML cannot carry stand as '?'.
+        unsigned char c = static_cast<unsigned char>(*s);
+        out += c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? '?' : *s;
+      }
     }
   }
   return out;
@@ -310,3 +314,17 @@ void XML_2_EmitSuccessTrailer(void) {
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+const XmlFrameOps &XmlFramesOf(bool format2) {
+  static const XmlFrameOps kFormat1{XML_EmitMainHeader,    XML_EmitMainFooter,      XML_EmitStatusMessage,
+                                    XML_EmitHBAHeader,     XML_EmitHBAFooter,       XML_EmitHBAHeaderFooter,
+                                    XML_EmitTargetHeader,  XML_EmitTargetFooter};
+  static const XmlFrameOps kFormat2{XML_2_EmitMainHeader,   XML_2_EmitMainFooter,  XML_2_EmitStatusMessage,
+                                    XML_2_EmitHBAHeader,    XML_2_EmitHBAFooter,   XML_2_EmitHBAHeaderFooter,
+                                    XML_2_EmitTargetHeader, XML_2_EmitTargetFooter};
+  return format2 ? kFormat2 : kFormat1;
+}
+
+}  // namespace hbacore

@@ -62,7 +62,8 @@ void XML_2_EmitSuccessTrailer(void);
 
 namespace hbacore {
 
-// A text with & < > " ' written as XML character entities.
+// A text with & < > " ' written as XML character entities and control bytes
+// other than tab, line feed and carriage return as '?'.
 std::string XmlEscaped(const char *text);
 
 // One output line composed of fixed pieces and values. Values are escaped
@@ -98,6 +99,19 @@ std::string DisplayModel(const SDMDevice *device);
 
 // The stored model text of the record (at most 32 characters).
 std::string StoredModel(const SDMDevice *device);
+
+// The frame operations of one XML format, for emitters that write both.
+struct XmlFrameOps {
+  void (*mainHeader)();
+  void (*mainFooter)();
+  void (*status)(int, const char *, int, int, int);
+  void (*hbaHeader)(const SDMDevice *);
+  void (*hbaFooter)(const SDMDevice *);
+  void (*hbaHeaderFooter)(const SDMDevice *, int, int);
+  void (*targetHeader)(const SDMTarget *);
+  void (*targetFooter)();
+};
+const XmlFrameOps &XmlFramesOf(bool format2);
 
 // The document and HBA wrappers of one result in either format: the main
 // header and the opening HBA element at construction, the HBA closing and

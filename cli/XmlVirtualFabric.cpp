@@ -7,12 +7,10 @@
 extern "C" {
 
 void XML_EmitVirtualFabricHeaderFooter(int fabricId, int open, int close) {
-  if (open) {
-    char line[48];
-    snprintf(line, sizeof line, "\t\t<ID>%d</ID>", fabricId);
-    pafxPrint("\t<VirtualFabric>");
-    pafxPrint(line);
-  }
+  if (open) pafxPrint("\t<VirtualFabric>");
+  char line[48];
+  snprintf(line, sizeof line, "\t<VF Id=\"%d\"/>", fabricId);
+  pafxPrint(line);
   if (close) pafxPrint("\t</VirtualFabric>");
 }
 

@@ -3,7 +3,8 @@
 
 extern "C" {
 
-// Opens the element with the fabric's id and/or closes it.
+// The fabric's VF line, after the element's opening and before its closing
+// when asked.
 void XML_EmitVirtualFabricHeaderFooter(int fabricId, int open, int close);
 
 }  // extern "C"

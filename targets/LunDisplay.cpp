@@ -108,8 +108,13 @@ namespace hbacore {
 
 std::string LunSizeText(const SDMLun *lun) {
   if (getDeviceType(lun->InquiryData[0]) == kControllerType || lun->BlockLength < 1) return "";
-  float mb = static_cast<float>(CoreCalcLunSize(lun->LastLBA, lun->BlockLength));
-  if (mb == 0.0f) return "";
+  uint32_t size = CoreCalcLunSize(lun->LastLBA, lun->BlockLength);
+  if (size == 0) return "";
+  return MegabytesText(size);
+}
+
+std::string MegabytesText(uint32_t megabytes) {
+  float mb = static_cast<float>(megabytes);
   char text[48];
   if (mb < 1000.0f)
     snprintf(text, sizeof text, "%.2f MB", static_cast<double>(mb));

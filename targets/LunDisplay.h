@@ -44,6 +44,8 @@ namespace hbacore {
 // The LUN's size as the displays write it ("999.00 MB", "0.98 GB"); empty
 // when it is unknown (a controller LUN, no block length, size 0).
 std::string LunSizeText(const SDMLun *lun);
+// A size in megabytes as "%.2f MB" below 1000, else as "%.2f GB".
+std::string MegabytesText(uint32_t megabytes);
 // The first LunWWULNSize identifier bytes (at most the 32 the record holds)
 // as hex pairs joined by ':'; empty when there are none.
 std::string LunWwulnText(const SDMLun *lun);

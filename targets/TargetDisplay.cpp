@@ -221,6 +221,17 @@ std::string TargetView::serial() const {
   return FieldText(t_->TargetSerialNumber, n < 63 ? n : 63);
 }
 
+TargetRemoteText TargetRemote(SDMDevice *device, SDMTarget *target) {
+  RemoteState r = remoteState(device, target);
+  return {r.type, r.session, r.secure};
+}
+const char *TargetThrottlingText(SDMDevice *device, const SDMTarget *target) {
+  return throttlingText(device, TargetView(target), true);
+}
+const char *TargetVirtualLaneText(SDMDevice *device, const SDMTarget *target) {
+  return laneText(device, TargetView(target), true);
+}
+
 }  // namespace hbacore
 
 extern "C" {

@@ -59,4 +59,16 @@ struct TargetView {
   const SDMTarget *t_;
 };
 
+// Remote type, session state and secure mode of an online target, from the
+// driver's remote-port records when it has them, else its secure-port ones.
+struct TargetRemoteText {
+  const char *type;
+  const char *session;
+  const char *secure;
+};
+TargetRemoteText TargetRemote(SDMDevice *device, SDMTarget *target);
+// I/O throttling and virtual lane of an online target.
+const char *TargetThrottlingText(SDMDevice *device, const SDMTarget *target);
+const char *TargetVirtualLaneText(SDMDevice *device, const SDMTarget *target);
+
 }  // namespace hbacore

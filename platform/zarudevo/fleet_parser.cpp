@@ -221,6 +221,8 @@ const KeySpec kLunKeys[] = {
   {"udev_names",          ValueKind::Text,   252,    nullptr, false},
   // The LUN's QoS value (LUN ids 0-255).
   {"qos",                 ValueKind::Number, 3,      nullptr, false},
+  // Whether the driver's LUN mask enables the LUN for the host.
+  {"selected",            ValueKind::Choice, 0,      "yes,no", false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

@@ -269,6 +269,9 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
         for (uint32_t n : lunNumbers(t)) {
           if (n < lay.lunBytes) e[32 + n] = 0x80;  // enabled in the driver's LUN mask
         }
+        for (const Lun &l : t.luns) {
+          if (l.number < lay.lunBytes && l.section.text("selected", "yes") == "no") e[32 + l.number] = 0;
+        }
       }
       break;
     }

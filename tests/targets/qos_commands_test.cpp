@@ -197,7 +197,7 @@ TEST_F(QoSCommands, FabricPrioritiesStopAtAMissingFabric) {
   queue({{3, 2}});
   EXPECT_EQ(UpdateVirtualFabrics(physical), 0);
   std::string doc = Document(Take());
-  EXPECT_NE(doc.find("\t<VirtualFabric>\n\t\t<ID>3</ID>\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\t<VirtualFabric>\n\t<VF Id=\"3\"/>\n\t</VirtualFabric>\n"), std::string::npos) << doc;
   FreeUservSANList();
 }
 

@@ -41,7 +41,8 @@ constexpr uint32_t kImageStatusRegion = 0x95;
 bool IsNotEligible(int32_t type) { return type == 5 || type == 6 || type == 7 || type == 19; }
 bool IsThisPort(int32_t type) { return type == 1 || type == 3; }
 
-// What the refusals and the common exit show.
+// What the refusals and the common exit show (the adapter element empty
+// without a device).
 void ShowResult(SDMDevice *device, const std::string &text) {
   if (!bXmlOutPut) {
     pafxPrint(text.c_str());
@@ -62,21 +63,6 @@ void ShowMaintenance(const std::string &text) {
     XML_EmitStatusMessage(1, text.c_str(), 0, 1, 1);
   else
     pafxPrint(text.c_str());
-}
-
-void ShowVirtualPort(const std::string &text) {
-  if (!bXmlOutPut) {
-    pafxPrint(text.c_str());
-    return;
-  }
-  const bool header = !bAllHBA;
-  if (header) XML_EmitMainHeader();
-  XML_EmitHBAHeaderFooter(nullptr, 1, 0);
-  XML_EmitHBAHeaderFooter(nullptr, 0, 1);
-  if (bAllHBA)
-    XML_EmitStatusMessageNoRebootOption(1, text.c_str(), 0, header);
-  else
-    XML_EmitStatusMessage(1, text.c_str(), 0, 0, header);
 }
 
 // How a flow's outcome is counted and which ports are refreshed.
@@ -211,7 +197,7 @@ uint32_t Dispatch::run() {
   }
   if (isVirtualPortHBA(d_)) {
     const uint8_t *w = sdm::Wwpn(d_);
-    ShowVirtualPort(FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
+    ShowResult(nullptr, FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
                                w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
     return 286;
   }

@@ -59,11 +59,17 @@ std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
   const char *listText = "Discover list of Zendar adapters";
   m_pCmdsList->push_back(
       new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&AdapterCmdsProcessor::CmdList), nullptr));
+  const char *updateText = "Update firmware on the Zendar Adapter";
+  m_pCmdsList->push_back(new CmdProcessor(this, "update", "", updateText, false, 1, 0,
+                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdUpdate), nullptr));
   m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "List of available commands", false, 2, 0,
                                           CMD_CALLBACK(&AdapterCmdsProcessor::CmdHelp),
                                           CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
   m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
                                           CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
+                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
+  m_pCmdsList->push_back(new CmdProcessor(this, "updatecli", "", updateText, false, 4, 0,
+                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdUpdateCli),
                                           CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
   if (gInfo) m_pCmdsList->push_back(gInfo);
   if (gPersonality) m_pCmdsList->push_back(gPersonality);

@@ -23,6 +23,11 @@ class AdapterCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus CmdListCommon(CmdWords &words, int mode);
   CmdStatus CmdHelp(CmdWords &words);
   CmdStatus Usage(CmdWords &words, int usageId);
+  // Firmware update from a file: update (XML) and updatecli (text).
+  CmdStatus CmdUpdate(CmdWords &words);
+  CmdStatus CmdUpdateCli(CmdWords &words);
+  CmdStatus CmdUpdateCommon(CmdWords &words, int mode);
+  void DisplayUpdateInfo(CmdStatus status, int mode, bool rebootRequired);
 
   // The adapter list entries an adapter identifier names: 0, 5 (help word),
   // 6 (malformed or no such adapter) or 14 (no adapter list).

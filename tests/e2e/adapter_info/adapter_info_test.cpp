@@ -254,6 +254,7 @@ TEST(AdapterInfoE2E, IdentifiersThatNameNoAdapterAndHelp) {
             "getcli      : get Zendar Adapter information\r\n");
   const std::string adapterHelp = sb.plugin({"-t", "adapter", "help"}).out;
   EXPECT_NE(adapterHelp.find("listcli     : Discover list of Zendar adapters\r\n"
+                             "updatecli   : Update firmware on the Zendar Adapter\r\n"
                              "info        : use this command to get Zendar Adapter info\r\n"
                              "personality : use this command to get/set Zendar Adapter personality\r\n"
                              "flashinfo   : "),

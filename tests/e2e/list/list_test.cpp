@@ -131,8 +131,10 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "\r\nFollowing is the list of available commands in the Adapter command mode.\r\nFor detailed "
             "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"
             "list        : Discover list of Zendar adapters\r\n"
+            "update      : Update firmware on the Zendar Adapter\r\n"
             "help        : List of available commands\r\n"
             "listcli     : Discover list of Zendar adapters\r\n"
+            "updatecli   : Update firmware on the Zendar Adapter\r\n"
             "info        : use this command to get Zendar Adapter info\r\n"
             "personality : use this command to get/set Zendar Adapter personality\r\n"
             "flashinfo   : use this command to get Zendar Adapter flash information\r\n");

@@ -1,0 +1,230 @@
+// The adapter firmware update verbs as whole program runs: a multiboot image
+// written through the dual-bank flow and shown by flashinfo afterwards, and
+// every refusal in both forms with the adapter's flash compared before and
+// after.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+using namespace hbatest::flash;
+
+constexpr uint16_t kDovoDevice = 0x2281;
+const char kStars[] = "****************************************************\n";
+const uint32_t kPrimary[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01};
+const uint32_t kSecondary[] = {0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02};
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string &path, const Bytes &b) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()),
+                                              static_cast<std::streamsize>(b.size()));
+}
+
+std::string Layout() {
+  std::string s = "flash_layout = ";
+  char b[32];
+  for (const uint32_t *set : {kPrimary, kSecondary})
+    for (size_t i = 0; i < 13; ++i) {
+      snprintf(b, sizeof b, "0x%X:0x4000, ", set[i]);
+      s += b;
+    }
+  return s + "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n";
+}
+
+// The flash the simulated host holds: every region blob and region key.
+std::map<std::string, std::string> Flash(const Sandbox &sb) {
+  std::map<std::string, std::string> all;
+  const std::string blobs = sb.stateDir() + "/blobs";
+  if (DIR *d = opendir(blobs.c_str())) {
+    while (dirent *e = readdir(d))
+      if (std::string(e->d_name).rfind("region.", 0) == 0) all[e->d_name] = ReadFile(blobs + "/" + e->d_name);
+    closedir(d);
+  }
+  std::string state = ReadFile(sb.stateDir() + "/state.conf");
+  size_t pos = 0;
+  while (pos < state.size()) {
+    size_t end = state.find('\n', pos);
+    if (end == std::string::npos) end = state.size();
+    const std::string line = state.substr(pos, end - pos);
+    if (line.rfind("region.", 0) == 0 || line.rfind("[adapter", 0) == 0) all["conf " + line] = line;
+    pos = end + 1;
+  }
+  return all;
+}
+
+class FwUpdateE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spec_ = ComponentFamilySpec(ComponentFamily::kDovo, kDovoDevice);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0x13))).payload = StampableConfigTable(0x444F564A);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xCF))).payload = StampableConfigTable(0x444F5649);
+    spec_.regions.at(size_t(IltRegionIndex(spec_, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+    spec_.cardLists = {IltCardList{0, {{0x1D7A, kDovoDevice, 0x1D7A, 0x0464}}}};  // the supported board
+  }
+  // Adapter D of the Dovo family (every set region 16 KiB); O of an older family.
+  void fleet(Sandbox &sb, const std::string &dovoKeys = "") {
+    const std::string board = sb.workDir() + "/board.bin";
+    WriteFile(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
+    sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" + Layout() +
+                  "flash_update_capability = 2\nregion.0xBA.file = " + board + "\n" + dovoKeys +
+                  "[adapter O]\ndevice = 0x2432\nmodel = HX24\nserial = SO\n");
+  }
+  std::string image(Sandbox &sb, const std::string &name, const Bytes &b) {
+    const std::string path = sb.workDir() + "/" + name;
+    WriteFile(path, b);
+    return path;
+  }
+  IltSpec spec_;
+};
+
+std::vector<std::string> Update(const std::string &verb, const std::string &id, const std::string &file,
+                                const std::string &kind) {
+  std::vector<std::string> w = {"-t", "adapter", verb, id, file};
+  if (!kind.empty()) w.push_back(kind);
+  return w;
+}
+
+std::string TextDoc(bool reboot, const std::string &message) {
+  return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") +
+         "\nMessage: " + message + "\n" + kStars;
+}
+
+std::string XmlDoc(bool reboot, const std::string &message) {
+  return "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"FlashUpdate\">\n"
+         "<field name=\"Reboot Required\">\n<bool>" + std::string(reboot ? "true" : "false") +
+         "</bool></field>\n<field name=\"Message\">\n<string>" + message +
+         "</string></field>\n</structure>\n</output>\n";
+}
+
+TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
+  Sandbox sb("fwupdate_refusals");
+  fleet(sb);
+  const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+  IltSpec other = spec_;
+  other.cardLists = {IltCardList{0, {{0x1D7A, kDovoDevice, 0x1D7A, 0x0999}}}};
+  const std::string otherBoard = image(sb, "other.bin", BuildMultibootImage(other));
+  const std::string noImage = image(sb, "plain.bin", Bytes(4096, 0x5A));
+  const std::string missing = sb.workDir() + "/missing.bin";
+  const std::string dovo = "Adapter_HX77_SD";
+  struct Case {
+    std::string id, file, kind, message;
+  } cases[] = {
+      {dovo, missing, "MBI", "Failed, File not found"},
+      {dovo, good, "XYZ", "Failed, Flash Update Error"},
+      {dovo, good, "BrdCfg", "Failed, Feature not supported for this adapter"},
+      {dovo, good, "PEPCfg", "Failed, Feature not supported for this adapter"},
+      {"Adapter_HX24_SO", good, "FWPreload", "Failed, Feature not supported for this adapter"},
+      // Refused by the family's image checks (unknown signature, another board).
+      {dovo, noImage, "MBI", "Failed, Flash Update Error"},
+      {dovo, otherBoard, "mbi", "Failed, Flash Update Error"},
+      {"Adapter_HX99_SX", good, "MBI", "Failed, Invalid parameter"},
+  };
+  sb.plugin({"-t", "adapter", "list"});  // seeds the simulated host
+  const auto before = Flash(sb);
+  ASSERT_FALSE(before.empty());
+  for (const Case &c : cases) {
+    auto text = sb.plugin(Update("updatecli", c.id, c.file, c.kind));
+    auto xml = sb.plugin(Update("update", c.id, c.file, c.kind));
+    const std::string usage = c.message == "Failed, Invalid parameter" ? "Usage: [identifier] [flashfile]\r\n" : "";
+    EXPECT_EQ(text.out, TextDoc(false, c.message) + usage) << c.file << " " << c.kind;
+    EXPECT_EQ(xml.out, XmlDoc(false, c.message)) << c.file << " " << c.kind;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+    EXPECT_EQ(Flash(sb), before) << c.file << " " << c.kind;
+  }
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo}).out,
+            TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo, good}).out,
+            TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
+  EXPECT_EQ(Flash(sb), before);
+}
+
+TEST_F(FwUpdateE2E, DispatcherRefusalsLeaveTheFlashUnchanged) {
+  struct Case {
+    const char *keys, *message;
+  } cases[] = {
+      {"driver_status_flags = 1\n", "Failed, Command not supported when adapter port in maintenance mode"},
+      {"optionrom_flags = 0x21\nmpi_version = 2.1.3\ndriver_attributes = 0x02000000\nlockdown_support = 2\n"
+       "lockdown_config = 0x01000001\nlockdown_fw = 0x08000008\n",
+       "Failed, Flash Update disabled as FW lockdown mode enabled"},
+      // The lockdown state cannot be told: the update does not go on.
+      {"optionrom_flags = 0x21\nmpi_version = 255.255.255\ndriver_attributes = 0x02000000\n",
+       "Failed, Flash Update disabled as FW lockdown mode enabled"},
+      {"driver_version = 7.08.0033.1-1vmw\n", "Failed, Flash Update Error"},  // the hypervisor's inbox driver
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_dispatch");
+    fleet(sb, c.keys);
+    const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+    sb.plugin({"-t", "adapter", "list"});
+    const auto before = Flash(sb);
+    auto text = sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI"));
+    EXPECT_EQ(text.out, TextDoc(false, c.message)) << c.keys;
+    EXPECT_EQ(Flash(sb), before) << c.keys;
+  }
+}
+
+TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
+  for (bool package : {false, true}) {
+    Sandbox sb("fwupdate_mbi");
+    sb.setEnv("HBACORE_NO_SLEEP=1");  // the activation's waits
+    fleet(sb);
+    const Bytes plain = BuildMultibootImage(spec_);
+    const std::string path = image(sb, "mbi.bin", package ? WrapInPldmPackage(plain) : plain);
+    sb.plugin({"-t", "adapter", "list"});
+    const auto before = Flash(sb);
+    // The flow asks for a reboot before the new images run.
+    auto r = sb.plugin(Update("updatecli", "Adapter_HX77_SD", path, "MBI"));
+    EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+    const auto after = Flash(sb);
+    EXPECT_NE(after, before);
+    // The set that was not running now holds the image's firmware.
+    const Bytes &fw = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x01))).payload;
+    const std::string written = ReadFile(sb.stateDir() + "/blobs/region.D.2");
+    ASSERT_GE(written.size(), fw.size());
+    EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end()));
+    auto info = sb.plugin({"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX77_SD"});
+    EXPECT_NE(info.out.find("MBI Version: 12.08.51\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Flash Tool ID: ESX CLI Plugin\n"), std::string::npos) << info.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The cost of a 32 MiB multiboot update with the waits skipped; run on demand
+// with --gtest_also_run_disabled_tests (the time is printed).
+TEST_F(FwUpdateE2E, DISABLED_LargeImageUpdateTime) {
+  Sandbox sb("fwupdate_large");
+  fleet(sb);
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  Bytes big = BuildMultibootImage(spec_);
+  big.resize(32u << 20, 0xA5);
+  const std::string path = image(sb, "big.bin", big);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = sb.plugin(Update("updatecli", "Adapter_HX77_SD", path, "MBI"));
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+  printf("32 MiB multiboot update: %lld ms\n", static_cast<long long>(ms));
+}
+
+}  // namespace

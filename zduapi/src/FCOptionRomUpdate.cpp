@@ -1,0 +1,109 @@
+// The adapter firmware update of the API: the whole multiboot image through
+// the flash update dispatcher, then the version texts of the adapter list
+// and the flash configuration tables of the installation's data folder.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/ChipFamily.h"
+#include "core/LocalDeviceList.h"
+#include "core/AdapterPredicates.h"
+#include "core/DeviceEnumeration.h"
+#include "core/PortIdentity.h"
+#include "flash/OptionRomRequest.h"
+#include "flash/UpdateDispatcher.h"
+#include "zduapi/src/common/src/utils.h"
+#include "zduapi/src/FCOptionRomUpdate.h"
+#include "zduapi/src/zduapi.h"
+
+namespace {
+
+constexpr uint32_t kPepBoardType = 7;
+constexpr uint32_t kFcBoardType = 8;
+
+// The engine's status in the API's numbering.
+ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
+  switch (status) {
+    case 0: return 0;
+    case 8: return 114;
+    case 9: return 104;
+    case 12: case 25: case 29: return 107;
+    case 19: return 113;
+    case 20: case 286: return 121;
+    case 24: case 467: return 133;
+    case 27: case 30: case 31: case 32: case 520: return 103;
+    case 33: return 105;
+    case 66: return 150;
+    case 80: return 110;
+    case 115: return 40;
+    case 201: return 201;
+    case 522: return 522;
+    default: return 6;
+  }
+}
+
+// The live record of the port that carries the update of the handle's adapter.
+SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
+  SDMDeviceList *list = GetMyDeviceList();
+  if (!list) return nullptr;
+  char serial[32] = {0};
+  SDMDevice *own = GetSDMDevice(handle);
+  if (own) GetAdapterSerialNo(own, serial);
+  for (SDMDevice *p = list->head; p; p = p->next) {
+    char other[32] = {0};
+    GetAdapterSerialNo(p, other);
+    if (strcasecmp(serial, other) != 0 || memcmp(sdm::Wwnn(p), handle->DeviceNodeProperty, 8) != 0 ||
+        memcmp(sdm::Wwpn(p), handle->DevicePortProperty, 8) != 0 || isVirtualPortHBA(p) || isFCOeHBA(p))
+      continue;
+    const int family = GetVCXType(p);
+    if ((family == 17 || family == 26) && (GetPhyPortNumber(p) & 1) != 0) continue;
+    return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, uint32_t resetOption) {
+  ZduProfilerFrame frame("FC_doOptionROMUpdate");
+  if (!handle) return 6;
+  SDMDevice *device = UpdatePortOf(handle);
+  if (!device) {
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): no port of the adapter carries the update");
+    return 6;
+  }
+  const uint32_t request = addUserOptionROMRequest("all", path);
+  if (request != 0) ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): addUserOptionROMRequest returned %u", request);
+  uint16_t count = 0;
+  const uint32_t status = updateOptionROMSingleHBA(device, path, &count, 0, resetOption == 0 ? 1 : 0);
+  ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): updateOptionROMSingleHBA returned %u", status);
+  if (status == 0 || status == 201) {
+    char serial[32] = {0};
+    GetAdapterSerialNo(device, serial);
+    CoreAdapterEntry *entry = FindAdapterEntryUsingSerialNo(ZDUAPI_GetAdapterList(), serial);
+    if (entry) GetHBAOptionROMVersions(entry, device);
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdateFWPreloadTableToHBA returned %u",
+                  FC_UpdateFWPreloadTableToHBA(device));
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdatePEPBoardConfigFromFileToHBA returned %u",
+                  FC_UpdatePEPBoardConfigFromFileToHBA(device, "PEP75BC.dat", kPepBoardType));
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdateFCBoardConfigFromFileToHBA returned %u",
+                  FC_UpdateFCBoardConfigFromFileToHBA(device, "Z75FBC.dat", kFcBoardType));
+  }
+  return MapEngineStatus(status);
+}
+
+ZDUAPI_STATUS ZDUAPI_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, uint32_t resetOption) {
+  ZduProfilerFrame frame("ZDUAPI_doOptionROMUpdate");
+  if (!path || access(path, F_OK) != 0) return 3;
+  gFlashUpdateInProgress = 1;
+  ZDU_LOG_DEBUG("ZDUAPI_doOptionROMUpdate(): Before calling FC_doOptionROMUpdate()");
+  const ZDUAPI_STATUS status = FC_doOptionROMUpdate(handle, path, resetOption);
+  ZDU_LOG_DEBUG("ZDUAPI_doOptionROMUpdate(): returning with %d", static_cast<int>(status));
+  gFlashUpdateInProgress = 0;
+  return status;
+}
+
+}  // extern "C"

@@ -166,4 +166,53 @@ TEST_F(AllInfoReport, SectionOrderOfOnePort) {
   EXPECT_EQ(Take(), (Lines{"Adapter not found!"}));
 }
 
+// The binding sections need a driver that keeps bindings: an ioctl "-k"
+// driver of the hypervisor has none; a chip 0x2431 port has no parameters.
+TEST_F(AllInfoReport, SectionsLeftOutByDriverAndChip) {
+  struct Case {
+    const char *keys;
+    bool bindings, parameters;
+  } cases[] = {
+      {"driver_version = 10.02.00.0-ioctl-k-vm\n", false, true},
+      {"driver_version = 10.02.00.0.k-ioctl-vm\n", false, true},
+      // "vmw" holds on the simulated hypervisor host whatever the version.
+      {"driver_version = 10.02.00.0-ioctl-k\n", false, true},
+      {"driver_version = 10.02.00.0-ioctl-vm\n", true, true},
+      {"driver_version = 10.02.00.0-k-vm\n", true, true},
+      {"device = 0x2431\ndriver_version = 10.02.00.0-k\n", true, false},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    clitest::SimulatedHost host("report-skip" + std::to_string(n++),
+                                std::string("[adapter A]\n") + c.keys + "[port A/0]\n[target A/0/0]\n");
+    AllInfoForThisOneDevice(clitest::SimulatedHost::Port(0));
+    const Lines lines = Take();
+    auto has = [&](const char *t) {
+      for (const std::string &l : lines)
+        if (l == t) return true;
+      return false;
+    };
+    EXPECT_EQ(has("\nDriver Settings Information \n"), c.bindings) << c.keys;
+    EXPECT_EQ(has("\nTarget Persistent Binding Information\n"), c.bindings) << c.keys;
+    EXPECT_EQ(has("\nSelective LUN Mapping Information\n"), c.bindings) << c.keys;
+    EXPECT_EQ(has("\nHBA Parameters Information\n"), c.parameters) << c.keys;
+  }
+}
+
+TEST_F(AllInfoReport, EntriesForMissingPorts) {
+  clitest::SimulatedHost host("report-missing", "[adapter A]\n[port A/0]\n");
+  const uint8_t wwpn[8] = {0x21, 0, 0, 0x1d, 0x7a, 0x09, 0, 0};
+  EXPECT_EQ(DisplayAllInformationByDevNum(7), 8);
+  EXPECT_EQ(Take(), (Lines{"Unable to locate the specified HBA (Instance 7)!"}));
+  EXPECT_EQ(DisplayAllInformationByDevWWPN(wwpn), 8);
+  EXPECT_EQ(Take(), (Lines{"Adapter not found (WWPN=21:00:00:1d:7a:09:00:00)!"}));
+  bXmlOutPut = 1;
+  EXPECT_EQ(DisplayAllInformationByDevNum(7), 8);
+  const std::string doc = Document(Take());
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  EXPECT_NE(doc.find("Unable to locate the specified HBA (Instance 7)!"), std::string::npos);
+  EXPECT_EQ(DisplayAllInformationByDevNum(0), 0);
+  EXPECT_TRUE(hbatest::xmlWellFormed(Document(Take())));
+}
+
 }  // namespace

@@ -55,10 +55,11 @@ void BM_XmlAllInfo(benchmark::State &state) {
   const int targets = static_cast<int>(state.range(0));
   Discover(targets);
   SDMDeviceList *list = GetMyDeviceList();
-  if (!list || list->count != 32) {
+  if (!list || !list->head) {
     state.SkipWithError("no simulated host");
     return;
   }
+  state.counters["ports"] = list->count;
   bXmlOutPut = 1;
   CoreSetPrintSink([](const char *) { ++gLines; });
   for (auto _ : state) XML_EmitAllInfo(nullptr, 1);

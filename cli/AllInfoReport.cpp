@@ -79,12 +79,7 @@ const char *SpeedText(uint32_t speed) {
   }
 }
 
-std::string WwnText(const uint8_t *w) {
-  char text[32];
-  snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
-           w[7]);
-  return text;
-}
+std::string WwnText(const uint8_t *w) { return hbacore::NameText(w, 8); }
 
 // The binding sections are left out on a driver that has none: an ioctl
 // "-k"/".k" driver of the hypervisor.

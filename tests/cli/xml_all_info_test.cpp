@@ -16,7 +16,9 @@
 #include "cli/XmlAllInfo.h"
 #include "cli/XmlFcoeFabric.h"
 #include "cli/XmlStatistics.h"
+#include "cli/XmlNicMpiParams.h"
 #include "diag/BoardTemperature.h"
+#include "nvram/FcfVlanSettings.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -135,6 +137,23 @@ TEST_F(XmlAllInfo, FcoeGeneralInformationAndKeenSan) {
                                                                   : "<KeenSAN>Disabled</KeenSAN>",
                              "</KeenSANInfo>"}));
   }
+}
+
+TEST_F(XmlAllInfo, FcfVlanElementAndMissingDeviceDocuments) {
+  clitest::SimulatedHost host("allinfo-fcf", "[adapter A]\n[port A/0]\n");
+  EXPECT_EQ(XML_DisplayFCFPrimaryVLanIdSettings(clitest::SimulatedHost::Port(0), 1002, 0x101, 0, 0), 0);
+  EXPECT_EQ(Take(), (Lines{"<FCF>", "<PrimaryVLANId>1002</PrimaryVLANId>",
+                           "<PrimaryVLANIdSelectionEnable>1</PrimaryVLANIdSelectionEnable>", "</FCF>"}));
+  EXPECT_EQ(XML_DisplayFCFPrimaryVLanIdSettings(clitest::SimulatedHost::Port(0), 7, 0, 1, 1), 0);
+  EXPECT_TRUE(hbatest::xmlWellFormed(Document(Take())));
+  EXPECT_EQ(XML_DisplayFCFPrimaryVLanIdSettings(nullptr, 7, 0, 0, 1), 9);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(XML_DisplayFCFPrimaryVLanIdSettings(nullptr, 7, 0, 1, 0), 9);
+  EXPECT_TRUE(hbatest::xmlWellFormed(Document(Take())));
+  // The DCBX element without a device: header and footer by the main flag.
+  EXPECT_EQ(XML_EmitNicMpiParams(nullptr, nullptr, 0, 1, 0), 8);
+  const std::string doc = Document(Take());
+  EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
 }
 
 }  // namespace

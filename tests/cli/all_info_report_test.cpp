@@ -68,7 +68,10 @@ TEST_F(AllInfoReport, PortLinesOfEachKindAndAStatusWordSet) {
   clitest::SimulatedHost host("listing-kinds", clitest::kSmallHost);
   clitest::SimulatedHost::Port(1)->NotificationStatus = 0x200;
   EXPECT_EQ(DisplayZendarDevices(), 0);
-  const Lines lines = Starting(Take(), "  ");
+  const Lines all = Take();
+  // A SUN-branded board's model gains "-S"; text output is not escaped.
+  EXPECT_EQ(Starting(all, "HBA Model"), (Lines{"HBA Model HX1600-S (SN ZS-A):", "HBA Model Q&A<2> (SN zs-b):"}));
+  const Lines lines = Starting(all, "  ");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "  Port   1 WWPN 21:00:00:1d:7a:01:00:00 (HBA instance  0) Online 16 Gbps");
   // The status word's bit gives its text and no speed.

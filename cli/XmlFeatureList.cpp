@@ -34,6 +34,10 @@ int FeatureList(bool format2, const SDMDevice *device, FeatureResult **list, int
       lines[i] = b;
     }
   }
+  // A feature the driver did not report keeps the element's opener and
+  // closer, so the document stays well formed.
+  if (lines[0].empty()) lines[0] = "\t\t<Info";
+  if (lines[4].empty()) lines[4] = "\t\t/>";
   bool newOnly = format2 || hbacore::DriverVersionHas(device, "-fo");
   pafxPrint("<DriverSettings>");
   for (size_t i = 0; i < 5; ++i)

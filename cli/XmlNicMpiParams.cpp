@@ -30,7 +30,8 @@ int XML_EmitNicMpiParams(const SDMDevice *device, const MpiConfigTableParams *p,
                          int hbaFlag) {
   if (!device || !p) {
     if (mainFlag) XML_EmitMainHeader();
-    XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, 0, hbaFlag);
+    // The footer follows the main flag, so the document stays whole.
+    XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, 0, mainFlag);
     return 8;
   }
   int32_t type = CoreGetVCXType(device);

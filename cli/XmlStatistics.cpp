@@ -5,6 +5,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "diag/BoardTemperature.h"
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
 
@@ -23,7 +24,10 @@ int Statistics(bool format2, const SDMDevice *device, const HBAStatisticsEntry *
   OutputLine()
       .text("\t\t<Statistics %s=\"%s\"", attribute, NameText(sdm::PortId(device), 3).c_str())
       .print();
-  if (!entry) return -1;
+  if (!entry) {
+    pafxPrint("\t\t/>");  // the element stays closed without an entry
+    return -1;
+  }
   OutputLine().text("\t\tPortError=\"%ld\"", static_cast<long>(entry->PortErrors)).print();
   OutputLine().text("\t\tDeviceError=\"%ld\"", static_cast<long>(entry->DeviceErrors)).print();
   OutputLine().text("\t\tReset=\"%ld\"", static_cast<long>(entry->Resets)).print();
@@ -67,9 +71,36 @@ int LinkStatus(bool format2, bool fcoe, const SDMDevice *device, const LinkStatu
   return 0;
 }
 
+const char *TemperatureStatus(uint16_t status) {
+  switch (status) {
+    case 0: return "Good";
+    case 1: return "Error (Below Min Threshold Value)";
+    case 2: return "Error (Exceeded Max Threshold Value)";
+    default: return "Error (Unknown)";
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+int XML_EmitHBAThermalTempInfo(const SDMDevice *device, const TemperatureSample *sample, int main, int hba) {
+  if (!device) {
+    // The footer follows the main flag, so the document stays whole.
+    XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, main, main);
+    return kNoDevice;
+  }
+  hbacore::XmlResultFrame frame(false, device, main, hba);
+  OutputLine().text("\t\t<Statistics PortID=\"%s\"", NameText(sdm::PortId(device), 3).c_str()).print();
+  if (!sample) {
+    pafxPrint("\t\t/>");
+    return -1;
+  }
+  OutputLine().text("\t\tTimeStamp=\"").value(sample->TimeStamp).text("\"").print();
+  OutputLine().text("\t\tTemperature=\"%d.%d\"", sample->Temperature, sample->TemperatureFraction).print();
+  OutputLine().text("\t\tStatus=\"%s\"/>", TemperatureStatus(sample->TemperatureStatus)).print();
+  return static_cast<int16_t>(sample->ResultCode);
+}
 
 int XML_EmitHBAStatisticsResult(const SDMDevice *device, const HBAStatisticsEntry *entry, int main, int hba) {
   if (bXmlOutPut2) return XML_2_EmitHBAStatisticsResult(device, entry, main, hba);

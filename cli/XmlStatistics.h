@@ -9,6 +9,7 @@
 
 struct HBAStatisticsEntry;
 struct LinkStatusResult;
+struct BoardTemperatureInfo;
 
 extern "C" {
 
@@ -19,5 +20,8 @@ int XML_2_EmitHBAStatisticsResult(const SDMDevice *device, const HBAStatisticsEn
 int XML_EmitLinkStatusResult(const SDMDevice *device, const LinkStatusResult *list, int main, int hba);
 int XML_2_EmitLinkStatusResult(const SDMDevice *device, const LinkStatusResult *list, int main, int hba);
 int XML_EmitFCoELinkStatusResult(const SDMDevice *device, const LinkStatusResult *list, int main, int hba);
+// One temperature reading: the sample's result code, -1 without a sample,
+// 8 for no device (a status 1 document part).
+int XML_EmitHBAThermalTempInfo(const SDMDevice *device, const BoardTemperatureInfo *sample, int main, int hba);
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/XmlVpd.h"
 #include "nvram/VpdRecord.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   printVdp(image.data(), n);
   printVdp2(image.data(), n);
   printTags(image.data(), n);
+  PrintVdpXML(nullptr, image.data(), n);
 
   std::vector<uint8_t> updated = copy();
   if (UpdateVpdField(updated.data(), n, "SN", "fuzz-serial") == 0 && verifyVpdChecksum(updated.data(), n) != 0)

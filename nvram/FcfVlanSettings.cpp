@@ -137,15 +137,21 @@ int32_t SetFCFPrimaryVLanIdSettings(SDMDevice *device) {
   return 0;
 }
 
-void XML_DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, uint32_t vlanId, uint8_t selectionEnable, int header,
-                                          int footer) {
-  if (header) XML_EmitMainHeader();
-  XML_EmitHBAHeaderFooter(device, 1, 0);
-  pafxPrint(FormatText("\t\t<FCFVLANSettings PrimaryFCFVLANID=\"%u\" SelectionEnable=\"%u\"/>", vlanId,
-                       static_cast<unsigned>(selectionEnable))
-                .c_str());
-  XML_EmitHBAHeaderFooter(nullptr, 0, 1);
-  if (footer) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+int XML_DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int vlanId, int selectionEnable, int main, int hba) {
+  if (!device) {
+    // A whole document with the main flag, so the output stays well formed.
+    if (main) XML_EmitStatusMessage(1, "No compatible HBA(s) found in current system !", 0, 1, 1);
+    return 9;
+  }
+  if (main) XML_EmitMainHeader();
+  if (hba) XML_EmitHBAHeaderFooter(device, 1, 0);
+  pafxPrint("<FCF>");
+  pafxPrint(FormatText("<PrimaryVLANId>%d</PrimaryVLANId>", vlanId).c_str());
+  pafxPrint(FormatText("<PrimaryVLANIdSelectionEnable>%d</PrimaryVLANIdSelectionEnable>", selectionEnable & 0xFF).c_str());
+  pafxPrint("</FCF>");
+  if (hba) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+  if (main) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+  return 0;
 }
 
 int32_t DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int xmlHeader, int xmlFooter) {
@@ -171,7 +177,9 @@ int32_t DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int xmlHeader, int xm
     return FCF_VLAN_DISPLAY_READ_FAILED;
   }
   if (bXmlOutPut) {
-    XML_DisplayFCFPrimaryVLanIdSettings(device, vlan, enable, xmlHeader, xmlFooter);
+    if (xmlHeader) XML_EmitMainHeader();
+    XML_DisplayFCFPrimaryVLanIdSettings(device, static_cast<int>(vlan), enable, 0, 1);
+    if (xmlFooter) XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
     return 0;
   }
   PrintHBAHeader(device);

@@ -37,8 +37,8 @@ int32_t setFCoEVLANID(SDMDevice *device, uint16_t vlanId);
 int32_t SetFCFPrimaryVLanIdSettings(SDMDevice *device);
 // The engine's display: 0; 8; 286; 2011.
 int32_t DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int xmlHeader, int xmlFooter);
-// The engine's FCF VLAN element of one port.
-void XML_DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, uint32_t vlanId, uint8_t selectionEnable, int header,
-                                          int footer);
+// The engine's FCF element of one port (selection enable: its low byte):
+// 0, or 9 for no device.
+int XML_DisplayFCFPrimaryVLanIdSettings(SDMDevice *device, int vlanId, int selectionEnable, int main, int hba);
 
 }  // extern "C"

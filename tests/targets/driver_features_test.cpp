@@ -111,7 +111,8 @@ TEST(FeatureXml, AbsentFeaturesGiveEmptyLines) {
     lines.clear();
     bXmlOutPut2 = format2;
     ASSERT_EQ(XML_EmitHBAFeatureList(&device, &head, 0, 0), 0);
-    std::vector<std::string> want = {"<DriverSettings>", "", "\t\tPersistentOnly=\"Enable\""};
+    // Without PersistentPlusNew the element keeps its opener.
+    std::vector<std::string> want = {"<DriverSettings>", "\t\t<Info", "\t\tPersistentOnly=\"Enable\""};
     if (format2) want.emplace_back("");
     want.insert(want.end(), {"", "\t\tBindbyPortID=\"Disable\"/>", "</DriverSettings>"});
     EXPECT_EQ(lines, want) << "format " << (format2 + 1);

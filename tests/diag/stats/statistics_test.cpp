@@ -187,7 +187,7 @@ TEST_F(HbaStatistics, XmlSampleOfPointToPointAndLoopPorts) {
             "\t\t<Statistics PortID=\"01:01:00\"\n\t\tPortError=\"1\"\n\t\tDeviceError=\"2\"\n\t\tReset=\"3\"\n"
             "\t\tIOCount=\"4\"\n\t\tIOPS=\"5\"\n\t\tBPS=\"4294967296\"\n\t\tTimeStamp=\"12:00:01\"/>\n");
   EXPECT_EQ(XML_EmitHBAStatisticsResult(loop, nullptr, 0, 0), -1);
-  EXPECT_EQ(Document(Take()), "\t\t<Statistics LoopID=\"01:01:01\"\n");
+  EXPECT_EQ(Document(Take()), "\t\t<Statistics LoopID=\"01:01:01\"\n\t\t/>\n");
   // Main and HBA flags: the document and the HBA element around the sample,
   // the status block before the footer.
   EXPECT_EQ(XML_EmitHBAStatisticsResult(ptp, &entry, 1, 1), 0);

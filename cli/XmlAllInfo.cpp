@@ -1,0 +1,183 @@
+#include "cli/XmlAllInfo.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/EngineServices.h"
+#include "cli/HbaGenInfo.h"
+#include "cli/XmlBinding.h"
+#include "cli/XmlFeatureList.h"
+#include "cli/XmlFrame.h"
+#include "cli/XmlHbaParams.h"
+#include "cli/XmlHostInfo.h"
+#include "cli/XmlPciSerdes.h"
+#include "cli/XmlTargetInfo.h"
+#include "cli/XmlVpd.h"
+#include "core/ChipFamily.h"
+#include "core/CoreConsole.h"
+#include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
+#include "core/DriverCaps.h"
+#include "core/HscmFeature.h"
+#include "core/LocalDeviceList.h"
+#include "diag/SfpDisplays.h"
+#include "nvram/HbaParams.h"
+#include "targets/DriverFeatures.h"
+#include "targets/UserLists.h"
+#include "zduapi/src/common/src/utils.h"
+
+using hbacore::NameText;
+using hbacore::OutputLine;
+
+namespace {
+
+// The LUN masking, binding and driver feature sections are left out on an
+// ioctl "-k"/".k" driver of the hypervisor, which has none of them.
+bool Skipped(const SDMDevice *device) {
+  return isCurrDriverType(device, "ioctl") && (isCurrDriverType(device, "-k") || isCurrDriverType(device, ".k")) &&
+         (isCurrDriverType(device, "-vm") || isCurrDriverType(device, "vmw"));
+}
+
+// Terminal echo back on after the report, without running a command.
+void EchoOn() {
+  if (!isatty(STDIN_FILENO)) return;
+  struct termios t;
+  if (tcgetattr(STDIN_FILENO, &t) != 0 || (t.c_lflag & ECHO)) return;
+  t.c_lflag |= ECHO;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+}
+
+void Features(SDMDevice *device, bool format2) {
+  const uint32_t instance = device->Instance;
+  FeatureResult **list = GetFeatures(&instance);
+  if (list && *list) (format2 ? XML_2_EmitHBAFeatureList : XML_EmitHBAFeatureList)(device, list, 0, 0);
+}
+
+void Dmi(SDMDevice *device) {
+  pafxPrint("<DMI>");
+  DisplayDMIGenHBA(device, 0, 0);
+  DisplayDMIDetailsHBA(device, 0, 0);
+  pafxPrint("</DMI>");
+}
+
+void Congestion(SDMDevice *device) {
+  pafxPrint("\t<CongestionInfo>");
+  if (CoreGetVCXType(device) < 25) {
+    pafxPrint("Feature not supported");
+  } else if (!CoreIsHSCMFeatureEnabled(device)) {
+    pafxPrint("HSCM Feature is currently disabled");
+  } else if (CoreIsDriverWithSanCongMgmtV2Support(device)) {
+    bool listed = false;
+    for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
+      const uint8_t state = sdm::CongestionState(t);
+      if (state == 0) continue;
+      listed = true;
+      OutputLine().text("\t\t<CongestedTarget WWPN=\"%s\"", NameText(sdm::PortWwn(t), 8).c_str()).print();
+      OutputLine().text("\t\tCongestionCurrentState=\"%s\"", state == 1 ? "Congested" : "Unknown").print();
+      OutputLine().text("\t\tSecondsSinceLastEvent=\"%u\"/>", sdm::SecondsSinceEvent(t)).print();
+    }
+    if (!listed) pafxPrint("Congestion not detected");
+  }
+  pafxPrint("\t</CongestionInfo>");
+}
+
+void OnePort(SDMDevice *device, bool format2) {
+  const bool skip = Skipped(device);
+  HBAParamsInfo params;
+  memset(&params, 0, sizeof params);
+  if (!format2) {
+    XML_EmitHBAHeader(device);
+    XML_EmitHBAGenInfo(device, 0, 0);
+    XML_EmitHbaFlashComponentsVersion(device, 0, 0);
+    XML_EmitHbaVPDInfo(device, 0, 0);
+    GetHBAParamsInfo(device, &params, nullptr, 1);
+    XML_EmitHbaParametersSettingInfo(device, &params, 1, 0, 0);
+    for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
+      XML_EmitTargetHeader(t);
+      XML_EmitSingleTargetInfo(device, t, 0, 0, 0, 1);
+      for (SDMLun *l = t->LunList.head; l; l = l->next) XML_EmitSpecificLunInfo(device, t, l, 0, 0, 0);
+      if (!skip) XML_EmitSelectiveLunsThisOneTarget(device, t);
+      XML_EmitTargetFooter();
+    }
+    if (!skip) XML_EmitTargetPersistBinding(device, 0, 0);
+    if (!skip) Features(device, false);
+    Dmi(device);
+    XML_EmitHBAFooter(device);
+    EchoOn();
+    return;
+  }
+  XML_2_EmitHBAHeader(device);
+  pafxPrint("<Information>");
+  XML_EmitHBAGenInfo(device, 0, 0);
+  pafxPrint("</Information>");
+  XML_EmitHbaFlashComponentsVersion(device, 0, 0);
+  XML_2_EmitHbaVPDInfo(device, 0, 0);
+  GetHBAParamsInfo(device, &params, nullptr, 1);
+  pafxPrint("<Parameters>");
+  XML_2_EmitHbaParametersSettingInfo(device, &params, 1, 0, 0);
+  pafxPrint("</Parameters>");
+  pafxPrint("<TargetList>");
+  for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
+    XML_2_EmitTargetHeader(t);
+    XML_EmitSingleTargetInfo(device, t, 0, 0, 0, 1);
+    pafxPrint("<LUNList>");
+    for (SDMLun *l = t->LunList.head; l; l = l->next) XML_EmitSpecificLunInfo(device, t, l, 0, 0, 0);
+    pafxPrint("</LUNList>");
+    XML_2_EmitTargetFooter();
+  }
+  pafxPrint("</TargetList>");
+  if (!skip) {
+    XML_2_EmitTargetPersistBinding(device, 0, 0);
+    pafxPrint("<SelectiveLUN>");
+    for (SDMTarget *t = device->TargetList.head; t; t = t->next) XML_2_EmitSelectiveLunsThisOneTarget(device, t, 0);
+    pafxPrint("</SelectiveLUN>");
+    Features(device, true);
+  }
+  Dmi(device);
+  Congestion(device);
+  XML_2_EmitHBAFooter(device);
+}
+
+void AllInfo(SDMDevice *device, int main, bool format2) {
+  if (main) {
+    (format2 ? XML_2_EmitMainHeader : XML_EmitMainHeader)();
+    (format2 ? XML_2_EmitSysGenInfo : XML_EmitSysGenInfo)(0);
+  }
+  if (device) {
+    if (!isFCOeHBA(device)) OnePort(device, format2);
+  } else {
+    SDMDeviceList *list = GetMyDeviceList();
+    for (SDMDevice *d = list ? list->head : nullptr; d; d = d->next)
+      if (!isFCOeHBA(d)) OnePort(d, format2);
+  }
+  if (!main) return;
+  if (format2)
+    XML_2_EmitSuccessTrailer();
+  else
+    XML_EmitStatusMessage(0, nullptr, 0, 0, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+void XML_EmitAllInfo(SDMDevice *device, int main) {
+  if (bXmlOutPut2) return XML_2_EmitAllInfo(device, main);
+  AllInfo(device, main, false);
+}
+
+void XML_2_EmitAllInfo(SDMDevice *device, int main) { AllInfo(device, main, true); }
+
+void XML_EmitAllInfoForThisOneDevice(SDMDevice *device) {
+  if (bXmlOutPut2) return XML_2_EmitAllInfoForThisOneDevice(device);
+  if (device) OnePort(device, false);
+}
+
+void XML_2_EmitAllInfoForThisOneDevice(SDMDevice *device) {
+  if (device) OnePort(device, true);
+}
+
+}  // extern "C"

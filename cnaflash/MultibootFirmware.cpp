@@ -35,7 +35,9 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   uint32_t size = family == 12 ? 0x80000 : 0x40000;
   bool read = false;
   if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
-    auto *region = static_cast<uint8_t *>(CoreZMalloc(size));
+    // Every command's adapter list comes here: the read fills the whole
+    // buffer (a short read is refused below), so it is not cleared first.
+    auto *region = static_cast<uint8_t *>(CoreMalloc(size));
     uint32_t got = 0;
     if (region && GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) == 0 && got == size) {
       memcpy(block, region + kBlockOffset, kBlockSize);

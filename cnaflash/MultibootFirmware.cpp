@@ -5,6 +5,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
+#include "core/RunBuffer.h"
 #include "flash/FlashRegion.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -36,14 +37,15 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   bool read = false;
   if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
     // Every command's adapter list comes here: the read fills the whole
-    // buffer (a short read is refused below), so it is not cleared first.
-    auto *region = static_cast<uint8_t *>(CoreMalloc(size));
+    // buffer (a short read is refused below), so it is not cleared first,
+    // and the buffer is kept for the next adapter of the run. It is the one
+    // the size query above read into, so it is taken only after that query.
+    uint8_t *region = RunBuffer(RunBufferId::RegionRead, size);
     uint32_t got = 0;
     if (region && GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) == 0 && got == size) {
       memcpy(block, region + kBlockOffset, kBlockSize);
       read = true;
     }
-    CoreFree(region);
     if (!read) return 36;
   } else {
     // No firmware region in the layout, or one too short to hold the block

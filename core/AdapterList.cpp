@@ -10,6 +10,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/PortIdentity.h"
@@ -145,13 +146,12 @@ int AddNewAdapterToAdapterList(AdapterNode *entry) {
 
 int FindLocationInAdapterEntryList(const AdapterNode *listed, const AdapterNode *candidate) {
   if (!listed || !candidate) return 0;
-  char a[24], b[24];
-  WwnText(listed->WWPN, a, sizeof a);
-  WwnText(candidate->WWPN, b, sizeof b);
   bool physical = listed->InterfaceType != 3 && candidate->InterfaceType != 3;
   bool reversed = physical && ((isK9TAdapter(listed) && isK9TAdapter(candidate)) ||
                                (isOrviaAdapter(listed) && isOrviaAdapter(candidate)));
-  int r = reversed ? strcmp(b, a) : strcmp(a, b);
+  // Entries sort by the texts of their WWPNs.
+  int r = reversed ? hbacore::CompareHexTexts(candidate->WWPN, listed->WWPN, 8)
+                   : hbacore::CompareHexTexts(listed->WWPN, candidate->WWPN, 8);
   PADMLogMessage(CORE_MSG_DEBUG, "FindLocationInAdapterEntryList: returns %d", r);
   return r;
 }
@@ -564,10 +564,8 @@ char *GetAdapterEnable(int flag, char *buffer, uint32_t size) {
 // ---- sorting helpers ----
 
 int ComparePortName(const void *a, const void *b) {
-  char x[24], y[24];
-  WwnText(static_cast<const VirtualPortSortItem *>(a)->PortName, x, sizeof x);
-  WwnText(static_cast<const VirtualPortSortItem *>(b)->PortName, y, sizeof y);
-  return strcmp(x, y);
+  return hbacore::CompareHexTexts(static_cast<const VirtualPortSortItem *>(a)->PortName,
+                                  static_cast<const VirtualPortSortItem *>(b)->PortName, 8);
 }
 
 int ComparePortID(const void *a, const void *b) {
@@ -607,10 +605,7 @@ void SortVirtualPortArray(VirtualPortSortItem *items, uint32_t count, int key) {
 
 int CompareAdapterEntryWWPN(const AdapterNode *entry, const AdapterNode *other) {
   if (!entry || !other) return 0;
-  char a[24], b[24];
-  WwnText(entry->WWPN, a, sizeof a);
-  WwnText(other->WWPN, b, sizeof b);
-  return strcmp(a, b);
+  return hbacore::CompareHexTexts(entry->WWPN, other->WWPN, 8);
 }
 
 // ---- refresh flags ----

@@ -76,3 +76,17 @@ extern "C" int DumpToFile(void *, void *buffer, uint32_t length, const char *pat
   PADMLogMessage(CORE_MSG_DEBUG, "DumpToFile: Return 0");
   return 0;
 }
+
+namespace hbacore {
+
+int CompareHexTexts(const uint8_t *a, const uint8_t *b, size_t bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < bytes; ++i) {
+    if (a[i] == b[i]) continue;
+    const int high = kDigits[a[i] >> 4] - kDigits[b[i] >> 4];
+    return high ? high : kDigits[a[i] & 15] - kDigits[b[i] & 15];
+  }
+  return 0;
+}
+
+}  // namespace hbacore

@@ -36,3 +36,10 @@ template <size_t N>
 inline int s_strncat(char (&buffer)[N], const char *text, uint32_t n) {
   return s_strncat_s(buffer, N, text, n);
 }
+
+namespace hbacore {
+// What strcmp gives for the lowercase hex texts ("%02x" per byte) of two byte
+// strings of the same length, without formatting them: the order of names
+// (WWPNs, port ids) as their texts sort.
+int CompareHexTexts(const uint8_t *a, const uint8_t *b, size_t bytes);
+}  // namespace hbacore

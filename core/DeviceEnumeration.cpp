@@ -13,6 +13,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/CoreStrings.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -59,10 +60,6 @@ struct Chain {
     count = 0;
   }
 };
-
-void WwnText(const uint8_t *w, char *out) {
-  snprintf(out, 17, "%02x%02x%02x%02x%02x%02x%02x%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
 
 bool ZeroName(const uint8_t *w) {
   for (int i = 0; i < 8; i++)
@@ -116,17 +113,10 @@ int UpdatePhysicalPortNumbers(int) { return 0; }
 
 int FindLocationInList(const SDMDevice *listed, const SDMDevice *candidate, int vmware) {
   if (!listed || !candidate) return 0;
-  if (vmware && (isVirtualPortHBA(listed) || isVirtualPortHBA(candidate))) {
-    char a[8], b[8];
-    const uint8_t *p = sdm::PortId(listed), *q = sdm::PortId(candidate);
-    snprintf(a, sizeof a, "%02x%02x%02x", p[0], p[1], p[2]);
-    snprintf(b, sizeof b, "%02x%02x%02x", q[0], q[1], q[2]);
-    return strcmp(a, b);
-  }
-  char a[17], b[17];
-  WwnText(sdm::Wwpn(listed), a);
-  WwnText(sdm::Wwpn(candidate), b);
-  return strcmp(a, b);
+  // Records sort by the texts of their port ids (virtual ports) or WWPNs.
+  if (vmware && (isVirtualPortHBA(listed) || isVirtualPortHBA(candidate)))
+    return hbacore::CompareHexTexts(sdm::PortId(listed), sdm::PortId(candidate), 3);
+  return hbacore::CompareHexTexts(sdm::Wwpn(listed), sdm::Wwpn(candidate), 8);
 }
 
 SDMDevice *SortAdapterList(SDMDeviceList *database) {

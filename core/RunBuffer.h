@@ -13,6 +13,8 @@ enum class RunBufferId {
   TargetDataReply,  // the driver's reply to the target data command
   PathReply,        // the driver's reply to the path command
   PathList,         // the path list of one target
+  RegionRead,       // a flash region read whole: a size query's readability read, then the
+                    // multiboot version block's read, one after the other
   Count
 };
 

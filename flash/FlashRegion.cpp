@@ -6,6 +6,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "core/RunBuffer.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -165,11 +166,11 @@ uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *si
   }
   *size = found;
   if (found == 0) return 36;
-  auto *scratch = static_cast<uint8_t *>(CoreZMalloc(found));
+  // The scratch is kept for the run: every adapter list asks for sizes, and
+  // the read overwrites the whole of it, so it is neither cleared nor freed.
+  uint8_t *scratch = RunBuffer(RunBufferId::RegionRead, found);
   if (!scratch) return 36;
-  uint32_t st = readWithRetry(device, scratch, found, region);
-  CoreFree(scratch);
-  return st == 0 ? 0 : 36;
+  return readWithRetry(device, scratch, found, region) == 0 ? 0 : 36;
 }
 
 uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region,

@@ -62,7 +62,9 @@ uint32_t readWhole(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t c
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (size != have) return SD_STATUS_INVALID_REQUEST;
-  std::vector<uint8_t> data;
+  // Kept for the process: the adapter list reads whole regions of every
+  // adapter, and a fresh buffer each time would be fresh pages each time.
+  thread_local std::vector<uint8_t> data;
   if (!readRegion(*v.adapter, code, have, data)) return SD_STATUS_GENERAL_FAILURE;
   if (size) std::memcpy(buffer, data.data(), size);
   return SD_STATUS_OK;

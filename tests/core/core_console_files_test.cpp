@@ -135,6 +135,28 @@ TEST(Strings, AppendsAreBoundedByTheirDestination) {
   EXPECT_STREQ(wide, "abc");
 }
 
+TEST(Strings, HexTextOrderIsStrcmpOfTheFormattedNames) {
+  // Pairs that differ in the high digit, the low digit, a letter against a
+  // digit, a later byte only, and not at all.
+  const uint8_t names[][8] = {{0x21, 0, 0, 0x24, 0xff, 0x7a, 0x3b, 0x01}, {0x21, 0, 0, 0x24, 0xff, 0x7a, 0x3b, 0x0a},
+                              {0x21, 0, 0, 0x24, 0xff, 0x7a, 0x3b, 0xa0}, {0x50, 0x06, 0x0b, 0, 0, 0xc2, 0x62, 0},
+                              {0x2f, 0, 0, 0, 0, 0, 0, 0},                 {0x29, 0, 0, 0, 0, 0, 0, 0}};
+  auto text = [](const uint8_t *w) {
+    char t[17];
+    snprintf(t, sizeof t, "%02x%02x%02x%02x%02x%02x%02x%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    return std::string(t);
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto &a : names) {
+    for (const auto &b : names) {
+      EXPECT_EQ(sign(hbacore::CompareHexTexts(a, b, 8)), sign(strcmp(text(a).c_str(), text(b).c_str())))
+          << text(a) << " against " << text(b);
+      EXPECT_EQ(sign(hbacore::CompareHexTexts(a, b, 3)),
+                sign(strcmp(text(a).substr(0, 6).c_str(), text(b).substr(0, 6).c_str())));
+    }
+  }
+}
+
 TEST_F(Files, DumpToFileRoundTrip) {
   std::vector<uint8_t> buf = {1, 2, 3, 4};
   EXPECT_EQ(DumpToFile(nullptr, buf.data(), 4, path("no/dir/x").c_str()), 1);

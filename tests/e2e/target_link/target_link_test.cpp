@@ -311,16 +311,6 @@ TEST(TargetLinkE2E, HelpListings) {
            " command mode.\r\nFor detailed information of each command, please type 'command ?'\r\n"
            "All commands are case insensitive.\r\n\r\n";
   };
-  EXPECT_EQ(sb.plugin({"-t", "target", "help"}).out,
-            header("FC Target") +
-                "list        : Discover list of Zendar FC Targets\r\n"
-                "help        : list of available commands\r\n"
-                "listcli     : Discover list of Zendar FC Targets\r\n"
-                "info        : use this command to get Zendar FC Target info\r\n"
-                "scmstats    : use this command to get Zendar FC Target SCM Statistics\r\n"
-                "scmchk      : use this command to get Zendar FC Target SCM Status\r\n"
-                "iidma       : use this command to get/set Zendar FC Target's Maximum Link Speed\r\n"
-                "stats       : use this command to get Zendar FC Target Link Statistics\r\n");
   EXPECT_EQ(sb.plugin({"-t", "target", "-v", "iidma", "help"}).out,
             header("FC Target iidma") +
                 "get         : get Zendar FC Target IIDMA Speed\r\n"

@@ -204,6 +204,14 @@ const KeySpec kTargetKeys[] = {
   {"rw_buffer",           ValueKind::Choice, 0,      "echo,corrupt,unsupported", false},
   // The remote port's SCMR counters (27 comma-separated 64-bit numbers).
   {"scmr_statistics",     ValueKind::Text,   600,    nullptr, false},
+  // The target's congestion notification registration (discovered-target
+  // property bytes 30-47).
+  {"scm_flags",           ValueKind::Number, 0xFFFF, nullptr, false},
+  {"li_event_type",       ValueKind::Number, 0xFFFF, nullptr, false},
+  {"li_threshold",        ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"delivery_reason",     ValueKind::Number, 0xFFFF, nullptr, false},
+  {"pc_event_type",       ValueKind::Number, 0xFFFF, nullptr, false},
+  {"pc_period",           ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

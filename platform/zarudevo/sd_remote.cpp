@@ -73,6 +73,13 @@ extern "C" uint32_t SDGetDiscTargetProperty(uint32_t handle, uint32_t, uint32_t 
     r->VlState = static_cast<uint8_t>(t.section.number("vl_state", 0));
     r->IoThrottleState = static_cast<uint8_t>(t.section.number("io_throttle_state", 0));
     r->SecondsSinceEvent = static_cast<uint32_t>(t.section.number("seconds_since_event", 0));
+    // What the target registered for congestion notifications.
+    r->ScmFlags = static_cast<uint16_t>(t.section.number("scm_flags", 0));
+    r->LiEventType = static_cast<uint16_t>(t.section.number("li_event_type", 0));
+    r->LiThreshold = static_cast<uint32_t>(t.section.number("li_threshold", 0));
+    r->DeliveryReason = static_cast<uint16_t>(t.section.number("delivery_reason", 0));
+    r->PcEventType = static_cast<uint16_t>(t.section.number("pc_event_type", 0));
+    r->PcPeriod = static_cast<uint32_t>(t.section.number("pc_period", 0));
     return SD_STATUS_OK;
   });
 }

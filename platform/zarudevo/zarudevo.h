@@ -238,8 +238,13 @@ typedef struct DiscTargetProperty {
     uint8_t  Reserved2;     /* +26 */
     uint8_t  TargetType;    /* +27: 1 SCSI/FCP, 2 NVMe */
     uint16_t LoopID;        /* +28 */
-    uint16_t PathId;        /* +30 */
-    uint8_t  Reserved3[16]; /* +32 */
+    uint16_t ScmFlags;          /* +30: congestion notifications registered (bit 1 delivery, 2 link integrity, 3 peer congestion) */
+    uint16_t LiEventType;       /* +32: link integrity event type */
+    uint8_t  Reserved3[2];      /* +34 */
+    uint32_t LiThreshold;       /* +36: link integrity event threshold (ms) */
+    uint16_t DeliveryReason;    /* +40: delivery notification reason */
+    uint16_t PcEventType;       /* +42: peer congestion event type */
+    uint32_t PcPeriod;          /* +44: peer congestion event period (ms) */
     uint8_t  CongestionState;   /* +48: 0 healthy, 1 congested */
     uint8_t  LiEvents;          /* +49: link integrity events seen */
     uint8_t  VlState;           /* +50: virtual lane 1 slow, 2 normal, 3 fast */
@@ -450,6 +455,12 @@ SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, TargetState) == 25, "TargetState")
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, TargetType) == 27, "TargetType");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, LoopID) == 28, "LoopID");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, CongestionState) == 48, "CongestionState");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, ScmFlags) == 30, "ScmFlags");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, LiEventType) == 32, "LiEventType");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, LiThreshold) == 36, "LiThreshold");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, DeliveryReason) == 40, "DeliveryReason");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, PcEventType) == 42, "PcEventType");
+SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, PcPeriod) == 44, "PcPeriod");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, IoThrottleState) == 51, "IoThrottleState");
 SD_ASSERT_LAYOUT(offsetof(DiscTargetProperty, SecondsSinceEvent) == 52, "SecondsSinceEvent");
 

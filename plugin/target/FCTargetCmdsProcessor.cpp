@@ -8,7 +8,11 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetIIDMACmdsProcessor.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
+#include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
+#include "plugin/target/FCTargetSCMStatsCmdsProcessor.h"
+#include "plugin/target/FCTargetStatsCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
@@ -19,6 +23,10 @@ constexpr char kResolver[] = "GetTargetFromTargetString";
 
 // The sub-namespaces, made by the namespace and destroyed with it.
 FCTargetInfoCmdsProcessor *gTargetInfoNs = nullptr;
+FCTargetSCMStatsCmdsProcessor *gTargetSCMStatsNs = nullptr;
+FCTargetSCMChkCmdsProcessor *gTargetSCMChkNs = nullptr;
+FCTargetIIDMACmdsProcessor *gTargetIIDMANs = nullptr;
+FCTargetStatsCmdsProcessor *gTargetStatsNs = nullptr;
 }  // namespace
 
 std::string IdentifierWord(const std::string &text, size_t *position, size_t limit) {
@@ -59,12 +67,28 @@ FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
   gTargetInfoNs =
       new FCTargetInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC Target info", 0, 0);
+  gTargetSCMStatsNs = new FCTargetSCMStatsCmdsProcessor(this, "scmstats", "-v",
+                                                        "use this command to get Zendar FC Target SCM Statistics", 0, 0);
+  gTargetSCMChkNs =
+      new FCTargetSCMChkCmdsProcessor(this, "scmchk", "-v", "use this command to get Zendar FC Target SCM Status", 0, 0);
+  gTargetIIDMANs = new FCTargetIIDMACmdsProcessor(
+      this, "iidma", "-v", "use this command to get/set Zendar FC Target's Maximum Link Speed", 0, 0);
+  gTargetStatsNs =
+      new FCTargetStatsCmdsProcessor(this, "stats", "-v", "use this command to get Zendar FC Target Link Statistics", 0, 0);
 }
 
 FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {
   FunctionTimer timer("FCTargetCmdsProcessor::~FCTargetCmdsProcessor()");
   delete gTargetInfoNs;
   gTargetInfoNs = nullptr;
+  delete gTargetSCMStatsNs;
+  gTargetSCMStatsNs = nullptr;
+  delete gTargetSCMChkNs;
+  gTargetSCMChkNs = nullptr;
+  delete gTargetIIDMANs;
+  gTargetIIDMANs = nullptr;
+  delete gTargetStatsNs;
+  gTargetStatsNs = nullptr;
 }
 
 std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
@@ -74,7 +98,9 @@ std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
       this, m_pCmdsList, "list", "Discover list of Zendar FC Targets", CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList),
       CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
       CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage));
-  m_pCmdsList->push_back(gTargetInfoNs);
+  for (MultipleCmdsProcessor *ns : std::initializer_list<MultipleCmdsProcessor *>{
+           gTargetInfoNs, gTargetSCMStatsNs, gTargetSCMChkNs, gTargetIIDMANs, gTargetStatsNs})
+    m_pCmdsList->push_back(ns);
   return m_pCmdsList;
 }
 

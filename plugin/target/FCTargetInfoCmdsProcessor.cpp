@@ -9,6 +9,7 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetCommandSupport.h"
 #include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetResult.h"
 #include "plugin/target/TargetTreeWalk.h"
@@ -19,8 +20,6 @@ constexpr char kClass[] = "FCTargetInfoCmdsProcessor";
 constexpr char kDisplay[] = "DisplayTargetInfo";
 const TargetResultNames kNames = {kClass, "TargetInformation", "TargetInfo", "TargetInfoList"};
 
-constexpr uint32_t kDriverVirtualLanes = 1u << 30;
-constexpr uint32_t kDriverIoThrottling = 1u << 31;
 constexpr uint32_t kDriverRemotePortInfo = 1u << 0;
 constexpr uint8_t kMultipathUnconfigured = 1u << 6;
 
@@ -78,38 +77,10 @@ RemoteLines RemoteState(const ZDUAPISDMDevice &device, const SDMTarget *t) {
   return {cstr::kUnknown, cstr::kNa, cstr::kDisabled};
 }
 
-const char *VirtualLane(const ZDUAPISDMDevice &device, const SDMTarget *t) {
-  if (!IsDovoFamily(ChipPropertyOf(device.DeviceChipProperty))) return cstr::kNa;
-  switch (sdm::VirtualLaneState(t)) {
-    case 1: return "Slow";
-    case 2: return "Normal";
-    case 3: return "Fast";
-    default: return (sdm::Get32(device.DeviceDriverProperty, 52) & kDriverVirtualLanes) ? "Non-Operational" : cstr::kNa;
-  }
-}
-
-const char *IoThrottling(const ZDUAPISDMDevice &device, const SDMTarget *t) {
-  const HbaDeviceChipProperty chip = ChipPropertyOf(device.DeviceChipProperty);
-  if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) return cstr::kNone;
-  switch (sdm::IoThrottleState(t)) {
-    case 1: return cstr::kNone;
-    case 2: return cstr::kActive;
-    default: return (sdm::Get32(device.DeviceDriverProperty, 52) & kDriverIoThrottling) ? cstr::kDisabled : cstr::kNone;
-  }
-}
-
 const char *Status(const SDMTarget *t) {
   if ((t->TargetAgentFlags & kSdmAgentConfigured) && (t->TargetFlags & kSdmTgtReady)) return cstr::kOnline;
   if (t->TargetMultipathControl & kMultipathUnconfigured) return "Unconfigured";
   return cstr::kOffline;
-}
-
-const char *Congestion(const SDMTarget *t) {
-  switch (sdm::CongestionState(t)) {
-    case 0: return "Healthy";
-    case 1: return "Congested";
-    default: return cstr::kUnknown;
-  }
 }
 
 }  // namespace
@@ -159,9 +130,9 @@ std::string TargetInfoText(const CoreProtocolEntry *entry, const SDMTarget *t) {
   out.Line("      %s: %s\n", "Remote Type", remote.remoteType);
   out.Line("      %s: %s\n", "Session State", remote.sessionState);
   out.Line("      %s: %s\n", "Secure Mode", remote.secureMode);
-  out.Line("      %s: %s\n", "Congestion Current State", Congestion(t));
-  out.Line("      %s: %s\n", "Virtual Lane", VirtualLane(device, t));
-  out.Line("      %s: %s\n", "I/O Throttling", IoThrottling(device, t));
+  out.Line("      %s: %s\n", "Congestion Current State", targetcmd::CongestionStateWord(sdm::CongestionState(t)));
+  out.Line("      %s: %s\n", "Virtual Lane", targetcmd::VirtualLaneWord(device, sdm::VirtualLaneState(t)));
+  out.Line("      %s: %s\n", "I/O Throttling", targetcmd::IoThrottlingWord(device, sdm::IoThrottleState(t)));
   out.Line("      %s: %s\n", "Status", Status(t));
   return text;
 }

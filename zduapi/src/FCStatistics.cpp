@@ -60,6 +60,16 @@ uint32_t FC_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDeviceP
   return ZdCall(SDGetHbaDevicePortProperty, handle, static_cast<uint32_t>(index), property);
 }
 
+uint32_t FC_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result) {
+  ZduProfilerFrame frame("FC_GetPortStatisticsFC");
+  ZDU_LOG_DEBUG("FC_GetPortStatisticsFC() : SDGetPortStatisticsFC() Device = %u", handle);
+  uint32_t status = ZdCall(SDGetPortStatisticsFC, handle, static_cast<uint32_t>(index),
+                           static_cast<const SdScsiAddress *>(request), static_cast<HbaDeviceStatistics *>(result));
+  if (status != 0)
+    ZDU_LOG_ERROR("FC_GetPortStatisticsFC(): SDGetPortStatisticsFC() call returned failure = %u", status);
+  return status;
+}
+
 ZDUAPI_STATUS FC_RefreshDeviceStats(ZDUAPISDMDevice *port) {
   ZduProfilerFrame frame("FC_RefreshDeviceStats");
   if (!port) return ZDUAPI_SUCCESS;

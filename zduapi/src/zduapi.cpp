@@ -296,6 +296,14 @@ uint32_t ZDUAPI_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDev
   return FC_GetHbaDevicePortProperty(handle, index, property);
 }
 
+uint32_t ZDUAPI_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result) {
+  ZduProfilerFrame frame("ZDUAPI_GetPortStatisticsFC");
+  ZDU_LOG_DEBUG("ZDUAPI_GetPortStatisticsFC(): Before calling FC_GetPortStatisticsFC()");
+  uint32_t status = FC_GetPortStatisticsFC(handle, index, request, result);
+  ZDU_LOG_DEBUG("ZDUAPI_GetPortStatisticsFC(): returning with %d", static_cast<int>(status));
+  return status;
+}
+
 ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port) {
   ZduProfilerFrame frame("ZDUAPI_RefreshDeviceStats");
   ZDUAPI_STATUS status = FC_RefreshDeviceStats(port);

@@ -585,6 +585,11 @@ extern "C" {
 // The adapter library's status unchanged.
 uint32_t ZDUAPI_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDevicePortProperty *property);
 uint32_t FC_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDevicePortProperty *property);
+// The statistics of one remote port (request: the 12-byte address, type 2
+// by port name; result: the 184-byte statistics record), passed to the
+// adapter library as they are; its status unchanged.
+uint32_t ZDUAPI_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
+uint32_t FC_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
 // Reads the port's counters again and copies the live record over the
 // caller's port copy; 0.
 ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port);

@@ -126,7 +126,11 @@ TEST(ListE2E, RootAndNamespaceHelp) {
             "list        : Discover list of Zendar FC Targets\r\n"
             "help        : list of available commands\r\n"
             "listcli     : Discover list of Zendar FC Targets\r\n"
-            "info        : use this command to get Zendar FC Target info\r\n");
+            "info        : use this command to get Zendar FC Target info\r\n"
+            "scmstats    : use this command to get Zendar FC Target SCM Statistics\r\n"
+            "scmchk      : use this command to get Zendar FC Target SCM Status\r\n"
+            "iidma       : use this command to get/set Zendar FC Target's Maximum Link Speed\r\n"
+            "stats       : use this command to get Zendar FC Target Link Statistics\r\n");
   EXPECT_EQ(sb.plugin({"-t", "adapter", "help"}).out,
             "\r\nFollowing is the list of available commands in the Adapter command mode.\r\nFor detailed "
             "information of each command, please type 'command ?'\r\nAll commands are case insensitive.\r\n\r\n"

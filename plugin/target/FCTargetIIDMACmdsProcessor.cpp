@@ -1,0 +1,245 @@
+// Per-target maximum link speed: the speed words, the clamping to the
+// port's speeds, the get and set workers and their document.
+#include "plugin/target/FCTargetIIDMACmdsProcessor.h"
+
+#include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/AdapterModel.h"
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetCommandSupport.h"
+
+namespace {
+
+constexpr char kClass[] = "FCTargetIIDMACmdsProcessor";
+constexpr char kDisplay[] = "DisplayTargetIIDMA";
+const TargetResultNames kNames = {kClass, "TargetIIDMAInformation", "Target IIDMA Info", "TargetIIDMAInfoList"};
+constexpr size_t kPortSupportedSpeed = 64;  // port property: supported-speed bits
+constexpr CmdStatus kStatusReadOnly = 8;
+constexpr CmdStatus kStatusSetFailed = 20;
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {kStatusReadOnly, "Failed, Read-Only feature for this adapter"},
+    {CMD_READ_FAILED, "Failed, IIDMA read failed"},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {kStatusSetFailed, "Failed, IIDMA set failed"},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {targetcmd::kStatusSpeedNotSupported, "Failed, Speed not supported for this adapter"},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+};
+
+struct SpeedRow {
+  const char *word;
+  int code;
+  int rank;  // 0: never compared
+};
+const SpeedRow kSpeeds[] = {{"1_Gbps", 1, 1},    {"2_Gbps", 2, 2},   {"4_Gbps", 4, 3},   {"8_Gbps", 8, 4},
+                            {"10_Gbps", 16, 0},  {"16_Gbps", 22, 5}, {"32_Gbps", 50, 6}, {"64_Gbps", 100, 7}};
+
+const SpeedRow *RowOfCode(int code) {
+  for (const SpeedRow &r : kSpeeds)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+int CodeOfRank(int rank) {
+  for (const SpeedRow &r : kSpeeds)
+    if (r.rank != 0 && r.rank == rank) return r.code;
+  return 0;
+}
+
+uint8_t SupportedSpeeds(const CoreProtocolEntry *entry) { return entry->Device.DevicePortProperty[kPortSupportedSpeed]; }
+
+// The target's current code through the library: 0, 19 or 13.
+CmdStatus ReadSpeed(const char *fn, CoreProtocolEntry *entry, const SDMTarget *target, int *code) {
+  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+  const int position = targetcmd::TargetPosition(entry, target);
+  if (!portcfg::WithLibraryOutput(kClass, fn, "", [&] { e = ZDUAPI_GetTargetLinkSpeed(&entry->Device, position, code); }))
+    return CMD_FILE_NOT_FOUND;
+  if (e != ZDUAPI_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: Get target link speed failed err=%d", kClass, fn, static_cast<int>(e));
+    return CMD_READ_FAILED;
+  }
+  return CMD_SUCCESS;
+}
+
+}  // namespace
+
+const char *IIDMASpeedWord(int code) {
+  const SpeedRow *r = RowOfCode(code);
+  return r ? r->word : cstr::kUnknown;
+}
+
+int IIDMASpeedRank(int code) {
+  const SpeedRow *r = RowOfCode(code);
+  return r ? r->rank : 0;
+}
+
+int PortMaxSpeedRank(uint8_t bits) {
+  static const struct {
+    uint8_t bit;
+    int rank;
+  } kBits[] = {{0x80, 7}, {0x40, 6}, {0x20, 5}, {0x10, 4}, {0x08, 3}, {0x02, 2}, {0x01, 1}};
+  for (const auto &b : kBits)
+    if (bits & b.bit) return b.rank;
+  return 0;
+}
+
+int ShownIIDMACode(int code, uint8_t supportedSpeeds) {
+  const int rank = IIDMASpeedRank(code);
+  if (rank == 0) return code;
+  const int max = PortMaxSpeedRank(supportedSpeeds);
+  if (rank <= max) return code;
+  TraceLogLevel(1, "%s::%s: Got TgtSpeed %d > MaxSpeed %d", kClass, "CmdGetCommon", rank, max);
+  return CodeOfRank(max);
+}
+
+bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
+  for (const SpeedRow &r : kSpeeds)
+    if (CompareNoCase(word.c_str(), r.word) == 0) {
+      *code = r.code;
+      *rank = r.rank;
+      return true;
+    }
+  return false;
+}
+
+FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                                       const std::string &optionWord, const std::string &description,
+                                                       int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor()");
+}
+
+FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor() {
+  FunctionTimer timer("FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *FCTargetIIDMACmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  const char *getText = "get Zendar FC Target IIDMA Speed";
+  const char *setText = "set Zendar FC Target IIDMA Speed";
+  auto usage = CMD_USAGE_CALLBACK(&FCTargetIIDMACmdsProcessor::Usage);
+  using portcfg::AddVerb;
+  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdGet), nullptr);
+  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdSet), nullptr);
+  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
+          CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::ShowCommandList), usage);
+  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdGetCli), usage);
+  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdSetCli), usage);
+  return m_pCmdsList;
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowHelpListing("FC Target iidma", words);
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::Usage(CmdWords &, int usageId) {
+  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get [port identifier]\r\n", "Usage: set [port identifier]\r\n"},
+                            [this] {
+                              CmdWords none;
+                              return ShowCommandList(none);
+                            });
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdSet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
+  return CmdSetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  SDMTarget *target = nullptr;
+  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  int code = 0;
+  if (status == CMD_SUCCESS && portcfg::IsVirtualPort(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    status = CMD_NOT_SUPPORTED_VPORT;
+  }
+  if (status == CMD_SUCCESS) status = ReadSpeed(fn, entry, target, &code);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplayTargetIIDMA(target, ShownIIDMACode(code, SupportedSpeeds(entry)), mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdSetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  SDMTarget *target = nullptr;
+  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  int code = 0, rank = 0, current = 0;
+  if (status == CMD_SUCCESS && portcfg::IsVirtualPort(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
+    status = CMD_NOT_SUPPORTED_VPORT;
+  } else if (status == CMD_SUCCESS && IsCnaFamily(ChipPropertyOf(entry->Device.DeviceChipProperty))) {
+    TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
+    status = kStatusReadOnly;
+  } else if (status == CMD_SUCCESS && (words.size() < 2 || !IIDMASpeedOfWord(words[1], &code, &rank))) {
+    TraceLogLevel(1, "%s::%s: Invalid speed %s", kClass, fn, words.size() < 2 ? "(none)" : words[1].c_str());
+    status = CMD_INVALID_PARAM;
+  } else if (status == CMD_SUCCESS && (rank == 0 || PortMaxSpeedRank(SupportedSpeeds(entry)) < rank)) {
+    TraceLogLevel(1, "%s::%s: speed not supported for this adapter", kClass, fn);
+    status = targetcmd::kStatusSpeedNotSupported;
+  }
+  if (status == CMD_SUCCESS) status = ReadSpeed(fn, entry, target, &current);
+  if (status == CMD_SUCCESS && current != code) {
+    ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+    const int position = targetcmd::TargetPosition(entry, target);
+    if (!portcfg::WithLibraryOutput(kClass, fn, "",
+                                    [&] { e = ZDUAPI_SetTargetLinkSpeed(&entry->Device, position, code); })) {
+      status = CMD_FILE_NOT_FOUND;
+    } else if (e != ZDUAPI_SUCCESS) {
+      TraceLogLevel(1, "%s::%s: Set target link speed failed err=%d", kClass, fn, static_cast<int>(e));
+      status = kStatusSetFailed;
+    }
+  }
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplayTargetIIDMA(target, code, mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus FCTargetIIDMACmdsProcessor::DisplayTargetIIDMA(const SDMTarget *target, int code, int mode) {
+  return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] {
+    InfoText out{kClass, kDisplay, {}};
+    targetcmd::IdentityLines(out, target);
+    out.Line("      %s: %s\n", "Target Maximum Link Speed", IIDMASpeedWord(code));
+    return out.text;
+  });
+}
+
+void FCTargetIIDMACmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+}

@@ -1,0 +1,48 @@
+// The iidma namespace under target (-v iidma): reads and sets the maximum
+// link speed at which the port talks to one target.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class FCTargetIIDMACmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                             const std::string &description, int usageId, uint32_t flags);
+  ~FCTargetIIDMACmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdSet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  CmdStatus CmdSetCli(CmdWords &words);
+  // Words: the target identifier.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  // Words: the target identifier and a speed word.
+  CmdStatus CmdSetCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  CmdStatus DisplayTargetIIDMA(const SDMTarget *target, int code, int mode);
+  void DisplayError(CmdStatus status, int mode);
+};
+
+// The speed word of a library speed code ("Unknown" for a code of none).
+const char *IIDMASpeedWord(int code);
+// The rank of a code (0: it has none and is never compared).
+int IIDMASpeedRank(int code);
+// The highest rank of a port's supported-speed bits (0 when none).
+int PortMaxSpeedRank(uint8_t supportedSpeeds);
+// The code shown for a target's code on a port: clamped to the port's
+// highest speed; a code without rank as it is.
+int ShownIIDMACode(int code, uint8_t supportedSpeeds);
+// The code and rank of a speed word (letter case ignored): false for a word
+// that is none of the eight.
+bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank);

@@ -1,0 +1,113 @@
+// Per-target congestion state: the state bytes of the target's record, once
+// the port is known to run congestion management.
+#include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
+
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetCommandSupport.h"
+#include "plugin/target/TargetNamespace.h"
+
+namespace {
+
+constexpr char kClass[] = "FCTargetSCMChkCmdsProcessor";
+constexpr char kDisplay[] = "DisplayTargetSCMChk";
+const TargetResultNames kNames = {kClass, "TargetHSCMInformation", "Target HSCM Status", "TargetHSCMStatusList"};
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_READ_FAILED, targetcmd::kStrHSCMReadError},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
+    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
+    {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled},
+};
+
+}  // namespace
+
+std::string TargetSCMChkText(const CoreProtocolEntry *entry, const SDMTarget *t) {
+  const ZDUAPISDMDevice &device = entry->Device;
+  InfoText out{kClass, kDisplay, {}};
+  targetcmd::IdentityLines(out, t);
+  out.Line("      %s: %s\n", "Congestion Current State", targetcmd::CongestionStateWord(sdm::CongestionState(t)));
+  out.Line("      %s: %s\n", "Link Integrity Events", sdm::LinkIntegrityEvents(t) ? cstr::kYes : cstr::kNo);
+  out.Line("      %s: %u\n", "Seconds Since Last Event", sdm::SecondsSinceEvent(t));
+  out.Line("      %s: %s\n", "Virtual Lane", targetcmd::VirtualLaneWord(device, sdm::VirtualLaneState(t)));
+  out.Line("      %s: %s\n", "I/O Throttling", targetcmd::IoThrottlingWord(device, sdm::IoThrottleState(t)));
+  return out.text;
+}
+
+FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                                         const std::string &optionWord,
+                                                         const std::string &description, int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor()");
+}
+
+FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor() {
+  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *FCTargetSCMChkCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar FC Target information",
+                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::CmdGet),
+                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::ShowCommandList),
+                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::CmdGetCli),
+                      CMD_USAGE_CALLBACK(&FCTargetSCMChkCmdsProcessor::Usage));
+  return m_pCmdsList;
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowHelpListing("FC Target scmchk", words);
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
+    CmdWords none;
+    return ShowCommandList(none);
+  });
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  SDMTarget *target = nullptr;
+  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  if (status == CMD_SUCCESS)
+    status = targetcmd::CheckCongestionTarget(kClass, fn, &entry->Device, targetcmd::kDriverScmV2);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplayTargetSCMChk(entry, target, mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus FCTargetSCMChkCmdsProcessor::DisplayTargetSCMChk(const CoreProtocolEntry *entry, const SDMTarget *target,
+                                                           int mode) {
+  return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] { return TargetSCMChkText(entry, target); });
+}
+
+void FCTargetSCMChkCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+}

@@ -1,0 +1,34 @@
+// The scmchk namespace under target (-v scmchk): the current congestion
+// state of one target as its port sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "zduapi/src/zduapi.h"
+
+class FCTargetSCMChkCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                              const std::string &description, int usageId, uint32_t flags);
+  ~FCTargetSCMChkCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  // Words: the target identifier.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  CmdStatus DisplayTargetSCMChk(const CoreProtocolEntry *entry, const SDMTarget *target, int mode);
+  void DisplayError(CmdStatus status, int mode);
+};
+
+// The text of a target's congestion state.
+std::string TargetSCMChkText(const CoreProtocolEntry *entry, const SDMTarget *target);

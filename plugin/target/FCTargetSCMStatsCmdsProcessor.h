@@ -1,0 +1,45 @@
+// The scmstats namespace under target (-v scmstats): the congestion
+// management data the port keeps for one target, from the target's
+// statistics record and registration (first driver generation) or from the
+// port's congestion statistics list (second generation).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/target/TargetCommandSupport.h"
+#include "zduapi/src/zduapi.h"
+
+struct ScmrStatsEntry;
+
+class FCTargetSCMStatsCmdsProcessor : public MultipleCmdsProcessor {
+ public:
+  FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
+                                const std::string &description, int usageId, uint32_t flags);
+  ~FCTargetSCMStatsCmdsProcessor() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+  std::vector<CmdProcessor *> *GetCmdsList() override;
+
+  CmdStatus CmdGet(CmdWords &words);
+  CmdStatus CmdGetCli(CmdWords &words);
+  // Words: the target identifier.
+  CmdStatus CmdGetCommon(CmdWords &words, int mode);
+  CmdStatus ShowCommandList(CmdWords &words);
+  CmdStatus Usage(CmdWords &words, int usageId);
+
+  CmdStatus DisplayTargetSCMStats(const SDMTarget *target, const uint8_t (&result)[targetcmd::kTargetStatsSize],
+                                  int mode);
+  CmdStatus DisplayTargetSCMStatsV2(const SDMTarget *target, const ScmrStatsEntry *list, int mode);
+  void DisplayError(CmdStatus status, int mode);
+
+ private:
+  CmdStatus GetScmrStatistics(CoreProtocolEntry *entry, const SDMTarget *target, int mode);
+};
+
+// The texts of the two layouts, as the displays write them.
+std::string TargetSCMStatsText(const SDMTarget *target, const uint8_t (&result)[targetcmd::kTargetStatsSize]);
+std::string TargetSCMStatsV2Text(const SDMTarget *target, const ScmrStatsEntry *list);

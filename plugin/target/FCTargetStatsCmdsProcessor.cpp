@@ -1,0 +1,118 @@
+// Per-target link statistics: the counters of the target's statistics
+// record as its port sees it.
+#include "plugin/target/FCTargetStatsCmdsProcessor.h"
+
+#include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
+#include "plugin/target/FCTargetCmdsProcessor.h"
+#include "plugin/target/TargetNamespace.h"
+
+namespace {
+
+constexpr char kClass[] = "FCTargetStatsCmdsProcessor";
+constexpr char kDisplay[] = "DisplayTargetStats";
+const TargetResultNames kNames = {kClass, "TargetStatistics", "Target Stats", "TargetStatsList"};
+
+const CmdStatusText kErrorTexts[] = {
+    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
+    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
+    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
+    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
+    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
+    {CMD_STATS_READ_ERROR, cstr::kStatsReadError},
+    {CMD_MEMORY_ERROR, cstr::kMemoryError},
+    {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
+};
+
+}  // namespace
+
+FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
+                                                       const std::string &optionWord, const std::string &description,
+                                                       int usageId, uint32_t flags)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  FunctionTimer timer("FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor()");
+}
+
+FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor() {
+  FunctionTimer timer("FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor()");
+}
+
+std::vector<CmdProcessor *> *FCTargetStatsCmdsProcessor::GetCmdsList() {
+  if (m_pCmdsList) return m_pCmdsList;
+  m_pCmdsList = new std::vector<CmdProcessor *>();
+  AddVerbWithTextTwin(
+      this, m_pCmdsList, "get", "get Zendar FC Target information", CMD_CALLBACK(&FCTargetStatsCmdsProcessor::CmdGet),
+      CMD_CALLBACK(&FCTargetStatsCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetStatsCmdsProcessor::CmdGetCli),
+      CMD_USAGE_CALLBACK(&FCTargetStatsCmdsProcessor::Usage));
+  return m_pCmdsList;
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::ShowCommandList(CmdWords &words) {
+  return ShowHelpListing("FC Target stats", words);
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
+  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
+    CmdWords none;
+    return ShowCommandList(none);
+  });
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::CmdGet(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_ESXCLI);
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
+  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
+  return CmdGetCommon(words, OUTPUT_TEXT);
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
+  const char *fn = "CmdGetCommon";
+  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
+  CoreProtocolEntry *entry = nullptr;
+  SDMTarget *target = nullptr;
+  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  uint8_t result[targetcmd::kTargetStatsSize];
+  if (status == CMD_SUCCESS) {
+    bool opened = false;
+    uint32_t e = targetcmd::ReadTargetStatistics(kClass, fn, entry, target, result, &opened);
+    if (!opened) {
+      status = CMD_FILE_NOT_FOUND;
+    } else if (e != 0) {
+      TraceLogLevel(1, "%s::%s: Get Port Stats FC failed err=%d", kClass, fn, static_cast<int>(e));
+      status = CMD_STATS_READ_ERROR;
+    }
+  }
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode);
+    return status;
+  }
+  status = DisplayTargetStats(target, result, mode);
+  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  return status;
+}
+
+CmdStatus FCTargetStatsCmdsProcessor::DisplayTargetStats(const SDMTarget *target,
+                                                         const uint8_t (&result)[targetcmd::kTargetStatsSize],
+                                                         int mode) {
+  static const char *const kLabels[] = {"Link Failure Count",
+                                        "Loss Of Sync Count",
+                                        "Loss Of Signal Count",
+                                        "Primitive Sequence Protocol Error Count",
+                                        "Invalid Transmission Word Count",
+                                        "Invalid CRC Count"};
+  return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] {
+    InfoText out{kClass, kDisplay, {}};
+    targetcmd::IdentityLines(out, target);
+    for (size_t i = 0; i < 6; ++i)
+      out.Line("      %s: %u\n", kLabels[i], targetcmd::StatisticsWord(result, 24 + 4 * i));
+    return out.text;
+  });
+}
+
+void FCTargetStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
+  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+}

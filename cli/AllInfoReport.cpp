@@ -13,7 +13,6 @@
 #include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
 #include "cli/HbaHeader.h"
-#include "cli/SanCongestionStatus.h"
 #include "cli/UserParamTables.h"
 #include "cli/XmlAllInfo.h"
 #include "cli/XmlFrame.h"
@@ -182,8 +181,6 @@ void AllInfoForThisOneDevice(SDMDevice *device) {
   FreePersistentDeviceList();
   Section("\nHSCM Configuration\n");
   DisplayAdapterSANCongMgmtOption(device, 1);
-  Section("\nHSCM Status - HBA port\n");
-  DisplayAdapterSanCongMgmtStatus(device);
   Section("\nHSCM Status - Storage Devices\n");
   ListAdapterSanCongMgmtSlowDevices(device, 1);
   Print("Elapsed Time: %ld seconds...", static_cast<long>(time(nullptr) - start));

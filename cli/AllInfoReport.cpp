@@ -25,7 +25,9 @@
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "diag/ScmrProfileEngine.h"
 #include "diag/SfpDisplays.h"
+#include "nvram/BootViews.h"
 #include "nvram/HbaParams.h"
 #include "nvram/HbaParamsDisplay.h"
 #include "nvram/VpdRecord.h"
@@ -173,9 +175,12 @@ void AllInfoForThisOneDevice(SDMDevice *device) {
     if (device->TargetList.count != 0)
       for (SDMTarget *t = device->TargetList.head; t; t = t->next) DisplaySelectiveLunsThisOneTarget(device, t);
   }
+  ViewSingleAdapterBootDevices(device);
   DisplayDMIGenHBA(device, 0, 0);
   DisplayDMIDetailsHBA(device, 0, 0);
   FreePersistentDeviceList();
+  Section("\nHSCM Configuration\n");
+  DisplayAdapterSANCongMgmtOption(device, 1);
   Section("\nHSCM Status - Storage Devices\n");
   ListAdapterSanCongMgmtSlowDevices(device, 1);
   Print("Elapsed Time: %ld seconds...", static_cast<long>(time(nullptr) - start));

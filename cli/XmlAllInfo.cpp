@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
 #include "cli/XmlBinding.h"
+#include "cli/XmlBoot.h"
 #include "cli/XmlFeatureList.h"
 #include "cli/XmlFrame.h"
 #include "cli/XmlHbaParams.h"
@@ -23,7 +25,9 @@
 #include "core/DriverCaps.h"
 #include "core/HscmFeature.h"
 #include "core/LocalDeviceList.h"
+#include "core/SupportedAdapters.h"
 #include "diag/SfpDisplays.h"
+#include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
 #include "targets/DriverFeatures.h"
 #include "targets/UserLists.h"
@@ -56,11 +60,87 @@ void Features(SDMDevice *device, bool format2) {
   if (list && *list) (format2 ? XML_2_EmitHBAFeatureList : XML_EmitHBAFeatureList)(device, list, 0, 0);
 }
 
+// The boot settings of a port the supported-adapter list enables, read
+// into the record that held the HBA parameters; else the placeholder.
+void Boot(SDMDevice *device, HBAParamsInfo &params, bool format2) {
+  if (isAdapterSupported(device, nullptr)) {
+    GetBootDeviceInfo(device, &params, 1);
+    (format2 ? XML_2_PrintBootDeviceInfo : XML_PrintBootDeviceInfo)(device, &params, nullptr, 0, 0);
+    return;
+  }
+  if (!format2) {
+    XML_PrintBootDeviceUnsupport(device, 0, 0, nullptr, 0);
+    return;
+  }
+  pafxPrint("<BootDeviceInfo>");
+  XML_2_PrintBootDeviceUnsupport(device, 0, 0, nullptr, 0);
+  pafxPrint("</BootDeviceInfo>");
+}
+
 void Dmi(SDMDevice *device) {
   pafxPrint("<DMI>");
   DisplayDMIGenHBA(device, 0, 0);
   DisplayDMIDetailsHBA(device, 0, 0);
   pafxPrint("</DMI>");
+}
+
+// Congestion members of the discovered-target record beyond the state.
+uint16_t EventFlags(const SDMTarget *t) { return sdm::Get16(t->DiscTargetProperty, 30); }
+uint16_t LinkIntegrityType(const SDMTarget *t) { return sdm::Get16(t->DiscTargetProperty, 32); }
+uint32_t LinkIntegrityThreshold(const SDMTarget *t) { return sdm::Get32(t->DiscTargetProperty, 36); }
+uint16_t DeliveryReason(const SDMTarget *t) { return sdm::Get16(t->DiscTargetProperty, 40); }
+uint16_t PeerCongestionType(const SDMTarget *t) { return sdm::Get16(t->DiscTargetProperty, 42); }
+uint32_t PeerCongestionPeriod(const SDMTarget *t) { return sdm::Get32(t->DiscTargetProperty, 44); }
+
+const char *LinkIntegrityWord(uint16_t type) {
+  static const char *const kWords[] = {"Unknown",
+                                       "Link Failure",
+                                       "Loss-of-Synchronization",
+                                       "Loss-of-Signal",
+                                       "Primitive Sequence Protocol Error",
+                                       "Invalid Transmission Word",
+                                       "Invalid CRC"};
+  if (type < sizeof kWords / sizeof *kWords) return kWords[type];
+  return type == 15 ? "Device Specific" : "Reserved";
+}
+
+const char *PeerCongestionWord(uint16_t type) {
+  static const char *const kWords[] = {"Clear", "Lost Credit", "Credit Stall", "Oversubscription"};
+  if (type < sizeof kWords / sizeof *kWords) return kWords[type];
+  return type == 15 ? "Device Specific" : "Reserved";
+}
+
+const char *DeliveryReasonWord(uint16_t reason) {
+  static const char *const kWords[] = {"Unknown", "Timeout", "Unable to Route"};
+  return reason < sizeof kWords / sizeof *kWords ? kWords[reason] : "Reserved";
+}
+
+// One congested target's element. The last events stand in one LastEvent
+// attribute, joined by ", ", so that no attribute is written twice.
+void CongestedTarget(const SDMTarget *t, bool v2) {
+  OutputLine().text("\t\t<CongestedTarget WWPN=\"%s\"", NameText(sdm::PortWwn(t), 8).c_str()).print();
+  const uint8_t state = sdm::CongestionState(t);
+  OutputLine()
+      .text("\t\tCongestionCurrentState=\"%s\"",
+            !v2 ? "Slow" : state == 0 ? "Healthy" : state == 1 ? "Congested" : "Unknown")
+      .print();
+  const uint16_t flags = EventFlags(t);
+  std::string events;
+  const struct {
+    uint16_t flag;
+    const char *word;
+  } kEvents[] = {{2, "Delivery"}, {4, "Link Integrity"}, {8, v2 ? "Peer Congestion" : "Link Integrity"}};
+  for (const auto &e : kEvents)
+    if (flags & e.flag) events += (events.empty() ? "" : ", ") + std::string(e.word);
+  if (flags == 0) events = "Clear";
+  if (!events.empty()) OutputLine().text("\t\tLastEvent=\"%s\"", events.c_str()).print();
+  OutputLine().text("\t\tSecondsSinceLastEvent=\"%u\"", sdm::SecondsSinceEvent(t)).print();
+  OutputLine().text("\t\tLinkIntegrityEventType=\"%s\"", LinkIntegrityWord(LinkIntegrityType(t))).print();
+  OutputLine().text("\t\tLinkIntegrityThreshold=\"%u\"", LinkIntegrityThreshold(t)).print();
+  OutputLine().text("\t\tDeliveryReasonCode=\"%s\"", DeliveryReasonWord(DeliveryReason(t))).print();
+  PADMLogMessage(CORE_MSG_DEBUG, "SANCongestionTargetInfo: Peer Congestion Event Type 0x%x", PeerCongestionType(t));
+  OutputLine().text("\t\tPeerCongestionEventType=\"%s\"", PeerCongestionWord(PeerCongestionType(t))).print();
+  OutputLine().text("\t\tPeerCongestionEventPeriod=\"%u\"/>", PeerCongestionPeriod(t)).print();
 }
 
 void Congestion(SDMDevice *device) {
@@ -69,17 +149,19 @@ void Congestion(SDMDevice *device) {
     pafxPrint("Feature not supported");
   } else if (!CoreIsHSCMFeatureEnabled(device)) {
     pafxPrint("HSCM Feature is currently disabled");
-  } else if (CoreIsDriverWithSanCongMgmtV2Support(device)) {
-    bool listed = false;
-    for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
-      const uint8_t state = sdm::CongestionState(t);
-      if (state == 0) continue;
-      listed = true;
-      OutputLine().text("\t\t<CongestedTarget WWPN=\"%s\"", NameText(sdm::PortWwn(t), 8).c_str()).print();
-      OutputLine().text("\t\tCongestionCurrentState=\"%s\"", state == 1 ? "Congested" : "Unknown").print();
-      OutputLine().text("\t\tSecondsSinceLastEvent=\"%u\"/>", sdm::SecondsSinceEvent(t)).print();
+  } else {
+    PADMLogMessage(CORE_MSG_DEBUG, "XML_2_EmitAllInfoForThisOneDevice: ScmRdfFabricConnection=0x%x",
+                   CoreGetSanCongMgmtFabricConnectionMode(device));
+    const bool v2 = CoreIsDriverWithSanCongMgmtV2Support(device) != 0;
+    if (v2 || CoreIsDriverWithSanCongMgmtSupport(device)) {
+      bool listed = false;
+      for (SDMTarget *t = device->TargetList.head; t; t = t->next) {
+        if (v2 ? sdm::CongestionState(t) == 0 : EventFlags(t) == 0) continue;
+        listed = true;
+        CongestedTarget(t, v2);
+      }
+      if (!listed) pafxPrint("Congestion not detected");
     }
-    if (!listed) pafxPrint("Congestion not detected");
   }
   pafxPrint("\t</CongestionInfo>");
 }
@@ -103,6 +185,7 @@ void OnePort(SDMDevice *device, bool format2) {
       XML_EmitTargetFooter();
     }
     if (!skip) XML_EmitTargetPersistBinding(device, 0, 0);
+    Boot(device, params, false);
     if (!skip) Features(device, false);
     Dmi(device);
     XML_EmitHBAFooter(device);
@@ -134,8 +217,9 @@ void OnePort(SDMDevice *device, bool format2) {
     pafxPrint("<SelectiveLUN>");
     for (SDMTarget *t = device->TargetList.head; t; t = t->next) XML_2_EmitSelectiveLunsThisOneTarget(device, t, 0);
     pafxPrint("</SelectiveLUN>");
-    Features(device, true);
   }
+  Boot(device, params, true);
+  if (!skip) Features(device, true);
   Dmi(device);
   Congestion(device);
   XML_2_EmitHBAFooter(device);

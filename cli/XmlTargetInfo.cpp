@@ -8,6 +8,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/HscmFeature.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
 #include "targets/DisplayText.h"
@@ -254,6 +255,19 @@ std::string offlineRevision(const TargetView &v, const SDMTarget *target) {
   return v.nvmeInfo() ? FieldText(target->NvmeTargetInfo + 64, 8) : FieldText(target->InquiryData + 32, 4);
 }
 
+// The NVMe target's 16-byte identifier (each byte in hexadecimal without
+// leading zeros) and its three IEEE identifier bytes, for the debug log.
+void logNvmeIdentifiers(const SDMTarget *target) {
+  if (!GetCoreEnableDebugMessage()) return;
+  char guid[33] = "";
+  size_t used = 0;
+  for (int i = 0; i < 16; ++i)
+    used += static_cast<size_t>(snprintf(guid + used, sizeof guid - used, "%x", target->NvmeTargetInfo[80 + i]));
+  const uint8_t *ieee = target->NvmeTargetInfo + 72;
+  PADMLogMessage(CORE_MSG_DEBUG, "XML_2_EmitPrintSingleTargetInfo: guid: %s", guid);
+  PADMLogMessage(CORE_MSG_DEBUG, "XML_2_EmitPrintSingleTargetInfo:  ieee: %d%d%d", ieee[0], ieee[1], ieee[2]);
+}
+
 }  // namespace
 
 extern "C" {
@@ -287,12 +301,18 @@ void XML_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int det
 // it closes after DeviceStatus only.
 void XML_2_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int detail) {
   if (!device || !target) return;
+  // The NVRAM read behind the value serves only this line: skipped while
+  // the debug log is off.
+  if (GetCoreEnableDebugMessage())
+    PADMLogMessage(CORE_MSG_DEBUG, "XML_2_EmitPrintSingleTargetInfo: HBA NVRAM Virtual Lane parameter=%d",
+                   CoreIsAdapterVirtualLaneEnabled(device));
   TargetView v(target);
   bool online = v.online();
   bool nvme = v.nvmePresentation();
   infoHead(v, target, online, detail, "\t\tID=\"%d\"");
   if (online) {
     attr("\t\tRevision=\"", v.revision());
+    if (nvme) logNvmeIdentifiers(target);
     attr("\t\tStorageNQN=\"", nvme ? v.nqn() : std::string("N/A"));
     OutputLine().text("\t\tStorageCtrlId=\"0x%x\"", v.controllerId()).print();
     attr("\t\tSerialNumber=\"", v.nvmeInfo() ? FieldText(target->NvmeTargetInfo + 4, 20) : scsiSerial(target));

@@ -5,6 +5,7 @@
 // one port's report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,7 +155,9 @@ TEST_F(AllInfoReport, SectionOrderOfOnePort) {
   const Lines lines = Take();
   const char *titles[] = {"\nHBA General Information\n",     "\nHBA Flash Conponent Information \n",
                           "\nHBA VPD Information\n",         "\nHBA Parameters Information\n",
-                          "\nTargets/LUNs Information\n",    "\nHSCM Status - Storage Devices\n"};
+                          "\nTargets/LUNs Information\n",    "\nTarget Persistent Binding Information\n",
+                          "\nSelective LUN Mapping Information\n", "\nHSCM Configuration\n",
+                          "\nHSCM Status - Storage Devices\n"};
   size_t at = 0;
   for (const char *t : titles) {
     size_t i = at;
@@ -163,6 +166,12 @@ TEST_F(AllInfoReport, SectionOrderOfOnePort) {
     EXPECT_EQ(lines[i - 1], std::string(80, '-')) << t;
     at = i + 1;
   }
+  // The boot devices view stands, without a title, before the congestion
+  // configuration.
+  const auto selective = std::find(lines.begin(), lines.end(), "\nSelective LUN Mapping Information\n");
+  const auto hscm = std::find(selective, lines.end(), "\nHSCM Configuration\n");
+  EXPECT_NE(std::find_if(selective, hscm, [](const std::string &l) { return l.find("Boot") != std::string::npos; }),
+            hscm);
   EXPECT_EQ(lines.front().rfind("Time and date:\t\t\t", 0), 0u);
   EXPECT_EQ(lines.back().rfind("Elapsed Time: ", 0), 0u);
   AllInfoForThisOneDevice(nullptr);

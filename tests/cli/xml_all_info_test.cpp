@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "cli/XmlFcoeFabric.h"
 #include "cli/XmlStatistics.h"
 #include "cli/XmlNicMpiParams.h"
+#include "core/AdapterList.h"
 #include "diag/BoardTemperature.h"
 #include "nvram/FcfVlanSettings.h"
 #include "tests/cli/cli_fixture.h"
@@ -154,6 +156,155 @@ TEST_F(XmlAllInfo, FcfVlanElementAndMissingDeviceDocuments) {
   EXPECT_EQ(XML_EmitNicMpiParams(nullptr, nullptr, 0, 1, 0), 8);
   const std::string doc = Document(Take());
   EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+}
+
+// The sections of one port's report in order, with the boot settings of a
+// port the supported-adapter list enables, else the placeholder.
+TEST_F(XmlAllInfo, SectionOrderAndBootStepOfOnePort) {
+  clitest::SimulatedHost host("allinfo-order", "[adapter A]\n[port A/0]\n[target A/0/0]\n[lun A/0/0/0]\n");
+  SDMDevice *port = clitest::SimulatedHost::Port(0);
+  AdapterNode *entry = FindAdapterInAdapterListBySDMDevice(port);
+  ASSERT_NE(entry, nullptr);
+  struct Case {
+    bool format2, enabled;
+    std::vector<const char *> order;
+  } cases[] = {
+      {false, true, {"<Host>", "<VPD>", "<Info ", "<LUN ID=", "<BootParam EnableSelectableBoot=\"", "<BootDevice TargetWWNN=", "<DMI>", "</HBA>"}},
+      {false, false, {"<Host>", "<VPD>", "<Info ", "<LUN ID=", "<BootDevice>", "EnableSelectableBoot=\"Unsupported\"", "<DMI>", "</HBA>"}},
+      {true, true, {"<Host>", "<Information>", "<VPD>", "<Parameters>", "<TargetList>", "<LUNList>", "<SelectiveLUN>",
+                    "<BootDeviceInfo>", "<Alt3BootDevice ", "</BootDeviceInfo>", "<DMI>", "<CongestionInfo>", "</HBA>"}},
+      {true, false, {"<Host>", "<Information>", "<VPD>", "<Parameters>", "<TargetList>", "<SelectiveLUN>",
+                     "<BootDeviceInfo>", "<BootDeviceInfo>", "EnableSelectableBoot=\"Unsupported\"", "</BootDeviceInfo>",
+                     "</BootDeviceInfo>", "<DMI>", "<CongestionInfo>", "</HBA>"}},
+  };
+  const uint32_t saved = entry->EnableStatus;
+  for (const Case &c : cases) {
+    entry->EnableStatus = c.enabled;
+    bXmlOutPut = 1;
+    bXmlOutPut2 = c.format2;
+    XML_EmitAllInfo(port, 1);
+    const std::string doc = Document(Take());
+    EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+    size_t at = 0;
+    for (const char *marker : c.order) {
+      const size_t next = doc.find(marker, at);
+      ASSERT_NE(next, std::string::npos) << "format2 " << c.format2 << " enabled " << c.enabled << ": " << marker
+                                         << " missing or out of order\n" << doc;
+      at = next + 1;
+    }
+  }
+  entry->EnableStatus = saved;
+}
+
+// Adapter A (family 27): a port whose driver has the second congestion
+// generation, one with the first. Adapter B (family 25): second generation
+// without congested targets, and a driver without congestion support.
+// Adapter C: family 24. Adapter D: congestion management off in NVRAM.
+const char kCongestionHost[] = R"(
+[adapter A]
+serial = S1
+device = 0x2281
+[port A/0]
+driver_attributes = 0x04000000
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:01:00
+[target A/0/1]
+wwpn = 50:00:00:00:00:00:01:01
+[target A/0/2]
+wwpn = 50:00:00:00:00:00:01:02
+[port A/1]
+driver_attributes = 0x00800000
+[target A/1/0]
+wwpn = 50:00:00:00:00:00:02:00
+[target A/1/1]
+wwpn = 50:00:00:00:00:00:02:01
+[adapter B]
+serial = S2
+[port B/0]
+driver_attributes = 0x04000000
+[target B/0/0]
+[port B/1]
+[target B/1/0]
+[adapter C]
+serial = S3
+device = 0x2031
+[port C/0]
+[adapter D]
+serial = S4
+[port D/0]
+driver_attributes = 0x04000000
+nvram_vars = 137:1
+)";
+
+struct TargetCongestion {
+  uint8_t state;
+  uint16_t flags;
+  uint32_t seconds;
+  uint16_t linkType;
+  uint32_t threshold;
+  uint16_t reason, peerType;
+  uint32_t period;
+};
+
+void SetCongestion(SDMTarget *t, const TargetCongestion &c) {
+  uint8_t *p = t->DiscTargetProperty;
+  p[48] = c.state;
+  memcpy(p + 30, &c.flags, 2);
+  memcpy(p + 32, &c.linkType, 2);
+  memcpy(p + 36, &c.threshold, 4);
+  memcpy(p + 40, &c.reason, 2);
+  memcpy(p + 42, &c.peerType, 2);
+  memcpy(p + 44, &c.period, 4);
+  memcpy(p + 52, &c.seconds, 4);
+}
+
+TEST_F(XmlAllInfo, CongestionSectionOfEachPortKind) {
+  clitest::SimulatedHost host("allinfo-congestion", kCongestionHost);
+  using clitest::SimulatedHost;
+  SDMDevice *a0 = SimulatedHost::Port(0), *a1 = SimulatedHost::Port(1);
+  SetCongestion(SimulatedHost::Target(a0, 0), {1, 0xA, 12, 2, 1000, 2, 3, 50});
+  SetCongestion(SimulatedHost::Target(a0, 1), {0, 0x6, 0, 0, 0, 0, 0, 0});
+  SetCongestion(SimulatedHost::Target(a0, 2), {5, 0, 7, 15, 0, 7, 9, 0});
+  SetCongestion(SimulatedHost::Target(a1, 0), {0, 0xC, 3, 6, 20, 1, 15, 10});
+  struct Case {
+    size_t port;
+    Lines section;
+  } cases[] = {
+      {0,
+       {"\t\t<CongestedTarget WWPN=\"50:00:00:00:00:00:01:00\"", "\t\tCongestionCurrentState=\"Congested\"",
+        "\t\tLastEvent=\"Delivery, Peer Congestion\"", "\t\tSecondsSinceLastEvent=\"12\"",
+        "\t\tLinkIntegrityEventType=\"Loss-of-Synchronization\"", "\t\tLinkIntegrityThreshold=\"1000\"",
+        "\t\tDeliveryReasonCode=\"Unable to Route\"", "\t\tPeerCongestionEventType=\"Oversubscription\"",
+        "\t\tPeerCongestionEventPeriod=\"50\"/>",
+        "\t\t<CongestedTarget WWPN=\"50:00:00:00:00:00:01:02\"", "\t\tCongestionCurrentState=\"Unknown\"",
+        "\t\tLastEvent=\"Clear\"", "\t\tSecondsSinceLastEvent=\"7\"", "\t\tLinkIntegrityEventType=\"Device Specific\"",
+        "\t\tLinkIntegrityThreshold=\"0\"", "\t\tDeliveryReasonCode=\"Reserved\"",
+        "\t\tPeerCongestionEventType=\"Reserved\"", "\t\tPeerCongestionEventPeriod=\"0\"/>"}},
+      // The first generation lists a target by its event flags.
+      {1,
+       {"\t\t<CongestedTarget WWPN=\"50:00:00:00:00:00:02:00\"", "\t\tCongestionCurrentState=\"Slow\"",
+        "\t\tLastEvent=\"Link Integrity, Link Integrity\"", "\t\tSecondsSinceLastEvent=\"3\"",
+        "\t\tLinkIntegrityEventType=\"Invalid CRC\"", "\t\tLinkIntegrityThreshold=\"20\"",
+        "\t\tDeliveryReasonCode=\"Timeout\"", "\t\tPeerCongestionEventType=\"Device Specific\"",
+        "\t\tPeerCongestionEventPeriod=\"10\"/>"}},
+      {2, {"Congestion not detected"}},
+      {3, {}},
+      {4, {"Feature not supported"}},
+      {5, {"HSCM Feature is currently disabled"}},
+  };
+  for (const Case &c : cases) {
+    SDMDevice *d = SimulatedHost::Port(c.port);
+    ASSERT_NE(d, nullptr) << c.port;
+    bXmlOutPut = 1;
+    bXmlOutPut2 = 1;
+    XML_EmitAllInfo(d, 1);
+    const Lines lines = Take();
+    EXPECT_TRUE(hbatest::xmlWellFormed(Document(lines))) << Document(lines);
+    auto open = std::find(lines.begin(), lines.end(), "\t<CongestionInfo>");
+    auto close = std::find(open, lines.end(), "\t</CongestionInfo>");
+    ASSERT_NE(close, lines.end()) << c.port;
+    EXPECT_EQ(Lines(open + 1, close), c.section) << "port " << c.port;
+  }
 }
 
 }  // namespace

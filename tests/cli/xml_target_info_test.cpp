@@ -1,10 +1,14 @@
 // The engine's XML Info elements of targets and the LUN elements behind
 // them, in both formats, exact and well-formed, on a small simulated host.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "cli/XmlTargetInfo.h"
 #include "core/ChipFamily.h"
+#include "core/CoreLog.h"
+#include "zduapi/src/zduapi.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -421,6 +425,142 @@ TEST_F(XmlTargetInfo, SpecificLunWithoutStatusBlock) {
     EXPECT_EQ(skeleton(got), (Lines{"main", "hba", "tgt", "ns 1", "/tgt", "/hba", "end"}));
     EXPECT_TRUE(hbatest::xmlWellFormed(Document(got))) << Document(got);
   }
+}
+
+// A family-27 adapter whose driver has congestion management (both
+// generations), virtual lanes, I/O throttling and remote-port information.
+// Port 0 is registered with the fabric and runs its virtual lanes (mode 1,
+// set in its NVRAM too);
+// port 1 is not registered and has lane mode 2.
+const char kCongestedHost[] = R"(
+[adapter A]
+device = 0x2281
+[port A/0]
+driver_attributes = 0xC4800000
+ext_attributes = 0x5
+scm_fabric_connection_flags = 0x1
+scm_virtual_lane_state = 1
+nvram_vars = 187:1
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:01:00
+security = on
+congestion_state = 1
+li_events = 1
+seconds_since_event = 300
+io_throttle_state = 2
+vl_state = 3
+[target A/0/1]
+wwpn = 50:00:00:00:00:00:01:01
+io_throttle_state = 1
+vl_state = 1
+[target A/0/2]
+wwpn = 50:00:00:00:00:00:01:02
+congestion_state = 2
+io_throttle_state = 5
+vl_state = 7
+[target A/0/3]
+wwpn = 50:00:00:00:00:00:01:03
+type = nvme
+security = on
+auth_state = pending
+vl_state = 2
+[port A/1]
+driver_attributes = 0xC4800000
+ext_attributes = 0x5
+scm_virtual_lane_state = 2
+[target A/1/0]
+wwpn = 50:00:00:00:00:00:02:00
+congestion_state = 1
+vl_state = 2
+)";
+
+struct CongestedTag {
+  static constexpr const char *kName = "xml-target-congested";
+};
+
+class XmlTargetCongestion : public clitest::SmallHostSuite<CongestedTag> {
+ public:
+  static void SetUpTestSuite() { host() = new clitest::SimulatedHost(CongestedTag::kName, kCongestedHost); }
+
+ protected:
+  // The lines of the format-2 element from RemoteType on, of a document
+  // that xmllint accepts.
+  static Lines tail(size_t port, size_t index) {
+    SDMDevice *d = clitest::SimulatedHost::Port(port);
+    bXmlOutPut2 = 1;
+    XML_EmitSingleTargetInfo(d, clitest::SimulatedHost::Target(d, index), 1, 1, 1, 1);
+    Lines all = Take();
+    EXPECT_TRUE(hbatest::xmlWellFormed(Document(all))) << Document(all);
+    auto from = std::find_if(all.begin(), all.end(),
+                             [](const std::string &l) { return l.rfind("\t\tRemoteType=", 0) == 0; });
+    auto to = std::find_if(from, all.end(), [](const std::string &l) { return l.find("DeviceStatus=") != std::string::npos; });
+    return to == all.end() ? Lines{} : Lines(from, to + 1);
+  }
+};
+
+TEST_F(XmlTargetCongestion, StateThrottlingAndLaneFromTheTargetRecord) {
+  struct Case {
+    size_t port, target;
+    Lines tail;
+  };
+  const Case kCases[] = {
+      {0, 0,
+       {"\t\tRemoteType=\"Target\"", "\t\tSessionState=\"Auth complete\"", "\t\tSecureMode=\"Enabled\"",
+        "\t\tCongestionCurrentState=\"Congested\"", "\t\tLinkIntegrityEvents=\"Yes\"",
+        "\t\tSecondsSinceLastEvents=\"300\"", "\t\tIOThrottling=\"Active\"", "\t\tVirtualLane=\"Fast\"",
+        "\t\tDeviceStatus=\"Online\" />"}},
+      {0, 1,
+       {"\t\tRemoteType=\"Target\"", "\t\tSessionState=\"N/A\"", "\t\tSecureMode=\"Disabled\"",
+        "\t\tCongestionCurrentState=\"Healthy\"", "\t\tLinkIntegrityEvents=\"No\"", "\t\tSecondsSinceLastEvents=\"0\"",
+        "\t\tIOThrottling=\"None\"", "\t\tVirtualLane=\"Slow\"", "\t\tDeviceStatus=\"Online\" />"}},
+      {0, 2,
+       {"\t\tRemoteType=\"Target\"", "\t\tSessionState=\"N/A\"", "\t\tSecureMode=\"Disabled\"",
+        "\t\tCongestionCurrentState=\"Unknown\"", "\t\tLinkIntegrityEvents=\"No\"", "\t\tSecondsSinceLastEvents=\"0\"",
+        "\t\tIOThrottling=\"Disabled\"", "\t\tVirtualLane=\"Unknown\"", "\t\tDeviceStatus=\"Online\" />"}},
+      {0, 3,
+       {"\t\tRemoteType=\"Target\"", "\t\tSessionState=\"Auth pending\"", "\t\tSecureMode=\"Enabled\"",
+        "\t\tCongestionCurrentState=\"Healthy\"", "\t\tLinkIntegrityEvents=\"No\"", "\t\tSecondsSinceLastEvents=\"0\"",
+        "\t\tIOThrottling=\"Disabled\"", "\t\tVirtualLane=\"Normal\"", "\t\tDeviceStatus=\"Online\" />"}},
+      // Without the fabric registration the state is unknown; lane mode 2
+      // knows only a non-operational lane.
+      {1, 0,
+       {"\t\tRemoteType=\"Target\"", "\t\tSessionState=\"N/A\"", "\t\tSecureMode=\"Disabled\"",
+        "\t\tCongestionCurrentState=\"Unknown\"", "\t\tLinkIntegrityEvents=\"No\"", "\t\tSecondsSinceLastEvents=\"0\"",
+        "\t\tIOThrottling=\"Disabled\"", "\t\tVirtualLane=\"Unknown\"", "\t\tDeviceStatus=\"Online\" />"}},
+  };
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(testing::Message() << "port " << c.port << " target " << c.target);
+    EXPECT_EQ(tail(c.port, c.target), c.tail);
+  }
+}
+
+// The debug log of the format-2 element: the port's NVRAM virtual lane
+// setting, and an NVMe target's identifiers.
+TEST_F(XmlTargetCongestion, DebugLogLines) {
+  const std::string log = std::string(HBA_SANDBOX_WORK) + "/cli-" + CongestedTag::kName + "/engine-debug.log";
+  std::remove(log.c_str());
+  char saved[sizeof messagesfile];
+  memcpy(saved, messagesfile, sizeof saved);
+  snprintf(messagesfile, sizeof messagesfile, "%s", log.c_str());
+  SetCoreEnableDebugMessage(1);
+  SDMDevice *d = clitest::SimulatedHost::Port(0);
+  SDMTarget *nvme = clitest::SimulatedHost::Target(d, 3);
+  const uint8_t guid[16] = {0x00, 0x01, 0x0a, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+  memcpy(nvme->NvmeTargetInfo + 80, guid, sizeof guid);
+  const uint8_t ieee[3] = {0, 0x1d, 0x7a};
+  memcpy(nvme->NvmeTargetInfo + 72, ieee, sizeof ieee);
+  XML_2_EmitPrintSingleTargetInfo(d, nvme, 0);
+  SetCoreEnableDebugMessage(0);
+  memcpy(messagesfile, saved, sizeof saved);
+  Take();
+  std::ifstream in(log);
+  Lines wanted = {"Debug: XML_2_EmitPrintSingleTargetInfo: HBA NVRAM Virtual Lane parameter=1",
+                  "Debug: XML_2_EmitPrintSingleTargetInfo: guid: 01aff0000000000010",
+                  "Debug: XML_2_EmitPrintSingleTargetInfo:  ieee: 029122"};
+  Lines got;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Debug: XML_2_", 0) == 0) got.push_back(line);
+  EXPECT_EQ(got, wanted);
 }
 
 }  // namespace

@@ -8,6 +8,13 @@
 // thread instead, waits (at most ten seconds) for the first line of the
 // sink, then cleans up; the exit status is initialize's result.
 //
+// "engine-host --executor WORDS..." parses WORDS as the engine's command
+// line does and then plays the host's command executor for the
+// all-information report ("-z"): the adapter layer is brought up and the
+// report of the selected port (instance or WWPN) or of every port is run;
+// the exit status is the report's result, 3 for another command and the
+// parser's status for a refused line.
+//
 // "engine-host --usage NAME" calls the library's exported usage operation
 // NAME (a function without arguments), "--help-text NAME" prints the
 // exported help-listing text NAME as it is, "--help-file PATH PAGING" pages
@@ -26,7 +33,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/AllInfoReport.h"
 #include "cli/EngineRun.h"
+#include "cli/EngineServices.h"
 #include "cli/UsageText.h"
 #include "core/CoreConsole.h"
 #include "core/PadmPreference.h"
@@ -95,6 +104,17 @@ bool isHelpForm(const char *word) {
          strcmp(word, "--help") == 0;
 }
 
+int runExecutorForm(int argc, char **argv) {
+  InitializeParameters();
+  int status = ParseArg(argc, argv);
+  if (bParseErr) return status ? status : 1;
+  if (!bAllInformation) return 3;
+  CmdInit(argc, argv);
+  if (bSearchByDevNumber) return DisplayAllInformationByDevNum(static_cast<uint32_t>(deviceNumber));
+  if (bSearchByDevWWPN) return DisplayAllInformationByDevWWPN(deviceWWPortName);
+  return DisplayAllInformation();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -119,6 +139,14 @@ int main(int argc, char **argv) {
   }
   if (argc > 1 && isHelpForm(argv[1])) {
     int rc = runHelpForm(argc, argv);
+    CoreSetPrintSink(nullptr);
+    fflush(gOut);
+    return rc;
+  }
+  if (argc > 1 && strcmp(argv[1], "--executor") == 0) {
+    argv[1] = argv[0];
+    int rc = runExecutorForm(argc - 1, argv + 1);
+    cleanup();
     CoreSetPrintSink(nullptr);
     fflush(gOut);
     return rc;

@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -239,6 +241,135 @@ TEST_F(EngineHost, NoAdapterEndsTheProcessWithSigterm) {
   auto r = engine({"--initialize"});
   EXPECT_EQ(r.status, 128 + 15) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// A host supplying the executor runs the all-information report of "-z":
+// one port's document in both XML formats, through xmllint; the sections
+// the report composes itself exact in format 2.
+TEST_F(EngineHost, AllInformationReportOfOnePort) {
+  box_->writeFleet(R"(
+[adapter A]
+serial = EH01
+[port A/0]
+driver_attributes = 0x04000000
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:00:01
+congestion_state = 1
+seconds_since_event = 9
+[lun A/0/0/0]
+)");
+  // The element lines that start a line, outside the transceiver data.
+  auto skeleton = [](const std::string &doc) {
+    std::vector<std::string> out;
+    std::istringstream in(doc);
+    bool dmi = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line == "<DMI>") dmi = true;
+      if (!dmi && line.rfind("<", 0) == 0) out.push_back(line);
+      if (line == "</DMI>") dmi = false;
+    }
+    return out;
+  };
+  auto r = engine({"--executor", "-x", "-z", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << r.out;
+  EXPECT_EQ(skeleton(r.out), (std::vector<std::string>{
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Zendar>", "<Flash>", "<Info ", "</Flash>", "<VPD>",
+      "</VPD>", "<Param ", "<BootDevice>", "</BootDevice>", "<DriverSettings>", "</DriverSettings>", "</Zendar>"}));
+  r = engine({"--executor", "-x2", "-z", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << r.out;
+  EXPECT_EQ(skeleton(r.out), (std::vector<std::string>{
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<Zendar>", "<Information>", "</Information>", "<Flash>",
+      "<Info ", "</Flash>", "<VPD>", "</VPD>", "<Parameters>", "<Param ", "</Parameters>", "<TargetList>",
+      "<LUNList>", "</LUNList>", "</TargetList>", "<PersistentBinding>", "</PersistentBinding>", "<SelectiveLUN>",
+      "</SelectiveLUN>", "<BootDeviceInfo>", "<BootDeviceInfo>", "</BootDeviceInfo>", "</BootDeviceInfo>",
+      "<DriverSettings>", "</DriverSettings>", "</Zendar>"}));
+  const size_t targets = r.out.find("<TargetList>\n"), dmi = r.out.find("<DMI>\n"), end = r.out.find("</DMI>\n");
+  ASSERT_TRUE(targets != std::string::npos && dmi != std::string::npos && end != std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(targets, dmi - targets),
+    "<TargetList>\n"
+    "\t<Target>\n"
+    "\t\t<WWNN>50:0a:1d:00:01:00:80:00</WWNN>\n"
+    "\t\t<WWPN>50:00:00:00:00:00:00:01</WWPN>\n"
+    "\t\t<PortID>02:01:00</PortID>\n"
+    "\t\t<StorageType>FCP Disk</StorageType>\n"
+    "\t\t<Info Path=\"0\"\n"
+    "\t\tID=\"0\"\n"
+    "\t\tVendor=\"ZSIM    \"\n"
+    "\t\tProductID=\"DISK            \"\n"
+    "\t\tRevision=\"0001\"\n"
+    "\t\tStorageNQN=\"N/A\"\n"
+    "\t\tStorageCtrlId=\"0x0\"\n"
+    "\t\tSerialNumber=\"ZS00000001\"\n"
+    "\t\tDeviceID=\"0x00\"\n"
+    "\t\tPortID=\"02:01:00\"\n"
+    "\t\tType=\"FCP Disk \"\n"
+    "\t\tLunCount=\"1\"\n"
+    "\t\tRemoteType=\"Unknown\"\n"
+    "\t\tSessionState=\"N/A\"\n"
+    "\t\tSecureMode=\"Disabled\"\n"
+    "\t\tCongestionCurrentState=\"Unknown\"\n"
+    "\t\tLinkIntegrityEvents=\"No\"\n"
+    "\t\tSecondsSinceLastEvents=\"9\"\n"
+    "\t\tIOThrottling=\"None\"\n"
+    "\t\tVirtualLane=\"N/A\"\n"
+    "\t\tDeviceStatus=\"Online\" />\n"
+    "<LUNList>\n"
+    "\t<LUN ID=\"0\"\n"
+    "\t\tWWULN=\"60:0a:1d:70:01:00:00:00:00:00:00:00:00:00:00:00\"\n"
+    "\t\tVendor=\"ZSIM    \"\n"
+    "\t\tProduct=\"DISK            \"\n"
+    "\t\tRevision=\"0001\"\n"
+    "\t\tSize=\"1.00 GB\"\n"
+    "\t\tType=\"SBC-2 Direct access block device (e.g. magnetic disk)\"\n"
+    "\t\tOSLunName=\"vmhba1:C0:T0:L0\"/>\n"
+    "</LUNList>\n"
+    "\t</Target>\n"
+    "</TargetList>\n"
+    "<PersistentBinding>\n"
+    "</PersistentBinding>\n"
+    "<SelectiveLUN>\n"
+    "</SelectiveLUN>\n"
+    "<BootDeviceInfo>\n"
+    "<BootDeviceInfo>\n"
+    "\t\t<Param EnableSelectableBoot=\"Unsupported\" />\n"
+    "\t\t<BootDevice TargetWWPN=\"Unsupported\" LUNID=\"Unsupported\" />\n"
+    "</BootDeviceInfo>\n"
+    "</BootDeviceInfo>\n"
+    "<DriverSettings>\n"
+    "\t\t<Info PersistentPlusNew=\"Enable\"\n"
+    "\t\tPersistentOnly=\"Disable\"\n"
+    "\t\tNewOnly=\"Disable\"\n"
+    "\t\tBindbyWWPN=\"Enable\"\n"
+    "\t\tBindbyPortID=\"Disable\"/>\n"
+    "</DriverSettings>\n");
+  EXPECT_EQ(r.out.substr(end),
+    "</DMI>\n"
+    "\t<CongestionInfo>\n"
+    "\t\t<CongestedTarget WWPN=\"50:00:00:00:00:00:00:01\"\n"
+    "\t\tCongestionCurrentState=\"Congested\"\n"
+    "\t\tLastEvent=\"Clear\"\n"
+    "\t\tSecondsSinceLastEvent=\"9\"\n"
+    "\t\tLinkIntegrityEventType=\"Unknown\"\n"
+    "\t\tLinkIntegrityThreshold=\"0\"\n"
+    "\t\tDeliveryReasonCode=\"Unknown\"\n"
+    "\t\tPeerCongestionEventType=\"Clear\"\n"
+    "\t\tPeerCongestionEventPeriod=\"0\"/>\n"
+    "\t</CongestionInfo>\n"
+    "     </HBA> \n"
+    "    <Status> 0 </Status>\n"
+    "    <Reboot> 0 </Reboot>\n"
+    "</Zendar>\n");
+  // The text report of every port runs to its end.
+  r = engine({"--executor", "-z"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nHSCM Configuration\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nElapsed Time: "), std::string::npos) << r.out;
+  // A port that is not there: the error document and 8.
+  r = engine({"--executor", "-x", "-z", "7"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.out, ErrorDocument("Unable to locate the specified HBA (Instance 7)!"));
 }
 
 }  // namespace

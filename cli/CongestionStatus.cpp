@@ -1,12 +1,12 @@
 #include "cli/CongestionStatus.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "cli/CongestionWords.h"
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -27,14 +27,10 @@ constexpr int kMaintenance = 66;
 constexpr int kNotAvailable = 267;
 const char kNoAdapters[] = "No compatible HBA(s) found in current system !";
 
-void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char *format, ...) {
-  char text[256];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  pafxPrint(text);
+// One display line, formatted into 256 bytes.
+template <typename... Args>
+void Line(const char *format, Args... args) {
+  pafxPrint(hbacore::FormatLine(format, args...).c_str());
 }
 
 // An error text: a status message in XML mode, else a printed line.

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "core/AdapterAlias.h"
 #include "core/CoreLog.h"
 #include "core/FabricNames.h"
+#include "diag/LockdownModes.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -144,6 +146,26 @@ std::string PrincipalFabricText(SDMDevice *device) {
 
 std::string AdjacentFabricText(SDMDevice *device) {
   return FabricText(device, kAdjacentFabric, CoreGetAdjacentFabricWWN);
+}
+
+std::string AliasText(SDMDevice *device, int type) {
+  char alias[260] = {0};
+  const int length = GetAdapterAlias(device, alias, type, 0);
+  if (length <= 0) return "";
+  alias[sizeof alias - 1] = 0;
+  return std::string(alias, strnlen(alias, static_cast<size_t>(length)));
+}
+
+const char *LockdownText(SDMDevice *device, int kind, bool mpiState) {
+  uint8_t flag = 0;
+  switch (GetAdapterLockdownMode(device, kind, &flag)) {
+    case 0: return flag ? "Enabled" : "Disabled";
+    case kLockdownNoMpiFw: return "Unknown";
+    case kLockdownNoFwSupport: return "Unsupported firmware";
+    case kLockdownNoDriverSupport: return "Unsupported driver";
+    case kLockdownMpiNotRunning: return mpiState && kind == kLockdownFwUpdate ? "MPI Firmware not active" : "N/A";
+    default: return "N/A";
+  }
 }
 
 }  // namespace hbacore

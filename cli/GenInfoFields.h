@@ -48,4 +48,13 @@ std::string HostIdText(const SDMDevice *device);
 std::string PrincipalFabricText(SDMDevice *device);
 std::string AdjacentFabricText(SDMDevice *device);
 
+// The alias of the adapter (type 0) or of the port (type 1); empty for none.
+std::string AliasText(SDMDevice *device, int type);
+
+// The lockdown state of one kind (0 configuration, 1 firmware update, 2
+// MPI): "Enabled", "Disabled" or why it cannot be told. With mpiState, a
+// firmware update lockdown that cannot be told because the MPI firmware is
+// not running says so.
+const char *LockdownText(SDMDevice *device, int kind, bool mpiState);
+
 }  // namespace hbacore

@@ -1,6 +1,5 @@
 #include "cli/HbaGenInfo.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,8 +9,8 @@
 #include "cli/GenInfoFields.h"
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
+#include "cli/XmlVersions.h"
 #include "cnaflash/CnaMacAddress.h"
-#include "core/AdapterAlias.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -24,7 +23,6 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/BoardTemperature.h"
-#include "diag/LockdownModes.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -38,14 +36,10 @@ enum : size_t { kTopology = 13, kPortSpeed = 52, kSupportedSpeed = 64 };
 // Chip property layout.
 enum : size_t { kSubVendor = 4, kSubSystem = 6, kPcieLinkCap = 12, kPcieLinkStat = 14 };
 
-void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char *format, ...) {
-  char text[256];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  pafxPrint(text);
+// One display line, formatted into 256 bytes.
+template <typename... Args>
+void Line(const char *format, Args... args) {
+  pafxPrint(hbacore::FormatLine(format, args...).c_str());
 }
 
 void Separator() { pafxPrint(std::string(80, '-').c_str()); }
@@ -54,15 +48,6 @@ std::string Text(const char *field, size_t size) { return std::string(field, str
 
 void NameLine(const char *label, const uint8_t *w) {
   Line("%s%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", label, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
-
-// The alias of the adapter (type 0) or of the port (type 1); empty for none.
-std::string Alias(SDMDevice *device, int type) {
-  char alias[260] = {0};
-  const int length = GetAdapterAlias(device, alias, type, 0);
-  if (length <= 0) return "";
-  alias[sizeof alias - 1] = 0;
-  return std::string(alias, strnlen(alias, static_cast<size_t>(length)));
 }
 
 // The supported speeds by chip family; families without a rule of their own
@@ -134,18 +119,6 @@ bool TemperatureText(SDMDevice *device, int32_t family, std::string *text) {
     default: *text = "Unknown"; break;
   }
   return true;
-}
-
-const char *LockdownText(SDMDevice *device, int kind) {
-  uint8_t flag = 0;
-  switch (GetAdapterLockdownMode(device, kind, &flag)) {
-    case 0: return flag ? "Enabled" : "Disabled";
-    case 221: return "Unknown";
-    case 222: return "Unsupported firmware";
-    case 223: return "Unsupported driver";
-    case 224: return kind == 1 ? "MPI Firmware not active" : "N/A";
-    default: return "N/A";
-  }
 }
 
 void RefreshProperties(SDMDevice *device) {
@@ -269,12 +242,12 @@ int PrintHBAGenInfos(SDMDevice *device) {
   description[sizeof description - 1] = 0;
   Line("HBA Description                : %s", description);
   Line("HBA ID                         : %d-%s", static_cast<int>(device->Instance), model.c_str());
-  Line("HBA Alias                      : %s", Alias(device, 0).c_str());
+  Line("HBA Alias                      : %s", hbacore::AliasText(device, 0).c_str());
   if (isVirtualPortHBA(device))
     Line("Virtual Port                   : %d", static_cast<int>(GetVirtualPortID(device)));
   else
     Line("HBA Port                       : %d", static_cast<int>(static_cast<uint16_t>(GetPortIndex(device))));
-  Line("Port Alias                     : %s", Alias(device, 1).c_str());
+  Line("Port Alias                     : %s", hbacore::AliasText(device, 1).c_str());
   NameLine("Node Name                      : ", sdm::Wwnn(device));
   NameLine("Port Name                      : ", sdm::Wwpn(device));
   if (family == 15 || family == 17 || family == 26) {
@@ -314,9 +287,9 @@ int PrintHBAGenInfos(SDMDevice *device) {
   if (TemperatureText(device, family, &temperature))
     Line("HBA Temperature (C)            : %s", temperature.c_str());
   DisplayAdapterSCMInfo(device);
-  Line("Config Lockdown                : %s", LockdownText(device, 0));
-  Line("Firmware Update Lockdown       : %s", LockdownText(device, 1));
-  Line("MPI Lockdown                   : %s", LockdownText(device, 2));
+  Line("Config Lockdown                : %s", hbacore::LockdownText(device, 0, true));
+  Line("Firmware Update Lockdown       : %s", hbacore::LockdownText(device, 1, true));
+  Line("MPI Lockdown                   : %s", hbacore::LockdownText(device, 2, true));
   char status[33] = {0};
   GetAdapterStatus(device, status, 32);
   Line("HBA Status                     : %s", status);

@@ -9,7 +9,6 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
 #include "cnaflash/CnaMacAddress.h"
-#include "core/AdapterAlias.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -23,7 +22,6 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/BoardTemperature.h"
-#include "diag/LockdownModes.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using hbacore::NameText;
@@ -55,14 +53,6 @@ std::string Status(SDMDevice *device) {
   char status[33] = {0};
   GetAdapterStatus(device, status, 32);
   return status;
-}
-
-std::string Alias(SDMDevice *device, int type) {
-  char alias[260] = {0};
-  const int length = GetAdapterAlias(device, alias, type, 0);
-  if (length <= 0) return "";
-  alias[sizeof alias - 1] = 0;
-  return std::string(alias, strnlen(alias, static_cast<size_t>(length)));
 }
 
 const char *ConnectionMode(uint8_t topology) {
@@ -173,17 +163,6 @@ std::string Temperature(SDMDevice *device, int32_t family) {
   }
 }
 
-const char *Lockdown(SDMDevice *device, int kind) {
-  uint8_t flag = 0;
-  switch (GetAdapterLockdownMode(device, kind, &flag)) {
-    case 0: return flag ? "Enabled" : "Disabled";
-    case 221: return "Unknown";
-    case 222: return "Unsupported firmware";
-    case 223: return "Unsupported driver";
-    default: return "N/A";
-  }
-}
-
 void CongestionLines(SDMDevice *device) {
   const bool v2 = CoreIsDriverWithSanCongMgmtV2Support(device) != 0;
   if (CheckFeatureSupport(device, kFeatureCongestionMgmt) == 1) {
@@ -238,12 +217,12 @@ void Format2(SDMDevice *device) {
   description[sizeof description - 1] = 0;
   Attr("Description", description);
   OutputLine().text("\t\tHBAID=\"%u-", device->Instance).value(model).text("\"").print();
-  Attr("HBAAlias", Alias(device, 0));
+  Attr("HBAAlias", hbacore::AliasText(device, 0));
   if (isVirtualPortHBA(device))
     NumberAttr("\t\tVirtualPort=\"%lld\"", GetVirtualPortID(device));
   else
     NumberAttr("\t\tHBAPort=\"%lld\"", GetPortIndex(device));
-  Attr("PortAlias", Alias(device, 1));
+  Attr("PortAlias", hbacore::AliasText(device, 1));
   NameLines(device);
   if (uint8_t *host = static_cast<uint8_t *>(CoreZMalloc(kNvmeHostInfoSize))) {
     const uint32_t status = ZdCall(SDGetNVMeHostInfo, device->DeviceHandle, 0u, host, 0u);
@@ -299,9 +278,9 @@ void Format2(SDMDevice *device) {
   }
   Attr("HBATemperature", Temperature(device, family));
   CongestionLines(device);
-  Attr("ConfigLockdown", Lockdown(device, 0));
-  Attr("FWUpdateLockdown", Lockdown(device, 1));
-  Attr("MpiLockdown", Lockdown(device, 2));
+  Attr("ConfigLockdown", hbacore::LockdownText(device, 0, false));
+  Attr("FWUpdateLockdown", hbacore::LockdownText(device, 1, false));
+  Attr("MpiLockdown", hbacore::LockdownText(device, 2, false));
   OutputLine().text("\t\tStatus=\"").value(Status(device)).text("\" />").print();
 }
 

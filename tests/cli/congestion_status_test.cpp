@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "cli/CongestionStatus.h"
+#include "cli/XmlFrame.h"
+#include "cli/XmlTargetInfo.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -239,6 +241,46 @@ TEST_F(CongestionTest, PortElementInBothDriverVersionsAndWithoutTheFeature) {
   }
   EXPECT_EQ(XML_EmitSANCongestionHbaPortInfo(nullptr, 1, 1, 1), 8);
   EXPECT_EQ(Take(), Lines{});
+}
+
+TEST_F(CongestionTest, TargetElementsOfBothDriverVersions) {
+  const std::string keys =
+      "[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\nvendor = V&V\nproduct = DISK\ncongestion_state = 1\n"
+      "li_events = 1\nseconds_since_event = 17\n"
+      "[target A/0/1]\nwwpn = 50:00:00:00:00:00:00:02\ntype = nvme\nnqn = nqn.test:sub\ncontroller_id = 5\n";
+  for (unsigned attributes : {kScm, kScm | kScmV2}) {
+    SCOPED_TRACE(attributes);
+    SDMDevice *d = Port("0x2261", attributes, keys);
+    for (size_t t = 0; t < 2; ++t) {
+      XML_EmitMainHeader();
+      EXPECT_EQ(XML_EmitSANCongestionTargetInfo(d, SimulatedHost::Target(d, t)), 0);
+      XML_EmitMainFooter();
+      const std::string doc = Document(Take());
+      EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+      const bool v2 = attributes & kScmV2;
+      EXPECT_EQ(doc.find("<CongestionCurrentState>") != std::string::npos, v2) << doc;
+      if (t == 0) {
+        EXPECT_NE(doc.find("<Vendor>V&amp;V"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("<StorageNQN>N/A</StorageNQN>"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("\t\t\t<LinkIntegrityEvents>Yes</LinkIntegrityEvents>\n"
+                           "\t\t\t<SecondsSinceLastEvent>17</SecondsSinceLastEvent>\n"),
+                  std::string::npos)
+            << doc;
+        if (v2) {
+          EXPECT_NE(doc.find("<CongestionCurrentState>Congested<"), std::string::npos) << doc;
+        }
+      } else {
+        EXPECT_NE(doc.find("<StorageNQN>nqn.test:sub</StorageNQN>"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("<StorageCtrlId>0x5</StorageCtrlId>"), std::string::npos) << doc;
+      }
+    }
+    // No target: the element is still closed.
+    XML_EmitMainHeader();
+    EXPECT_EQ(XML_EmitSANCongestionTargetInfo(d, nullptr), 0);
+    XML_EmitMainFooter();
+    const std::string doc = Document(Take());
+    EXPECT_TRUE(hbatest::xmlWellFormed(doc)) << doc;
+  }
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ void FlashVersionLines(SDMDevice *device, int32_t family) {
   char bios[64];
   snprintf(bios, sizeof bios, "%s", hbacore::BiosText(device).c_str());
   getVersion(bios);
-  Line("Flash BIOS Version             : %.63s", bios);
+  // This line alone is held to 63 characters.
+  Line("Flash BIOS Version             : %.30s", bios);
   Line("Flash FCode Version            : %s",
        hbacore::FCodeVersionText(device, Get4GbAnd8GbVCXType(device) >= 1).c_str());
   Line("Flash EFI Version              : %s", hbacore::EfiVersionText(device).c_str());

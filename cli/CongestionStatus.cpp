@@ -93,8 +93,12 @@ int ShowLane(SDMDevice *device, const LaneDisplay &d) {
     Refuse(kNoAdapters);
     return kNoDevice;
   }
+  // The value lines are text only: an XML document gets no line of them.
+  auto value = [&d](const char *text) {
+    if (!bXmlOutPut) Line("%s%s", d.label, text);
+  };
   if (CoreGetVCXType(device) <= d.minimumFamily || CheckFeatureSupport(device, d.feature) != 1) {
-    Line("%s%s", d.label, "N/A");
+    value("N/A");
     return kNotAvailable;
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
@@ -105,10 +109,10 @@ int ShowLane(SDMDevice *device, const LaneDisplay &d) {
   PADMLogMessage(CORE_MSG_DEBUG, "HBA %u: Fabric Connection Flags=0x%x", device->Instance,
                  hbacore::CongestionOf(device).fabricFlags);
   if (!d.driverSupport(device)) {
-    Line("%s%s", d.label, d.withoutDriver);
+    value(d.withoutDriver);
     return kNotAvailable;
   }
-  Line("%s%s", d.label, d.word(hbacore::CongestionOf(device).*d.mode));
+  value(d.word(hbacore::CongestionOf(device).*d.mode));
   return 0;
 }
 

@@ -16,7 +16,8 @@ void DisplayAdapterSCMInfo(SDMDevice *device);
 // element's result.
 int DisplayAdapterSanCongMgmtStatus(SDMDevice *device);
 // 0; 8 NULL; 66 maintenance mode; 267 not available (the line reads "N/A",
-// or "None" for a driver without I/O throttling).
+// or "None" for a driver without I/O throttling). In XML mode only the
+// refusals are written, as status blocks.
 int DisplayAdapterVirtualLaneStatus(SDMDevice *device);
 int DisplayAdapterIOThrottlingStatus(SDMDevice *device);
 

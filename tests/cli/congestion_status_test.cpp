@@ -163,9 +163,15 @@ TEST_F(CongestionTest, VirtualLaneAndThrottlingByFamilyAndDriver) {
     EXPECT_EQ(Take(), (Lines{std::string("Virtual Lane                   : ") + c.lane,
                              std::string("I/O Throttling                 : ") + c.throttling}));
   }
+  // An XML document gets no value line.
+  bXmlOutPut = 1;
+  EXPECT_EQ(DisplayAdapterVirtualLaneStatus(SimulatedHost::Port(0)), 267);
+  EXPECT_EQ(Take(), Lines{});
+  bXmlOutPut = 0;
   SDMDevice *d = Port("0x2281", kLane | kThrottling, "driver_status_flags = 1\n");
   EXPECT_EQ(DisplayAdapterVirtualLaneStatus(d), 66);
   EXPECT_EQ(DisplayAdapterIOThrottlingStatus(d), 66);
+  EXPECT_EQ(Take(), Lines(2, "Command not supported when adapter port in maintenance mode (HBA 0 - HX3200)!"));
   EXPECT_EQ(DisplayAdapterVirtualLaneStatus(nullptr), 8);
   EXPECT_EQ(DisplayAdapterIOThrottlingStatus(nullptr), 8);
 }

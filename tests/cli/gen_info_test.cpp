@@ -187,7 +187,8 @@ lockdown_support = 7
 
 // Adapter A: a family-25 board with a target, congestion events and an
 // adapter alias; its second port is virtual. Adapter B: a converged (FCoE)
-// function of family 15. Adapter C: its port property cannot be read.
+// function of family 15. Adapter C: its port property, NVMe host identity and
+// firmware property cannot be read.
 const char kReportHost[] = R"(
 [adapter A]
 model = HX3202
@@ -215,6 +216,8 @@ kind = fcoe
 device = 0x2261
 [port C/0]
 fault.SDGetHbaDevicePortProperty = 0x20000074
+fault.SDGetNVMeHostInfo = 0x20000074
+fault.SDGetHbaDeviceFirmwareProperty = 0x20000074
 )";
 
 const Lines kPhysicalReport = {
@@ -422,6 +425,13 @@ TEST_F(GenInfoTest, ElementInBothFormats) {
     EXPECT_EQ(XML_EmitHBAGenInfo(nullptr, 1, 1), 8);
     EXPECT_EQ(Take(), Lines{});
   }
+  // The fresh host NQN query fails: the attribute is there once, empty.
+  XML_2_EmitHBAGenInfo(SimulatedHost::Port(2), 0, 0);
+  const std::string doc = Document(Take());
+  const size_t nqn = doc.find("HostNQN=");
+  ASSERT_NE(nqn, std::string::npos) << doc;
+  EXPECT_EQ(doc.compare(nqn, 11, "HostNQN=\"\"\n"), 0) << doc;
+  EXPECT_EQ(doc.find("HostNQN=", nqn + 1), std::string::npos) << doc;
 }
 
 }  // namespace

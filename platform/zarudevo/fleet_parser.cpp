@@ -287,6 +287,8 @@ const char *const kFaultableCalls[] = {
   "SDReadSerdesParams",
   // Congestion management.
   "SDGetSCMStatistics", "SDGetPortSCMStatisticsFC", "SDGetPortSCMStatsFC", "SDSendSCMMgmt",
+  // The running firmware's property record.
+  "SDGetHbaDeviceFirmwareProperty",
   nullptr,
 };
 

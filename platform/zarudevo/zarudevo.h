@@ -1021,6 +1021,15 @@ uint32_t SDGetPortSCMStatisticsFC(uint32_t handle, uint32_t reserved, const SdSc
 uint32_t SDGetPortSCMStatsFC(uint32_t handle, uint32_t reserved, const SdScsiAddress *address, uint8_t *record);
 uint32_t SDSendSCMMgmt(uint32_t handle, uint32_t reserved, uint8_t *request);
 
+/* The running firmware's property record (64 bytes): its attribute words.
+ * The simulated firmware reports no attributes (all zero). */
+typedef struct HbaDeviceFirmwareProperty {
+    uint32_t Attributes[4];  /* +0 */
+    uint8_t  Reserved[48];   /* +16 */
+} HbaDeviceFirmwareProperty;
+SD_ASSERT_LAYOUT(sizeof(HbaDeviceFirmwareProperty) == 64, "firmware property size");
+uint32_t SDGetHbaDeviceFirmwareProperty(uint32_t handle, HbaDeviceFirmwareProperty *property);
+
 #ifdef __cplusplus
 }
 #endif

@@ -122,6 +122,12 @@ TEST_F(StatusDisplaysTest, TraceFileHoldsTheWholeTrace) {
   const std::string missing = Work() + "/no/such/dir/trace.bin";
   EXPECT_EQ(GetAdapterFCTrace(d, missing.c_str()), 1);
   EXPECT_EQ(Take(), Lines{"Unable to open file '" + missing + "' for writing!"});
+  // A file that takes no byte is a failed write, never a saved trace.
+  const int full = GetAdapterFCTrace(d, "/dev/full");
+  EXPECT_NE(full, 0);
+  const Lines refused = Take();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].find("saved successfully"), std::string::npos) << refused[0];
   EXPECT_EQ(GetAdapterFCTrace(nullptr, missing.c_str()), 8);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "cli/AdapterStatusDisplays.h"
+#include "cli/CongestionStatus.h"
 #include "cli/EngineRun.h"
 #include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
@@ -181,6 +182,8 @@ void AllInfoForThisOneDevice(SDMDevice *device) {
   FreePersistentDeviceList();
   Section("\nHSCM Configuration\n");
   DisplayAdapterSANCongMgmtOption(device, 1);
+  Section("\nHSCM Status - HBA port\n");
+  DisplayAdapterSanCongMgmtStatus(device);
   Section("\nHSCM Status - Storage Devices\n");
   ListAdapterSanCongMgmtSlowDevices(device, 1);
   Print("Elapsed Time: %ld seconds...", static_cast<long>(time(nullptr) - start));

@@ -157,7 +157,7 @@ TEST_F(AllInfoReport, SectionOrderOfOnePort) {
                           "\nHBA VPD Information\n",         "\nHBA Parameters Information\n",
                           "\nTargets/LUNs Information\n",    "\nTarget Persistent Binding Information\n",
                           "\nSelective LUN Mapping Information\n", "\nHSCM Configuration\n",
-                          "\nHSCM Status - Storage Devices\n"};
+                          "\nHSCM Status - HBA port\n",         "\nHSCM Status - Storage Devices\n"};
   size_t at = 0;
   for (const char *t : titles) {
     size_t i = at;

@@ -10,25 +10,14 @@
 
 #include "diag/EdcChipset.h"
 #include "diag/UserEdcOptions.h"
+#include "tests/diag/edc/edc_host.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kHost[] = R"(
-[adapter E]
-subvendor = 0x1d7a
-subsystem = 0x0176
-[port E/0]
-edc_version_a = 0207
-edc_version_b = 0103
-edc_status = 000102
-[port E/1]
-edc_status = 030000
-[adapter F]
-[port F/0]
-)";
+const char *const kHost = edctest::kHost;
 
 // Two 32-byte lines at consecutive addresses and the end record.
 const char kGoodFile[] =

@@ -58,7 +58,7 @@ int diagnosticsMode(void) {
 // The statistics and temperature settings share one form; the table's name
 // and value checks differ.
 typedef int (*NameCheck)(const char *);
-typedef int (*ValueCheck)(int, uint32_t, char *);
+typedef int (*ValueCheck)(int, uint32_t, char *, size_t);
 
 int parseMonitorSetting(const char *option, const char *value, char *message, size_t size, NameCheck name,
                         ValueCheck check) {
@@ -70,10 +70,8 @@ int parseMonitorSetting(const char *option, const char *value, char *message, si
   if (row < 0) return refuse(kStatsRefused, message, size, "Invalid/unsupported option!");
   if (is(option, {"LogToFile", "LF"})) return 0;
   if (!allDigits(value)) return refuse(kStatsRefused, message, size, "Invalid/unsupported input!");
-  // The tables' checks write at most 128 bytes of reason; the caller's
-  // buffer gets it cut to its size.
   char reason[256] = {0};
-  int rc = check(row, static_cast<uint32_t>(strtoul(value, nullptr, 10)), reason);
+  int rc = check(row, static_cast<uint32_t>(strtoul(value, nullptr, 10)), reason, sizeof reason);
   if (rc) return refuse(rc, message, size, "Invalid/unsupported input!");
   return 0;
 }

@@ -34,11 +34,57 @@ constexpr size_t kLineMax = 256;
 
 using hbacore::FormatText;
 
-void Show(bool error, const std::string &text) {
-  if (bXmlOutPut)
-    XML_EmitStatusMessage(error ? 1 : 0, text.c_str(), 0, 1, 1);
-  else
+// The XML frame of the port command that runs: the document (unless every
+// adapter is walked, whose walk holds the document) and the port's HBA
+// element, opened at the command's start and closed by its one status.
+struct PortDocument {
+  bool open = false;
+  bool hba = false;
+} gDocument;
+
+void OpenDocument(const SDMDevice *port) {
+  if (!bXmlOutPut) return;
+  if (!bAllHBA) XML_EmitMainHeader();
+  XML_EmitHBAHeaderFooter(port, 1, 0);
+  gDocument.open = gDocument.hba = true;
+}
+
+void CloseDocument() {
+  if (!gDocument.open) return;
+  if (gDocument.hba) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+  if (!bAllHBA) XML_EmitMainFooter();
+  gDocument = PortDocument();
+}
+
+// The command's closing message: the print sink in text mode; in XML mode
+// its status inside the HBA element, or after it for a file error (without
+// the reboot element while every adapter is walked).
+void Show(bool error, const std::string &text, bool fileError = false) {
+  if (!bXmlOutPut) {
     pafxPrint(text.c_str());
+    return;
+  }
+  const char *message = error ? text.c_str() : nullptr;
+  if (!gDocument.open) {
+    XML_EmitStatusMessage(error ? 1 : 0, message, 0, 1, 1);
+    return;
+  }
+  if (fileError && gDocument.hba) {
+    XML_EmitHBAHeaderFooter(nullptr, 0, 1);
+    gDocument.hba = false;
+  }
+  if (fileError && bAllHBA)
+    XML_EmitStatusMessageNoRebootOption(error ? 1 : 0, message, 0, 0);
+  else
+    XML_EmitStatusMessage(error ? 1 : 0, message, 0, 0, 0);
+  CloseDocument();
+}
+
+void FileError(const std::string &text) { Show(true, text, true); }
+
+// Progress lines: text mode only.
+void Progress(const std::string &text) {
+  if (!bXmlOutPut) pafxPrint(text.c_str());
 }
 
 std::string WwpnText(const SDMDevice *d) {
@@ -84,13 +130,13 @@ uint32_t ReadVersions(SDMDevice *d, uint16_t address) {
     const char *name;
   } reads[] = {{kVersionBOffset, "B"}, {kVersionAOffset, "A"}};
   for (const auto &r : reads) {
-    pafxPrint(FormatText("Read Version: %hx %hx %x %x", static_cast<unsigned short>(r.offset), static_cast<unsigned short>(0),
+    Progress(FormatText("Read Version: %hx %hx %x %x", static_cast<unsigned short>(r.offset), static_cast<unsigned short>(0),
                      2u, kVersionOption)
                   .c_str());
     uint8_t b[2] = {};
     const uint32_t status = Read(d, address, b, 2, r.offset, kVersionOption);
     if (status != 0) return status;
-    pafxPrint(FormatText("Version -> %s: %02x.%02x", r.name, b[0], b[1]).c_str());
+    Progress(FormatText("Version -> %s: %02x.%02x", r.name, b[0], b[1]));
   }
   return 0;
 }
@@ -106,7 +152,7 @@ Converted ConvertToTemporary(const char *path) {
   Converted c;
   FILE *in = fopen(path, "rb");
   if (!in) {
-    Show(true, FormatText("Unable to open edc firmware image file (%s)!", path));
+    FileError(FormatText("Unable to open edc firmware image file (%s)!", path));
     c.status = 1;
     return c;
   }
@@ -114,7 +160,7 @@ Converted ConvertToTemporary(const char *path) {
   const int fd = mkstemp(name);
   if (fd < 0) {
     CoreLogMessage(CORE_MSG_DEBUG, "Create temp file failed\n");
-    Show(true, FormatText("Unable to create temporary file (%s)!", name));
+    FileError(FormatText("Unable to create temporary file (%s)!", name));
     fclose(in);
     c.status = 3;
     return c;
@@ -124,7 +170,7 @@ Converted ConvertToTemporary(const char *path) {
   if (!c.file) {
     close(fd);
     fclose(in);
-    Show(true, FormatText("Unable to open edc firmware image file (%s)!", name));
+    FileError(FormatText("Unable to open edc firmware image file (%s)!", name));
     c.status = 1;
     return c;
   }
@@ -137,7 +183,7 @@ Converted ConvertToTemporary(const char *path) {
   }
   fclose(in);
   if (c.status != 0 || fflush(c.file) != 0 || fseek(c.file, 0, SEEK_SET) != 0) {
-    Show(true, FormatText("Unable to convert file %s to Unix file format!", path));
+    FileError(FormatText("Unable to convert file %s to Unix file format!", path));
     fclose(c.file);
     c.file = nullptr;
     c.status = 15;
@@ -218,7 +264,7 @@ int RunBootLoader(SDMDevice *d, uint16_t address, const std::vector<uint8_t> &im
   uint8_t status[3] = {};
   uint32_t st = Read(d, address, status, 3, 0, kDataOption);
   if (st != 0) return failed(st);
-  pafxPrint(FormatText("Status => %x (%x %x)", status[0], status[1], status[2]).c_str());
+  Progress(FormatText("Status => %x (%x %x)", status[0], status[1], status[2]));
   if (status[0] != 0) {
     Show(true, "Status error count is nonzero!");
     return 433;
@@ -240,12 +286,7 @@ int RunBootLoader(SDMDevice *d, uint16_t address, const std::vector<uint8_t> &im
   return st == 0 ? 0 : failed(st);
 }
 
-}  // namespace
-
-extern "C" {
-
-int UpdateAdapterEDCChipset(SDMDevice *port, uint16_t address, const char *path, uint32_t fileSize) {
-  CoreLogMessage(CORE_MSG_DEBUG, "UpdateAdapterEDCChipset: Enter...");
+int UpdateOne(SDMDevice *port, uint16_t address, const char *path, uint32_t fileSize) {
   if (!isSupportedLinuxSdmApi()) {
     Show(true, "Selected option is unsupported with current libzdsdm version!");
     return 441;
@@ -260,7 +301,7 @@ int UpdateAdapterEDCChipset(SDMDevice *port, uint16_t address, const char *path,
   }
   if (const int refused = RefuseBoard(port)) return refused;
   if (!path) {
-    Show(true, "Unable to open edc firmware image file ((null))!");
+    FileError("Unable to open edc firmware image file ((null))!");
     return 1;
   }
   Converted c = ConvertToTemporary(path);
@@ -273,7 +314,7 @@ int UpdateAdapterEDCChipset(SDMDevice *port, uint16_t address, const char *path,
                    static_cast<int>(size), static_cast<int>(fileSize));
   } else {
     CoreLogMessage(CORE_MSG_DEBUG, "UpdateAdapterEDCChipset: bAbortUpdate=%d", 1);
-    Show(true, FormatText(rc == kEdcBadChecksum ? "File %s has invalid check sum!" : "File %s has invalid record!", path));
+    FileError(FormatText(rc == kEdcBadChecksum ? "File %s has invalid check sum!" : "File %s has invalid record!", path));
     fclose(c.file);
     return rc;
   }
@@ -283,31 +324,31 @@ int UpdateAdapterEDCChipset(SDMDevice *port, uint16_t address, const char *path,
   rc = ParsePass(c.file, &image, &again);
   fclose(c.file);
   if (rc != 0 || again != size) {
-    Show(true, FormatText("File %s has invalid record!", path));
+    FileError(FormatText("File %s has invalid record!", path));
     return Finish(kEdcMalformedLine);
   }
   rc = ValidateSFPBuffer(image.data(), size);
   if (rc == kEdcBadSize) {
-    Show(true, FormatText("Invalid record size %d!", static_cast<int>(size)));
+    FileError(FormatText("Invalid record size %d!", static_cast<int>(size)));
     return Finish(rc);
   }
   if (rc != 0) {
-    Show(true, "Invalid check sum!");
+    FileError("Invalid check sum!");
     return Finish(rc);
   }
-  pafxPrint(FormatText("HBA instance %u: Updating Vitesse edc firmware, please wait...", port->Instance).c_str());
+  Progress(FormatText("HBA instance %u: Updating Vitesse edc firmware, please wait...", port->Instance));
   rc = RunBootLoader(port, address, image);
   if (rc == 0) Show(false, FormatText("HBA instance %u: EDC firmware updated successfully.", port->Instance));
   return Finish(rc);
 }
 
-int DisplayAdapterEDCChipsetVersion(SDMDevice *port, uint16_t address) {
+int VersionOf(SDMDevice *port, uint16_t address) {
   int result = 0;
   if (!port) {
     Show(true, "Adapter not found!");
     result = 8;
   } else if ((result = RefuseBoard(port)) == 0) {
-    pafxPrint(FormatText("HBA instance %u: Querying Vitesse edc firmware version, please wait...", port->Instance).c_str());
+    Progress(FormatText("HBA instance %u: Querying Vitesse edc firmware version, please wait...", port->Instance));
     const uint32_t st = ReadVersions(port, address);
     if (st == 0) {
       Show(false, FormatText("HBA instance %u: Read edc firmware version completed successfully.", port->Instance));
@@ -317,12 +358,10 @@ int DisplayAdapterEDCChipsetVersion(SDMDevice *port, uint16_t address) {
       result = 439;
     }
   }
-  FreeEdcFirmwareBuffer();
-  CoreLogMessage(CORE_MSG_DEBUG, "DisplayAdapterEDCChipsetVersion: exit %d", result);
   return result;
 }
 
-int DisplayAdapterEDCChipsetStatus(SDMDevice *port, uint16_t address) {
+int StatusOf(SDMDevice *port, uint16_t address) {
   if (!port) {
     Show(true, "Adapter not found!");
     return 8;
@@ -333,7 +372,7 @@ int DisplayAdapterEDCChipsetStatus(SDMDevice *port, uint16_t address) {
     return 66;
   }
   if (const int refused = RefuseBoard(port)) return refused;
-  pafxPrint(FormatText("HBA instance %u: Querying Vitesse edc firmware status, please wait...", port->Instance).c_str());
+  Progress(FormatText("HBA instance %u: Querying Vitesse edc firmware status, please wait...", port->Instance));
   uint8_t b[3] = {};
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint32_t st = Read(port, address, b, 3, 0, kDataOption);
@@ -350,6 +389,34 @@ int DisplayAdapterEDCChipsetStatus(SDMDevice *port, uint16_t address) {
   }
   Show(true, FormatText("Status error count is nonzero  %x (%x %x)!", b[0], b[1], b[2]));
   return 435;
+}
+
+}  // namespace
+
+extern "C" {
+
+int UpdateAdapterEDCChipset(SDMDevice *port, uint16_t address, const char *path, uint32_t fileSize) {
+  CoreLogMessage(CORE_MSG_DEBUG, "UpdateAdapterEDCChipset: Enter...");
+  OpenDocument(port);
+  const int result = UpdateOne(port, address, path, fileSize);
+  CloseDocument();
+  return result;
+}
+
+int DisplayAdapterEDCChipsetVersion(SDMDevice *port, uint16_t address) {
+  OpenDocument(port);
+  const int result = VersionOf(port, address);
+  CloseDocument();
+  FreeEdcFirmwareBuffer();
+  CoreLogMessage(CORE_MSG_DEBUG, "DisplayAdapterEDCChipsetVersion: exit %d", result);
+  return result;
+}
+
+int DisplayAdapterEDCChipsetStatus(SDMDevice *port, uint16_t address) {
+  OpenDocument(port);
+  const int result = StatusOf(port, address);
+  CloseDocument();
+  return result;
 }
 
 }  // extern "C"

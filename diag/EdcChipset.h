@@ -22,3 +22,14 @@ int DisplayAdapterEDCChipsetVersion(SDMDevice *port, uint16_t address);
 int DisplayAdapterEDCChipsetStatus(SDMDevice *port, uint16_t address);
 
 }  // extern "C"
+
+extern "C" {
+
+// The EDC commands over every port of the host that carries the chip, with
+// the user's EDC request (device address, file). 0 when at least one port
+// was done (or no port needed it); 8 no port in the host; 34 none was done.
+int UpdateEDCChipsetAllHBAs(void);
+int DisplayEDCChipsetVersiontAllHBAs(void);
+int DisplayEDCChipsetStatusAllHBAs(void);
+
+}  // extern "C"

@@ -140,6 +140,8 @@ FILE *OpenCsvForAppend(const char *path) {
   return f;
 }
 
+time_t StatisticsNow() { return Now(); }
+
 namespace testhooks {
 void SetStatisticsClock(time_t (*clock)()) { gClock = clock; }
 }  // namespace testhooks
@@ -253,7 +255,7 @@ int ValidateHBAStatisticsParamName(const char *name) {
   return -1;
 }
 
-int ValidateHBAStatisticsParamValue(int row, uint32_t value, char *message) {
+int ValidateHBAStatisticsParamValue(int row, uint32_t value, char *message, size_t size) {
   const char *reason = nullptr;
   switch (row) {
     case kRowAutoPoll:
@@ -273,7 +275,7 @@ int ValidateHBAStatisticsParamValue(int row, uint32_t value, char *message) {
     default:
       return kBadValue;
   }
-  if (message) strcpy(message, reason);
+  if (message && size) snprintf(message, size, "%s", reason);
   return kBadValue;
 }
 

@@ -3,6 +3,7 @@
 // the library reads, and the stand-alone engine's displays and CSV rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -56,9 +57,9 @@ int StartResetHBAStatistics(SDMDevice *device);
 // Row of a setting by name or alias (AutoPoll, SetRate, LogToFile,
 // DeviceFilter), -1 for any other text.
 int ValidateHBAStatisticsParamName(const char *name);
-// 0 when the value suits the row, else 52 (with the reason in message, which
-// holds at least 128 bytes, for rows 0, 1 and 5).
-int ValidateHBAStatisticsParamValue(int row, uint32_t value, char *message);
+// 0 when the value suits the row, else 52 (with the reason in message, cut
+// to its size, for rows 0, 1 and 5).
+int ValidateHBAStatisticsParamValue(int row, uint32_t value, char *message, size_t size);
 void AddUserDataForHBAStatistics(const char *name, const char *value, int rows);
 // Rows 0 to 4: the value as text in buffer and as a number; -1 without a row.
 int GetStatisticsUserConfig(const char *name, char *buffer);
@@ -108,6 +109,9 @@ FILE *OpenCsvForAppend(const char *path);
 
 // The time of day in the 12-hour form "hh:mm:ss AM".
 std::string TwelveHourTime(time_t when);
+
+// The clock of the statistics reads and rates (seconds since the epoch).
+time_t StatisticsNow();
 
 namespace testhooks {
 // The clock of the statistics reads (NULL restores the real one).

@@ -235,7 +235,7 @@ int ValidateGetTemperatureParamName(const char *name) {
   return -1;
 }
 
-int ValidateGetTemperatureParamValue(int index, uint32_t value, char *message) {
+int ValidateGetTemperatureParamValue(int index, uint32_t value, char *message, size_t size) {
   const char *reason = nullptr;
   switch (index) {
     case 0:
@@ -259,7 +259,7 @@ int ValidateGetTemperatureParamValue(int index, uint32_t value, char *message) {
     default:
       return kTempResultBadSetting;
   }
-  if (message) strcpy(message, reason);
+  if (message && size) snprintf(message, size, "%s", reason);
   return kTempResultBadSetting;
 }
 

@@ -2,6 +2,7 @@
 // rows, settings validation and monitors over the board temperature read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -41,9 +42,9 @@ void ExportAllHbaTemperatureToCsvFile(const BoardTemperatureEntry *list, const c
 // 0 AutoPoll, 1 SetRate, 2 LogToFile, 3 LowAlarm, 4 HiAlarm (name or alias,
 // any case); -1 otherwise.
 int ValidateGetTemperatureParamName(const char *name);
-// 0 when valid, else kTempResultBadSetting with the reason in message (a
-// buffer of at least 80 bytes) for indexes 0, 1, 3 and 4.
-int ValidateGetTemperatureParamValue(int index, uint32_t value, char *message);
+// 0 when valid, else kTempResultBadSetting with the reason in message (cut
+// to its size) for indexes 0, 1, 3 and 4.
+int ValidateGetTemperatureParamValue(int index, uint32_t value, char *message, size_t size);
 void PrintUserDataForThermalTempSettings(void);
 int StartMonitoringTemperatureForAllHBAs(void);
 int StartMonitoringAdapterTemperaturel(SDMDevice *device);

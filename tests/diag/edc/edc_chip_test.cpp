@@ -11,6 +11,7 @@
 
 #include "core/CoreLog.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/diag/edc/edc_host.h"
 #include "tests/diag/stats/stats_fixture.h"
 #include "tests/fixtures/vpd_images.h"
 #include "diag/EdcChipset.h"
@@ -68,19 +69,7 @@ std::string HexLine(uint16_t address, uint8_t fill, size_t count, bool badSum = 
   return line + "\n";
 }
 
-const char kHost[] = R"(
-[adapter E]
-subvendor = 0x1d7a
-subsystem = 0x0176
-[port E/0]
-edc_version_a = 0207
-edc_version_b = 0103
-edc_status = 000102
-[port E/1]
-edc_status = 030000
-[adapter F]
-[port F/0]
-)";
+const char *const kHost = edctest::kHost;
 
 struct EdcChip : statstest::StatsTest {};
 

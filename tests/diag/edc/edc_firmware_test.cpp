@@ -1,6 +1,7 @@
 // The EDC firmware parser over built hex lines: records as bytes, the
 // line checks, the image check and the file check.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -126,6 +127,7 @@ TEST(EdcFirmware, LineChecks) {
 
 TEST(EdcFirmware, FileCheckAndDisplay) {
   const std::string dir = HBA_SANDBOX_WORK;
+  mkdir(dir.c_str(), 0755);  // a fresh build tree may not have it yet
   struct Case {
     const char *name, *text;
     int result;
@@ -137,6 +139,7 @@ TEST(EdcFirmware, FileCheckAndDisplay) {
   for (const Case &c : cases) {
     const std::string path = dir + "/" + c.name;
     FILE *f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
     fputs(c.text, f);
     fclose(f);
     EXPECT_EQ(checkVitessEdcHexFile(path.c_str()), c.result) << c.name;

@@ -135,9 +135,12 @@ TEST(TemperatureSettings, NamesAndValues) {
   };
   for (const auto &v : values) {
     char message[128] = "";
-    EXPECT_EQ(ValidateGetTemperatureParamValue(v.index, v.value, message), v.result) << v.index << " " << v.value;
+    EXPECT_EQ(ValidateGetTemperatureParamValue(v.index, v.value, message, sizeof message), v.result) << v.index << " " << v.value;
     EXPECT_STREQ(message, v.message) << v.index << " " << v.value;
   }
+  char small[8] = "";
+  EXPECT_EQ(ValidateGetTemperatureParamValue(3, 6, small, sizeof small), 602);
+  EXPECT_STREQ(small, "Minimum");
 }
 
 TEST_F(TemperatureLists, AllAdapterMonitorPollsIntoItsCsvFile) {

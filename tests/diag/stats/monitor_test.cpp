@@ -27,30 +27,7 @@ statistics = 1,2,3,4,5,6,7,8,9,10,11,12
 statistics = 0,0,0,0,0,0,0,0,1
 )";
 
-// Standard input replaced by a pipe the test writes keys into.
-class KeyboardPipe {
- public:
-  KeyboardPipe() {
-    saved_ = dup(STDIN_FILENO);
-    EXPECT_EQ(pipe(fds_), 0);
-    dup2(fds_[0], STDIN_FILENO);
-  }
-  ~KeyboardPipe() {
-    dup2(saved_, STDIN_FILENO);
-    close(saved_);
-    close(fds_[0]);
-    CloseWriter();
-  }
-  void Type(const std::string &keys) { EXPECT_EQ(write(fds_[1], keys.data(), keys.size()), ssize_t(keys.size())); }
-  void CloseWriter() {
-    if (fds_[1] >= 0) close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int saved_ = -1;
-  int fds_[2] = {-1, -1};
-};
+using statstest::KeyboardPipe;
 
 std::vector<std::string> Files(const std::string &pattern) {
   glob_t g;

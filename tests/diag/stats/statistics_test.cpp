@@ -120,9 +120,13 @@ TEST_F(HbaStatistics, SettingsValidators) {
     int row = ValidateHBAStatisticsParamName(c.name);
     EXPECT_EQ(row, c.row) << c.name;
     char message[256] = "";
-    EXPECT_EQ(ValidateHBAStatisticsParamValue(row, c.value, message), c.result) << c.name << " " << c.value;
+    EXPECT_EQ(ValidateHBAStatisticsParamValue(row, c.value, message, sizeof message), c.result) << c.name << " " << c.value;
     EXPECT_STREQ(message, c.message) << c.name << " " << c.value;
   }
+  // The reason is cut to the caller's buffer.
+  char small[8] = "";
+  EXPECT_EQ(ValidateHBAStatisticsParamValue(0, 257, small, sizeof small), 52);
+  EXPECT_STREQ(small, "Polling");
   char buffer[260];
   EXPECT_EQ(GetStatisticsUserConfig("DF", buffer), -1);
   EXPECT_EQ(GetStatisticsUserConfig("sr", buffer), 10);

@@ -2,6 +2,8 @@
 // port's counters behind the library's back and a clock the test moves.
 #pragma once
 
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 
@@ -49,5 +51,30 @@ inline ZDUAPISDMDevice HandleOf(const SDMDevice *d) {
   h.DeviceHandle = d->DeviceHandle;
   return h;
 }
+
+// Standard input replaced by a pipe the test writes keys into.
+class KeyboardPipe {
+ public:
+  KeyboardPipe() {
+    saved_ = dup(STDIN_FILENO);
+    EXPECT_EQ(pipe(fds_), 0);
+    dup2(fds_[0], STDIN_FILENO);
+  }
+  ~KeyboardPipe() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(fds_[0]);
+    CloseWriter();
+  }
+  void Type(const std::string &keys) { EXPECT_EQ(write(fds_[1], keys.data(), keys.size()), ssize_t(keys.size())); }
+  void CloseWriter() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int saved_ = -1;
+  int fds_[2] = {-1, -1};
+};
 
 }  // namespace statstest

@@ -1,7 +1,6 @@
 // The engine's option table: every command word with its spellings, the
-// command's flag and its grammar. Rows without a grammar are commands whose
-// operands this engine does not take yet: a help request still selects them,
-// any other use is refused as an unsupported option.
+// command's flag and its grammar. Rows whose flag is NULL set their flag in
+// the grammar (their preference key decides) and see a help request there.
 #include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
 #include "cli/DiagCommands.h"

@@ -9,6 +9,7 @@
 #include "targets/UserVsans.h"
 #include "targets/VirtualPorts.h"
 #include "tests/cli/command_line_fixture.h"
+#include "tests/cli/grammar_case.h"
 
 namespace {
 
@@ -146,32 +147,18 @@ TEST_F(QoSGrammar, EveryCommandWordReachesItsGrammar) {
 // in the LUN QoS list.
 TEST_F(QoSGrammar, LunQoS) {
   const std::string kT = "2100001b32aabb01";
-  struct {
-    std::vector<std::string> words;
-    int status;
-    std::string message;
-    int operation;
-  } const cases[] = {
-      {{"-lunqos", "0"}, 134, "Option requires additional input(s)!", -1},
-      {{"-lunqos", "all", "--info", kT}, 130, "Please specify the HBA instance or WWPN number!", -1},
-      {{"-lunqos", "0", "--info"}, 137, Refused("--info"), 152},
-      {{"-lunqos", "0", "/info", kT}, 137, Refused("/info"), -1},
-      {{"-lunqos", "0", "--info", "bad"}, 132, "Invalid World Wide Port Name!", 152},
-      {{"-lunqos", "0", "--info", kT, "Lun [1-3] = 2", "Lun 5"}, 135, Refused("Lun 5"), 152},
-      {{"-lunqos", "0", "--configure"}, 0, "", 153},
-      {{"/lunqos", "0", "--SAVE"}, 0, "", 154},
-      {{"-lunqos", "0", "--show", kT}, 137, Refused("--show"), -1},
+  const clitest::GrammarCase cases[] = {
+      {{"-lunqos", "0"}, 134, "Option requires additional input(s)!", {&bKeenSANQoS}, {}, -1},
+      {{"-lunqos", "all", "--info", kT}, 130, "Please specify the HBA instance or WWPN number!", {}, {}, -1},
+      {{"-lunqos", "0", "--info"}, 137, Refused("--info"), {}, {}, 152},
+      {{"-lunqos", "0", "/info", kT}, 137, Refused("/info"), {}, {}, -1},
+      {{"-lunqos", "0", "--info", "bad"}, 132, "Invalid World Wide Port Name!", {}, {}, 152},
+      {{"-lunqos", "0", "--info", kT, "Lun [1-3] = 2", "Lun 5"}, 135, Refused("Lun 5"), {}, {}, 152},
+      {{"-lunqos", "0", "--configure"}, 0, "", {&bKeenSANQoS}, {}, 153},
+      {{"/lunqos", "0", "--SAVE"}, 0, "", {&bKeenSANQoS}, {}, 154},
+      {{"-lunqos", "0", "--show", kT}, 137, Refused("--show"), {}, {}, -1},
   };
-  for (const auto &c : cases) {
-    std::string name = ::testing::PrintToString(c.words);
-    EXPECT_EQ(parse(c.words), c.status) << name;
-    std::vector<std::string> expected;
-    if (!c.message.empty()) expected.push_back(c.message);
-    EXPECT_EQ(printed_, expected) << name;
-    EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
-    EXPECT_EQ(bKeenSANQoS, 1) << name;
-    EXPECT_EQ(g_CmdOperation, c.operation) << name;
-  }
+  for (const auto &c : cases) clitest::ExpectGrammar(c, parse(c.words), printed_);
   auto lunList = [] {
     std::string got;
     for (const QoSLunItem *n = GetQoSLunList(); n; n = n->next)

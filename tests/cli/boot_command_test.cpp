@@ -120,8 +120,8 @@ TEST_F(BootGrammar, NVMeBootDevice) {
       {{kN, kT, "1", nqn255, "FFFF", "0", "prim"}, 0, ""},
   };
   for (const auto &c : cases) {
-    Reset();
     FreeSDMBootDeviceList();
+    Reset();
     const auto &w = c.w;
     std::string name = ::testing::PrintToString(w).substr(0, 120);
     EXPECT_EQ(ParseNVMeBootDeviceParameters(w[0].c_str(), w[1].c_str(), w[2].c_str(), w[3].c_str(), w[4].c_str(),
@@ -132,8 +132,8 @@ TEST_F(BootGrammar, NVMeBootDevice) {
     EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
     EXPECT_EQ(g_SDMBootDeviceList != nullptr, c.status == 0) << name;
   }
-  Reset();
   FreeSDMBootDeviceList();
+  Reset();
   ASSERT_EQ(ParseNVMeBootDeviceParameters("0", kT.c_str(), "70000", "nqn.x", "0x1234", "1", "Drive5"), 0);
   const SDMBootDevice *d = g_SDMBootDeviceList;
   ASSERT_NE(d, nullptr);

@@ -21,11 +21,13 @@ struct QoSGrammar : clitest::CommandLineTest {
   int parse(const std::vector<std::string> &words) {
     FreeParsingvPortList();
     FreeParsingvSANList();
+    FreeQoSLunList();
     return ParseLine(words, printed_);
   }
   void TearDown() override {
     FreeParsingvPortList();
     FreeParsingvSANList();
+    FreeQoSLunList();
     clitest::CommandLineTest::TearDown();
   }
   std::vector<std::string> printed_;
@@ -168,10 +170,8 @@ TEST_F(QoSGrammar, LunQoS) {
   ASSERT_EQ(parse({"-lunqos", "0", "--info", kT, "Lun [1-2] = 3", "Lun [7] = 1"}), 0);
   EXPECT_EQ(lunList(), "1:1=0 1:2=0 1:7=0 ");
   EXPECT_EQ(targetWWPortName[0], 0x21);
-  FreeQoSLunList();
   ASSERT_EQ(parse({"-lunqos", "0", "--configure", kT, "Lun [4-5] = 2"}), 0);
   EXPECT_EQ(lunList(), "1:4=2 1:5=2 ");
-  FreeQoSLunList();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // buffer-to-buffer credit recovery and driver feature commands.
 #include "cli/DiagSubParsers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,10 +140,12 @@ int ParseDataPattern(const char *pattern, char *message, size_t size) {
     return 0;
   }
   // The pattern holds eight bytes: a text of more pairs is refused before it
-  // is converted.
+  // is converted. Every two characters but a '-' make one byte, so a
+  // 23-character text must hold its seven separators.
   const bool full = n == 16 || n == 23;
+  const size_t digits = n - static_cast<size_t>(std::count(pattern, pattern + n, '-'));
   uint8_t bytes[kPatternBytes] = {0};
-  if ((full || n <= 2 * kPatternBytes) && FillDataPattern(pattern, bytes) == 0) {
+  if (digits <= 2 * kPatternBytes && FillDataPattern(pattern, bytes) == 0) {
     memcpy(CustomizedDataPattern, bytes, sizeof bytes);
     bCustomPattern = 1;
     return 0;

@@ -137,6 +137,8 @@ TEST_F(DiagGrammar, DataPatterns) {
       {"0102030405060708", 0, 1, ""},
       {"01-02-03-04-05-06-07-08", 0, 1, ""},
       {"01020304050607g8", 3, 0, "Unrecognized data pattern!"},
+      {"0102030405060708090a0b0", 3, 0, "Unrecognized data pattern!"},
+      {"0102030405060708090a-0b", 3, 0, "Unrecognized data pattern!"},
       {"0102", 0, 1, ""},
       {"zz", 4, 0, "Invalid hexadecimal number (zz)!"},
       {"010203040506070809", 4, 0, "Invalid hexadecimal number (010203040506070809)!"},

@@ -166,6 +166,23 @@ TEST_F(DiagGrammar, DataPatterns) {
 
 const std::string kT = "2100001b32aabb01", kN = "2000001b32aabb01";
 
+// The echo test's one destination, checked and then released.
+struct Destination {
+  uint32_t size, count, interval;
+  uint8_t lastNameByte, lastPortIdByte;
+};
+void ExpectOnlyDestination(const Destination &want) {
+  const ElsEchoPingDestination *d = GetDiagnosticsElsEchoPingList();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->PayloadSize, want.size);
+  EXPECT_EQ(d->Count, want.count);
+  EXPECT_EQ(d->Interval, want.interval);
+  EXPECT_EQ(d->PortName[7], want.lastNameByte);
+  EXPECT_EQ(d->PortId[2], want.lastPortIdByte);
+  EXPECT_EQ(d->next, nullptr);
+  FreeDiagnosticsElsEchoPingList();
+}
+
 TEST_F(DiagGrammar, EchoTest) {
   writePreferences("node.hba.diagnostics.fcping.enable=0\n");
   EXPECT_EQ(parse({"-fcep", "0", "-wwn", kT}), 136);
@@ -186,14 +203,7 @@ TEST_F(DiagGrammar, EchoTest) {
   }
   // The destination and its settings, the interval narrowed to a byte.
   ASSERT_EQ(parse({"-fcep", "0", "-wwn", kT, "--PayloadSize", "64", "-C", "5", "-I", "2", "-P", "cjtpat"}), 0);
-  const ElsEchoPingDestination *d = GetDiagnosticsElsEchoPingList();
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->PayloadSize, 64u);
-  EXPECT_EQ(d->Count, 5u);
-  EXPECT_EQ(d->Interval, 2u);
-  EXPECT_EQ(d->PortName[7], 0x01);
-  EXPECT_EQ(d->next, nullptr);
-  FreeDiagnosticsElsEchoPingList();
+  ExpectOnlyDestination({64, 5, 2, 0x01, 0x00});
 }
 
 TEST_F(DiagGrammar, EchoSubParsers) {
@@ -237,14 +247,7 @@ TEST_F(DiagGrammar, EchoSubParsers) {
     EXPECT_EQ(AddDiagnosticsElsEchoPingDestination(c.node, c.portId, 64, 0x103, 9), c.result) << c.node;
     EXPECT_EQ(std::string(g_ParseErrorMessage), c.message) << c.node;
   }
-  const ElsEchoPingDestination *d = GetDiagnosticsElsEchoPingList();
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->PayloadSize, 64u);
-  EXPECT_EQ(d->Interval, 3u);
-  EXPECT_EQ(d->Count, 9u);
-  EXPECT_EQ(d->PortId[2], 0x0c);
-  EXPECT_EQ(d->next, nullptr);
-  FreeDiagnosticsElsEchoPingList();
+  ExpectOnlyDestination({64, 9, 3, 0x01, 0x0c});
 }
 
 TEST_F(DiagGrammar, LinkCableBeacon) {

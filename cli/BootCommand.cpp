@@ -13,6 +13,7 @@
 #include "cli/UserParamTables.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "nvram/BootDeviceMatch.h"
 #include "nvram/BootSettings.h"
 
 namespace hbacore {
@@ -60,8 +61,9 @@ int switchSettings(Names names, bool on, bool nvme) {
   return kCmdAccepted;
 }
 
-int clearEntry(int entry) {
+int clearEntry(int entry, bool nvme) {
   static const uint8_t kNone[8] = {0};
+  if (nvme) return AddNVMeBootDriveMapping(kNone, kNone, 0, 0, static_cast<uint32_t>(entry), 0);
   return AddBootDeviceToDeviceList(kNone, kNone, 0, 0, static_cast<uint32_t>(entry), 0);
 }
 
@@ -77,25 +79,48 @@ int parseDisable(bool bios, bool nvme) {
   const char *word = Slot(3);
   const int entry = BootEntryOfWord(word);
   if (entry >= 0 || IsWord(word, {"all"})) {
-    // Clearing NVMe boot entries is not available in this engine.
-    if (nvme) return RefuseOperand(kCmdOperandRefused, word);
     g_CmdOperation = 237;
-    if (entry >= 0) return clearEntry(entry);
-    store({{"EB", 1}});
-    if (!bios) store({{"NE", 0}, {"EB", 1}, {"SL", 0}, {"LL", 0}, {"WL", 0}});
-    store({{"ES", 0}});
+    if (entry >= 0) return clearEntry(entry, nvme);
+    if (nvme) {
+      store({{"NE", 0}, {"EB", 1}, {"SL", 0}, {"LL", 0}, {"WL", 0}, {"ES", 0}});
+    } else {
+      store({{"EB", 1}});
+      if (!bios) store({{"NE", 0}, {"EB", 1}, {"SL", 0}, {"LL", 0}, {"WL", 0}});
+      store({{"ES", 0}});
+    }
     for (int e = 0; e < kBootEntries; ++e)
-      if (int rc = clearEntry(e)) return rc;
+      if (int rc = clearEntry(e, nvme)) return rc;
     return kCmdAccepted;
   }
   const Names names = nvme ? Names::kAll : bios ? Names::kBios : Names::kAllButNvme;
   return switchSettings(names, false, nvme);
 }
 
+// NVMe boot devices from slot 2: groups of five words (node name, port
+// name, namespace id, flags, entry; any controller, the default NQN) or of
+// seven (node name, port name, namespace id, NQN, controller id, flags,
+// entry).
+int parseNVMeBootDevices(void) {
+  const int words = argumentCount - 2;
+  const int group = words % 5 == 0 ? 5 : words % 7 == 0 ? 7 : 0;
+  if (group == 0) return RefuseNeedsInput();
+  for (int i = 2; i + group <= argumentCount; i += group) {
+    const int rc = group == 5 ? ParseNVMeBootDeviceParameters(Slot(i), Slot(i + 1), Slot(i + 2), "default", "FFFF",
+                                                              Slot(i + 3), Slot(i + 4))
+                              : ParseNVMeBootDeviceParameters(Slot(i), Slot(i + 1), Slot(i + 2), Slot(i + 3),
+                                                              Slot(i + 4), Slot(i + 5), Slot(i + 6));
+    if (rc) {
+      bParseErr = 1;
+      return rc;
+    }
+  }
+  store({{"EB", 0}, {"SL", 1}, {"LL", 1}, {"WL", 0}, {"NE", 1}});
+  return kCmdAccepted;
+}
+
 int parseBootDevice(bool bios, bool nvme) {
   g_CmdOperation = 236;
-  // NVMe boot device definitions are not available in this engine.
-  if (nvme) return RefuseOperand(kCmdOperandRefused, Slot(2));
+  if (nvme) return parseNVMeBootDevices();
   if (argumentCount == 6) {
     if (int rc = ParseBootDeviceParameters(Slot(2), Slot(3), Slot(4), Slot(4), Slot(5), 1)) return rc;
     store({{"EB", 0}, {"ES", 1}});

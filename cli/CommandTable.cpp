@@ -1,7 +1,6 @@
 // The engine's option table: every command word with its spellings, the
-// command's flag and its grammar. Rows without a grammar are commands whose
-// operands this engine does not take yet: a help request still selects them,
-// any other use is refused as an unsupported option.
+// command's flag and its grammar. Rows whose flag is NULL set their flag in
+// the grammar (their preference key decides) and see a help request there.
 #include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
 #include "cli/DiagCommands.h"
@@ -62,7 +61,7 @@ const EngineCommand kCommands[] = {
     ROW2("-vp", "/vp", &bVirtualPortOption, ParseVirtualPortCommand),
     {{"-u", "/u", nullptr}, nullptr, false, false, ParseFwTableCommand},
     ROW2("-sp", "/sp", &bOptRomSerdesParams, ParseSerdesTableCommand),
-    ROW2("-sfp", "/sfp", &bFirmwareOptionSFP, nullptr),
+    {{"-sfp", "/sfp", nullptr}, nullptr, false, false, ParseEdcSfpCommand},
     ROW2("-pcl", "/pcl", &bPepCfg, ParsePepConfigCommand),
     {{"-qos", "/qos", nullptr}, nullptr, false, false, ParseQoSCommand},
     ROW2("-pl", "/pl", &bUdevDeviceName, ParseLunNameCommand),
@@ -78,11 +77,11 @@ const EngineCommand kCommands[] = {
     ROW2("-bbcr", "/bbcr", &bBBCR, ParseBbcrCommand),
     ROW2("-ss", "/ss", &bKeenSAN, ParseKeenSanCommand),
     ROW2("-dport", "/dport", &bDPort, ParseDPortCommand),
-    ROW2("-fcep", "/fcep", &bEchoPingTest, nullptr),
+    {{"-fcep", "/fcep", nullptr}, nullptr, false, false, ParseEchoPingCommand},
     ROW2("-rdp", "/rdp", &bRDP, ParseRdpCommand),
-    ROW2("-lunqos", "/lunqos", &bKeenSANQoS, nullptr),
-    ROW2("-lcb", "/lcb", &bLCB, nullptr),
-    ROW4("-scm", "/scm", "-hscm", "/hscm", &bSCM, nullptr),
+    ROW2("-lunqos", "/lunqos", &bKeenSANQoS, ParseLunQoSCommand),
+    {{"-lcb", "/lcb", nullptr}, nullptr, false, false, ParseLinkCableBeaconCommand},
+    {{"-scm", "/scm", "-hscm", "/hscm", nullptr}, &bSCM, true, true, ParseCongestionCommand},
     ROW2("-mpidump", "/mpidump", &bMpiFw, ParseMpiDumpCommand),
     ROW2("-zmfgoem", "/zmfgoem", &bZMFGUpdate, ParseManufacturingCommand),
     {{"-sfpupdate", "/sfpupdate", nullptr}, nullptr, false, false, ParseSfpUpdateCommand},

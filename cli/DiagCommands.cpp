@@ -10,12 +10,17 @@
 #include "cli/DiagSubParsers.h"
 #include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/PadmPreference.h"
 #include "diag/DiagLists.h"
 #include "diag/DiagSettings.h"
+#include "diag/ElsEchoTest.h"
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
+#include "diag/BandwidthMonitor.h"
+#include "diag/ScmrProfileEngine.h"
+#include "diag/SwPortBeacon.h"
 #include "diag/UserDiagnosticsTable.h"
 #include "targets/DriverFeatures.h"
 #include "targets/UserFeatureTable.h"
@@ -28,6 +33,7 @@ constexpr int kDiagRefused = 48;
 constexpr int kStatisticsRows = 3;
 constexpr int kCongestionRows = 2;
 constexpr int kTemperatureRows = 5;
+constexpr int kEchoTestKind = 6;
 
 int refuseWith(int status) {
   bParseErr = 1;
@@ -90,6 +96,77 @@ int parseStatistics(int &viewFlag, int &resetFlag, bool linkStatus) {
     else
       AddUserDataForHBAStatistics(name, value, kStatisticsRows);
   });
+}
+
+// A settings table filled pair by pair from slot 3: each pair checked, then
+// stored; the first refusal of either ends it with 137.
+template <typename Check, typename Store>
+int settingPairs(Check check, Store store) {
+  for (int i = 3; i + 1 < argumentCount; i += 2) {
+    if (!check(Slot(i), Slot(i + 1)) || store(Slot(i), Slot(i + 1)) != 0) return refuseWith(kCmdUnknown);
+  }
+  return kCmdAccepted;
+}
+
+int congestionStatistics(int code) {
+  g_CmdOperation = code;
+  if (argumentCount == 3) {
+    AddUserDataForHBAStatistics("ap", "1", kCongestionRows);
+    return kCmdAccepted;
+  }
+  return statisticsPairs(3, [](const char *name, const char *value) {
+    AddUserDataForHBAStatistics(name, value, kCongestionRows);
+  });
+}
+
+int congestionSubCommand(void) {
+  const char *word = Slot(2);
+  if (IsWord(word, {"--stats", "/stats"})) return congestionStatistics(167);
+  if (IsWord(word, {"--tgtstats", "/tgtstats"})) return congestionStatistics(168);
+  if (argumentCount == 3) {
+    struct Code {
+      const char *dash, *slash;
+      int code;
+    };
+    static const Code kCodes[] = {{"--hba", "/hba", 169},         {"--chk", "/chk", 163},
+                                  {"--config", "/config", 164},   {"--enable", "/enable", 165},
+                                  {"--disable", "/disable", 166}, {"--clear", "/clear", 170}};
+    for (const Code &c : kCodes)
+      if (IsWord(word, {c.dash, c.slash})) {
+        g_CmdOperation = c.code;
+        return kCmdAccepted;
+      }
+    return RefuseUnsupported(kCmdUnknown);
+  }
+  if (IsWord(word, {"--mon", "/mon"})) {
+    g_CmdOperation = 183;
+    InitializeUserMonitoringParams();
+    return settingPairs(
+        [](const char *name, const char *value) {
+          return ParseUserMonitoringParams(name, value, g_ParseErrorMessage, sizeof g_ParseErrorMessage) == 0;
+        },
+        [](const char *name, const char *value) {
+          const int rc = AddUserMonitoringParamValue(name, value);
+          if (rc) SetParseError("%s", "Invalid/unsupported input!");
+          return rc;
+        });
+  }
+  if (IsWord(word, {"--profile", "/profile"})) {
+    g_CmdOperation = 171;
+    InitializeScmrProfile();
+    return settingPairs(
+        [](const char *name, const char *value) {
+          if (ParseScmrProfileParams(name, value, g_ParseErrorMessage, sizeof g_ParseErrorMessage) == 0) return true;
+          SetParseError("%s", "Unsupported command line option!");
+          return false;
+        },
+        [](const char *name, const char *value) {
+          const int rc = AddScmrProfileParamValue(name, value);
+          if (rc) SetParseError("%s", "Unsupported command line option!");
+          return rc;
+        });
+  }
+  return RefuseUnsupported(kCmdUnknown);
 }
 
 }  // namespace
@@ -160,6 +237,58 @@ int ParseTempMonitorCommand(void) {
       AddUserDataForHBAStatistics(Slot(i), Slot(i + 1), kTemperatureRows);
   }
   return status;
+}
+
+int ParseEchoPingCommand(void) {
+  bOptionEnable = PADMPreferenceGetKeyValue("node.hba.diagnostics.fcping.enable", 0);
+  if (bOptionEnable == 0) return kCmdSwitchedOff;
+  bEchoPingTest = 1;
+  if (bHelp) return kCmdAccepted;
+  CoreSetTargestLUNDiscoveryOption(1);
+  InitializeUserDiagnosticsTable(kEchoTestKind);
+  if (argumentCount < 2 || argumentCount == 3) return RefuseNeedsInput();
+  if (ParseAdapterFormB(Slot(1)) != 0) return kCmdNoAdapter;
+  int status = kCmdAccepted;
+  for (int i = 2; i + 1 < argumentCount; i += 2) {
+    const int rc =
+        ParseDiagnosticsElsEchoPingParameters(Slot(i), Slot(i + 1), g_ParseErrorMessage, sizeof g_ParseErrorMessage);
+    if (rc == 0)
+      AddUserDiagnosticsElsEchoPingData(Slot(i), Slot(i + 1));
+    else if (rc != 2)
+      status = RefuseUnsupported(kCmdUnknown);
+  }
+  if (bParseErr) return status;
+  uint8_t interval = 0;
+  CoreUnIntPtrToUnsignedChar(static_cast<uint32_t>(GetUserDiagnosticsElsEchoParamValue("-i")), &interval);
+  return AddDiagnosticsElsEchoPingDestList(targetWWPortName, targetPortID, interval,
+                                           static_cast<uint32_t>(GetUserDiagnosticsElsEchoParamValue("-l")),
+                                           static_cast<uint32_t>(GetUserDiagnosticsElsEchoParamValue("-c")));
+}
+
+int ParseLinkCableBeaconCommand(void) {
+  bOptionEnable = PADMPreferenceGetKeyValue("node.hba.diagnostics.lcb.enable", 0);
+  if (bOptionEnable != 0) bLCB = 1;
+  if (bHelp) return kCmdAccepted;
+  if (argumentCount % 2 != 0) return RefuseNeedsInput();
+  if (ParseAdapterFormB(Slot(1)) != 0) return kCmdNoAdapter;
+  if (argumentCount == 2) return RefuseNeedsInput();
+  int status = kCmdAccepted;
+  for (int i = 2; i + 1 < argumentCount; i += 2) {
+    if (ParseSwPortBeaconParameters(Slot(i), Slot(i + 1), g_ParseErrorMessage, sizeof g_ParseErrorMessage) != 0)
+      status = refuseWith(kCmdUnknown);
+    else
+      AddUserSwPortBeaconParam(Slot(i), Slot(i + 1));
+  }
+  return status;
+}
+
+int ParseCongestionCommand(void) {
+  CoreSetTargestLUNDiscoveryOption(1);
+  if (argumentCount < 2) return RefuseUnsupported(kCmdUnknown);
+  // An adapter refusal is reported once the sub-command has been read.
+  const int adapter = ParseAdapterFormA(Slot(1));
+  const int status = congestionSubCommand();
+  return status ? status : adapter;
 }
 
 int ParseBbcrCommand(void) {

@@ -1,5 +1,6 @@
-// The grammars of the engine's link diagnostics, statistics, temperature,
-// buffer-to-buffer credit recovery and driver feature setting commands.
+// The grammars of the engine's link diagnostics, ELS echo, link cable
+// beacon, statistics, congestion management, temperature, buffer-to-buffer
+// credit recovery and driver feature setting commands.
 #pragma once
 
 namespace hbacore {
@@ -12,5 +13,8 @@ int ParseLinkStatusCommand(void);    // "-ls"
 int ParseTempMonitorCommand(void);   // "-tm"
 int ParseBbcrCommand(void);          // "-bbcr"
 int ParseSetFeaturesCommand(void);   // "-fs"
+int ParseEchoPingCommand(void);      // "-fcep"
+int ParseLinkCableBeaconCommand(void);  // "-lcb"
+int ParseCongestionCommand(void);    // "-scm", "-hscm"
 
 }  // namespace hbacore

@@ -2,6 +2,7 @@
 // buffer-to-buffer credit recovery and driver feature commands.
 #include "cli/DiagSubParsers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,9 @@
 #include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "diag/DiagSettings.h"
+#include "diag/ElsEchoTest.h"
 #include "diag/HbaStatistics.h"
+#include "diag/SwPortBeacon.h"
 #include "diag/TemperatureLists.h"
 #include "targets/UserFeatureTable.h"
 #include "zduapi/src/common/src/utils.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kDiagRefused = 48;
 constexpr int kStatsRefused = 52;
+constexpr int kBeaconRefused = 244;
 // The largest value a diagnostics setting is passed on with.
 constexpr long kMaxDiagValue = 2097512;
 // Eight byte pairs, with or without '-' between them.
@@ -76,6 +80,48 @@ int parseMonitorSetting(const char *option, const char *value, char *message, si
   return 0;
 }
 
+// The port diagnostics and the ELS echo test read their settings the same
+// way; the table, the pattern settings, the test mode and the two refusals
+// differ.
+struct DiagnosticsForm {
+  int (*row)(const char *);
+  bool (*pattern)(const char *);
+  int mode;  // -1: the mode of the chosen test
+  const char *unknownName;
+  const char *badValue;
+};
+
+bool isPortPattern(const char *option) { return is(option, {"DP", "-P", "DataPattern", "--PayloadPattern"}); }
+bool isEchoPattern(const char *option) { return is(option, {"-P", "--PayloadPattern"}); }
+
+int parseDiagnosticsSetting(const DiagnosticsForm &form, const char *option, const char *value, char *message,
+                            size_t size) {
+  if (!option || !value || !message) {
+    bParseErr = 1;
+    return -1;
+  }
+  const int mode = form.mode < 0 ? diagnosticsMode() : form.mode;
+  const bool exclude = is(option, {"-exclude", "-ex"});
+  if (exclude || is(option, {"-wwn", "--PortName"})) {
+    if (!*value) return refuse(132, message, size, "Invalid World Wide Port Name!");
+    if (int rc = WWNatoi(value, targetWWPortName)) return refuse(rc, message, size, "Invalid World Wide Port Name!");
+    return exclude ? 1 : 2;
+  }
+  if (is(option, {"-fcid", "--FCId"})) {
+    if (int rc = PortIDatoi(value, targetPortID)) return refuse(rc, message, size, "Invalid Port ID!");
+    return 2;
+  }
+  const int row = form.row(option);
+  if (row < 0) return refuse(kDiagRefused, message, size, form.unknownName);
+  if (form.pattern(option)) return ParseDataPattern(value, message, size);
+  if (!allDigits(value)) return refuse(kDiagRefused, message, size, form.badValue);
+  unsigned long long number = strtoull(value, nullptr, 10);
+  if (number > static_cast<unsigned long long>(kMaxDiagValue)) number = kMaxDiagValue;
+  if (ValidateDiagnosticsParamValue(row, static_cast<int>(number), message, mode, size) != 0)
+    return refuse(kDiagRefused, message, size, form.badValue);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,10 +138,12 @@ int ParseDataPattern(const char *pattern, char *message, size_t size) {
     return 0;
   }
   // The pattern holds eight bytes: a text of more pairs is refused before it
-  // is converted.
+  // is converted. Every two characters but a '-' make one byte, so a
+  // 23-character text must hold its seven separators.
   const bool full = n == 16 || n == 23;
+  const size_t digits = n - static_cast<size_t>(std::count(pattern, pattern + n, '-'));
   uint8_t bytes[kPatternBytes] = {0};
-  if ((full || n <= 2 * kPatternBytes) && FillDataPattern(pattern, bytes) == 0) {
+  if (digits <= 2 * kPatternBytes && FillDataPattern(pattern, bytes) == 0) {
     memcpy(CustomizedDataPattern, bytes, sizeof bytes);
     bCustomPattern = 1;
     return 0;
@@ -107,30 +155,26 @@ int ParseDataPattern(const char *pattern, char *message, size_t size) {
 }
 
 int ParseDiagnosticsParameters(const char *option, const char *value, char *message, size_t size) {
-  if (!option || !value || !message) {
-    bParseErr = 1;
-    return -1;
-  }
-  const int mode = diagnosticsMode();
-  const bool exclude = is(option, {"-exclude", "-ex"});
-  if (exclude || is(option, {"-wwn", "--PortName"})) {
-    if (!*value) return refuse(132, message, size, "Invalid World Wide Port Name!");
-    if (int rc = WWNatoi(value, targetWWPortName)) return refuse(rc, message, size, "Invalid World Wide Port Name!");
-    return exclude ? 1 : 2;
-  }
-  if (is(option, {"-fcid", "--FCId"})) {
-    if (int rc = PortIDatoi(value, targetPortID)) return refuse(rc, message, size, "Invalid Port ID!");
-    return 2;
-  }
-  const int row = ValidateDiagnosticsParamName(option);
-  if (row < 0) return refuse(kDiagRefused, message, size, "Invalid diagnostics option (flag)!");
-  if (is(option, {"DP", "-P", "DataPattern", "--PayloadPattern"})) return ParseDataPattern(value, message, size);
-  if (!allDigits(value)) return refuse(kDiagRefused, message, size, "Invalid diagnostics option (value)!");
-  unsigned long long number = strtoull(value, nullptr, 10);
-  if (number > static_cast<unsigned long long>(kMaxDiagValue)) number = kMaxDiagValue;
-  if (ValidateDiagnosticsParamValue(row, static_cast<int>(number), message, mode, size) != 0)
-    return refuse(kDiagRefused, message, size, "Invalid diagnostics option (value)!");
-  return 0;
+  static const DiagnosticsForm kForm = {ValidateDiagnosticsParamName, isPortPattern, -1,
+                                        "Invalid diagnostics option (flag)!", "Invalid diagnostics option (value)!"};
+  return parseDiagnosticsSetting(kForm, option, value, message, size);
+}
+
+int ParseDiagnosticsElsEchoPingParameters(const char *option, const char *value, char *message, size_t size) {
+  static const DiagnosticsForm kForm = {ValidateDiagnosticsElsEchoPingParamName, isEchoPattern, kDiagModeElsEcho,
+                                        "Invalid/unsupported option!", "Invalid/unsupported input!"};
+  return parseDiagnosticsSetting(kForm, option, value, message, size);
+}
+
+int AddDiagnosticsElsEchoPingDestination(const char *nodeName, const char *portId, uint32_t a, uint32_t b,
+                                         uint32_t c) {
+  if (empty(nodeName) || empty(portId)) return refuse(130, g_ParseErrorMessage, sizeof g_ParseErrorMessage,
+                                                      "Invalid World Wide Port Name!");
+  if (int rc = WWNatoi(nodeName, targetWWNodeName))
+    return refuse(rc, g_ParseErrorMessage, sizeof g_ParseErrorMessage, "Invalid World Wide Node Name!");
+  if (int rc = PortIDatoi(portId, targetPortID))
+    return refuse(rc, g_ParseErrorMessage, sizeof g_ParseErrorMessage, "Invalid Port ID!");
+  return AddDiagnosticsElsEchoPingDestList(targetWWNodeName, targetPortID, static_cast<uint8_t>(b & 0xFF), a, c);
 }
 
 int ParseHBAStatisticsParameters(const char *option, const char *value, char *message, size_t size) {
@@ -141,6 +185,31 @@ int ParseHBAStatisticsParameters(const char *option, const char *value, char *me
 int ParseHBAGetBoardTempParameters(const char *option, const char *value, char *message, size_t size) {
   return parseMonitorSetting(option, value, message, size, ValidateGetTemperatureParamName,
                              ValidateGetTemperatureParamValue);
+}
+
+int ParseSwPortBeaconParameters(const char *option, const char *value, char *message, size_t size) {
+  if (!option || !value || !message) {
+    bParseErr = 1;
+    return -1;
+  }
+  const int row = ValidateSwPortBeaconParamName(option);
+  if (row < 0) return refuse(kBeaconRefused, message, size, "Invalid/unsupported option!");
+  uint32_t number;
+  if (is(option, {"-BC", "--BeaconCmd"})) {
+    // A beacon command word other than on/off is refused here: nothing of
+    // it may reach the table.
+    if (is(value, {"on", "1"}))
+      number = 1;
+    else if (is(value, {"off", "2"}))
+      number = 2;
+    else
+      return refuse(kBeaconRefused, message, size, "Invalid/unsupported input!");
+  } else {
+    number = static_cast<uint32_t>(strtoul(value, nullptr, 10));
+  }
+  if (ValidateSwPortBeaconParamVal(row, number, message, 0, size) != 0)
+    return refuse(kBeaconRefused, message, size, "Invalid/unsupported input!");
+  return 0;
 }
 
 int CheckBBCRCmdInputs(const char *option, const char *value) {

@@ -13,13 +13,17 @@
 #include "cli/UserParamTables.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "diag/EdcFirmware.h"
 #include "diag/SfpModuleFirmware.h"
+#include "diag/UserEdcOptions.h"
 #include "nvram/NvramSettings.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
 
 constexpr size_t kMaxImagePath = 259;
+constexpr size_t kMaxEdcPath = 255;
+constexpr uint16_t kEdcDefaultAddress = 0xA0;
 constexpr size_t kMaxProgramWord = 32;
 
 int refuse(int status, const char *message) {
@@ -27,13 +31,39 @@ int refuse(int status, const char *message) {
   return status;
 }
 
-// A hexadecimal byte word: its first eight characters without any 'x'.
-uint8_t hexByte(const char *value) {
+// A hexadecimal word: its first eight characters without any 'x'.
+int64_t hexWord(const char *value) {
   char digits[9] = {0};
   size_t n = 0;
   for (size_t i = 0; i < 8 && value[i]; ++i)
     if (value[i] != 'x' && value[i] != 'X') digits[n++] = value[i];
-  return static_cast<uint8_t>(HexToLong(digits));
+  return HexToLong(digits);
+}
+
+uint8_t hexByte(const char *value) { return static_cast<uint8_t>(hexWord(value)); }
+
+// The size of an image file named on the command line: 0 with the size, or
+// the refusal (1 cannot open, 13 corrupted, 135 a path longer than the
+// record holds, -1 empty or too large, any other status of the size read).
+int imageFileSize(const char *path, size_t maxPath, const char *who, uint32_t &size) {
+  if (strlen(path) > maxPath) return hbacore::RefuseOperand(hbacore::kCmdOperandRefused, path);
+  long bytes = 0;
+  const int sized = getFileSize(path, &bytes);
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: file size=%ld", who, bytes);
+  if (sized == 1) {
+    hbacore::SetParseError("Unable to open file '%s' for reading!", path);
+    return 1;
+  }
+  if (sized == 13) {
+    hbacore::SetParseError("Selected file (%s) appears to be corrupted!", path);
+    return 13;
+  }
+  if (sized != 0 || bytes <= 0 || bytes > UINT32_MAX) {
+    bParseErr = 1;
+    return sized != 0 ? sized : -1;
+  }
+  size = static_cast<uint32_t>(bytes);
+  return 0;
 }
 
 SfpUpdateOptions *sfpOptions(void) {
@@ -61,27 +91,9 @@ int sfpOption(const char *option, const char *value) {
     return 0;
   }
   if (hbacore::IsWord(option, {"--load", "/load"})) {
-    if (strlen(value) > kMaxImagePath) return hbacore::RefuseOperand(hbacore::kCmdOperandRefused, value);
-    long size = 0;
-    const int sized = getFileSize(value, &size);
-    PADMLogMessage(CORE_MSG_DEBUG, "parseSfpUpdateFirmwareCmd: file size=%ld", size);
-    if (sized == 1) {
-      hbacore::SetParseError("Unable to open file '%s' for reading!", value);
-      return 1;
-    }
-    if (sized == 13) {
-      hbacore::SetParseError("Selected file (%s) appears to be corrupted!", value);
-      return 13;
-    }
-    if (sized != 0) {
-      bParseErr = 1;
-      return sized;
-    }
-    if (size <= 0 || size > UINT32_MAX) {
-      bParseErr = 1;
-      return -1;
-    }
-    record->FileSize = static_cast<uint32_t>(size);
+    uint32_t size = 0;
+    if (int rc = imageFileSize(value, kMaxImagePath, "parseSfpUpdateFirmwareCmd", size)) return rc;
+    record->FileSize = size;
     snprintf(record->FileName, sizeof record->FileName, "%s", value);
     record->Operation = 244;
     return 0;
@@ -95,6 +107,63 @@ int sfpOption(const char *option, const char *value) {
   if (hbacore::IsWord(option, {"--info", "/info"}) && hbacore::IsWord(value, {"version"})) {
     record->Operation = 246;
     return 0;
+  }
+  return refuse(137, "Unsupported command line option!");
+}
+
+UserEdcOptions *edcOptions(void) {
+  if (!g_ptrUserEdcOptions) {
+    g_ptrUserEdcOptions = static_cast<UserEdcOptions *>(CoreZMalloc(sizeof(UserEdcOptions)));
+    if (g_ptrUserEdcOptions) g_ptrUserEdcOptions->DeviceAddress = kEdcDefaultAddress;
+  }
+  return g_ptrUserEdcOptions;
+}
+
+int edcPath(UserEdcOptions *record, const char *path, uint32_t size, uint16_t operation) {
+  if (strlen(path) > kMaxEdcPath) return hbacore::RefuseOperand(hbacore::kCmdOperandRefused, path);
+  record->FileSize = size;
+  snprintf(record->FilePath, sizeof record->FilePath, "%s", path);
+  record->Operation = operation;
+  return 0;
+}
+
+int edcOption(const char *option, const char *value) {
+  if (!option || !value) return refuse(134, "Option requires additional input(s)!");
+  UserEdcOptions *record = edcOptions();
+  if (!record) return refuse(115, "Unable to allocate memory!");
+  PADMLogMessage(CORE_MSG_DEBUG, "parseUserEdcInputs: %s %s", option, value);
+  if (hbacore::IsWord(option, {"--devaddr", "/devaddr"})) {
+    const int64_t address = hexWord(value);
+    PADMLogMessage(CORE_MSG_DEBUG, "parseUserEdcInputs: uValue=0x%llx", static_cast<unsigned long long>(address));
+    if (address != 0xA0 && address != 0xA2) {
+      hbacore::SetParseError("%s", "Device Address must be 0xA0 or 0xA2!");
+      return -1;
+    }
+    record->DeviceAddress = static_cast<uint16_t>(address);
+    return 0;
+  }
+  if (hbacore::IsWord(option, {"--load", "/load"})) {
+    uint32_t size = 0;
+    if (int rc = imageFileSize(value, kMaxEdcPath, "parseUserEdcInputs", size)) return rc;
+    const int check = checkVitessEdcHexFile(value);
+    if (check == kEdcWrongFile) return refuse(kEdcWrongFile, "Incorrect file, please use non-BAV edc firmware file!");
+    // A file that cannot be read now is no firmware to load.
+    if (check != 0) {
+      hbacore::SetParseError("Unable to open file '%s' for reading!", value);
+      return 1;
+    }
+    return edcPath(record, value, size, 14);
+  }
+  if (hbacore::IsWord(option, {"--save", "/save"})) return edcPath(record, value, 0, 15);
+  if (hbacore::IsWord(option, {"--info", "/info"})) {
+    const uint16_t operation = hbacore::IsWord(value, {"version"})  ? 16
+                               : hbacore::IsWord(value, {"status"}) ? 17
+                               : hbacore::IsWord(value, {"config"}) ? 118
+                                                                     : 0;
+    if (operation) {
+      record->Operation = operation;
+      return 0;
+    }
   }
   return refuse(137, "Unsupported command line option!");
 }
@@ -118,6 +187,12 @@ int parseSfpUpdateFirmwareCmd(const char *option, const char *value) {
   PADMLogMessage(CORE_MSG_DEBUG, "parseSfpUpdateFirmwareCmd: Enter...");
   const int result = sfpOption(option, value);
   PADMLogMessage(CORE_MSG_DEBUG, "parseSfpUpdateFirmwareCmd: Return %d", result);
+  return result;
+}
+
+int parseUserEdcInputs(const char *option, const char *value) {
+  const int result = edcOption(option, value);
+  if (result == 0) PADMLogMessage(CORE_MSG_DEBUG, "addUserEdcInputs: Adding op=%s value=%s", option, value);
   return result;
 }
 
@@ -161,6 +236,25 @@ int parseNOVRAMProgramOption(const char *name, const char *value) {
 }  // extern "C"
 
 namespace hbacore {
+
+int ParseEdcSfpCommand(void) {
+  bOptionEnable = PADMPreferenceGetKeyValue("node.hba.utility.edc.enable", 0);
+  if (bOptionEnable != 0) bFirmwareOptionSFP = 1;
+  if (bHelp) return kCmdAccepted;
+  if (argumentCount < 3) return RefuseNeedsInput();
+  const int pairs = (argumentCount - 2) / 2;
+  PADMLogMessage(CORE_MSG_DEBUG, "argumentCount=%d", argumentCount);
+  PADMLogMessage(CORE_MSG_DEBUG, "count=%d", pairs);
+  if (ParseAdapterFormA(Slot(1)) != 0) return kCmdNoAdapter;
+  for (int i = 2; i + 1 < argumentCount; i += 2) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Param Name=%s Value=%s", Slot(i), Slot(i + 1));
+    if (int status = parseUserEdcInputs(Slot(i), Slot(i + 1))) {
+      bParseErr = 1;
+      return status;
+    }
+  }
+  return kCmdAccepted;
+}
 
 int ParseSfpUpdateCommand(void) {
   bOptionEnable = 1;

@@ -1,5 +1,6 @@
-// The sub-parsers of the SFP module firmware update and of the NVRAM
-// programming options, and the record the SFP update options fill.
+// The sub-parsers of the EDC chip options, the SFP module firmware update
+// and the NVRAM programming options, and the record the SFP update options
+// fill.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,10 @@ static_assert(offsetof(SfpUpdateOptions, FileSize) == 4, "file size");
 static_assert(offsetof(SfpUpdateOptions, FileName) == 8, "file name");
 static_assert(offsetof(SfpUpdateOptions, FileType) == 268, "file type");
 
+// One EDC option ("--devaddr", "--load", "--save", "--info") and its value
+// into g_ptrUserEdcOptions: 0, or the refusal's status with bParseErr and
+// its message (438 a firmware file of the other kind).
+int parseUserEdcInputs(const char *option, const char *value);
 // One option word and its value: 0, or the refusal's status with bParseErr
 // and its message.
 int parseSfpUpdateFirmwareCmd(const char *option, const char *value);
@@ -35,6 +40,7 @@ int parseNOVRAMProgramOption(const char *name, const char *value);
 
 namespace hbacore {
 
+int ParseEdcSfpCommand(void);        // "-sfp"
 int ParseSfpUpdateCommand(void);     // "-sfpupdate"
 int ParseProgramNvramCommand(void);  // "-pn"
 

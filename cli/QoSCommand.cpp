@@ -1,13 +1,17 @@
-// The grammar of the engine's QoS command and its request sub-parsers.
+// The grammars of the engine's QoS and LUN QoS commands and the QoS
+// request sub-parsers.
 #include "cli/QoSCommand.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/CommandSelection.h"
+#include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "targets/LunQoS.h"
 #include "targets/UserVsans.h"
 #include "targets/VPortRequest.h"
 #include "targets/VirtualPorts.h"
@@ -223,6 +227,46 @@ int ParseQoSCommand(void) {
         bParseErr = 1;
         return rc;
       }
+    return kCmdAccepted;
+  }
+  return RefuseOperand(kCmdUnknown, sub);
+}
+
+namespace {
+
+// The target of slot 3 and the LUN ranges of the later words into the LUN
+// QoS list, each with its priority when configuring, else 0.
+int lunQoSRanges(bool configure) {
+  if (int rc = RetrieveTargetWWPN(Slot(3))) return rc;
+  for (int i = 4; i < argumentCount; ++i) {
+    uint16_t low = 0, high = 0;
+    uint8_t qos = 0;
+    if (ParseQoSCommandLineInput(Slot(i), &low, &high, &qos) != 0) return RefuseOperand(kCmdOperandRefused, Slot(i));
+    BuildQoSLunList(targetWWPortName, low, high, configure ? qos : 0);
+  }
+  return kCmdAccepted;
+}
+
+}  // namespace
+
+int ParseLunQoSCommand(void) {
+  CoreSetTargestLUNDiscoveryOption(1);
+  if (argumentCount < 3) return RefuseNeedsInput();
+  if (ParseAdapterFormB(Slot(1)) != 0) return kCmdNoAdapter;
+  InitQoSLunList();
+  const char *sub = Slot(2);
+  if (IsWord(sub, {"--info"})) {
+    g_CmdOperation = 152;
+    if (argumentCount < 4) return RefuseOperand(kCmdUnknown, sub);
+    return lunQoSRanges(false);
+  }
+  if (IsWord(sub, {"--configure"})) {
+    g_CmdOperation = 153;
+    return argumentCount == 3 ? kCmdAccepted : lunQoSRanges(true);
+  }
+  if (IsWord(sub, {"--save"})) {
+    g_CmdOperation = 154;
+    PADMLogMessage(CORE_MSG_DEBUG, "Number of argument = %d index=%d", argumentCount, 2);
     return kCmdAccepted;
   }
   return RefuseOperand(kCmdUnknown, sub);

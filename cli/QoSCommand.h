@@ -1,5 +1,6 @@
-// The grammar of the engine's virtual-port and virtual-fabric QoS command and
-// the sub-parsers that build its request records.
+// The grammars of the engine's virtual-port and virtual-fabric QoS command
+// and of its LUN QoS command, and the sub-parsers that build the QoS
+// request records.
 #pragma once
 
 #include "cli/EngineServices.h"
@@ -21,6 +22,7 @@ int ParseVSANQoSParameters(const char *option, const char *vsan, const char *opt
 
 namespace hbacore {
 
-int ParseQoSCommand(void);  // "-qos"
+int ParseQoSCommand(void);     // "-qos"
+int ParseLunQoSCommand(void);  // "-lunqos"
 
 }  // namespace hbacore

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreLog.h"
+#include "nvram/BootDeviceMatch.h"
 #include "nvram/BootSettings.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/BindingList.h"
@@ -25,6 +27,9 @@ const char kBadPortName[] = "Invalid World Wide Port Name!";
 const char kBadTargetId[] = "Target ID value must be 0-254!";
 constexpr unsigned kMaxTargetId = 254;
 constexpr size_t kMaxUdevName = 80;
+constexpr int kNVMeRefused = 135;
+constexpr size_t kMaxNqn = 255;
+constexpr uint8_t kNVMeBootKind = 2;
 
 bool empty(const char *text) { return !text || !*text; }
 
@@ -49,6 +54,21 @@ int targetIdOf(const char *text, uint16_t &id) {
   if (id == 0xFFFF) return refuse(111, "Invalid number!");
   if (id > kMaxTargetId) return refuse(111, kBadTargetId);
   return 0;
+}
+
+// An NVMe storage name: "0" is the all-zero name, else a WWN; 0, or 135
+// with the message.
+int nvmeName(const char *text, uint8_t *name, const char *message) {
+  if (strcmp(text, "0") == 0) {
+    memset(name, 0, 8);
+    return 0;
+  }
+  return WWNatoi(text, name) == 0 ? 0 : refuse(kNVMeRefused, message);
+}
+
+void logName(const char *label, const uint8_t *n) {
+  PADMLogMessage(CORE_MSG_DEBUG, "%s=%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", label, n[0], n[1], n[2], n[3], n[4],
+                 n[5], n[6], n[7]);
 }
 
 }  // namespace
@@ -130,6 +150,58 @@ int ParseBootDeviceParameters(const char *nodeName, const char *portName, const 
   int rc = AddBootDeviceToDeviceList(targetWWNodeName, targetWWPortName, id, static_cast<uint16_t>(l),
                                      static_cast<uint32_t>(bootEntry), static_cast<uint32_t>(option));
   if (rc) SetParseError("%s", "Unable to update new configuration!");
+  return rc;
+}
+
+int ParseNVMeBootDeviceParameters(const char *nodeName, const char *portName, const char *namespaceId,
+                                  const char *nqn, const char *controllerId, const char *flags, const char *entry) {
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: enter...");
+  if (empty(nodeName) || empty(portName) || empty(namespaceId) || empty(nqn) || empty(flags) || empty(entry))
+    return refuse(kNVMeRefused, kBadPortName);
+  if (int rc = nvmeName(nodeName, targetWWNodeName, kBadNodeName)) return rc;
+  logName("ParseNVMeBootDeviceParameters: NVMe Storage WWNN", targetWWNodeName);
+  if (int rc = nvmeName(portName, targetWWPortName, kBadPortName)) return rc;
+  logName("ParseNVMeBootDeviceParameters: NVMe Storage WWPN", targetWWPortName);
+  const uint8_t enable = static_cast<uint8_t>(CheckNumber(flags));
+  if (enable > 1) return refuse(kNVMeRefused, "Invalid NVMe storage enable flags!");
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: NVMe Storage flags=%d", enable);
+  const size_t nqnLength = strlen(nqn);
+  if (nqnLength > kMaxNqn) return refuse(kNVMeRefused, "Invalid NVMe storage NQN!");
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: NVMe Storage NQN=%s len=%d", nqn,
+                 static_cast<int>(nqnLength));
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: pStorageCtrlID=%s", controllerId ? controllerId : "");
+  if (CheckHexNumber(controllerId) != 0) return refuse(kNVMeRefused, "Invalid NVMe storage controller ID!");
+  // The check lets an 'x' through ("0x10"): the digits are read without it.
+  std::string digits;
+  for (const char *c = controllerId; *c; ++c)
+    if (*c != 'x' && *c != 'X') digits += *c;
+  const uint16_t controller = static_cast<uint16_t>(HexToLong(digits.c_str()));
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: NVMe Storage Ctrl ID=0x%x", controller);
+  const int nsid = CheckLunID(namespaceId);
+  if (nsid == -1) return refuse(kNVMeRefused, "Invalid NVMe namespace ID!");
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: NVMe Storage NSID=0x%x", nsid);
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: Boot entry=%s", entry);
+  const int bootEntry = hbacore::BootEntryOfWord(entry);
+  if (bootEntry < 0) {
+    SetParseError("Unsupported command line option '%s'!", entry);
+    return kNVMeRefused;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: uBootEntry=%d", bootEntry);
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: Settings NVMe boot entry %d...", bootEntry);
+  SDMBootDevice device;
+  memset(&device, 0, sizeof device);
+  memcpy(device.TargetNodeName, targetWWNodeName, sizeof device.TargetNodeName);
+  memcpy(device.TargetPortName, targetWWPortName, sizeof device.TargetPortName);
+  device.LunID = static_cast<uint32_t>(nsid);
+  device.Entry = static_cast<uint32_t>(bootEntry);
+  device.ControllerID = controller;
+  device.NVMeFlags = enable;
+  device.NVMeType = kNVMeBootKind;
+  memcpy(device.TargetNQN, nqn, nqnLength);
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseNVMeBootDeviceParameters: Adding NVMe boot device entry %d ...", bootEntry);
+  const int rc = AddNVMeBootDeviceToDeviceList(&device);
+  if (rc) SetParseError("%s", "Unable to update new configuration!");
+  PADMLogMessage(CORE_MSG_DEBUG, "ParseBootDeviceParameters: retVal=%d", rc);
   return rc;
 }
 

@@ -18,6 +18,12 @@ int ParseSelectiveLUNParameters(const char *nodeName, const char *portName, cons
 // to "alt7"/"drive7".
 int ParseBootDeviceParameters(const char *nodeName, const char *portName, const char *targetId, const char *lun,
                               const char *entry, int option);
+// One NVMe boot device: node and port names ("0" the all-zero name), the
+// namespace id, the NQN (at most 255 characters), the controller id (hex),
+// the enable flags (0 or 1) and the entry word. 0, 135 when refused, or the
+// boot device list's status.
+int ParseNVMeBootDeviceParameters(const char *nodeName, const char *portName, const char *namespaceId,
+                                  const char *nqn, const char *controllerId, const char *flags, const char *entry);
 // One target to beacon (word index below count - 1).
 int ParseTargetBeaconParameters(const char *portName, const char *request, int count, int index, char *message,
                                 size_t size);

@@ -1,7 +1,8 @@
-// The engine's binding, LUN, boot device, target, virtual port, QoS,
-// persistent name, diagnostics, statistics and feature grammars over a
-// command line: the first input line picks the command word, every further
-// line is one word. A refusal must carry bParseErr and a bounded message;
+// The engine's binding, LUN, boot device, target, virtual port, QoS, LUN
+// QoS, persistent name, diagnostics, ELS echo, link cable beacon,
+// congestion, EDC, statistics and feature grammars over a command line: the
+// first byte picks the command word (its top bit the NVMe boot mode), every
+// further line is one word. A refusal must carry bParseErr and a bounded message;
 // the lists built are released after every run.
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,11 @@
 #include "cli/CommandSelection.h"
 #include "cli/EngineServices.h"
 #include "diag/DiagLists.h"
+#include "diag/ElsEchoTest.h"
 #include "nvram/BootSettings.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/BindingList.h"
+#include "targets/LunQoS.h"
 #include "targets/SelectiveLun.h"
 #include "targets/UdevNames.h"
 #include "targets/UserVsans.h"
@@ -33,16 +36,21 @@ void releaseLists() {
   FreeParsingvPortList();
   FreeParsingvSANList();
   DeleteAllDeviceFromDisableDiagList();
+  FreeDiagnosticsElsEchoPingList();
+  FreeQoSLunList();
+  FreeUserEdcInputs();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const char *const kWords[] = {"-p", "-m", "-e", "-tb", "-q", "-vp", "-qos", "-pl", "-kl", "-kr",
-                                       "-fcp", "-ctp", "-ftr", "-gs", "-ls", "-tm", "-bbcr", "-fs"};
+                                       "-fcp", "-ctp", "-ftr", "-gs", "-ls", "-tm", "-bbcr", "-fs",
+                                       "-lunqos", "-fcep", "-lcb", "-scm", "-hscm", "-sfp"};
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
-  std::vector<std::string> words{kWords[data[0] % (sizeof kWords / sizeof *kWords)]};
+  std::vector<std::string> words{kWords[(data[0] & 0x7F) % (sizeof kWords / sizeof *kWords)]};
+  SetBfsConfigMode(data[0] & 0x80 ? 4 : 1);
   size_t start = 0;
   for (size_t i = 0; i <= text.size() && words.size() < 64; ++i)
     if (i == text.size() || text[i] == '\n') {
@@ -58,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (strnlen(g_ParseErrorMessage, sizeof g_ParseErrorMessage) >= sizeof g_ParseErrorMessage) __builtin_trap();
   if (strnlen(UdevName, sizeof UdevName) >= sizeof UdevName) __builtin_trap();
   releaseLists();
+  SetBfsConfigMode(1);
   InitializeParameters();
   argumentCount = 0;
   return 0;

@@ -1,11 +1,12 @@
-// The grammar of the boot device selection command in the legacy BIOS and
-// the UEFI boot modes: status, message, operation code, the boot settings
-// staged in the HBA parameter table and the boot device list.
+// The grammar of the boot device selection command in the legacy BIOS, the
+// UEFI and the NVMe boot modes: status, message, operation code, the boot
+// settings staged in the HBA parameter table and the boot device list.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "cli/CommandSelection.h"
+#include "cli/TargetSubParsers.h"
 #include "cli/UserParamTables.h"
 #include "nvram/BootSettings.h"
 #include "tests/cli/command_line_fixture.h"
@@ -31,7 +32,7 @@ std::string Refused(const std::string &word) { return "Unsupported command line 
 const std::string kT = "2100001b32aabb01", kN = "2000001b32aabb01";
 
 struct Case {
-  uint8_t mode;  // 1 legacy BIOS, 2 UEFI
+  uint8_t mode;  // 1 legacy BIOS, 2 UEFI, 4 NVMe
   std::vector<std::string> words;
   int status;
   std::string message;
@@ -71,6 +72,18 @@ TEST_F(BootGrammar, Lines) {
       {2, {"-e", "0", "0", "0", "0"}, 0, "", 239, {{"EB", 0}, {"ES", 1}, {"SL", 1}, {"LL", 0}, {"WL", 0}}, {0}},
       {1, {"-e", "0", kN, "bad", "5"}, 130, "Invalid World Wide Port Name!", 236, {}, {}},
       {1, {"-e", "0", kN, kT}, 134, kNeedsInput, 236, {}, {}},
+      {4, {"-e", "0", "info"}, 0, "", 233, {}, {}},
+      {4, {"-e", "0", "Disable", "alt3"}, 0, "", 237, {}, {3}},
+      {4, {"-e", "0", "Disable", "all"}, 0, "", 237,
+       {{"NE", 0}, {"EB", 1}, {"SL", 0}, {"LL", 0}, {"WL", 0}, {"ES", 0}}, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {4, {"-e", "0", kN, kT, "5", "1", "prim"}, 0, "", 236,
+       {{"EB", 0}, {"SL", 1}, {"LL", 1}, {"WL", 0}, {"NE", 1}}, {0}},
+      {4, {"-e", "0", kN, kT, "5", "nqn.2014-08.org.example:one", "0x10", "0", "ALT1"}, 0, "", 236, {{"NE", 1}}, {1}},
+      {4, {"-e", "0", kN, kT, "5", "1", "prim", "0", "0", "7", "0", "drive2"}, 0, "", 236, {}, {0, 2}},
+      {4, {"-e", "0", kN, kT, "5", "2", "prim"}, 135, "Invalid NVMe storage enable flags!", 236, {}, {}},
+      {4, {"-e", "0", kN, kT, "5", "1", "alt8"}, 135, Refused("alt8"), 236, {}, {}},
+      {4, {"-e", "0", kN, kT, "5", "1", "prim", kN}, 134, kNeedsInput, 236, {}, {}},
+      {4, {"-e", "0", "0", "0", "0"}, 134, kNeedsInput, 236, {}, {}},
   };
   for (const Case &c : cases) {
     std::string name = ::testing::PrintToString(c.words) + " mode " + std::to_string(c.mode);
@@ -85,6 +98,65 @@ TEST_F(BootGrammar, Lines) {
     for (const SDMBootDevice *d = g_SDMBootDeviceList; d; d = d->Next) entries.push_back(d->Entry);
     EXPECT_EQ(entries, c.entries) << name;
   }
+}
+
+// One NVMe boot device: the refusals of each word and the entry it adds.
+TEST_F(BootGrammar, NVMeBootDevice) {
+  const std::string nqn255(255, 'q'), nqn256(256, 'q');
+  struct {
+    std::vector<std::string> w;  // node, port, namespace, NQN, controller, flags, entry
+    int status;
+    std::string message;
+  } const cases[] = {
+      {{"", kT, "1", "n", "FFFF", "0", "prim"}, 135, "Invalid World Wide Port Name!"},
+      {{kN, kT, "1", "n", "", "0", "prim"}, 135, "Invalid NVMe storage controller ID!"},
+      {{kN, kT, "1", "n", "g1", "0", "prim"}, 135, "Invalid NVMe storage controller ID!"},
+      {{"zz", kT, "1", "n", "FFFF", "0", "prim"}, 135, "Invalid World Wide Node Name!"},
+      {{kN, "zz", "1", "n", "FFFF", "0", "prim"}, 135, "Invalid World Wide Port Name!"},
+      {{kN, kT, "1", "n", "FFFF", "x", "prim"}, 135, "Invalid NVMe storage enable flags!"},
+      {{kN, kT, "1", nqn256, "FFFF", "0", "prim"}, 135, "Invalid NVMe storage NQN!"},
+      {{kN, kT, "n1", "n", "FFFF", "0", "prim"}, 135, "Invalid NVMe namespace ID!"},
+      {{kN, kT, "1", "n", "FFFF", "0", "first"}, 135, Refused("first")},
+      {{kN, kT, "1", nqn255, "FFFF", "0", "prim"}, 0, ""},
+  };
+  for (const auto &c : cases) {
+    FreeSDMBootDeviceList();
+    Reset();
+    const auto &w = c.w;
+    std::string name = ::testing::PrintToString(w).substr(0, 120);
+    EXPECT_EQ(ParseNVMeBootDeviceParameters(w[0].c_str(), w[1].c_str(), w[2].c_str(), w[3].c_str(), w[4].c_str(),
+                                            w[5].c_str(), w[6].c_str()),
+              c.status)
+        << name;
+    EXPECT_EQ(std::string(g_ParseErrorMessage), c.message) << name;
+    EXPECT_EQ(bParseErr, c.status ? 1 : 0) << name;
+    EXPECT_EQ(g_SDMBootDeviceList != nullptr, c.status == 0) << name;
+  }
+  FreeSDMBootDeviceList();
+  Reset();
+  ASSERT_EQ(ParseNVMeBootDeviceParameters("0", kT.c_str(), "70000", "nqn.x", "0x1234", "1", "Drive5"), 0);
+  const SDMBootDevice *d = g_SDMBootDeviceList;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->TargetNodeName[0] | d->TargetNodeName[7], 0);
+  EXPECT_EQ(d->TargetPortName[0], 0x21);
+  EXPECT_EQ(d->TargetPortName[7], 0x01);
+  EXPECT_EQ(d->TargetID, 0u);
+  EXPECT_EQ(d->LunID, 70000u);
+  EXPECT_EQ(d->Entry, 5u);
+  EXPECT_EQ(d->ControllerID, 0x1234);
+  EXPECT_EQ(d->NVMeFlags, 1);
+  EXPECT_EQ(d->NVMeType, 2);
+  EXPECT_STREQ(d->TargetNQN, "nqn.x");
+  EXPECT_EQ(d->Next, nullptr);
+  // The five-word form of the command asks for any controller and the
+  // default NQN.
+  ASSERT_EQ(parse(4, {"-e", "0", "0", "0", "9", "0", "alt4"}), 0);
+  d = g_SDMBootDeviceList;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ControllerID, 0xFFFF);
+  EXPECT_STREQ(d->TargetNQN, "default");
+  EXPECT_EQ(d->LunID, 9u);
+  EXPECT_EQ(d->Entry, 4u);
 }
 
 }  // namespace

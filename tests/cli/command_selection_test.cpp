@@ -88,8 +88,8 @@ TEST_F(Selection, InformationCommands) {
       {{"-pc", "x", "--info"}, 130, "Invalid HBA number!", &bPersonalityChange, -1},
       {{"-bogus"}, 137, kUnsupported, nullptr, -1},
       {{"/topology"}, 137, kUnsupported, nullptr, -1},
-      // Commands whose operands are not taken yet refuse them.
-      {{"-lcb", "0"}, 137, kUnsupported, &bLCB, -1},
+      // The link cable beacon needs a setting after its adapter.
+      {{"-lcb", "0"}, 134, "Option requires additional input(s)!", nullptr, -1},
   };
   for (const Case &c : cases) {
     int status = parse(c.words);

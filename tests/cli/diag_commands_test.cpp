@@ -8,6 +8,11 @@
 #include "cli/DiagSubParsers.h"
 #include "diag/DiagLists.h"
 #include "diag/DiagSettings.h"
+#include "diag/ElsEchoTest.h"
+#include "diag/HbaStatistics.h"
+#include "diag/BandwidthMonitor.h"
+#include "diag/ScmrProfileEngine.h"
+#include "diag/SwPortBeacon.h"
 #include "targets/UserFeatureTable.h"
 #include "tests/cli/command_line_fixture.h"
 #include "tests/cli/grammar_case.h"
@@ -132,6 +137,8 @@ TEST_F(DiagGrammar, DataPatterns) {
       {"0102030405060708", 0, 1, ""},
       {"01-02-03-04-05-06-07-08", 0, 1, ""},
       {"01020304050607g8", 3, 0, "Unrecognized data pattern!"},
+      {"0102030405060708090a0b0", 3, 0, "Unrecognized data pattern!"},
+      {"0102030405060708090a-0b", 3, 0, "Unrecognized data pattern!"},
       {"0102", 0, 1, ""},
       {"zz", 4, 0, "Invalid hexadecimal number (zz)!"},
       {"010203040506070809", 4, 0, "Invalid hexadecimal number (010203040506070809)!"},
@@ -155,6 +162,164 @@ TEST_F(DiagGrammar, DataPatterns) {
   // A port to leave out needs its name.
   EXPECT_EQ(ParseDiagnosticsParameters("-ex", "", message, sizeof message), 132);
   EXPECT_STREQ(message, "Invalid World Wide Port Name!");
+}
+
+const std::string kT = "2100001b32aabb01", kN = "2000001b32aabb01";
+
+// The echo test's one destination, checked and then released.
+struct Destination {
+  uint32_t size, count, interval;
+  uint8_t lastNameByte, lastPortIdByte;
+};
+void ExpectOnlyDestination(const Destination &want) {
+  const ElsEchoPingDestination *d = GetDiagnosticsElsEchoPingList();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->PayloadSize, want.size);
+  EXPECT_EQ(d->Count, want.count);
+  EXPECT_EQ(d->Interval, want.interval);
+  EXPECT_EQ(d->PortName[7], want.lastNameByte);
+  EXPECT_EQ(d->PortId[2], want.lastPortIdByte);
+  EXPECT_EQ(d->next, nullptr);
+  FreeDiagnosticsElsEchoPingList();
+}
+
+TEST_F(DiagGrammar, EchoTest) {
+  writePreferences("node.hba.diagnostics.fcping.enable=0\n");
+  EXPECT_EQ(parse({"-fcep", "0", "-wwn", kT}), 136);
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_EQ(bEchoPingTest, 0);
+  writePreferences("node.hba.diagnostics.fcping.enable=1\n");
+  const Case cases[] = {
+      {{"-fcep", "0", "-L"}, 134, kNeedsInput, {&bEchoPingTest}, {}, -1},
+      {{"/fcep", "all", "-L", "8"}, 130, kOneAdapter, {&bEchoPingTest}, {}, -1},
+      {{"-fcep", "0", "-L", "7"}, 137, kUnsupported, {}, {}, -1},
+      {{"-fcep", "0", "-Z", "1", "-C", "5"}, 137, kUnsupported, {}, {}, -1},
+      {{"-fcep", "0", "-ex", kT}, 137, kUnsupported, {}, {}, -1},
+      {{"-fcep", "0", "-wwn", "zz"}, 137, kUnsupported, {}, {}, -1},
+  };
+  for (const Case &c : cases) {
+    Check(*this, c);
+    EXPECT_EQ(GetDiagnosticsElsEchoPingList(), nullptr);
+  }
+  // The destination and its settings, the interval narrowed to a byte.
+  ASSERT_EQ(parse({"-fcep", "0", "-wwn", kT, "--PayloadSize", "64", "-C", "5", "-I", "2", "-P", "cjtpat"}), 0);
+  ExpectOnlyDestination({64, 5, 2, 0x01, 0x00});
+}
+
+TEST_F(DiagGrammar, EchoSubParsers) {
+  struct {
+    const char *option, *value;
+    int result;
+    std::string message;
+  } const cases[] = {
+      {"-P", "cjtpat", 0, ""},
+      {"--payloadsize", "2048", 0, ""},
+      {"-L", "7", 48, kBadInput},
+      {"-L", "x", 48, kBadInput},
+      {"--Count", "1001", 48, kBadInput},
+      {"DP", "AA", 48, kBadOption},
+      {"-fcid", "010203", 2, ""},
+      {"-wwn", "", 132, "Invalid World Wide Port Name!"},
+  };
+  for (const auto &c : cases) {
+    Reset();
+    // The echo table's checks hold whatever test the flags name.
+    bReadWriteBufferTest = 1;
+    char message[256] = {0};
+    EXPECT_EQ(ParseDiagnosticsElsEchoPingParameters(c.option, c.value, message, sizeof message), c.result)
+        << c.option << " " << c.value;
+    EXPECT_EQ(std::string(message), c.message) << c.option;
+    EXPECT_EQ(bParseErr, c.result == 0 || c.result == 2 ? 0 : 1) << c.option;
+  }
+
+  struct {
+    const char *node, *portId;
+    int result;
+    std::string message;
+  } const destinations[] = {
+      {"", "010203", 130, "Invalid World Wide Port Name!"},
+      {"zz", "010203", 130, "Invalid World Wide Node Name!"},
+      {kN.c_str(), "01x", 131, "Invalid Port ID!"},
+      {kN.c_str(), "0a0b0c", 0, ""},
+  };
+  for (const auto &c : destinations) {
+    Reset();
+    EXPECT_EQ(AddDiagnosticsElsEchoPingDestination(c.node, c.portId, 64, 0x103, 9), c.result) << c.node;
+    EXPECT_EQ(std::string(g_ParseErrorMessage), c.message) << c.node;
+  }
+  ExpectOnlyDestination({64, 9, 3, 0x01, 0x0c});
+}
+
+TEST_F(DiagGrammar, LinkCableBeacon) {
+  writePreferences("node.hba.diagnostics.lcb.enable=1\n");
+  const Case cases[] = {
+      {{"-lcb"}, 134, kNeedsInput, {&bLCB}, {}, -1},
+      {{"-lcb", "0", "-BC"}, 134, kNeedsInput, {}, {}, -1},
+      {{"-lcb", "0"}, 134, kNeedsInput, {}, {}, -1},
+      {{"-lcb", "all", "-BC", "on"}, 130, kOneAdapter, {}, {}, -1},
+      {{"/lcb", "0", "-BC", "OFF", "--Frequency", "30"}, 0, "", {&bLCB}, {}, -1},
+      {{"-lcb", "0", "-BC", "blink"}, 137, kBadInput, {}, {}, -1},
+      {{"-lcb", "0", "-XX", "1"}, 137, kBadOption, {}, {}, -1},
+      {{"-lcb", "0", "-DR", "121", "-FM", "3"}, 137, "Invalid/unsupported input!", {}, {}, -1},
+  };
+  for (const Case &c : cases) Check(*this, c);
+  // The refused duration is not stored, the pair after it is.
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-DR"), 20);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-FM"), 3);
+  ASSERT_EQ(parse({"-lcb", "0", "-BC", "off", "-FQ", "30"}), 0);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-BC"), 2);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-FQ"), 30);
+  // A refused beacon command leaves the one in the table.
+  ASSERT_EQ(parse({"-lcb", "0", "-BC", "blink"}), 137);
+  EXPECT_EQ(GetUserSwPortBeaconParamValue("-BC"), 1);
+  char small[8] = {0};
+  EXPECT_EQ(ParseSwPortBeaconParameters("-FQ", "61", small, sizeof small), 244);
+  EXPECT_STREQ(small, "Invalid");
+  EXPECT_EQ(ParseSwPortBeaconParameters(nullptr, "1", small, sizeof small), -1);
+  // Switched off: parsed, but without the flag (the run refuses it).
+  writePreferences("");
+  EXPECT_EQ(parse({"-lcb", "0", "-BC", "on"}), 0);
+  EXPECT_EQ(bLCB, 0);
+  EXPECT_EQ(bOptionEnable, 0);
+}
+
+TEST_F(DiagGrammar, CongestionManagement) {
+  const Case cases[] = {
+      {{"-scm"}, 137, kUnsupported, {&bSCM}, {}, -1},
+      {{"-scm", "0"}, 137, kUnsupported, {&bSCM}, {}, -1},
+      {{"-scm", "0", "--hba"}, 0, "", {&bSCM}, {}, 169},
+      {{"/hscm", "0", "/clear"}, 0, "", {&bSCM}, {}, 170},
+      {{"-hscm", "all", "--chk"}, 0, "", {&bAllHBA}, {}, 163},
+      {{"-scm", "0", "/config"}, 0, "", {}, {}, 164},
+      {{"-scm", "0", "--enable"}, 0, "", {}, {}, 165},
+      {{"-scm", "0", "--disable"}, 0, "", {}, {}, 166},
+      {{"-scm", "0", "--hba", "x"}, 137, kUnsupported, {}, {}, -1},
+      {{"-scm", "0", "--mon"}, 137, kUnsupported, {}, {}, -1},
+      {{"-scm", "0", "--bogus", "1"}, 137, kUnsupported, {}, {}, -1},
+      {{"-scm", "0", "--stats"}, 0, "", {}, {}, 167},
+      {{"-scm", "0", "/tgtstats", "AP", "5", "SR", "10"}, 0, "", {}, {}, 168},
+      {{"-scm", "0", "--stats", "AP", "x"}, 52, kBadInput, {}, {}, 167},
+      {{"-scm", "0", "--mon", "-I", "0"}, 137, kBadInput, {}, {}, 183},
+      {{"-scm", "0", "--mon", "-Z", "1"}, 137, kBadOption, {}, {}, 183},
+      {{"-scm", "0", "--profile", "AC", "4"}, 137, kUnsupported, {}, {}, 171},
+      {{"-scm", "x", "--hba"}, 130, "Invalid HBA number!", {}, {}, 169},
+  };
+  for (const Case &c : cases) Check(*this, c);
+
+  ASSERT_EQ(parse({"-scm", "0", "--stats"}), 0);
+  char text[64] = {0};
+  EXPECT_EQ(GetStatisticsUserConfig("AP", text), 1);
+  ASSERT_EQ(parse({"-scm", "0", "--tgtstats", "AP", "5", "SR", "15"}), 0);
+  EXPECT_EQ(GetStatisticsUserConfig("SR", text), 15);
+  ASSERT_EQ(parse({"-scm", "0", "--mon", "-P", "7200", "--Interval", "120"}), 0);
+  EXPECT_EQ(GetUserMonitoringParamValue("-P"), 7200);
+  EXPECT_EQ(GetUserMonitoringParamValue("-I"), 120);
+  // A pair left open is not read: the table keeps its defaults.
+  ASSERT_EQ(parse({"-scm", "0", "--mon", "-I"}), 0);
+  EXPECT_EQ(GetUserMonitoringParamValue("-I"), 60);
+  ASSERT_EQ(parse({"-scm", "0", "--profile", "RD", "1", "Activation", "2"}), 0);
+  EXPECT_EQ(GetScmrProfileParamValue("RD"), 1);
+  EXPECT_EQ(GetScmrProfileParamValue("AC"), 2);
 }
 
 }  // namespace

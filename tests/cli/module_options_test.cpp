@@ -7,6 +7,7 @@
 #include "cli/CommandSelection.h"
 #include "cli/FirstPass.h"
 #include "cli/ModuleOptionParsers.h"
+#include "diag/UserEdcOptions.h"
 #include "tests/cli/command_line_fixture.h"
 #include "tests/fixtures/sfp_firmware.h"
 
@@ -23,10 +24,12 @@ struct Case {
 struct ModuleOptions : clitest::CommandLineTest {
   int parse(const std::vector<std::string> &words) {
     FreeSfpUpdateOptions();
+    FreeUserEdcInputs();
     return ParseLine(words, printed_);
   }
   void TearDown() override {
     FreeSfpUpdateOptions();
+    FreeUserEdcInputs();
     clitest::CommandLineTest::TearDown();
   }
   std::string writeImage(const std::string &name, const std::vector<uint8_t> &bytes) {
@@ -140,6 +143,62 @@ TEST_F(ModuleOptions, NvramProgrammingPairs) {
   EXPECT_STREQ(g_ParseErrorMessage, "");
   EXPECT_EQ(validateNOVRAMProgramParam("multiport"), 1);
   EXPECT_EQ(validateNOVRAMProgramParam("SNo"), -1);
+}
+
+TEST_F(ModuleOptions, EdcCommand) {
+  writePreferences("node.hba.utility.edc.enable=1\n");
+  const std::string hex = ":10100000000102030405060708090A0B0C0D0E0F68\n";
+  writeFile("edc.hex", hex);
+  writeFile("bav.hex", ":10000000000102030405060708090A0B0C0D0E0F78\n");
+  const std::string good = path("edc.hex"), bav = path("bav.hex"), missing = path("none.hex");
+  const std::string longPath = "/" + std::string(255, 'e');
+  const Case cases[] = {
+      {{"-sfp", "0"}, 134, kNeedsInput},
+      {{"-sfp", "0", "--load", good}, 0, ""},
+      {{"/sfp", "0", "--devaddr", "0xa2", "/info", "status"}, 0, ""},
+      {{"-sfp", "0", "--devaddr", "0xA1"}, -1, "Device Address must be 0xA0 or 0xA2!"},
+      {{"-sfp", "0", "--devaddr", "0x1A0"}, -1, "Device Address must be 0xA0 or 0xA2!"},
+      {{"-sfp", "0", "--load", bav}, 438, "Incorrect file, please use non-BAV edc firmware file!"},
+      {{"-sfp", "0", "--load", missing}, 1, "Unable to open file '" + missing + "' for reading!"},
+      {{"-sfp", "0", "--save", longPath}, 135, ("Unsupported command line option '" + longPath + "'!").substr(0, 255)},
+      {{"-sfp", "0", "--info", "speed"}, 137, "Unsupported command line option!"},
+      {{"-sfp", "0", "--flash", good}, 137, "Unsupported command line option!"},
+      {{"-sfp", "x", "--info", "version"}, 130, "Invalid HBA number!"},
+  };
+  for (const Case &c : cases) check(c, &bFirmwareOptionSFP);
+
+  // The record read back: the address given stays, whatever follows it.
+  ASSERT_EQ(parse({"-sfp", "all", "--devaddr", "A2", "--load", good}), 0);
+  const UserEdcOptions *record = GetUserEdcInputs();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->DeviceAddress, 0xA2);
+  EXPECT_EQ(record->Operation, 14);
+  EXPECT_EQ(record->FileSize, hex.size());
+  EXPECT_EQ(std::string(record->FilePath), good);
+  const struct {
+    std::vector<std::string> words;
+    uint16_t address, operation;
+  } records[] = {
+      {{"-sfp", "0", "--info", "version"}, 0xA0, 16},
+      {{"-sfp", "0", "--info", "CONFIG"}, 0xA0, 118},
+      {{"-sfp", "0", "--save", "out.hex"}, 0xA0, 15},
+  };
+  for (const auto &r : records) {
+    ASSERT_EQ(parse(r.words), 0) << r.words[3];
+    EXPECT_EQ(GetUserEdcInputs()->DeviceAddress, r.address) << r.words[3];
+    EXPECT_EQ(GetUserEdcInputs()->Operation, r.operation) << r.words[3];
+  }
+  EXPECT_EQ(GetUserEdcInputs()->FileSize, 0u);
+  EXPECT_STREQ(GetUserEdcInputs()->FilePath, "out.hex");
+  // A path of 255 characters fits the record.
+  EXPECT_EQ(parse({"-sfp", "0", "--save", longPath.substr(0, 255)}), 0);
+  EXPECT_EQ(parseUserEdcInputs(nullptr, "x"), 134);
+
+  // Switched off: parsed, but the flag stays off (the run refuses it).
+  writePreferences("");
+  EXPECT_EQ(parse({"-sfp", "0", "--info", "version"}), 0);
+  EXPECT_EQ(bFirmwareOptionSFP, 0);
+  EXPECT_EQ(bOptionEnable, 0);
 }
 
 }  // namespace

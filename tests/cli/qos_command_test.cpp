@@ -5,9 +5,11 @@
 
 #include "cli/CommandSelection.h"
 #include "cli/QoSCommand.h"
+#include "targets/LunQoS.h"
 #include "targets/UserVsans.h"
 #include "targets/VirtualPorts.h"
 #include "tests/cli/command_line_fixture.h"
+#include "tests/cli/grammar_case.h"
 
 namespace {
 
@@ -19,11 +21,13 @@ struct QoSGrammar : clitest::CommandLineTest {
   int parse(const std::vector<std::string> &words) {
     FreeParsingvPortList();
     FreeParsingvSANList();
+    FreeQoSLunList();
     return ParseLine(words, printed_);
   }
   void TearDown() override {
     FreeParsingvPortList();
     FreeParsingvSANList();
+    FreeQoSLunList();
     clitest::CommandLineTest::TearDown();
   }
   std::vector<std::string> printed_;
@@ -121,9 +125,8 @@ TEST_F(QoSGrammar, RecordsReadBack) {
 }
 
 // Every command word, in its dash and its slash spelling, reaches a grammar
-// of its own; the words below still wait for theirs.
+// of its own.
 TEST_F(QoSGrammar, EveryCommandWordReachesItsGrammar) {
-  const std::vector<std::string> pending = {"-sfp", "-fcep", "-lcb", "-scm", "-hscm", "-lunqos"};
   const char *words[] = {"-g", "-c", "-i", "-t", "-l", "-n", "-p", "-b", "-r", "-gnvl", "-m", "-e", "-z", "-a",
                          "-kl", "-kr", "-fg", "-fs", "-gs", "-ls", "-tr", "-tm", "-tb", "-v", "-pn", "-ha", "-pa",
                          "-dm", "-sfpdump", "-hexdump", "-tp", "-q", "-ei", "-vp", "-u", "-sp", "-sfp", "-pcl",
@@ -131,17 +134,44 @@ TEST_F(QoSGrammar, EveryCommandWordReachesItsGrammar) {
                          "-ctp", "-ctping", "-ftr", "-ftraceroute", "-fec", "-bbcr", "-ss", "-dport", "-fcep", "-rdp",
                          "-lunqos", "-lcb", "-scm", "-hscm", "-mpidump", "-zmfgoem", "-sfpupdate"};
   for (const char *w : words) {
-    bool waiting = false;
-    for (const std::string &p : pending) waiting |= p == w;
     for (const std::string &spelling : {std::string(w), "/" + std::string(w + 1)}) {
       const hbacore::EngineCommand *row = hbacore::FindEngineCommand(spelling.c_str());
       ASSERT_NE(row, nullptr) << spelling;
-      EXPECT_EQ(row->grammar != nullptr, !waiting) << spelling;
+      EXPECT_NE(row->grammar, nullptr) << spelling;
     }
   }
   // The slash form of the global NVRAM command is one word without a blank.
   EXPECT_EQ(hbacore::FindEngineCommand("/gnvl "), nullptr);
   EXPECT_NE(hbacore::FindEngineCommand("/GNVL"), nullptr);
+}
+
+// The LUN QoS command: its codes, refusals and the LUN ranges of a target
+// in the LUN QoS list.
+TEST_F(QoSGrammar, LunQoS) {
+  const std::string kT = "2100001b32aabb01";
+  const clitest::GrammarCase cases[] = {
+      {{"-lunqos", "0"}, 134, "Option requires additional input(s)!", {&bKeenSANQoS}, {}, -1},
+      {{"-lunqos", "all", "--info", kT}, 130, "Please specify the HBA instance or WWPN number!", {}, {}, -1},
+      {{"-lunqos", "0", "--info"}, 137, Refused("--info"), {}, {}, 152},
+      {{"-lunqos", "0", "/info", kT}, 137, Refused("/info"), {}, {}, -1},
+      {{"-lunqos", "0", "--info", "bad"}, 132, "Invalid World Wide Port Name!", {}, {}, 152},
+      {{"-lunqos", "0", "--info", kT, "Lun [1-3] = 2", "Lun 5"}, 135, Refused("Lun 5"), {}, {}, 152},
+      {{"-lunqos", "0", "--configure"}, 0, "", {&bKeenSANQoS}, {}, 153},
+      {{"/lunqos", "0", "--SAVE"}, 0, "", {&bKeenSANQoS}, {}, 154},
+      {{"-lunqos", "0", "--show", kT}, 137, Refused("--show"), {}, {}, -1},
+  };
+  for (const auto &c : cases) clitest::ExpectGrammar(c, parse(c.words), printed_);
+  auto lunList = [] {
+    std::string got;
+    for (const QoSLunItem *n = GetQoSLunList(); n; n = n->next)
+      got += std::to_string(n->TargetWWPN[7]) + ":" + std::to_string(n->LunId) + "=" + std::to_string(n->QoSValue) + " ";
+    return got;
+  };
+  ASSERT_EQ(parse({"-lunqos", "0", "--info", kT, "Lun [1-2] = 3", "Lun [7] = 1"}), 0);
+  EXPECT_EQ(lunList(), "1:1=0 1:2=0 1:7=0 ");
+  EXPECT_EQ(targetWWPortName[0], 0x21);
+  ASSERT_EQ(parse({"-lunqos", "0", "--configure", kT, "Lun [4-5] = 2"}), 0);
+  EXPECT_EQ(lunList(), "1:4=2 1:5=2 ");
 }
 
 }  // namespace

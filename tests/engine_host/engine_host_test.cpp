@@ -110,6 +110,12 @@ TEST_F(EngineHost, RefusedLinesPrintOneMessageAndInitialiseNothing) {
       {{"-b", "0", "/opt/none.bin"}, 1, "Unable to open boot/multi-boot image file (/opt/none.bin)!\n"},
       {{"-b", "0", "-rg", "nvram", "x.bin"}, 36, "Unknown flash update region!\n"},
       {{"-sfpdump", "0", "--hex"}, 135, "Invalid option '--hex'!\n"},
+      {{"-lunqos", "0", "--show", "x"}, 137, "Unsupported command line option '--show'!\n"},
+      {{"-x", "-scm", "0", "--mon", "-I", "0"}, 137, ErrorDocument("Invalid/unsupported input!")},
+      {{"-lcb", "0", "-BC", "blink"}, 137, "Invalid/unsupported input!\n"},
+      {{"-fcep", "0", "-L", "8"}, 136, "This feature is not available or disabled!\n"},
+      {{"--nvme", "-e", "0", "2000001b32aabb01", "2100001b32aabb01", "5", "2", "prim"}, 135,
+       "Invalid NVMe storage enable flags!\n"},
   };
   for (const Case &c : cases) {
     auto r = engine(c.args);
@@ -216,6 +222,14 @@ TEST_F(EngineHost, UsageTextsHelpListingAndHelpFile) {
 // An accepted flash command line runs: the host is discovered.
 TEST_F(EngineHost, AcceptedFlashLineRuns) {
   auto r = engine({"-mbiv", "0", "--info"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Discovered(*box_));
+}
+
+// An accepted congestion profile line runs as well.
+TEST_F(EngineHost, AcceptedCongestionLineRuns) {
+  auto r = engine({"-hscm", "0", "--profile", "RD", "1", "AC", "2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(Discovered(*box_));

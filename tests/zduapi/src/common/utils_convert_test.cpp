@@ -40,6 +40,7 @@ TEST(UtilsConvert, HexReaders) {
   EXPECT_EQ(TrimHexString(nullptr), -1);
   EXPECT_EQ(CheckHexNumber("0x1F"), 0);
   EXPECT_EQ(CheckHexNumber("1g"), -1);
+  EXPECT_EQ(CheckHexNumber(""), -1);
 }
 
 TEST(UtilsConvert, HexWriters) {

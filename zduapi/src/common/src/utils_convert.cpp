@@ -189,7 +189,7 @@ int ValidateHexInput(const char *text, char *out, int len) {
 }
 
 int CheckHexNumber(const char *text) {
-  if (!text) return -1;
+  if (!text || !*text) return -1;
   for (; *text; ++text)
     if (hexValue(*text) < 0 && *text != 'x' && *text != 'X') return -1;
   return 0;

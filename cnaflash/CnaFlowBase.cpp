@@ -106,7 +106,7 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
     return fail(115, "Unable to allocate memory for read buffer!");
   }
   for (const RegionEntry &r : layout_) {
-    if (r.code != 0x07 || r.size == 0) continue;
+    if (!bootCodeText || r.code != 0x07 || r.size == 0) continue;
     bootCode_.assign(r.size, 0);
     const uint32_t st = SDGetOptionRomEx(d_->DeviceHandle, 0, bootCode_.data(), r.size, 0x07);
     if (st != SD_STATUS_OK) {

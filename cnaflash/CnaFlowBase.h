@@ -41,7 +41,7 @@ class FlowBase {
 
   // Virtual port, image file, combine target, flash layout, combined buffer
   // and the current boot code region (bootCodeText names it in the failure
-  // message): 0 or the failure already reported.
+  // message; NULL reads none): 0 or the failure already reported.
   uint32_t load(uint16_t chipRevision, const char *bootCodeText);
   // "Success", the updating message, and the image buffer released.
   void announce();

@@ -228,3 +228,108 @@ TEST_F(FwUpdateE2E, DISABLED_LargeImageUpdateTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Multiboot updates of the converged adapters through the dispatcher's rows
+// of their families, with the flash compared before and after.
+class ConvergedUpdateE2E : public ::testing::Test {
+ protected:
+  struct Family {
+    const char *name;
+    ComponentFamily family;
+    uint16_t device, subsystem;
+    std::string layout;
+    IltSpec spec() const {
+      IltSpec s = ComponentFamilySpec(family, device);
+      s.cardLists = {IltCardList{0, {{0x1D7A, device, 0x1D7A, subsystem}}}};
+      return s;
+    }
+  };
+  static Family Orvia() {
+    return {"orvia", ComponentFamily::kOrvia, 0x8031, 0x0410,
+            "0x07:0x40000, 0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, "
+            "0xA4:0x4000, 0x01:0x4000, 0x97:0x4000, 0x81:0x400, 0x14:0x200, 0x16:0x200"};
+  }
+  static Family Tamra() {
+    return {"tamra", ComponentFamily::kTamra, 0x8041, 0x0426,
+            "0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, 0xB1:0x4000, "
+            "0xA3:0x4000, 0x97:0x4000, 0xA4:0x4000, 0x81:0x400"};
+  }
+  // One adapter C of the family in a private copy of the installation that
+  // supports a third-family board too, with the given preferences.
+  void host(Sandbox &sb, const Family &f, const std::string &preferences = "") {
+    const std::string stage = sb.workDir() + "/stage";
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
+        << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+    sb.setStageDir(stage);
+    char ids[64];
+    snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
+    sb.writeFleet(std::string("[adapter C]\n") + ids +
+                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    sb.plugin({"-t", "adapter", "list"});
+  }
+  std::string image(Sandbox &sb, const IltSpec &spec) {
+    const std::string path = sb.workDir() + "/mbi.bin";
+    WriteFile(path, BuildMultibootImage(spec));
+    return path;
+  }
+};
+
+TEST_F(ConvergedUpdateE2E, SecondFamilyImageWrittenThroughItsFlow) {
+  const Family f = Orvia();
+  Sandbox sb("fwupdate_converged_orvia");
+  host(sb, f);
+  const IltSpec spec = f.spec();
+  const std::string path = image(sb, spec);
+  const auto before = Flash(sb);
+  auto text = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
+  EXPECT_EQ(text.out, TextDoc(true, "Success")) << text.err;
+  EXPECT_NE(Flash(sb), before);
+  // Every firmware region holds the image's component.
+  for (const char *code : {"1", "97", "a4"}) {
+    const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(strtoul(code, nullptr, 16))))).payload;
+    const std::string written = ReadFile(sb.stateDir() + "/blobs/region.C." + code);
+    ASSERT_GE(written.size(), fw.size()) << code;
+    EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end())) << code;
+  }
+  auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(true, "Success"));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+}
+
+TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
+  struct Case {
+    const char *name;
+    Family family;
+    std::string preferences;
+    bool oversized;
+    std::string message;
+  } cases[] = {
+      {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
+      // The adapter's identifier names its first port, which does not carry
+      // a third-family update: refused before the dispatcher, preference or not.
+      {"third family without the preference", Tamra(), "", false, "Failed, Flash Update Error"},
+      {"third family with the preference", Tamra(), "node.hba.utility.flash.enable=1\n", false,
+       "Failed, Flash Update Error"},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_converged_refusal");
+    host(sb, c.family, c.preferences);
+    IltSpec spec = c.family.spec();
+    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload.resize(0x4001, 0x97);
+    const std::string path = image(sb, spec);
+    const auto before = Flash(sb);
+    EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI")).out, TextDoc(false, c.message))
+        << c.name;
+    auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(xml.out, XmlDoc(false, c.message)) << c.name;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+    EXPECT_EQ(Flash(sb), before) << c.name;
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // that are refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -684,6 +685,27 @@ TEST_F(TamraUpdateTest, OutcomesOfTheWalkAndTheVpd) {
     EXPECT_EQ(region(code, layout_.at(code)), before.at(code)) << std::hex << code;
   EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (6 of 9) of HBA 0 (", 0), 0u)
       << gLines.back();
+}
+
+}  // namespace
+
+namespace {
+
+// The cost of second-family updates of growing images with the waits
+// hooked; run on demand with --gtest_also_run_disabled_tests (times printed).
+TEST_F(OrviaUpdateTest, DISABLED_LargeImageUpdateTime) {
+  const Bytes base = BuildMultibootImage(spec_);
+  for (size_t mib : {8u, 16u, 32u}) {
+    adapter();
+    Bytes big = base;
+    big.resize(mib << 20, 0xA5);
+    const std::string path = writeImage(big);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CNAOrviaOptionROMRegionUpdate(&device, path.c_str(), 0), 0u);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    printf("%zu MiB second-family update: %lld ms\n", mib, static_cast<long long>(ms));
+  }
 }
 
 }  // namespace

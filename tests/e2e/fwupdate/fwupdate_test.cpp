@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,26 @@ TEST_F(FwUpdateE2E, DispatcherRefusalsLeaveTheFlashUnchanged) {
   }
 }
 
+// With the secured-firmware preference the image is only analysed: nothing
+// is written and the update is refused.
+TEST_F(FwUpdateE2E, SecuredFirmwarePreferenceOnlyAnalyses) {
+  Sandbox sb("fwupdate_secured");
+  const std::string stage = sb.workDir() + "/stage";
+  ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+  std::ofstream(stage + "/pfadm.properties") << "node.hba.securedfw.flash.enable=1\n";
+  sb.setStageDir(stage);
+  fleet(sb);
+  const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+  sb.plugin({"-t", "adapter", "list"});
+  const auto before = Flash(sb);
+  const std::string message = "Failed, Feature not supported for this adapter";
+  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
+  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(false, message));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  EXPECT_EQ(Flash(sb), before);
+}
+
 TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
   for (bool package : {false, true}) {
     Sandbox sb("fwupdate_mbi");
@@ -190,9 +211,10 @@ TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
     const std::string path = image(sb, "mbi.bin", package ? WrapInPldmPackage(plain) : plain);
     sb.plugin({"-t", "adapter", "list"});
     const auto before = Flash(sb);
-    // The flow asks for a reboot before the new images run.
-    auto r = sb.plugin(Update("updatecli", "Adapter_HX77_SD", path, "MBI"));
-    EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+    // The flow asks for a reboot before the new images run (the packaged
+    // image through the XML form).
+    auto r = sb.plugin(Update(package ? "update" : "updatecli", "Adapter_HX77_SD", path, "MBI"));
+    EXPECT_EQ(r.out, package ? XmlDoc(true, "Success") : TextDoc(true, "Success")) << r.err;
     const auto after = Flash(sb);
     EXPECT_NE(after, before);
     // The set that was not running now holds the image's firmware.
@@ -200,9 +222,27 @@ TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
     const std::string written = ReadFile(sb.stateDir() + "/blobs/region.D.2");
     ASSERT_GE(written.size(), fw.size());
     EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end()));
+    // The memo block now tells of the image and this tool; the update time
+    // is the write's.
     auto info = sb.plugin({"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX77_SD"});
-    EXPECT_NE(info.out.find("MBI Version: 12.08.51\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Flash Tool ID: ESX CLI Plugin\n"), std::string::npos) << info.out;
+    const std::string label = "Last Update Time: ";
+    const size_t at = info.out.find(label);
+    ASSERT_NE(at, std::string::npos) << info.out;
+    const std::string when = info.out.substr(at + label.size(), 19);
+    EXPECT_TRUE(std::regex_match(when, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << when;
+    const std::string data = "MBI Version: 12.08.51\n      MBI Build Date: 2024-03-14\n"
+                             "      Flash Tool ID: ESX CLI Plugin\n      Flash Tool Version: 01.05.05.00\n"
+                             "      Last Update Time: " + when + "\n      Family Firmware Version: 14.02.00\n";
+    EXPECT_EQ(info.out, std::string(kStars) + "AdapterFlashInformation:\nMessage: Success\nFlash Info: FlashInfoList:\n"
+                            "Data: " + data + kStars);
+    auto xmlInfo = sb.plugin({"-t", "adapter", "-s", "flashinfo", "get", "Adapter_HX77_SD"});
+    EXPECT_EQ(xmlInfo.out,
+              "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"AdapterFlashInformation\">\n"
+              "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"Flash Info\">\n"
+              "<list type=\"structure\">\n<structure typeName=\"FlashInfoList\">\n<field name=\"Data\">\n<string>" +
+                  data + "</string></field>\n</structure>\n</list>\n</field>\n</structure>\n</output>\n");
+    EXPECT_TRUE(hbatest::xmlWellFormed(xmlInfo.out));
   }
 }
 

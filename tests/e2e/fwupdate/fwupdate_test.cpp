@@ -17,6 +17,7 @@
 
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -200,6 +201,54 @@ TEST_F(FwUpdateE2E, SecuredFirmwarePreferenceOnlyAnalyses) {
   EXPECT_EQ(xml.out, XmlDoc(false, message));
   EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
   EXPECT_EQ(Flash(sb), before);
+}
+
+// The firmware preload table and the PEP board configuration of a board
+// from their data files: the region holds the new table stamped for the
+// board, in both forms of the verb.
+TEST_F(FwUpdateE2E, PreloadAndPepTablesFromDataFiles) {
+  using flashcfgtest::MakePep;
+  using flashcfgtest::MakePreload;
+  const uint32_t kPreload = 0x54524F56, kPep = 0x5F4C545F;
+  auto hex = [](const std::vector<uint8_t> &b) {
+    std::string t;
+    char c[4];
+    for (uint8_t v : b) snprintf(c, sizeof c, "%02x", v), t += c;
+    return t;
+  };
+  struct Case {
+    const char *verb, *kind;
+    uint32_t region;
+    flashcfgtest::TableFile file, written;
+    uint8_t fill;
+  } cases[] = {
+      {"updatecli", "FWPreload", 0x13, MakePreload(kPreload, 0xFFFF, 0, 1, 0, 16),
+       MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 16), 0xFF},
+      {"update", "fwpreload", 0x13, MakePreload(kPreload, 0xFFFF, 0, 1, 0, 16),
+       MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 16), 0xFF},
+      {"updatecli", "PEPCfg", 0xCF, MakePep(kPep, 0, 0xFFFF, 1, 0, 0, 1), MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 1), 0},
+      {"update", "PEPCfg", 0xCF, MakePep(kPep, 0, 0xFFFF, 1, 0, 0, 1), MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 1), 0},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_tables");
+    std::vector<uint8_t> pep = MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 0).bytes;
+    pep.resize(0x40, 0);
+    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                  "flash_layout = 0x13:0x40, 0xCF:0x40\nregion.0x13 = " +
+                  hex(MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 9).bytes) + "\nregion.0xCF = " + hex(pep) + "\n");
+    const std::string path = sb.workDir() + "/table.dat";
+    std::ofstream(path, std::ios::binary) << c.file.text;
+    sb.plugin({"-t", "adapter", "list"});
+    auto r = sb.plugin(Update(c.verb, "Adapter_HX32_SV", path, c.kind));
+    EXPECT_EQ(r.out, std::string(c.verb) == "update" ? XmlDoc(true, "Success") : TextDoc(true, "Success"))
+        << c.kind << r.err;
+    std::vector<uint8_t> expect = c.written.bytes;
+    expect.resize(0x40, c.fill);
+    char blob[64];
+    snprintf(blob, sizeof blob, "/blobs/region.V.%x", c.region);
+    const std::string got = ReadFile(sb.stateDir() + blob);
+    EXPECT_EQ(got, std::string(expect.begin(), expect.end())) << c.kind;
+  }
 }
 
 TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {

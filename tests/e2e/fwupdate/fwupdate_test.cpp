@@ -17,6 +17,7 @@
 
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/board_config_builder.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
 
@@ -248,6 +249,25 @@ TEST_F(FwUpdateE2E, PreloadAndPepTablesFromDataFiles) {
     snprintf(blob, sizeof blob, "/blobs/region.V.%x", c.region);
     const std::string got = ReadFile(sb.stateDir() + blob);
     EXPECT_EQ(got, std::string(expect.begin(), expect.end())) << c.kind;
+  }
+}
+
+// The board configuration of a board from its data file: the region holds
+// the file's fields with both checksums made right.
+TEST_F(FwUpdateE2E, BoardConfigFromADataFile) {
+  using namespace flashcfgtest;
+  for (const char *verb : {"updatecli", "update"}) {
+    Sandbox sb("fwupdate_brdcfg");
+    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                  "flash_layout = 0xBA:0x20000\n");
+    const BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 2, 1);
+    const std::string path = sb.workDir() + "/brdcfg.dat";
+    std::ofstream(path, std::ios::binary) << f.text;
+    sb.plugin({"-t", "adapter", "list"});
+    auto r = sb.plugin(Update(verb, "Adapter_HX32_SV", path, "BrdCfg"));
+    EXPECT_EQ(r.out, std::string(verb) == "update" ? XmlDoc(true, "Success") : TextDoc(true, "Success")) << r.err;
+    const std::vector<uint8_t> expect = ExpectedRegion(f, kVarekFamily, std::vector<uint8_t>(0x20000, 0xFF));
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/region.V.ba"), std::string(expect.begin(), expect.end())) << verb;
   }
 }
 

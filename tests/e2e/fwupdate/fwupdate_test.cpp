@@ -355,6 +355,16 @@ class ConvergedUpdateE2E : public ::testing::Test {
       return s;
     }
   };
+  static Family Earliest() {
+    return {"earliest", ComponentFamily::kEarliest, 0x8001, 0x0401,
+            "0x2E:0x4000, 0x41:0x4000, 0x45:0x4000, 0x40:0x4000, 0x07:0x4000, 0x01:0x4000, 0x14:0x200, 0x16:0x200, "
+            "0x2C:0x200, 0x2D:0x200"};
+  }
+  static Family K9T() {
+    return {"k9t", ComponentFamily::kK9T, 0x8021, 0x0420,
+            "0x07:0x4000, 0x4F:0x4000, 0x2E:0x4000, 0x70:0x4000, 0x72:0x20000, 0x73:0x20000, 0x97:0x4000, "
+            "0x74:0x4000, 0x81:0x400"};
+  }
   static Family Orvia() {
     return {"orvia", ComponentFamily::kOrvia, 0x8031, 0x0410,
             "0x07:0x40000, 0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, "
@@ -366,13 +376,15 @@ class ConvergedUpdateE2E : public ::testing::Test {
             "0xA3:0x4000, 0x97:0x4000, 0xA4:0x4000, 0x81:0x400"};
   }
   // One adapter C of the family in a private copy of the installation that
-  // supports a third-family board too, with the given preferences.
+  // supports an earliest- and a third-family board too, with the given
+  // preferences.
   void host(Sandbox &sb, const Family &f, const std::string &preferences = "") {
     const std::string stage = sb.workDir() + "/stage";
     ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
     std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
     std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
-        << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+        << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0401,0x1D7A,VCX8001,CX0812 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
     sb.setStageDir(stage);
     char ids[64];
     snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
@@ -388,26 +400,34 @@ class ConvergedUpdateE2E : public ::testing::Test {
   }
 };
 
-TEST_F(ConvergedUpdateE2E, SecondFamilyImageWrittenThroughItsFlow) {
-  const Family f = Orvia();
-  Sandbox sb("fwupdate_converged_orvia");
-  host(sb, f);
-  const IltSpec spec = f.spec();
-  const std::string path = image(sb, spec);
-  const auto before = Flash(sb);
-  auto text = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
-  EXPECT_EQ(text.out, TextDoc(true, "Success")) << text.err;
-  EXPECT_NE(Flash(sb), before);
-  // Every firmware region holds the image's component.
-  for (const char *code : {"1", "97", "a4"}) {
-    const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(strtoul(code, nullptr, 16))))).payload;
-    const std::string written = ReadFile(sb.stateDir() + "/blobs/region.C." + code);
-    ASSERT_GE(written.size(), fw.size()) << code;
-    EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end())) << code;
+TEST_F(ConvergedUpdateE2E, ImagesWrittenThroughTheirFamiliesFlows) {
+  struct Case {
+    Family family;
+    std::vector<const char *> firmware;  // regions that must hold the image's component
+  } cases[] = {
+      {Earliest(), {"1", "40"}},
+      {Orvia(), {"1", "97", "a4"}},
+  };
+  for (const Case &c : cases) {
+    const Family &f = c.family;
+    Sandbox sb(std::string("fwupdate_converged_") + f.name);
+    host(sb, f);
+    const IltSpec spec = f.spec();
+    const std::string path = image(sb, spec);
+    const auto before = Flash(sb);
+    auto text = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(text.out, TextDoc(true, "Success")) << f.name << text.err;
+    EXPECT_NE(Flash(sb), before) << f.name;
+    for (const char *code : c.firmware) {
+      const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(strtoul(code, nullptr, 16))))).payload;
+      const std::string written = ReadFile(sb.stateDir() + "/blobs/region.C." + code);
+      ASSERT_GE(written.size(), fw.size()) << f.name << " " << code;
+      EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end())) << f.name << " " << code;
+    }
+    auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(xml.out, XmlDoc(true, "Success")) << f.name;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
   }
-  auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
-  EXPECT_EQ(xml.out, XmlDoc(true, "Success"));
-  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
 }
 
 TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
@@ -420,7 +440,9 @@ TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   } cases[] = {
       {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
       // The adapter's identifier names its first port, which does not carry
-      // a third-family update: refused before the dispatcher, preference or not.
+      // a first- or third-family update: refused before the dispatcher,
+      // preference or not.
+      {"first family", K9T(), "", false, "Failed, Flash Update Error"},
       {"third family without the preference", Tamra(), "", false, "Failed, Flash Update Error"},
       {"third family with the preference", Tamra(), "node.hba.utility.flash.enable=1\n", false,
        "Failed, Flash Update Error"},

@@ -7,6 +7,7 @@
 
 #include "cli/EngineServices.h"
 #include "core/AdapterList.h"
+#include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
@@ -82,14 +83,15 @@ class ConvergedDispatchTest : public UpdateDispatcherTest {
   }
   // A discovered host of one supported adapter with the device id and flash
   // layout, and the preferences of the installation.
-  SDMDevice *discover(uint16_t deviceId, const std::string &layout, const std::string &preferences) {
+  SDMDevice *discover(uint16_t deviceId, const std::string &layout, const std::string &preferences,
+                      const std::string &ports = "") {
     std::ofstream(dir_ + "/pfadm.properties", std::ios::trunc) << preferences;
     PADMSetInstallationDir(dir_.c_str(), 260);
     PADMSetReferenceFile();
     const std::string path = dir_ + "/fleet.conf";
     std::ofstream(path, std::ios::trunc) << "[adapter C]\ndevice = " << deviceId
                                          << "\nsubsystem = 0x0150\nchip_revision = 0x58\nflash_layout = " << layout
-                                         << "\n";
+                                         << "\n" << ports;
     setenv("ZARUDEVO_FLEET", path.c_str(), 1);
     hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
     FreeMyDeviceList(1);
@@ -188,6 +190,44 @@ TEST_F(ConvergedDispatchTest, FirmwareRegionRequestsOfTheSecondFamily) {
     EXPECT_EQ(count, c.written ? 1 : 0);
     EXPECT_EQ(holds(d, c.region, 0x4000, c.firmware), c.written) << std::hex << c.region;
   }
+}
+
+// Ports that must not be written: a virtual port, and the port of a
+// two-port adapter that does not carry its update.
+TEST_F(ConvergedDispatchTest, PortsThatDoNotCarryTheUpdate) {
+  bXmlOutPut = 0;
+  const IltSpec orvia = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
+  const std::string layout =
+      "0x07:0x40000, 0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, "
+      "0xA4:0x4000, 0x01:0x4000, 0x97:0x4000, 0x81:0x400, 0x14:0x200, 0x16:0x200";
+  const Bytes &fw = orvia.regions.at(size_t(IltRegionIndex(orvia, 0x97))).payload;
+  struct Case {
+    const char *name, *ports;
+    int allAdapters;
+    uint32_t status;
+    const char *message;
+  } cases[] = {
+      {"virtual port", "[port C/0]\n[port C/1]\nkind = npiv\n", 0, 286,
+       "Option not supported with NPIV port (WWPN 21:00:00:1d:7a:01:00:01)!"},
+      {"second port of the adapter", "[port C/0]\n[port C/1]\n", 0, 16,
+       "Flash update is unsupported or disabled with current HBA 1 ("},
+      {"second port, every adapter", "[port C/0]\n[port C/1]\n", 1, 16, "HBA 1 ("},
+  };
+  static std::string last;
+  CoreSetPrintSink([](const char *line) { last = line; });
+  const std::string image = file(BuildMultibootImage(orvia));
+  for (const Case &c : cases) {
+    SDMDevice *d = discover(0x8031, layout, "", c.ports);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->next, nullptr) << c.name;
+    bAllHBA = c.allAdapters;
+    uint16_t count = 9;
+    EXPECT_EQ(updateOptionROMSingleHBA(d->next, image.c_str(), &count, 0, 0), c.status) << c.name;
+    bAllHBA = 0;
+    EXPECT_EQ(last.rfind(c.message, 0), 0u) << c.name << ": " << last;
+    EXPECT_FALSE(holds(d, 0x97, 0x4000, fw)) << c.name;
+  }
+  CoreSetPrintSink(nullptr);
 }
 
 }  // namespace

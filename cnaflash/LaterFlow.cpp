@@ -9,7 +9,6 @@
 #include "flash/FlashChecksum.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageChipRevision.h"
-#include "flash/PreservedAreas.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace hbacore {
@@ -64,17 +63,15 @@ bool LaterFlow::used(const ILT_Region_t *e, const LaterStep &s) const {
 }
 
 uint32_t LaterFlow::checkFit() {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
   const uint32_t length = static_cast<uint32_t>(combined_.size());
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
   required_ = 0;
   for (uint32_t code : sequence_) {
     const LaterStep *s = step(code);
     uint32_t size = 0;
     if (!s || !LayoutSize(layout_, code, &size)) continue;
     const uint32_t room = bufferSize(*s, size);
-    for (uint16_t i = 0; i + 1 < entries; ++i) {
-      const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
+    for (const ILT_Region_t *e : entries) {
       if (!used(e, *s)) continue;
       const uint32_t need = RegionNeed(combined_.data(), length, e, s->withTable);
       if (need > room) return refuseOversize(code, need, room);
@@ -94,9 +91,8 @@ uint32_t LaterFlow::write(const LaterStep &s, std::vector<uint8_t> &buffer) {
 }
 
 uint32_t LaterFlow::walk(uint32_t afterWalk) {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
   const uint32_t length = static_cast<uint32_t>(combined_.size());
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
   const bool whole = RequestRegion() == kWholeImage;
   uint32_t status = 0;
   bool keepMessage = false;
@@ -108,21 +104,15 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
       continue;
     }
     const uint32_t room = bufferSize(*s, size);
-    for (uint16_t i = 0; i + 1 < entries && status == 0; ++i) {
-      const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
+    for (const ILT_Region_t *e : entries) {
+      if (status != 0) break;
       if (!used(e, *s)) continue;
       std::vector<uint8_t> buffer;
       if (!RegionImage(buffer, room, combined_.data(), length, e, s->withTable, false)) continue;
       auto saved = saved_.find(code);
-      if (saved != saved_.end()) {
-        std::vector<uint8_t> &current = saved->second;
-        if (current.size() < room) current.resize(room, 0xFF);
-        if (CorePreserveVCXDefaults(d_, current.data(), buffer.data(), room) != 0) {
-          Say("Failed");
-          report_.message("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_.c_str());
-          status = 458;
-          break;
-        }
+      if (saved != saved_.end() && !keepBiosDefaults(saved->second, buffer.data(), room)) {
+        status = 458;
+        break;
       }
       Progress(s->progress);
       const uint32_t st = write(*s, buffer);

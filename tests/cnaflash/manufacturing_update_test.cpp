@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "cnaflash/ManufacturingUpdate.h"
-#include "core/AdapterList.h"
-#include "core/DeviceEnumeration.h"
-#include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
-#include "core/SupportedAdapters.h"
 #include "core/CoreConsole.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/flash/sim_adapter.h"
@@ -151,27 +147,14 @@ class AllAdaptersTest : public ManufacturingUpdateTest {
  protected:
   // keysB go into adapter B's section, keysA1 into port A/1's.
   void discover(const std::string &keysB = "", const std::string &keysA1 = "") {
-    const std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc)
-        << "[adapter A]\ndevice = 0x2031\nsubsystem = 0x0150\nserial = AA1\nflash_layout = 0x01:0x4000\n"
-        << "[port A/0]\n[port A/1]\n"
-        << keysA1
-        << "[adapter B]\ndevice = 0x2031\nsubsystem = 0x0151\nserial = BB1\nflash_layout = 0x01:0x4000\n"
-        << keysB
-        << "[adapter C]\ndevice = 0x8031\nsubsystem = 0x0150\nserial = CC1\nflash_layout = 0x01:0x4000, "
-           "0xA4:0x100000\n";
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-    // Every adapter of this host is one the installation supports.
-    BuildAdapterEntryList(GetMyDeviceList()->head);
-    for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) e->EnableStatus = 1;
+    discoverFleet("[adapter A]\ndevice = 0x2031\nsubsystem = 0x0150\nserial = AA1\nflash_layout = 0x01:0x4000\n"
+                  "[port A/0]\n[port A/1]\n" +
+                      keysA1 +
+                      "[adapter B]\ndevice = 0x2031\nsubsystem = 0x0151\nserial = BB1\nflash_layout = 0x01:0x4000\n" +
+                      keysB +
+                      "[adapter C]\ndevice = 0x8031\nsubsystem = 0x0150\nserial = CC1\nflash_layout = 0x01:0x4000, "
+                      "0xA4:0x100000\n",
+                  true);
   }
   // Whether the region of every port (in list order; the ports of one
   // adapter share its flash) holds the file.

@@ -56,6 +56,32 @@ std::string Keyword(const std::vector<uint8_t> &vpd, const char *kw) {
 
 std::string Hex(const std::vector<uint8_t> &b) { return fixtures::HexText(b); }
 
+// The converged VPD and an FC VPD with every version keyword at 0.
+std::vector<uint8_t> ConvergedVpd() {
+  return fixtures::VpdBuilder()
+      .id("CNA")
+      .readOnly()
+      .keyword("RM", "000000")
+      .keyword("VV", "FFV00.00.00")
+      .rv(2)
+      .end()
+      .bytes();
+}
+
+std::vector<uint8_t> FcVpd() {
+  return fixtures::VpdBuilder()
+      .id("FC")
+      .readOnly()
+      .keyword("V1", "00.00")
+      .keyword("V3", "00.00.00")
+      .keyword("V4", "00.00")
+      .keyword("V5", "00.00")
+      .keyword("RM", "000000")
+      .rv(2)
+      .end()
+      .bytes();
+}
+
 class MultibootUpdateTest : public hbatest::SimAdapterTest {
  protected:
   void SetUp() override {
@@ -122,17 +148,7 @@ class EarliestUpdateTest : public MultibootUpdateTest {
     spec_ = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
     layout_ = {{0x2E, 0x4000}, {0x41, 0x4000}, {0x45, 0x4000}, {0x40, 0x4000}, {0x07, 0x4000},
                {0x01, 0x4000}, {0x14, 0x200},  {0x16, 0x200},  {0x2C, 0x200},  {0x2D, 0x200}};
-    fcVpd_ = fixtures::VpdBuilder()
-                 .id("FCoE CNA")
-                 .readOnly()
-                 .keyword("V1", "00.00")
-                 .keyword("V3", "00.00.00")
-                 .keyword("V4", "00.00")
-                 .keyword("V5", "00.00")
-                 .keyword("RM", "000000")
-                 .rv(2)
-                 .end()
-                 .bytes();
+    fcVpd_ = FcVpd();
     nicVpd_ = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   }
   void adapter(const std::string &keys = "", const std::vector<uint8_t> *nic0 = nullptr) {
@@ -322,14 +338,7 @@ class K9TUpdateTest : public MultibootUpdateTest {
     spec_.regions.erase(spec_.regions.begin() + IltRegionIndex(spec_, 0x81));
     layout_ = {{0x07, 0x4000},  {0x4F, 0x4000},  {0x2E, 0x4000}, {0x70, 0x4000}, {0x72, 0x20000},
                {0x73, 0x20000}, {0x97, 0x4000},  {0x74, 0x4000}, {0x81, 0x400}};
-    vpd_ = fixtures::VpdBuilder()
-               .id("CNA")
-               .readOnly()
-               .keyword("RM", "000000")
-               .keyword("VV", "FFV00.00.00")
-               .rv(2)
-               .end()
-               .bytes();
+    vpd_ = ConvergedVpd();
   }
   void adapter(uint16_t chipRevision, const std::string &keys = "") {
     char rev[40];
@@ -418,31 +427,6 @@ TEST_F(K9TUpdateTest, OversizedComponentsAreRefusedBeforeAnyWrite) {
 }
 
 // ---- second converged family -------------------------------------------
-
-std::vector<uint8_t> ConvergedVpd() {
-  return fixtures::VpdBuilder()
-      .id("CNA")
-      .readOnly()
-      .keyword("RM", "000000")
-      .keyword("VV", "FFV00.00.00")
-      .rv(2)
-      .end()
-      .bytes();
-}
-
-std::vector<uint8_t> FcVpd() {
-  return fixtures::VpdBuilder()
-      .id("FC")
-      .readOnly()
-      .keyword("V1", "00.00")
-      .keyword("V3", "00.00.00")
-      .keyword("V4", "00.00")
-      .keyword("V5", "00.00")
-      .keyword("RM", "000000")
-      .rv(2)
-      .end()
-      .bytes();
-}
 
 class OrviaUpdateTest : public MultibootUpdateTest {
  protected:

@@ -27,22 +27,11 @@ class UpdateDispatcherTest : public hbatest::SimAdapterTest {
  protected:
   // A discovered host of one Dovo adapter with the given keys.
   SDMDevice *dovo(const std::string &keys) {
-    const std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc)
-        << "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0150\nflash_layout = 0x01:0x4000, 0x02:0x4000, "
-           "0x95:0x10000, 0x96:0x10000\n"
-        << keys;
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-    SDMDeviceList *list = GetMyDeviceList();
-    return list ? list->head : nullptr;
+    return discoverFleet(
+        "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0150\nflash_layout = 0x01:0x4000, 0x02:0x4000, "
+        "0x95:0x10000, 0x96:0x10000\n" +
+            keys,
+        false);
   }
   std::string image() {
     const std::string path = dir_ + "/image.bin";
@@ -79,6 +68,7 @@ class ConvergedDispatchTest : public UpdateDispatcherTest {
  protected:
   void TearDown() override {
     g_ptrOptionROMRequest = nullptr;
+    PADMSetInstallationDir("", 1);
     UpdateDispatcherTest::TearDown();
   }
   // A discovered host of one supported adapter with the device id and flash
@@ -88,22 +78,11 @@ class ConvergedDispatchTest : public UpdateDispatcherTest {
     std::ofstream(dir_ + "/pfadm.properties", std::ios::trunc) << preferences;
     PADMSetInstallationDir(dir_.c_str(), 260);
     PADMSetReferenceFile();
-    const std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc) << "[adapter C]\ndevice = " << deviceId
-                                         << "\nsubsystem = 0x0150\nchip_revision = 0x58\nflash_layout = " << layout
-                                         << "\n" << ports;
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-    BuildAdapterEntryList(GetMyDeviceList()->head);
-    for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) e->EnableStatus = 1;
-    return GetMyDeviceList()->head;
+    char ids[64];
+    snprintf(ids, sizeof ids, "device = 0x%04X\n", deviceId);
+    return discoverFleet(std::string("[adapter C]\n") + ids +
+                             "subsystem = 0x0150\nchip_revision = 0x58\nflash_layout = " + layout + "\n" + ports,
+                         true);
   }
   std::string file(const Bytes &b) {
     const std::string path = dir_ + "/update.bin";

@@ -98,7 +98,7 @@ class ConvergedDispatchTest : public UpdateDispatcherTest {
   }
 };
 
-TEST_F(ConvergedDispatchTest, ModelTypesElevenAndTwelveRunTheirFlows) {
+TEST_F(ConvergedDispatchTest, ConvergedModelTypesRunTheirFlows) {
   bXmlOutPut = 0;
   const std::string orviaLayout =
       "0x07:0x40000, 0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, "
@@ -106,10 +106,21 @@ TEST_F(ConvergedDispatchTest, ModelTypesElevenAndTwelveRunTheirFlows) {
   const std::string tamraLayout =
       "0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, 0xB1:0x4000, "
       "0xA3:0x4000, 0x97:0x4000, 0x81:0x400";
+  const std::string earliestLayout =
+      "0x2E:0x4000, 0x41:0x4000, 0x45:0x4000, 0x40:0x4000, 0x07:0x4000, 0x01:0x4000, 0x14:0x200, 0x16:0x200, "
+      "0x2C:0x200, 0x2D:0x200";
+  const std::string k9tLayout =
+      "0x07:0x4000, 0x4F:0x4000, 0x2E:0x4000, 0x70:0x4000, 0x72:0x20000, 0x73:0x20000, 0x97:0x4000, 0x74:0x4000, "
+      "0x81:0x400";
+  const IltSpec earliest = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
+  IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
+  k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));
   const IltSpec orvia = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
   const IltSpec tamra = ComponentFamilySpec(ComponentFamily::kTamra, 0x8041);
   IltSpec otherBoard = orvia;
   otherBoard.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0999}}}};
+  const Bytes &earliestFw = earliest.regions.at(size_t(IltRegionIndex(earliest, 0x01))).payload;
+  const Bytes &k9tFw = k9t.regions.at(size_t(IltRegionIndex(k9t, 0x97))).payload;
   const Bytes &orviaFw = orvia.regions.at(size_t(IltRegionIndex(orvia, 0x97))).payload;
   const Bytes &tamraFw = tamra.regions.at(size_t(IltRegionIndex(tamra, 0x97))).payload;
   struct Case {
@@ -121,16 +132,21 @@ TEST_F(ConvergedDispatchTest, ModelTypesElevenAndTwelveRunTheirFlows) {
     uint16_t count;
     bool written;
     const Bytes *firmware;
+    uint32_t firmwareRegion;
   } cases[] = {
-      {"second family", 0x8031, orviaLayout, "", BuildMultibootImage(orvia), 0, 1, true, &orviaFw},
+      {"earliest family", 0x8001, earliestLayout, "", BuildMultibootImage(earliest), 0, 1, true, &earliestFw, 0x01},
+      {"first family", 0x8021, k9tLayout, "", BuildMultibootImage(k9t), 0, 1, true, &k9tFw, 0x97},
+      {"first family, image of the second", 0x8021, k9tLayout, "", BuildMultibootImage(orvia), 452, 0, false, &k9tFw,
+       0x97},
+      {"second family", 0x8031, orviaLayout, "", BuildMultibootImage(orvia), 0, 1, true, &orviaFw, 0x97},
       {"third family", 0x8041, tamraLayout, "node.hba.utility.flash.enable=1\n", BuildMultibootImage(tamra), 0, 1,
-       true, &tamraFw},
+       true, &tamraFw, 0x97},
       {"third family without the preference", 0x8041, tamraLayout, "", BuildMultibootImage(tamra), 19, 0, false,
-       &tamraFw},
+       &tamraFw, 0x97},
       {"third family, preference 2", 0x8041, tamraLayout, "node.hba.utility.flash.enable=2\n",
-       BuildMultibootImage(tamra), 19, 0, false, &tamraFw},
+       BuildMultibootImage(tamra), 19, 0, false, &tamraFw, 0x97},
       {"second family, image for another board", 0x8031, orviaLayout, "", BuildMultibootImage(otherBoard), 451, 0,
-       false, &orviaFw},
+       false, &orviaFw, 0x97},
   };
   for (const Case &c : cases) {
     SDMDevice *d = discover(c.device, c.layout, c.preferences);
@@ -138,7 +154,7 @@ TEST_F(ConvergedDispatchTest, ModelTypesElevenAndTwelveRunTheirFlows) {
     uint16_t count = 9;
     EXPECT_EQ(updateOptionROMSingleHBA(d, file(c.image).c_str(), &count, 0, 0), c.status) << c.name;
     EXPECT_EQ(count, c.count) << c.name;
-    EXPECT_EQ(holds(d, 0x97, 0x4000, *c.firmware), c.written) << c.name;
+    EXPECT_EQ(holds(d, c.firmwareRegion, 0x4000, *c.firmware), c.written) << c.name;
   }
 }
 

@@ -548,6 +548,32 @@ TEST_F(OrviaUpdateTest, ComponentsOfAnotherChipRevisionArePassedOver) {
   expectComponent(0x70, payload(spec_, 0x70), false);
 }
 
+// Both boot codes keep the BIOS default area and SVID value of the
+// adapter's own, however short the new boot code.
+TEST_F(OrviaUpdateTest, TheAdaptersBiosDefaultsAreKeptInBothBootCodes) {
+  std::string keys;
+  std::map<uint32_t, Bytes> current;
+  for (const auto &c : {std::make_pair(0x07u, uint16_t(0x2031)), std::make_pair(0xA2u, uint16_t(0x8031))}) {
+    PutBiosDefaults(spec_.regions.at(size_t(IltRegionIndex(spec_, uint16_t(c.first)))).payload, 0, 0x1D7A, 0x400,
+                    Bytes(512, 0x11));
+    Bytes now = BuildBootCodeChain(c.second);
+    PutBiosDefaults(now, 0, 0x103C, 0x600, Bytes(512, uint8_t(c.first)));
+    char key[32];
+    snprintf(key, sizeof key, "region.0x%X = ", c.first);
+    keys += key + Hex(now) + "\n";
+    current[c.first] = now;
+  }
+  adapter(keys);
+  EXPECT_EQ(update(), 0u);
+  for (const auto &c : current) {
+    const std::vector<uint8_t> written = region(c.first, 0x40000);
+    EXPECT_EQ(Get16(written, 0x20), 0x103C) << std::hex << c.first;
+    EXPECT_EQ(Bytes(written.begin() + 0x402, written.begin() + 0x402 + 512),
+              Bytes(c.second.begin() + 0x602, c.second.begin() + 0x602 + 512))
+        << std::hex << c.first;
+  }
+}
+
 TEST_F(OrviaUpdateTest, RefusedImagesWriteNothing) {
   struct Case {
     const char *name;

@@ -126,6 +126,12 @@ void FlowBase::announce() {
   std::vector<uint8_t>().swap(image_);
 }
 
+void FlowBase::writeFailed(uint32_t st) {
+  Say("Failed");
+  report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
+                  SDGetErrorString(st));
+}
+
 bool FlowBase::keepBiosDefaults(std::vector<uint8_t> &current, uint8_t *fresh, uint32_t size) {
   if (current.size() < size) current.resize(size, 0xFF);
   if (CorePreserveVCXDefaults(d_, current.data(), fresh, size) == 0) return true;

@@ -46,6 +46,8 @@ class FlowBase {
   uint32_t load(uint16_t chipRevision, const char *bootCodeText);
   // "Success", the updating message, and the image buffer released.
   void announce();
+  // "Failed" and the message of a region write the adapter answered st.
+  void writeFailed(uint32_t st);
   // Carries the BIOS defaults of the adapter's current boot code (padded
   // with 0xFF to size when shorter) into the new one of size bytes; false
   // after reporting the failure.

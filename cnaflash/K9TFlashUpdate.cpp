@@ -154,9 +154,7 @@ uint32_t K9TFlow::walk() {
         PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Region 0x%x successfully updated (%d of %d).",
                        code, updated_, kRequired);
       } else {
-        Say("Failed");
-        report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
-                        SDGetErrorString(st));
+        writeFailed(st);
         status = s->failure;
       }
       OSSSleep(5);

@@ -128,9 +128,7 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
         status = kLockdownStatus;
         keepMessage = true;
       } else {
-        Say("Failed");
-        report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
-                        SDGetErrorString(st));
+        writeFailed(st);
         status = s->failure;
       }
       OSSSleep(5);

@@ -8,6 +8,7 @@
 #include "core/PortIdentity.h"
 #include "flash/ConfigStamping.h"
 #include "flash/DualBankSteps.h"
+#include "flash/PreservedAreas.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace hbacore {
@@ -106,7 +107,7 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
     return fail(115, "Unable to allocate memory for read buffer!");
   }
   for (const RegionEntry &r : layout_) {
-    if (r.code != 0x07 || r.size == 0) continue;
+    if (!bootCodeText || r.code != 0x07 || r.size == 0) continue;
     bootCode_.assign(r.size, 0);
     const uint32_t st = SDGetOptionRomEx(d_->DeviceHandle, 0, bootCode_.data(), r.size, 0x07);
     if (st != SD_STATUS_OK) {
@@ -123,6 +124,29 @@ void FlowBase::announce() {
   Say(multiPort_ ? FormatText("Updating Flash on HBA port(s) - %s. Please wait...", model_.c_str()).c_str()
                  : FormatText("Updating Flash on HBA %u - %8s. Please wait...", d_->Instance, model_.c_str()).c_str());
   std::vector<uint8_t>().swap(image_);
+}
+
+void FlowBase::writeFailed(uint32_t st) {
+  Say("Failed");
+  report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
+                  SDGetErrorString(st));
+}
+
+bool FlowBase::keepBiosDefaults(std::vector<uint8_t> &current, uint8_t *fresh, uint32_t size) {
+  if (current.size() < size) current.resize(size, 0xFF);
+  if (CorePreserveVCXDefaults(d_, current.data(), fresh, size) == 0) return true;
+  Say("Failed");
+  report_.message("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_.c_str());
+  return false;
+}
+
+std::vector<const ILT_Region_t *> FlowBase::combinedEntries() const {
+  std::vector<const ILT_Region_t *> out;
+  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
+  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
+  for (uint16_t i = 0; i + 1 < entries; ++i)
+    if (const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i)) out.push_back(e);
+  return out;
 }
 
 }  // namespace cna

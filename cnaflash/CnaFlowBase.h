@@ -11,6 +11,7 @@
 #include "flash/FlashComponentsVersion.h"
 #include "flash/FlashImageVersion.h"
 #include "flash/FlashRegion.h"
+#include "flash/ImageLayoutTable.h"
 #include "flash/UpdateReport.h"
 
 namespace hbacore {
@@ -41,10 +42,19 @@ class FlowBase {
 
   // Virtual port, image file, combine target, flash layout, combined buffer
   // and the current boot code region (bootCodeText names it in the failure
-  // message): 0 or the failure already reported.
+  // message; NULL reads none): 0 or the failure already reported.
   uint32_t load(uint16_t chipRevision, const char *bootCodeText);
   // "Success", the updating message, and the image buffer released.
   void announce();
+  // "Failed" and the message of a region write the adapter answered st.
+  void writeFailed(uint32_t st);
+  // Carries the BIOS defaults of the adapter's current boot code (padded
+  // with 0xFF to size when shorter) into the new one of size bytes; false
+  // after reporting the failure.
+  bool keepBiosDefaults(std::vector<uint8_t> &current, uint8_t *fresh, uint32_t size);
+  // The region entries of the combined buffer's table in table order (the
+  // timestamp entry left out; an index without an entry too).
+  std::vector<const ILT_Region_t *> combinedEntries() const;
 
   SDMDevice *d_;
   std::string path_;

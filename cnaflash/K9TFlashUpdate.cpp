@@ -16,7 +16,6 @@
 #include "flash/FlashChecksum.h"
 #include "flash/ImageChipRevision.h"
 #include "flash/ImageLayoutValidation.h"
-#include "flash/PreservedAreas.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -109,15 +108,13 @@ bool K9TFlow::used(const ILT_Region_t *e, uint32_t code) const {
 // Every component the walk writes must fit its region (with the table
 // behind boot code); only the firmware of chip revision 0x54 is cut to it.
 uint32_t K9TFlow::checkFit() {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
   const uint32_t length = static_cast<uint32_t>(combined_.size());
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
   for (uint32_t code : sequence_) {
     const Step *s = StepOf(code);
     uint32_t size = 0;
     if (!s || code == 0x74 || !LayoutSize(layout_, code, &size)) continue;
-    for (uint16_t i = 0; i + 1 < entries; ++i) {
-      const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
+    for (const ILT_Region_t *e : entries) {
       if (!used(e, code)) continue;
       const uint32_t need = RegionNeed(combined_.data(), length, e, s->withTable);
       if (need > size) return refuseOversize(code, need, size);
@@ -127,9 +124,8 @@ uint32_t K9TFlow::checkFit() {
 }
 
 uint32_t K9TFlow::walk() {
-  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
-  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
   const uint32_t length = static_cast<uint32_t>(combined_.size());
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
   const bool whole = RequestRegion() == kWholeImage;
   uint32_t status = 0;
   for (uint32_t code : sequence_) {
@@ -140,20 +136,14 @@ uint32_t K9TFlow::walk() {
       PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: region 0x%x not written", code);
       continue;
     }
-    for (uint16_t i = 0; i + 1 < entries && status == 0; ++i) {
-      const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i);
+    for (const ILT_Region_t *e : entries) {
+      if (status != 0) break;
       if (!used(e, code)) continue;
       std::vector<uint8_t> buffer;
       if (!RegionImage(buffer, size, combined_.data(), length, e, s->withTable, code == 0x74)) continue;
-      if (code == 0x07 && !bootCode_.empty()) {
-        // The adapter's boot code, read whole, is as large as the region.
-        if (bootCode_.size() < size) bootCode_.resize(size, 0xFF);
-        if (CorePreserveVCXDefaults(d_, bootCode_.data(), buffer.data(), size) != 0) {
-          Say("Failed");
-          report_.message("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_.c_str());
-          status = 458;
-          break;
-        }
+      if (code == 0x07 && !bootCode_.empty() && !keepBiosDefaults(bootCode_, buffer.data(), size)) {
+        status = 458;
+        break;
       }
       Progress(s->progress);
       const uint32_t st = s->nicSide ? EthernetUpdateK9TOptionRom(d_, buffer.data(), code, size, resetDisable_)
@@ -164,9 +154,7 @@ uint32_t K9TFlow::walk() {
         PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Region 0x%x successfully updated (%d of %d).",
                        code, updated_, kRequired);
       } else {
-        Say("Failed");
-        report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
-                        SDGetErrorString(st));
+        writeFailed(st);
         status = s->failure;
       }
       OSSSleep(5);

@@ -54,6 +54,7 @@ class RegionUpdate {
   uint32_t sessionWrite(uint32_t writeFailure, uint32_t writeShown, uint32_t endFailure);
   uint32_t firmware();
   uint32_t bootCode(uint16_t deviceId, bool fcoe);
+  int ChainVersions(uint16_t deviceId) const;
 
   SDMDevice *d_;
   std::string path_;
@@ -91,14 +92,29 @@ uint32_t RegionUpdate::firmware() {
   return failed(459, 459);
 }
 
+// The chain's versions through the walk of the family whose boot code
+// type it carries: the third converged family's and the Fibre Channel
+// families' chains are unknown to the second family's walk.
+int RegionUpdate::ChainVersions(uint16_t deviceId) const {
+  const uint32_t length = static_cast<uint32_t>(file_.size());
+  SFlashImageVersion v{};
+  if (deviceId == 0x8040 || deviceId == 0x8042 || deviceId == 0x8044)
+    return GetTamraImageVersions(file_.data(), &v, deviceId, length);
+  if (family_ == 25) return GetVarekImageVersions(file_.data(), &v, deviceId, length);
+  if (family_ == 27) {
+    SFlashComponentsVersion c{};
+    return GetImageBootCodesVersion(file_.data(), &c, deviceId, length);
+  }
+  return GetOrviaImageVersions(file_.data(), &v, deviceId, length);
+}
+
 uint32_t RegionUpdate::bootCode(uint16_t deviceId, bool fcoe) {
   if (ValidateFCoEPciHeaders(file_.data(), file_.size(), deviceId) != 1) {
     PADMLogMessage(CORE_MSG_DEBUG, fcoe ? "ValidateOrviaFCoEBootCode: ValidateFCoEPciHeaders Failed!"
                                         : "ZMFGFlashRegionUpdate: ValidateFCoEPciHeaders Failed!");
     return failed(465, 0);
   }
-  SFlashImageVersion v{};
-  if (GetOrviaImageVersions(file_.data(), &v, deviceId, static_cast<uint32_t>(file_.size())) != 0) {
+  if (ChainVersions(deviceId) != 0) {
     if (fcoe) PADMLogMessage(CORE_MSG_DEBUG, "ValidateOrviaFCoEBootCode: GetOrviaImageVersions Failed!");
     return failed(fcoe ? 464 : 463, 0);
   }

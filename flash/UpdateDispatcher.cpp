@@ -7,6 +7,7 @@
 #include "cli/XmlFrame.h"
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "cnaflash/K9TImageSteps.h"
+#include "cnaflash/LaterFamilyUpdate.h"
 #include "cnaflash/ManufacturingUpdate.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -274,13 +275,13 @@ uint32_t Dispatch::run() {
     case HBA_MODEL_CONVERGED_SECOND:
       if (!thisPort) return notThisPort(type);
       if (region == 0x01 || region == 0xA4) return manufacturing(HBA_MODEL_CONVERGED_SECOND);
-      // The multiboot flow of this family is not part of this library yet.
-      return refused();
+      return runFlow([&](SDMDevice *p) { return CNAOrviaOptionROMRegionUpdate(p, path.c_str(), reset); },
+                     {true, false, true, 1, false, true, 1, 0, false});
     case HBA_MODEL_CONVERGED_THIRD:
       if (PADMPreferenceGetKeyValue("node.hba.utility.flash.enable", 0) != 1) return refused();
       if (!thisPort) return notThisPort(type);
-      // The multiboot flow of this family is not part of this library yet.
-      return refused();
+      return runFlow([&](SDMDevice *p) { return CNATamraOptionROMRegionUpdate(p, path.c_str(), reset); },
+                     {false, false, true, 1, false, true, 1, 0, false});
     case HBA_MODEL_DUAL_BANK_FIRST: {
       if (region == 0x01) return manufacturing(HBA_MODEL_DUAL_BANK_FIRST);
       if (!thisPort) return notThisPort(type);

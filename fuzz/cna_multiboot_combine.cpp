@@ -1,8 +1,8 @@
 // Combining a converged multiboot image: the first six bytes are the
 // adapter (chip revision and card type, u16 little-endian each, then a
 // selector byte and a spare); the rest is the image, combined into a
-// buffer of the same size by the earliest, first and second family's
-// combiners. The image bytes also go through the VPD version text parser.
+// buffer of the same size by the earliest, first, second and third
+// family's combiners. The image bytes also go through the VPD version text parser.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "cnaflash/CnaImageVersions.h"
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "cnaflash/K9TImageSteps.h"
+#include "cnaflash/LaterFamilyUpdate.h"
 
 namespace {
 
@@ -30,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint32_t n = static_cast<uint32_t>(image.size());
   if (n == 0) return 0;
   std::vector<uint8_t> combined(image.size());
-  switch (selector % 3) {
+  switch (selector % 4) {
     case 0: CombineImageComponentsInBuffer(combined.data(), image.data(), n, 0, cardType, &target); break;
     case 1: CombineK9TImageComponentsInBuffer(combined.data(), image.data(), n, 0, cardType, &target); break;
+    case 3:
+      CombineTamraImageComponentsInBuffer(combined.data(), image.data(), n, 0, cardType, &target,
+                                          target.ChipRevision);
+      break;
     default:
       CombineOrviaImageComponentsInBuffer(combined.data(), image.data(), n, 0, cardType, &target,
                                           target.ChipRevision);

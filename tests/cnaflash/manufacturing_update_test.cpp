@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cnaflash/ManufacturingUpdate.h"
+#include "core/LocalDeviceList.h"
 #include "core/CoreConsole.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/flash/sim_adapter.h"
@@ -99,6 +100,15 @@ TEST_F(ManufacturingUpdateTest, BootCodeFromTheFile) {
       {"FCoE boot code", 0x8031, 0xA2, BuildBootCodeChain(0x8031), "", 0, true},
       {"FCoE boot code, reset held back", 0x8031, 0xA2, BuildBootCodeChain(0x8031),
        "fault.SDUpdateOptionRomEx2@0xA2 = 0x20000100 x1\n", 201, false},
+      {"FC boot code, reset held back", 0x2031, 0x07, BuildBootCodeChain(0x2031),
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000100 x1\n", 201, false},
+      {"boot code in a session", 0x2261, 0x07, BuildBootCodeChain(0x2261), "", 0, true},
+      {"boot code, session not started", 0x2261, 0x07, BuildBootCodeChain(0x2261),
+       "fault.SDStartFlashUpdate = 0x20000001\n", 525, false},
+      {"boot code, session not ended", 0x2261, 0x07, BuildBootCodeChain(0x2261),
+       "fault.SDEndFlashUpdate = 0x20000001\n", 459, true},
+      {"third family's FCoE boot code, never in a session", 0x8041, 0xA2, BuildBootCodeChain(0x8044),
+       "fault.SDStartFlashUpdate = 0x20000001\n", 0, true},
   };
   for (const Row &c : cases) {
     host(c.device, "flash_layout = 0x07:0x4000, 0xA2:0x4000\n" + c.keys);
@@ -128,6 +138,68 @@ TEST_F(ManufacturingUpdateTest, PortCommandsCheckTheFamilyAndType) {
   // Without discovered ports the all-adapter commands find nothing to do.
   EXPECT_EQ(ZMFGUpdateFCFirmwareFromFileToAllHBAs(fw.c_str(), 3, 0xFFFF), 8u);
   EXPECT_EQ(ZMFGUpdateSoftROMFirmwareFromFileToAllHBAs(fw.c_str(), 3), 8u);
+}
+
+// The all-adapter commands on a discovered host: two FC adapters of the
+// second family (the first with two ports, whose second port does not
+// carry the update) and a converged FCoE function.
+class AllAdaptersTest : public ManufacturingUpdateTest {
+ protected:
+  // keysB go into adapter B's section, keysA1 into port A/1's.
+  void discover(const std::string &keysB = "", const std::string &keysA1 = "") {
+    discoverFleet("[adapter A]\ndevice = 0x2031\nsubsystem = 0x0150\nserial = AA1\nflash_layout = 0x01:0x4000\n"
+                  "[port A/0]\n[port A/1]\n" +
+                      keysA1 +
+                      "[adapter B]\ndevice = 0x2031\nsubsystem = 0x0151\nserial = BB1\nflash_layout = 0x01:0x4000\n" +
+                      keysB +
+                      "[adapter C]\ndevice = 0x8031\nsubsystem = 0x0150\nserial = CC1\nflash_layout = 0x01:0x4000, "
+                      "0xA4:0x100000\n",
+                  true);
+  }
+  // Whether the region of every port (in list order; the ports of one
+  // adapter share its flash) holds the file.
+  std::vector<bool> written(const Bytes &fw, uint32_t code, uint32_t size) {
+    std::vector<bool> out;
+    SDMDeviceList *list = GetMyDeviceList();
+    for (SDMDevice *d = list ? list->head : nullptr; d; d = d->next) {
+      std::vector<uint8_t> b(size);
+      const bool read = SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), size, code) == SD_STATUS_OK;
+      out.push_back(read && std::equal(fw.begin(), fw.end(), b.begin()));
+    }
+    return out;
+  }
+};
+
+TEST_F(AllAdaptersTest, FirmwareToEveryMatchingPort) {
+  const Bytes fw = Firmware(0x20);
+  struct Case {
+    const char *name;
+    uint32_t mfgType;
+    uint16_t filter;
+    std::string keysB, keysA1;
+    uint32_t status;
+    std::vector<bool> written;  // A/0, A/1, B/0, C/0
+  } cases[] = {
+      {"every subsystem", 3, 0xFFFF, "", "", 0, {true, true, true, false}},
+      {"one subsystem", 3, 0x0151, "", "", 0, {false, false, true, false}},
+      {"no port of that subsystem", 3, 0x0999, "", "", 8, {false, false, false, false}},
+      {"another manufacturing type", 2, 0xFFFF, "", "", 8, {false, false, false, false}},
+      {"one port fails", 3, 0xFFFF, "fault.SDUpdateOptionRomEx2@0x01 = 0x20000001\n", "", 459,
+       {true, true, false, false}},
+      // A/1 does not carry the update: a write through it would fail.
+      {"the second port is passed over", 3, 0xFFFF, "", "fault.SDUpdateOptionRomEx2@0x01 = 0x20000001\n", 0,
+       {true, true, true, false}},
+  };
+  for (const Case &c : cases) {
+    discover(c.keysB, c.keysA1);
+    EXPECT_EQ(ZMFGUpdateFCFirmwareFromFileToAllHBAs(file(fw).c_str(), c.mfgType, c.filter), c.status) << c.name;
+    EXPECT_EQ(written(fw, 0x01, 0x4000), c.written) << c.name;
+  }
+  const Bytes fcoe = Firmware(0x10);
+  discover();
+  EXPECT_EQ(ZMFGUpdateFCoEFirmwareFromFileToAllHBAs(file(fcoe).c_str(), 3, 0xFFFF), 0u);
+  EXPECT_EQ(written(fcoe, 0xA4, 0x100000), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(ZMFGUpdateSoftROMFirmwareFromFileToAllHBAs(file(fw).c_str(), 3), 8u);
 }
 
 }  // namespace

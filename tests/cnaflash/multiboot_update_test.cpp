@@ -1,9 +1,10 @@
-// Multiboot updates of the earliest and the first converged families on the
+// Multiboot updates of the converged families on the
 // simulated adapter: what each region holds afterwards, the sequence order
 // seen through a failing write, the VPD version keywords, and the images
 // that are refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -12,8 +13,10 @@
 #include "cli/EngineServices.h"
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "cnaflash/K9TImageSteps.h"
+#include "cnaflash/LaterFamilyUpdate.h"
 #include "core/CoreConsole.h"
 #include "core/OsLayer.h"
+#include "flash/OptionRomRequest.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"
@@ -52,6 +55,32 @@ std::string Keyword(const std::vector<uint8_t> &vpd, const char *kw) {
 }
 
 std::string Hex(const std::vector<uint8_t> &b) { return fixtures::HexText(b); }
+
+// The converged VPD and an FC VPD with every version keyword at 0.
+std::vector<uint8_t> ConvergedVpd() {
+  return fixtures::VpdBuilder()
+      .id("CNA")
+      .readOnly()
+      .keyword("RM", "000000")
+      .keyword("VV", "FFV00.00.00")
+      .rv(2)
+      .end()
+      .bytes();
+}
+
+std::vector<uint8_t> FcVpd() {
+  return fixtures::VpdBuilder()
+      .id("FC")
+      .readOnly()
+      .keyword("V1", "00.00")
+      .keyword("V3", "00.00.00")
+      .keyword("V4", "00.00")
+      .keyword("V5", "00.00")
+      .keyword("RM", "000000")
+      .rv(2)
+      .end()
+      .bytes();
+}
 
 class MultibootUpdateTest : public hbatest::SimAdapterTest {
  protected:
@@ -119,17 +148,7 @@ class EarliestUpdateTest : public MultibootUpdateTest {
     spec_ = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
     layout_ = {{0x2E, 0x4000}, {0x41, 0x4000}, {0x45, 0x4000}, {0x40, 0x4000}, {0x07, 0x4000},
                {0x01, 0x4000}, {0x14, 0x200},  {0x16, 0x200},  {0x2C, 0x200},  {0x2D, 0x200}};
-    fcVpd_ = fixtures::VpdBuilder()
-                 .id("FCoE CNA")
-                 .readOnly()
-                 .keyword("V1", "00.00")
-                 .keyword("V3", "00.00.00")
-                 .keyword("V4", "00.00")
-                 .keyword("V5", "00.00")
-                 .keyword("RM", "000000")
-                 .rv(2)
-                 .end()
-                 .bytes();
+    fcVpd_ = FcVpd();
     nicVpd_ = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   }
   void adapter(const std::string &keys = "", const std::vector<uint8_t> *nic0 = nullptr) {
@@ -319,14 +338,7 @@ class K9TUpdateTest : public MultibootUpdateTest {
     spec_.regions.erase(spec_.regions.begin() + IltRegionIndex(spec_, 0x81));
     layout_ = {{0x07, 0x4000},  {0x4F, 0x4000},  {0x2E, 0x4000}, {0x70, 0x4000}, {0x72, 0x20000},
                {0x73, 0x20000}, {0x97, 0x4000},  {0x74, 0x4000}, {0x81, 0x400}};
-    vpd_ = fixtures::VpdBuilder()
-               .id("CNA")
-               .readOnly()
-               .keyword("RM", "000000")
-               .keyword("VV", "FFV00.00.00")
-               .rv(2)
-               .end()
-               .bytes();
+    vpd_ = ConvergedVpd();
   }
   void adapter(uint16_t chipRevision, const std::string &keys = "") {
     char rev[40];
@@ -411,6 +423,298 @@ TEST_F(K9TUpdateTest, OversizedComponentsAreRefusedBeforeAnyWrite) {
     EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
     EXPECT_EQ(snapshot(), before) << std::hex << code;
     EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
+  }
+}
+
+// ---- second converged family -------------------------------------------
+
+class OrviaUpdateTest : public MultibootUpdateTest {
+ protected:
+  void SetUp() override {
+    MultibootUpdateTest::SetUp();
+    spec_ = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
+    layout_ = {{0x07, 0x40000}, {0x2E, 0x4000}, {0xA2, 0x40000}, {0x4F, 0x4000}, {0x70, 0x4000},
+               {0x72, 0x4000},  {0x73, 0x4000}, {0xA4, 0x4000},  {0x01, 0x4000}, {0x97, 0x4000},
+               {0x81, 0x400},   {0x14, 0x200},  {0x16, 0x200}};
+    vpd_ = ConvergedVpd();
+    fcVpd_ = FcVpd();
+  }
+  void adapter(const std::string &keys = "", const std::vector<uint8_t> *cna = nullptr) {
+    std::string vpds;
+    for (const auto &r : std::map<uint32_t, const std::vector<uint8_t> *>{
+             {0x81, cna ? cna : &vpd_}, {0x14, &fcVpd_}, {0x16, &fcVpd_}})
+      if (layout_.count(r.first)) {
+        char key[32];
+        snprintf(key, sizeof key, "region.0x%X = ", r.first);
+        vpds += key + Hex(*r.second) + "\n";
+      }
+    host(0x8031, layoutKey() + "chip_revision = 0x58\n" + vpds + keys);
+  }
+  uint32_t update(uint16_t reset = 0) {
+    return CNAOrviaOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), reset);
+  }
+  // Boot code: the adapter's identity stamped into the chain, the table
+  // behind it, the rest of the region erased.
+  void expectBootCode(uint32_t code) {
+    const std::vector<uint8_t> got = region(code, layout_.at(code));
+    const size_t chain = payload(spec_, uint16_t(code)).size();
+    ASSERT_FALSE(got.empty()) << std::hex << code;
+    EXPECT_EQ(got[0], 0x55) << std::hex << code;
+    EXPECT_EQ(std::string(got.begin() + long(chain), got.begin() + long(chain) + 4), "ZILT") << std::hex << code;
+    EXPECT_EQ(got.back(), 0xFF) << std::hex << code;
+  }
+  IltSpec spec_;
+  std::vector<uint8_t> vpd_, fcVpd_;
+};
+
+TEST_F(OrviaUpdateTest, WritesEveryComponentTheMemoAndTheThreeVpds) {
+  adapter();
+  EXPECT_EQ(update(), 0u);
+  for (uint32_t code : {0x07u, 0xA2u, 0x4Fu}) expectBootCode(code);
+  expectComponent(0x2E, payload(spec_, 0x2E), true);
+  for (uint32_t code : {0x70u, 0x72u, 0x73u, 0xA4u, 0x01u, 0x97u})
+    expectComponent(code, payload(spec_, uint16_t(code)), false);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "VV"), "FFV12.08.51");
+  for (uint32_t copy : {0x14u, 0x16u}) EXPECT_EQ(Keyword(region(copy, 0x200), "RM"), "120851") << std::hex << copy;
+  EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+  // 5 s after each of the ten writes, 10 s after the walk, 5 s per VPD step.
+  EXPECT_EQ(slept_, 10u * 5 + 10 + 3 * 5);
+}
+
+// A write the driver answers "reset disabled" counts as written, and every
+// later write and the last message keep the reset held back.
+TEST_F(OrviaUpdateTest, AResetHeldBackHoldsItBackForTheRest) {
+  adapter("fault.SDUpdateOptionRomEx2@0x07 = 0x20000100 x1\nflash_reset_disabled = yes\n");
+  EXPECT_EQ(update(), 0u);
+  expectComponent(0x97, payload(spec_, 0x97), false);
+  expectBootCode(0xA2);
+  EXPECT_EQ(Keyword(region(0x16, 0x200), "RM"), "120851");
+  EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");
+}
+
+// A failed write ends the walk: the regions after it, the memo block and
+// the VPD stay as they were; the lockdown answer keeps its own message.
+TEST_F(OrviaUpdateTest, AFailedWriteEndsTheWalkWith34) {
+  struct Case {
+    uint32_t code, answer;
+    std::string message;
+  } cases[] = {
+      {0x4F, 0x20000113u, "Flash update failed with HBA 0 ("},
+      {0x72, kWriteFailed, "Unable to complete updating all flash regions (5 of 10) of HBA 0 ("},
+  };
+  const std::vector<uint32_t> order = {0x07, 0x2E, 0xA2, 0x4F, 0x70, 0x72, 0x73, 0xA4, 0x01, 0x97, 0x81, 0x14, 0x16};
+  for (const Case &c : cases) {
+    char fault[96];
+    snprintf(fault, sizeof fault, "fault.SDUpdateOptionRomEx2@0x%X = 0x%X\n", c.code, c.answer);
+    adapter(fault);
+    const Regions before = snapshot();
+    EXPECT_EQ(update(), 34u) << std::hex << c.code;
+    bool reached = false;
+    for (uint32_t code : order) {
+      reached = reached || code == c.code;
+      EXPECT_EQ(region(code, layout_.at(code)) == before.at(code), reached) << std::hex << c.code << " " << code;
+    }
+    EXPECT_EQ(gLines.back().rfind(c.message, 0), 0u) << gLines.back();
+    if (c.answer == 0x20000113u) {
+      EXPECT_NE(gLines.back().find("). Firmware lockdown mode enabled!"), std::string::npos) << gLines.back();
+    }
+  }
+}
+
+TEST_F(OrviaUpdateTest, VpdStepsReportButNeverFailTheUpdate) {
+  // A blank converged VPD is "N/A", no error; a layout without the second FC
+  // VPD copy ends with the VPD error message.
+  const std::vector<uint8_t> blank(0x400, 0xFF);
+  layout_.erase(0x16);
+  adapter("", &blank);
+  EXPECT_EQ(update(), 0u);
+  EXPECT_EQ(region(0x81, 0x400), blank);
+  EXPECT_EQ(Keyword(region(0x14, 0x200), "V3").size(), 8u);
+  EXPECT_NE(std::find(gLines.begin(), gLines.end(), "N/A"), gLines.end());
+  EXPECT_EQ(gLines.back().rfind("Flash update complete on HBA 0 - ", 0), 0u) << gLines.back();
+  EXPECT_NE(gLines.back().find("(Unable to update VPD version)."), std::string::npos) << gLines.back();
+}
+
+// Components bound to another chip revision are neither combined nor
+// written nor counted; the firmware rule of the adapter's revision holds.
+TEST_F(OrviaUpdateTest, ComponentsOfAnotherChipRevisionArePassedOver) {
+  IltRegionSpec other = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x70)));
+  other.chipRevision = 0x59;
+  other.payload = BuildTrailerComponent(0x40400000u, other.version, 512);
+  spec_.regions.push_back(other);
+  adapter();
+  EXPECT_EQ(update(), 0u);
+  expectComponent(0x70, payload(spec_, 0x70), false);
+}
+
+// Both boot codes keep the BIOS default area and SVID value of the
+// adapter's own, however short the new boot code.
+TEST_F(OrviaUpdateTest, TheAdaptersBiosDefaultsAreKeptInBothBootCodes) {
+  std::string keys;
+  std::map<uint32_t, Bytes> current;
+  for (const auto &c : {std::make_pair(0x07u, uint16_t(0x2031)), std::make_pair(0xA2u, uint16_t(0x8031))}) {
+    PutBiosDefaults(spec_.regions.at(size_t(IltRegionIndex(spec_, uint16_t(c.first)))).payload, 0, 0x1D7A, 0x400,
+                    Bytes(512, 0x11));
+    Bytes now = BuildBootCodeChain(c.second);
+    PutBiosDefaults(now, 0, 0x103C, 0x600, Bytes(512, uint8_t(c.first)));
+    char key[32];
+    snprintf(key, sizeof key, "region.0x%X = ", c.first);
+    keys += key + Hex(now) + "\n";
+    current[c.first] = now;
+  }
+  adapter(keys);
+  EXPECT_EQ(update(), 0u);
+  for (const auto &c : current) {
+    const std::vector<uint8_t> written = region(c.first, 0x40000);
+    EXPECT_EQ(Get16(written, 0x20), 0x103C) << std::hex << c.first;
+    EXPECT_EQ(Bytes(written.begin() + 0x402, written.begin() + 0x402 + 512),
+              Bytes(c.second.begin() + 0x602, c.second.begin() + 0x602 + 512))
+        << std::hex << c.first;
+  }
+}
+
+TEST_F(OrviaUpdateTest, RefusedImagesWriteNothing) {
+  struct Case {
+    const char *name;
+    std::map<uint32_t, uint32_t> layout;
+    std::string message;
+  } cases[] = {
+      {"NIC boot code and table larger than its region", {{0x2E, 0x800}}, "Incompatible flash image (Region size mismatched)!"},
+      {"firmware larger than its region", {{0x01, 0x100}}, "Incompatible flash image (Region size mismatched)!"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    for (const auto &r : c.layout) layout_[r.first] = r.second;
+    adapter();
+    const Regions before = snapshot();
+    EXPECT_EQ(update(), 34u) << c.name;
+    EXPECT_EQ(snapshot(), before) << c.name;
+    EXPECT_EQ(gLines.back(), c.message) << c.name;
+  }
+  // Another board, and a request for one region: nothing is written.
+  SetUp();
+  spec_.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0999}}}};
+  adapter();
+  const Regions before = snapshot();
+  EXPECT_EQ(update(), 451u);
+  EXPECT_EQ(snapshot(), before);
+  SetUp();
+  adapter();
+  UserOptionROMRequest request{};
+  request.Region = 0x97;
+  g_ptrOptionROMRequest = &request;
+  EXPECT_EQ(update(), 34u);
+  g_ptrOptionROMRequest = nullptr;
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (0 of 10) of HBA 0 (", 0), 0u);
+}
+
+// ---- third converged family --------------------------------------------
+
+class TamraUpdateTest : public MultibootUpdateTest {
+ protected:
+  void SetUp() override {
+    MultibootUpdateTest::SetUp();
+    spec_ = ComponentFamilySpec(ComponentFamily::kTamra, 0x8041);
+    layout_ = {{0x2E, 0x4000}, {0xA2, 0x40000}, {0x4F, 0x4000}, {0x70, 0x4000}, {0x72, 0x4000},
+               {0x73, 0x4000}, {0xB1, 0x4000},  {0xA3, 0x4000}, {0x97, 0x4000}, {0xA4, 0x4000},
+               {0x01, 0x4000}, {0x81, 0x400}};
+    vpd_ = ConvergedVpd();
+  }
+  void adapter(const std::string &keys = "", const std::vector<uint8_t> *cna = nullptr) {
+    host(0x8041, layoutKey() + "chip_revision = 0x58\nregion.0x81 = " + Hex(cna ? *cna : vpd_) + "\n" + keys);
+  }
+  uint32_t update(uint16_t reset = 0) {
+    return CNATamraOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), reset);
+  }
+  IltSpec spec_;
+  std::vector<uint8_t> vpd_;
+};
+
+// Nine regions and the converged VPD; the FCoE and FC firmware the image
+// carries are combined but not this family's to write.
+TEST_F(TamraUpdateTest, WritesTheNineRegionsAndTheConvergedVpd) {
+  adapter();
+  const Regions before = snapshot();
+  EXPECT_EQ(update(), 0u);
+  expectComponent(0x2E, payload(spec_, 0x2E), true);
+  for (uint32_t code : {0x70u, 0x72u, 0x73u, 0xB1u, 0xA3u, 0x97u})
+    expectComponent(code, payload(spec_, uint16_t(code)), false);
+  for (uint32_t code : {0x4Fu, 0xA2u}) {
+    const std::vector<uint8_t> boot = region(code, layout_.at(code));
+    EXPECT_EQ(boot[0], 0x55) << std::hex << code;
+    EXPECT_EQ(std::string(boot.begin() + long(payload(spec_, uint16_t(code)).size()),
+                          boot.begin() + long(payload(spec_, uint16_t(code)).size()) + 4),
+              "ZILT")
+        << std::hex << code;
+  }
+  for (uint32_t code : {0xA4u, 0x01u}) EXPECT_EQ(region(code, 0x4000), before.at(code)) << std::hex << code;
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
+  EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+  EXPECT_EQ(slept_, 9u * 5 + 5);
+}
+
+TEST_F(TamraUpdateTest, AResetHeldBackCountsAsWrittenAndTheWalkGoesOn) {
+  adapter("fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
+  EXPECT_EQ(update(1), 0u);
+  expectComponent(0x97, payload(spec_, 0x97), false);
+  EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");
+}
+
+TEST_F(TamraUpdateTest, ComponentsAreCheckedAgainstTheLayoutBeforeAnyWrite) {
+  for (uint32_t code : {0x2Eu, 0x97u}) {
+    SetUp();
+    layout_[code] = uint32_t(payload(spec_, uint16_t(code)).size() - 4);
+    adapter();
+    const Regions before = snapshot();
+    EXPECT_EQ(update(), 34u) << std::hex << code;
+    EXPECT_EQ(snapshot(), before) << std::hex << code;
+    EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
+  }
+}
+
+TEST_F(TamraUpdateTest, OutcomesOfTheWalkAndTheVpd) {
+  // A CRBInit for another chip revision is passed over, not counted.
+  IltRegionSpec other = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x70)));
+  other.chipRevision = 0x59;
+  other.payload = BuildTrailerComponent(0x40400000u, other.version, 512);
+  spec_.regions.push_back(other);
+  const std::vector<uint8_t> blank(0x400, 0xFF);
+  adapter("", &blank);
+  EXPECT_EQ(update(), 0u);
+  expectComponent(0x70, payload(spec_, 0x70), false);
+  EXPECT_EQ(region(0x81, 0x400), blank);
+  EXPECT_NE(std::find(gLines.begin(), gLines.end(), "N/A"), gLines.end());
+  EXPECT_NE(gLines.back().find("(Unable to update VPD version)."), std::string::npos) << gLines.back();
+  // A failed write: 34, the rest and the VPD untouched.
+  adapter("fault.SDUpdateOptionRomEx2@0xB1 = 0x20000001\n");
+  const Regions before = snapshot();
+  EXPECT_EQ(update(), 34u);
+  for (uint32_t code : {0xB1u, 0xA3u, 0x97u, 0x81u})
+    EXPECT_EQ(region(code, layout_.at(code)), before.at(code)) << std::hex << code;
+  EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (6 of 9) of HBA 0 (", 0), 0u)
+      << gLines.back();
+}
+
+}  // namespace
+
+namespace {
+
+// The cost of second-family updates of growing images with the waits
+// hooked; run on demand with --gtest_also_run_disabled_tests (times printed).
+TEST_F(OrviaUpdateTest, DISABLED_LargeImageUpdateTime) {
+  const Bytes base = BuildMultibootImage(spec_);
+  for (size_t mib : {8u, 16u, 32u}) {
+    adapter();
+    Bytes big = base;
+    big.resize(mib << 20, 0xA5);
+    const std::string path = writeImage(big);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CNAOrviaOptionROMRegionUpdate(&device, path.c_str(), 0), 0u);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    printf("%zu MiB second-family update: %lld ms\n", mib, static_cast<long long>(ms));
   }
 }
 

@@ -286,19 +286,7 @@ class RepairAllTest : public hbatest::SimAdapterTest {
     RemoveAllDevicesFromDeviceList();
     SimAdapterTest::TearDown();
   }
-  void fleet(const std::string &text) {
-    const std::string path = dir_ + "/fleet.conf";
-    std::ofstream(path, std::ios::trunc) << text;
-    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
-    hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/state"});
-    FreeMyDeviceList(1);
-    RemoveAllAdaptersFromAdapterList();
-    RemoveAllDevicesFromDeviceList();
-    zarudevo::testhooks::resetProcessState();
-    InitDeviceList();
-    CoreInitializeDevices();
-    BuildPADMDevices();
-  }
+  void fleet(const std::string &text) { discoverFleet(text, false); }
   static std::vector<uint8_t> bootCode(SDMDevice *d) {
     std::vector<uint8_t> b(0x80000);
     if (SDGetOptionRomEx(d->DeviceHandle, 0, b.data(), uint32_t(b.size()), 0x07) != SD_STATUS_OK) b.clear();

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/AdapterList.h"
+#include "core/DeviceEnumeration.h"
+#include "core/Discovery.h"
+#include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
+#include "core/SupportedAdapters.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -58,6 +63,28 @@ class SimAdapterTest : public ::testing::Test {
     ASSERT_EQ(SDGetHbaDeviceChipProperty(h, 0, reinterpret_cast<HbaDeviceChipProperty *>(device.DeviceChipProperty)),
               SD_STATUS_OK);
     slept_ = 0;
+  }
+  // Seeds a new host from the fleet text and discovers it as the library
+  // does; allSupported marks every adapter as one the installation supports.
+  // The first port of the device list.
+  SDMDevice *discoverFleet(const std::string &text, bool allSupported) {
+    const std::string path = dir_ + "/fleet.conf";
+    std::ofstream(path, std::ios::trunc) << text;
+    setenv("ZARUDEVO_FLEET", path.c_str(), 1);
+    runCommand({"/bin/rm", "-rf", dir_ + "/state"});
+    FreeMyDeviceList(1);
+    RemoveAllAdaptersFromAdapterList();
+    RemoveAllDevicesFromDeviceList();
+    zarudevo::testhooks::resetProcessState();
+    InitDeviceList();
+    CoreInitializeDevices();
+    BuildPADMDevices();
+    SDMDeviceList *list = GetMyDeviceList();
+    if (allSupported && list) {
+      BuildAdapterEntryList(list->head);
+      for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) e->EnableStatus = 1;
+    }
+    return list ? list->head : nullptr;
   }
   // The whole region as the adapter holds it (empty when unreadable).
   std::vector<uint8_t> region(uint32_t code, uint32_t size = 0x10000) {

@@ -11,11 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/board_config_builder.h"
+#include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -181,6 +184,93 @@ TEST_F(FwUpdateE2E, DispatcherRefusalsLeaveTheFlashUnchanged) {
   }
 }
 
+// With the secured-firmware preference the image is only analysed: nothing
+// is written and the update is refused.
+TEST_F(FwUpdateE2E, SecuredFirmwarePreferenceOnlyAnalyses) {
+  Sandbox sb("fwupdate_secured");
+  const std::string stage = sb.workDir() + "/stage";
+  ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+  std::ofstream(stage + "/pfadm.properties") << "node.hba.securedfw.flash.enable=1\n";
+  sb.setStageDir(stage);
+  fleet(sb);
+  const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+  sb.plugin({"-t", "adapter", "list"});
+  const auto before = Flash(sb);
+  const std::string message = "Failed, Feature not supported for this adapter";
+  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
+  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(false, message));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  EXPECT_EQ(Flash(sb), before);
+}
+
+// The firmware preload table and the PEP board configuration of a board
+// from their data files: the region holds the new table stamped for the
+// board, in both forms of the verb.
+TEST_F(FwUpdateE2E, PreloadAndPepTablesFromDataFiles) {
+  using flashcfgtest::MakePep;
+  using flashcfgtest::MakePreload;
+  const uint32_t kPreload = 0x54524F56, kPep = 0x5F4C545F;
+  auto hex = [](const std::vector<uint8_t> &b) {
+    std::string t;
+    char c[4];
+    for (uint8_t v : b) snprintf(c, sizeof c, "%02x", v), t += c;
+    return t;
+  };
+  struct Case {
+    const char *verb, *kind;
+    uint32_t region;
+    flashcfgtest::TableFile file, written;
+    uint8_t fill;
+  } cases[] = {
+      {"updatecli", "FWPreload", 0x13, MakePreload(kPreload, 0xFFFF, 0, 1, 0, 16),
+       MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 16), 0xFF},
+      {"update", "fwpreload", 0x13, MakePreload(kPreload, 0xFFFF, 0, 1, 0, 16),
+       MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 16), 0xFF},
+      {"updatecli", "PEPCfg", 0xCF, MakePep(kPep, 0, 0xFFFF, 1, 0, 0, 1), MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 1), 0},
+      {"update", "PEPCfg", 0xCF, MakePep(kPep, 0, 0xFFFF, 1, 0, 0, 1), MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 1), 0},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_tables");
+    std::vector<uint8_t> pep = MakePep(kPep, 0x1D7A, 0x0432, 1, 0, 0, 0).bytes;
+    pep.resize(0x40, 0);
+    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                  "flash_layout = 0x13:0x40, 0xCF:0x40\nregion.0x13 = " +
+                  hex(MakePreload(kPreload, 0x1D7A, 0x0432, 1, 0, 9).bytes) + "\nregion.0xCF = " + hex(pep) + "\n");
+    const std::string path = sb.workDir() + "/table.dat";
+    std::ofstream(path, std::ios::binary) << c.file.text;
+    sb.plugin({"-t", "adapter", "list"});
+    auto r = sb.plugin(Update(c.verb, "Adapter_HX32_SV", path, c.kind));
+    EXPECT_EQ(r.out, std::string(c.verb) == "update" ? XmlDoc(true, "Success") : TextDoc(true, "Success"))
+        << c.kind << r.err;
+    std::vector<uint8_t> expect = c.written.bytes;
+    expect.resize(0x40, c.fill);
+    char blob[64];
+    snprintf(blob, sizeof blob, "/blobs/region.V.%x", c.region);
+    const std::string got = ReadFile(sb.stateDir() + blob);
+    EXPECT_EQ(got, std::string(expect.begin(), expect.end())) << c.kind;
+  }
+}
+
+// The board configuration of a board from its data file: the region holds
+// the file's fields with both checksums made right.
+TEST_F(FwUpdateE2E, BoardConfigFromADataFile) {
+  using namespace flashcfgtest;
+  for (const char *verb : {"updatecli", "update"}) {
+    Sandbox sb("fwupdate_brdcfg");
+    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+                  "flash_layout = 0xBA:0x20000\n");
+    const BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 2, 1);
+    const std::string path = sb.workDir() + "/brdcfg.dat";
+    std::ofstream(path, std::ios::binary) << f.text;
+    sb.plugin({"-t", "adapter", "list"});
+    auto r = sb.plugin(Update(verb, "Adapter_HX32_SV", path, "BrdCfg"));
+    EXPECT_EQ(r.out, std::string(verb) == "update" ? XmlDoc(true, "Success") : TextDoc(true, "Success")) << r.err;
+    const std::vector<uint8_t> expect = ExpectedRegion(f, kVarekFamily, std::vector<uint8_t>(0x20000, 0xFF));
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/region.V.ba"), std::string(expect.begin(), expect.end())) << verb;
+  }
+}
+
 TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
   for (bool package : {false, true}) {
     Sandbox sb("fwupdate_mbi");
@@ -190,9 +280,10 @@ TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
     const std::string path = image(sb, "mbi.bin", package ? WrapInPldmPackage(plain) : plain);
     sb.plugin({"-t", "adapter", "list"});
     const auto before = Flash(sb);
-    // The flow asks for a reboot before the new images run.
-    auto r = sb.plugin(Update("updatecli", "Adapter_HX77_SD", path, "MBI"));
-    EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+    // The flow asks for a reboot before the new images run (the packaged
+    // image through the XML form).
+    auto r = sb.plugin(Update(package ? "update" : "updatecli", "Adapter_HX77_SD", path, "MBI"));
+    EXPECT_EQ(r.out, package ? XmlDoc(true, "Success") : TextDoc(true, "Success")) << r.err;
     const auto after = Flash(sb);
     EXPECT_NE(after, before);
     // The set that was not running now holds the image's firmware.
@@ -200,9 +291,27 @@ TEST_F(FwUpdateE2E, MultibootImageIsWrittenAndShownByFlashInfo) {
     const std::string written = ReadFile(sb.stateDir() + "/blobs/region.D.2");
     ASSERT_GE(written.size(), fw.size());
     EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end()));
+    // The memo block now tells of the image and this tool; the update time
+    // is the write's.
     auto info = sb.plugin({"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX77_SD"});
-    EXPECT_NE(info.out.find("MBI Version: 12.08.51\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("Flash Tool ID: ESX CLI Plugin\n"), std::string::npos) << info.out;
+    const std::string label = "Last Update Time: ";
+    const size_t at = info.out.find(label);
+    ASSERT_NE(at, std::string::npos) << info.out;
+    const std::string when = info.out.substr(at + label.size(), 19);
+    EXPECT_TRUE(std::regex_match(when, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << when;
+    const std::string data = "MBI Version: 12.08.51\n      MBI Build Date: 2024-03-14\n"
+                             "      Flash Tool ID: ESX CLI Plugin\n      Flash Tool Version: 01.05.05.00\n"
+                             "      Last Update Time: " + when + "\n      Family Firmware Version: 14.02.00\n";
+    EXPECT_EQ(info.out, std::string(kStars) + "AdapterFlashInformation:\nMessage: Success\nFlash Info: FlashInfoList:\n"
+                            "Data: " + data + kStars);
+    auto xmlInfo = sb.plugin({"-t", "adapter", "-s", "flashinfo", "get", "Adapter_HX77_SD"});
+    EXPECT_EQ(xmlInfo.out,
+              "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"AdapterFlashInformation\">\n"
+              "<field name=\"Message\">\n<string>Success</string></field>\n<field name=\"Flash Info\">\n"
+              "<list type=\"structure\">\n<structure typeName=\"FlashInfoList\">\n<field name=\"Data\">\n<string>" +
+                  data + "</string></field>\n</structure>\n</list>\n</field>\n</structure>\n</output>\n");
+    EXPECT_TRUE(hbatest::xmlWellFormed(xmlInfo.out));
   }
 }
 
@@ -225,6 +334,133 @@ TEST_F(FwUpdateE2E, DISABLED_LargeImageUpdateTime) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
   printf("32 MiB multiboot update: %lld ms\n", static_cast<long long>(ms));
+}
+
+}  // namespace
+
+namespace {
+
+// Multiboot updates of the converged adapters through the dispatcher's rows
+// of their families, with the flash compared before and after.
+class ConvergedUpdateE2E : public ::testing::Test {
+ protected:
+  struct Family {
+    const char *name;
+    ComponentFamily family;
+    uint16_t device, subsystem;
+    std::string layout;
+    IltSpec spec() const {
+      IltSpec s = ComponentFamilySpec(family, device);
+      s.cardLists = {IltCardList{0, {{0x1D7A, device, 0x1D7A, subsystem}}}};
+      return s;
+    }
+  };
+  static Family Earliest() {
+    return {"earliest", ComponentFamily::kEarliest, 0x8001, 0x0401,
+            "0x2E:0x4000, 0x41:0x4000, 0x45:0x4000, 0x40:0x4000, 0x07:0x4000, 0x01:0x4000, 0x14:0x200, 0x16:0x200, "
+            "0x2C:0x200, 0x2D:0x200"};
+  }
+  static Family K9T() {
+    return {"k9t", ComponentFamily::kK9T, 0x8021, 0x0420,
+            "0x07:0x4000, 0x4F:0x4000, 0x2E:0x4000, 0x70:0x4000, 0x72:0x20000, 0x73:0x20000, 0x97:0x4000, "
+            "0x74:0x4000, 0x81:0x400"};
+  }
+  static Family Orvia() {
+    return {"orvia", ComponentFamily::kOrvia, 0x8031, 0x0410,
+            "0x07:0x40000, 0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, "
+            "0xA4:0x4000, 0x01:0x4000, 0x97:0x4000, 0x81:0x400, 0x14:0x200, 0x16:0x200"};
+  }
+  static Family Tamra() {
+    return {"tamra", ComponentFamily::kTamra, 0x8041, 0x0426,
+            "0x2E:0x4000, 0xA2:0x40000, 0x4F:0x4000, 0x70:0x4000, 0x72:0x4000, 0x73:0x4000, 0xB1:0x4000, "
+            "0xA3:0x4000, 0x97:0x4000, 0xA4:0x4000, 0x81:0x400"};
+  }
+  // One adapter C of the family in a private copy of the installation that
+  // supports an earliest- and a third-family board too, with the given
+  // preferences.
+  void host(Sandbox &sb, const Family &f, const std::string &preferences = "") {
+    const std::string stage = sb.workDir() + "/stage";
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
+        << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0401,0x1D7A,VCX8001,CX0812 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+    sb.setStageDir(stage);
+    char ids[64];
+    snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
+    sb.writeFleet(std::string("[adapter C]\n") + ids +
+                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    sb.plugin({"-t", "adapter", "list"});
+  }
+  std::string image(Sandbox &sb, const IltSpec &spec) {
+    const std::string path = sb.workDir() + "/mbi.bin";
+    WriteFile(path, BuildMultibootImage(spec));
+    return path;
+  }
+};
+
+TEST_F(ConvergedUpdateE2E, ImagesWrittenThroughTheirFamiliesFlows) {
+  struct Case {
+    Family family;
+    std::vector<const char *> firmware;  // regions that must hold the image's component
+  } cases[] = {
+      {Earliest(), {"1", "40"}},
+      {Orvia(), {"1", "97", "a4"}},
+  };
+  for (const Case &c : cases) {
+    const Family &f = c.family;
+    Sandbox sb(std::string("fwupdate_converged_") + f.name);
+    host(sb, f);
+    const IltSpec spec = f.spec();
+    const std::string path = image(sb, spec);
+    const auto before = Flash(sb);
+    auto text = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(text.out, TextDoc(true, "Success")) << f.name << text.err;
+    EXPECT_NE(Flash(sb), before) << f.name;
+    for (const char *code : c.firmware) {
+      const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(strtoul(code, nullptr, 16))))).payload;
+      const std::string written = ReadFile(sb.stateDir() + "/blobs/region.C." + code);
+      ASSERT_GE(written.size(), fw.size()) << f.name << " " << code;
+      EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end())) << f.name << " " << code;
+    }
+    auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(xml.out, XmlDoc(true, "Success")) << f.name;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  }
+}
+
+TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
+  struct Case {
+    const char *name;
+    Family family;
+    std::string preferences;
+    bool oversized;
+    std::string message;
+  } cases[] = {
+      {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
+      // The adapter's identifier names its first port, which does not carry
+      // a first- or third-family update: refused before the dispatcher,
+      // preference or not.
+      {"first family", K9T(), "", false, "Failed, Flash Update Error"},
+      {"third family without the preference", Tamra(), "", false, "Failed, Flash Update Error"},
+      {"third family with the preference", Tamra(), "node.hba.utility.flash.enable=1\n", false,
+       "Failed, Flash Update Error"},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_converged_refusal");
+    host(sb, c.family, c.preferences);
+    IltSpec spec = c.family.spec();
+    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload.resize(0x4001, 0x97);
+    const std::string path = image(sb, spec);
+    const auto before = Flash(sb);
+    EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI")).out, TextDoc(false, c.message))
+        << c.name;
+    auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(xml.out, XmlDoc(false, c.message)) << c.name;
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+    EXPECT_EQ(Flash(sb), before) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The region walk the second and third converged families share: the
+// saved boot code whose BIOS defaults the new one keeps, the check that
+// every component fits the bytes its write sends, the walk over the update
+// sequence and the count of regions written against the components the
+// image holds for this adapter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "cnaflash/CnaFlowBase.h"
+#include "flash/ImageLayoutTable.h"
+
+namespace hbacore {
+namespace cna {
+
+// One region code of a family's walk.
+struct LaterStep {
+  uint32_t code;
+  const char *progress;
+  uint32_t failure;       // the walk's status when its write fails
+  bool withTable;         // the layout table goes right behind the component
+  const char *ruleLog;    // set: the chip-revision rule must accept the entry; the log of a rejected one
+  uint32_t bufferLimit;   // not 0: the write sends at most this many bytes (boot code)
+  bool plainWrite;        // written without taking over the reset-disabled answer
+};
+
+class LaterFlow : public FlowBase {
+ protected:
+  LaterFlow(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name, const LaterStep *steps,
+            size_t stepCount, bool stickyReset, bool lockdownMessage)
+      : FlowBase(device, path, resetDisable, name),
+        reset_(resetDisable),
+        steps_(steps),
+        stepCount_(stepCount),
+        sticky_(stickyReset),
+        lockdown_(lockdownMessage) {}
+
+  // Reads the current content of every layout region of code (at most the
+  // step's buffer limit) for its BIOS defaults: 0, or 36 / 115 reported
+  // with text (which names the instance and model).
+  uint32_t saveBootCode(uint32_t code, const char *text);
+  // Counts the entries the walk writes and refuses (34, nothing written) a
+  // component that with its table does not fit the bytes its write sends.
+  uint32_t checkFit();
+  // Writes the sequence's codes that have a step, waits afterWalk seconds
+  // and checks that every counted component was written: 0 or 34 (the
+  // message set).
+  uint32_t walk(uint32_t afterWalk);
+  // Log, message and VPD status of a VPD region the layout lacks.
+  void vpdRegionMissing();
+
+  uint16_t chipRev_ = 0;
+  uint16_t reset_;
+  uint32_t sequence_[16] = {0};
+
+ private:
+  const LaterStep *step(uint32_t code) const;
+  bool used(const ILT_Region_t *e, const LaterStep &s) const;
+  uint32_t bufferSize(const LaterStep &s, uint32_t regionSize) const {
+    return s.bufferLimit && s.bufferLimit < regionSize ? s.bufferLimit : regionSize;
+  }
+  uint32_t write(const LaterStep &s, std::vector<uint8_t> &buffer);
+
+  const LaterStep *steps_;
+  size_t stepCount_;
+  bool sticky_, lockdown_;
+  std::map<uint32_t, std::vector<uint8_t>> saved_;
+  int updated_ = 0, required_ = 0;
+};
+
+}  // namespace cna
+}  // namespace hbacore

@@ -79,9 +79,7 @@ int SignatureTest(const char *name, uint32_t value, uint32_t expected) {
 struct FeatureCompile {
   int32_t vcx;
   uint16_t ssvid, ssdid;
-  uint32_t region;
   uint8_t *buffer;
-  bool vendorMismatch = false;
   bool signatureMatch = false;
   bool checksumSeen = false;
   uint32_t signature = 0;
@@ -93,17 +91,15 @@ struct FeatureCompile {
     if (f.type & FEATURE_CFG_NUMBER) {
       const uint16_t first16 = static_cast<uint16_t>(f.bytes[0] | (f.packed > 1 ? f.bytes[1] << 8 : 0));
       if (f.type & FEATURE_CFG_SSVID) {
-        if (first16 != ssvid) {
-          vendorMismatch = true;
-          if (region == 0x13 || region == 0x2B) return 11;
-        }
+        // Another adapter's vendor id refuses the file on its own line, also
+        // when no device id line follows it.
+        if (first16 != ssvid) return 11;
       } else if (f.type & FEATURE_CFG_SSDID) {
         if (first16 != ssdid) {
           if (first16 != 0 || !SecondLayout()) return 11;
           f.bytes[0] = static_cast<uint8_t>(ssdid);
           if (f.packed > 1) f.bytes[1] = static_cast<uint8_t>(ssdid >> 8);
         }
-        if (vendorMismatch) return 11;
       } else if (f.type & FEATURE_CFG_SIGNATURE) {
         uint8_t b[4] = {};
         memcpy(b, f.bytes, f.packed < 4 ? f.packed : 4);
@@ -318,7 +314,8 @@ uint32_t FeatureCfgCompileStream(FILE *file, int32_t vcx, uint16_t ssvid, uint16
   if (!buffer) return 115;
   uint32_t st = cnamfg::MeasureCfgFile(file, size);
   if (st) return st;
-  FeatureCompile c{vcx, ssvid, ssdid, region, buffer};
+  FeatureCompile c{vcx, ssvid, ssdid, buffer};
+  (void)region;  // every region code refuses another adapter's vendor id at once
   uint32_t end = 0;
   st = cnamfg::WalkCfgFile(file, parseFeatureCfgDataType, size, FeatureCompile::Hook, &c, &end);
   if (st) return st;

@@ -162,7 +162,7 @@ TEST(FeatureCfgCompile, Refusals) {
       {"other device id", FeatureFile("1D7A", "413"), 21, 0xA6, 256, 11},
       {"other vendor id", FeatureFile("1077"), 21, 0xA6, 256, 11},
       {"other vendor, no device line", "FCFG Signature  [0-FFFFFFFFh] = 47434647\r\nsubsystem vendor ID [0-FFFFh] = 1077\r\n"
-                                       "checksum [0-FFFFFFFFh] = 0\r\n", 21, 0xA6, 256, 0},
+                                       "checksum [0-FFFFFFFFh] = 0\r\n", 21, 0xA6, 256, 11},
       {"other vendor on 0x13", "subsystem vendor ID [0-FFFFh] = 1077\r\n", 21, 0x13, 256, 11},
       {"no checksum line", FeatureFile("1D7A", "412", "47434647", false), 21, 0xA6, 256, 15},
       {"beyond the area", FeatureFile(), 21, 0xA6, 200, 15},

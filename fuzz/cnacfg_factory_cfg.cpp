@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cnacfg/FactoryCfgFile.h"
+#include "core/OsLayer.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ uint32_t Lay(void *ctx, cnamfg::CfgField &f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
+  static const int kLogLock = OSSInitCriticalSection();  // the debug lines of the parsers take it
+  (void)kLogLock;
   struct Run {
     int32_t vcx;
     uint32_t region, area;

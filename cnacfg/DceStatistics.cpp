@@ -13,6 +13,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "cnacfg/CnaMfgSupport.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -178,15 +179,7 @@ int (*Comparer())(const void *, const void *) {
 
 void Hyphens(int n) { pafxPrint(std::string(n, '-').c_str()); }
 
-std::string Fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char *format, ...) {
-  char text[256];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using cnamfg::Message;
 
 void Preserve(uint8_t *to, time_t *when) {
   *when = time(nullptr);
@@ -271,7 +264,7 @@ void PrintCnaSortedStatTable(void) {
   for (uint32_t i = 0; g_pSorted64BitStatTable && i < g_MaxStatEntryNum; ++i) {
     const SortedStatEntry &e = g_pSorted64BitStatTable[i];
     unsigned long long v = e.Value;
-    std::string line = bXmlOutPut ? Fmt("\t<%38s> %llu </%38s>\n", e.Name, v, e.Name) : Fmt("%38s: %llu \n", e.Name, v);
+    std::string line = bXmlOutPut ? Message("\t<%38s> %llu </%38s>\n", e.Name, v, e.Name) : Message("%38s: %llu \n", e.Name, v);
     pafxDiagnosticsPrint(line.c_str());
   }
 }
@@ -279,7 +272,7 @@ void PrintCnaSortedStatTable(void) {
 void PrintCna32BitSortedStatTable(void) {
   for (uint32_t i = 0; g_pSorted32BitStatTable && i < g_MaxStatEntryNum; ++i) {
     const SortedStat32Entry &e = g_pSorted32BitStatTable[i];
-    std::string line = bXmlOutPut ? Fmt("\t<%38s> %u </%38s>\n", e.Name, e.Value, e.Name) : Fmt("%38s: %u\n", e.Name, e.Value);
+    std::string line = bXmlOutPut ? Message("\t<%38s> %u </%38s>\n", e.Name, e.Value, e.Name) : Message("%38s: %u\n", e.Name, e.Value);
     pafxDiagnosticsPrint(line.c_str());
   }
 }
@@ -291,10 +284,10 @@ void PrintCnaStatisticsTiming(void) {
   Hyphens(41);
   time_t from = g_CnaStatDisplayType == 1 ? startTime : baseTime;
   char text[64];
-  pafxPrint(Fmt("Start Time: %s ", ctime_r(&from, text) ? text : "").c_str());
-  pafxPrint(Fmt("End Time  : %s", ctime_r(&endTime, text) ? text : "").c_str());
+  pafxPrint(Message("Start Time: %s ", ctime_r(&from, text) ? text : "").c_str());
+  pafxPrint(Message("End Time  : %s", ctime_r(&endTime, text) ? text : "").c_str());
   elapseTime = difftime(endTime, from);
-  pafxPrint(Fmt("Total Time: %.0f second(s)", elapseTime).c_str());
+  pafxPrint(Message("Total Time: %.0f second(s)", elapseTime).c_str());
   pafxPrint("-----------------------------------------\n");
 }
 
@@ -322,7 +315,7 @@ void PrintCnaStatisticsInfo(SDMDevice *device, const uint8_t *block, uint32_t le
     std::string model = device ? hbacore::DisplayModel(device) : std::string();
     pafxPrint(model.c_str());
     Hyphens(61);
-    pafxPrint(Fmt("DCE Statistics Details for CNA %u (%s)", device ? device->Instance : 0, model.c_str()).c_str());
+    pafxPrint(Message("DCE Statistics Details for CNA %u (%s)", device ? device->Instance : 0, model.c_str()).c_str());
     Hyphens(61);
     if (g_CnaStatDisplayType == 1 || g_CnaStatDisplayType == 2) PrintCnaStatisticsTiming();
     LoadSortPrint(block, length);
@@ -401,7 +394,7 @@ void PrintUserDataForCNAStatistics(void) {
   Hyphens(35);
   for (const DceStatConfigEntry &e : UserDceStatConfig) {
     const char *v = !strcmp(e.Name, "Details") ? TranslateStatsDisplayTypeToString(e.Value) : e.Value;
-    pafxPrint(Fmt("%s (%s): %s", e.Name, e.Alias, v).c_str());
+    pafxPrint(Message("%s (%s): %s", e.Name, e.Alias, v).c_str());
   }
 }
 

@@ -170,6 +170,13 @@ struct Buffers {
   }
 };
 
+// The region's size from the layout: 0; 36 when it cannot hold min bytes; or
+// the lookup's status.
+uint32_t SizeAtLeast(SDMDevice *device, uint32_t region, uint32_t min, uint32_t *size) {
+  uint32_t st = GetOptionROMRegionSize(device, region, size);
+  return !st && *size < min ? 36 : st;
+}
+
 // The board configuration: a copy of its first layout bytes, checked. 0;
 // 14 a failed checksum; 36 a region too small for the layout; or the region
 // step's status. The second layout reports each failure; the first family
@@ -179,8 +186,7 @@ uint32_t BoardConfig(SDMDevice *device, const Layout &l, bool k9t, bool forParam
   const std::string unreadable =
       Message("Unable to retrieve firmware area data of this HBA %u (%s)!", device->Instance, model.c_str());
   uint32_t size = 0;
-  uint32_t st = GetOptionROMRegionSize(device, ISCSI_BOARD_CONFIG_REGION, &size);
-  if (!st && size < l.boardBytes) st = 36;  // too small to hold the layout
+  uint32_t st = SizeAtLeast(device, ISCSI_BOARD_CONFIG_REGION, l.boardBytes, &size);
   if (st) {
     if (k9t) return st;
     Report(false, unreadable);
@@ -203,6 +209,14 @@ uint32_t BoardConfig(SDMDevice *device, const Layout &l, bool k9t, bool forParam
   return 14;
 }
 
+// The opening checks, then the board configuration copy.
+uint32_t Prologue(SDMDevice *device, const char *path, bool k9t, bool forParameters, std::string &model,
+                  std::vector<uint8_t> &board) {
+  uint32_t st = OpeningChecks(device, path, k9t, model);
+  if (!st) st = BoardConfig(device, k9t ? kK9TLayout : kOrviaLayout, k9t, forParameters, board, model, path);
+  return st;
+}
+
 uint32_t WriteRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size) {
   return AppUpdateOptionRomEx2(device, data, region, size, 0);
 }
@@ -210,15 +224,12 @@ uint32_t WriteRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t
 uint32_t UpdateDefaults(SDMDevice *device, const char *path, bool k9t) {
   const Layout &l = k9t ? kK9TLayout : kOrviaLayout;
   std::string model;
-  uint32_t st = OpeningChecks(device, path, k9t, model);
-  if (st) return st;
   std::vector<uint8_t> board;
-  st = BoardConfig(device, l, k9t, false, board, model, path);
+  uint32_t st = Prologue(device, path, k9t, false, model, board);
   if (st) return st;
   Buffers owned;
   uint32_t fdSize = 0;
-  st = GetOptionROMRegionSize(device, ISCSI_FACTORY_DEFAULTS_REGION, &fdSize);
-  if (!st && fdSize < ISCSI_FACTORY_DEFAULTS_SIZE) st = 36;  // cannot hold the area
+  st = SizeAtLeast(device, ISCSI_FACTORY_DEFAULTS_REGION, ISCSI_FACTORY_DEFAULTS_SIZE, &fdSize);
   if (st) {
     if (!k9t) {
       Report(false, Message("Unable to retrieve firmware area data of this HBA %u (%s)!", device->Instance, model.c_str()));
@@ -270,8 +281,7 @@ uint32_t UpdateDefaults(SDMDevice *device, const char *path, bool k9t) {
     }
   }
   uint32_t ifcbSize = 0;
-  st = GetOptionROMRegionSize(device, ISCSI_FCB_REGION, &ifcbSize);
-  if (!st && ifcbSize < ISCSI_FCB_PORT_SIZE) st = 36;  // cannot hold port 1's block
+  st = SizeAtLeast(device, ISCSI_FCB_REGION, ISCSI_FCB_PORT_SIZE, &ifcbSize);  // port 1's block at least
   if (st) {
     if (!k9t) st = 115;
     Report(false, FileStatusText(st, path, device, model, false));
@@ -310,15 +320,12 @@ uint32_t UpdateDefaults(SDMDevice *device, const char *path, bool k9t) {
 uint32_t UpdateParameters(SDMDevice *device, const char *path, bool k9t) {
   const Layout &l = k9t ? kK9TLayout : kOrviaLayout;
   std::string model;
-  uint32_t st = OpeningChecks(device, path, k9t, model);
-  if (st) return st;
   std::vector<uint8_t> board;
-  st = BoardConfig(device, l, k9t, true, board, model, path);
+  uint32_t st = Prologue(device, path, k9t, true, model, board);
   if (st) return st;
   Buffers owned;
   uint32_t size = 0;
-  st = GetOptionROMRegionSize(device, ISCSI_PARAMETERS_REGION, &size);
-  if (!st && size < ISCSI_PARAMETERS_SIZE) st = 36;  // cannot hold the area
+  st = SizeAtLeast(device, ISCSI_PARAMETERS_REGION, ISCSI_PARAMETERS_SIZE, &size);
   if (st) {
     if (!k9t) Report(false, FileStatusText(st, path, device, model, false));
     return st;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cnacfg/CnaMfgSupport.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
@@ -14,31 +15,23 @@
 
 namespace {
 
-std::string Fmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char *format, ...) {
-  char text[256];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
+using cnamfg::Message;
 
 void Out(const std::string &text) { pafxDiagnosticsPrint(text.c_str()); }
 const char *Text(const char *t) { return t ? t : ""; }
 
 void Header(const DceStatTableEntry *row, bool raw = false) {
   if (bXmlOutPut)
-    Out(Fmt(raw ? "%21s " : "%21s", Text(row->XmlOpenTag)));
+    Out(Message(raw ? "%21s " : "%21s", Text(row->XmlOpenTag)));
   else
-    Out(Fmt("%21s: ", Text(row->Label)));
+    Out(Message("%21s: ", Text(row->Label)));
 }
 
 void Close(const DceStatTableEntry *row) {
-  if (bXmlOutPut) Out(Fmt("%21s", Text(row->XmlCloseTag)));
+  if (bXmlOutPut) Out(Message("%21s", Text(row->XmlCloseTag)));
 }
 
-std::string ByteText(uint8_t b) { return Fmt(b < 16 ? "0%x " : "%x ", b); }
+std::string ByteText(uint8_t b) { return Message(b < 16 ? "0%x " : "%x ", b); }
 
 // The line break after every eighth byte of a long field (not after its last).
 void BreakAfter(uint32_t index, uint32_t size) {
@@ -81,7 +74,7 @@ uint32_t Carva_GetRawData(const DceStatTableEntry *row, const uint8_t *record, i
     return 0;
   }
   if (row->Size == 0) return 0;
-  return static_cast<uint32_t>(hexToDec(Fmt("%x", field[row->Size - 1]).c_str()));
+  return static_cast<uint32_t>(hexToDec(Message("%x", field[row->Size - 1]).c_str()));
 }
 
 void Carva_PrintRawData(const DceStatTableEntry *row, const uint8_t *record) {
@@ -102,7 +95,7 @@ void Carva_PrintByteData(const DceStatTableEntry *row, const uint8_t *record, ui
   const uint32_t n = count % 256;
   unsigned long long v = 0;
   for (uint32_t i = n; i-- > 0;) v = v << 8 | record[row->Offset + i];
-  Out(Fmt("%llu", v));
+  Out(Message("%llu", v));
   Close(row);
   Out("\n");
 }
@@ -128,7 +121,7 @@ void Carva_PrintByteTableData(const DceStatTableEntry *row, const uint8_t *recor
       }
     }
     const FieldCodeEntry *c = CodeOf(row->CodeTable, FieldByte(row, record));
-    Out(Fmt("%s\n", Text(bXmlOutPut ? c->XmlOpenTag : c->Label)));
+    Out(Message("%s\n", Text(bXmlOutPut ? c->XmlOpenTag : c->Label)));
   }
   Close(row);
 }
@@ -140,9 +133,9 @@ void Carva_PrintBitTableData(const DceStatTableEntry *row, const uint8_t *record
     if (c != row->CodeTable) Out("\n" + std::string(22, ' '));
     const unsigned bit = (value & (c->Code & 0xFF)) ? 1 : 0;
     if (bXmlOutPut)
-      Out(Fmt("%s 0x%x %s", Text(c->XmlOpenTag), bit, Text(c->XmlCloseTag)));
+      Out(Message("%s 0x%x %s", Text(c->XmlOpenTag), bit, Text(c->XmlCloseTag)));
     else
-      Out(Fmt("-%s: 0x%x", Text(c->Label), bit));
+      Out(Message("-%s: 0x%x", Text(c->Label), bit));
   }
   Out("\n");
 }
@@ -160,7 +153,7 @@ void Carva_PrintAsciiData(const DceStatTableEntry *row, const uint8_t *record) {
   Header(row);
   char text[CARVA_SHORT_TEXT_SIZE] = {};
   Carva_GetAsciiData(row, record, text);
-  pafxPrint(Fmt("%s ", text).c_str());
+  pafxPrint(Message("%s ", text).c_str());
   Close(row);
 }
 
@@ -172,7 +165,7 @@ char *Carva_GetBitDataCodeTable(const DceStatTableEntry *row, const uint8_t *rec
     bool first = true;
     for (const FieldCodeEntry *c = codes; c->Code != -1; ++c) {
       if (!(value & (c->Code & 0xFF))) continue;
-      std::string piece = Fmt("%s, ", Text(c->Label));
+      std::string piece = Message("%s, ", Text(c->Label));
       if (append && !first)
         s_strcat_s(output, CARVA_TEXT_SIZE, piece.c_str());
       else
@@ -187,7 +180,7 @@ char *Carva_GetBitDataCodeTable(const DceStatTableEntry *row, const uint8_t *rec
 void Carva_PrintBitTableDataCode(const DceStatTableEntry *row, const uint8_t *record, char *output) {
   if (!row || !record || !output || !row->CodeTable) return;
   Carva_GetBitDataCodeTable(row, record, row->CodeTable, output, 1);
-  Out(Fmt("%.255s", output));
+  Out(Message("%.255s", output));
 }
 
 char *Carva_GetByteTableDataCode(const DceStatTableEntry *row, const uint8_t *record, const FieldCodeEntry *codes,
@@ -224,7 +217,7 @@ char *Carva_GetFieldData(const uint8_t *record, uint32_t length, const FieldCode
         const int n = type == DCE_FIELD_U64 ? 8 : type == DCE_FIELD_U32 ? 4 : 2;
         std::string digits;
         for (int i = 0; i < n && row->Offset + i < static_cast<int64_t>(length); ++i)
-          digits += Fmt("%x", record[row->Offset + i]);
+          digits += Message("%x", record[row->Offset + i]);
         CopyText(text, sizeof text, digits.c_str());
         break;
       }
@@ -264,8 +257,8 @@ void PrintCNAStats(const uint8_t *record, uint32_t length, const DceStatTableEnt
     if (row->Offset >= 0 && static_cast<uint64_t>(row->Offset) + (need ? need : 1) > length) break;
     if (row->Type == DCE_FIELD_HEADER) {
       if (!bXmlOutPut) continue;
-      if (open) Out(Fmt("</%s>", open));
-      Out(Fmt("<%s>", Text(row->XmlOpenTag)));
+      if (open) Out(Message("</%s>", open));
+      Out(Message("<%s>", Text(row->XmlOpenTag)));
       open = Text(row->XmlOpenTag);
     } else if (row->Type == DCE_FIELD_U64) {
       Carva_PrintByteData(row, record, 8);
@@ -277,7 +270,7 @@ void PrintCNAStats(const uint8_t *record, uint32_t length, const DceStatTableEnt
       Out(bXmlOutPut ? "<Incorrect Data Type>" : "Incorrect Data Type\n");
     }
   }
-  if (open && bXmlOutPut) Out(Fmt("</%s>", open));
+  if (open && bXmlOutPut) Out(Message("</%s>", open));
 }
 
 }  // extern "C"

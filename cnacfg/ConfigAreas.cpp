@@ -154,24 +154,11 @@ uint32_t ActiveConfig(SDMDevice *device, const char *path, uint8_t *buffer, uint
   return 35;
 }
 
-uint32_t UserInfoCompile(SDMDevice *d, const char *path, uint8_t *buf, uint32_t size, uint32_t) {
-  return UserInfo(d, path, buf, size, false);
-}
-uint32_t UserInfoCompileK9T(SDMDevice *d, const char *path, uint8_t *buf, uint32_t size, uint32_t) {
-  return UserInfo(d, path, buf, size, true);
-}
-uint32_t ActiveCompile(SDMDevice *d, const char *path, uint8_t *buf, uint32_t size, uint32_t) {
-  return ActiveConfig(d, path, buf, size, false);
-}
-uint32_t ActiveCompileK9T(SDMDevice *d, const char *path, uint8_t *buf, uint32_t size, uint32_t) {
-  return ActiveConfig(d, path, buf, size, true);
-}
-
 uint32_t UpdateUserInfo(SDMDevice *device, const char *path, bool k9t) {
   return cnamfg::UpdateAreaFromFile(device, path, USER_INFO_REGION,
                                     k9t ? cnamfg::IsK9TFamily : cnamfg::IsSecondLayoutFamily, USER_INFO_WRITE_SIZE,
                                     "Updating User Info region of HBA instance %u - %s...", "User Info region",
-                                    kUserInfoFailed, k9t ? UserInfoCompileK9T : UserInfoCompile, true);
+                                    kUserInfoFailed, k9t ? updateUserInfoBufferForK9T : updateUserInfoBuffer, true);
 }
 
 uint32_t UpdateActive(SDMDevice *device, const char *path, uint32_t region, bool k9t) {
@@ -180,7 +167,7 @@ uint32_t UpdateActive(SDMDevice *device, const char *path, uint32_t region, bool
       device, path, region, k9t ? cnamfg::IsK9TFamily : cnamfg::IsSecondLayoutFamily, 0,
       active ? "Updating active config of HBA instance %u - %s..." : "Updating default config of HBA instance %u - %s...",
       active ? "Active Config region" : "Default Config region", active ? kActiveFailed : kDefaultFailed,
-      k9t ? ActiveCompileK9T : ActiveCompile, false);
+      k9t ? updateActiveCfgBufferForK9T : updateActiveCfgBuffer, false);
 }
 
 // The command layer of one area.

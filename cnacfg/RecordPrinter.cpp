@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "cli/XmlFrame.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -153,7 +154,8 @@ void Carva_PrintAsciiData(const DceStatTableEntry *row, const uint8_t *record) {
   Header(row);
   char text[CARVA_SHORT_TEXT_SIZE] = {};
   Carva_GetAsciiData(row, record, text);
-  pafxPrint(Message("%s ", text).c_str());
+  // The record's bytes are the adapter's: escaped inside an element.
+  pafxPrint(Message("%s ", bXmlOutPut ? hbacore::XmlEscaped(text).c_str() : text).c_str());
   Close(row);
 }
 

@@ -185,6 +185,11 @@ TEST(RecordPrinter, AsciiFieldsAreBounded) {
   Sink s;
   Carva_PrintAsciiData(&shortRow, record);
   EXPECT_EQ(gOut, Pad("Field") + ": ABC ");
+  const uint8_t markup[] = {'<', '&', '"'};
+  DceStatTableEntry three = Row(0, 3, DCE_FIELD_ASCII);
+  Sink x(true);
+  Carva_PrintAsciiData(&three, markup);
+  EXPECT_EQ(gOut, Pad("<F>") + "&lt;&amp;&quot; " + Pad("</F>"));
 }
 
 TEST(RecordPrinter, FieldTextByOffsetAndLookupByLabel) {

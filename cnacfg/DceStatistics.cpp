@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,14 @@ struct Run {
 };
 const Run kRuns[] = {{27, 0}, {9, 256}, {10, 336}, {10, 416}, {24, 520}};
 
-// Builds both tables once, at load; the texts live for the process.
+// The tables' texts (a deque keeps every element where it was put).
+std::deque<std::string> gTexts;
+
+// Builds both tables once, at load.
 struct TableBuilder {
   TableBuilder() {
-    std::vector<std::string> *texts = new std::vector<std::string>();
+    std::deque<std::string> *texts = &gTexts;
     std::vector<std::string> labels = CounterLabels();
-    texts->reserve(labels.size() * 3);
     for (DceStatTableEntry *t : {DCE_64BitStatTable, DCE_32BitStatTable}) {
       t[0] = {DCE_OFFSET_HEADER, "\nDCE Statistics", "DCEStatistics", "/DCEStatistics", nullptr, 0, DCE_FIELD_HEADER};
       t[DCE_STAT_TABLE_ROWS - 1] = {DCE_OFFSET_END, nullptr, nullptr, nullptr, nullptr, 0, DCE_FIELD_RAW};

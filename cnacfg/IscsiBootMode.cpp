@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kIscsiParametersRegion = 0x65;
 constexpr uint32_t kPortSection = 0x400;
 constexpr uint32_t kIscsiFlags = 0x3B0;  // u16 in each port section; the high byte is the boot mode
-constexpr uint16_t kUnknownPortFlags = 0xFF00;
+constexpr uint32_t kNoSuchPort = 27;
+constexpr uint32_t kAreaTooSmall = 36;
 constexpr uint8_t kMaxMode = 4;
 
 }  // namespace
@@ -39,10 +40,16 @@ int32_t GetiSCSIBootConfigInfo(SDMDevice *device, uint8_t *mode) {
     return static_cast<int32_t>(st);
   }
   const uint32_t port = GetPortIndex(device);
-  uint16_t flags = kUnknownPortFlags;
+  // A port without a section of its own has no boot mode to report; a
+  // region too small for the port's section cannot tell it either.
   const uint32_t at = kIscsiFlags + kPortSection * (port - 1);
-  // The region's layout size bounds the read of the port's flags.
-  if (port >= 1 && port <= 4 && at + 2 <= got) flags = static_cast<uint16_t>(region[at] | region[at + 1] << 8);
+  const uint32_t refused = port < 1 || port > 4 ? kNoSuchPort : at + 2 > got ? kAreaTooSmall : 0;
+  if (refused) {
+    free(region);
+    PADMLogMessage(CORE_MSG_DEBUG, "GetiSCSIBootConfigInfo: no boot flags for port %u (region of %u bytes)", port, got);
+    return static_cast<int32_t>(refused);
+  }
+  const uint16_t flags = static_cast<uint16_t>(region[at] | region[at + 1] << 8);
   free(region);
   uint8_t bootMode = static_cast<uint8_t>(flags >> 8);
   if (bootMode > kMaxMode) {

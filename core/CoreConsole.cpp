@@ -179,7 +179,7 @@ int kbhit(void) {
   int rc = select(STDIN_FILENO + 1, &set, nullptr, nullptr, &tv);
   if (rc < 0) {
     ZD_Unicode_DBGPrint("select() failed in kbhit()\n");
-    exit(1);
+    return -1;
   }
   return rc > 0 ? 1 : 0;
 }

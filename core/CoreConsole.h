@@ -29,6 +29,7 @@ int set_tty_cbreak(void);
 int set_tty_cooked(void);
 // 0 cooked, 1 raw, 2 cbreak.
 int get_tty_mode(void);
+// 1 a key is waiting, 0 none, -1 standard input cannot be polled.
 int kbhit(void);
 int kb_getc(void);
 int kb_getc_w(void);

@@ -62,7 +62,9 @@ bool StartCsvFile(const std::string &path, SDMDevice *device, const char *column
 }
 
 int MonitorKey() {
-  if (!kbhit()) return -1;
+  const int waiting = kbhit();
+  if (waiting < 0) return 0;  // the keyboard cannot be polled: no key can come
+  if (!waiting) return -1;
   return kb_getc();
 }
 

@@ -26,7 +26,7 @@ std::string MonitorSerial(SDMDevice *device);
 // column line; false when it cannot be opened.
 bool StartCsvFile(const std::string &path, SDMDevice *device, const char *columns);
 // A key waiting on standard input: its code; -1 when none is waiting; 0 at
-// the end of the input (no key can come any more).
+// the end of the input or when it cannot be polled (no key can come any more).
 int MonitorKey();
 // Drops what waits on standard input.
 void FlushMonitorInput();

@@ -9,6 +9,7 @@
 //   uuid PORT
 //   mbi PORT
 //   setmbi PORT VERSION DATE KIND
+//   dce PORT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,14 @@ int main(int argc, char **argv) {
       OSSResetSleptSeconds();
       int st = CoreUpdateVersionInI2cVpdOverAll(p ? p->DeviceHandle : 0, 0, version.c_str(), date.c_str(), kind);
       printf("setmbi %d slept %llu\n", st, static_cast<unsigned long long>(OSSGetSleptSeconds()));
+    } else if (op == "dce") {
+      NamedStatEntry *entries = nullptr;
+      uint32_t count = 0;
+      uint32_t st = ZDUAPI_GetDCEStatistics(port(arg()), &entries, &count);
+      printf("dce %u %u%s\n", st, count, entries ? "" : " -");
+      for (uint32_t n = 0; entries && n < count; ++n)
+        printf("  %s %llu\n", entries[n].Name, static_cast<unsigned long long>(entries[n].Value));
+      ZDUAPI_FreeMem(entries);
     } else {
       fprintf(stderr, "unknown request %s\n", op.c_str());
       return 2;

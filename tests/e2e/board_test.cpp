@@ -76,4 +76,12 @@ TEST_F(BoardApi, BoardDataAndTheVersionRecordOfLaterProcesses) {
   EXPECT_EQ(r.out, "mbi 0 36 [V:3.40.12,D:12/27/2026,A:Y,T:M]\n") << r.err;
 }
 
+TEST_F(BoardApi, DceStatisticsOfFcoeAndFibreChannelPorts) {
+  // The counters of a converged port cannot be read on this host; a Fibre
+  // Channel port has none.
+  auto r = client({"dce", "0", "dce", "1", "dce", "null"});
+  EXPECT_EQ(r.out, "dce 8 0 -\ndce 36 0 -\ndce 36 0 -\n") << r.err;
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace

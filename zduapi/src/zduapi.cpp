@@ -762,6 +762,11 @@ ZDUAPI_STATUS ZDUAPI_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **e
                          count);
 }
 
+ZDUAPI_STATUS ZDUAPI_GetDCEStatistics(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count) {
+  return hbacore::facade("ZDUAPI_GetDCEStatistics", "FC_GetDCEStatistics", FC_GetDCEStatistics, port, entries,
+                         count);
+}
+
 ZDUAPI_STATUS ZDUAPI_GetNVMeBootDeviceEntries(ZDUAPISDMDevice *port, FcNVMeBootParams *out) {
   return hbacore::facade("ZDUAPI_GetNVMeBootDeviceEntries", "FC_GetNVMeBootDeviceEntries",
                          FC_GetNVMeBootDeviceEntries, port, out);

@@ -970,6 +970,12 @@ ZDUAPI_STATUS FC_ResetFECCounters(ZDUAPISDMDevice *port);
 // failed (no array).
 ZDUAPI_STATUS ZDUAPI_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
 ZDUAPI_STATUS FC_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
+// The DCE counters of a converged port, sorted as the statistics display
+// is set, in a new array (ZDUAPI_FreeMem) with its count: 0; 36 not an FCoE
+// function or a virtual port; 40 no memory; the counter read's status (8:
+// the counters cannot be read on this host; count 0, no array).
+ZDUAPI_STATUS ZDUAPI_GetDCEStatistics(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
+ZDUAPI_STATUS FC_GetDCEStatistics(ZDUAPISDMDevice *port, NamedStatEntry **entries, uint32_t *count);
 // The port's NVMe boot parameter block (2560 bytes) when it is valid: 0;
 // 114 NULL handle or no device; 2 no such port or a virtual port; 9 region
 // unusable; 40; 113; 118; 0xFFFFFFFF invalid block or other failures.

@@ -178,6 +178,26 @@ TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
   EXPECT_EQ(read(h, 0x95, 8), std::vector<uint8_t>(data, data + 8));
 }
 
+TEST_F(FlashCalls, PowerLossEndsTheOpenFlashSession) {
+  uint32_t h = open("[adapter A]\nflash_layout = 1:8\nfault.SDUpdateOptionRomEx2 = poweroff x1\n");
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(inChild([&] {
+              uint32_t c = 0, token = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK || SDStartFlashUpdate(c, 0, &token) != SD_STATUS_OK) return 2;
+              SDUpdateOptionRomEx2(c, 0, data, 8, 0x01);
+              return 0;
+            }),
+            137);
+  testhooks::resetProcessState();
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x01, 8), (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  // The next process opens a session of its own, with the next token.
+  uint32_t token = 0;
+  EXPECT_EQ(SDStartFlashUpdate(h, 0, &token), SD_STATUS_OK);
+  EXPECT_EQ(token, 0x5E550002u);
+  EXPECT_EQ(SDEndFlashUpdate(h, 0, token), SD_STATUS_OK);
+}
+
 TEST_F(FlashCalls, AKilledWriteLeavesTheOldRegion) {
   uint32_t h = open("[adapter A]\nflash_layout = 1:0x10000\nregion.1 = 0102\n");
   std::vector<uint8_t> data(0x10000, 0x33);

@@ -125,32 +125,50 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
   powerwalk::Walk(kind, cuts);
 }
 
-// The first dual-bank family, running its secondary set: the update
-// writes the primary set (and the MPI and PEP firmware, which have one copy
-// each), makes it active, then writes the one memo block.
+// The first dual-bank family. Offline (the library's version too old for
+// the online flow), running its secondary set: the update writes the
+// primary set (and the MPI and PEP firmware, which have one copy each),
+// makes it active, then writes the one memo block. Online, running its
+// primary set: the secondary set, the single-copy firmware, the headers,
+// the memo block.
 const std::vector<uint32_t> kVarekPrimary = {0x9E, 0x07, 0xE1, 0x01};
 const std::vector<uint32_t> kVarekSecondary = {0x9F, 0x09, 0xE5, 0x02};
 
-TEST(PowerLossE2E, VarekMultibootUpdate) {
-  const Bytes primary = Header(false, 1, kVarekStatusSignature), secondary = Header(true, 1, kVarekStatusSignature);
-  const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
-  UpdateKind kind = MultibootKind("varek", "Adapter_HX32_SV");
-  kind.setUp = [&](Sandbox &sb, const std::string &keys) {
-    sb.setEnv("HBACORE_NO_SLEEP=1");
-    IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
-    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
-    WriteFile(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
-                  "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
-                  "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
-                  "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
-                  "flash_update_capability = 2\n" +
-                  RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
-                  RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+TEST(PowerLossE2E, VarekMultibootUpdates) {
+  struct Row {
+    const char *name, *keys;
+    bool primaryRuns;
+    std::vector<Cut> cuts;
+  } rows[] = {
+      {"varek_offline", "", false,
+       Cuts({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + Cuts({0x95, 0x96, 0xDF}, true)},
+      {"varek_online", "library_version = 6.04\n", true,
+       Cuts({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + Cuts({0x96, 0x95, 0xDF}, true)},
   };
-  kind.clock = {{"region.V.df", {12, 4}}, {"region.V.df", {36, 7}}};
-  kind.dualBank = &bank;
-  powerwalk::Walk(kind, Cuts({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + Cuts({0x95, 0x96, 0xDF}, true));
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes primary = Header(row.primaryRuns, 1, kVarekStatusSignature);
+    const Bytes secondary = Header(!row.primaryRuns, 1, kVarekStatusSignature);
+    const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
+    UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
+    const std::string extra = row.keys;
+    kind.setUp = [&, extra](Sandbox &sb, const std::string &keys) {
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+      spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
+      WriteFile(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+      sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
+                    "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+                    "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
+                    "flash_update_capability = 2\n" + extra +
+                    RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
+                    RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+    };
+    kind.clock = {{"region.V.df", {12, 4}}, {"region.V.df", {36, 7}}};
+    kind.dualBank = &bank;
+    powerwalk::Walk(kind, row.cuts);
+  }
 }
 
 // A board with one set: the option ROM's regions written in place.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,24 +16,10 @@
 namespace {
 
 using namespace hbatest::flash;
-using powerwalk::Cut;
+using powerwalk::CutsAt;
 using powerwalk::Sandbox;
 using powerwalk::UpdateKind;
-
-void WriteFile(const std::string &path, const Bytes &b) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
-}
-
-std::vector<Cut> Cuts(const std::vector<uint32_t> &codes) {
-  std::vector<Cut> cuts;
-  char at[16];
-  for (uint32_t code : codes) {
-    snprintf(at, sizeof at, "@0x%x", code);
-    cuts.push_back({at, false});
-  }
-  return cuts;
-}
+using powerwalk::WriteBytes;
 
 std::string Layout(const std::vector<std::pair<uint32_t, uint32_t>> &regions) {
   std::string s = "flash_layout = ";
@@ -68,7 +53,7 @@ TEST(PowerLossE2E, ConvergedMultibootUpdate) {
   kind.name = "powerloss_earliest";
   kind.setUp = [&](Sandbox &sb, const std::string &keys) {
     sb.setEnv("HBACORE_NO_SLEEP=1");
-    WriteFile(sb.workDir() + "/mbi.bin", image);
+    WriteBytes(sb.workDir() + "/mbi.bin", image);
     sb.writeFleet("[adapter C]\nmodel = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8001\n" +
                   Layout({{0x2E, 0x4000}, {0x41, 0x4000}, {0x45, 0x4000}, {0x40, 0x4000}, {0x07, 0x4000},
                           {0x01, 0x4000}, {0x14, 0x200}, {0x16, 0x200}, {0x2C, 0x200}, {0x2D, 0x200}}) +
@@ -78,7 +63,7 @@ TEST(PowerLossE2E, ConvergedMultibootUpdate) {
   kind.update = {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"};
   kind.views = {{"-t", "adapter", "list"}, {"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX80_SC"}};
   // The components in their order, then the FC and NIC VPD copies.
-  powerwalk::Walk(kind, Cuts({0x2E, 0x41, 0x40, 0x07, 0x01, 0x14, 0x16, 0x2C, 0x2D}));
+  powerwalk::Walk(kind, CutsAt({0x2E, 0x41, 0x40, 0x07, 0x01, 0x14, 0x16, 0x2C, 0x2D}, false));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,20 +17,17 @@ namespace {
 
 using namespace hbatest::flash;
 using powerwalk::Cut;
+using powerwalk::CutsAt;
 using powerwalk::DualBank;
 using powerwalk::Sandbox;
 using powerwalk::UpdateKind;
+using powerwalk::WriteBytes;
 
 const char kStars[] = "****************************************************\n";
 
 std::string UpdatedDoc(bool reboot) {
   return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") +
          "\nMessage: Success\n" + kStars;
-}
-
-void WriteFile(const std::string &path, const Bytes &b) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
 }
 
 std::string Bin(const Bytes &b) { return std::string(b.begin(), b.end()); }
@@ -70,17 +66,6 @@ IltSpec DovoImage() {
   return spec;
 }
 
-// A cut on the first write of each region.
-std::vector<Cut> Cuts(const std::vector<uint32_t> &codes, bool switched) {
-  std::vector<Cut> cuts;
-  char at[16];
-  for (uint32_t code : codes) {
-    snprintf(at, sizeof at, "@0x%x", code);
-    cuts.push_back({at, switched});
-  }
-  return cuts;
-}
-
 std::vector<Cut> operator+(std::vector<Cut> a, const std::vector<Cut> &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -102,8 +87,8 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
   kind.setUp = [&](Sandbox &sb, const std::string &keys) {
     sb.setEnv("HBACORE_NO_SLEEP=1");
     const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
-    WriteFile(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
-    WriteFile(image, BuildMultibootImage(DovoImage()));
+    WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
+    WriteBytes(image, BuildMultibootImage(DovoImage()));
     std::vector<uint32_t> sets(kDovoPrimary.begin(), kDovoPrimary.end() - 1);
     sets.insert(sets.end(), kDovoSecondary.begin(), kDovoSecondary.end() - 1);
     const Bytes memo = BuildFlashMemoBlock(FlashMemoSpec());
@@ -121,7 +106,7 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
   // The running primary set stays; the secondary set with its memo block,
   // then the header that makes it active, the old header, the auxiliary
   // headers.
-  const std::vector<Cut> cuts = Cuts(kDovoSecondary, false) + Cuts({0x96, 0x95, 0x125, 0x126}, true);
+  const std::vector<Cut> cuts = CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true);
   powerwalk::Walk(kind, cuts);
 }
 
@@ -141,9 +126,9 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     std::vector<Cut> cuts;
   } rows[] = {
       {"varek_offline", "", false,
-       Cuts({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + Cuts({0x95, 0x96, 0xDF}, true)},
+       CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
       {"varek_online", "library_version = 6.04\n", true,
-       Cuts({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + Cuts({0x96, 0x95, 0xDF}, true)},
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -156,7 +141,7 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       sb.setEnv("HBACORE_NO_SLEEP=1");
       IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
       spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
-      WriteFile(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+      WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
       sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
                     "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
                     "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
@@ -175,11 +160,11 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
 TEST(PowerLossE2E, OptionRomRegionUpdate) {
   UpdateKind kind = MultibootKind("optionrom", "Adapter_HX8_SP");
   kind.setUp = [](Sandbox &sb, const std::string &keys) {
-    WriteFile(sb.workDir() + "/mbi.bin", BuildMultibootFile());
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootFile());
     sb.writeFleet("[adapter P]\ndevice = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n"
                   "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + keys);
   };
-  powerwalk::Walk(kind, Cuts({0x07, 0x01}, false));
+  powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
 }
 
 }  // namespace

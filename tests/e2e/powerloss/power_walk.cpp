@@ -171,6 +171,21 @@ static hbatest::RunResult Update(const Sandbox &sb, const UpdateKind &kind) {
   return sb.plugin(kind.update);
 }
 
+std::vector<Cut> CutsAt(const std::vector<uint32_t> &codes, bool switched) {
+  std::vector<Cut> cuts;
+  char at[16];
+  for (uint32_t code : codes) {
+    snprintf(at, sizeof at, "@0x%x", code);
+    cuts.push_back({at, switched});
+  }
+  return cuts;
+}
+
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
 int AuxCopy(const Store &store, const std::string &adapter, int bit) {
   constexpr uint32_t kAuxSignature = 0xFACEFAED;
   const std::string *p = Find(store, RegionBlob(adapter, 0x125)), *q = Find(store, RegionBlob(adapter, 0x126));

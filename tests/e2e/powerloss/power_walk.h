@@ -82,6 +82,11 @@ int ActiveSet(const std::string &primary, const std::string &secondary, uint32_t
 // seeded ones (0x125 active, nothing flipped).
 int AuxCopy(const Store &store, const std::string &adapter, int bit);
 
+// A cut on the first write of each region.
+std::vector<Cut> CutsAt(const std::vector<uint32_t> &codes, bool switched);
+// Writes a file an update reads.
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
 // Walks the cuts; the checks report through gtest.
 void Walk(const UpdateKind &kind, const std::vector<Cut> &cuts);
 

@@ -167,4 +167,18 @@ TEST(PowerLossE2E, OptionRomRegionUpdate) {
   powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
 }
 
+// The oldest family's boards: the whole option ROM written at once.
+TEST(PowerLossE2E, StandardBiosUpdate) {
+  UpdateKind kind = MultibootKind("bios", "Adapter_HX23_SO");
+  kind.setUp = [](Sandbox &sb, const std::string &keys) {
+    RomImageSpec bios;
+    bios.chipCode = "2312";
+    bios.deviceId = 0x2312;
+    bios.units = 0x80;  // 64 KB
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildRomImage(bios, true));
+    sb.writeFleet("[adapter O]\ndevice = 0x2312\nmodel = HX23\nserial = SO\nsubsystem = 0x0412\n" + keys);
+  };
+  powerwalk::Walk(kind, {{"SDUpdateOptionRom", false}});
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/fixtures/image_status.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "tests/support/sandbox.h"
 
@@ -307,6 +308,37 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   EXPECT_EQ(SDReloadNvramAndInitFw(p1, 0), SD_STATUS_RESET_DISABLED);
   ASSERT_EQ(SDGetNVRam(p1, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
   EXPECT_NE(back[506], 0x34);
+}
+
+TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
+  uint32_t h = open("[adapter A]\ndevice = 0x2281\n[port A/0]\n");
+  uint8_t old[SD_NVRAM_SIZE], image[SD_NVRAM_SIZE], back[SD_NVRAM_SIZE];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, old, sizeof old), SD_STATUS_OK);
+  memcpy(image, old, sizeof image);
+  image[506] = 0x34;
+  // The copy not in use takes the image; the current one stays.
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, old, sizeof back));
+  // The auxiliary header that flips the NVRAM/VPD component makes it current.
+  hbatest::flash::StatusHeaderSpec aux;
+  aux.mask = 1;
+  aux.generation = 2;
+  aux.bitmap = 0x02;
+  aux.signature = hbatest::flash::kAuxStatusSignature;
+  std::vector<uint8_t> region(0x10000, 0xFF);
+  const hbatest::flash::Bytes header = hbatest::flash::BuildImageStatusHeader(aux);
+  std::copy(header.begin(), header.end(), region.begin());
+  ASSERT_EQ(SDUpdateOptionRomEx2(h, 0, region.data(), 0x10000, 0x125), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, image, sizeof back));
+  // The next write goes to the first copy, over the image now current.
+  uint8_t next[SD_NVRAM_SIZE];
+  memcpy(next, image, sizeof next);
+  next[505] = 0x56;
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, next, sizeof next), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, image, sizeof back));
 }
 
 TEST(FlashFleetKeys, BadValuesAreRefused) {

@@ -166,8 +166,10 @@ int ActiveSet(const std::string &primary, const std::string &secondary, uint32_t
   return generation(primary) < generation(secondary) ? 2 : 1;
 }
 
-static hbatest::RunResult Update(const Sandbox &sb, const UpdateKind &kind) {
-  for (const Args &command : kind.stage) EXPECT_EQ(sb.plugin(command).status, 0) << command.back();
+static hbatest::RunResult Update(const Sandbox &sb, const UpdateKind &kind, bool stage = true) {
+  if (stage) {
+    for (const Args &command : kind.stage) EXPECT_EQ(sb.plugin(command).status, 0) << command.back();
+  }
   return sb.plugin(kind.update);
 }
 
@@ -275,7 +277,7 @@ void Walk(const UpdateKind &kind, const std::vector<Cut> &cuts) {
       EXPECT_EQ(sum, 0u) << "the current NVRAM image is not sealed";
     }
     // The same update again runs through to the uninterrupted result.
-    const hbatest::RunResult again = Update(sb, kind);
+    const hbatest::RunResult again = Update(sb, kind, false);
     EXPECT_EQ(again.out, cut.switched ? second.out : success) << again.err;
     const Store rerun = Masked(ReadStore(sb), kind);
     EXPECT_EQ(cut.switched ? SecondUpdateDifferences(rerun, twice, kind) : Differences(rerun, once), "");

@@ -40,7 +40,9 @@ struct UpdateKind {
   // Writes the fleet, with `keys` in the section of the adapter or port the
   // update writes, and every file the update reads.
   std::function<void(Sandbox &, const std::string &keys)> setUp;
-  std::vector<Args> stage;  // run before each update (what a commit takes in)
+  // Run before each update (what a commit takes in). What was staged
+  // outlives a cut commit: the run after the cut commits it unstaged.
+  std::vector<Args> stage;
   Args update;
   // The update's document when it runs through on the host as seeded;
   // empty: what it printed there (a success) on the reference host. Run

@@ -564,12 +564,15 @@ int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVers
   uint16_t generation = 0;
   uint32_t st = GetAdapterFlashActiveRegionInfo(device, 0x95, &active, &generation);
   if (st != 0) return static_cast<int>(st);
+  // The memo block of the set not running is written. Both headers marked
+  // active (a switch cut short by a power loss) means the set of the newer
+  // generation runs, as the adapter decides it.
+  uint8_t secondary = 0;
+  uint16_t secondaryGeneration = 0;
+  const bool secondaryActive =
+      GetAdapterFlashActiveRegionInfo(device, 0x96, &secondary, &secondaryGeneration) == 0 && secondary == 1;
   uint32_t region = FLASH_MEMO_REGION_DOVO_SECONDARY;
-  if (active != 1) {
-    uint8_t secondary = 0;
-    if (GetAdapterFlashActiveRegionInfo(device, 0x96, &secondary, &generation) == 0 && secondary == 1)
-      region = FLASH_MEMO_REGION;
-  }
+  if (secondaryActive && (active != 1 || secondaryGeneration > generation)) region = FLASH_MEMO_REGION;
   uint32_t size = 0;
   st = GetOptionROMRegionSize(device, region, &size);
   if (st != 0) return static_cast<int>(st);

@@ -133,6 +133,7 @@ class VarekFlow {
   uint32_t validateAndCombine();
   uint32_t planWrites(uint8_t set);
   uint32_t writeRegions(uint16_t *resetDisable);
+  uint32_t readBackRegions();
   uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
   int vpdOffline(uint16_t resetDisable);
   int vpdOnline();
@@ -430,6 +431,21 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
   return status;
 }
 
+// Every region the offline walk wrote without a read-back (the signature
+// region aside, as online) reads back as planned: only then may the status
+// make the set active.
+uint32_t VarekFlow::readBackRegions() {
+  for (PlannedWrite &w : writes_) {
+    if (w.code == 0x9E) continue;
+    const uint32_t size = static_cast<uint32_t>(w.data.size());
+    if (CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0) continue;
+    print("Failed");
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x reads back different", w.region);
+    return w.failure;
+  }
+  return 0;
+}
+
 // The two image status headers, the one of the set made active first.
 uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
   uint32_t seq[2] = {0};
@@ -562,6 +578,7 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   // active: a write failing on the way leaves the adapter on the set it
   // starts from now.
   st = writeRegions(&resetDisable);
+  if (st == 0) st = readBackRegions();
   if (st == 0 && rewrite) st = writeImageStatus(1, &resetDisable);
   if (st != 0) {
     UpdateVpdRetCode(kVpdStatusError);

@@ -41,6 +41,8 @@ const KeySpec kAdapterKeys[] = {
   {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   // Region writes with the reset disabled answer "reboot required".
   {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes", false},
+  // The library's version number (SDGetVersion), read from the first adapter.
+  {"library_version",      ValueKind::Text,   15,     nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 

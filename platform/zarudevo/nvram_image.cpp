@@ -79,7 +79,24 @@ std::string nvramBlobName(const PortView &port, uint32_t kind) {
   return "nvram" + std::to_string(kind) + "." + port.adapter->name + "." + std::to_string(port.port->index);
 }
 
+std::string nvramCopyBlobName(const PortView &port, uint8_t copy) {
+  return nvramBlobName(port, 1) + (copy == 2 ? ".2" : "");
+}
+
+std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy) {
+  std::vector<uint8_t> image;
+  if (copy == 2 && readBlob(nvramCopyBlobName(port, 2), image)) {
+    image.resize(kNvramSize, 0);
+    return image;
+  }
+  return portNvram(port, 0x100);
+}
+
 std::vector<uint8_t> portNvram(const PortView &port, uint32_t kind) {
+  // The current image of a two-copy NVRAM is the copy in use (0x100: copy 1
+  // itself).
+  if (kind == 1 && nvramCopyInUse(*port.adapter) == 2) return portNvramCopy(port, 2);
+  if (kind == 0x100) kind = 1;
   std::vector<uint8_t> image;
   if (readBlob(nvramBlobName(port, kind), image)) {
     image.resize(kNvramSize, 0);

@@ -26,6 +26,15 @@ std::vector<uint8_t> defaultNvram(const PortView &port);
 // Name of the blob that holds a port's image of `kind`.
 std::string nvramBlobName(const PortView &port, uint32_t kind);
 
+// The second dual-bank family keeps each port's NVRAM in two copies; the
+// auxiliary image status tells which one is current (`nvramCopyInUse`).
+// Copy 1 is the blob of the current image, copy 2 a blob of its own that,
+// until written, holds what copy 1 holds.
+std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy);
+std::string nvramCopyBlobName(const PortView &port, uint8_t copy);
+// 1 or 2 on the second dual-bank family, 0 where the NVRAM has one copy.
+uint8_t nvramCopyInUse(const Adapter &adapter);
+
 // Stores the checksum so that the words sum to zero.
 void sealNvram(std::vector<uint8_t> &image);
 

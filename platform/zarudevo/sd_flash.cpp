@@ -4,7 +4,8 @@
 // Region calls take their fault scripts themselves: `fault.<call>@<code>`
 // for the one region first, then `fault.<call>`. A scripted status skips the
 // call's work; `poweroff` makes a write keep the first half of its data and
-// then ends the process with status 137 (after the state is saved).
+// then ends the process with status 137 (after the state is saved, with the
+// adapter's open flash update session closed: the adapter lost its power).
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,11 @@ uint32_t regionCallAt(uint32_t handle, const char *call, const RegionOf &regionO
     if (!f.hit) f = takeFault(fleet, ref, call, &changed);
     if (f.hit && !f.poweroff) return f.status;
     powerOff = f.hit;
+    // The adapter loses its power with the host: a flash update session it
+    // had open ends with it.
+    Adapter &a = fleet.adapters[ref.adapter];
+    if (powerOff && a.section.number("flash_update_session", 0) != 0 && setValue(a.section, "flash_update_session", "0"))
+      changed = true;
     uint32_t result = work(viewPort(fleet, ref), powerOff ? dataSize / 2 : dataSize);
     return powerOff ? SD_STATUS_GENERAL_FAILURE : result;
   });
@@ -157,6 +163,22 @@ void activeFromStatus(const Adapter &a, FlashFamily family, uint8_t *out) {
 
 }  // namespace
 
+namespace zarudevo {
+
+uint8_t nvramCopyInUse(const Adapter &a) {
+  const FlashFamily family = flashFamily(adapterDeviceId(a));
+  if (family != FlashFamily::DualBankAux) return 0;
+  uint8_t record[6] = {0};
+  if (const Value *given = a.section.get("active_regions")) {
+    if (given->bytes.size() < 3) return 1;
+    return given->bytes[2] == 2 ? 2 : 1;
+  }
+  activeFromStatus(a, family, record);
+  return record[2] == 2 ? 2 : 1;
+}
+
+}  // namespace zarudevo
+
 extern "C" uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t, uint8_t *layout) {
   if (!layout) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetOptionRomLayout", [&](const PortView &v) {
@@ -266,8 +288,18 @@ extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uin
   // NVRAM is not a flash region: no code scripts it apart.
   return regionCall(handle, "SDUpdateNVRam", 0xFFFFFFFFu, size, [&](const PortView &v, size_t keep) {
     std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
-    std::copy(image, image + keep, current.begin());
-    return writeBlob(nvramBlobName(v, SD_NVRAM_CURRENT), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+    const uint8_t inUse = nvramCopyInUse(*v.adapter);
+    if (inUse == 0) {
+      std::copy(image, image + keep, current.begin());
+      return writeBlob(nvramBlobName(v, SD_NVRAM_CURRENT), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+    }
+    // Two copies: the one not in use takes the image (over the current
+    // image; a cut write over its own old contents) until the auxiliary
+    // image status makes it current.
+    const uint8_t other = inUse == 1 ? 2 : 1;
+    std::vector<uint8_t> stored = keep < size ? portNvramCopy(v, other) : current;
+    std::copy(image, image + keep, stored.begin());
+    return writeBlob(nvramCopyBlobName(v, other), stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
   });
 }
 

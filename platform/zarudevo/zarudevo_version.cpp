@@ -1,6 +1,8 @@
 // Version and status texts of the adapter library.
 #include <cstring>
+#include <string>
 
+#include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -61,12 +63,21 @@ const StatusText kTexts[] = {
 
 extern "C" uint32_t SDGetVersion(char *buffer, uint32_t *length) {
   if (!length) return SD_STATUS_INVALID_PARAMETER;
-  uint32_t need = static_cast<uint32_t>(sizeof kVersion);
+  // A fleet may give the library a version number (first adapter's
+  // `library_version`): it leads the text.
+  std::string text = kVersion;
+  zarudevo::withHost([&](zarudevo::Fleet &fleet) {
+    const std::string number =
+        fleet.adapters.empty() ? std::string() : fleet.adapters.front().section.text("library_version", "");
+    if (!number.empty()) text = number + " " + kVersion;
+    return false;
+  });
+  const uint32_t need = static_cast<uint32_t>(text.size() + 1);
   if (!buffer || *length < need) {
     *length = need;
     return SD_STATUS_BUFFER_TOO_SMALL;
   }
-  std::memcpy(buffer, kVersion, need);
+  std::memcpy(buffer, text.c_str(), need);
   *length = need;
   return SD_STATUS_OK;
 }

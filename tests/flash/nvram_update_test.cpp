@@ -68,9 +68,10 @@ TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
       {"active regions unknown", kDovo,
        "fault.SDGetActiveRegions = 0xFFFFFFFF\nfault.SDGetOptionRomEx@0x125 = 0x20000074 x1\n", 1, kGood, 512, -20,
        false, false, 1},
-      // Written but not marked as the current copy.
+      // Written into the copy not in use, which is not made current: the
+      // current image stays.
       {"auxiliary status write fails", kDovo, "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074\n", 1, kGood, 512, -1,
-       true, false, 1},
+       false, false, 1},
   };
   for (const Case &c : cases) {
     host(c.device, c.keys);

@@ -289,6 +289,10 @@ TEST_F(VarekUpdateTest, FailingWriteLeavesTheAdapterOnItsSet) {
       {"fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074\n", 511},
       {"fault.SDUpdateOptionRomEx2@0x01 = 0x20000113\n", 467},
       {"fault.SDUpdateOptionRomEx2@0x95 = 0x20000074\n", 514},
+      // Writes that answer success and store nothing: the read-back finds
+      // them before the status would make the primary set active.
+      {"fault.SDUpdateOptionRomEx2@0x07 = 0 x1\nfault.SDUpdateOptionRomEx@0x07 = 0 x1\n", 458},
+      {"fault.SDUpdateOptionRomEx2@0x01 = 0 x1\nfault.SDUpdateOptionRomEx@0x01 = 0 x1\n", 459},
   };
   for (const Case &c : cases) {
     varek(StatusKeys({0, 6}, {1, 7}) + c.fault);

@@ -11,6 +11,7 @@
 
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/fixtures/image_status.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "tests/support/sandbox.h"
 
@@ -178,6 +179,26 @@ TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
   EXPECT_EQ(read(h, 0x95, 8), std::vector<uint8_t>(data, data + 8));
 }
 
+TEST_F(FlashCalls, PowerLossEndsTheOpenFlashSession) {
+  uint32_t h = open("[adapter A]\nflash_layout = 1:8\nfault.SDUpdateOptionRomEx2 = poweroff x1\n");
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(inChild([&] {
+              uint32_t c = 0, token = 0;
+              if (SDOpenDevice(0, &c) != SD_STATUS_OK || SDStartFlashUpdate(c, 0, &token) != SD_STATUS_OK) return 2;
+              SDUpdateOptionRomEx2(c, 0, data, 8, 0x01);
+              return 0;
+            }),
+            137);
+  testhooks::resetProcessState();
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x01, 8), (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+  // The next process opens a session of its own, with the next token.
+  uint32_t token = 0;
+  EXPECT_EQ(SDStartFlashUpdate(h, 0, &token), SD_STATUS_OK);
+  EXPECT_EQ(token, 0x5E550002u);
+  EXPECT_EQ(SDEndFlashUpdate(h, 0, token), SD_STATUS_OK);
+}
+
 TEST_F(FlashCalls, AKilledWriteLeavesTheOldRegion) {
   uint32_t h = open("[adapter A]\nflash_layout = 1:0x10000\nregion.1 = 0102\n");
   std::vector<uint8_t> data(0x10000, 0x33);
@@ -287,6 +308,37 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   EXPECT_EQ(SDReloadNvramAndInitFw(p1, 0), SD_STATUS_RESET_DISABLED);
   ASSERT_EQ(SDGetNVRam(p1, 0, SD_NVRAM_INITIAL, back, sizeof back), SD_STATUS_OK);
   EXPECT_NE(back[506], 0x34);
+}
+
+TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
+  uint32_t h = open("[adapter A]\ndevice = 0x2281\n[port A/0]\n");
+  uint8_t old[SD_NVRAM_SIZE], image[SD_NVRAM_SIZE], back[SD_NVRAM_SIZE];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, old, sizeof old), SD_STATUS_OK);
+  memcpy(image, old, sizeof image);
+  image[506] = 0x34;
+  // The copy not in use takes the image; the current one stays.
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, old, sizeof back));
+  // The auxiliary header that flips the NVRAM/VPD component makes it current.
+  hbatest::flash::StatusHeaderSpec aux;
+  aux.mask = 1;
+  aux.generation = 2;
+  aux.bitmap = 0x02;
+  aux.signature = hbatest::flash::kAuxStatusSignature;
+  std::vector<uint8_t> region(0x10000, 0xFF);
+  const hbatest::flash::Bytes header = hbatest::flash::BuildImageStatusHeader(aux);
+  std::copy(header.begin(), header.end(), region.begin());
+  ASSERT_EQ(SDUpdateOptionRomEx2(h, 0, region.data(), 0x10000, 0x125), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, image, sizeof back));
+  // The next write goes to the first copy, over the image now current.
+  uint8_t next[SD_NVRAM_SIZE];
+  memcpy(next, image, sizeof next);
+  next[505] = 0x56;
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, next, sizeof next), SD_STATUS_OK);
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
+  EXPECT_EQ(0, memcmp(back, image, sizeof back));
 }
 
 TEST(FlashFleetKeys, BadValuesAreRefused) {

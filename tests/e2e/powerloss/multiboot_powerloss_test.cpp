@@ -1,0 +1,184 @@
+// The power lost on each region write of a multiboot update: the dual-bank
+// families keep the running set and start from a valid one, and the
+// update run again ends as one never interrupted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/powerloss/power_walk.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/flash_memo.h"
+#include "tests/fixtures/image_status.h"
+#include "tests/fixtures/multiboot_components.h"
+
+namespace {
+
+using namespace hbatest::flash;
+using powerwalk::Cut;
+using powerwalk::CutsAt;
+using powerwalk::DualBank;
+using powerwalk::Sandbox;
+using powerwalk::UpdateKind;
+using powerwalk::WriteBytes;
+
+const char kStars[] = "****************************************************\n";
+
+std::string UpdatedDoc(bool reboot) {
+  return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") +
+         "\nMessage: Success\n" + kStars;
+}
+
+std::string Bin(const Bytes &b) { return std::string(b.begin(), b.end()); }
+
+std::string Layout(const std::vector<uint32_t> &codes, const char *size, const std::string &rest) {
+  std::string s = "flash_layout = ";
+  char b[32];
+  for (uint32_t code : codes) {
+    snprintf(b, sizeof b, "0x%X:%s, ", code, size);
+    s += b;
+  }
+  return s + rest + "\n";
+}
+
+Bytes Header(bool active, uint16_t generation, uint32_t signature) {
+  StatusHeaderSpec h;
+  h.mask = active ? 1 : 0;
+  h.generation = generation;
+  h.signature = signature;
+  return BuildImageStatusHeader(h);
+}
+
+// The second dual-bank family: every set region 16 KiB, the memo block of
+// each set holding an older multiboot version.
+const std::vector<uint32_t> kDovoPrimary = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13,
+                                            0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01, 0xDF};
+const std::vector<uint32_t> kDovoSecondary = {0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107,
+                                              0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02, 0x124};
+
+IltSpec DovoImage() {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
+  return spec;
+}
+
+std::vector<Cut> operator+(std::vector<Cut> a, const std::vector<Cut> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+UpdateKind MultibootKind(const std::string &name, const std::string &id) {
+  UpdateKind kind;
+  kind.name = "powerloss_" + name;
+  kind.update = {"-t", "adapter", "updatecli", id, "mbi.bin", "MBI"};  // read from the host's work directory
+  kind.views = {{"-t", "adapter", "list"}, {"-t", "adapter", "-s", "flashinfo", "get", id}};
+  return kind;
+}
+
+TEST(PowerLossE2E, DovoMultibootUpdate) {
+  const Bytes primary = Header(true, 1, kDovoStatusSignature), secondary = Header(false, 1, kDovoStatusSignature);
+  const DualBank bank{"D", kDovoStatusSignature, Bin(primary), Bin(secondary), kDovoPrimary, kDovoSecondary,
+                      {{0, 0xBA, 0x10B}}};
+  UpdateKind kind = MultibootKind("dovo", "Adapter_HX77_SD");
+  kind.setUp = [&](Sandbox &sb, const std::string &keys) {
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
+    WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
+    WriteBytes(image, BuildMultibootImage(DovoImage()));
+    std::vector<uint32_t> sets(kDovoPrimary.begin(), kDovoPrimary.end() - 1);
+    sets.insert(sets.end(), kDovoSecondary.begin(), kDovoSecondary.end() - 1);
+    const Bytes memo = BuildFlashMemoBlock(FlashMemoSpec());
+    sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" +
+                  Layout(sets, "0x4000",
+                         "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, "
+                         "0x1C:0x1000") +
+                  "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + RegionKey(0x95, primary) +
+                  RegionKey(0x96, secondary) + RegionKey(0xDF, memo) + RegionKey(0x124, memo) + keys);
+  };
+  kind.success = UpdatedDoc(true);
+  kind.clock = {{"region.D.df", {12, 4}}, {"region.D.df", {36, 7}}, {"region.D.124", {12, 4}},
+                {"region.D.124", {36, 7}}};
+  kind.dualBank = &bank;
+  // The running primary set stays; the secondary set with its memo block,
+  // then the header that makes it active, the old header, the auxiliary
+  // headers.
+  const std::vector<Cut> cuts = CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true);
+  powerwalk::Walk(kind, cuts);
+}
+
+// The first dual-bank family. Offline (the library's version too old for
+// the online flow), running its secondary set: the update writes the
+// primary set (and the MPI and PEP firmware, which have one copy each),
+// makes it active, then writes the one memo block. Online, running its
+// primary set: the secondary set, the single-copy firmware, the headers,
+// the memo block.
+const std::vector<uint32_t> kVarekPrimary = {0x9E, 0x07, 0xE1, 0x01};
+const std::vector<uint32_t> kVarekSecondary = {0x9F, 0x09, 0xE5, 0x02};
+
+TEST(PowerLossE2E, VarekMultibootUpdates) {
+  struct Row {
+    const char *name, *keys;
+    bool primaryRuns;
+    std::vector<Cut> cuts;
+  } rows[] = {
+      {"varek_offline", "", false,
+       CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
+      {"varek_online", "library_version = 6.04\n", true,
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes primary = Header(row.primaryRuns, 1, kVarekStatusSignature);
+    const Bytes secondary = Header(!row.primaryRuns, 1, kVarekStatusSignature);
+    const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
+    UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
+    const std::string extra = row.keys;
+    kind.setUp = [&, extra](Sandbox &sb, const std::string &keys) {
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+      spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
+      WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+      sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
+                    "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+                    "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
+                    "flash_update_capability = 2\n" + extra +
+                    RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
+                    RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+    };
+    kind.clock = {{"region.V.df", {12, 4}}, {"region.V.df", {36, 7}}};
+    kind.dualBank = &bank;
+    powerwalk::Walk(kind, row.cuts);
+  }
+}
+
+// A board with one set: the option ROM's regions written in place.
+TEST(PowerLossE2E, OptionRomRegionUpdate) {
+  UpdateKind kind = MultibootKind("optionrom", "Adapter_HX8_SP");
+  kind.setUp = [](Sandbox &sb, const std::string &keys) {
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootFile());
+    sb.writeFleet("[adapter P]\ndevice = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n"
+                  "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + keys);
+  };
+  powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
+}
+
+// The oldest family's boards: the whole option ROM written at once.
+TEST(PowerLossE2E, StandardBiosUpdate) {
+  UpdateKind kind = MultibootKind("bios", "Adapter_HX23_SO");
+  kind.setUp = [](Sandbox &sb, const std::string &keys) {
+    RomImageSpec bios;
+    bios.chipCode = "2312";
+    bios.deviceId = 0x2312;
+    bios.units = 0x80;  // 64 KB
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildRomImage(bios, true));
+    sb.writeFleet("[adapter O]\ndevice = 0x2312\nmodel = HX23\nserial = SO\nsubsystem = 0x0412\n" + keys);
+  };
+  powerwalk::Walk(kind, {{"SDUpdateOptionRom", false}});
+}
+
+}  // namespace

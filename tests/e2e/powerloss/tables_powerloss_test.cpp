@@ -1,0 +1,72 @@
+// The power lost while the board configuration, the firmware preload table
+// or the PEP configuration is written from a data file: the adapter is found
+// and read again, and the update run again ends as one never interrupted.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/powerloss/power_walk.h"
+#include "tests/fixtures/flash_memo.h"
+#include "tests/fixtures/image_status.h"
+#include "tests/flashcfg/board_config_builder.h"
+#include "tests/flashcfg/table_file_builder.h"
+
+namespace {
+
+using namespace hbatest::flash;
+using powerwalk::Cut;
+using powerwalk::Sandbox;
+using powerwalk::UpdateKind;
+
+const char kStars[] = "****************************************************\n";
+const std::string kSuccess =
+    std::string(kStars) + "FlashUpdate:\nReboot Required: true\nMessage: Success\n" + kStars;
+
+// A table as the adapter holds it in a 64-byte region.
+Bytes Old(const flashcfgtest::TableFile &f, uint8_t fill) {
+  Bytes b(f.bytes.begin(), f.bytes.end());
+  b.resize(0x40, fill);
+  return b;
+}
+
+// A board of the first dual-bank family holding older tables and a memo block.
+UpdateKind TableKind(const std::string &name, const std::string &word, const std::string &file) {
+  UpdateKind kind;
+  kind.name = "powerloss_" + name;
+  kind.setUp = [file](Sandbox &sb, const std::string &keys) {
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    std::ofstream(sb.workDir() + "/table.dat", std::ios::binary) << file;
+    sb.writeFleet(
+        "[adapter V]\nmodel = HX32\nserial = SV\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+        "flash_layout = 0x13:0x40, 0xCF:0x40, 0xBA:0x20000, 0x95:0x10000, 0x96:0x10000, 0xDF:0x1000\n" +
+        RegionKey(0x13, Old(flashcfgtest::MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 9), 0xFF)) +
+        RegionKey(0xCF, Old(flashcfgtest::MakePep(0x5F4C545F, 0x1D7A, 0x0432, 1, 0, 0, 0), 0)) +
+        RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+  };
+  kind.update = {"-t", "adapter", "updatecli", "Adapter_HX32_SV", "table.dat", word};
+  kind.success = kSuccess;
+  kind.views = {{"-t", "adapter", "list"}, {"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX32_SV"}};
+  return kind;
+}
+
+TEST(PowerLossE2E, DataFileUpdates) {
+  struct Row {
+    const char *name, *word;
+    std::string file;
+    std::vector<Cut> cuts;
+  } rows[] = {
+      {"brdcfg", "BrdCfg",
+       flashcfgtest::MakeBoardConfig(flashcfgtest::kVarekFamily, 0x1D7A, 0x0432, 2, 1).text, {{"@0xba", false}}},
+      {"fwpreload", "FWPreload", flashcfgtest::MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 16).text,
+       {{"@0x13", false}}},
+      {"pepcfg", "PEPCfg", flashcfgtest::MakePep(0x5F4C545F, 0x1D7A, 0x0432, 1, 2, 0, 0).text, {{"@0xcf", false}}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.word);
+    powerwalk::Walk(TableKind(row.name, row.word, row.file), row.cuts);
+  }
+}
+
+}  // namespace

@@ -1070,3 +1070,53 @@ ZDUAPI_STATUS FC_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
 ZDUAPI_STATUS ZDUAPI_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
 ZDUAPI_STATUS FC_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Host and OS information, the key-value reader, alarm callbacks of the API
+// ---------------------------------------------------------------------------
+struct ZDUAPI_HOST_INFO {
+  uint8_t Reserved[8];    // not written
+  char HostName[256];
+  char OSRelease[256];
+  uint32_t HostNameCrc;   // CRC-32 of the host name's characters
+  uint32_t Valid;         // 1 once filled
+};
+static_assert(sizeof(ZDUAPI_HOST_INFO) == 528, "host information record");
+static_assert(offsetof(ZDUAPI_HOST_INFO, HostName) == 8, "host name");
+static_assert(offsetof(ZDUAPI_HOST_INFO, OSRelease) == 264, "OS release");
+static_assert(offsetof(ZDUAPI_HOST_INFO, HostNameCrc) == 520, "host name CRC");
+
+struct ZDUAPI_SYSTEM_INFO {
+  uint16_t OperatingSystem;  // 3 Linux
+  uint16_t Architecture;     // 0 x86, 1 x86_64
+  struct {
+    uint32_t ProductType;
+    uint32_t MajorVersion;
+    uint32_t MinorVersion;
+  } Linux;
+};
+static_assert(sizeof(ZDUAPI_SYSTEM_INFO) == 16, "system information record");
+static_assert(offsetof(ZDUAPI_SYSTEM_INFO, Linux) == 4, "Linux part");
+
+extern "C" {
+// Host name, OS release and the name's CRC-32: 0, or 0xFFFFFFFF when the
+// OS layer has no host information.
+ZDUAPI_STATUS ZDUAPI_GetHostInfo(ZDUAPI_HOST_INFO *info);
+// OS, architecture and kernel version: 0, or 0xFFFFFFFF when the kernel
+// names cannot be read.
+ZDUAPI_STATUS ZDUAPI_GetSystemInfo(ZDUAPI_SYSTEM_INFO *info);
+// "Linux - <distribution> <machine>" from the distribution's release file,
+// else the kernel names run together: 0; 4 with the size needed in *size;
+// 0xFFFFFFFF nothing to tell.
+ZDUAPI_STATUS ZDUAPI_GetOSName(char *buffer, int64_t *size);
+uint32_t LinuxGetDistributionType(char *buffer, int64_t *size);
+uint32_t GetOSNameUsingUname(char *buffer, int64_t *size);
+// The value of key (case ignored) in a "name<separator>value" text file, at
+// most size bytes with its terminator: 1 found; 0 not found; 0xFFFFFFFF a
+// NULL argument; 0xFFFFFFFE the file cannot be opened.
+uint32_t ReadKeyValue(const char *path, const char *key, char *value, uint32_t size, char separator);
+// The host notification alarm table: 0 registered (or already present); 2
+// NULL or not registered; 0xFFFFFFFF table full.
+ZDUAPI_STATUS ZDUAPI_RegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
+ZDUAPI_STATUS ZDUAPI_UnRegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
+}  // extern "C"

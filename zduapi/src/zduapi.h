@@ -591,7 +591,7 @@ uint32_t FC_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDeviceP
 uint32_t ZDUAPI_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
 uint32_t FC_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
 // Reads the port's counters again and copies the live record over the
-// caller's port copy; 0.
+// caller's port copy: 0, or 2 when no port matches.
 ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port);
 ZDUAPI_STATUS FC_RefreshDeviceStats(ZDUAPISDMDevice *port);
 // Resets the port's link counters: 0; 114 no such port; 150 maintenance
@@ -617,8 +617,8 @@ void FC_FreeLinkStatusResultList(LinkStatusResult *list);
 // ---------------------------------------------------------------------------
 struct SFlashMemoBlock;
 extern "C" {
-// The adapter's 48-byte flash memo block: 0; 0 also when no port matches
-// (the record is then untouched); else the reader's status (7 chip family
+// The adapter's 48-byte flash memo block: 0; 2 when no port matches (the
+// record is then untouched); else the reader's status (7 chip family
 // without a block, 35 not a valid record, 37 unreadable, ...).
 ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
 ZDUAPI_STATUS FC_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
@@ -764,8 +764,8 @@ ZDUAPI_STATUS FC_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemp
 ZDUAPI_STATUS ZDUAPI_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
 ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
 // The component versions of the port's flash into the caller's zero-filled
-// record; 0 (the reader's status is logged only; no matching port leaves the
-// record untouched).
+// record; 0 (the reader's status is logged only); 2 when no port matches
+// (the record is then untouched).
 ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
 ZDUAPI_STATUS FC_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
 }  // extern "C"
@@ -909,8 +909,8 @@ extern "C" {
 // accumulating into the caller's record; stops after a failed send when
 // stopOnError is set. The last echo's return code (0, 197 answer of another
 // size, or the send status mapped to 2, 38, 40, 114, 122, 135, 136 or 196);
-// 150 maintenance mode; 0 without touching the record for a count of 0 or a
-// handle that matches no port; 0xFFFFFFFF no device list.
+// 150 maintenance mode; 0 without touching the record for a count of 0; 2
+// for a handle that matches no port; 0xFFFFFFFF no device list.
 ZDUAPI_STATUS ZDUAPI_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
                                             int32_t stopOnError, uint16_t addressType, ElsEchoTestResult *result);
 ZDUAPI_STATUS FC_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,

@@ -94,6 +94,13 @@ T *S() {
   return reinterpret_cast<T *>(gScratch);
 }
 
+// Releases a buffer a function stored in the scratch area for the caller.
+uint64_t Owned(uint32_t status) {
+  void *buffer = *reinterpret_cast<void **>(gScratch);
+  ZDUAPI_FreeMem(buffer);
+  return status;
+}
+
 ZDUAPISDMDevice gStranger;
 uint32_t gSize;
 int64_t gOsSize;
@@ -158,7 +165,9 @@ std::vector<Row> Rows() {
       R(ZDUAPI_SDGetFwDump, kNoHandle, H, 0, S<uint8_t>(), &(gSize = 1024)),
       R(ZDUAPI_SDGetFwDump2, 12, H, 0, S<void *>(), &gSize),
       R(ZDUAPI_SDGetMPIFwDump, 36),
-      R(ZDUAPI_SDGetTraceBuffer, kNoHandle, H, S<void *>(), &(gSize = 1024)),
+      // The buffer is the caller's even when the read fails.
+      Row{"ZDUAPI_SDGetTraceBuffer", kNoHandle,
+          [] { return Owned(ZDUAPI_SDGetTraceBuffer(H, S<void *>(), &(gSize = 1024))); }},
       R(ZDUAPI_GetVpd, kNoHandle, H, 0, S<uint8_t>(), &(gSize = 1024)),
       R(ZDUAPI_GetPortStatisticsFC, kNoHandle, H, 0, S<uint8_t>(), gScratch + 32768),
       R(ZDUAPI_GetHbaDevicePortProperty, kNoHandle, H, 0, S<HbaDevicePortProperty>()),
@@ -203,7 +212,7 @@ std::vector<Row> Rows() {
       R(ZDUAPI_DiagnosticDPortTestEX, 2, P, S<DPortTestResult>()),
       R(ZDUAPI_DiagnosticDPortTestV2, 2, P, S<DPortTestResult>()),
       // Converged-adapter data, personality, events.
-      R(ZDUAPI_GetDCBXParams, kNoHandle, P, S<void *>(), &gSize),
+      Row{"ZDUAPI_GetDCBXParams", kNoHandle, [] { return Owned(ZDUAPI_GetDCBXParams(P, S<void *>(), &gSize)); }},
       R(ZDUAPI_GetMpiConfigTableParams, 8, P, S<MpiConfigTableParams>()),
       R(ZDUAPI_CheckOrviaPersonalityChangeOption, 0, P),
       R(ZDUAPI_GetPersonalityType, 8, P, S<uint8_t>()),
@@ -248,9 +257,14 @@ std::vector<Row> Rows() {
   };
 #undef P
 #undef H
-  rows.push_back(Row{"ZDUAPI_DidConfigChange", 0, [] { return uint64_t{ZDUAPI_DidConfigChange() > 1}; }, false});
-  rows.push_back(Row{"ZDUAPI_COMInitByAnotherModule", 0, [] { ZDUAPI_COMInitByAnotherModule(); return uint64_t{0}; }, false});
-  rows.push_back(Row{"ZDUAPI_FreeMem", 0, [] { ZDUAPI_FreeMem(nullptr); return uint64_t{0}; }, false});
+  // Without a profiler frame: the event poll, the no-op and the release.
+  Row poll = Row{"ZDUAPI_DidConfigChange", 0, [] { return uint64_t{ZDUAPI_DidConfigChange() > 1}; }};
+  Row noop = V(ZDUAPI_COMInitByAnotherModule);
+  Row release = V(ZDUAPI_FreeMem, nullptr);
+  for (Row *row : {&poll, &noop, &release}) {
+    row->frame = false;
+    rows.push_back(*row);
+  }
   return rows;
 }
 
@@ -271,7 +285,8 @@ SANDBOXED_TEST(EveryFunctionResolvesFramesItselfAndRefusesAStrangerPort) {
   using DceStatistics = uint32_t (*)(ZDUAPISDMDevice *, void **, uint32_t *);
   static DceStatistics dce;
   dce = reinterpret_cast<DceStatistics>(dlsym(library, "ZDUAPI_GetDCEStatistics"));
-  rows.push_back(Row{"ZDUAPI_GetDCEStatistics", kFailure, [] { return uint64_t{dce(&gStranger, S<void *>(), &gSize)}; }});
+  rows.push_back(
+      Row{"ZDUAPI_GetDCEStatistics", kFailure, [] { return uint64_t{dce(&gStranger, S<void *>(), &gSize)}; }});
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     if (!dce && std::string(row.name) == "ZDUAPI_GetDCEStatistics") continue;
@@ -305,7 +320,9 @@ SANDBOXED_TEST(EveryFunctionResolvesFramesItselfAndRefusesAStrangerPort) {
 // Alarms: one callback registered twice, around another one's removal,
 // hears each alarm of the port's queued events once.
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> gHeard;
-void Hear(uint32_t instance, uint32_t type, uint32_t status, const char *) { gHeard.emplace_back(instance, type, status); }
+void Hear(uint32_t instance, uint32_t type, uint32_t status, const char *) {
+  gHeard.emplace_back(instance, type, status);
+}
 void Other(uint32_t, uint32_t, uint32_t, const char *) {}
 
 SANDBOXED_TEST(AlarmsFromAPortWithEventsReachACallbackOnce) {

@@ -27,7 +27,7 @@ enum class Gate { Run, Refused, NoPort };
 
 // Checks 1 to 9 of both interfaces, the caller's record zeroed first: the
 // live record, or the refusal's status (Gate::NoPort: the handle names no
-// port, status 0).
+// port, status 2).
 Gate CheckBeforeTest(const char *name, ZDUAPISDMDevice *port, DPortTestResult *record, SDMDevice **out,
                      ZDUAPI_STATUS *status) {
   *status = ZDUAPI_SUCCESS;
@@ -38,7 +38,9 @@ Gate CheckBeforeTest(const char *name, ZDUAPISDMDevice *port, DPortTestResult *r
   }
   SDMDevice *d = GetSDMDevice(port);
   if (!d) {
+    // No such port is a failure, never a test that passed.
     ZDU_LOG_DEBUG("%s(): port not found", name);
+    *status = ZDUAPI_ERROR_INVALID_PARAMETER;
     return Gate::NoPort;
   }
   ZDUAPI_STATUS st = ZDUAPI_SUCCESS;

@@ -25,8 +25,8 @@ uint32_t FC_CheckAdapterDPortOption(ZDUAPISDMDevice *port);
 // The test through the first interface; the record by value (all zero for
 // a port not found or in maintenance mode), the caller's record filled too.
 DPortTestResult FC_DiagnosticsDPortTest(ZDUAPISDMDevice *port, DPortTestResult *record);
-// The checks in order, then the test: a status (0 also for a port not in
-// the list, with the record all zero).
+// The checks in order, then the test: a status (2 for a port not in the
+// list, with the record all zero).
 ZDUAPI_STATUS FC_DiagnosticsDPortTestV2(ZDUAPISDMDevice *port, DPortTestResult *record);
 ZDUAPI_STATUS FC_DiagnosticsDPortTestEX(ZDUAPISDMDevice *port, DPortTestResult *record);
 

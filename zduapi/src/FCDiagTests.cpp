@@ -291,7 +291,8 @@ ZDUAPI_STATUS FC_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targe
   ZduProfilerFrame frame(kName);
   if (!GetMyDeviceList()) return ZDUAPI_ERROR_GENERAL;
   SDMDevice *d = LiveDevice(kName, port);
-  if (!d || !result) return ZDUAPI_SUCCESS;
+  // No such port is a failure, never an echo that succeeded.
+  if (!d || !result) return ZDUAPI_ERROR_INVALID_PARAMETER;
   if (InMaintenance(kName, d)) return kMaintenanceModeStatus;
   g_DiagState = 2;
   if (count == 0) {

@@ -35,16 +35,16 @@ void FC_GenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t
 
 uint32_t FC_RegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb) {
   if (!cb) return ZDUAPI_ERROR_INVALID_PARAMETER;
-  // The scan stops at the first empty slot: a callback registered again after
-  // an earlier slot was emptied takes that slot too.
+  // A callback already in any slot stays there alone, so that it hears each
+  // alarm once; otherwise it takes the first empty slot.
+  ZDUAPI_ALARM_CALLBACK *empty = nullptr;
   for (ZDUAPI_ALARM_CALLBACK &slot : gAlarmCallbacks) {
     if (slot == cb) return ZDUAPI_SUCCESS;
-    if (!slot) {
-      slot = cb;
-      return ZDUAPI_SUCCESS;
-    }
+    if (!slot && !empty) empty = &slot;
   }
-  return 0xFFFFFFFFu;
+  if (!empty) return 0xFFFFFFFFu;
+  *empty = cb;
+  return ZDUAPI_SUCCESS;
 }
 
 uint32_t FC_UnRegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb) {

@@ -10,8 +10,9 @@ extern "C" {
 ZDUAPI_STATUS FC_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out) {
   ZduProfilerFrame frame("FC_GetAdapterFlashMemoBlock");
   SDMDeviceList *list = GetMyDeviceList();
-  if (!list || !port) return ZDUAPI_SUCCESS;
-  ZDUAPI_STATUS status = ZDUAPI_SUCCESS;
+  // No such port is a failure, never an empty memo block read well.
+  ZDUAPI_STATUS status = ZDUAPI_ERROR_INVALID_PARAMETER;
+  if (!list || !port) return status;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (memcmp(sdm::Wwnn(d), port->DeviceNodeProperty, 8) != 0 ||
         memcmp(sdm::Wwpn(d), port->DevicePortProperty, 8) != 0)

@@ -25,9 +25,8 @@ ZDUAPI_STATUS FC_UpdateAdapterNVRAMFromFile(ZDUAPISDMDevice *port, const char *f
 }
 
 ZDUAPI_STATUS ZDUAPI_UpdateAdapterNVRAMFromFile(ZDUAPISDMDevice *port, const char *file) {
-  if (!file || access(file, F_OK) != 0) return 3;
-  return hbacore::facade("ZDUAPI_UpdateAdapterNVRAMFromFile", "FC_UpdateAdapterNVRAMFromFile",
-                         FC_UpdateAdapterNVRAMFromFile, port, file);
+  return hbacore::fileFacade("ZDUAPI_UpdateAdapterNVRAMFromFile", "FC_UpdateAdapterNVRAMFromFile", file,
+                             FC_UpdateAdapterNVRAMFromFile, port, file);
 }
 
 ZDUAPI_STATUS FC_LoadHBAParametersFromTemplateFile(ZDUAPISDMDevice *port, uint32_t oemType) {

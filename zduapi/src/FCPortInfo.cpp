@@ -53,7 +53,8 @@ ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus 
 ZDUAPI_STATUS FC_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out) {
   ZduProfilerFrame frame("FC_GetFlashComponentVersion");
   SDMDevice *device = GetSDMDevice(port);
-  if (!device || !out) return ZDUAPI_SUCCESS;
+  // No such port is a failure, never versions read well.
+  if (!device || !out) return ZDUAPI_ERROR_INVALID_PARAMETER;
   int status = GetAdapterFlashComponentsVersion(device, out);
   ZDU_LOG_DEBUG("FC_GetFlashComponentVersion(): GetAdapterFlashComponentsVersion returned %d", status);
   return ZDUAPI_SUCCESS;

@@ -72,13 +72,16 @@ uint32_t FC_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, 
 
 ZDUAPI_STATUS FC_RefreshDeviceStats(ZDUAPISDMDevice *port) {
   ZduProfilerFrame frame("FC_RefreshDeviceStats");
-  if (!port) return ZDUAPI_SUCCESS;
+  // No such port is a failure, never counters refreshed.
+  ZDUAPI_STATUS status = ZDUAPI_ERROR_INVALID_PARAMETER;
+  if (!port) return status;
   for (SDMDevice *d = FirstDevice(); d; d = d->next) {
     if (!SameNames(d, port)) continue;
     GetHBAStatistics(d);
     CopyToZDUAPISDMDevice(d, port);
+    status = ZDUAPI_SUCCESS;
   }
-  return ZDUAPI_SUCCESS;
+  return status;
 }
 
 ZDUAPI_STATUS FC_ResetDeviceStats(ZDUAPISDMDevice *port) {

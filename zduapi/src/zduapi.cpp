@@ -615,9 +615,8 @@ ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashCompo
 extern "C" {
 
 ZDUAPI_STATUS ZDUAPI_UpdateAdapterMpiCfgFromDatFile(ZDUAPISDMDevice *port, const char *file) {
-  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterMpiCfgFromDatFile");
-  if (!file || access(file, F_OK) != 0) return 3;
-  return FC_UpdateAdapterMpiCfgFromDatFile(port, file);
+  return hbacore::fileFacade("ZDUAPI_UpdateAdapterMpiCfgFromDatFile", "FC_UpdateAdapterMpiCfgFromDatFile", file,
+                             FC_UpdateAdapterMpiCfgFromDatFile, port, file);
 }
 
 ZDUAPI_STATUS ZDUAPI_SaveAdapterMpiCfgToDatFile(ZDUAPISDMDevice *port, const char *file) {
@@ -639,9 +638,8 @@ ZDUAPI_STATUS ZDUAPI_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTab
 extern "C" {
 
 ZDUAPI_STATUS ZDUAPI_UpdateSpecificFlashRegionFromFile(ZDUAPISDMDevice *port, const char *fileName) {
-  if (!fileName || access(fileName, F_OK) != 0) return 3;
-  return hbacore::facade("ZDUAPI_UpdateSpecificFlashRegionFromFile", "FC_UpdateSpecificFlashRegionFromFile",
-                         FC_UpdateSpecificFlashRegionFromFile, port, fileName);
+  return hbacore::fileFacade("ZDUAPI_UpdateSpecificFlashRegionFromFile", "FC_UpdateSpecificFlashRegionFromFile",
+                             fileName, FC_UpdateSpecificFlashRegionFromFile, port, fileName);
 }
 
 ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char *fileName) {
@@ -658,10 +656,8 @@ ZDUAPI_STATUS ZDUAPI_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const 
 extern "C" {
 
 ZDUAPI_STATUS ZDUAPI_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const char *fileName) {
-  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterFirmwareTableFromFile");
-  if (!fileName || access(fileName, F_OK) != 0) return 3;
-  return hbacore::facade("ZDUAPI_UpdateAdapterFirmwareTableFromFile", "FC_UpdateAdapterFirmwareTableFromFile",
-                         FC_UpdateAdapterFirmwareTableFromFile, port, fileName);
+  return hbacore::fileFacade("ZDUAPI_UpdateAdapterFirmwareTableFromFile", "FC_UpdateAdapterFirmwareTableFromFile",
+                             fileName, FC_UpdateAdapterFirmwareTableFromFile, port, fileName);
 }
 
 ZDUAPI_STATUS ZDUAPI_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const char *fileName) {
@@ -670,10 +666,8 @@ ZDUAPI_STATUS ZDUAPI_SaveAdapterFirmwareTableToFile(ZDUAPISDMDevice *port, const
 }
 
 ZDUAPI_STATUS ZDUAPI_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *fileName) {
-  ZduProfilerFrame frame("ZDUAPI_UpdateAdapterPEPCfgFromFile");
-  if (!fileName || access(fileName, F_OK) != 0) return 3;
-  return hbacore::facade("ZDUAPI_UpdateAdapterPEPCfgFromFile", "FC_UpdateAdapterPEPCfgFromFile",
-                         FC_UpdateAdapterPEPCfgFromFile, port, fileName);
+  return hbacore::fileFacade("ZDUAPI_UpdateAdapterPEPCfgFromFile", "FC_UpdateAdapterPEPCfgFromFile", fileName,
+                             FC_UpdateAdapterPEPCfgFromFile, port, fileName);
 }
 
 ZDUAPI_STATUS ZDUAPI_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, uint32_t *size) {
@@ -795,10 +789,8 @@ ZDUAPI_STATUS ZDUAPI_RestoreDefaultNVRAM(ZDUAPISDMDevice *port) {
 }
 
 ZDUAPI_STATUS ZDUAPI_DoGlobalNVRAMUpdateAll(const char *dataFile) {
-  ZduProfilerFrame frame("ZDUAPI_DoGlobalNVRAMUpdateAll");
-  if (!dataFile || access(dataFile, F_OK) != 0) return 3;
-  return hbacore::facade("ZDUAPI_DoGlobalNVRAMUpdateAll", "FC_DoGlobalNVRAMUpdateAll", FC_DoGlobalNVRAMUpdateAll,
-                         dataFile);
+  return hbacore::fileFacade("ZDUAPI_DoGlobalNVRAMUpdateAll", "FC_DoGlobalNVRAMUpdateAll", dataFile,
+                             FC_DoGlobalNVRAMUpdateAll, dataFile);
 }
 
 ZDUAPI_STATUS ZDUAPI_ConfigureAdapterDPortSettings(ZDUAPISDMDevice *port, uint8_t enable, uint8_t allPorts) {
@@ -831,6 +823,23 @@ ZDUAPI_STATUS ZDUAPI_GetFCFPrimVLANConfig(ZDUAPISDMDevice *port, uint32_t *vlanI
 ZDUAPI_STATUS ZDUAPI_SetFCFPrimVLANConfig(ZDUAPISDMDevice *port, int vlanId, int flags) {
   return hbacore::facade("ZDUAPI_SetFCFPrimVLANConfig", "FC_SetFCFPrimVLANConfig", FC_SetFCFPrimVLANConfig, port,
                          static_cast<uint32_t>(vlanId), static_cast<uint32_t>(flags));
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Host notification alarm callbacks
+
+extern "C" {
+
+ZDUAPI_STATUS ZDUAPI_RegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb) {
+  return hbacore::facade("ZDUAPI_RegisterAlarmNotificationCallback", "FC_RegisterAlarmNotificationCallback",
+                         FC_RegisterAlarmNotificationCallback, cb);
+}
+
+ZDUAPI_STATUS ZDUAPI_UnRegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb) {
+  return hbacore::facade("ZDUAPI_UnRegisterAlarmNotificationCallback", "FC_UnRegisterAlarmNotificationCallback",
+                         FC_UnRegisterAlarmNotificationCallback, cb);
 }
 
 }  // extern "C"

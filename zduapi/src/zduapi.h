@@ -591,7 +591,7 @@ uint32_t FC_GetHbaDevicePortProperty(uint32_t handle, uint16_t index, HbaDeviceP
 uint32_t ZDUAPI_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
 uint32_t FC_GetPortStatisticsFC(uint32_t handle, uint16_t index, void *request, void *result);
 // Reads the port's counters again and copies the live record over the
-// caller's port copy; 0.
+// caller's port copy: 0, or 2 when no port matches.
 ZDUAPI_STATUS ZDUAPI_RefreshDeviceStats(ZDUAPISDMDevice *port);
 ZDUAPI_STATUS FC_RefreshDeviceStats(ZDUAPISDMDevice *port);
 // Resets the port's link counters: 0; 114 no such port; 150 maintenance
@@ -617,8 +617,8 @@ void FC_FreeLinkStatusResultList(LinkStatusResult *list);
 // ---------------------------------------------------------------------------
 struct SFlashMemoBlock;
 extern "C" {
-// The adapter's 48-byte flash memo block: 0; 0 also when no port matches
-// (the record is then untouched); else the reader's status (7 chip family
+// The adapter's 48-byte flash memo block: 0; 2 when no port matches (the
+// record is then untouched); else the reader's status (7 chip family
 // without a block, 35 not a valid record, 37 unreadable, ...).
 ZDUAPI_STATUS ZDUAPI_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
 ZDUAPI_STATUS FC_GetAdapterFlashMemoBlock(ZDUAPISDMDevice *port, SFlashMemoBlock *out);
@@ -764,8 +764,8 @@ ZDUAPI_STATUS FC_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemp
 ZDUAPI_STATUS ZDUAPI_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
 ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out);
 // The component versions of the port's flash into the caller's zero-filled
-// record; 0 (the reader's status is logged only; no matching port leaves the
-// record untouched).
+// record; 0 (the reader's status is logged only); 2 when no port matches
+// (the record is then untouched).
 ZDUAPI_STATUS ZDUAPI_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
 ZDUAPI_STATUS FC_GetFlashComponentVersion(ZDUAPISDMDevice *port, SFlashComponentsVersion *out);
 }  // extern "C"
@@ -909,8 +909,8 @@ extern "C" {
 // accumulating into the caller's record; stops after a failed send when
 // stopOnError is set. The last echo's return code (0, 197 answer of another
 // size, or the send status mapped to 2, 38, 40, 114, 122, 135, 136 or 196);
-// 150 maintenance mode; 0 without touching the record for a count of 0 or a
-// handle that matches no port; 0xFFFFFFFF no device list.
+// 150 maintenance mode; 0 without touching the record for a count of 0; 2
+// for a handle that matches no port; 0xFFFFFFFF no device list.
 ZDUAPI_STATUS ZDUAPI_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
                                             int32_t stopOnError, uint16_t addressType, ElsEchoTestResult *result);
 ZDUAPI_STATUS FC_DiagnosticsEchoElsTest(ZDUAPISDMDevice *port, const char *targetWwn, int32_t count,
@@ -1075,4 +1075,54 @@ ZDUAPI_STATUS ZDUAPI_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
 ZDUAPI_STATUS FC_GetSCMRProfile(ZDUAPISDMDevice *port, uint8_t *profile);
 ZDUAPI_STATUS ZDUAPI_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
 ZDUAPI_STATUS FC_SetSCMRProfile(ZDUAPISDMDevice *port, const uint8_t *profile);
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Host and OS information, the key-value reader, alarm callbacks of the API
+// ---------------------------------------------------------------------------
+struct ZDUAPI_HOST_INFO {
+  uint8_t Reserved[8];    // not written
+  char HostName[256];
+  char OSRelease[256];
+  uint32_t HostNameCrc;   // CRC-32 of the host name's characters
+  uint32_t Valid;         // 1 once filled
+};
+static_assert(sizeof(ZDUAPI_HOST_INFO) == 528, "host information record");
+static_assert(offsetof(ZDUAPI_HOST_INFO, HostName) == 8, "host name");
+static_assert(offsetof(ZDUAPI_HOST_INFO, OSRelease) == 264, "OS release");
+static_assert(offsetof(ZDUAPI_HOST_INFO, HostNameCrc) == 520, "host name CRC");
+
+struct ZDUAPI_SYSTEM_INFO {
+  uint16_t OperatingSystem;  // 3 Linux
+  uint16_t Architecture;     // 0 x86, 1 x86_64
+  struct {
+    uint32_t ProductType;
+    uint32_t MajorVersion;
+    uint32_t MinorVersion;
+  } Linux;
+};
+static_assert(sizeof(ZDUAPI_SYSTEM_INFO) == 16, "system information record");
+static_assert(offsetof(ZDUAPI_SYSTEM_INFO, Linux) == 4, "Linux part");
+
+extern "C" {
+// Host name, OS release and the name's CRC-32: 0, or 0xFFFFFFFF when the
+// OS layer has no host information.
+ZDUAPI_STATUS ZDUAPI_GetHostInfo(ZDUAPI_HOST_INFO *info);
+// OS, architecture and kernel version: 0, or 0xFFFFFFFF when the kernel
+// names cannot be read.
+ZDUAPI_STATUS ZDUAPI_GetSystemInfo(ZDUAPI_SYSTEM_INFO *info);
+// "Linux - <distribution> <machine>" from the distribution's release file,
+// else the kernel names run together: 0; 4 with the size needed in *size;
+// 0xFFFFFFFF nothing to tell.
+ZDUAPI_STATUS ZDUAPI_GetOSName(char *buffer, int64_t *size);
+uint32_t LinuxGetDistributionType(char *buffer, int64_t *size);
+uint32_t GetOSNameUsingUname(char *buffer, int64_t *size);
+// The value of key (case ignored) in a "name<separator>value" text file, at
+// most size bytes with its terminator: 1 found; 0 not found; 0xFFFFFFFF a
+// NULL argument; 0xFFFFFFFE the file cannot be opened.
+uint32_t ReadKeyValue(const char *path, const char *key, char *value, uint32_t size, char separator);
+// The host notification alarm table: 0 registered (or already present); 2
+// NULL or not registered; 0xFFFFFFFF table full.
+ZDUAPI_STATUS ZDUAPI_RegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
+ZDUAPI_STATUS ZDUAPI_UnRegisterAlarmNotificationCallback(ZDUAPI_ALARM_CALLBACK cb);
 }  // extern "C"

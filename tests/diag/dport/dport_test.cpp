@@ -190,7 +190,8 @@ TEST_F(DPort, UnknownPortsAndMaintenanceModeGiveEmptyRecords) {
   DPortTestResult zero, r, copy;
   memset(&zero, 0, sizeof zero);
   memset(&r, 0xEE, sizeof r);
-  EXPECT_EQ(ZDUAPI_DiagnosticDPortTestV2(&stale, &r), 0u);
+  // A handle of no port is refused, its record zeroed.
+  EXPECT_EQ(ZDUAPI_DiagnosticDPortTestV2(&stale, &r), 2u);
   EXPECT_EQ(memcmp(&r, &zero, sizeof r), 0);
   EXPECT_EQ(ZDUAPI_DiagnosticDPortTestV2(nullptr, &r), 2u);
   copy = ZDUAPI_DiagnosticDPortTest(&stale, &r);

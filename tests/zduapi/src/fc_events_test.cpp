@@ -32,13 +32,17 @@ TEST_F(AlarmTest, RegisterOnceCallInSlotOrder) {
   EXPECT_EQ(gCallsA, 1);
 }
 
-TEST_F(AlarmTest, AnEmptiedSlotTakesAnAlreadyRegisteredCallbackAgain) {
+TEST_F(AlarmTest, ACallbackBehindAnEmptiedSlotIsNotStoredTwice) {
   FC_RegisterAlarmNotificationCallback(A);
   FC_RegisterAlarmNotificationCallback(B);
   FC_UnRegisterAlarmNotificationCallback(A);
-  FC_RegisterAlarmNotificationCallback(B);
+  EXPECT_EQ(FC_RegisterAlarmNotificationCallback(B), 0u);
   FC_GenerateHostNotificationAlarm(0, 0, 0, nullptr);
-  EXPECT_EQ(gCallsB, 2);
+  EXPECT_EQ(gCallsB, 1);
+  // The emptied slot is free for the next callback.
+  EXPECT_EQ(FC_RegisterAlarmNotificationCallback(A), 0u);
+  EXPECT_EQ(gAlarmCallbacks[0], A);
+  EXPECT_EQ(gAlarmCallbacks[1], B);
 }
 
 TEST_F(AlarmTest, TableOf32Slots) {

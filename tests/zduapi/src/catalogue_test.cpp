@@ -280,16 +280,12 @@ SANDBOXED_TEST(EveryFunctionResolvesFramesItselfAndRefusesAStrangerPort) {
   void *library = dlopen(HBA_STAGE_DIR "/lib64/libhbacore.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << dlerror();
   std::vector<Row> rows = Rows();
-  // Reached through the library's symbol: the converged statistics are
-  // built apart, and their row is skipped while the library lacks them.
-  using DceStatistics = uint32_t (*)(ZDUAPISDMDevice *, void **, uint32_t *);
-  static DceStatistics dce;
-  dce = reinterpret_cast<DceStatistics>(dlsym(library, "ZDUAPI_GetDCEStatistics"));
-  rows.push_back(
-      Row{"ZDUAPI_GetDCEStatistics", kFailure, [] { return uint64_t{dce(&gStranger, S<void *>(), &gSize)}; }});
+  // The converged counters: a port that is no converged function is not
+  // applicable.
+  rows.push_back(Row{"ZDUAPI_GetDCEStatistics", 36,
+                     [] { return uint64_t{ZDUAPI_GetDCEStatistics(&gStranger, S<NamedStatEntry *>(), &gSize)}; }});
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    if (!dce && std::string(row.name) == "ZDUAPI_GetDCEStatistics") continue;
     EXPECT_NE(dlsym(library, row.name), nullptr);
     const size_t before = ReadFile(kLog).size();
     const uint64_t result = row.call();

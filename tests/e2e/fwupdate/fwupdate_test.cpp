@@ -530,3 +530,102 @@ TEST_F(ConvergedUpdateE2E, PortsThatDoNotCarryTheUpdateThroughTheApi) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher's Fibre Channel model types through the plug-in: each board
+// a fleet can make, its family's flow, the exact document and the flash
+// (the region the flow writes, or every region when it refuses).
+TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
+  const Bytes whole = BuildMultibootFile();
+  RomImageSpec bios;
+  bios.chipCode = "2312";
+  bios.deviceId = 0x2312;
+  bios.units = 0x80;  // 64 KiB
+  const Bytes standardBios = BuildRomImage(bios, true);
+  auto biosFor = [&](const char *chip, uint16_t device) {
+    RomImageSpec b = bios;
+    b.chipCode = chip;
+    b.deviceId = device;
+    return BuildRomImage(b, true);
+  };
+  const Bytes bios6322 = biosFor("6322", 0x6322), bios2200 = biosFor("2200", 0x2200);
+  IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  varek.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  const Bytes &varekFw = varek.regions.at(size_t(IltRegionIndex(varek, 0x01))).payload;
+  const Bytes &dovoFw = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x01))).payload;
+  auto padded = [](const Bytes &b, size_t size, uint8_t fill) {
+    Bytes p = b;
+    p.resize(size, fill);
+    return p;
+  };
+  const std::string plainLayout = "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n";
+  const std::string varekLayout =
+      "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+      "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+      "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n";
+  struct Case {
+    const char *name;
+    std::string keys;
+    Bytes image;
+    bool reboot;
+    std::string message;
+    const char *region;  // the blob the flow writes; empty: nothing may change
+    Bytes written;
+  } cases[] = {
+      {"region update (1)", "device = 0x2532\nsubsystem = 0x0412\n" + plainLayout, whole, true, "Success", "1",
+       Bytes(whole.begin() + 0x80000, whole.begin() + 0xC0000)},
+      {"standard BIOS (2)", "device = 0x2312\nsubsystem = 0x0132\n", standardBios, true, "Success", "0",
+       padded(standardBios, 0x20000, 0)},
+      {"standard BIOS of the 6322 (3)", "device = 0x6322\nsubsystem = 0x0400\n", bios6322, true, "Success", "0",
+       padded(bios6322, 0x20000, 0)},
+      {"standard BIOS of the 2200 (4)", "device = 0x2200\nsubsystem = 0x0400\n", bios2200, true, "Success", "0",
+       padded(bios2200, 0x20000, 0)},
+      {"BIOS update not on this board (5)", "device = 0x2312\nsubsystem = 0x0131\n", standardBios, false,
+       "Failed, Flash Update Error", "", {}},
+      {"unknown adapter type (6)", "device = 0x8020\nsubsystem = 0x0400\n", whole, false, "Failed, Invalid SSID", "",
+       {}},
+      {"no update on this family (7)", "device = 0x8000\nsubsystem = 0x0400\n", whole, false,
+       "Failed, Feature not supported for this adapter", "", {}},
+      {"first dual-bank family (13)", "device = 0x2261\nsubsystem = 0x0432\n" + varekLayout,
+       BuildMultibootImage(varek), false, "Success", "1", padded(varekFw, 0x2000, 0xFF)},
+      {"second dual-bank family (14)",
+       "device = 0x2281\nsubsystem = 0x0464\nflash_update_capability = 2\nregion.0xBA.file = {board}\n" + Layout(),
+       BuildMultibootImage(spec_), true, "Success", "2", padded(dovoFw, 0x4000, 0xFF)},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_model_types");
+    const std::string stage = sb.workDir() + "/stage";
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
+        << "0x0132,0x1D7A,VCX2312,HX2342 2Gb Dual-port FC PCI-X Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0131,0x1D7A,VCX2312,HX2340 2Gb FC PCI-X Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX8020,CX0410 Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX8000,CX0400 Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX6322,HX6322 2Gb FC PCI Express Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX2200,HX2200 1Gb FC PCI Adapter,TRUE,FALSE,FALSE\n";
+    sb.setStageDir(stage);
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    std::string keys = c.keys;
+    const size_t board = keys.find("{board}");
+    if (board != std::string::npos) {
+      keys.replace(board, 7, sb.workDir() + "/board.bin");
+      WriteFile(sb.workDir() + "/board.bin", DovoBoardConfigRegion(0x4000, 0x5A, 7));
+    }
+    sb.writeFleet("[adapter A]\nmodel = HX10\nserial = SA\n" + keys);
+    const std::string path = image(sb, "image.bin", c.image);
+    sb.plugin({"-t", "adapter", "list"});
+    const auto before = Flash(sb);
+    auto r = sb.plugin(Update("updatecli", "Adapter_HX10_SA", path, "MBI"));
+    EXPECT_EQ(r.out, TextDoc(c.reboot, c.message)) << c.name << r.err;
+    if (*c.region == 0) {
+      EXPECT_EQ(Flash(sb), before) << c.name;
+      continue;
+    }
+    const std::string got = ReadFile(sb.stateDir() + "/blobs/region.A." + c.region);
+    EXPECT_TRUE(got == std::string(c.written.begin(), c.written.end()))
+        << c.name << ": " << got.size() << " bytes, expected " << c.written.size();
+  }
+}
+
+}  // namespace

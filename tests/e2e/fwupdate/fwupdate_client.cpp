@@ -5,10 +5,15 @@
 //
 //   ports             every port: WWPN and virtual port id
 //   update PORT FILE  the multiboot image through the port's handle
+//   dispatch PORT FILE the port's live record straight to the update
+//                      dispatcher, with the lines it prints
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/CoreConsole.h"
+#include "flash/OptionRomRequest.h"
+#include "flash/UpdateDispatcher.h"
 #include "tests/e2e/api_ports.h"
 #include "zduapi/src/FCOptionRomUpdate.h"
 #include "zduapi/src/zduapi.h"
@@ -31,6 +36,16 @@ int main(int argc, char **argv) {
       const std::string file = arg();
       ZDUAPISDMDevice *handle = n < ports.size() ? ports[n] : nullptr;
       printf("update %zu %u\n", n, ZDUAPI_doOptionROMUpdate(handle, file.c_str(), 0));
+    } else if (op == "dispatch") {
+      const size_t n = std::stoul(arg());
+      const std::string file = arg();
+      SDMDevice *device = n < ports.size() ? GetSDMDevice(ports[n]) : nullptr;
+      addUserOptionROMRequest("all", file.c_str());
+      CoreSetPrintSink([](const char *line) { printf("line %s\n", line); });
+      uint16_t count = 0;
+      const uint32_t status = updateOptionROMSingleHBA(device, file.c_str(), &count, 0, 1);
+      CoreSetPrintSink(nullptr);
+      printf("dispatch %zu %u\n", n, status);
     } else {
       fprintf(stderr, "unknown request %s\n", op.c_str());
       return 2;

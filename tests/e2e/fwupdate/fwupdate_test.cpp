@@ -524,6 +524,13 @@ TEST_F(ConvergedUpdateE2E, PortsThatDoNotCarryTheUpdateThroughTheApi) {
               "update 2 6\nupdate 1 6\n")
         << c.name << r.err;
     EXPECT_EQ(Flash(sb), before) << c.name;
+    // The dispatcher itself refuses both, with its messages.
+    r = sb.run({client, "dispatch", "1", path, "dispatch", "2", path});
+    EXPECT_EQ(r.out,
+              "line Option not supported with NPIV port (WWPN 21:04:00:1d:7a:0c:00:00)!\ndispatch 1 286\n"
+              "line Flash update is unsupported or disabled with current HBA 1 (CX10)!\ndispatch 2 16\n")
+        << c.name << r.err;
+    EXPECT_EQ(Flash(sb), before) << c.name;
     EXPECT_EQ(sb.run({client, "update", "0", path}).out, "update 0 0\n") << c.name;
     EXPECT_NE(Flash(sb), before) << c.name;
   }

@@ -13,6 +13,7 @@
 #include "core/PortIdentity.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/UpdateDispatcher.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/FCOptionRomUpdate.h"
 #include "zduapi/src/zduapi.h"
@@ -38,6 +39,9 @@ ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
     case 80: return 110;
     case 115: return 40;
     case 201: return 201;
+    // Written with the adapter's reset held back: done, effective after a
+    // reboot, like 201.
+    case SD_STATUS_RESET_DISABLED: return 201;
     case 522: return 522;
     default: return 6;
   }
@@ -56,8 +60,10 @@ SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
     if (strcasecmp(serial, other) != 0 || memcmp(sdm::Wwnn(p), handle->DeviceNodeProperty, 8) != 0 ||
         memcmp(sdm::Wwpn(p), handle->DevicePortProperty, 8) != 0 || isVirtualPortHBA(p) || isFCOeHBA(p))
       continue;
+    // One port of each dual-port chip carries the update: the first of the
+    // pair (port numbers count from 1).
     const int family = GetVCXType(p);
-    if ((family == 17 || family == 26) && (GetPhyPortNumber(p) & 1) != 0) continue;
+    if ((family == 17 || family == 26) && ((GetPhyPortNumber(p) - 1) & 1) != 0) continue;
     return p;
   }
   return nullptr;
@@ -80,7 +86,7 @@ ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, ui
   uint16_t count = 0;
   const uint32_t status = updateOptionROMSingleHBA(device, path, &count, 0, resetOption == 0 ? 1 : 0);
   ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): updateOptionROMSingleHBA returned %u", status);
-  if (status == 0 || status == 201) {
+  if (status == 0 || status == 201 || status == SD_STATUS_RESET_DISABLED) {
     char serial[32] = {0};
     GetAdapterSerialNo(device, serial);
     CoreAdapterEntry *entry = FindAdapterEntryUsingSerialNo(ZDUAPI_GetAdapterList(), serial);

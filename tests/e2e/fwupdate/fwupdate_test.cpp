@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -71,6 +72,18 @@ std::map<std::string, std::string> Flash(const Sandbox &sb) {
     pos = end + 1;
   }
   return all;
+}
+
+// The size a flash layout text ("0xCODE:0xSIZE, ...") gives the region.
+size_t RegionSize(const std::string &layout, uint32_t code) {
+  for (size_t at = 0; at < layout.size();) {
+    char *end = nullptr;
+    const unsigned long c = strtoul(layout.c_str() + at, &end, 16);
+    const unsigned long size = strtoul(end + 1, &end, 16);
+    if (c == code) return size;
+    at = size_t(end - layout.c_str()) + 1;
+  }
+  return 0;
 }
 
 class FwUpdateE2E : public ::testing::Test {
@@ -352,6 +365,9 @@ class ConvergedUpdateE2E : public ::testing::Test {
     IltSpec spec() const {
       IltSpec s = ComponentFamilySpec(family, device);
       s.cardLists = {IltCardList{0, {{0x1D7A, device, 0x1D7A, subsystem}}}};
+      // The first family's flow keeps the adapter's VPD, which a blank
+      // simulated flash does not hold: its image carries none.
+      if (family == ComponentFamily::kK9T) s.regions.erase(s.regions.begin() + IltRegionIndex(s, 0x81));
       return s;
     }
   };
@@ -376,20 +392,21 @@ class ConvergedUpdateE2E : public ::testing::Test {
             "0xA3:0x4000, 0x97:0x4000, 0xA4:0x4000, 0x81:0x400"};
   }
   // One adapter C of the family in a private copy of the installation that
-  // supports an earliest- and a third-family board too, with the given
-  // preferences.
-  void host(Sandbox &sb, const Family &f, const std::string &preferences = "") {
+  // supports an earliest-, a first- and a third-family board too, with the
+  // given preferences.
+  void host(Sandbox &sb, const Family &f, const std::string &preferences = "", const std::string &keys = "") {
     const std::string stage = sb.workDir() + "/stage";
     ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
     std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
     std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
         << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
-        << "0x0401,0x1D7A,VCX8001,CX0812 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+        << "0x0401,0x1D7A,VCX8001,CX0812 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0420,0x1D7A,VCX8021,CX1012 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
     sb.setStageDir(stage);
     char ids[64];
     snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
     sb.writeFleet(std::string("[adapter C]\n") + ids +
-                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n");
+                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n" + keys);
     sb.setEnv("HBACORE_NO_SLEEP=1");
     sb.plugin({"-t", "adapter", "list"});
   }
@@ -402,27 +419,41 @@ class ConvergedUpdateE2E : public ::testing::Test {
 
 TEST_F(ConvergedUpdateE2E, ImagesWrittenThroughTheirFamiliesFlows) {
   struct Case {
+    const char *name;
     Family family;
+    std::string preferences, keys;
     std::vector<const char *> firmware;  // regions that must hold the image's component
   } cases[] = {
-      {Earliest(), {"1", "40"}},
-      {Orvia(), {"1", "97", "a4"}},
+      {"earliest family", Earliest(), "", "", {"1", "40"}},
+      // Written with the adapter's reset held back: done, effective after a
+      // reboot.
+      {"earliest family, reset held back", Earliest(), "", "flash_reset_disabled = yes\n", {"1", "40"}},
+      {"second family", Orvia(), "", "", {"1", "97", "a4"}},
+      // Chips of two ports take the update on the first port of the pair.
+      {"first family", K9T(), "", "", {"97"}},
+      {"third family", Tamra(), "node.hba.utility.flash.enable=1\n", "", {"97"}},
   };
   for (const Case &c : cases) {
     const Family &f = c.family;
     Sandbox sb(std::string("fwupdate_converged_") + f.name);
-    host(sb, f);
+    host(sb, f, c.preferences, c.keys);
     const IltSpec spec = f.spec();
     const std::string path = image(sb, spec);
     const auto before = Flash(sb);
     auto text = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
-    EXPECT_EQ(text.out, TextDoc(true, "Success")) << f.name << text.err;
-    EXPECT_NE(Flash(sb), before) << f.name;
+    EXPECT_EQ(text.out, TextDoc(true, "Success")) << c.name << text.err;
+    EXPECT_NE(Flash(sb), before) << c.name;
     for (const char *code : c.firmware) {
-      const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(strtoul(code, nullptr, 16))))).payload;
+      const uint32_t region = uint32_t(strtoul(code, nullptr, 16));
+      const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(region)))).payload;
       const std::string written = ReadFile(sb.stateDir() + "/blobs/region.C." + code);
-      ASSERT_GE(written.size(), fw.size()) << f.name << " " << code;
-      EXPECT_EQ(written.substr(0, fw.size()), std::string(fw.begin(), fw.end())) << f.name << " " << code;
+      // The component, then the region's erased rest.
+      std::string expect(fw.begin(), fw.end());
+      expect.resize(RegionSize(f.layout, region), '\xFF');
+      EXPECT_TRUE(written == expect) << c.name << " " << code << ": " << written.size() << " bytes, first difference at "
+                                     << std::mismatch(written.begin(), written.end(), expect.begin(), expect.end())
+                                                .first -
+                                            written.begin();
     }
     auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
     EXPECT_EQ(xml.out, XmlDoc(true, "Success")) << f.name;
@@ -439,13 +470,9 @@ TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
     std::string message;
   } cases[] = {
       {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
-      // The adapter's identifier names its first port, which does not carry
-      // a first- or third-family update: refused before the dispatcher,
-      // preference or not.
-      {"first family", K9T(), "", false, "Failed, Flash Update Error"},
-      {"third family without the preference", Tamra(), "", false, "Failed, Flash Update Error"},
-      {"third family with the preference", Tamra(), "node.hba.utility.flash.enable=1\n", false,
-       "Failed, Flash Update Error"},
+      {"third family without the preference", Tamra(), "", false, "Failed, Feature not supported for this adapter"},
+      {"third family, preference 2", Tamra(), "node.hba.utility.flash.enable=2\n", false,
+       "Failed, Feature not supported for this adapter"},
   };
   for (const Case &c : cases) {
     Sandbox sb("fwupdate_converged_refusal");
@@ -460,6 +487,151 @@ TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
     EXPECT_EQ(xml.out, XmlDoc(false, c.message)) << c.name;
     EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
     EXPECT_EQ(Flash(sb), before) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The update through the API with the handle of a port that must not carry
+// it: a virtual port, and the second port of a dual-port chip. Both are
+// refused and the flash is left alone; the first port's handle writes it.
+TEST_F(ConvergedUpdateE2E, PortsThatDoNotCarryTheUpdateThroughTheApi) {
+  struct Case {
+    const char *name;
+    Family family;
+    const char *preferences;
+  } cases[] = {
+      {"first family", K9T(), ""},
+      {"third family", Tamra(), "node.hba.utility.flash.enable=1\n"},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb(std::string("fwupdate_api_ports_") + c.family.name);
+    host(sb, c.family, c.preferences,
+         "[port C/0]\nwwpn = 21:00:00:1d:7a:0c:00:00\n[port C/1]\nwwpn = 21:00:00:1d:7a:0c:00:01\n"
+         "[port C/2]\nkind = npiv\nwwpn = 21:04:00:1d:7a:0c:00:00\n");
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", std::string(HBA_TEST_BIN_DIR) + "/test_e2e_fwupdate_client",
+                                   sb.workDir() + "/stage/bin/"})
+                  .status,
+              0);
+    const std::string path = image(sb, c.family.spec());
+    const std::string client = "/opt/PelgFcEsxcliPlugin/bin/test_e2e_fwupdate_client";
+    const auto before = Flash(sb);
+    auto r = sb.run({client, "ports", "update", "2", path, "update", "1", path});
+    EXPECT_EQ(r.out,
+              "port 0 2100001d7a0c0000 vp 0\nport 1 2104001d7a0c0000 vp 1\nport 2 2100001d7a0c0001 vp 0\n"
+              "update 2 6\nupdate 1 6\n")
+        << c.name << r.err;
+    EXPECT_EQ(Flash(sb), before) << c.name;
+    // The dispatcher itself refuses both, with its messages.
+    r = sb.run({client, "dispatch", "1", path, "dispatch", "2", path});
+    EXPECT_EQ(r.out,
+              "line Option not supported with NPIV port (WWPN 21:04:00:1d:7a:0c:00:00)!\ndispatch 1 286\n"
+              "line Flash update is unsupported or disabled with current HBA 1 (CX10)!\ndispatch 2 16\n")
+        << c.name << r.err;
+    EXPECT_EQ(Flash(sb), before) << c.name;
+    EXPECT_EQ(sb.run({client, "update", "0", path}).out, "update 0 0\n") << c.name;
+    EXPECT_NE(Flash(sb), before) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The dispatcher's Fibre Channel model types through the plug-in: each board
+// a fleet can make, its family's flow, the exact document and the flash
+// (the region the flow writes, or every region when it refuses).
+TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
+  const Bytes whole = BuildMultibootFile();
+  RomImageSpec bios;
+  bios.chipCode = "2312";
+  bios.deviceId = 0x2312;
+  bios.units = 0x80;  // 64 KiB
+  const Bytes standardBios = BuildRomImage(bios, true);
+  auto biosFor = [&](const char *chip, uint16_t device) {
+    RomImageSpec b = bios;
+    b.chipCode = chip;
+    b.deviceId = device;
+    return BuildRomImage(b, true);
+  };
+  const Bytes bios6322 = biosFor("6322", 0x6322), bios2200 = biosFor("2200", 0x2200);
+  IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  varek.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  const Bytes &varekFw = varek.regions.at(size_t(IltRegionIndex(varek, 0x01))).payload;
+  const Bytes &dovoFw = spec_.regions.at(size_t(IltRegionIndex(spec_, 0x01))).payload;
+  auto padded = [](const Bytes &b, size_t size, uint8_t fill) {
+    Bytes p = b;
+    p.resize(size, fill);
+    return p;
+  };
+  const std::string plainLayout = "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n";
+  const std::string varekLayout =
+      "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+      "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+      "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n";
+  struct Case {
+    const char *name;
+    std::string keys;
+    Bytes image;
+    bool reboot;
+    std::string message;
+    const char *region;  // the blob the flow writes; empty: nothing may change
+    Bytes written;
+  } cases[] = {
+      {"region update (1)", "device = 0x2532\nsubsystem = 0x0412\n" + plainLayout, whole, true, "Success", "1",
+       Bytes(whole.begin() + 0x80000, whole.begin() + 0xC0000)},
+      {"standard BIOS (2)", "device = 0x2312\nsubsystem = 0x0132\n", standardBios, true, "Success", "0",
+       padded(standardBios, 0x20000, 0)},
+      {"standard BIOS of the 6322 (3)", "device = 0x6322\nsubsystem = 0x0400\n", bios6322, true, "Success", "0",
+       padded(bios6322, 0x20000, 0)},
+      {"standard BIOS of the 2200 (4)", "device = 0x2200\nsubsystem = 0x0400\n", bios2200, true, "Success", "0",
+       padded(bios2200, 0x20000, 0)},
+      {"BIOS update not on this board (5)", "device = 0x2312\nsubsystem = 0x0131\n", standardBios, false,
+       "Failed, Flash Update Error", "", {}},
+      {"unknown adapter type (6)", "device = 0x8020\nsubsystem = 0x0400\n", whole, false, "Failed, Invalid SSID", "",
+       {}},
+      {"no update on this family (7)", "device = 0x8000\nsubsystem = 0x0400\n", whole, false,
+       "Failed, Feature not supported for this adapter", "", {}},
+      {"first dual-bank family (13)", "device = 0x2261\nsubsystem = 0x0432\n" + varekLayout,
+       BuildMultibootImage(varek), false, "Success", "1", padded(varekFw, 0x2000, 0xFF)},
+      {"second dual-bank family (14)",
+       "device = 0x2281\nsubsystem = 0x0464\nflash_update_capability = 2\nregion.0xBA.file = {board}\n" + Layout(),
+       BuildMultibootImage(spec_), true, "Success", "2", padded(dovoFw, 0x4000, 0xFF)},
+  };
+  for (const Case &c : cases) {
+    Sandbox sb("fwupdate_model_types");
+    const std::string stage = sb.workDir() + "/stage";
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
+        << "0x0132,0x1D7A,VCX2312,HX2342 2Gb Dual-port FC PCI-X Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0131,0x1D7A,VCX2312,HX2340 2Gb FC PCI-X Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX8020,CX0410 Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX8000,CX0400 Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX6322,HX6322 2Gb FC PCI Express Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX2200,HX2200 1Gb FC PCI Adapter,TRUE,FALSE,FALSE\n";
+    sb.setStageDir(stage);
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    std::string keys = c.keys;
+    const size_t board = keys.find("{board}");
+    if (board != std::string::npos) {
+      keys.replace(board, 7, sb.workDir() + "/board.bin");
+      WriteFile(sb.workDir() + "/board.bin", DovoBoardConfigRegion(0x4000, 0x5A, 7));
+    }
+    sb.writeFleet("[adapter A]\nmodel = HX10\nserial = SA\n" + keys);
+    const std::string path = image(sb, "image.bin", c.image);
+    sb.plugin({"-t", "adapter", "list"});
+    const auto before = Flash(sb);
+    auto r = sb.plugin(Update("updatecli", "Adapter_HX10_SA", path, "MBI"));
+    EXPECT_EQ(r.out, TextDoc(c.reboot, c.message)) << c.name << r.err;
+    if (*c.region == 0) {
+      EXPECT_EQ(Flash(sb), before) << c.name;
+      continue;
+    }
+    const std::string got = ReadFile(sb.stateDir() + "/blobs/region.A." + c.region);
+    EXPECT_TRUE(got == std::string(c.written.begin(), c.written.end()))
+        << c.name << ": " << got.size() << " bytes, expected " << c.written.size();
   }
 }
 

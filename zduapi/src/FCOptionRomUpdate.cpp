@@ -47,6 +47,19 @@ ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
   }
 }
 
+bool FibreChannelPort(SDMDevice *p) { return !isVirtualPortHBA(p) && !isFCOeHBA(p); }
+
+// Whether the Fibre Channel port numbered `number` (counted from 1) of the
+// adapter with this serial number is in the list.
+bool HasFibreChannelPort(SDMDeviceList *list, const char *serial, uint8_t number) {
+  for (SDMDevice *p = list->head; p; p = p->next) {
+    char other[32] = {0};
+    GetAdapterSerialNo(p, other);
+    if (strcasecmp(serial, other) == 0 && FibreChannelPort(p) && GetPhyPortNumber(p) == number) return true;
+  }
+  return false;
+}
+
 // The live record of the port that carries the update of the handle's adapter.
 SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
   SDMDeviceList *list = GetMyDeviceList();
@@ -58,12 +71,14 @@ SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
     char other[32] = {0};
     GetAdapterSerialNo(p, other);
     if (strcasecmp(serial, other) != 0 || memcmp(sdm::Wwnn(p), handle->DeviceNodeProperty, 8) != 0 ||
-        memcmp(sdm::Wwpn(p), handle->DevicePortProperty, 8) != 0 || isVirtualPortHBA(p) || isFCOeHBA(p))
+        memcmp(sdm::Wwpn(p), handle->DevicePortProperty, 8) != 0 || !FibreChannelPort(p))
       continue;
-    // One port of each dual-port chip carries the update: the first of the
-    // pair (port numbers count from 1).
+    // One Fibre Channel port of each dual-port chip carries the update: the
+    // first of the pair (port numbers count from 1), or the second where the
+    // first is no Fibre Channel port (a converged function).
     const int family = GetVCXType(p);
-    if ((family == 17 || family == 26) && ((GetPhyPortNumber(p) - 1) & 1) != 0) continue;
+    const uint8_t number = GetPhyPortNumber(p);
+    if ((family == 17 || family == 26) && (number & 1) == 0 && HasFibreChannelPort(list, serial, number - 1)) continue;
     return p;
   }
   return nullptr;

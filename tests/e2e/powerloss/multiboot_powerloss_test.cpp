@@ -127,6 +127,10 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
   } rows[] = {
       {"varek_offline", "", false,
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
+      // Offline, running its primary set: that set stays whole, the
+      // secondary set takes the update and becomes active.
+      {"varek_offline_primary", "", true,
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
       {"varek_online", "library_version = 6.04\n", true,
        CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
   };

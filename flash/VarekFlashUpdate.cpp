@@ -132,6 +132,13 @@ class VarekFlow {
   void readStatusCopies();
   uint32_t validateAndCombine();
   uint32_t planWrites(uint8_t set);
+  // The set the adapter starts from by the two headers read: the active
+  // flag, then the higher generation; the primary without a valid
+  // secondary header.
+  uint8_t runningSet() const;
+  // The layout holds the secondary status header and the secondary copy of
+  // every region the update writes, each as large as the primary one.
+  bool secondaryWritable();
   uint32_t writeRegions(uint16_t *resetDisable);
   uint32_t readBackRegions();
   uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
@@ -374,12 +381,32 @@ uint32_t VarekFlow::planWrites(uint8_t set) {
                 458, FormatText("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_));
         }
       }
-      if (online_ && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
+      if ((online_ || set == 2) && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
       if (!online_ || code == 0x9E) w.verify.clear();
       writes_.push_back(std::move(w));
     }
   }
   return 0;
+}
+
+uint8_t VarekFlow::runningSet() const {
+  if (sMask_ == kStatusUnknown) return 1;
+  const bool pm = pMask_ == 1, sm = sMask_ == 1;
+  if (pm != sm) return sm ? 2 : 1;
+  return pGen_ < sGen_ ? 2 : 1;
+}
+
+bool VarekFlow::secondaryWritable() {
+  uint32_t size = 0;
+  if (secondary_.size() != IMAGE_STATUS_HEADER_SIZE || !layoutSize(kSecondaryStatus, &size) ||
+      size < IMAGE_STATUS_HEADER_SIZE)
+    return false;
+  for (uint32_t code : sequence_) {
+    uint32_t copy = 0;
+    if (code == 0 || code == 0xD2 || !layoutSize(code, &size)) continue;
+    if (!layoutSize(GetActualRegionToUpdate(code, nullptr, 2), &copy) || copy < size) return false;
+  }
+  return true;
 }
 
 uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
@@ -561,25 +588,39 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   memcpy(info_.Model, model_, sizeof info_.Model);
   readStatusCopies();
   uint16_t np = 0, ns = 0;
-  const bool rewrite = VarekOfflineStatusDecision(pMask_, pGen_, sMask_, sGen_, &np, &ns) != 0;
-  if (rewrite) {
+  bool rewrite = VarekOfflineStatusDecision(pMask_, pGen_, sMask_, sGen_, &np, &ns) != 0;
+  st = validateAndCombine();
+  if (st != 0) return st;
+  uint8_t set = 1;
+  if (runningSet() == 1 && secondaryWritable()) {
+    // The adapter starts from its primary set: writing it in place would
+    // leave nothing valid to start from if the power failed half way. The
+    // secondary set is written and made active instead, as the online
+    // update does; the running set stays as it is until the status headers
+    // switch.
+    set = 2;
+    rewrite = true;
+    const uint16_t newer = pGen_ > sGen_ ? pGen_ : sGen_;
+    SetHeader(secondary_, true, true, newer >= 0xFFFE ? 1 : static_cast<uint16_t>(newer + 1));
+    SetHeader(primary_, false, false, 0);
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: primary set running, the secondary set is written");
+  } else if (rewrite) {
     SetHeader(primary_, true, true, np);
     SetHeader(secondary_, false, true, ns);
   }
-  st = validateAndCombine();
-  if (st == 0) st = planWrites(1);
+  st = planWrites(set);
   if (st != 0) return st;
   print("Success");
   uint16_t resetDisable = disableReset;
   needReboot_ = disableReset != 0;
   file_.clear();
   print(updatingText());
-  // The primary set's regions first, then the image status that makes it
+  // The written set's regions first, then the image status that makes it
   // active: a write failing on the way leaves the adapter on the set it
   // starts from now.
   st = writeRegions(&resetDisable);
   if (st == 0) st = readBackRegions();
-  if (st == 0 && rewrite) st = writeImageStatus(1, &resetDisable);
+  if (st == 0 && rewrite) st = writeImageStatus(set, &resetDisable);
   if (st != 0) {
     UpdateVpdRetCode(kVpdStatusError);
     print(kTextVpdErrors);

@@ -1,6 +1,7 @@
 // Multiboot image updates of the Varek family (chip family 25): the offline
 // flow, which writes the primary image set through the ordinary region
-// writes and makes it active at the next reset, and the online flow, which
+// writes (the secondary one while the adapter starts from the primary) and
+// makes it active at the next reset, and the online flow, which
 // writes the set not running inside the adapter library's flash update
 // session, verifies each region and activates the new images at once when
 // nothing needs a reboot. Also the component copies into the combined flash

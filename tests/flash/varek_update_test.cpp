@@ -220,13 +220,65 @@ TEST_F(VarekUpdateTest, OfflineWritesThePrimarySetAndMakesItActive) {
   EXPECT_EQ(memo.MbiVersion[0], spec_.imageVersion[0]);
 }
 
-TEST_F(VarekUpdateTest, OfflineLeavesActivePrimaryStatusAlone) {
-  varek(StatusKeys({1, 5}, {0, 3}));
-  auto before = snapshot();
-  ASSERT_EQ(VarekFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
-  EXPECT_EQ(region(0x95, kStatusRegionSize), before[0x95]);
-  EXPECT_EQ(region(0x96, kStatusRegionSize), before[0x96]);
-  EXPECT_EQ(region(0x01, 0x2000), expected(0x01, 0x2000));
+// An adapter starting from its primary set keeps it whole: the secondary
+// set takes the image and its header, one generation above both, becomes
+// the active one; the primary header only loses its active flag. Without a
+// secondary set in the layout the primary set is written in place.
+TEST_F(VarekUpdateTest, OfflineOnARunningPrimaryWritesTheSecondarySet) {
+  struct Case {
+    const char *name;
+    Header primary, secondary;
+    bool secondaryValid, secondaryInLayout;
+    uint16_t generation;  // of the new active secondary header
+  } cases[] = {
+      {"primary active", {1, 5}, {0, 3}, true, true, 6},
+      {"both active, primary newer", {1, 9}, {1, 3}, true, true, 10},
+      {"both inactive, equal", {0, 4}, {0, 4}, true, true, 5},
+      {"secondary header invalid", {1, 2}, {0, 8}, false, true, 3},
+      {"no secondary set", {1, 5}, {0, 3}, true, false, 0},
+  };
+  const auto le16 = [](const std::vector<uint8_t> &h, size_t at) { return uint16_t(h[at] | h[at + 1] << 8); };
+  const auto sealed = [](const std::vector<uint8_t> &h) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 16; i += 4) sum += uint32_t(h[i] | h[i + 1] << 8 | h[i + 2] << 16 | uint32_t(h[i + 3]) << 24);
+    return sum == 0;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusHeaderSpec p, s;
+    p.mask = c.primary.mask;
+    p.generation = c.primary.generation;
+    s.mask = c.secondary.mask;
+    s.generation = c.secondary.generation;
+    s.sealed = c.secondaryValid;
+    std::string layout = kLayout;
+    if (!c.secondaryInLayout) layout.replace(layout.find("0x96:0x1000, "), 13, "");
+    host(hbatest::kVarekDevice, layout + RegionKey(0x95, BuildImageStatusHeader(p)) +
+                                    (c.secondaryInLayout ? RegionKey(0x96, BuildImageStatusHeader(s)) : ""));
+    ASSERT_EQ(SDGetNVRam(device.DeviceHandle, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM,
+                         sizeof device.DeviceCurrentNVRAM),
+              SD_STATUS_OK);
+    auto before = snapshot();
+    ASSERT_EQ(VarekFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
+    if (!c.secondaryInLayout) {
+      EXPECT_EQ(region(0x01, 0x2000), expected(0x01, 0x2000));
+      EXPECT_EQ(region(0x95, kStatusRegionSize), before[0x95]);
+      continue;
+    }
+    auto after = snapshot();
+    for (uint32_t code : {0x01u, 0x07u, 0x9Eu, 0xE1u}) EXPECT_EQ(after[code], before[code]) << std::hex << code;
+    EXPECT_EQ(region(0x02, 0x2000), expected(0x01, 0x2000));
+    EXPECT_EQ(region(0xE5, 0x1000), expected(0xE1, 0x1000));
+    EXPECT_EQ(region(0x9F, 0x1000), expected(0x9E, 0x1000));
+    EXPECT_EQ(region(0x09, 0x4000)[0], 0x55);
+    const std::vector<uint8_t> primary = statusHeader(0x95), secondary = statusHeader(0x96);
+    EXPECT_EQ(secondary[0] & 1, 1);
+    EXPECT_EQ(le16(secondary, 1), c.generation);
+    EXPECT_TRUE(sealed(secondary));
+    EXPECT_EQ(primary[0] & 1, 0);
+    EXPECT_EQ(le16(primary, 1), c.primary.generation);
+    EXPECT_TRUE(sealed(primary));
+  }
 }
 
 TEST_F(VarekUpdateTest, MalformedImagesAreRefusedWithNothingWritten) {

@@ -127,6 +127,10 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
   } rows[] = {
       {"varek_offline", "", false,
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
+      // Offline, running its primary set: that set stays whole, the
+      // secondary set takes the update and becomes active.
+      {"varek_offline_primary", "", true,
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
       {"varek_online", "library_version = 6.04\n", true,
        CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
   };
@@ -165,6 +169,26 @@ TEST(PowerLossE2E, OptionRomRegionUpdate) {
                   "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + keys);
   };
   powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
+}
+
+// A four-port board: the update goes through its first port, then again
+// through the first port of its second pair; the power lost on the first
+// pass and on the second.
+TEST(PowerLossE2E, FourPortOptionRomRegionUpdate) {
+  for (const char *cutPort : {"0", "2"}) {
+    SCOPED_TRACE(std::string("cut on port ") + cutPort);
+    UpdateKind kind = MultibootKind(std::string("optionrom_four_port") + cutPort, "Adapter_HX8_SP");
+    const std::string at = cutPort;
+    kind.setUp = [at](Sandbox &sb, const std::string &keys) {
+      WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootFile());
+      std::string ports;
+      for (const char *port : {"0", "1", "2", "3"})
+        ports += std::string("[port P/") + port + "]\n" + (at == port ? keys : "");
+      sb.writeFleet("[adapter P]\ndevice = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n"
+                    "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + ports);
+    };
+    powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
+  }
 }
 
 // The oldest family's boards: the whole option ROM written at once.

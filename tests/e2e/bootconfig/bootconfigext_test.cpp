@@ -161,7 +161,9 @@ TEST(BootConfigExtE2E, ViewsAndRefusals) {
     const char *verb = mode == 1 ? "get" : "getcli";
     const auto run = sb.plugin(Cmd(verb, Port(0), {"bios"}));
     EXPECT_EQ(run.out, Doc(mode, bios + Drives(4)));
-    if (mode == 1) EXPECT_TRUE(hbatest::xmlWellFormed(run.out));
+    if (mode == 1) {
+      EXPECT_TRUE(hbatest::xmlWellFormed(run.out));
+    }
     EXPECT_EQ(sb.plugin(Cmd(verb, Port(0), {"Uefi"})).out, Doc(mode, kUefiFlags + Drives(8)));
   }
   // The 8 Gb board: BIOS view without the fabric-assigned boot LUN.

@@ -594,8 +594,9 @@ TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
        {}},
       {"no update on this family (7)", "device = 0x8000\nsubsystem = 0x0400\n", whole, false,
        "Failed, Feature not supported for this adapter", "", {}},
+      // The primary set is running: the offline update writes the secondary.
       {"first dual-bank family (13)", "device = 0x2261\nsubsystem = 0x0432\n" + varekLayout,
-       BuildMultibootImage(varek), false, "Success", "1", padded(varekFw, 0x2000, 0xFF)},
+       BuildMultibootImage(varek), false, "Success", "2", padded(varekFw, 0x2000, 0xFF)},
       {"second dual-bank family (14)",
        "device = 0x2281\nsubsystem = 0x0464\nflash_update_capability = 2\nregion.0xBA.file = {board}\n" + Layout(),
        BuildMultibootImage(spec_), true, "Success", "2", padded(dovoFw, 0x4000, 0xFF)},

@@ -131,36 +131,10 @@ int FillVersion(const char *text, uint8_t *destination, size_t width) {
 uint32_t BuildFlashCtrListFromFile(const char *path) {
   FILE *f = path ? fopen(path, "r") : nullptr;
   if (!f) return 330;
-  // Fields 4 to 9 are inherited by later lines that lack them.
-  std::string kept[kFields];
-  char line[kLineRoom];
-  while (fgets(line, sizeof line, f)) {
-    line[strcspn(line, "\r\n")] = 0;
-    if (SkippedLine(line)) continue;
-    VersionCtrEntry *e = CreateNewEntry();
-    if (!e) {
-      fclose(f);
-      DeleteFlashCtrVersionList();
-      return 115;
-    }
-    std::string fields[kFields];
-    const int n = SplitFields(line, fields);
-    for (int i = 3; i < n; ++i) kept[i] = fields[i];
-    CopyField(e->SubsystemDeviceId, fields[0]);
-    CopyField(e->SubsystemVendorId, fields[1]);
-    CopyField(e->Model, fields[2]);
-    FillVersion(kept[3].c_str(), e->BiosVersion, sizeof e->BiosVersion);
-    FillVersion(kept[4].c_str(), e->EfiVersion, sizeof e->EfiVersion);
-    FillVersion(kept[5].c_str(), e->FCodeVersion, sizeof e->FCodeVersion);
-    FillVersion(kept[6].c_str(), e->FirmwareVersion, sizeof e->FirmwareVersion);
-    const size_t blanks = kept[7].find_first_not_of(' ');
-    CopyField(e->ImageFile, blanks == std::string::npos ? std::string() : kept[7].substr(blanks));
-    FillVersion(kept[8].c_str(), e->MultibootVersion, sizeof e->MultibootVersion);
-    InsertNewEntry(e);
-  }
+  const uint32_t st = hbacore::BuildFlashCtrListFromStream(f);
   fclose(f);
-  PrintFlashCtrVersionList(g_VersionCtrEntryList);
-  return 0;
+  if (st == 0) PrintFlashCtrVersionList(g_VersionCtrEntryList);
+  return st;
 }
 
 VersionCtrEntry *GetVersionFromFlashCtrFile(SDMDevice *device, VersionCtrEntry *destination) {
@@ -237,3 +211,37 @@ int GetFlashUpdatePolicy(SDMDevice *device, const VersionCtrEntry *adapterEntry,
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+uint32_t BuildFlashCtrListFromStream(FILE *f) {
+  // Fields 4 to 9 are inherited by later lines that lack them.
+  std::string kept[kFields];
+  char line[kLineRoom];
+  while (fgets(line, sizeof line, f)) {
+    line[strcspn(line, "\r\n")] = 0;
+    if (SkippedLine(line)) continue;
+    VersionCtrEntry *e = CreateNewEntry();
+    if (!e) {
+      DeleteFlashCtrVersionList();
+      return 115;
+    }
+    std::string fields[kFields];
+    const int n = SplitFields(line, fields);
+    for (int i = 3; i < n; ++i) kept[i] = fields[i];
+    CopyField(e->SubsystemDeviceId, fields[0]);
+    CopyField(e->SubsystemVendorId, fields[1]);
+    CopyField(e->Model, fields[2]);
+    FillVersion(kept[3].c_str(), e->BiosVersion, sizeof e->BiosVersion);
+    FillVersion(kept[4].c_str(), e->EfiVersion, sizeof e->EfiVersion);
+    FillVersion(kept[5].c_str(), e->FCodeVersion, sizeof e->FCodeVersion);
+    FillVersion(kept[6].c_str(), e->FirmwareVersion, sizeof e->FirmwareVersion);
+    const size_t blanks = kept[7].find_first_not_of(' ');
+    CopyField(e->ImageFile, blanks == std::string::npos ? std::string() : kept[7].substr(blanks));
+    FillVersion(kept[8].c_str(), e->MultibootVersion, sizeof e->MultibootVersion);
+    InsertNewEntry(e);
+  }
+  return 0;
+}
+
+}  // namespace hbacore

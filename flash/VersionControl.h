@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/SdmDevice.h"
 
@@ -57,3 +58,9 @@ VersionCtrEntry *BuildFlashCtrListFromHBA(SDMDevice *device, VersionCtrEntry *de
 int GetFlashUpdatePolicy(SDMDevice *device, const VersionCtrEntry *adapterEntry, const VersionCtrEntry *fileEntry);
 
 }  // extern "C"
+
+namespace hbacore {
+// The lines of an open list file appended to the list: 0, or 115 (the whole
+// list discarded).
+uint32_t BuildFlashCtrListFromStream(FILE *stream);
+}  // namespace hbacore

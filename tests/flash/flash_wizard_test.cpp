@@ -101,7 +101,9 @@ TEST_F(FlashWizardTest, AllAdaptersSummary) {
     if (!r.list.empty()) list(r.list);
     g_iFlashMode = 0;
     EXPECT_EQ(r.package ? JUPupdateFlashWizard(1) : updateFlashWizardAllHBAs(), r.status) << r.name;
-    if (r.package && r.status != 34) EXPECT_EQ(g_iFlashMode, 1) << r.name;
+    if (r.package && r.status != 34) {
+      EXPECT_EQ(g_iFlashMode, 1) << r.name;
+    }
   }
 }
 

@@ -118,11 +118,13 @@ bool KindMatches(uint32_t hbaType, int32_t family) {
   }
 }
 
-// One visit of the all-adapter walks: true when the adapter got the image.
+// One visit of the all-adapter walks: true when the adapter got the image;
+// *failure 115 when an entry could not be allocated.
 bool Visit(SDMDevice *d, Tally &tally, bool quiet, uint16_t disableReset, uint32_t *failure) {
   VersionCtrEntry entry;
   switch (Decide(d, entry)) {
     case Need::kNoMemory:
+      pafxPrint("Unable to allocate memory!");
       *failure = 115;
       return false;
     case Need::kNoEntry: {
@@ -210,10 +212,7 @@ uint32_t updateFlashWizardAllHBAs(void) {
     else if (done) continue;
     uint32_t failure = 0;
     done = Visit(d, tally, false, 0, &failure);
-    if (failure) {
-      pafxPrint("Unable to allocate memory!");
-      return failure;
-    }
+    if (failure) return failure;
   }
   const uint32_t result = Summary(tally, false);
   DeleteFlashCtrVersionList();
@@ -232,10 +231,7 @@ uint32_t JUPupdateFlashWizard(uint16_t disableReset) {
     g_iFlashMode = 1;
     uint32_t failure = 0;
     Visit(d, tally, true, disableReset, &failure);
-    if (failure) {
-      pafxPrint("Unable to allocate memory!");
-      return failure;
-    }
+    if (failure) return failure;
   }
   const uint32_t result = Summary(tally, true);
   DeleteFlashCtrVersionList();

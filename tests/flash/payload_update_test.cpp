@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "flash/PayloadUpdate.h"
+#include "tests/fixtures/vpd_images.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/flashcfg/table_host.h"
 
@@ -14,16 +15,6 @@ using namespace flashcfgtest;
 
 const uint32_t kVarekPreload = 0x54524F56;
 const uint32_t kPreloadSize = 0x20000;
-
-std::string Hex(const Bytes &b) {
-  std::string s;
-  char h[4];
-  for (uint8_t v : b) {
-    snprintf(h, sizeof h, "%02X", v);
-    s += h;
-  }
-  return s;
-}
 
 std::string Adapter(const std::string &name, const char *device, const std::string &keys,
                     const std::string &ports = "") {
@@ -61,7 +52,7 @@ TEST_F(PayloadUpdateTest, PreloadPayloadByVersion) {
   const TableFile adapter = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 2, 0, 0);
   const TableFile newer = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 3, 0, 0);
   const TableFile older = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 1, 9, 0);
-  const std::string table = "region.0x13 = " + Hex(adapter.bytes) + "\n";
+  const std::string table = "region.0x13 = " + fixtures::HexText(adapter.bytes) + "\n";
   const std::string unreadable = "fault.SDGetOptionRomEx@0x13 = 0x20000074 x1\n";
   struct Row {
     const char *name;

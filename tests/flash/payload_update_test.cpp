@@ -1,0 +1,100 @@
+// The configuration payload commands on a simulated host with an
+// installation of the tests' own: a preload payload newer, equal, older
+// than the adapter's or absent, an adapter version that cannot be read, the
+// adapters the walk takes and the summary status.
+#include <gtest/gtest.h>
+
+#include "flash/PayloadUpdate.h"
+#include "tests/fixtures/vpd_images.h"
+#include "tests/flashcfg/table_file_builder.h"
+#include "tests/flashcfg/table_host.h"
+
+namespace {
+
+using namespace flashcfgtest;
+
+const uint32_t kVarekPreload = 0x54524F56;
+const uint32_t kPreloadSize = 0x20000;
+
+std::string Adapter(const std::string &name, const char *device, const std::string &keys,
+                    const std::string &ports = "") {
+  return "[adapter " + name + "]\nmodel = M" + name + "\nserial = S" + name + "\ndevice = " + device +
+         "\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n"
+         "flash_layout = 0x13:0x20000, 0x2B:0x8000, 0x95:0x10000, 0x96:0x10000\n" +
+         keys + "[port " + name + "/0]\n" + ports;
+}
+
+Bytes Written(const TableFile &f) {
+  Bytes b(kPreloadSize, 0xFF);
+  std::copy(f.bytes.begin(), f.bytes.end(), b.begin());
+  return b;
+}
+
+class PayloadUpdateTest : public TableHostTest {
+ protected:
+  void SetUp() override {
+    TableHostTest::SetUp();
+    install_ = dir_ + "/install";
+    hbatest::runCommand({"/bin/mkdir", "-p", install_ + "/data"});
+    hbatest::runCommand({"/bin/cp", std::string(HBA_STAGE_DIR) + "/data/adapters_adapter_provider.properties",
+                         install_ + "/data/"});
+    PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));
+  }
+  void payload(const TableFile *f) {
+    const std::string path = install_ + "/data/x1D7Ax0432_Z75FWA.dat";
+    if (f) std::ofstream(path, std::ios::binary | std::ios::trunc) << f->text;
+    else hbatest::runCommand({"/bin/rm", "-f", path});
+  }
+  std::string install_;
+};
+
+TEST_F(PayloadUpdateTest, PreloadPayloadByVersion) {
+  const TableFile adapter = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 2, 0, 0);
+  const TableFile newer = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 3, 0, 0);
+  const TableFile older = MakePreload(kVarekPreload, 0x1D7A, 0x0432, 1, 9, 0);
+  const std::string table = "region.0x13 = " + fixtures::HexText(adapter.bytes) + "\n";
+  const std::string unreadable = "fault.SDGetOptionRomEx@0x13 = 0x20000074 x1\n";
+  struct Row {
+    const char *name;
+    const TableFile *file;
+    std::string keys;
+    uint32_t single, all;
+    bool written;
+  } rows[] = {
+      {"newer payload", &newer, table, 201, 201, true},
+      {"equal payload", &adapter, table, 0, 215, false},
+      {"older payload", &older, table, 0, 215, false},
+      {"no payload", nullptr, table, 0, 215, false},
+      {"adapter version unreadable", &newer, table + unreadable, 34, 34, false},
+  };
+  for (const Row &r : rows) {
+    for (int all = 0; all < 2; ++all) {
+      payload(r.file);
+      SDMDevice *d = fleet(Adapter("A", "0x2261", r.keys, "[port A/1]\n[port A/2]\nkind = npiv\n") +
+                           Adapter("B", "0x2031", ""));
+      ASSERT_NE(d, nullptr);
+      const uint32_t st = all ? DoConfigUpdatesAllHBAs(nullptr, 0, 7) : DoConfigUpdatesSingleHBA(d, nullptr, 7);
+      EXPECT_EQ(st, all ? r.all : r.single) << r.name << " " << all << "\n" << this->all();
+      EXPECT_EQ(region(rediscover(), 0x13, kPreloadSize), Written(r.written ? newer : adapter)) << r.name;
+    }
+  }
+}
+
+TEST_F(PayloadUpdateTest, AdaptersTheCommandsTake) {
+  payload(nullptr);
+  SDMDevice *d = fleet(Adapter("B", "0x2031", "", "[port B/1]\nkind = npiv\n"));
+  EXPECT_EQ(DoConfigUpdatesAllHBAs(nullptr, 0, 7), 7u);
+  EXPECT_EQ(message(), "Update aborted (Unsupported HBA)!");
+  EXPECT_EQ(DoConfigUpdatesSingleHBA(d, nullptr, 7), 0u);
+  EXPECT_EQ(DoConfigUpdatesSingleHBA(port(1), nullptr, 3), 0u);
+  EXPECT_EQ(DoConfigUpdatesSingleHBA(nullptr, nullptr, 3), 8u);
+  // Kind 8 hands the image write a kind it does not know: an error.
+  d = fleet(Adapter("A", "0x2261", ""));
+  const std::string image = file(std::string(0x100, 'Z'), "image.bin");
+  EXPECT_EQ(DoConfigUpdatesAllHBAs(image.c_str(), 0, 8), 34u);
+  EXPECT_EQ(DoConfigUpdatesSingleHBA(d, image.c_str(), 8), 34u);
+  EXPECT_EQ(DoConfigUpdatesAllHBAs(nullptr, 0, 8), 215u);
+  EXPECT_EQ(message(), "No update required (Latest version)");
+}
+
+}  // namespace

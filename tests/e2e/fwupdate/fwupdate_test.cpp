@@ -545,6 +545,12 @@ namespace {
 // (the region the flow writes, or every region when it refuses).
 TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
   const Bytes whole = BuildMultibootFile();
+  // A 2322 takes a common BIOS image only with its own type codes.
+  MultibootFileSpec for2322;
+  for2322.deviceId = 0x2322;
+  const Bytes other2322 = BuildMultibootFile(for2322);
+  for2322.biosTypeCode = 0x1D;
+  const Bytes whole2322 = BuildMultibootFile(for2322);
   RomImageSpec bios;
   bios.chipCode = "2312";
   bios.deviceId = 0x2312;
@@ -592,6 +598,10 @@ TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
        "Failed, Flash Update Error", "", {}},
       {"unknown adapter type (6)", "device = 0x8020\nsubsystem = 0x0400\n", whole, false, "Failed, Invalid SSID", "",
        {}},
+      {"region update of the 2322 (8)", "device = 0x2322\nsubsystem = 0x0400\n" + plainLayout, whole2322, true,
+       "Success", "1", Bytes(whole2322.begin() + 0x80000, whole2322.begin() + 0xC0000)},
+      {"BIOS of another type code on the 2322 (8)", "device = 0x2322\nsubsystem = 0x0400\n" + plainLayout,
+       other2322, false, "Failed, Flash Update Error", "", {}},
       {"no update on this family (7)", "device = 0x8000\nsubsystem = 0x0400\n", whole, false,
        "Failed, Feature not supported for this adapter", "", {}},
       // The primary set is running: the offline update writes the secondary.
@@ -611,7 +621,8 @@ TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
         << "0x0400,0x1D7A,VCX8020,CX0410 Converged Network Adapter,TRUE,FALSE,FALSE\n"
         << "0x0400,0x1D7A,VCX8000,CX0400 Converged Network Adapter,TRUE,FALSE,FALSE\n"
         << "0x0400,0x1D7A,VCX6322,HX6322 2Gb FC PCI Express Adapter,TRUE,FALSE,FALSE\n"
-        << "0x0400,0x1D7A,VCX2200,HX2200 1Gb FC PCI Adapter,TRUE,FALSE,FALSE\n";
+        << "0x0400,0x1D7A,VCX2200,HX2200 1Gb FC PCI Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0400,0x1D7A,VCX2322,HX2322 2Gb FC PCI-X Adapter,TRUE,FALSE,FALSE\n";
     sb.setStageDir(stage);
     sb.setEnv("HBACORE_NO_SLEEP=1");
     std::string keys = c.keys;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "flash/PayloadUpdate.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/flashcfg/table_host.h"
@@ -95,6 +97,44 @@ TEST_F(PayloadUpdateTest, AdaptersTheCommandsTake) {
   EXPECT_EQ(DoConfigUpdatesSingleHBA(d, image.c_str(), 8), 34u);
   EXPECT_EQ(DoConfigUpdatesAllHBAs(nullptr, 0, 8), 215u);
   EXPECT_EQ(message(), "No update required (Latest version)");
+}
+
+// A multiboot image the Varek flow writes, with no payload files: the
+// firmware lands in the set that is not running (compared byte for byte)
+// and the write's own status, a reboot need included, is the result.
+TEST_F(PayloadUpdateTest, ImageWrittenAfterThePayloads) {
+  using namespace hbatest::flash;
+  IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  varek.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  const Bytes built = BuildMultibootImage(varek);
+  const std::string image = file(std::string(built.begin(), built.end()), "image.bin");
+  Bytes firmware = varek.regions.at(size_t(IltRegionIndex(varek, 0x01))).payload;
+  firmware.resize(0x2000, 0xFF);
+  const std::string layout =
+      "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+      "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+      "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n";
+  struct Row {
+    const char *name;
+    std::string keys;
+    uint32_t single, all;
+  } rows[] = {
+      {"written", "", 0, 0},
+      {"written online, new images run after a reboot",
+       "flash_update_capability = 2\nlibrary_version = 6.04\n", 201, 201},
+  };
+  payload(nullptr);
+  for (const Row &r : rows) {
+    for (int all = 0; all < 2; ++all) {
+      SDMDevice *d = fleet("[adapter A]\nmodel = MA\nserial = SA\ndevice = 0x2261\nsubvendor = 0x1D7A\n"
+                           "subsystem = 0x0432\n" + layout + r.keys + "[port A/0]\n[port A/1]\n");
+      ASSERT_NE(d, nullptr);
+      const uint32_t st =
+          all ? DoConfigUpdatesAllHBAs(image.c_str(), 0, 7) : DoConfigUpdatesSingleHBA(d, image.c_str(), 7);
+      EXPECT_EQ(st, all ? r.all : r.single) << r.name << " " << all << "\n" << this->all();
+      EXPECT_TRUE(region(rediscover(), 0x02, 0x2000) == firmware) << r.name << " " << all;
+    }
+  }
 }
 
 }  // namespace

@@ -137,4 +137,40 @@ TEST_F(PayloadUpdateTest, ImageWrittenAfterThePayloads) {
   }
 }
 
+// The Dovo kind: the online flow writes the set that is not running and
+// asks for a reboot; both commands keep that need.
+TEST_F(PayloadUpdateTest, DovoImageKeepsTheRebootNeed) {
+  using namespace hbatest::flash;
+  IltSpec dovo = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0x13))).payload = StampableConfigTable(0x444F564A);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+  dovo.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
+  const Bytes built = BuildMultibootImage(dovo);
+  const std::string image = file(std::string(built.begin(), built.end()), "image.bin");
+  const Bytes boardBytes = DovoBoardConfigRegion(0x4000, 0x5A, 7);
+  const std::string board = file(std::string(boardBytes.begin(), boardBytes.end()), "board.bin");
+  Bytes firmware = dovo.regions.at(size_t(IltRegionIndex(dovo, 0x01))).payload;
+  firmware.resize(0x4000, 0xFF);
+  std::string layout = "flash_layout = ";
+  for (uint32_t code : {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01, 0x9F, 0x09,
+                        0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02}) {
+    char b[32];
+    snprintf(b, sizeof b, "0x%X:0x4000, ", code);
+    layout += b;
+  }
+  layout += "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n";
+  payload(nullptr);
+  for (int all = 0; all < 2; ++all) {
+    SDMDevice *d = fleet("[adapter D]\nmodel = MD\nserial = SD\ndevice = 0x2281\nsubvendor = 0x1D7A\n"
+                         "subsystem = 0x0464\nflash_update_capability = 2\nregion.0xBA.file = " + board + "\n" +
+                         layout + "[port D/0]\n[port D/1]\n");
+    ASSERT_NE(d, nullptr);
+    const uint32_t st =
+        all ? DoConfigUpdatesAllHBAs(image.c_str(), 0, 9) : DoConfigUpdatesSingleHBA(d, image.c_str(), 9);
+    EXPECT_EQ(st, 201u) << all << "\n" << this->all();
+    EXPECT_TRUE(region(rediscover(), 0x02, 0x4000) == firmware) << all;
+  }
+}
+
 }  // namespace

@@ -176,8 +176,9 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
   switch (hbaType) {
     case 9: {
       if (!imageFile || family != 27) return 0;
+      // A write that needs a reboot keeps saying so.
       const uint32_t st = ZMFGUpdateFlashFromFileToHBAPort(d, imageFile, 9);
-      return st == 0 || st == 201 ? 0 : 34;
+      return st == 0 || st == 201 ? st : 34;
     }
     case 7:
     case 8: {

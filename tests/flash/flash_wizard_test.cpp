@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "flash/FlashWizard.h"
 #include "flash/VersionControl.h"
+#include "tests/fixtures/flash_images.h"
 #include "tests/flashcfg/table_host.h"
 
 namespace {
@@ -120,6 +121,70 @@ TEST_F(FlashWizardTest, UpdateFromFileByKind) {
   // No adapter of the kind, and an image no adapter takes.
   EXPECT_EQ(DoFlashUpdateAllAdaptersFromFile(image.c_str(), 1, 9, 0), 34u);
   EXPECT_EQ(DoFlashUpdateAllAdaptersFromFile(image.c_str(), 1, 3, 0), 34u);
+}
+
+// Images the dispatcher writes: the region update of the plain 8 Gb board,
+// whose firmware region is compared byte for byte after each run. Board B
+// shows as two functions of one serial, the first of them its second
+// physical port: that port does not carry the flash, so the walks go on to
+// the next port of the board.
+TEST_F(FlashWizardTest, ImageWrittenThroughTheDispatcher) {
+  const Bytes image = hbatest::flash::BuildMultibootFile();
+  const std::string path = file(std::string(image.begin(), image.end()), "image.bin");
+  const Bytes firmware(image.begin() + 0x80000, image.begin() + 0xC0000);
+  auto board = [](const std::string &name, const std::string &serial, const std::string &ports) {
+    return "[adapter " + name + "]\ndevice = 0x2532\nsubvendor = 0x1D7A\nsubsystem = 0x0412\nmodel = M" + name +
+           "\nserial = S" + serial + "\nflash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + ports;
+  };
+  const std::string plain = board("A", "A", "[port A/0]\n[port A/1]\n");
+  const std::string oem = board("B1", "B", "[port B1/1]\n") + board("B2", "B", "[port B2/0]\n");
+  const std::string versions = "0x0412,0x1d7a,M,1.00,1.00,1.00,1.00.00," + path + ",99.0.0\n";
+  enum Command { kWizardPort, kWizardAll, kPackage, kFilePort, kFileAll };
+  struct Row {
+    const char *name;
+    std::string fleet;
+    Command command;
+    int port;
+    uint32_t status;
+    const char *written;  // models whose firmware region holds the image
+    const char *summary;  // the last console line, when given
+  } rows[] = {
+      {"wizard, one adapter", plain, kWizardPort, 0, 0, "MA", nullptr},
+      {"wizard, every adapter", plain, kWizardAll, 0, 0, "MA", "Flash update completed successfully (1 out of 1)."},
+      {"wizard, two adapters", plain + oem, kWizardAll, 0, 0, "MA MB2",
+       "Flash update completed successfully (2 out of 2)."},
+      {"wizard, first port does not carry the flash", oem, kWizardPort, 0, 16, "", nullptr},
+      {"wizard, second port carries the flash", oem, kWizardPort, 1, 0, "MB2", nullptr},
+      {"wizard, every adapter, second port visited", oem, kWizardAll, 0, 0, "MB2",
+       "Flash update completed successfully (1 out of 1)."},
+      {"package", plain + oem, kPackage, 0, 0, "MA MB2", nullptr},
+      {"from file, one port", plain, kFilePort, 0, 0, "MA", nullptr},
+      {"from file, second port", plain, kFilePort, 1, 16, "", nullptr},
+      {"from file, every adapter", plain + oem, kFileAll, 0, 0, "MA MB2", nullptr},
+  };
+  for (const Row &r : rows) {
+    fleet(r.fleet);
+    list(versions);
+    g_iFlashMode = 0;
+    Lines().clear();
+    uint32_t st = 0;
+    switch (r.command) {
+      case kWizardPort: st = updateFlashWizardSingleHBA(port(r.port)); break;
+      case kWizardAll: st = updateFlashWizardAllHBAs(); break;
+      case kPackage: st = JUPupdateFlashWizard(1); break;
+      case kFilePort: st = DoFlashUpdateAdapterPortFromFile(port(r.port), path.c_str(), 1, 0, 0, 1, 1); break;
+      case kFileAll: st = DoFlashUpdateAllAdaptersFromFile(path.c_str(), 1, 0, 0); break;
+    }
+    EXPECT_EQ(st, r.status) << r.name << "\n" << all();
+    if (r.summary) {
+      EXPECT_EQ(message(), r.summary) << r.name;
+    }
+    for (SDMDevice *p = rediscover(); p; p = p->next) {
+      const std::string model = sdm::Model(p);
+      const bool expect = std::string(r.written).find(model) != std::string::npos;
+      EXPECT_EQ(region(p, 0x01, 0x40000) == firmware, expect) << r.name << " " << model;
+    }
+  }
 }
 
 }  // namespace

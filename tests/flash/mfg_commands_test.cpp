@@ -12,6 +12,8 @@
 
 #include "cnacfg/MfgBoardConfig.h"
 #include "flash/MfgFlashCommands.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
 #include "tests/flashcfg/table_host.h"
 
 namespace {
@@ -239,6 +241,56 @@ TEST_F(MfgCommandsTest, MultibootCommandsByKind) {
   // The image does not fit the adapter: the run fails.
   EXPECT_EQ(ZMFGUpdateFlashFromFileToAllHBAs(path.c_str(), 3, 0xFFFF), 34u);
   EXPECT_EQ(region(rediscover(), 0x70, 0x1000), Bytes(0x1000, 0xFF));
+}
+
+// Multiboot images the dispatcher writes for the Varek kind: the firmware
+// lands in the set that is not running (compared byte for byte), the online
+// flow asks for a reboot, and an adapter whose write fails does not stop
+// the others.
+TEST_F(MfgCommandsTest, MultibootImagesWrittenPerFamily) {
+  using namespace hbatest::flash;
+  IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  varek.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  const std::string path = binary(BuildMultibootImage(varek));
+  Bytes firmware = varek.regions.at(size_t(IltRegionIndex(varek, 0x01))).payload;
+  firmware.resize(0x2000, 0xFF);
+  auto board = [](const std::string &name, const std::string &keys) {
+    return "[adapter " + name + "]\ndevice = 0x2261\nsubvendor = 0x1D7A\nsubsystem = 0x0432\nmodel = M" + name +
+           "\nserial = S" + name +
+           "\nflash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+           "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+           "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n" +
+           keys + "[port " + name + "/0]\n[port " + name + "/1]\n";
+  };
+  const std::string online = "flash_update_capability = 2\nlibrary_version = 6.04\n";
+  const std::string failing = "fault.SDUpdateOptionRomEx2@0x02 = 0x20000001\n";
+  struct Row {
+    const char *name;
+    std::string fleet;
+    bool all;
+    uint32_t filter, status;
+    const char *written;
+  } rows[] = {
+      {"one port", board("A", ""), false, 0, 0, "MA"},
+      {"one port, online", board("A", online), false, 0, 201, "MA"},
+      {"every adapter", board("A", "") + board("B", ""), true, 0xFFFF, 0, "MA MB"},
+      {"every adapter, online", board("A", online) + board("B", online), true, 0xFFFF, 201, "MA MB"},
+      {"subsystem filter", board("A", ""), true, 0x0432, 0, "MA"},
+      {"filter matching nothing", board("A", ""), true, 0x0BBB, 0, ""},
+      {"first adapter fails", board("A", failing) + board("B", ""), true, 0xFFFF, 34, "MB"},
+  };
+  for (const Row &r : rows) {
+    SDMDevice *d = fleet(r.fleet);
+    ASSERT_NE(d, nullptr);
+    const uint32_t st = r.all ? ZMFGUpdateFlashFromFileToAllHBAs(path.c_str(), 7, r.filter)
+                              : ZMFGUpdateFlashFromFileToHBAPort(d, path.c_str(), 7);
+    EXPECT_EQ(st, r.status) << r.name << "\n" << all();
+    for (SDMDevice *p = rediscover(); p; p = p->next) {
+      const std::string model = sdm::Model(p);
+      const bool expect = std::string(r.written).find(model) != std::string::npos;
+      EXPECT_EQ(region(p, 0x02, 0x2000) == firmware, expect) << r.name << " " << model;
+    }
+  }
 }
 
 }  // namespace

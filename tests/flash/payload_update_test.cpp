@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "flash/PayloadUpdate.h"
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/flashcfg/table_host.h"
@@ -95,6 +97,80 @@ TEST_F(PayloadUpdateTest, AdaptersTheCommandsTake) {
   EXPECT_EQ(DoConfigUpdatesSingleHBA(d, image.c_str(), 8), 34u);
   EXPECT_EQ(DoConfigUpdatesAllHBAs(nullptr, 0, 8), 215u);
   EXPECT_EQ(message(), "No update required (Latest version)");
+}
+
+// A multiboot image the Varek flow writes, with no payload files: the
+// firmware lands in the set that is not running (compared byte for byte)
+// and the write's own status, a reboot need included, is the result.
+TEST_F(PayloadUpdateTest, ImageWrittenAfterThePayloads) {
+  using namespace hbatest::flash;
+  IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  varek.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  const Bytes built = BuildMultibootImage(varek);
+  const std::string image = file(std::string(built.begin(), built.end()), "image.bin");
+  Bytes firmware = varek.regions.at(size_t(IltRegionIndex(varek, 0x01))).payload;
+  firmware.resize(0x2000, 0xFF);
+  const std::string layout =
+      "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
+      "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
+      "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n";
+  struct Row {
+    const char *name;
+    std::string keys;
+    uint32_t single, all;
+  } rows[] = {
+      {"written", "", 0, 0},
+      {"written online, new images run after a reboot",
+       "flash_update_capability = 2\nlibrary_version = 6.04\n", 201, 201},
+  };
+  payload(nullptr);
+  for (const Row &r : rows) {
+    for (int all = 0; all < 2; ++all) {
+      SDMDevice *d = fleet("[adapter A]\nmodel = MA\nserial = SA\ndevice = 0x2261\nsubvendor = 0x1D7A\n"
+                           "subsystem = 0x0432\n" + layout + r.keys + "[port A/0]\n[port A/1]\n");
+      ASSERT_NE(d, nullptr);
+      const uint32_t st =
+          all ? DoConfigUpdatesAllHBAs(image.c_str(), 0, 7) : DoConfigUpdatesSingleHBA(d, image.c_str(), 7);
+      EXPECT_EQ(st, all ? r.all : r.single) << r.name << " " << all << "\n" << this->all();
+      EXPECT_TRUE(region(rediscover(), 0x02, 0x2000) == firmware) << r.name << " " << all;
+    }
+  }
+}
+
+// The Dovo kind: the online flow writes the set that is not running and
+// asks for a reboot; both commands keep that need.
+TEST_F(PayloadUpdateTest, DovoImageKeepsTheRebootNeed) {
+  using namespace hbatest::flash;
+  IltSpec dovo = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0x13))).payload = StampableConfigTable(0x444F564A);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  dovo.regions.at(size_t(IltRegionIndex(dovo, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+  dovo.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
+  const Bytes built = BuildMultibootImage(dovo);
+  const std::string image = file(std::string(built.begin(), built.end()), "image.bin");
+  const Bytes boardBytes = DovoBoardConfigRegion(0x4000, 0x5A, 7);
+  const std::string board = file(std::string(boardBytes.begin(), boardBytes.end()), "board.bin");
+  Bytes firmware = dovo.regions.at(size_t(IltRegionIndex(dovo, 0x01))).payload;
+  firmware.resize(0x4000, 0xFF);
+  std::string layout = "flash_layout = ";
+  for (uint32_t code : {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01, 0x9F, 0x09,
+                        0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02}) {
+    char b[32];
+    snprintf(b, sizeof b, "0x%X:0x4000, ", code);
+    layout += b;
+  }
+  layout += "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n";
+  payload(nullptr);
+  for (int all = 0; all < 2; ++all) {
+    SDMDevice *d = fleet("[adapter D]\nmodel = MD\nserial = SD\ndevice = 0x2281\nsubvendor = 0x1D7A\n"
+                         "subsystem = 0x0464\nflash_update_capability = 2\nregion.0xBA.file = " + board + "\n" +
+                         layout + "[port D/0]\n[port D/1]\n");
+    ASSERT_NE(d, nullptr);
+    const uint32_t st =
+        all ? DoConfigUpdatesAllHBAs(image.c_str(), 0, 9) : DoConfigUpdatesSingleHBA(d, image.c_str(), 9);
+    EXPECT_EQ(st, 201u) << all << "\n" << this->all();
+    EXPECT_TRUE(region(rediscover(), 0x02, 0x4000) == firmware) << all;
+  }
 }
 
 }  // namespace

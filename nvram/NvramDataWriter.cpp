@@ -204,8 +204,8 @@ char *BuildPreFixStringFromDefFile(FILE *defFile, FILE *out, uint32_t *mask) {
       eq[2] = 0;
     }
     // Kept to 32 bits, as the mask word holds them.
-    const uint64_t m = static_cast<uint64_t>(n + 1) << (8 * n);
-    if (mask) *mask = static_cast<uint32_t>(8 * n >= 64 ? 0 : m) - 1u;
+    const uint64_t m = 8 * n >= 64 ? 0 : static_cast<uint64_t>(n + 1) << (8 * n);
+    if (mask) *mask = static_cast<uint32_t>(m) - 1u;
     return currBuildStr;
   }
   return nullptr;

@@ -296,6 +296,14 @@ TEST_F(NvramDataFile, DefinitionFileHelpersReadMasksAndValues) {
   fclose(v);
   EXPECT_EQ(GetBitMask("42"), 42u);
   EXPECT_EQ(GetBitMask(nullptr), 0u);
+  // A field of eight bytes: every bit of the mask word, without shifting a
+  // 64-bit word by 64.
+  std::string wide = file("w.def", "Speed [0-8] = 3\r\n");
+  FILE *w = fopen(wide.c_str(), "r");
+  ASSERT_TRUE(w);
+  ASSERT_NE(BuildPreFixStringFromDefFile(w, nullptr, &mask), nullptr);
+  EXPECT_EQ(mask, 0xFFFFFFFFu);
+  fclose(w);
 }
 
 TEST_F(NvramDataFile, SavesAPortThroughItsTemplate) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -322,12 +323,13 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size) {
   return false;
 }
 
-bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out) {
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out, uint32_t head) {
+  const uint32_t n = std::min(size, head);
   if (readBlob(blobName(a, code), out)) {
-    out.resize(size, 0xFF);
+    out.resize(n, 0xFF);
     return true;
   }
-  out.assign(size, 0xFF);
+  out.assign(n, 0xFF);
   for (const auto &kv : a.section.values) {
     uint32_t c = 0;
     bool file = false;
@@ -345,7 +347,8 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
     } else {
       given = kv.second.bytes;
     }
-    std::copy(given.begin(), given.end(), out.begin());
+    std::copy(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(given.size(), n)),
+              out.begin());
     return true;
   }
   const bool defaultLayout = a.section.get("flash_layout") == nullptr;

@@ -36,7 +36,12 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size);
 // Reads the whole region (`size` bytes, from the layout). False when the
 // fleet's contents for it cannot be used (file unreadable, longer than the
 // region); the reason went to stderr.
-bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out);
+// The region's bytes, or only its first `head` bytes: a given region is still
+// checked against the whole size, and default contents are built at the
+// head's size, which is right for the image status regions, whose default
+// contents are their 16-byte header.
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out,
+                uint32_t head = UINT32_MAX);
 // Stores the whole region atomically.
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
 

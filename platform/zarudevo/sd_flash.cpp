@@ -118,7 +118,9 @@ StatusHeader statusHeader(const Adapter &a, uint32_t code, uint32_t signature) {
   StatusHeader h;
   uint32_t size = 0;
   std::vector<uint8_t> b;
-  if (!regionSize(a, code, size) || size < 16 || !readRegion(a, code, size, b)) return h;
+  // Every NVRAM read of the two-copy family asks for four headers: only the
+  // 16 bytes of each are built, not the whole region.
+  if (!regionSize(a, code, size) || size < 16 || !readRegion(a, code, size, b, 16)) return h;
   uint32_t sum = 0, sig = 0;
   for (size_t i = 0; i < 16; i += 4) {
     uint32_t w = static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |

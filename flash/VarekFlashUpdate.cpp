@@ -662,12 +662,14 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   st = readBootCode(pMask_ == 1 ? kBootCode : kBootCodeSecondary);
   if (st != 0) return st;
   PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: flash layout version %u", GetAdapterFlashLayoutVersion(d_));
+  st = validateAndCombine();
+  if (st != 0) return st;
   uint16_t generation = 0;
-  const uint8_t set = VarekOnlineSetChoice(pMask_, pGen_, sMask_, sGen_, &generation);
+  const uint8_t set = VarekOnlineSetChoice(pMask_, pGen_, sMask_, sGen_, secondaryWritable(), &generation);
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: set %u written, generation %u", set, generation);
   SetHeader(primary_, set == 1, set == 1, generation);
   SetHeader(secondary_, set == 2, set == 2, generation);
-  st = validateAndCombine();
-  if (st == 0) st = planWrites(set);
+  st = planWrites(set);
   if (st != 0) return st;
   print("Success");
   uint32_t status = static_cast<uint32_t>(GetAdapterFlashComponentsVersion(d_, &current_));
@@ -756,13 +758,17 @@ int VarekOfflineStatusDecision(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, u
   return 1;
 }
 
-uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uint16_t *newGen) {
+uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uint8_t secondaryWritable,
+                             uint16_t *newGen) {
   const uint16_t larger = pg > sg ? pg : sg;
   const uint16_t sgLess = static_cast<uint16_t>(sg - 1);
   uint8_t set = 1;
   uint16_t g = 0;
   if (p == kStatusUnknown || s == kStatusUnknown) {
     g = static_cast<uint16_t>((pg > sgLess ? pg : sgLess) + 1);
+    // A valid primary beside an invalid secondary is what the adapter
+    // starts from: the secondary set takes the update.
+    if (p != kStatusUnknown && secondaryWritable) set = 2;
   } else if (p == 1 && s == 0) {
     set = 2;
     g = static_cast<uint16_t>(larger + 1);
@@ -774,7 +780,10 @@ uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uin
     set = 2;
     g = static_cast<uint16_t>(pg + 1);
   } else {
+    // Equal masks and generations: the adapter starts from the primary set,
+    // so the secondary set takes the update where the flash has it.
     g = static_cast<uint16_t>((pg > sgLess ? pg : sgLess) + 1);
+    if (secondaryWritable) set = 2;
   }
   if (g == 0xFFFF) g = 1;
   if (newGen) *newGen = g;

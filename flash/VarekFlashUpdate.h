@@ -63,8 +63,12 @@ int UpdateGenericImageRegion(uint8_t *buffer, const uint8_t *image, const ILT_Re
 // becomes active, with the new generation numbers.
 int VarekOfflineStatusDecision(uint8_t primaryMask, uint16_t primaryGen, uint8_t secondaryMask,
                                uint16_t secondaryGen, uint16_t *newPrimaryGen, uint16_t *newSecondaryGen);
-// Online: the set to write (1 or 2) and its new generation number.
+// Online: the set to write (1 or 2) and its new generation number. The
+// set the adapter starts from is never the one chosen while the flash holds
+// the secondary status region and the secondary copy of every region
+// written (secondaryWritable): equal masks and generations, or a valid
+// primary beside an invalid secondary, then give set 2.
 uint8_t VarekOnlineSetChoice(uint8_t primaryMask, uint16_t primaryGen, uint8_t secondaryMask, uint16_t secondaryGen,
-                             uint16_t *newGen);
+                             uint8_t secondaryWritable, uint16_t *newGen);
 
 }  // extern "C"

@@ -71,8 +71,8 @@ class VarekUpdateTest : public hbatest::SimAdapterTest {
                                                 static_cast<std::streamsize>(image.size()));
     return path;
   }
-  void varek(const std::string &keys) {
-    host(hbatest::kVarekDevice, std::string(kLayout) + keys);
+  void varek(const std::string &keys, const std::string &layout = kLayout) {
+    host(hbatest::kVarekDevice, layout + keys);
     uint32_t h = device.DeviceHandle;
     ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, device.DeviceCurrentNVRAM, sizeof device.DeviceCurrentNVRAM),
               SD_STATUS_OK);
@@ -145,15 +145,23 @@ TEST(VarekStatusDecisions, OnlineSetTable) {
     uint16_t pg;
     uint8_t s;
     uint16_t sg;
+    uint8_t writable;  // the flash holds the secondary set
     uint8_t set;
     uint16_t gen;
   } cases[] = {
-      {1, 5, 0, 3, 2, 6}, {0, 5, 1, 3, 1, 6}, {0, 2, 0, 7, 1, 8}, {1, 9, 1, 3, 2, 10},
-      {0, 4, 0, 4, 1, 5}, {2, 0, 1, 4, 1, 4}, {1, 0xFFFE, 0, 1, 2, 1},
+      {1, 5, 0, 3, 1, 2, 6}, {0, 5, 1, 3, 1, 1, 6}, {0, 2, 0, 7, 1, 1, 8}, {1, 9, 1, 3, 1, 2, 10},
+      {2, 0, 1, 4, 1, 1, 4}, {1, 0xFFFE, 0, 1, 1, 2, 1}, {1, 5, 0, 3, 0, 2, 6},
+      // The adapter starts from the primary set: the secondary one is
+      // written, unless the flash has none.
+      {0, 4, 0, 4, 1, 2, 5}, {1, 7, 1, 7, 1, 2, 8}, {1, 3, 2, 7, 1, 2, 7}, {0, 9, 2, 2, 1, 2, 10},
+      {0, 4, 0, 4, 0, 1, 5}, {1, 3, 2, 7, 0, 1, 7},
+      // Nothing valid to start from.
+      {2, 0, 2, 5, 1, 1, 5},
   };
   for (const Case &c : cases) {
     uint16_t gen = 0;
-    EXPECT_EQ(VarekOnlineSetChoice(c.p, c.pg, c.s, c.sg, &gen), c.set) << c.pg << "/" << c.sg;
+    EXPECT_EQ(VarekOnlineSetChoice(c.p, c.pg, c.s, c.sg, c.writable, &gen), c.set)
+        << int(c.p) << "/" << int(c.s) << " " << c.pg << "/" << c.sg << " " << int(c.writable);
     EXPECT_EQ(gen, c.gen) << c.pg << "/" << c.sg;
   }
 }
@@ -377,6 +385,51 @@ TEST_F(VarekUpdateTest, OnlineWritesTheSetNotRunningAndActivates) {
   s.generation = 6;
   EXPECT_EQ(statusHeader(0x95), BuildImageStatusHeader(p));
   EXPECT_EQ(statusHeader(0x96), BuildImageStatusHeader(s));
+}
+
+// The adapter starts from its primary set by the tie of two headers of one
+// generation, or beside a secondary header that is not valid: the online
+// update writes the secondary set and makes it active, the primary set
+// kept whole; a flash without the secondary firmware region gets the
+// primary set written.
+TEST_F(VarekUpdateTest, OnlineLeavesTheSetTheAdapterStartsFrom) {
+  std::string noSecondaryFirmware = kLayout;
+  noSecondaryFirmware.erase(noSecondaryFirmware.find("0x02:0x2000, "), 13);
+  StatusHeaderSpec primary, unsealed;
+  primary.mask = 1;
+  primary.generation = 3;
+  unsealed.generation = 7;
+  unsealed.sealed = false;
+  const std::string invalidSecondary =
+      RegionKey(0x95, BuildImageStatusHeader(primary)) + RegionKey(0x96, BuildImageStatusHeader(unsealed));
+  struct Case {
+    const char *what;
+    std::string status, layout;
+    uint32_t written, kept;
+    Header primary, secondary;  // afterwards
+  } cases[] = {
+      {"tie", StatusKeys({0, 4}, {0, 4}), kLayout, 0x02, 0x01, {0, 4}, {1, 5}},
+      {"tie of active headers", StatusKeys({1, 4}, {1, 4}), kLayout, 0x02, 0x01, {0, 4}, {1, 5}},
+      {"invalid secondary", invalidSecondary, kLayout, 0x02, 0x01, {0, 3}, {1, 7}},
+      {"tie, no secondary firmware region", StatusKeys({0, 4}, {0, 4}), noSecondaryFirmware, 0x01, 0x02, {1, 5}, {0, 4}},
+  };
+  for (const Case &c : cases) {
+    varek(c.status + sameFirmware(), c.layout);
+    const std::vector<uint8_t> kept = region(c.kept, 0x2000);
+    ASSERT_EQ(VarekOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u) << c.what;
+    EXPECT_EQ(region(c.written, 0x2000), expected(0x01, 0x2000)) << c.what;
+    EXPECT_EQ(region(c.kept, 0x2000), kept) << c.what;
+    for (const auto &h : {std::make_pair(0x95u, c.primary), std::make_pair(0x96u, c.secondary)}) {
+      const std::vector<uint8_t> header = statusHeader(h.first);
+      ASSERT_EQ(header.size(), 16u) << c.what;
+      EXPECT_EQ(header[0] & 1, h.second.mask) << c.what << " 0x" << std::hex << h.first;
+      EXPECT_EQ(header[1] | header[2] << 8, h.second.generation) << c.what << " 0x" << std::hex << h.first;
+      EXPECT_EQ(CoreIsImageStatusRegionValid(reinterpret_cast<const ImageStatusHeader *>(header.data()),
+                                             IMAGE_STATUS_SIGNATURE_VAREK),
+                1)
+          << c.what;
+    }
+  }
 }
 
 TEST_F(VarekUpdateTest, OnlineAnswers) {

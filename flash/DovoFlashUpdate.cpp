@@ -32,6 +32,7 @@
 #include "flash/ImageLayoutValidation.h"
 #include "flash/ImageStatus.h"
 #include "flash/ImageStatusFlip.h"
+#include "flash/ImageStatusRegions.h"
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
@@ -493,6 +494,17 @@ uint32_t DovoFlow::run() {
   return finish(VAREK_UPDATE_ACTIVATE_FAILED);
 }
 
+// The 16 header bytes of an image status region; false when the region
+// cannot be sized or read.
+bool StatusHeader(SDMDevice *device, uint32_t code, std::vector<uint8_t> &header) {
+  uint32_t size = 0;
+  if (GetOptionROMRegionSize(device, code, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return false;
+  header.assign(size, 0);
+  if (getHBAOptionROMInfos(device, header.data(), size, code) != 0) return false;
+  header.resize(IMAGE_STATUS_HEADER_SIZE);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -564,15 +576,17 @@ int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVers
   uint16_t generation = 0;
   uint32_t st = GetAdapterFlashActiveRegionInfo(device, 0x95, &active, &generation);
   if (st != 0) return static_cast<int>(st);
-  // The memo block of the set not running is written. Both headers marked
-  // active (a switch cut short by a power loss) means the set of the newer
-  // generation runs, as the adapter decides it.
-  uint8_t secondary = 0;
-  uint16_t secondaryGeneration = 0;
-  const bool secondaryActive =
-      GetAdapterFlashActiveRegionInfo(device, 0x96, &secondary, &secondaryGeneration) == 0 && secondary == 1;
-  uint32_t region = FLASH_MEMO_REGION_DOVO_SECONDARY;
-  if (secondaryActive && (active != 1 || secondaryGeneration > generation)) region = FLASH_MEMO_REGION;
+  // The memo block of the set not running is written, the set running
+  // judged as the adapter judges it from both headers: the active flag,
+  // then the newer generation (both headers active after a switch cut
+  // short, or both inactive), the primary on a tie or beside a secondary
+  // header that is not valid or cannot be read.
+  std::vector<uint8_t> primary, secondary;
+  AdapterFlashActiveRegions running{};
+  const bool read = StatusHeader(device, 0x95, primary) && StatusHeader(device, 0x96, secondary);
+  imagestatus::DecideActiveRegions(CoreGetVCXType(device), primary.data(), read ? secondary.data() : nullptr, nullptr,
+                                   nullptr, &running);
+  const uint32_t region = running.ActiveGlobalRegions == 2 ? FLASH_MEMO_REGION : FLASH_MEMO_REGION_DOVO_SECONDARY;
   uint32_t size = 0;
   st = GetOptionROMRegionSize(device, region, &size);
   if (st != 0) return static_cast<int>(st);

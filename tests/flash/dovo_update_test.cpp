@@ -186,6 +186,43 @@ TEST_F(DovoUpdateTest, FailingWriteKeepsTheRunningSet) {
   }
 }
 
+// The memo block written is that of the set the adapter does not start
+// from by its two image status headers.
+TEST_F(DovoUpdateTest, MemoBlockOfTheSetNotRunning) {
+  const auto header = [](uint8_t mask, uint16_t generation, bool sealed = true) {
+    StatusHeaderSpec h;
+    h.mask = mask;
+    h.generation = generation;
+    h.signature = kDovoStatusSignature;
+    h.sealed = sealed;
+    return BuildImageStatusHeader(h);
+  };
+  struct Case {
+    const char *what;
+    Bytes primary, secondary;
+    int status;
+    uint32_t written;  // 0: none
+  } cases[] = {
+      {"primary active", header(1, 1), header(0, 1), 0, 0x124},
+      {"secondary active", header(0, 1), header(1, 1), 0, 0xDF},
+      {"both active, secondary newer", header(1, 3), header(1, 5), 0, 0xDF},
+      {"both active, one generation", header(1, 3), header(1, 3), 0, 0x124},
+      {"both inactive, secondary newer", header(0, 1), header(0, 2), 0, 0xDF},
+      {"both inactive, primary newer", header(0, 2), header(0, 1), 0, 0x124},
+      {"secondary not valid", header(0, 1), header(1, 9, false), 0, 0x124},
+      {"primary not valid", header(1, 1, false), header(0, 1), 35, 0},
+  };
+  SFlashComponentsVersion versions{};
+  versions.MbiVersion[0] = 7;
+  for (const Case &c : cases) {
+    dovo(RegionKey(0x95, c.primary) + RegionKey(0x96, c.secondary));
+    auto before = snapshot();
+    EXPECT_EQ(UpdateDovoFlashMemoBlockRegion(&device, &versions), c.status) << c.what;
+    for (uint32_t code : {0xDFu, 0x124u})
+      EXPECT_EQ(region(code, 0x1000) != before[code], code == c.written) << c.what << " 0x" << std::hex << code;
+  }
+}
+
 TEST_F(DovoUpdateTest, FlashLayoutVersion) {
   dovo("region.0x1C = 0300\n");
   EXPECT_EQ(GetAdapterFlashLayoutVersion(&device), 3);

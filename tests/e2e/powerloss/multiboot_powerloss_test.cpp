@@ -79,35 +79,62 @@ UpdateKind MultibootKind(const std::string &name, const std::string &id) {
   return kind;
 }
 
+// The board configuration's copy in use is the first one (the auxiliary
+// status as seeded), whichever set runs: with the secondary set running, the
+// update writes the primary set and the other copy of the board
+// configuration.
+std::vector<uint32_t> WithCopy(std::vector<uint32_t> set, uint32_t from, uint32_t to) {
+  for (uint32_t &code : set)
+    if (code == from) code = to;
+  return set;
+}
+
 TEST(PowerLossE2E, DovoMultibootUpdate) {
-  const Bytes primary = Header(true, 1, kDovoStatusSignature), secondary = Header(false, 1, kDovoStatusSignature);
-  const DualBank bank{"D", kDovoStatusSignature, Bin(primary), Bin(secondary), kDovoPrimary, kDovoSecondary,
-                      {{0, 0xBA, 0x10B}}};
-  UpdateKind kind = MultibootKind("dovo", "Adapter_HX77_SD");
-  kind.setUp = [&](Sandbox &sb, const std::string &keys) {
-    sb.setEnv("HBACORE_NO_SLEEP=1");
-    const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
-    WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
-    WriteBytes(image, BuildMultibootImage(DovoImage()));
-    std::vector<uint32_t> sets(kDovoPrimary.begin(), kDovoPrimary.end() - 1);
-    sets.insert(sets.end(), kDovoSecondary.begin(), kDovoSecondary.end() - 1);
-    const Bytes memo = BuildFlashMemoBlock(FlashMemoSpec());
-    sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" +
-                  Layout(sets, "0x4000",
-                         "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, "
-                         "0x1C:0x1000") +
-                  "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + RegionKey(0x95, primary) +
-                  RegionKey(0x96, secondary) + RegionKey(0xDF, memo) + RegionKey(0x124, memo) + keys);
+  const std::vector<uint32_t> primaryWritten = WithCopy(kDovoPrimary, 0xBA, 0x10B);
+  const std::vector<uint32_t> secondaryRunning = WithCopy(kDovoSecondary, 0x10B, 0xBA);
+  struct Row {
+    const char *name;
+    Bytes primary, secondary;
+    std::vector<uint32_t> primarySet, secondarySet;
+    std::vector<Cut> cuts;
+  } rows[] = {
+      // The running primary set stays; the secondary set with its memo
+      // block, then the header that makes it active, the old header, the
+      // auxiliary headers.
+      {"dovo", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
+       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true)},
+      // Two inactive headers, the secondary one newer: the secondary set
+      // runs, the primary set and its memo block take the update.
+      {"dovo_newer_secondary", Header(false, 1, kDovoStatusSignature), Header(false, 2, kDovoStatusSignature),
+       primaryWritten, secondaryRunning, CutsAt(primaryWritten, false) + CutsAt({0x95, 0x96, 0x125, 0x126}, true)},
   };
-  kind.success = UpdatedDoc(true);
-  kind.clock = {{"region.D.df", {12, 4}}, {"region.D.df", {36, 7}}, {"region.D.124", {12, 4}},
-                {"region.D.124", {36, 7}}};
-  kind.dualBank = &bank;
-  // The running primary set stays; the secondary set with its memo block,
-  // then the header that makes it active, the old header, the auxiliary
-  // headers.
-  const std::vector<Cut> cuts = CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true);
-  powerwalk::Walk(kind, cuts);
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes &primary = row.primary, &secondary = row.secondary;
+    const DualBank bank{"D", kDovoStatusSignature, Bin(primary), Bin(secondary), row.primarySet, row.secondarySet,
+                        {{0, 0xBA, 0x10B}}};
+    UpdateKind kind = MultibootKind(row.name, "Adapter_HX77_SD");
+    kind.setUp = [&](Sandbox &sb, const std::string &keys) {
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
+      WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
+      WriteBytes(image, BuildMultibootImage(DovoImage()));
+      std::vector<uint32_t> sets(kDovoPrimary.begin(), kDovoPrimary.end() - 1);
+      sets.insert(sets.end(), kDovoSecondary.begin(), kDovoSecondary.end() - 1);
+      const Bytes memo = BuildFlashMemoBlock(FlashMemoSpec());
+      sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" +
+                    Layout(sets, "0x4000",
+                           "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, "
+                           "0x1C:0x1000") +
+                    "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + RegionKey(0x95, primary) +
+                    RegionKey(0x96, secondary) + RegionKey(0xDF, memo) + RegionKey(0x124, memo) + keys);
+    };
+    kind.success = UpdatedDoc(true);
+    kind.clock = {{"region.D.df", {12, 4}}, {"region.D.df", {36, 7}}, {"region.D.124", {12, 4}},
+                  {"region.D.124", {36, 7}}};
+    kind.dualBank = &bank;
+    powerwalk::Walk(kind, row.cuts);
+  }
 }
 
 // The first dual-bank family. Offline (the library's version too old for
@@ -119,25 +146,40 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
 const std::vector<uint32_t> kVarekPrimary = {0x9E, 0x07, 0xE1, 0x01};
 const std::vector<uint32_t> kVarekSecondary = {0x9F, 0x09, 0xE5, 0x02};
 
+Bytes Unsealed(uint16_t generation) {
+  StatusHeaderSpec h;
+  h.generation = generation;
+  h.sealed = false;
+  return BuildImageStatusHeader(h);
+}
+
 TEST(PowerLossE2E, VarekMultibootUpdates) {
+  const char kOnline[] = "library_version = 6.04\n";
+  const std::vector<Cut> secondaryOnline =
+      CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true);
   struct Row {
     const char *name, *keys;
-    bool primaryRuns;
+    Bytes primary, secondary;
     std::vector<Cut> cuts;
   } rows[] = {
-      {"varek_offline", "", false,
+      {"varek_offline", "", Header(false, 1, kVarekStatusSignature), Header(true, 1, kVarekStatusSignature),
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
       // Offline, running its primary set: that set stays whole, the
       // secondary set takes the update and becomes active.
-      {"varek_offline_primary", "", true,
+      {"varek_offline_primary", "", Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
        CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
-      {"varek_online", "library_version = 6.04\n", true,
-       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
+      {"varek_online", kOnline, Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
+       secondaryOnline},
+      // Online, the adapter starting from its primary set by the tie of
+      // two inactive headers of one generation, or beside a secondary
+      // header that is not valid: the secondary set takes the update.
+      {"varek_online_tie", kOnline, Header(false, 4, kVarekStatusSignature), Header(false, 4, kVarekStatusSignature),
+       secondaryOnline},
+      {"varek_online_bad_secondary", kOnline, Header(true, 3, kVarekStatusSignature), Unsealed(7), secondaryOnline},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    const Bytes primary = Header(row.primaryRuns, 1, kVarekStatusSignature);
-    const Bytes secondary = Header(!row.primaryRuns, 1, kVarekStatusSignature);
+    const Bytes &primary = row.primary, &secondary = row.secondary;
     const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
     const std::string extra = row.keys;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,37 @@ std::vector<Cut> operator+(std::vector<Cut> a, const std::vector<Cut> &b) {
   return a;
 }
 
+// The keys of a walk in the adapter's section (ports null), or on a
+// four-port board in the section of each port the digits of `ports` name.
+std::string PortKeys(const std::string &adapter, const char *ports, const std::string &keys) {
+  if (!ports) return keys;
+  std::string s;
+  for (char port : std::string("0123"))
+    s += "[port " + adapter + "/" + port + "]\n" + (strchr(ports, port) ? keys : "");
+  return s;
+}
+
+// On a four-port dual-bank board the update runs once, through the first
+// port: the power lost on any write through another port is never
+// reached, and the secondary set seeded inactive comes out active one
+// generation on.
+void CheckOnePass(const UpdateKind &kind, const DualBank &bank, const char *&ports) {
+  SCOPED_TRACE("the power lost on the other ports' writes");
+  ports = "123";
+  Sandbox sb(kind.name + "_others");
+  kind.setUp(sb, "fault.SDUpdateOptionRomEx = poweroff x1\nfault.SDUpdateOptionRomEx2 = poweroff x1\n"
+                 "fault.SDUpdateOptionRomOffset = poweroff x1\n");
+  const hbatest::RunResult r = sb.plugin(kind.update);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Message: Success"), std::string::npos) << r.out;
+  const powerwalk::Store store = powerwalk::ReadStore(sb);
+  const std::string secondary = powerwalk::StatusHeader(store, bank.adapter, 0x96, bank.seededSecondary);
+  EXPECT_EQ(powerwalk::ActiveSet(powerwalk::StatusHeader(store, bank.adapter, 0x95, bank.seededPrimary), secondary,
+                                 bank.signature),
+            2);
+  EXPECT_EQ(static_cast<uint8_t>(secondary[1]) | static_cast<uint8_t>(secondary[2]) << 8, 2);
+}
+
 UpdateKind MultibootKind(const std::string &name, const std::string &id) {
   UpdateKind kind;
   kind.name = "powerloss_" + name;
@@ -97,19 +129,24 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     Bytes primary, secondary;
     std::vector<uint32_t> primarySet, secondarySet;
     std::vector<Cut> cuts;
+    const char *ports;  // a four-port board: the ports whose writes are cut
   } rows[] = {
       // The running primary set stays; the secondary set with its memo
       // block, then the header that makes it active, the old header, the
       // auxiliary headers.
       {"dovo", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
-       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true)},
+       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), nullptr},
       // Two inactive headers, the secondary one newer: the secondary set
       // runs, the primary set and its memo block take the update.
       {"dovo_newer_secondary", Header(false, 1, kDovoStatusSignature), Header(false, 2, kDovoStatusSignature),
-       primaryWritten, secondaryRunning, CutsAt(primaryWritten, false) + CutsAt({0x95, 0x96, 0x125, 0x126}, true)},
+       primaryWritten, secondaryRunning, CutsAt(primaryWritten, false) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
+       nullptr},
+      {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
+       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
+    const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
     const DualBank bank{"D", kDovoStatusSignature, Bin(primary), Bin(secondary), row.primarySet, row.secondarySet,
                         {{0, 0xBA, 0x10B}}};
@@ -127,13 +164,15 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
                            "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, "
                            "0x1C:0x1000") +
                     "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + RegionKey(0x95, primary) +
-                    RegionKey(0x96, secondary) + RegionKey(0xDF, memo) + RegionKey(0x124, memo) + keys);
+                    RegionKey(0x96, secondary) + RegionKey(0xDF, memo) + RegionKey(0x124, memo) +
+                    PortKeys("D", ports, keys));
     };
     kind.success = UpdatedDoc(true);
     kind.clock = {{"region.D.df", {12, 4}}, {"region.D.df", {36, 7}}, {"region.D.124", {12, 4}},
                   {"region.D.124", {36, 7}}};
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
+    if (ports) CheckOnePass(kind, bank, ports);
   }
 }
 
@@ -161,6 +200,7 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     const char *name, *keys;
     Bytes primary, secondary;
     std::vector<Cut> cuts;
+    const char *ports = nullptr;  // a four-port board: the ports whose writes are cut
   } rows[] = {
       {"varek_offline", "", Header(false, 1, kVarekStatusSignature), Header(true, 1, kVarekStatusSignature),
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
@@ -176,9 +216,12 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       {"varek_online_tie", kOnline, Header(false, 4, kVarekStatusSignature), Header(false, 4, kVarekStatusSignature),
        secondaryOnline},
       {"varek_online_bad_secondary", kOnline, Header(true, 3, kVarekStatusSignature), Unsealed(7), secondaryOnline},
+      {"varek_online_four_port", kOnline, Header(true, 1, kVarekStatusSignature),
+       Header(false, 1, kVarekStatusSignature), secondaryOnline, "0"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
+    const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
     const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
@@ -194,11 +237,12 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
                     "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
                     "flash_update_capability = 2\n" + extra +
                     RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
-                    RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+                    RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + PortKeys("V", ports, keys));
     };
     kind.clock = {{"region.V.df", {12, 4}}, {"region.V.df", {36, 7}}};
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
+    if (ports) CheckOnePass(kind, bank, ports);
   }
 }
 
@@ -223,11 +267,8 @@ TEST(PowerLossE2E, FourPortOptionRomRegionUpdate) {
     const std::string at = cutPort;
     kind.setUp = [at](Sandbox &sb, const std::string &keys) {
       WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootFile());
-      std::string ports;
-      for (const char *port : {"0", "1", "2", "3"})
-        ports += std::string("[port P/") + port + "]\n" + (at == port ? keys : "");
       sb.writeFleet("[adapter P]\ndevice = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n"
-                    "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + ports);
+                    "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + PortKeys("P", at.c_str(), keys));
     };
     powerwalk::Walk(kind, CutsAt({0x07, 0x01}, false));
   }

@@ -194,6 +194,8 @@ Bytes Unsealed(uint16_t generation) {
 
 TEST(PowerLossE2E, VarekMultibootUpdates) {
   const char kOnline[] = "library_version = 6.04\n";
+  const std::vector<Cut> secondaryOffline =
+      CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true);
   const std::vector<Cut> secondaryOnline =
       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0xD2, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true);
   struct Row {
@@ -207,12 +209,17 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       // Offline, running its primary set: that set stays whole, the
       // secondary set takes the update and becomes active.
       {"varek_offline_primary", "", Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
-       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) + CutsAt({0x96, 0x95, 0xDF}, true)},
+       secondaryOffline},
+      // Offline and online, the adapter starting from its primary set by
+      // the tie of two inactive headers of one generation, or beside a
+      // secondary header that is not valid: the secondary set takes the
+      // update.
+      {"varek_offline_tie", "", Header(false, 4, kVarekStatusSignature), Header(false, 4, kVarekStatusSignature),
+       secondaryOffline},
+      {"varek_offline_bad_secondary", "", Header(true, 3, kVarekStatusSignature), Unsealed(7),
+       secondaryOffline},
       {"varek_online", kOnline, Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
        secondaryOnline},
-      // Online, the adapter starting from its primary set by the tie of
-      // two inactive headers of one generation, or beside a secondary
-      // header that is not valid: the secondary set takes the update.
       {"varek_online_tie", kOnline, Header(false, 4, kVarekStatusSignature), Header(false, 4, kVarekStatusSignature),
        secondaryOnline},
       {"varek_online_bad_secondary", kOnline, Header(true, 3, kVarekStatusSignature), Unsealed(7), secondaryOnline},

@@ -448,6 +448,21 @@ uint32_t DovoFlow::run() {
   if (activeStatus != 0)
     return closing(36, FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance,
                                   static_cast<uint32_t>(activeStatus), SDGetErrorString(static_cast<uint32_t>(activeStatus))));
+  // The set and the board configuration copy the adapter starts from are
+  // those its image status headers name. The driver can name others (an
+  // update written but not yet started): writing by its answer would then
+  // overwrite what the headers make active, so the headers decide.
+  AdapterFlashActiveRegions flash;
+  memset(&flash, 0, sizeof flash);
+  if (CoreGetAdapterFlashActiveRegions(d_, &flash) == 0 &&
+      (flash.ActiveGlobalRegions == 1 || flash.ActiveGlobalRegions == 2)) {
+    if (flash.ActiveGlobalRegions != active_.ActiveGlobalRegions || flash.ActiveBoardConfig != active_.ActiveBoardConfig)
+      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: driver names set %u board config %u, the flash %u %u",
+                     active_.ActiveGlobalRegions, active_.ActiveBoardConfig, flash.ActiveGlobalRegions,
+                     flash.ActiveBoardConfig);
+    active_.ActiveGlobalRegions = flash.ActiveGlobalRegions;
+    active_.ActiveBoardConfig = flash.ActiveBoardConfig;
+  }
   if (hbacore::ReadRegionLayout(d_, layout_) != hbacore::LayoutRead::kOk || layout_.empty())
     return closing(38, FormatText("Unable to validate flash layout tables of HBA %u (%s)!", d_->Instance, model_));
   const bool primaryRuns = active_.ActiveGlobalRegions == 1;

@@ -186,6 +186,39 @@ TEST_F(DovoUpdateTest, FailingWriteKeepsTheRunningSet) {
   }
 }
 
+// The image status headers make the secondary set active while the driver
+// still names the primary one (an update written, not yet started): the
+// primary set takes the update and becomes active, the secondary set the
+// adapter starts from is left whole.
+TEST_F(DovoUpdateTest, DriverNamingAnotherSetLeavesTheSetTheHeadersMakeActive) {
+  const auto header = [](uint8_t mask, uint16_t generation) {
+    StatusHeaderSpec h;
+    h.mask = mask;
+    h.generation = generation;
+    h.signature = kDovoStatusSignature;
+    return BuildImageStatusHeader(h);
+  };
+  dovo("active_regions = 01 01 01 01 01 01\n" + RegionKey(0x95, header(0, 1)) + RegionKey(0x96, header(1, 2)));
+  auto before = snapshot();
+  const uint32_t st = DovoOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0);
+  EXPECT_TRUE(st == 0 || st == 201) << st;
+  EXPECT_EQ(region(0x01, kRegionSize), component(0x01));
+  EXPECT_EQ(region(0x9E, kRegionSize), component(0x9E));
+  for (uint32_t c : kSecondary) {
+    if (c != 0x10B) {
+      EXPECT_EQ(region(c, kRegionSize), before[c]) << std::hex << c;
+    }
+  }
+  // The board configuration copy in use (the first, by the auxiliary
+  // status) is kept; the other one takes the update.
+  EXPECT_EQ(region(0xBA, kRegionSize), before[0xBA]);
+  EXPECT_NE(region(0x10B, kRegionSize), before[0x10B]);
+  EXPECT_EQ(region(0x95, 0x10000)[0] & 1, 1);
+  EXPECT_EQ(region(0x96, 0x10000)[0] & 1, 0);
+  EXPECT_EQ(region(0x124, 0x1000), before[0x124]);
+  EXPECT_NE(region(0xDF, 0x1000), before[0xDF]);
+}
+
 // The memo block written is that of the set the adapter does not start
 // from by its two image status headers.
 TEST_F(DovoUpdateTest, MemoBlockOfTheSetNotRunning) {

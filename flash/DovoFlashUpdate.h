@@ -1,6 +1,7 @@
 // Multiboot image update of the Dovo family (chip family 27) while the
 // adapter stays in service: every component written into the image set the
-// adapter does not run, inside the adapter library's flash update session,
+// adapter does not start from (by its image status headers, whatever the
+// driver names), inside the adapter library's flash update session,
 // each region read back; then the flash memo block of that set, the image
 // status (and the auxiliary image status when the FC board configuration
 // was written) and the online activation. Also the family's region list,

@@ -274,6 +274,14 @@ uint32_t AddLunToLunList(SDMTarget *target, SDMLun *lun) {
   return 0;
 }
 
+}  // extern "C"
+
+void AppendNewLunToLunList(SDMTarget *target, SDMLun *lun) {
+  if (target && lun) Append(target->LunList, lun);
+}
+
+extern "C" {
+
 // Edits of the LUN masks start from what the driver reports now.
 void CoreInitializeTargets(void) {
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next)

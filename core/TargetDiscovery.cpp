@@ -235,6 +235,35 @@ uint32_t ReadBindMode(SDMDevice *device, uint32_t *mode, bool *found) {
   return 0;
 }
 
+// The LUN numbers already in one target's LUN list while discovery fills it,
+// so that a duplicate in the REPORT LUNS reply is found without walking the
+// list for every LUN. The set is kept per thread and emptied again, bit by
+// bit, from the target's list when the scope ends.
+class LunIdSet {
+ public:
+  explicit LunIdSet(const SDMTarget *t) : t_(t) {}
+  ~LunIdSet() {
+    for (const SDMLun *l = t_->LunList.head; l; l = l->next) bits()[l->LunID >> 6] = 0;
+  }
+  LunIdSet(const LunIdSet &) = delete;
+  LunIdSet &operator=(const LunIdSet &) = delete;
+  // Adds `id`; false when it was there already.
+  bool insert(uint16_t id) {
+    uint64_t &word = bits()[id >> 6];
+    const uint64_t bit = uint64_t{1} << (id & 63);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  static uint64_t *bits() {
+    thread_local uint64_t words[65536 / 64];
+    return words;
+  }
+  const SDMTarget *t_;
+};
+
 // The binding mode kept by the innermost BindModeScope.
 struct BindModeMemo {
   const SDMDevice *device = nullptr;
@@ -527,6 +556,7 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
   int result = -1;
   bool useLarge = false;
   bool serialDone = false;
+  LunIdSet inList(t);
   for (uint32_t i = 0; i < n; i++) {
     const uint8_t *e = buf + 8 + i * 8;
     uint16_t lunId = static_cast<uint16_t>(((e[0] & 0xBF) << 8) | e[1]);
@@ -574,7 +604,9 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
     lun->Reserved4 = 0xFEFEFEFEFEFEFEFEull;
     lun->PassivePath = passive;
     if (IsNvme(t)) ApplyNvmeLun(t, lun);
-    if (AddLunToLunList(t, lun) != 0) {
+    if (inList.insert(lunId)) {
+      AppendNewLunToLunList(t, lun);
+    } else {
       CoreLogMessage(kLogDebug, "RetrieveLunsForTarget: *Not* adding duplicate Lun (%d)", lunId);
       DeleteLun(lun);
     }

@@ -345,7 +345,8 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
   ZDU_LOG_DEBUG("CopyToZDUAPISDMDevice() Before CopyTargetList copy");
   int status = 0;
   for (const SDMTarget *src = from->TargetList.head; src && status == 0; src = src->next) {
-    SDMTarget *t = ZeroNew<SDMTarget>();
+    // Every byte is copied, so the record is not cleared first.
+    SDMTarget *t = static_cast<SDMTarget *>(malloc(sizeof(SDMTarget)));
     if (!t) {
       status = ZDUAPI_ERROR_NO_MEMORY;
       break;
@@ -363,12 +364,17 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
     ++to->TargetList.count;
     ZDUAPILun *last = nullptr;
     for (const SDMLun *l = src->LunList.head; l; l = l->next) {
-      ZDUAPILun *copy = ZeroNew<ZDUAPILun>();
+      // The bytes up to the links are copied and the links set, so the
+      // record is not cleared first.
+      static_assert(offsetof(ZDUAPILun, pPrev) + sizeof(ZDUAPILun *) == sizeof(ZDUAPILun),
+                    "the links end the LUN copy");
+      ZDUAPILun *copy = static_cast<ZDUAPILun *>(malloc(sizeof(ZDUAPILun)));
       if (!copy) {
         status = ZDUAPI_ERROR_NO_MEMORY;
         break;
       }
       memcpy(copy, l, offsetof(ZDUAPILun, pNext));
+      copy->pNext = nullptr;
       copy->pPrev = last;
       if (last)
         last->pNext = copy;

@@ -16,6 +16,7 @@
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
+#include "core/TextCopy.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/Failover.h"
 
@@ -65,16 +66,11 @@ int setDecimal(const char *key, long value) {
   return PrefSetProperty(p.f, key, text);
 }
 
-// The eight bytes of a name as 16 lower-case hex digits and a NUL (discovery
-// builds one key per target, so no formatting call per byte).
+// The eight bytes of a name (null: zeros) as 16 lower-case hex digits and a
+// NUL (discovery builds one key per target).
 void hex16(char *out, const uint8_t *name) {
-  static const char kDigits[] = "0123456789abcdef";
-  for (int i = 0; i < 8; ++i) {
-    uint8_t b = name ? name[i] : 0;
-    out[2 * i] = kDigits[b >> 4];
-    out[2 * i + 1] = kDigits[b & 0x0F];
-  }
-  out[16] = '\0';
+  static const uint8_t kZeros[8] = {};
+  hbacore::HexText(out, 17, name ? name : kZeros, 8, false, '\0');
 }
 
 // A fresh salt for crypt: SHA-512 with 16 characters from the kernel's random

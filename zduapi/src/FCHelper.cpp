@@ -16,6 +16,7 @@
 #include "core/FabricNames.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
 #include "flash/MultibootVersion.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -26,9 +27,7 @@ namespace {
 
 constexpr size_t kMultibootBytes = 2048;
 
-void FormatWwn(const uint8_t *w, char *out, size_t size) {
-  snprintf(out, size, "%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
+void FormatWwn(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, true, '-'); }
 
 // A text member of a property record, bounded by its field.
 void CopyField(char *dst, size_t dstSize, const uint8_t *src, size_t srcSize) {

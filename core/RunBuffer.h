@@ -15,6 +15,8 @@ enum class RunBufferId {
   PathList,         // the path list of one target
   RegionRead,       // a flash region read whole: a size query's readability read, then the
                     // multiboot version block's read, one after the other
+  TargetDataList,   // the port's failover target data list (the fields that the
+                    // target data command fills)
   Count
 };
 

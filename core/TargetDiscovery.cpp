@@ -921,20 +921,23 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
 
 int RetrieveTargetDataForTargets(SDMDevice *d) {
   if (!d) return -1;
-  std::vector<uint8_t> list(kFoTargetDataListSize, 0);
+  // Read only where the target data command writes: its count and, of each
+  // entry it counts, the fields below.
+  uint8_t *list = RunBuffer(RunBufferId::TargetDataList, kFoTargetDataListSize);
+  if (!list) return -1;
   uint8_t key[128];
   FillIdentity(d, key);
-  uint32_t rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list.data(), 0);
+  uint32_t rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list, 0);
   if (rc != 0) {
     CoreLogMessage(kLogWarning, "RetrieveTargetDataForTargets: Unable to get target data (0x%x) (%s)", rc,
                    ZdErrorText(rc));
     return -1;
   }
   int result = 0;
-  uint32_t count = sdm::Get16(list.data(), 2);
+  uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
   for (uint32_t i = 0; i < count; i++) {
-    const uint8_t *e = list.data() + 32 + i * kFoTargetDataEntrySize;
+    const uint8_t *e = list + 32 + i * kFoTargetDataEntrySize;
     SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e + 16, e + 24, e + 12);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for target data", e + 24);

@@ -502,16 +502,16 @@ int RetrieveSerialNumberForTarget(SDMDevice *d, SDMTarget *t, SDMLun *lun) {
   return 0;
 }
 
+// The name goes straight into the caller's 256-byte field (both callers
+// clear it when this fails), kept terminated whatever the library wrote.
 uint32_t GetSingleTargetsOSMapping(SDMDevice *d, SDMTarget *t, uint16_t lun, char *name) {
   if (!d || !t || !name) return kGeneral;
-  char buf[256];
-  memset(buf, 0, sizeof(buf));
+  constexpr size_t kNameSize = sizeof(static_cast<SDMLun *>(nullptr)->OSDeviceName);
   uint32_t rc = ZdCall(zda_get_os_device_name_by_handle, d->DeviceHandle, static_cast<uint32_t>(sdm::TargetId(t)),
-                       static_cast<uint32_t>(lun), buf);
-  buf[sizeof(buf) - 1] = '\0';
+                       static_cast<uint32_t>(lun), name);
+  name[kNameSize - 1] = '\0';
   if (rc != 0) return rc;
-  if (strlen(buf) < 8) return 0xFFFFFFFFu;
-  memcpy(name, buf, sizeof(buf));
+  if (strnlen(name, kNameSize) < 8) return 0xFFFFFFFFu;
   return 0;
 }
 

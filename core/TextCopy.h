@@ -21,7 +21,7 @@ inline void CopyText(char *dst, size_t size, const std::string &text) {
 inline void CopyText(char *dst, size_t size, const char *text) {
   if (!dst || size == 0) return;
   size_t n = text ? strnlen(text, size - 1) : 0;
-  memcpy(dst, text, n);
+  if (n) memcpy(dst, text, n);
   dst[n] = '\0';
 }
 

@@ -54,32 +54,32 @@ DceStatTableEntry DCE_32BitStatTable[DCE_STAT_TABLE_ROWS];
 
 namespace {
 
-// The counters in block order with the 64-bit block offset of each run.
-std::vector<std::string> CounterLabels() {
-  std::vector<std::string> l = {
-      "Transmit Packets", "Transmit Octets", "Transmit Multicast Packets", "Transmit Broadcast Packets",
-      "Transmit Unicast Packets", "Transmit Control Packets", "Transmit Pause Packets",
-      "Transmit Packets 64 Octets", "Transmit Packets 65to127 Octets", "Transmit Packets 128to255 Octets",
-      "Transmit Packets 256to511 Octets", "Transmit Packets 512to1023 Octets",
-      "Transmit Packets 1024to1518 Octets", "Transmit Packets 1519toMax Octets", "Transmit Undersize Packets",
-      "Transmit Oversize Packets", "Receive Octets", "Receive Octets Ok", "Receive Packets", "Receive Packets Ok",
-      "Receive Broadcast Packets", "Receive Multicast Packets", "Receive Unicast Packets",
-      "Receive Undersize Packets", "Receive Oversize Packets", "Receive Jabber Packets",
-      "Receive Undersize FCS Error Packets", "Receive Control Packets", "Receive Pause Packets",
-      "Receive Packets 64Octets", "Receive Packets 65to127Octets", "Receive Packets 128to255Octets",
-      "Receive Packets 256to511Octets", "Receive Packets 512to1023Octets", "Receive Packets 1024to1518Octets",
-      "Receive Packets 1519toMaxOctets"};
-  for (int i = 0; i < 8; ++i) l.push_back("Transmit CBFC Pause Frames " + std::to_string(i));
-  l.push_back("Transmit FCoE Packets");
-  l.push_back("Transmit Mgmt Packets");
-  for (int i = 0; i < 8; ++i) l.push_back("Receive CBFC Pause Frames " + std::to_string(i));
-  l.push_back("Receive FCoE Packets");
-  l.push_back("Receive Mgmt Packets");
-  for (const char *run : {"Receive Packets Priority ", "Transmit Packets Priority ",
-                          "Receive Packets Discarded Priority "})
-    for (int i = 0; i < 8; ++i) l.push_back(run + std::to_string(i));
-  return l;
-}
+// The counters in block order: the named ones, then runs of eight numbered
+// 0 to 7 with a name or two after each run.
+const char *const kNamedCounters[] = {
+    "Transmit Packets", "Transmit Octets", "Transmit Multicast Packets", "Transmit Broadcast Packets",
+    "Transmit Unicast Packets", "Transmit Control Packets", "Transmit Pause Packets",
+    "Transmit Packets 64 Octets", "Transmit Packets 65to127 Octets", "Transmit Packets 128to255 Octets",
+    "Transmit Packets 256to511 Octets", "Transmit Packets 512to1023 Octets",
+    "Transmit Packets 1024to1518 Octets", "Transmit Packets 1519toMax Octets", "Transmit Undersize Packets",
+    "Transmit Oversize Packets", "Receive Octets", "Receive Octets Ok", "Receive Packets", "Receive Packets Ok",
+    "Receive Broadcast Packets", "Receive Multicast Packets", "Receive Unicast Packets",
+    "Receive Undersize Packets", "Receive Oversize Packets", "Receive Jabber Packets",
+    "Receive Undersize FCS Error Packets", "Receive Control Packets", "Receive Pause Packets",
+    "Receive Packets 64Octets", "Receive Packets 65to127Octets", "Receive Packets 128to255Octets",
+    "Receive Packets 256to511Octets", "Receive Packets 512to1023Octets", "Receive Packets 1024to1518Octets",
+    "Receive Packets 1519toMaxOctets"};
+struct NumberedRun {
+  const char *stem;    // followed by the digits 0 to 7
+  const char *after[2];  // counters that follow the run (null: none)
+};
+const NumberedRun kNumberedRuns[] = {
+    {"Transmit CBFC Pause Frames ", {"Transmit FCoE Packets", "Transmit Mgmt Packets"}},
+    {"Receive CBFC Pause Frames ", {"Receive FCoE Packets", "Receive Mgmt Packets"}},
+    {"Receive Packets Priority ", {nullptr, nullptr}},
+    {"Transmit Packets Priority ", {nullptr, nullptr}},
+    {"Receive Packets Discarded Priority ", {nullptr, nullptr}},
+};
 
 struct Run {
   int count;
@@ -87,14 +87,51 @@ struct Run {
 };
 const Run kRuns[] = {{27, 0}, {9, 256}, {10, 336}, {10, 416}, {24, 520}};
 
-// The tables' texts (a deque keeps every element where it was put).
-std::deque<std::string> gTexts;
+constexpr size_t kCounterRows = DCE_STAT_TABLE_ROWS - 2;
+constexpr size_t kTextBytes = 48;  // longer than every label and tag
+
+// The tables' texts, built in place at load (no heap, no formatting).
+struct CounterTexts {
+  char label[kTextBytes];
+  char open[kTextBytes];
+  char close[kTextBytes];
+};
+CounterTexts gTexts[kCounterRows];
+
+// Appends `text` at `*at` within `out`, keeping room for the final NUL.
+void Put(char *out, size_t *at, const char *text, bool dropSpaces) {
+  for (; *text && *at + 1 < kTextBytes; ++text)
+    if (!dropSpaces || *text != ' ') out[(*at)++] = *text;
+  out[*at] = '\0';
+}
+
+void SetCounterText(CounterTexts &t, const char *stem, const char *digit) {
+  size_t n = 0;
+  Put(t.label, &n, stem, false);
+  if (digit) Put(t.label, &n, digit, false);
+  n = 0;
+  Put(t.open, &n, "<", false);
+  Put(t.open, &n, t.label, true);
+  Put(t.open, &n, ">", false);
+  n = 0;
+  Put(t.close, &n, "</", false);
+  Put(t.close, &n, t.label, true);
+  Put(t.close, &n, ">", false);
+}
 
 // Builds both tables once, at load.
 struct TableBuilder {
   TableBuilder() {
-    std::deque<std::string> *texts = &gTexts;
-    std::vector<std::string> labels = CounterLabels();
+    size_t named = 0;
+    for (const char *name : kNamedCounters) SetCounterText(gTexts[named++], name, nullptr);
+    for (const NumberedRun &r : kNumberedRuns) {
+      for (char d = '0'; d <= '7'; ++d) {
+        const char digit[2] = {d, '\0'};
+        SetCounterText(gTexts[named++], r.stem, digit);
+      }
+      for (const char *name : r.after)
+        if (name) SetCounterText(gTexts[named++], name, nullptr);
+    }
     for (DceStatTableEntry *t : {DCE_64BitStatTable, DCE_32BitStatTable}) {
       t[0] = {DCE_OFFSET_HEADER, "\nDCE Statistics", "DCEStatistics", "/DCEStatistics", nullptr, 0, DCE_FIELD_HEADER};
       t[DCE_STAT_TABLE_ROWS - 1] = {DCE_OFFSET_END, nullptr, nullptr, nullptr, nullptr, 0, DCE_FIELD_RAW};
@@ -102,22 +139,17 @@ struct TableBuilder {
     size_t row = 0;
     for (const Run &r : kRuns) {
       for (int i = 0; i < r.count; ++i, ++row) {
-        std::string bare;
-        for (char c : labels[row])
-          if (c != ' ') bare += c;
-        texts->push_back(labels[row]);
-        const char *label = texts->back().c_str();
-        texts->push_back("<" + bare + ">");
-        const char *open = texts->back().c_str();
-        texts->push_back("</" + bare + ">");
-        const char *close = texts->back().c_str();
+        const CounterTexts &t = gTexts[row];
         int16_t at = static_cast<int16_t>(r.offset + 8 * i);
-        DCE_64BitStatTable[row + 1] = {at, label, open, close, nullptr, 8, DCE_FIELD_U64};
-        DCE_32BitStatTable[row + 1] = {static_cast<int16_t>(at / 2), label, open, close, nullptr, 4, DCE_FIELD_U32};
+        DCE_64BitStatTable[row + 1] = {at, t.label, t.open, t.close, nullptr, 8, DCE_FIELD_U64};
+        DCE_32BitStatTable[row + 1] = {static_cast<int16_t>(at / 2), t.label, t.open, t.close, nullptr, 4,
+                                       DCE_FIELD_U32};
       }
     }
   }
 };
+static_assert(sizeof kNamedCounters / sizeof kNamedCounters[0] + 5 * 8 + 4 == kCounterRows,
+              "every counter row has its text");
 TableBuilder gTables;
 
 hbacore::CnaCounterReader gReader = nullptr;

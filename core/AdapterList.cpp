@@ -25,9 +25,7 @@ bool SameNames(const AdapterNode *e, const uint8_t *wwnn, const uint8_t *wwpn) {
   return memcmp(e->WWNN, wwnn, 8) == 0 && memcmp(e->WWPN, wwpn, 8) == 0;
 }
 
-void WwnText(const uint8_t *w, char *out, size_t size) {
-  snprintf(out, size, "%02x%02x%02x%02x%02x%02x%02x%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
+void WwnText(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, false, '\0'); }
 
 void FreeSlots(AdapterNode *e) {
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {

@@ -16,6 +16,7 @@
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
+#include "core/TextCopy.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/Failover.h"
 
@@ -65,8 +66,11 @@ int setDecimal(const char *key, long value) {
   return PrefSetProperty(p.f, key, text);
 }
 
+// The eight bytes of a name (null: zeros) as 16 lower-case hex digits and a
+// NUL (discovery builds one key per target).
 void hex16(char *out, const uint8_t *name) {
-  for (int i = 0; i < 8; ++i) snprintf(out + 2 * i, 3, "%02x", name ? name[i] : 0);
+  static const uint8_t kZeros[8] = {};
+  hbacore::HexText(out, 17, name ? name : kZeros, 8, false, '\0');
 }
 
 // A fresh salt for crypt: SHA-512 with 16 characters from the kernel's random
@@ -190,9 +194,18 @@ int CoreValidateConfigurationPassword(const char *candidate) {
 
 int CoreBuildTargetBeaconKey(char *buf, uint32_t instance, const uint8_t *portName) {
   if (!buf) return -1;
-  char name[17];
-  hex16(name, portName);
-  snprintf(buf, 256, "node.agent.target.beacon.%u.%s", instance, name);
+  static const char kPrefix[] = "node.agent.target.beacon.";
+  memcpy(buf, kPrefix, sizeof kPrefix - 1);
+  char *p = buf + sizeof kPrefix - 1;
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + instance % 10);
+    instance /= 10;
+  } while (instance != 0);
+  while (n > 0) *p++ = digits[--n];
+  *p++ = '.';
+  hex16(p, portName);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/OsLayer.h"
+#include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
 #include "targets/Failover.h"
 
@@ -175,6 +176,7 @@ uint32_t CoreInitializeDevices(void) {
       RetrieveSecureInfoForTargets(d);
   }
   if (CoreGetTargestLUNDiscoveryOption()) CoreUpdateLunOSDeviceName();
+  ReleaseDiscoveryRunBuffers();
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
+#include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
 #include "nvram/VpdRecord.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -44,10 +45,7 @@ std::string FieldText(const uint8_t *p, size_t size) {
   return std::string(reinterpret_cast<const char *>(p), n);
 }
 
-void CopyOut(char *out, size_t size, const char *text) {
-  if (!out || size == 0) return;
-  snprintf(out, size, "%s", text ? text : "");
-}
+void CopyOut(char *out, size_t size, const char *text) { hbacore::CopyText(out, size, text); }
 
 bool SameSerial(SDMDevice *a, SDMDevice *b) {
   char sa[32], sb[32];
@@ -72,8 +70,10 @@ namespace hbacore {
 const char *DriverVersionOf(const SDMDevice *record) {
   static thread_local char text[33];
   if (!record) return "";
-  std::string v = FieldText(record->DeviceNodeProperty + kNodeDriverVersion, 32);
-  snprintf(text, sizeof text, "%s", v.c_str());
+  const char *field = reinterpret_cast<const char *>(record->DeviceNodeProperty + kNodeDriverVersion);
+  size_t n = strnlen(field, 32);
+  memcpy(text, field, n);
+  text[n] = '\0';
   return text;
 }
 bool DriverVersionHas(const SDMDevice *record, const char *pattern) {
@@ -512,7 +512,7 @@ uint32_t ConvertPortSpeedToDecimal(uint32_t code) {
 int isFcodeVersion(const char *text) {
   if (!text) return 0;
   char copy[64];
-  snprintf(copy, sizeof copy, "%s", text);
+  hbacore::CopyText(copy, sizeof copy, text);
   return Tokens(copy, ".").size() >= 3 ? 1 : 0;
 }
 

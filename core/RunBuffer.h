@@ -1,7 +1,8 @@
 // Scratch buffers that discovery refills for every port or target: each is
-// allocated at its first use and kept for the rest of the run (per thread),
-// and is not cleared between uses, since every use reads only what the call
-// that filled it wrote. Pages never written are never touched.
+// allocated at its first use and kept for the rest of the run (per thread;
+// the failover ones until the discovery ends), and is not cleared between
+// uses, since every use reads only what the call that filled it wrote. Pages
+// never written are never touched.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,15 @@ enum class RunBufferId {
   PathList,         // the path list of one target
   RegionRead,       // a flash region read whole: a size query's readability read, then the
                     // multiboot version block's read, one after the other
+  TargetDataList,   // the port's failover target data list (the fields that the
+                    // target data command fills)
   Count
 };
 
 // A buffer of at least `size` bytes, or null when it cannot be allocated.
 uint8_t *RunBuffer(RunBufferId id, size_t size);
+
+// Frees the calling thread's failover buffers of the discovery (the LUN data,
+// target data and path lists and replies), so that they do not stay in memory
+// beside the records built after the discovery; a later use allocates again.
+void ReleaseDiscoveryRunBuffers();

@@ -274,6 +274,14 @@ uint32_t AddLunToLunList(SDMTarget *target, SDMLun *lun) {
   return 0;
 }
 
+}  // extern "C"
+
+void AppendNewLunToLunList(SDMTarget *target, SDMLun *lun) {
+  if (target && lun) Append(target->LunList, lun);
+}
+
+extern "C" {
+
 // Edits of the LUN masks start from what the driver reports now.
 void CoreInitializeTargets(void) {
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next)
@@ -283,12 +291,13 @@ void CoreInitializeTargets(void) {
 
 uint32_t IsWwpnValid(const uint8_t *wwpn) {
   if (!wwpn) return 0;
-  static const uint8_t kValues[3] = {0x00, 0xFF, '0'};
-  for (uint8_t v : kValues) {
-    int i = 0;
-    while (i < 8 && wwpn[i] == v) i++;
-    if (i == 8) return 0;
-  }
+  // Invalid: eight bytes all 0x00, all 0xFF or all '0' (compared as one word;
+  // the adapter list checks every virtual-port slot of every port).
+  uint64_t word;
+  memcpy(&word, wwpn, 8);
+  static const uint64_t kInvalid[3] = {0, ~uint64_t{0}, 0x3030303030303030ull};
+  for (uint64_t v : kInvalid)
+    if (word == v) return 0;
   return 1;
 }
 

@@ -273,3 +273,7 @@ uint32_t IsWwpnValid(const uint8_t *wwpn);
 uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode);
 
 }  // extern "C"
+
+// Appends a LUN that the caller knows is not in the target's list yet:
+// AddLunToLunList without its walk of the list.
+void AppendNewLunToLunList(SDMTarget *target, SDMLun *lun);

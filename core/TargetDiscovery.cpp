@@ -235,6 +235,35 @@ uint32_t ReadBindMode(SDMDevice *device, uint32_t *mode, bool *found) {
   return 0;
 }
 
+// The LUN numbers already in one target's LUN list while discovery fills it,
+// so that a duplicate in the REPORT LUNS reply is found without walking the
+// list for every LUN. The set is kept per thread and emptied again, bit by
+// bit, from the target's list when the scope ends.
+class LunIdSet {
+ public:
+  explicit LunIdSet(const SDMTarget *t) : t_(t) {}
+  ~LunIdSet() {
+    for (const SDMLun *l = t_->LunList.head; l; l = l->next) bits()[l->LunID >> 6] = 0;
+  }
+  LunIdSet(const LunIdSet &) = delete;
+  LunIdSet &operator=(const LunIdSet &) = delete;
+  // Adds `id`; false when it was there already.
+  bool insert(uint16_t id) {
+    uint64_t &word = bits()[id >> 6];
+    const uint64_t bit = uint64_t{1} << (id & 63);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  static uint64_t *bits() {
+    thread_local uint64_t words[65536 / 64];
+    return words;
+  }
+  const SDMTarget *t_;
+};
+
 // The binding mode kept by the innermost BindModeScope.
 struct BindModeMemo {
   const SDMDevice *device = nullptr;
@@ -473,16 +502,16 @@ int RetrieveSerialNumberForTarget(SDMDevice *d, SDMTarget *t, SDMLun *lun) {
   return 0;
 }
 
+// The name goes straight into the caller's 256-byte field (both callers
+// clear it when this fails), kept terminated whatever the library wrote.
 uint32_t GetSingleTargetsOSMapping(SDMDevice *d, SDMTarget *t, uint16_t lun, char *name) {
   if (!d || !t || !name) return kGeneral;
-  char buf[256];
-  memset(buf, 0, sizeof(buf));
+  constexpr size_t kNameSize = sizeof(static_cast<SDMLun *>(nullptr)->OSDeviceName);
   uint32_t rc = ZdCall(zda_get_os_device_name_by_handle, d->DeviceHandle, static_cast<uint32_t>(sdm::TargetId(t)),
-                       static_cast<uint32_t>(lun), buf);
-  buf[sizeof(buf) - 1] = '\0';
+                       static_cast<uint32_t>(lun), name);
+  name[kNameSize - 1] = '\0';
   if (rc != 0) return rc;
-  if (strlen(buf) < 8) return 0xFFFFFFFFu;
-  memcpy(name, buf, sizeof(buf));
+  if (strnlen(name, kNameSize) < 8) return 0xFFFFFFFFu;
   return 0;
 }
 
@@ -527,6 +556,7 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
   int result = -1;
   bool useLarge = false;
   bool serialDone = false;
+  LunIdSet inList(t);
   for (uint32_t i = 0; i < n; i++) {
     const uint8_t *e = buf + 8 + i * 8;
     uint16_t lunId = static_cast<uint16_t>(((e[0] & 0xBF) << 8) | e[1]);
@@ -574,7 +604,9 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
     lun->Reserved4 = 0xFEFEFEFEFEFEFEFEull;
     lun->PassivePath = passive;
     if (IsNvme(t)) ApplyNvmeLun(t, lun);
-    if (AddLunToLunList(t, lun) != 0) {
+    if (inList.insert(lunId)) {
+      AppendNewLunToLunList(t, lun);
+    } else {
       CoreLogMessage(kLogDebug, "RetrieveLunsForTarget: *Not* adding duplicate Lun (%d)", lunId);
       DeleteLun(lun);
     }
@@ -889,20 +921,23 @@ int RetrievePathInfoForTargets(SDMDevice *d) {
 
 int RetrieveTargetDataForTargets(SDMDevice *d) {
   if (!d) return -1;
-  std::vector<uint8_t> list(kFoTargetDataListSize, 0);
+  // Read only where the target data command writes: its count and, of each
+  // entry it counts, the fields below.
+  uint8_t *list = RunBuffer(RunBufferId::TargetDataList, kFoTargetDataListSize);
+  if (!list) return -1;
   uint8_t key[128];
   FillIdentity(d, key);
-  uint32_t rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list.data(), 0);
+  uint32_t rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list, 0);
   if (rc != 0) {
     CoreLogMessage(kLogWarning, "RetrieveTargetDataForTargets: Unable to get target data (0x%x) (%s)", rc,
                    ZdErrorText(rc));
     return -1;
   }
   int result = 0;
-  uint32_t count = sdm::Get16(list.data(), 2);
+  uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
   for (uint32_t i = 0; i < count; i++) {
-    const uint8_t *e = list.data() + 32 + i * kFoTargetDataEntrySize;
+    const uint8_t *e = list + 32 + i * kFoTargetDataEntrySize;
     SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e + 16, e + 24, e + 12);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for target data", e + 24);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "targets/FoRecords.h"
 #include "targets/StoreFiles.h"
@@ -48,8 +49,8 @@ const Row *FindRow(uint32_t id) {
 
 void Templates(DriverOptionParam *p) {
   memset(p, 0, 2 * sizeof *p);
-  snprintf(p[kBind].Name, sizeof p[kBind].Name, "%s", "Bind=");
-  snprintf(p[kConfigRequired].Name, sizeof p[kConfigRequired].Name, "%s", "ConfigRequired=");
+  hbacore::CopyText(p[kBind].Name, sizeof p[kBind].Name, "Bind=");
+  hbacore::CopyText(p[kConfigRequired].Name, sizeof p[kConfigRequired].Name, "ConfigRequired=");
 }
 
 // The words of a text, split at blanks, tabs and newlines.
@@ -121,7 +122,7 @@ void FillEntry(HbaFeature &e, const Row &r, const DriverOptionParam *p) {
   e.DefaultValue = r.def;
   e.CurrentValue = r.cur;
   e.Flags = 2 | 0x60;
-  snprintf(e.Name, sizeof(e.Name), "%s", r.name);
+  hbacore::CopyText(e.Name, sizeof(e.Name), r.name);
   MapValue(e, p);
 }
 

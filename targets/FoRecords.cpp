@@ -10,7 +10,14 @@ static_assert(sizeof(FoLunDataList) == kFoLunDataListSize, "LUN data list of the
 static_assert(sizeof(FoPortSummaryList) == kFoTargetDataListSize, "port summary of the failover read side");
 
 bool FoAllZero(const uint8_t *bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
+  // Eight bytes at a time (a name, the common case, in one step).
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    memcpy(&word, bytes + i, 8);
+    if (word) return false;
+  }
+  for (; i < n; ++i) {
     if (bytes[i]) return false;
   }
   return true;

@@ -21,17 +21,21 @@ int64_t Millis(const VexoTimer::TimeOfDay &t) { return t.seconds * 1000 + t.micr
 
 }  // namespace
 
+// The local-time texts are made from the stored times when they are asked
+// for: every command processor's function timer starts a timer, and with the
+// trace log off nothing reads the texts (the local-time conversion also loads
+// the time zone).
 void VexoTimer::Start() {
   mStopTime = TimeOfDay();
   mstrTimeStop.clear();
   mStartTime = Now();
-  mstrTimeStart = LocalTimeText(mStartTime.seconds, mStartTime.microseconds);
+  mstrTimeStart.clear();
 }
 
 void VexoTimer::Stop() {
   if (mStartTime.seconds == 0 || mStopTime.seconds != 0) return;
   mStopTime = Now();
-  mstrTimeStop = LocalTimeText(mStopTime.seconds, mStopTime.microseconds);
+  mstrTimeStop.clear();
 }
 
 uint64_t VexoTimer::GetElapsedMilliseconds() const {
@@ -64,8 +68,12 @@ const std::string &VexoTimer::GetElapsedTime() {
   return mstrTimeElapsed;
 }
 
-std::string VexoTimer::GetStartTimeText() const { return mStartTime.seconds == 0 ? std::string() : mstrTimeStart; }
-std::string VexoTimer::GetStopTimeText() const { return mStopTime.seconds == 0 ? std::string() : mstrTimeStop; }
+std::string VexoTimer::GetStartTimeText() const {
+  return mStartTime.seconds == 0 ? std::string() : LocalTimeText(mStartTime.seconds, mStartTime.microseconds);
+}
+std::string VexoTimer::GetStopTimeText() const {
+  return mStopTime.seconds == 0 ? std::string() : LocalTimeText(mStopTime.seconds, mStopTime.microseconds);
+}
 
 uint64_t VexoTimer::GetCurrentMicroseconds() {
   TimeOfDay t = Now();
@@ -73,6 +81,8 @@ uint64_t VexoTimer::GetCurrentMicroseconds() {
 }
 
 void VexoTimer::Print(const char *label) {
+  mstrTimeStart = GetStartTimeText();
+  mstrTimeStop = GetStopTimeText();
   SyncPrintHeader(label, "VexoTimer", this, sizeof(VexoTimer));
   SyncPrintField(label, "mStartTime", &mStartTime, sizeof mStartTime);
   SyncPrintField(label, "mStopTime", &mStopTime, sizeof mStopTime);

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,33 @@ TEST(DceTables, LayoutOfBothTables) {
   }
   EXPECT_STREQ(DCE_64BitStatTable[0].Label, "\nDCE Statistics");
   EXPECT_EQ(DCE_64BitStatTable[81].Offset, DCE_OFFSET_END);
+}
+
+// Every counter row: distinct label, tags made of the label without its
+// spaces, the two tables sharing the texts, offsets in block order.
+TEST(DceTables, EveryRowsTagsComeFromItsLabel) {
+  std::vector<std::string> seen;
+  for (int row = 1; row < DCE_STAT_TABLE_ROWS - 1; ++row) {
+    const DceStatTableEntry &e = DCE_64BitStatTable[row], &h = DCE_32BitStatTable[row];
+    ASSERT_NE(e.Label, nullptr) << row;
+    std::string label(e.Label), bare;
+    for (char c : label)
+      if (c != ' ') bare += c;
+    EXPECT_FALSE(label.empty()) << row;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), label), 0) << label;
+    seen.push_back(label);
+    EXPECT_STREQ(e.XmlOpenTag, ("<" + bare + ">").c_str()) << row;
+    EXPECT_STREQ(e.XmlCloseTag, ("</" + bare + ">").c_str()) << row;
+    EXPECT_STREQ(h.Label, e.Label);
+    EXPECT_STREQ(h.XmlOpenTag, e.XmlOpenTag);
+    EXPECT_STREQ(h.XmlCloseTag, e.XmlCloseTag);
+    if (row > 1) {
+      EXPECT_GT(e.Offset, DCE_64BitStatTable[row - 1].Offset) << label;
+    }
+  }
+  EXPECT_STREQ(DCE_64BitStatTable[36].Label, "Receive Packets 1519toMaxOctets");
+  EXPECT_STREQ(DCE_64BitStatTable[46].Label, "Transmit Mgmt Packets");
+  EXPECT_STREQ(DCE_64BitStatTable[72].Label, "Transmit Packets Priority 7");
 }
 
 TEST(DceTables, DisplayTypesGiveAbsoluteRateAndBaselineValues) {

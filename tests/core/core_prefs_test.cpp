@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,6 +182,23 @@ TEST(CoreSettings, KeyBuilders) {
   EXPECT_STREQ(key, "node.agent.target.beacon.3.21000024ff123456");
   EXPECT_EQ(CoreBuildiiDMAKey(key, port, other), 0);
   EXPECT_STREQ(key, "node.agent.iidma.21000024ff123456.500601603ba012ab");
+  const uint8_t ones[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  const struct {
+    uint32_t instance;
+    const uint8_t *name;
+    const char *key;
+  } beacons[] = {
+      {0, port, "node.agent.target.beacon.0.21000024ff123456"},
+      {10, other, "node.agent.target.beacon.10.500601603ba012ab"},
+      {4294967295u, ones, "node.agent.target.beacon.4294967295.ffffffffffffffff"},
+      {7, nullptr, "node.agent.target.beacon.7.0000000000000000"},
+  };
+  for (const auto &c : beacons) {
+    memset(key, 'x', sizeof key);
+    EXPECT_EQ(CoreBuildTargetBeaconKey(key, c.instance, c.name), 0);
+    EXPECT_STREQ(key, c.key);
+  }
+  EXPECT_EQ(CoreBuildTargetBeaconKey(nullptr, 1, port), -1);
 }
 
 TEST(CoreSettings, HostInformationRecord) {

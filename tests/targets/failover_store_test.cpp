@@ -400,4 +400,18 @@ SANDBOXED_TEST(WriteBackOldStore,
   EXPECT_EQ(Read("/etc/zda2xxx.conf"), "<missing>");
 }
 
+// One set byte anywhere, in the eight-byte steps or the tail, is found.
+TEST(FoAllZeroTest, EveryPositionOfEveryLength) {
+  for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 240}) {
+    std::vector<uint8_t> bytes(n + 1, 0);
+    bytes[n] = 0xFF;  // just past the end: never looked at
+    EXPECT_TRUE(FoAllZero(bytes.data(), n)) << n;
+    for (size_t at = 0; at < n; at++) {
+      bytes[at] = 0x01;
+      EXPECT_FALSE(FoAllZero(bytes.data(), n)) << n << " at " << at;
+      bytes[at] = 0;
+    }
+  }
+}
+
 }  // namespace

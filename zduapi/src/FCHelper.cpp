@@ -16,6 +16,7 @@
 #include "core/FabricNames.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
 #include "flash/MultibootVersion.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -26,9 +27,7 @@ namespace {
 
 constexpr size_t kMultibootBytes = 2048;
 
-void FormatWwn(const uint8_t *w, char *out, size_t size) {
-  snprintf(out, size, "%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
-}
+void FormatWwn(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, true, '-'); }
 
 // A text member of a property record, bounded by its field.
 void CopyField(char *dst, size_t dstSize, const uint8_t *src, size_t srcSize) {
@@ -345,7 +344,8 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
   ZDU_LOG_DEBUG("CopyToZDUAPISDMDevice() Before CopyTargetList copy");
   int status = 0;
   for (const SDMTarget *src = from->TargetList.head; src && status == 0; src = src->next) {
-    SDMTarget *t = ZeroNew<SDMTarget>();
+    // Every byte is copied, so the record is not cleared first.
+    SDMTarget *t = static_cast<SDMTarget *>(malloc(sizeof(SDMTarget)));
     if (!t) {
       status = ZDUAPI_ERROR_NO_MEMORY;
       break;
@@ -363,12 +363,17 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
     ++to->TargetList.count;
     ZDUAPILun *last = nullptr;
     for (const SDMLun *l = src->LunList.head; l; l = l->next) {
-      ZDUAPILun *copy = ZeroNew<ZDUAPILun>();
+      // The bytes up to the links are copied and the links set, so the
+      // record is not cleared first.
+      static_assert(offsetof(ZDUAPILun, pPrev) + sizeof(ZDUAPILun *) == sizeof(ZDUAPILun),
+                    "the links end the LUN copy");
+      ZDUAPILun *copy = static_cast<ZDUAPILun *>(malloc(sizeof(ZDUAPILun)));
       if (!copy) {
         status = ZDUAPI_ERROR_NO_MEMORY;
         break;
       }
       memcpy(copy, l, offsetof(ZDUAPILun, pNext));
+      copy->pNext = nullptr;
       copy->pPrev = last;
       if (last)
         last->pNext = copy;

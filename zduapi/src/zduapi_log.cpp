@@ -32,6 +32,14 @@ struct ProfilerFrame {
 };
 ProfilerFrame *gProfilerTop = nullptr;
 
+// A frame's name: the name cut to the frame's buffer (every API call opens a
+// frame, so no formatting call).
+void CopyFrameName(char (&out)[kFrameNameBytes], const char *name) {
+  size_t n = strnlen(name, kFrameNameBytes - 1);
+  memcpy(out, name, n);
+  out[n] = '\0';
+}
+
 // A fixed-name file in a shared directory: never through a link, only a
 // regular file of our own, created owner-only.
 int OpenOwnFile(const char *path, bool truncate) {
@@ -188,7 +196,7 @@ void ProfilerEnterFunction(const char *name) {
   LogMessage(CORE_MSG_PROFILE, "PROFILER ENTER FUNCTION %.230s", name);
   ProfilerFrame *frame = static_cast<ProfilerFrame *>(malloc(sizeof(ProfilerFrame)));
   if (!frame) return;  // the exit then reports the frame as missing
-  snprintf(frame->name, sizeof frame->name, "%s", name);
+  CopyFrameName(frame->name, name);
   zdRTime(&frame->start);
   frame->below = gProfilerTop;
   gProfilerTop = frame;
@@ -197,7 +205,7 @@ void ProfilerEnterFunction(const char *name) {
 static void ProfilerExit(const char *name, bool withStatus, int status) {
   if (!name) name = "";
   char wanted[kFrameNameBytes];
-  snprintf(wanted, sizeof wanted, "%s", name);
+  CopyFrameName(wanted, name);
   bool reported = false;
   while (gProfilerTop) {
     ProfilerFrame *top = gProfilerTop;

@@ -152,6 +152,45 @@ TEST_F(DiscoveryTest, HugeReportLunsLengthIsBoundedByTheBuffer) {
   EXPECT_EQ(st->LunList.count, 1u);  // the other entries read as LUN 0 duplicates
 }
 
+// A LUN listed twice by REPORT LUNS is kept once, where it was first listed,
+// for every target and every rebuild of the database.
+TEST_F(DiscoveryTest, RepeatedLunNumbersAreKeptOncePerTarget) {
+  fake::Port &p = fake::addPort(1);
+  const std::vector<std::vector<uint16_t>> listedPerTarget = {{3, 1, 3, 2, 1, 3}, {1, 2, 2}, {7, 7, 7}};
+  const std::vector<std::vector<uint16_t>> keptPerTarget = {{3, 1, 2}, {1, 2}, {7}};
+  for (size_t i = 0; i < listedPerTarget.size(); i++) {
+    fake::Target &t = fake::addTarget(p, static_cast<uint8_t>(i + 1), 0);
+    for (uint16_t id : keptPerTarget[i]) {
+      fake::Lun l;
+      l.id = id;
+      t.luns.push_back(l);
+    }
+    const auto &ids = listedPerTarget[i];
+    t.reportLuns = {0, 0, 0, static_cast<uint8_t>(ids.size() * 8), 0, 0, 0, 0};
+    for (uint16_t id : ids) {
+      uint8_t e[8] = {0, static_cast<uint8_t>(id)};
+      t.reportLuns.insert(t.reportLuns.end(), e, e + 8);
+    }
+  }
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    if (pass == 1) RemoveAllDevicesFromDeviceList();
+    CoreInitializeDevices();
+    SDMDevice *d = Device(0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->TargetList.count, keptPerTarget.size());
+    size_t i = 0;
+    for (SDMTarget *t = d->TargetList.head; t; t = t->next, i++) {
+      std::vector<uint16_t> ids;
+      for (SDMLun *l = t->LunList.head; l; l = l->next) ids.push_back(l->LunID);
+      EXPECT_EQ(ids, keptPerTarget[i]) << "target " << i;
+      EXPECT_EQ(t->LunList.count, keptPerTarget[i].size());
+      ASSERT_NE(t->LunList.tail, nullptr);
+      EXPECT_EQ(t->LunList.tail->LunID, keptPerTarget[i].back());
+    }
+  }
+}
+
 struct LunSenseCase {
   const char *name;
   fake::Answer answer;

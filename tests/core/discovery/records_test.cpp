@@ -91,6 +91,10 @@ TEST_F(RecordsTest, WwpnValidity) {
       {{'0', '0', '0', '0', '0', '0', '0', '0'}, 0},
       {{0, 0, 0, 0, 0, 0, 0, 1}, 1},
       {{0x21, 0, 0, 0x24, 0xff, 0x10, 0, 1}, 1},
+      {{0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 1},
+      {{'0', '0', '0', '0', '0', '0', '0', '1'}, 1},
+      {{0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff}, 1},
+      {{'0', '0', '0', '0', 0, 0, 0, 0}, 1},
   };
   for (auto &c : cases) EXPECT_EQ(IsWwpnValid(c.b), c.valid);
 }

@@ -201,6 +201,49 @@ state = linkdown
   EXPECT_EQ(sdm::PortState(Device(2)), SD_PORT_LINK_DOWN);
 }
 
+// The host's device name of each LUN: kept when the library gives one of 8
+// characters or more (up to the whole field), cleared otherwise.
+TEST_F(LiveDiscovery, OsDeviceNameOfEachLun) {
+  const std::string longName(255, 'n');  // the most the field holds
+  useFleet(R"(
+[adapter A]
+device = 0x2261
+[port A/0]
+wwpn = 21:00:00:00:00:00:0a:00
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:00:01
+[lun A/0/0/0]
+os_name = sda
+[lun A/0/0/1]
+os_name = naa.6000
+[lun A/0/0/2]
+os_name = )" + longName + R"(
+[lun A/0/0/3]
+[port A/1]
+wwpn = 21:00:00:00:00:00:0a:01
+fault.zda_get_os_device_name_by_handle = 0x20000064
+[target A/1/0]
+wwpn = 50:00:00:00:00:00:00:02
+lun_count = 1
+)");
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  SDMTarget *t = TargetByLastByte(Device(0), 1);
+  ASSERT_NE(t, nullptr);
+  const struct {
+    uint16_t lun;
+    std::string name;
+  } cases[] = {{0, ""}, {1, "naa.6000"}, {2, std::string(255, 'n')}, {3, "vmhba1:C0:T0:L3"}};
+  for (const auto &c : cases) {
+    SDMLun *l = Lun(t, c.lun);
+    ASSERT_NE(l, nullptr) << c.lun;
+    EXPECT_EQ(std::string(l->OSDeviceName, strnlen(l->OSDeviceName, sizeof l->OSDeviceName)), c.name) << c.lun;
+  }
+  SDMTarget *failing = TargetByLastByte(Device(1), 2);
+  ASSERT_NE(failing, nullptr);
+  ASSERT_NE(failing->LunList.head, nullptr);
+  EXPECT_STREQ(failing->LunList.head->OSDeviceName, "") << "the call failed";
+}
+
 TEST_F(LiveDiscovery, OpenRetryBudgetWithoutRealWaits) {
   struct Case {
     const char *fault;

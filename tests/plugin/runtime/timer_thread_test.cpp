@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "plugin/runtime/SemaphoreFile.h"
@@ -46,10 +47,17 @@ TEST(RuntimeTimer, StartStopAndTexts) {
   EXPECT_GE(running, 25u);
   t.Stop();
   uint64_t frozen = t.GetElapsedMilliseconds();
-  EXPECT_NE(t.GetStopTimeText(), "");
+  const std::string started = t.GetStartTimeText(), stopped = t.GetStopTimeText();
+  EXPECT_NE(stopped, "");
+  for (const std::string &text : {started, stopped})
+    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9]{1,2}/[0-9]{1,2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}")))
+        << text;
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   t.Stop();
   EXPECT_EQ(t.GetElapsedMilliseconds(), frozen);
+  // The texts are those of the stored times, however late they are asked for.
+  EXPECT_EQ(t.GetStartTimeText(), started);
+  EXPECT_EQ(t.GetStopTimeText(), stopped);
   // A restart clears the stop time.
   t.Start();
   EXPECT_EQ(t.GetStopTimeText(), "");

@@ -118,6 +118,18 @@ TEST_F(LogTest, ProfilerFramesAndUnbalancedExits) {
       << text;
 }
 
+// A name longer than a frame holds is cut the same way on entry and exit, so
+// the exit still finds its frame.
+TEST_F(LogTest, ProfilerFrameOfALongNameIsFoundByTheSameName) {
+  const std::string name(200, 'n');
+  ProfilerEnterFunction(name.c_str());
+  ProfilerExitFunction(name.c_str());
+  std::string text = ReadFile(log_);
+  EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+  EXPECT_NE(text.find("PROFILER EXIT FUNCTION " + std::string(127, 'n') + " "), std::string::npos) << text;
+  EXPECT_NE(text.find("PROFILER ENTER FUNCTION " + name + "\n"), std::string::npos) << text;
+}
+
 TEST_F(LogTest, RotationKeepsThePreviousContents) {
   EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);  // nothing to rotate yet
   OpenCoreMessagesFile();

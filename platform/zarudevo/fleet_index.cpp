@@ -1,11 +1,16 @@
 // The lookups of a loaded fleet.
 #include "platform/zarudevo/fleet_index.h"
 
+#include <cstring>
+
 namespace zarudevo {
 
 uint64_t wwnKey(const uint8_t name[8]) {
   uint64_t k = 0;
-  for (int i = 0; i < 8; ++i) k = k << 8 | name[i];
+  std::memcpy(&k, name, sizeof k);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  k = __builtin_bswap64(k);  // the name's bytes read big-endian
+#endif
   return k;
 }
 
@@ -22,6 +27,16 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
       p.targetFaults = p.targetFaults || !t.section.faults.empty();
       for (const Lun &l : t.luns) p.targetFaults = p.targetFaults || !l.section.faults.empty();
     }
+    p.targets.resize(v.port->targets.size());
+    for (size_t i = 0; i < v.port->targets.size(); ++i) {
+      const Section &ts = v.port->targets[i].section;
+      TargetFacts &f = p.targets[i];
+      f.lunCount = static_cast<uint32_t>(ts.number("lun_count", 0));
+      f.nvme = targetIsNvme(v.port->targets[i]);
+      if (const Value *x = ts.get("vendor")) f.vendor = &x->text;
+      if (const Value *x = ts.get("product")) f.product = &x->text;
+      if (const Value *x = ts.get("revision")) f.revision = &x->text;
+    }
     p.discovered = v.discovered();
     p.loggedIn = v.loggedIn();
     p.byWwpn.reserve(p.loggedIn.size());
@@ -36,6 +51,20 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
       p.byTargetId.emplace(targetId(*t), t);
     }
   }
+}
+
+const TargetFacts *targetFacts(const PortView &port, const Target &t) {
+  if (!port.index) return nullptr;
+  const std::vector<Target> &list = port.port->targets;
+  if (list.empty() || &t < list.data() || &t >= list.data() + list.size()) return nullptr;
+  const size_t at = static_cast<size_t>(&t - list.data());
+  return at < port.index->targets.size() ? &port.index->targets[at] : nullptr;
+}
+
+const Lun *findLun(const PortView &port, const Target &t, uint32_t number) {
+  const TargetFacts *f = targetFacts(port, t);
+  if (!f) return findLun(t, number);
+  return findLunCounted(t, number, f->lunCount);
 }
 
 bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {

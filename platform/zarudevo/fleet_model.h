@@ -211,6 +211,8 @@ std::string targetNqn(const PortView &port, const Target &t);
 // `lun_count`, a shared LUN with default values (use the number asked for,
 // not its `number`). Null when the target has no such LUN.
 const Lun *findLun(const Target &t, uint32_t number);
+// As findLun, with the target's `lun_count` already read.
+const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount);
 // Every LUN number of the target in ascending order.
 std::vector<uint32_t> lunNumbers(const Target &t);
 

@@ -43,11 +43,14 @@ ScsiOutcome check(const SenseCode &c) {
   return o;
 }
 
-// The LUN's text of a key, else its target's, else `fallback` (not copied).
-const std::string &lunText(const Lun *l, const Target &t, const char *key, const std::string &fallback) {
-  if (l) {
+// The LUN's text of a key, else its target's (`known`: the target's as its
+// facts hold it), else `fallback` (not copied).
+const std::string &lunText(const Lun *l, const Target &t, const TargetFacts *facts, const std::string *known,
+                           const char *key, const std::string &fallback) {
+  if (l && !l->section.values.empty()) {
     if (const Value *v = l->section.get(key)) return v->text;
   }
+  if (facts) return known ? *known : fallback;
   if (const Value *v = t.section.get(key)) return v->text;
   return fallback;
 }
@@ -64,7 +67,8 @@ std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
 
 // Standard INQUIRY data, 36 bytes; a LUN the target does not have answers
 // with peripheral qualifier 3 (no unit) and the target's identity.
-void standardInquiry(const Target &t, const Lun *l, ScsiData &out) {
+void standardInquiry(const PortView &port, const Target &t, const Lun *l, ScsiData &out) {
+  const TargetFacts *f = targetFacts(port, t);
   uint8_t *d = out.zeroed(36);
   d[0] = l ? static_cast<uint8_t>(l->section.number("type", 0) & 0x1F) : 0x7F;
   d[2] = 0x06;  // SPC-4
@@ -72,9 +76,10 @@ void standardInquiry(const Target &t, const Lun *l, ScsiData &out) {
   d[4] = 31;    // additional length
   d[7] = 0x02;  // command queueing
   static const std::string kVendor = "ZSIM", kNvme = "NVME", kDisk = "DISK", kRevision = "0001";
-  padText(&d[8], 8, lunText(l, t, "vendor", kVendor));
-  padText(&d[16], 16, lunText(l, t, "product", targetIsNvme(t) ? kNvme : kDisk));
-  padText(&d[32], 4, lunText(l, t, "revision", kRevision));
+  const bool nvme = f ? f->nvme : targetIsNvme(t);
+  padText(&d[8], 8, lunText(l, t, f, f ? f->vendor : nullptr, "vendor", kVendor));
+  padText(&d[16], 16, lunText(l, t, f, f ? f->product : nullptr, "product", nvme ? kNvme : kDisk));
+  padText(&d[32], 4, lunText(l, t, f, f ? f->revision : nullptr, "revision", kRevision));
 }
 
 // Device identification: one NAA designator of the LUN.
@@ -155,7 +160,7 @@ const char *scsiCommandName(const uint8_t *cdb, uint32_t cdbLength) {
 ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, const uint8_t *cdb,
                         uint32_t cdbLength, const uint8_t *dataOut, uint32_t dataOutLength) {
   ScsiOutcome o;
-  const Lun *l = findLun(t, lun);
+  const Lun *l = findLun(port, t, lun);
   if (!cdb || cdbLength < 6) return check(kInvalidOpcode);
   switch (cdb[0]) {
     case 0x00:  // TEST UNIT READY
@@ -166,7 +171,7 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       bool evpd = cdb[1] & 1;
       if (!evpd) {
         if (cdb[2] != 0) return check(kInvalidField);
-        standardInquiry(t, l, o.data);
+        standardInquiry(port, t, l, o.data);
         return o;
       }
       if (!l) return check(kLunNotSupported);

@@ -80,12 +80,18 @@ struct Section {
   std::vector<Fault> faults;
   int line = 0;  // where the section starts (0: implicit)
 
-  const Value *get(std::string_view key) const;
+  const Value *get(std::string_view key) const { return values.empty() ? nullptr : find(key); }
   bool has(std::string_view key) const { return get(key) != nullptr; }
-  uint64_t number(std::string_view key, uint64_t fallback) const;
+  uint64_t number(std::string_view key, uint64_t fallback) const {
+    const Value *v = get(key);
+    return v ? v->number : fallback;
+  }
   std::string text(std::string_view key, const std::string &fallback) const;
   const Fault *fault(std::string_view call) const;
   Fault *fault(std::string_view call);
+
+ private:
+  const Value *find(std::string_view key) const;  // get() of a section with values
 };
 
 struct Lun {

@@ -47,7 +47,7 @@ ScsiOutcome check(const SenseCode &c) {
 // facts hold it), else `fallback` (not copied).
 const std::string &lunText(const Lun *l, const Target &t, const TargetFacts *facts, const std::string *known,
                            const char *key, const std::string &fallback) {
-  if (l && !l->section.values.empty()) {
+  if (l) {
     if (const Value *v = l->section.get(key)) return v->text;
   }
   if (facts) return known ? *known : fallback;

@@ -227,7 +227,7 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
     const Lun *l = findLun(v, *t, lun);
     if (!l) return SD_STATUS_INVALID_PARAMETER;
-    if (const Value *own = l->section.values.empty() ? nullptr : l->section.get("os_name")) {
+    if (const Value *own = l->section.get("os_name")) {
       if (!own->text.empty()) {
         copyText(name, SD_OS_DEVICE_NAME_SIZE, own->text);
         return SD_STATUS_OK;

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <linux/futex.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -135,9 +137,10 @@ struct Cache {
   FleetIndex index;
 };
 
-// The process's lock around the fleet it holds: taken again by the thread
-// that holds it (a call's work may make nested accesses) at the cost of a
-// comparison, without a second mutex operation.
+// The process's lock around the fleet it holds: one atomic operation to take
+// and one to release while no other thread holds it (a futex wait when one
+// does), and taken again by the thread that holds it (a call's work may make
+// nested accesses) at the cost of a comparison.
 class ProcessLock {
  public:
   void lock() {
@@ -146,14 +149,17 @@ class ProcessLock {
       ++depth_;
       return;
     }
-    mutex_.lock();
+    int was = 0;
+    if (!state_.compare_exchange_strong(was, 1, std::memory_order_acquire)) wait(was);
     owner_.store(self, std::memory_order_relaxed);
     depth_ = 1;
   }
   void unlock() {
     if (--depth_ != 0) return;
     owner_.store(pthread_t(), std::memory_order_relaxed);
-    mutex_.unlock();
+    if (state_.exchange(0, std::memory_order_release) == 2) {
+      syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
   }
   // A thread reads its own id here only between its own lock and unlock (it
   // wrote the id and, later, the empty value itself); no thread's id is the
@@ -161,7 +167,20 @@ class ProcessLock {
   bool heldHere(pthread_t self) const { return pthread_equal(owner_.load(std::memory_order_relaxed), self) != 0; }
 
  private:
-  std::mutex mutex_;
+  // Another thread holds the lock (`was`: the state seen): the state is
+  // marked as waited for (2) and the thread blocks until the holder's
+  // unlock wakes it.
+  void wait(int was) {
+    if (was != 2) was = state_.exchange(2, std::memory_order_acquire);
+    while (was != 0) {
+      syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+      was = state_.exchange(2, std::memory_order_acquire);
+    }
+  }
+
+  // 0 free, 1 held, 2 held and waited for.
+  std::atomic<int> state_{0};
+  static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic's int");
   std::atomic<pthread_t> owner_{};
   unsigned depth_ = 0;  // touched by the holder only
 };

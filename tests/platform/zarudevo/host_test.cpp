@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/zarudevo/fleet_model.h"
 #include "platform/zarudevo/host_state.h"
@@ -276,6 +279,36 @@ TEST_F(Host, CountedFaultRunsOutAcrossProcesses) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{1, 1, 1, 0, 0}));
   EXPECT_EQ(stateText().find("fault."), std::string::npos) << "a spent fault is gone";
   EXPECT_EQ(openStatus(1), SD_STATUS_OK) << "the other port never failed";
+}
+
+// Threads of one process take turns on the fleet it holds: every answer of
+// a counted fault is given exactly once, and reading calls beside the
+// writing ones see a whole fleet.
+TEST_F(Host, ThreadsOfOneProcessTakeTurns) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetHbaDevicePortProperty = 0x20000074 x60\n"
+                               "[port A/1]\n"));
+  const uint32_t h0 = open(0), h1 = open(1);
+  constexpr int kThreads = 4, kCalls = 40;
+  std::atomic<int> faulted{0}, answered{0}, wrongRead{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      for (int n = 0; n < kCalls; ++n) {
+        HbaDevicePortProperty p;
+        uint32_t st = SDGetHbaDevicePortProperty(h0, 0, &p);
+        (st == 0x20000074u ? faulted : st == SD_STATUS_OK ? answered : wrongRead)++;
+        HbaDeviceNodeProperty node;
+        if (SDGetHbaDeviceNodeProperty(h1, 0, &node) != SD_STATUS_OK || std::strcmp(node.Manufacturer, "Zendar") != 0) {
+          ++wrongRead;
+        }
+      }
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(faulted.load(), 60);
+  EXPECT_EQ(answered.load(), kThreads * kCalls - 60);
+  EXPECT_EQ(wrongRead.load(), 0);
+  EXPECT_EQ(stateText().find("fault."), std::string::npos) << "the spent fault is gone from the state";
 }
 
 TEST_F(Host, AdapterFaultsCoverAllPortsAndPortFaultsComeFirst) {

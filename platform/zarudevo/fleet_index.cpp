@@ -19,6 +19,7 @@ uint32_t portIdKey(const uint8_t id[3]) { return static_cast<uint32_t>(id[0]) <<
 void buildIndex(const Fleet &fleet, FleetIndex &out) {
   out.instances = instances(fleet);
   out.ports.assign(out.instances.size(), PortIndex());
+  out.views.assign(out.instances.size(), PortView());
   for (size_t i = 0; i < out.instances.size(); ++i) {
     PortView v = viewPort(fleet, out.instances[i]);
     PortIndex &p = out.ports[i];
@@ -50,6 +51,8 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
       p.byPortId.emplace(portIdKey(b), t);
       p.byTargetId.emplace(targetId(*t), t);
     }
+    out.views[i] = v;
+    out.views[i].index = &p;
   }
 }
 
@@ -71,8 +74,7 @@ bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &vi
   if (const FleetIndex *index = heldIndex(fleet)) {
     if (instance >= index->instances.size()) return false;
     ref = index->instances[instance];
-    view = viewPort(fleet, ref);
-    view.index = &index->ports[instance];
+    view = index->views[instance];
     return true;
   }
   if (!instanceAt(fleet, instance, ref)) return false;

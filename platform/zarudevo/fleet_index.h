@@ -45,6 +45,7 @@ struct PortIndex {
 struct FleetIndex {
   std::vector<PortRef> instances;  // by instance number
   std::vector<PortIndex> ports;    // by instance number
+  std::vector<PortView> views;     // by instance number, each with its port's lookups
 };
 
 // Builds the lookups of `fleet`; they stay valid while the fleet's sections

@@ -855,6 +855,7 @@ const FleetIndex *heldIndexLocked(const Fleet &fleet) {
 
 const FleetIndex *heldIndex(const Fleet &fleet) {
   // Inside withHost (the usual caller) this thread holds the lock already.
+  if (gMutex.heldHere(pthread_self())) return heldIndexLocked(fleet);
   std::lock_guard<ProcessLock> g(gMutex);
   return heldIndexLocked(fleet);
 }

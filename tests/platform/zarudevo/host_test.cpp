@@ -469,6 +469,37 @@ TEST_F(Host, CallsReadTheStateAgainOnlyAfterAnotherProcessWroteIt) {
   EXPECT_EQ(SDGetStatistics(h0, 0, &st), SD_STATUS_OK) << "and its use of the last answer is seen";
 }
 
+// What a process keeps read from its targets (their LUN count and identity)
+// follows a state another process seeded anew from the mended fleet file.
+TEST_F(Host, TargetKeysKeptByAProcessFollowAnotherProcessesReseed) {
+  const char kTarget[] = "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\n";
+  std::string path = fleetFile("f.conf", std::string(kTarget) + "vendor = OLD\nlun_count = 2\n");
+  useFleet(path);
+  const uint32_t h = open(0);
+  SdScsiAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.AddressType = SD_ADDRESS_PORT_WWN;
+  const uint8_t wwpn[8] = {0x50, 0, 0, 0, 0, 0, 0, 1};
+  std::memcpy(a.Address, wwpn, 8);
+  auto inquiry = [&](uint16_t lun) {  // peripheral byte and vendor
+    uint8_t data[36] = {0}, sense[32];
+    a.Lun = lun;
+    EXPECT_EQ(SDSendScsiInquiryCmdFC(h, &a, data, sizeof data, sense, sizeof sense), SD_STATUS_OK);
+    return std::to_string(data[0]) + " " + std::string(reinterpret_cast<char *>(data + 8), 8);
+  };
+  char name[SD_OS_DEVICE_NAME_SIZE];
+  EXPECT_EQ(inquiry(1), "0 OLD     ");
+  EXPECT_EQ(inquiry(2), "127 OLD     ");
+  EXPECT_EQ(zda_get_os_device_name_by_handle(h, 0, 2, name), SD_STATUS_INVALID_PARAMETER);
+
+  fleetFile("f.conf", std::string(kTarget) + "vendor = NEWER\nlun_count = 3\n");
+  EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // reseeds the state
+  EXPECT_EQ(inquiry(2), "0 NEWER   ");
+  ASSERT_EQ(zda_get_os_device_name_by_handle(h, 0, 2, name), SD_STATUS_OK);
+  EXPECT_STREQ(name, "vmhba1:C0:T0:L2");
+  EXPECT_EQ(inquiry(3), "127 NEWER   ");
+}
+
 TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
   useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetStatistics = 0x20000066 x1\n"));
   uint32_t h = open(0);

@@ -197,13 +197,11 @@ void PortView::fabricPortWwn(uint8_t out[8]) const {
   fabricWwn(out);
 }
 
-namespace {
-const Lun kDefaultLun = [] {
+const Lun kSharedLun = [] {
   Lun l;
   l.section.kind = SectionKind::Lun;
   return l;
 }();
-}  // namespace
 
 const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount) {
   if (!t.luns.empty()) {
@@ -211,12 +209,12 @@ const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount) {
                                [](const Lun &l, uint32_t n) { return l.number < n; });
     if (it != t.luns.end() && it->number == number) return &*it;
   }
-  return number < lunCount ? &kDefaultLun : nullptr;
+  return number < lunCount ? &kSharedLun : nullptr;
 }
 
 const Lun *findLun(const Target &t, uint32_t number) {
   if (const Lun *l = findLunCounted(t, number, 0)) return l;
-  return number < t.section.number("lun_count", 0) ? &kDefaultLun : nullptr;
+  return number < t.section.number("lun_count", 0) ? &kSharedLun : nullptr;
 }
 
 std::vector<uint32_t> lunNumbers(const Target &t) {

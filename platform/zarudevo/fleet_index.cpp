@@ -56,20 +56,6 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
   }
 }
 
-const TargetFacts *targetFacts(const PortView &port, const Target &t) {
-  if (!port.index) return nullptr;
-  const std::vector<Target> &list = port.port->targets;
-  if (list.empty() || &t < list.data() || &t >= list.data() + list.size()) return nullptr;
-  const size_t at = static_cast<size_t>(&t - list.data());
-  return at < port.index->targets.size() ? &port.index->targets[at] : nullptr;
-}
-
-const Lun *findLun(const PortView &port, const Target &t, uint32_t number) {
-  const TargetFacts *f = targetFacts(port, t);
-  if (!f) return findLun(t, number);
-  return findLunCounted(t, number, f->lunCount);
-}
-
 bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {
   if (const FleetIndex *index = heldIndex(fleet)) {
     if (instance >= index->instances.size()) return false;

@@ -63,10 +63,22 @@ bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &vi
 
 // The facts of a target of the port's own list, when the port has lookups;
 // null otherwise.
-const TargetFacts *targetFacts(const PortView &port, const Target &t);
+inline const TargetFacts *targetFacts(const PortView &port, const Target &t) {
+  if (!port.index) return nullptr;
+  const std::vector<Target> &list = port.port->targets;
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(&t) - reinterpret_cast<uintptr_t>(list.data());
+  const size_t at = offset / sizeof(Target);
+  if (offset % sizeof(Target) != 0 || at >= list.size() || at >= port.index->targets.size()) return nullptr;
+  return &port.index->targets[at];
+}
 
 // findLun, with the target's facts when the port has them.
-const Lun *findLun(const PortView &port, const Target &t, uint32_t number);
+inline const Lun *findLun(const PortView &port, const Target &t, uint32_t number) {
+  const TargetFacts *f = targetFacts(port, t);
+  if (!f) return findLun(t, number);
+  if (t.luns.empty()) return number < f->lunCount ? &kSharedLun : nullptr;
+  return findLunCounted(t, number, f->lunCount);
+}
 
 // Keys of the lookups.
 uint64_t wwnKey(const uint8_t name[8]);

@@ -219,6 +219,8 @@ std::string targetNqn(const PortView &port, const Target &t);
 const Lun *findLun(const Target &t, uint32_t number);
 // As findLun, with the target's `lun_count` already read.
 const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount);
+// The LUN findLun gives for a number below `lun_count` without a section.
+extern const Lun kSharedLun;
 // Every LUN number of the target in ascending order.
 std::vector<uint32_t> lunNumbers(const Target &t);
 

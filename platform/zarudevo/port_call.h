@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/zarudevo/call_ref.h"
 #include "platform/zarudevo/fleet_model.h"
@@ -38,6 +40,9 @@ void markAen(uint32_t handle, bool enabled);
 
 // Copies a text into a blank-padded field (no terminator), as SCSI and NVMe
 // identity fields are written.
-void padText(void *field, size_t size, const std::string &text);
+inline void padText(void *field, size_t size, const std::string &text) {
+  std::memset(field, ' ', size);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
 
 }  // namespace zarudevo

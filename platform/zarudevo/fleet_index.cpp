@@ -56,16 +56,4 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
   }
 }
 
-bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {
-  if (const FleetIndex *index = heldIndex(fleet)) {
-    if (instance >= index->instances.size()) return false;
-    ref = index->instances[instance];
-    view = index->views[instance];
-    return true;
-  }
-  if (!instanceAt(fleet, instance, ref)) return false;
-  view = viewPort(fleet, ref);
-  return true;
-}
-
 }  // namespace zarudevo

@@ -860,6 +860,19 @@ const FleetIndex *heldIndex(const Fleet &fleet) {
   return heldIndexLocked(fleet);
 }
 
+// Beside heldIndex, which it asks at every port call.
+bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {
+  if (const FleetIndex *index = heldIndex(fleet)) {
+    if (instance >= index->instances.size()) return false;
+    ref = index->instances[instance];
+    view = index->views[instance];
+    return true;
+  }
+  if (!instanceAt(fleet, instance, ref)) return false;
+  view = viewPort(fleet, ref);
+  return true;
+}
+
 namespace testhooks {
 void resetProcessState() {
   std::lock_guard<ProcessLock> g(gMutex);

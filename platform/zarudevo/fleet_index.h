@@ -66,9 +66,11 @@ bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &vi
 inline const TargetFacts *targetFacts(const PortView &port, const Target &t) {
   if (!port.index) return nullptr;
   const std::vector<Target> &list = port.port->targets;
+  // A target within the list's storage is one of its elements.
   const uintptr_t offset = reinterpret_cast<uintptr_t>(&t) - reinterpret_cast<uintptr_t>(list.data());
+  if (offset >= list.size() * sizeof(Target)) return nullptr;
   const size_t at = offset / sizeof(Target);
-  if (offset % sizeof(Target) != 0 || at >= list.size() || at >= port.index->targets.size()) return nullptr;
+  if (at >= port.index->targets.size()) return nullptr;
   return &port.index->targets[at];
 }
 

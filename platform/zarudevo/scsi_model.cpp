@@ -2,7 +2,6 @@
 #include "platform/zarudevo/scsi_model.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/zarudevo/fleet_index.h"
@@ -58,11 +57,16 @@ const std::string &lunText(const Lun *l, const Target &t, const TargetFacts *fac
 std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
   if (l && l->section.has("serial")) return l->section.text("serial", "");
   if (t.section.has("serial")) return t.section.text("serial", "");
+  // "ZS" and the port name's last four bytes in upper-case hex.
   uint8_t w[8];
   targetWwpn(port, t, w);
-  char buf[32];
-  snprintf(buf, sizeof buf, "ZS%02X%02X%02X%02X", w[4], w[5], w[6], w[7]);
-  return buf;
+  static const char kHex[] = "0123456789ABCDEF";
+  char buf[10] = {'Z', 'S'};
+  for (int i = 0; i < 4; ++i) {
+    buf[2 + 2 * i] = kHex[w[4 + i] >> 4];
+    buf[3 + 2 * i] = kHex[w[4 + i] & 0xF];
+  }
+  return std::string(buf, sizeof buf);
 }
 
 // Standard INQUIRY data, 36 bytes; a LUN the target does not have answers

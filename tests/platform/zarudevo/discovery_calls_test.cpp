@@ -257,6 +257,29 @@ TEST(DiscoveryCallsLongReply, ReportLunsOfManyLuns) {
   zarudevo_test::forgetHost();
 }
 
+// Without a `serial` key the unit serial number is made of the target's port
+// name: "ZS" and its last four bytes in upper-case hex.
+TEST(DiscoveryCallsDefaultSerial, UnitSerialIsMadeOfThePortName) {
+  zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/zarudevo-disc-default-serial",
+                              "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = 50:0a:1d:00:01:00:ab:cd\n"
+                              "lun_count = 1\n");
+  uint32_t h = 0;
+  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
+  SdScsiAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.AddressType = SD_ADDRESS_PORT_WWN;
+  const uint8_t w[8] = {0x50, 0x0a, 0x1d, 0x00, 0x01, 0x00, 0xab, 0xcd};
+  std::memcpy(a.Address, w, 8);
+  const uint8_t cdb[6] = {0x12, 1, 0x80, 0, 64, 0};
+  std::vector<uint8_t> page(64, 0xEE);
+  uint8_t sense[32];
+  ASSERT_EQ(SDSendScsiPassThruFC(h, &a, cdb, 6, nullptr, 0, page.data(), 64, sense, sizeof sense), SD_STATUS_OK);
+  ASSERT_EQ(page[3], 10);
+  EXPECT_EQ(std::string(page.begin() + 4, page.begin() + 14), "ZS0100ABCD");
+  EXPECT_EQ(page[14], 0xEE);
+  zarudevo_test::forgetHost();
+}
+
 TEST_F(DiscoveryCalls, ReadCapacityTenCapsAndSixteenReportsLargeLuns) {
   SdScsiAddress a = at(1, 5);
   uint8_t rc10[8];

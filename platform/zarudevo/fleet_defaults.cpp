@@ -197,17 +197,24 @@ void PortView::fabricPortWwn(uint8_t out[8]) const {
   fabricWwn(out);
 }
 
+const Lun kSharedLun = [] {
+  Lun l;
+  l.section.kind = SectionKind::Lun;
+  return l;
+}();
+
+const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount) {
+  if (!t.luns.empty()) {
+    auto it = std::lower_bound(t.luns.begin(), t.luns.end(), number,
+                               [](const Lun &l, uint32_t n) { return l.number < n; });
+    if (it != t.luns.end() && it->number == number) return &*it;
+  }
+  return number < lunCount ? &kSharedLun : nullptr;
+}
+
 const Lun *findLun(const Target &t, uint32_t number) {
-  auto it = std::lower_bound(t.luns.begin(), t.luns.end(), number,
-                             [](const Lun &l, uint32_t n) { return l.number < n; });
-  if (it != t.luns.end() && it->number == number) return &*it;
-  static const Lun kDefault = [] {
-    Lun l;
-    l.section.kind = SectionKind::Lun;
-    return l;
-  }();
-  if (number < t.section.number("lun_count", 0)) return &kDefault;
-  return nullptr;
+  if (const Lun *l = findLunCounted(t, number, 0)) return l;
+  return number < t.section.number("lun_count", 0) ? &kSharedLun : nullptr;
 }
 
 std::vector<uint32_t> lunNumbers(const Target &t) {

@@ -1,11 +1,16 @@
 // The lookups of a loaded fleet.
 #include "platform/zarudevo/fleet_index.h"
 
+#include <cstring>
+
 namespace zarudevo {
 
 uint64_t wwnKey(const uint8_t name[8]) {
   uint64_t k = 0;
-  for (int i = 0; i < 8; ++i) k = k << 8 | name[i];
+  std::memcpy(&k, name, sizeof k);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  k = __builtin_bswap64(k);  // the name's bytes read big-endian
+#endif
   return k;
 }
 
@@ -14,6 +19,7 @@ uint32_t portIdKey(const uint8_t id[3]) { return static_cast<uint32_t>(id[0]) <<
 void buildIndex(const Fleet &fleet, FleetIndex &out) {
   out.instances = instances(fleet);
   out.ports.assign(out.instances.size(), PortIndex());
+  out.views.assign(out.instances.size(), PortView());
   for (size_t i = 0; i < out.instances.size(); ++i) {
     PortView v = viewPort(fleet, out.instances[i]);
     PortIndex &p = out.ports[i];
@@ -21,6 +27,16 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
     for (const Target &t : v.port->targets) {
       p.targetFaults = p.targetFaults || !t.section.faults.empty();
       for (const Lun &l : t.luns) p.targetFaults = p.targetFaults || !l.section.faults.empty();
+    }
+    p.targets.resize(v.port->targets.size());
+    for (size_t i = 0; i < v.port->targets.size(); ++i) {
+      const Section &ts = v.port->targets[i].section;
+      TargetFacts &f = p.targets[i];
+      f.lunCount = static_cast<uint32_t>(ts.number("lun_count", 0));
+      f.nvme = targetIsNvme(v.port->targets[i]);
+      if (const Value *x = ts.get("vendor")) f.vendor = &x->text;
+      if (const Value *x = ts.get("product")) f.product = &x->text;
+      if (const Value *x = ts.get("revision")) f.revision = &x->text;
     }
     p.discovered = v.discovered();
     p.loggedIn = v.loggedIn();
@@ -35,20 +51,9 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
       p.byPortId.emplace(portIdKey(b), t);
       p.byTargetId.emplace(targetId(*t), t);
     }
+    out.views[i] = v;
+    out.views[i].index = &p;
   }
-}
-
-bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {
-  if (const FleetIndex *index = heldIndex(fleet)) {
-    if (instance >= index->instances.size()) return false;
-    ref = index->instances[instance];
-    view = viewPort(fleet, ref);
-    view.index = &index->ports[instance];
-    return true;
-  }
-  if (!instanceAt(fleet, instance, ref)) return false;
-  view = viewPort(fleet, ref);
-  return true;
 }
 
 }  // namespace zarudevo

@@ -6,12 +6,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/zarudevo/fleet_model.h"
 
 namespace zarudevo {
+
+// A target's keys that the SCSI and device-name calls read for every LUN,
+// read once from its section.
+struct TargetFacts {
+  uint32_t lunCount = 0;  // `lun_count`
+  bool nvme = false;      // `type` 1
+  // The target's own identity texts (null when the section has none).
+  const std::string *vendor = nullptr;
+  const std::string *product = nullptr;
+  const std::string *revision = nullptr;
+};
 
 struct PortIndex {
   // Whether any fault script stands in the port's or its adapter's section,
@@ -26,11 +38,14 @@ struct PortIndex {
   std::unordered_map<uint64_t, const Target *> byWwpn;
   std::unordered_map<uint32_t, const Target *> byPortId;
   std::unordered_map<uint32_t, const Target *> byTargetId;
+  // By the target's place in the port's target list.
+  std::vector<TargetFacts> targets;
 };
 
 struct FleetIndex {
   std::vector<PortRef> instances;  // by instance number
   std::vector<PortIndex> ports;    // by instance number
+  std::vector<PortView> views;     // by instance number, each with its port's lookups
 };
 
 // Builds the lookups of `fleet`; they stay valid while the fleet's sections
@@ -45,6 +60,27 @@ const FleetIndex *heldIndex(const Fleet &fleet);
 // The view of an instance's port with its lookups attached when there are
 // any; false when there is no such instance.
 bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view);
+
+// The facts of a target of the port's own list, when the port has lookups;
+// null otherwise.
+inline const TargetFacts *targetFacts(const PortView &port, const Target &t) {
+  if (!port.index) return nullptr;
+  const std::vector<Target> &list = port.port->targets;
+  // A target within the list's storage is one of its elements.
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(&t) - reinterpret_cast<uintptr_t>(list.data());
+  if (offset >= list.size() * sizeof(Target)) return nullptr;
+  const size_t at = offset / sizeof(Target);
+  if (at >= port.index->targets.size()) return nullptr;
+  return &port.index->targets[at];
+}
+
+// findLun, with the target's facts when the port has them.
+inline const Lun *findLun(const PortView &port, const Target &t, uint32_t number) {
+  const TargetFacts *f = targetFacts(port, t);
+  if (!f) return findLun(t, number);
+  if (t.luns.empty()) return number < f->lunCount ? &kSharedLun : nullptr;
+  return findLunCounted(t, number, f->lunCount);
+}
 
 // Keys of the lookups.
 uint64_t wwnKey(const uint8_t name[8]);

@@ -80,12 +80,18 @@ struct Section {
   std::vector<Fault> faults;
   int line = 0;  // where the section starts (0: implicit)
 
-  const Value *get(std::string_view key) const;
+  const Value *get(std::string_view key) const { return values.empty() ? nullptr : find(key); }
   bool has(std::string_view key) const { return get(key) != nullptr; }
-  uint64_t number(std::string_view key, uint64_t fallback) const;
+  uint64_t number(std::string_view key, uint64_t fallback) const {
+    const Value *v = get(key);
+    return v ? v->number : fallback;
+  }
   std::string text(std::string_view key, const std::string &fallback) const;
   const Fault *fault(std::string_view call) const;
   Fault *fault(std::string_view call);
+
+ private:
+  const Value *find(std::string_view key) const;  // get() of a section with values
 };
 
 struct Lun {
@@ -211,6 +217,10 @@ std::string targetNqn(const PortView &port, const Target &t);
 // `lun_count`, a shared LUN with default values (use the number asked for,
 // not its `number`). Null when the target has no such LUN.
 const Lun *findLun(const Target &t, uint32_t number);
+// As findLun, with the target's `lun_count` already read.
+const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount);
+// The LUN findLun gives for a number below `lun_count` without a section.
+extern const Lun kSharedLun;
 // Every LUN number of the target in ascending order.
 std::vector<uint32_t> lunNumbers(const Target &t);
 

@@ -736,18 +736,13 @@ bool isFaultableCall(std::string_view call) {
   return false;
 }
 
-const Value *Section::get(std::string_view key) const {
+const Value *Section::find(std::string_view key) const {
   // Sections hold a few keys: the length rules out most of them.
   const size_t n = key.size();
   for (const auto &kv : values) {
     if (kv.first.size() == n && (n == 0 || std::memcmp(kv.first.data(), key.data(), n) == 0)) return &kv.second;
   }
   return nullptr;
-}
-
-uint64_t Section::number(std::string_view key, uint64_t fallback) const {
-  const Value *v = get(key);
-  return v ? v->number : fallback;
 }
 
 std::string Section::text(std::string_view key, const std::string &fallback) const {

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <linux/futex.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -135,13 +137,60 @@ struct Cache {
   FleetIndex index;
 };
 
-std::recursive_mutex gMutex;
-// The thread that holds gMutex for a call's work on the fleet (so that the
-// lookups asked for inside it are handed over without locking again).
-std::atomic<pthread_t> gOwner{};
+// The process's lock around the fleet it holds: one atomic operation to take
+// and one to release while no other thread holds it (a futex wait when one
+// does), and taken again by the thread that holds it (a call's work may make
+// nested accesses) at the cost of a comparison.
+class ProcessLock {
+ public:
+  void lock() {
+    const pthread_t self = pthread_self();
+    if (heldHere(self)) {
+      ++depth_;
+      return;
+    }
+    int was = 0;
+    if (!state_.compare_exchange_strong(was, 1, std::memory_order_acquire)) wait(was);
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  void unlock() {
+    if (--depth_ != 0) return;
+    owner_.store(pthread_t(), std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2) {
+      syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
+  }
+  // A thread reads its own id here only between its own lock and unlock (it
+  // wrote the id and, later, the empty value itself); no thread's id is the
+  // empty value.
+  bool heldHere(pthread_t self) const { return pthread_equal(owner_.load(std::memory_order_relaxed), self) != 0; }
+
+ private:
+  // Another thread holds the lock (`was`: the state seen): the state is
+  // marked as waited for (2) and the thread blocks until the holder's
+  // unlock wakes it.
+  void wait(int was) {
+    if (was != 2) was = state_.exchange(2, std::memory_order_acquire);
+    while (was != 0) {
+      syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+      was = state_.exchange(2, std::memory_order_acquire);
+    }
+  }
+
+  // 0 free, 1 held, 2 held and waited for.
+  std::atomic<int> state_{0};
+  static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic's int");
+  std::atomic<pthread_t> owner_{};
+  unsigned depth_ = 0;  // touched by the holder only
+};
+ProcessLock gMutex;
 Cache gCache;
 testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
+// Moved on whenever the directory, lock file or fleet file name this process
+// works with may have changed (what a call checks by comparing strings).
+uint64_t gSerial = 1;
 std::set<std::string> gReported;
 
 // The fleet held is about to change or be replaced: what was derived from
@@ -331,6 +380,7 @@ LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
 
 void closeLockFile() {
+  ++gSerial;
   if (gLockFile.generation) munmap(gLockFile.generation, kGenerationSize);
   if (gLockFile.fd >= 0) close(gLockFile.fd);
   gLockFile = LockFile();
@@ -376,6 +426,7 @@ int lockFd(const std::string &dir) {
     report("cannot open " + path + ": " + strerror(errno));
     return -1;
   }
+  ++gSerial;
   gLockFile.dir = dir;
   gLockFile.pid = processId();
   gLockFile.fd = fd;
@@ -405,7 +456,7 @@ class HostLock {
   bool held() const { return gHeld; }
 
  private:
-  std::lock_guard<std::recursive_mutex> guard_;
+  std::lock_guard<ProcessLock> guard_;
   int fd_ = -1;
   bool owner_ = false;
 };
@@ -461,6 +512,7 @@ void readSeed(const std::string &text, std::string &hash, std::string &path) {
 // process wrote it), and the fleet file only when it changed.
 Fleet *currentFleet(const std::string &dir) {
   Cache &c = gCache;
+  ++gSerial;
   if (c.dir != dir) {
     c = Cache();
     c.dir = dir;
@@ -602,6 +654,9 @@ class WatchedEnvironment {
     if (!unchanged()) refresh();
     return snapshot_;
   }
+  // Moves on whenever the environment was looked at anew (the values above
+  // are the same strings while it stays).
+  uint64_t epoch() const { return epoch_; }
   void forget() { valid_ = false; }
 
  private:
@@ -631,9 +686,11 @@ class WatchedEnvironment {
       if (found) *found = Entry{count_, *e, *e + prefix};
     }
     valid_ = environ != nullptr;
+    ++epoch_;
   }
 
   bool valid_ = false;
+  uint64_t epoch_ = 0;
   char **env_ = nullptr;
   size_t count_ = 0;
   Snapshot snapshot_;
@@ -643,16 +700,22 @@ WatchedEnvironment gEnvironment;
 // The fleet a call sees now when that needs no system call: this process
 // holds the lock file, the generation is the one of the fleet held and the
 // environment names the same fleet file as at the last call. Null when the
-// state has to be looked at (under the lock).
-Fleet *heldFleet(const std::string &dir, const char *env) {
+// state has to be looked at (under the lock). The names are compared only
+// when the environment or what this process holds moved since they last
+// matched (`epoch`: the environment's).
+Fleet *heldFleet(const std::string &dir, const char *env, uint64_t epoch) {
   Cache &c = gCache;
-  if (!c.current || c.dir != dir || gLockFile.fd < 0 || gLockFile.pid != processId() || gLockFile.dir != dir) {
-    return nullptr;
+  static uint64_t matchedEpoch = 0, matchedSerial = 0;
+  if (!c.current || gLockFile.fd < 0 || gLockFile.pid != processId()) return nullptr;
+  if (matchedEpoch != epoch || matchedSerial != gSerial) {
+    if (c.dir != dir || gLockFile.dir != dir) return nullptr;
+    const bool named = env && *env;
+    if (named != c.currentNamed || (named && std::strcmp(c.currentEnv.c_str(), env) != 0)) return nullptr;
+    matchedEpoch = epoch;
+    matchedSerial = gSerial;
   }
   uint64_t generation = 0;
   if (!stateGeneration(generation) || generation != c.generation) return nullptr;
-  const bool named = env && *env;
-  if (named != c.currentNamed || (named && std::strcmp(c.currentEnv.c_str(), env) != 0)) return nullptr;
   return &c.fleet;
 }
 
@@ -681,25 +744,21 @@ std::string stateDirectory() {
 // meantime, its change is dropped and it runs again on the state as it is
 // then, under the lock (so `fn` may run twice; what it leaves is from its
 // last run).
-void withHost(const std::function<bool(Fleet &)> &fn) {
-  std::lock_guard<std::recursive_mutex> guard(gMutex);
-  struct OwnerMark {
-    pthread_t before = gOwner.load(std::memory_order_relaxed);
-    OwnerMark() { gOwner.store(pthread_self(), std::memory_order_relaxed); }
-    ~OwnerMark() { gOwner.store(before, std::memory_order_relaxed); }
-  } owner;
+void withHost(CallRef<bool(Fleet &)> fn) {
+  std::lock_guard<ProcessLock> guard(gMutex);
   // The directory in effect, without a copy per call while it stays.
   static std::string dir;
-  static bool haveDir = false;
+  static uint64_t dirEpoch = 0;  // of the environment `dir` was taken from
   const WatchedEnvironment::Snapshot &names = gEnvironment.current();
-  const char *env = names.state.value;
-  const char *want = (env && *env) ? env : kDefaultStateDirectory;
-  if (!haveDir || std::strcmp(dir.c_str(), want) != 0) {
-    dir = want;
-    haveDir = true;
+  const uint64_t epoch = gEnvironment.epoch();
+  if (dirEpoch != epoch) {
+    const char *env = names.state.value;
+    const char *want = (env && *env) ? env : kDefaultStateDirectory;
+    if (std::strcmp(dir.c_str(), want) != 0) dir = want;
+    dirEpoch = epoch;
   }
   if (!gHeld) {
-    if (Fleet *held = heldFleet(dir, names.fleet.value)) {
+    if (Fleet *held = heldFleet(dir, names.fleet.value, epoch)) {
       const uint64_t ranOn = gCache.generation;
       if (!fn(*held)) return;
       fleetChanging();
@@ -796,24 +855,38 @@ const FleetIndex *heldIndexLocked(const Fleet &fleet) {
 
 const FleetIndex *heldIndex(const Fleet &fleet) {
   // Inside withHost (the usual caller) this thread holds the lock already.
-  if (pthread_equal(gOwner.load(std::memory_order_relaxed), pthread_self())) return heldIndexLocked(fleet);
-  std::lock_guard<std::recursive_mutex> g(gMutex);
+  if (gMutex.heldHere(pthread_self())) return heldIndexLocked(fleet);
+  std::lock_guard<ProcessLock> g(gMutex);
   return heldIndexLocked(fleet);
+}
+
+// Beside heldIndex, which it asks at every port call.
+bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view) {
+  if (const FleetIndex *index = heldIndex(fleet)) {
+    if (instance >= index->instances.size()) return false;
+    ref = index->instances[instance];
+    view = index->views[instance];
+    return true;
+  }
+  if (!instanceAt(fleet, instance, ref)) return false;
+  view = viewPort(fleet, ref);
+  return true;
 }
 
 namespace testhooks {
 void resetProcessState() {
-  std::lock_guard<std::recursive_mutex> g(gMutex);
+  std::lock_guard<ProcessLock> g(gMutex);
   closeLockFile();
   gEnvironment.forget();
   gCache = Cache();
+  ++gSerial;
   gReads = FileReads();
   gReported.clear();
   forgetOpenHandles();
 }
 
 FileReads fileReads() {
-  std::lock_guard<std::recursive_mutex> g(gMutex);
+  std::lock_guard<ProcessLock> g(gMutex);
   return gReads;
 }
 }  // namespace testhooks

@@ -23,10 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/zarudevo/call_ref.h"
 #include "platform/zarudevo/fleet_model.h"
 
 namespace zarudevo {
@@ -47,7 +47,7 @@ struct FaultHit {
 // under the lock, when another process wrote the state meanwhile (what it
 // leaves must be that of its last run). On a host without a usable fleet `fn`
 // sees an empty one.
-void withHost(const std::function<bool(Fleet &)> &fn);
+void withHost(CallRef<bool(Fleet &)> fn);
 
 // Looks up the fault script of `call` for one port: the port's own section
 // first, then its adapter's. A counted fault uses up one answer (persisted).

@@ -70,11 +70,6 @@ void markAen(uint32_t handle, bool enabled) {
   gAen.set(handle, enabled);
 }
 
-void padText(void *field, size_t size, const std::string &text) {
-  std::memset(field, ' ', size);
-  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
-}
-
 bool handleOpen(uint32_t handle) { return inSet(gOpen, handle); }
 
 void markOpen(uint32_t handle, bool open) {

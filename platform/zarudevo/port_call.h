@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <type_traits>
-#include <utility>
+#include <cstring>
+#include <string>
 
+#include "platform/zarudevo/call_ref.h"
 #include "platform/zarudevo/fleet_model.h"
 #include "platform/zarudevo/host_state.h"
 
@@ -15,27 +14,6 @@ namespace zarudevo {
 // Handles are 0x1000 + instance; they are valid in the process that opened
 // them until closed.
 constexpr uint32_t kHandleBase = 0x1000;
-
-// A reference to a callable that runs while the call that gets it lasts:
-// neither copied nor put on the heap (as a std::function holding a lambda
-// with several captures would be, at every call).
-template <typename Signature>
-class CallRef;
-template <typename R, typename... Args>
-class CallRef<R(Args...)> {
- public:
-  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CallRef>>>
-  CallRef(F &&f)  // NOLINT: converts from any callable, as std::function does
-      : object_(const_cast<void *>(static_cast<const void *>(std::addressof(f)))),
-        invoke_([](void *o, Args... args) -> R {
-          return (*static_cast<std::remove_reference_t<F> *>(o))(std::forward<Args>(args)...);
-        }) {}
-  R operator()(Args... args) const { return invoke_(object_, std::forward<Args>(args)...); }
-
- private:
-  void *object_;
-  R (*invoke_)(void *, Args...);
-};
 
 // Resolves `handle` (SD_STATUS_INVALID_HANDLE when it is not open or its port
 // is gone), answers a scripted fault of `call` if there is one, else returns
@@ -62,6 +40,9 @@ void markAen(uint32_t handle, bool enabled);
 
 // Copies a text into a blank-padded field (no terminator), as SCSI and NVMe
 // identity fields are written.
-void padText(void *field, size_t size, const std::string &text);
+inline void padText(void *field, size_t size, const std::string &text) {
+  std::memset(field, ' ', size);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
 
 }  // namespace zarudevo

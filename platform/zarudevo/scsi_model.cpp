@@ -2,7 +2,6 @@
 #include "platform/zarudevo/scsi_model.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/zarudevo/fleet_index.h"
@@ -43,11 +42,14 @@ ScsiOutcome check(const SenseCode &c) {
   return o;
 }
 
-// The LUN's text of a key, else its target's, else `fallback` (not copied).
-const std::string &lunText(const Lun *l, const Target &t, const char *key, const std::string &fallback) {
+// The LUN's text of a key, else its target's (`known`: the target's as its
+// facts hold it), else `fallback` (not copied).
+const std::string &lunText(const Lun *l, const Target &t, const TargetFacts *facts, const std::string *known,
+                           const char *key, const std::string &fallback) {
   if (l) {
     if (const Value *v = l->section.get(key)) return v->text;
   }
+  if (facts) return known ? *known : fallback;
   if (const Value *v = t.section.get(key)) return v->text;
   return fallback;
 }
@@ -55,16 +57,22 @@ const std::string &lunText(const Lun *l, const Target &t, const char *key, const
 std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
   if (l && l->section.has("serial")) return l->section.text("serial", "");
   if (t.section.has("serial")) return t.section.text("serial", "");
+  // "ZS" and the port name's last four bytes in upper-case hex.
   uint8_t w[8];
   targetWwpn(port, t, w);
-  char buf[32];
-  snprintf(buf, sizeof buf, "ZS%02X%02X%02X%02X", w[4], w[5], w[6], w[7]);
-  return buf;
+  static const char kHex[] = "0123456789ABCDEF";
+  char buf[10] = {'Z', 'S'};
+  for (int i = 0; i < 4; ++i) {
+    buf[2 + 2 * i] = kHex[w[4 + i] >> 4];
+    buf[3 + 2 * i] = kHex[w[4 + i] & 0xF];
+  }
+  return std::string(buf, sizeof buf);
 }
 
 // Standard INQUIRY data, 36 bytes; a LUN the target does not have answers
 // with peripheral qualifier 3 (no unit) and the target's identity.
-void standardInquiry(const Target &t, const Lun *l, ScsiData &out) {
+void standardInquiry(const PortView &port, const Target &t, const Lun *l, ScsiData &out) {
+  const TargetFacts *f = targetFacts(port, t);
   uint8_t *d = out.zeroed(36);
   d[0] = l ? static_cast<uint8_t>(l->section.number("type", 0) & 0x1F) : 0x7F;
   d[2] = 0x06;  // SPC-4
@@ -72,9 +80,10 @@ void standardInquiry(const Target &t, const Lun *l, ScsiData &out) {
   d[4] = 31;    // additional length
   d[7] = 0x02;  // command queueing
   static const std::string kVendor = "ZSIM", kNvme = "NVME", kDisk = "DISK", kRevision = "0001";
-  padText(&d[8], 8, lunText(l, t, "vendor", kVendor));
-  padText(&d[16], 16, lunText(l, t, "product", targetIsNvme(t) ? kNvme : kDisk));
-  padText(&d[32], 4, lunText(l, t, "revision", kRevision));
+  const bool nvme = f ? f->nvme : targetIsNvme(t);
+  padText(&d[8], 8, lunText(l, t, f, f ? f->vendor : nullptr, "vendor", kVendor));
+  padText(&d[16], 16, lunText(l, t, f, f ? f->product : nullptr, "product", nvme ? kNvme : kDisk));
+  padText(&d[32], 4, lunText(l, t, f, f ? f->revision : nullptr, "revision", kRevision));
 }
 
 // Device identification: one NAA designator of the LUN.
@@ -155,7 +164,7 @@ const char *scsiCommandName(const uint8_t *cdb, uint32_t cdbLength) {
 ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, const uint8_t *cdb,
                         uint32_t cdbLength, const uint8_t *dataOut, uint32_t dataOutLength) {
   ScsiOutcome o;
-  const Lun *l = findLun(t, lun);
+  const Lun *l = findLun(port, t, lun);
   if (!cdb || cdbLength < 6) return check(kInvalidOpcode);
   switch (cdb[0]) {
     case 0x00:  // TEST UNIT READY
@@ -166,7 +175,7 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
       bool evpd = cdb[1] & 1;
       if (!evpd) {
         if (cdb[2] != 0) return check(kInvalidField);
-        standardInquiry(t, l, o.data);
+        standardInquiry(port, t, l, o.data);
         return o;
       }
       if (!l) return check(kLunNotSupported);

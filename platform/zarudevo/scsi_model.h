@@ -27,6 +27,12 @@ class ScsiData {
     if (this != &o) copy(o.data(), o.size());
     return *this;
   }
+  // A moved reply hands its heap over and copies only the bytes it has.
+  ScsiData(ScsiData &&o) noexcept { take(o); }
+  ScsiData &operator=(ScsiData &&o) noexcept {
+    if (this != &o) take(o);
+    return *this;
+  }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const uint8_t *data() const { return size_ <= kInPlace ? inPlace_ : heap_.data(); }
@@ -35,22 +41,38 @@ class ScsiData {
   uint8_t operator[](size_t i) const { return data()[i]; }
   // Makes the data `n` bytes of zero and returns them.
   uint8_t *zeroed(size_t n) {
-    size_ = n;
-    if (n > kInPlace) {
-      heap_.assign(n, 0);
-      return heap_.data();
-    }
-    heap_.clear();
-    std::memset(inPlace_, 0, n);
-    return inPlace_;
+    uint8_t *d = sized(n);
+    if (n) std::memset(d, 0, n);
+    return d;
   }
-  void fill(size_t n, uint8_t v) { std::memset(zeroed(n), v, n); }
+  void fill(size_t n, uint8_t v) {
+    uint8_t *d = sized(n);
+    if (n) std::memset(d, v, n);
+  }
   void copy(const uint8_t *from, size_t n) {
-    uint8_t *d = zeroed(n);
+    uint8_t *d = sized(n);
     if (n) std::memcpy(d, from, n);
   }
 
  private:
+  // Makes the data `n` bytes long, their values left to the caller to write.
+  uint8_t *sized(size_t n) {
+    size_ = n;
+    if (n > kInPlace) {
+      heap_.resize(n);
+      return heap_.data();
+    }
+    heap_.clear();
+    return inPlace_;
+  }
+  void take(ScsiData &o) {
+    size_ = o.size_;
+    heap_ = std::move(o.heap_);
+    if (size_ <= kInPlace && size_) std::memcpy(inPlace_, o.inPlace_, size_);
+    o.size_ = 0;
+    o.heap_.clear();
+  }
+
   static constexpr size_t kInPlace = 256;
   size_t size_ = 0;
   uint8_t inPlace_[kInPlace];

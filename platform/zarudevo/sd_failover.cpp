@@ -295,7 +295,9 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
       break;
     }
     case SD_FO_GET_PATHS: {
-      std::memset(r, 0, lay.pathReply());
+      // Zero but for the LUN map, which is filled whole.
+      std::memset(r, 0, 44);
+      std::memset(&r[44 + lay.pathLuns], 0, lay.pathReply() - 44 - lay.pathLuns);
       r[40] = 1;  // paths known
       std::memset(&r[44], 0xFF, lay.pathLuns);
       for (uint32_t n : lunNumbers(*pathTarget)) {

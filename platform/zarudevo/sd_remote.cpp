@@ -225,7 +225,7 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
   return runPortCall(handle, "zda_get_os_device_name_by_handle", [&](const PortView &v) {
     const Target *t = loggedInById(v, targetIdWanted);
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
-    const Lun *l = findLun(*t, lun);
+    const Lun *l = findLun(v, *t, lun);
     if (!l) return SD_STATUS_INVALID_PARAMETER;
     if (const Value *own = l->section.get("os_name")) {
       if (!own->text.empty()) {
@@ -236,8 +236,9 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
     // "vmhba<instance + 1>:C0:T<target id>:L<lun>", asked for every LUN.
     char buf[64];
     char *p = buf;
-    auto put = [&p](const char *text) {
-      while (*text) *p++ = *text++;
+    auto put = [&p](const auto &text) {  // a literal, without its terminator
+      std::memcpy(p, text, sizeof text - 1);
+      p += sizeof text - 1;
     };
     auto putNumber = [&p](uint32_t n) {
       char digits[10];
@@ -254,8 +255,9 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
     putNumber(targetIdWanted);
     put(":L");
     putNumber(lun);
-    std::memset(name, 0, SD_OS_DEVICE_NAME_SIZE);
-    std::memcpy(name, buf, static_cast<size_t>(p - buf));
+    const size_t length = static_cast<size_t>(p - buf);
+    std::memcpy(name, buf, length);
+    std::memset(name + length, 0, SD_OS_DEVICE_NAME_SIZE - length);
     return SD_STATUS_OK;
   });
 }

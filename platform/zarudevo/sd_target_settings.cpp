@@ -4,6 +4,7 @@
 // Both are kept in the fleet, so a later process reads back what was set.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 

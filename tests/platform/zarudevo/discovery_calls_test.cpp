@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -227,17 +228,34 @@ TEST_F(DiscoveryCalls, ReportLunsAddressingAndTruncation) {
 
 // A LUN list longer than the replies the model keeps in place: every entry
 // arrives, in order, and a short buffer still gets the whole count.
-TEST(DiscoveryCallsLongReply, ReportLunsOfManyLuns) {
-  zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/zarudevo-disc-long-luns",
-                              "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\n"
-                              "lun_count = 40\n[lun A/0/0/300]\n");
+// A host of its own with one target of port name `wwpn` (and `keys`) on its
+// first port, which is opened; the handle and the address of LUN 0.
+struct OneTarget {
   uint32_t h = 0;
-  ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
   SdScsiAddress a;
-  std::memset(&a, 0, sizeof a);
-  a.AddressType = SD_ADDRESS_PORT_WWN;
+};
+OneTarget openOneTarget(const std::string &name, const uint8_t (&wwpn)[8], const std::string &keys) {
+  std::string text;
+  for (uint8_t b : wwpn) {
+    char pair[3];
+    snprintf(pair, sizeof pair, "%02x", b);
+    text += pair;
+  }
+  zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/" + name,
+                              "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = " + text + "\n" + keys);
+  OneTarget t;
+  EXPECT_EQ(SDOpenDevice(0, &t.h), SD_STATUS_OK);
+  std::memset(&t.a, 0, sizeof t.a);
+  t.a.AddressType = SD_ADDRESS_PORT_WWN;
+  std::memcpy(t.a.Address, wwpn, 8);
+  return t;
+}
+
+TEST(DiscoveryCallsLongReply, ReportLunsOfManyLuns) {
   const uint8_t w[8] = {0x50, 0, 0, 0, 0, 0, 0, 1};
-  std::memcpy(a.Address, w, 8);
+  OneTarget t = openOneTarget("zarudevo-disc-long-luns", w, "lun_count = 40\n[lun A/0/0/300]\n");
+  const uint32_t h = t.h;
+  SdScsiAddress a = t.a;
   std::vector<uint8_t> buf(8 + 8 * 64, 0xEE);
   ASSERT_EQ(SDSendScsiReportLunsCmdFC(h, &a, buf.data(), static_cast<uint32_t>(buf.size()), nullptr, 0),
             SD_STATUS_OK);
@@ -254,6 +272,21 @@ TEST(DiscoveryCallsLongReply, ReportLunsOfManyLuns) {
             SD_STATUS_PARTIAL_LUN_LIST);
   EXPECT_EQ(small[2] << 8 | small[3], 41 * 8);
   EXPECT_EQ(small[8 + 8 + 1], 1);
+  zarudevo_test::forgetHost();
+}
+
+// Without a `serial` key the unit serial number is made of the target's port
+// name: "ZS" and its last four bytes in upper-case hex.
+TEST(DiscoveryCallsDefaultSerial, UnitSerialIsMadeOfThePortName) {
+  const uint8_t w[8] = {0x50, 0x0a, 0x1d, 0x00, 0x01, 0x00, 0xab, 0xcd};
+  OneTarget t = openOneTarget("zarudevo-disc-default-serial", w, "lun_count = 1\n");
+  const uint8_t cdb[6] = {0x12, 1, 0x80, 0, 64, 0};
+  std::vector<uint8_t> page(64, 0xEE);
+  uint8_t sense[32];
+  ASSERT_EQ(SDSendScsiPassThruFC(t.h, &t.a, cdb, 6, nullptr, 0, page.data(), 64, sense, sizeof sense), SD_STATUS_OK);
+  ASSERT_EQ(page[3], 10);
+  EXPECT_EQ(std::string(page.begin() + 4, page.begin() + 14), "ZS0100ABCD");
+  EXPECT_EQ(page[14], 0xEE);
   zarudevo_test::forgetHost();
 }
 

@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/zarudevo/fleet_model.h"
 #include "platform/zarudevo/host_state.h"
@@ -278,6 +281,36 @@ TEST_F(Host, CountedFaultRunsOutAcrossProcesses) {
   EXPECT_EQ(openStatus(1), SD_STATUS_OK) << "the other port never failed";
 }
 
+// Threads of one process take turns on the fleet it holds: every answer of
+// a counted fault is given exactly once, and reading calls beside the
+// writing ones see a whole fleet.
+TEST_F(Host, ThreadsOfOneProcessTakeTurns) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetHbaDevicePortProperty = 0x20000074 x60\n"
+                               "[port A/1]\n"));
+  const uint32_t h0 = open(0), h1 = open(1);
+  constexpr int kThreads = 4, kCalls = 40;
+  std::atomic<int> faulted{0}, answered{0}, wrongRead{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      for (int n = 0; n < kCalls; ++n) {
+        HbaDevicePortProperty p;
+        uint32_t st = SDGetHbaDevicePortProperty(h0, 0, &p);
+        (st == 0x20000074u ? faulted : st == SD_STATUS_OK ? answered : wrongRead)++;
+        HbaDeviceNodeProperty node;
+        if (SDGetHbaDeviceNodeProperty(h1, 0, &node) != SD_STATUS_OK || std::strcmp(node.Manufacturer, "Zendar") != 0) {
+          ++wrongRead;
+        }
+      }
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(faulted.load(), 60);
+  EXPECT_EQ(answered.load(), kThreads * kCalls - 60);
+  EXPECT_EQ(wrongRead.load(), 0);
+  EXPECT_EQ(stateText().find("fault."), std::string::npos) << "the spent fault is gone from the state";
+}
+
 TEST_F(Host, AdapterFaultsCoverAllPortsAndPortFaultsComeFirst) {
   useFleet(fleetFile("f.conf",
                      "[adapter A]\nfault.SDGetHbaDevicePortProperty = 0x20000074 x2\nfault.SDGetStatistics = 0x20000067\n"
@@ -434,6 +467,37 @@ TEST_F(Host, CallsReadTheStateAgainOnlyAfterAnotherProcessWroteIt) {
   now = testhooks::fileReads();
   EXPECT_EQ(now.state, start.state + 1) << "the other process's write is read once";
   EXPECT_EQ(SDGetStatistics(h0, 0, &st), SD_STATUS_OK) << "and its use of the last answer is seen";
+}
+
+// What a process keeps read from its targets (their LUN count and identity)
+// follows a state another process seeded anew from the mended fleet file.
+TEST_F(Host, TargetKeysKeptByAProcessFollowAnotherProcessesReseed) {
+  const char kTarget[] = "[adapter A]\n[port A/0]\n[target A/0/0]\nwwpn = 50:00:00:00:00:00:00:01\n";
+  std::string path = fleetFile("f.conf", std::string(kTarget) + "vendor = OLD\nlun_count = 2\n");
+  useFleet(path);
+  const uint32_t h = open(0);
+  SdScsiAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.AddressType = SD_ADDRESS_PORT_WWN;
+  const uint8_t wwpn[8] = {0x50, 0, 0, 0, 0, 0, 0, 1};
+  std::memcpy(a.Address, wwpn, 8);
+  auto inquiry = [&](uint16_t lun) {  // peripheral byte and vendor
+    uint8_t data[36] = {0}, sense[32];
+    a.Lun = lun;
+    EXPECT_EQ(SDSendScsiInquiryCmdFC(h, &a, data, sizeof data, sense, sizeof sense), SD_STATUS_OK);
+    return std::to_string(data[0]) + " " + std::string(reinterpret_cast<char *>(data + 8), 8);
+  };
+  char name[SD_OS_DEVICE_NAME_SIZE];
+  EXPECT_EQ(inquiry(1), "0 OLD     ");
+  EXPECT_EQ(inquiry(2), "127 OLD     ");
+  EXPECT_EQ(zda_get_os_device_name_by_handle(h, 0, 2, name), SD_STATUS_INVALID_PARAMETER);
+
+  fleetFile("f.conf", std::string(kTarget) + "vendor = NEWER\nlun_count = 3\n");
+  EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // reseeds the state
+  EXPECT_EQ(inquiry(2), "0 NEWER   ");
+  ASSERT_EQ(zda_get_os_device_name_by_handle(h, 0, 2, name), SD_STATUS_OK);
+  EXPECT_STREQ(name, "vmhba1:C0:T0:L2");
+  EXPECT_EQ(inquiry(3), "127 NEWER   ");
 }
 
 TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {

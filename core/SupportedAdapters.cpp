@@ -14,6 +14,7 @@
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "core/TextCopy.h"
 
 namespace {
 
@@ -371,12 +372,12 @@ int DetectSupportedAdapter(void) {
 
 void ConvertByteArrayToEncodedString(char *out, const uint8_t *data, uint32_t length) {
   if (!out) return;
-  memset(out, 0, 2 * static_cast<size_t>(length) + 1);
-  static const char kHex[] = "0123456789abcdef";
-  for (uint32_t i = 0; data && i < length; i++) {
-    out[2 * i] = kHex[data[i] >> 4];
-    out[2 * i + 1] = kHex[data[i] & 0xF];
+  const size_t size = 2 * static_cast<size_t>(length) + 1;
+  if (!data) {
+    memset(out, 0, size);
+    return;
   }
+  hbacore::HexText(out, size, data, length, false, '\0');
 }
 
 void ConvertEncodedStringToByteArray(uint8_t *out, const char *text) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CongestionWords.h"
 #include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
 #include "cli/XmlBinding.h"
@@ -92,24 +93,6 @@ uint16_t DeliveryReason(const SDMTarget *t) { return sdm::Get16(t->DiscTargetPro
 uint16_t PeerCongestionType(const SDMTarget *t) { return sdm::Get16(t->DiscTargetProperty, 42); }
 uint32_t PeerCongestionPeriod(const SDMTarget *t) { return sdm::Get32(t->DiscTargetProperty, 44); }
 
-const char *LinkIntegrityWord(uint16_t type) {
-  static const char *const kWords[] = {"Unknown",
-                                       "Link Failure",
-                                       "Loss-of-Synchronization",
-                                       "Loss-of-Signal",
-                                       "Primitive Sequence Protocol Error",
-                                       "Invalid Transmission Word",
-                                       "Invalid CRC"};
-  if (type < sizeof kWords / sizeof *kWords) return kWords[type];
-  return type == 15 ? "Device Specific" : "Reserved";
-}
-
-const char *PeerCongestionWord(uint16_t type) {
-  static const char *const kWords[] = {"Clear", "Lost Credit", "Credit Stall", "Oversubscription"};
-  if (type < sizeof kWords / sizeof *kWords) return kWords[type];
-  return type == 15 ? "Device Specific" : "Reserved";
-}
-
 const char *DeliveryReasonWord(uint16_t reason) {
   static const char *const kWords[] = {"Unknown", "Timeout", "Unable to Route"};
   return reason < sizeof kWords / sizeof *kWords ? kWords[reason] : "Reserved";
@@ -135,11 +118,11 @@ void CongestedTarget(const SDMTarget *t, bool v2) {
   if (flags == 0) events = "Clear";
   if (!events.empty()) OutputLine().text("\t\tLastEvent=\"%s\"", events.c_str()).print();
   OutputLine().text("\t\tSecondsSinceLastEvent=\"%u\"", sdm::SecondsSinceEvent(t)).print();
-  OutputLine().text("\t\tLinkIntegrityEventType=\"%s\"", LinkIntegrityWord(LinkIntegrityType(t))).print();
+  OutputLine().text("\t\tLinkIntegrityEventType=\"%s\"", hbacore::LinkIntegrityTypeWord(LinkIntegrityType(t))).print();
   OutputLine().text("\t\tLinkIntegrityThreshold=\"%u\"", LinkIntegrityThreshold(t)).print();
   OutputLine().text("\t\tDeliveryReasonCode=\"%s\"", DeliveryReasonWord(DeliveryReason(t))).print();
   PADMLogMessage(CORE_MSG_DEBUG, "SANCongestionTargetInfo: Peer Congestion Event Type 0x%x", PeerCongestionType(t));
-  OutputLine().text("\t\tPeerCongestionEventType=\"%s\"", PeerCongestionWord(PeerCongestionType(t))).print();
+  OutputLine().text("\t\tPeerCongestionEventType=\"%s\"", hbacore::CongestionTypeWord(PeerCongestionType(t))).print();
   OutputLine().text("\t\tPeerCongestionEventPeriod=\"%u\"/>", PeerCongestionPeriod(t)).print();
 }
 

@@ -65,12 +65,12 @@ uint8_t *SendWithRetries(const char *what, size_t size, Send send) {
   return response;
 }
 
-// One CT request through the HBA API on the port the attributes name; the
-// response buffer (zeroed, of that size) or NULL.
 // The port of the open adapter that CT commands go out of: the one the
 // command was given for, port 0 outside a command.
 HBA_UINT32 gSendingPort = 0;
 
+// One CT request through the HBA API from the sending port; the response
+// buffer (zeroed, of that size) or NULL.
 uint8_t *SendHbaRequest(HBA_HANDLE handle, const char *what, uint8_t *request, uint32_t requestSize,
                         uint32_t responseSize, bool sourceIsOwnPort) {
   uint8_t *response = static_cast<uint8_t *>(calloc(1, responseSize));

@@ -177,6 +177,11 @@ int CheckAdapterSFPModule(SDMDevice *device, int main, int hba) {
     Line(FormatLine("ENode MAC Address              : %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
                     mac[4], mac[5]));
   }
+  const uint8_t *id = sdm::PortId(device);
+  Line(FormatLine("Port ID                        : %02x:%02x:%02x", id[0], id[1], id[2]));
+  Line(FormatLine("PCI Device ID                  : 0x%04x", sdm::DeviceId(device)));
+  Line(FormatLine("Subsystem Device ID            : 0x%04x", hbacore::SubSystemOf(device)));
+  Line(FormatLine("Subsystem Vendor ID            : 0x%04x", hbacore::SubVendorOf(device)));
   HbaDevicePortProperty property;
   if (!RefreshPortProperty(device, &property)) return 8;
   int result = 0;

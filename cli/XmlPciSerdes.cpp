@@ -185,7 +185,8 @@ int XML_EmitReadAdaptersSerdesParams(SDMDevice *device) {
 int XML_EmitHBAInformation(SDMDevice *device, int main, int hba) {
   if (!device) return 8;
   if (main) XML_EmitMainHeader();
-  if (hba) XML_EmitHBAHeaderFooter(device, 1, 0);
+  // Only the wrapper: the element itself names the adapter.
+  if (hba) XML_EmitHBAHeaderFooter(nullptr, 1, 0);
   char alias[260] = "";
   const int aliasLength = GetAdapterAlias(device, alias, 0, 0);
   alias[sizeof alias - 1] = 0;

@@ -98,22 +98,15 @@ void IdentifyAttached(HBA_HANDLE handle, const SDMDevice *rec, TopoAttachedDevic
     if (h == 0) continue;
     HBA_ADAPTERATTRIBUTES aa;
     memset(&aa, 0, sizeof aa);
-    bool matched = false;
-    if (HBA_GetAdapterAttributes(h, &aa) == HBA_STATUS_OK) {
-      for (HBA_UINT32 p = 0; p < aa.NumberOfPorts && !matched; p++) {
-        HBA_PORTATTRIBUTES pa;
-        memset(&pa, 0, sizeof pa);
-        if (HBA_GetAdapterPortAttributes(h, p, &pa) != HBA_STATUS_OK) continue;
-        if (memcmp(pa.PortWWN.wwn, node->portName, 8) != 0) continue;
-        matched = true;
-        memcpy(node->identity, aa.SerialNumber, sizeof node->identity);
-        node->identity[sizeof node->identity - 1] = '\0';
-        node->beaconState = BeaconFromRecord(FindSDMAPIAdapterByWWPN(node->portName));
-        CoreLogMessage(CORE_MSG_DEBUG, "Got adapter serial number:  %s, number:  %d.", node->identity, a);
-        const uint8_t *w = node->portName;
-        CoreLogMessage(CORE_MSG_DEBUG, "For attached WWPN 0x%02x%02x%02x%02x%02x%02x%02x%02x\n", w[0], w[1],
-                       w[2], w[3], w[4], w[5], w[6], w[7]);
-      }
+    const bool matched = hbacore::HbaApiPortByName(h, node->portName, &aa) >= 0;
+    if (matched) {
+      memcpy(node->identity, aa.SerialNumber, sizeof node->identity);
+      node->identity[sizeof node->identity - 1] = '\0';
+      node->beaconState = BeaconFromRecord(FindSDMAPIAdapterByWWPN(node->portName));
+      CoreLogMessage(CORE_MSG_DEBUG, "Got adapter serial number:  %s, number:  %d.", node->identity, a);
+      const uint8_t *w = node->portName;
+      CoreLogMessage(CORE_MSG_DEBUG, "For attached WWPN 0x%02x%02x%02x%02x%02x%02x%02x%02x\n", w[0], w[1], w[2],
+                     w[3], w[4], w[5], w[6], w[7]);
     }
     HBA_CloseAdapter(h);
     if (matched) break;
@@ -407,12 +400,10 @@ int SDGetHBAAPIIndexUsingSDMIndex(int, int *index, const uint8_t *wwpn) {
     if (HBA_GetAdapterName(a, name) != HBA_STATUS_OK) continue;
     HBA_HANDLE h = HBA_OpenAdapter(name);
     if (h == 0) continue;
-    HBA_PORTATTRIBUTES pa;
-    memset(&pa, 0, sizeof pa);
-    HBA_STATUS st = HBA_GetAdapterPortAttributes(h, 0, &pa);
+    // Any port of the adapter: CT commands go out of a port other than the
+    // first one as well.
+    const bool same = hbacore::HbaApiPortByName(h, wwpn) >= 0;
     HBA_CloseAdapter(h);
-    if (st != HBA_STATUS_OK) continue;
-    bool same = memcmp(pa.PortWWN.wwn, wwpn, 8) == 0;
     CoreLogMessage(CORE_MSG_DEBUG, "SDGetHBAAPIIndexUsingSDMIndex: adapter %u %s.", a,
                    same ? "matches" : "does not match");
     if (same) {
@@ -423,6 +414,28 @@ int SDGetHBAAPIIndexUsingSDMIndex(int, int *index, const uint8_t *wwpn) {
   CoreLogMessage(CORE_MSG_ERROR, "SDGetHBAAPIIndexUsingSDMIndex: Could not find a match using the wwpn passed.");
   return -1;
 }
+
+}  // extern "C"
+
+namespace hbacore {
+
+int HbaApiPortByName(HBA_HANDLE handle, const uint8_t *wwpn, HBA_ADAPTERATTRIBUTES *attributes) {
+  HBA_ADAPTERATTRIBUTES aa;
+  memset(&aa, 0, sizeof aa);
+  if (!wwpn || HBA_GetAdapterAttributes(handle, &aa) != HBA_STATUS_OK) return -1;
+  if (attributes) *attributes = aa;
+  for (HBA_UINT32 p = 0; p < aa.NumberOfPorts; p++) {
+    HBA_PORTATTRIBUTES pa;
+    memset(&pa, 0, sizeof pa);
+    if (HBA_GetAdapterPortAttributes(handle, p, &pa) != HBA_STATUS_OK) continue;
+    if (memcmp(pa.PortWWN.wwn, wwpn, 8) == 0) return static_cast<int>(p);
+  }
+  return -1;
+}
+
+}  // namespace hbacore
+
+extern "C" {
 
 int GetSwitchIPFromMA(const unsigned char *address, char *text) {
   if (!address || !text) return 1;

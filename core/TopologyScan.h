@@ -80,7 +80,14 @@ int OSSUpdateCoreFabricDevices(void);
 int OSSUpdateBeaconTopo(const uint8_t *name, uint32_t state);
 int FindZSWAPISwitchIPByWWN(const uint8_t *name, char *text);
 int GetSwitchIPFromMA(const unsigned char *address, char *text);
+// The HBA API adapter one of whose ports has this port name.
 int SDGetHBAAPIIndexUsingSDMIndex(int unused, int *index, const uint8_t *wwpn);
 int IsZendarOUI(const unsigned char *name, int *result);
 
 }  // extern "C"
+
+namespace hbacore {
+// The number of the port of an open HBA API adapter whose port name is
+// wwpn, or -1; the adapter's attributes land in attributes when given.
+int HbaApiPortByName(HBA_HANDLE handle, const uint8_t *wwpn, HBA_ADAPTERATTRIBUTES *attributes = nullptr);
+}  // namespace hbacore

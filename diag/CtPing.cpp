@@ -65,8 +65,12 @@ uint8_t *SendWithRetries(const char *what, size_t size, Send send) {
   return response;
 }
 
-// One CT request through the HBA API on the port the attributes name; the
-// response buffer (zeroed, of that size) or NULL.
+// The port of the open adapter that CT commands go out of: the one the
+// command was given for, port 0 outside a command.
+HBA_UINT32 gSendingPort = 0;
+
+// One CT request through the HBA API from the sending port; the response
+// buffer (zeroed, of that size) or NULL.
 uint8_t *SendHbaRequest(HBA_HANDLE handle, const char *what, uint8_t *request, uint32_t requestSize,
                         uint32_t responseSize, bool sourceIsOwnPort) {
   uint8_t *response = static_cast<uint8_t *>(calloc(1, responseSize));
@@ -76,14 +80,15 @@ uint8_t *SendHbaRequest(HBA_HANDLE handle, const char *what, uint8_t *request, u
     // The trace route names the sending port as its source.
     HBA_PORTATTRIBUTES attributes;
     memset(&attributes, 0, sizeof attributes);
-    status = HBA_GetAdapterPortAttributes(handle, 0, &attributes);
+    status = HBA_GetAdapterPortAttributes(handle, gSendingPort, &attributes);
     if (status != HBA_STATUS_OK) {
       free(response);
       return nullptr;
     }
     memcpy(request + 24, attributes.PortWWN.wwn, 8);
   }
-  status = hbacore::SendCtPassThru(handle, what, request, requestSize, response, responseSize, false);
+  status = hbacore::SendCtPassThru(handle, what, request, requestSize, response, responseSize, false, nullptr,
+                                   gSendingPort);
   if (status != HBA_STATUS_OK) {
     CoreLogMessage(CORE_MSG_DEBUG, "%s - Status Error %x (response 0x%x, reason %x)", what, status,
                    hbacore::CtResponseCode(response, responseSize), response[13]);
@@ -359,6 +364,8 @@ int DiagnosticsCTCommand(SDMDevice *port, const char *targetWwpn, int count, int
     if (handle == 0) CoreLogMessage(CORE_MSG_DEBUG, "DiagnosticsCTCommand: Unable to open the specified adapter:  %s", name);
   }
   if (handle == 0) return CtFinish(failed);
+  const int sendingPort = hbacore::HbaApiPortByName(handle, sdm::Wwpn(port));
+  gSendingPort = sendingPort > 0 ? static_cast<HBA_UINT32>(sendingPort) : 0;
 
   const int64_t start = hbacore::MonotonicMs();
   if (count < 0) count = kDefaultCount;
@@ -399,6 +406,7 @@ int DiagnosticsCTCommand(SDMDevice *port, const char *targetWwpn, int count, int
     hbacore::WriteSummary(text, textSize, "Success");
   }
   HBA_CloseAdapter(handle);
+  gSendingPort = 0;
   return CtFinish(rc);
 }
 

@@ -25,11 +25,12 @@ void BuildCtHeader(uint8_t *out, uint8_t gsType, uint8_t gsSubtype, uint16_t com
 }
 
 HBA_STATUS SendCtPassThru(HBA_HANDLE handle, const char *what, const uint8_t *request, uint32_t requestSize,
-                          uint8_t *response, uint32_t responseSize, bool alwaysV2, HBA_PORTATTRIBUTES *attributesOut) {
+                          uint8_t *response, uint32_t responseSize, bool alwaysV2, HBA_PORTATTRIBUTES *attributesOut,
+                          HBA_UINT32 port) {
   if (gHbaApiVersion == 2 || alwaysV2) {
     HBA_PORTATTRIBUTES attributes;
     memset(&attributes, 0, sizeof attributes);
-    HBA_STATUS status = HBA_GetAdapterPortAttributes(handle, 0, &attributes);
+    HBA_STATUS status = HBA_GetAdapterPortAttributes(handle, port, &attributes);
     if (status != HBA_STATUS_OK) {
       CoreLogMessage(100, "%s: HBA_GetAdapterPortAttributes failed, status %d.", what, status);
       return status;

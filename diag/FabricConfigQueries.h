@@ -63,11 +63,12 @@ namespace hbacore {
 // size in 4-byte words.
 void BuildCtHeader(uint8_t *out, uint8_t gsType, uint8_t gsSubtype, uint16_t command, uint16_t maxRsp);
 // Sends one request through the HBA API CT pass-through: version 2 (from
-// the adapter's port 0, whose attributes land in attributesOut when given)
-// when gHbaApiVersion is 2 or alwaysV2 is set, version 1 when it is 1; any
-// other version fails with HBA_STATUS_ERROR without sending.
+// the adapter's port `port`, port 0 unless given, whose attributes land in
+// attributesOut when given) when gHbaApiVersion is 2 or alwaysV2 is set,
+// version 1 when it is 1; any other version fails with HBA_STATUS_ERROR
+// without sending.
 HBA_STATUS SendCtPassThru(HBA_HANDLE handle, const char *what, const uint8_t *request, uint32_t requestSize,
                           uint8_t *response, uint32_t responseSize, bool alwaysV2,
-                          HBA_PORTATTRIBUTES *attributesOut = nullptr);
+                          HBA_PORTATTRIBUTES *attributesOut = nullptr, HBA_UINT32 port = 0);
 
 }  // namespace hbacore

@@ -44,6 +44,11 @@ constexpr uint16_t kSlopes[4] = {340, 344, 332, 336};
 constexpr uint16_t kOffsets[4] = {342, 346, 334, 338};
 constexpr uint16_t kRxPower0 = 328;
 
+// A0h byte 92, the diagnostic monitoring type, and its bit for a module
+// whose readings need the calibration constants.
+constexpr uint16_t kDiagMonitoringType = 92;
+constexpr uint32_t kExternallyCalibrated = 0x10;
+
 bool present(size_t length, uint16_t offset, unsigned size) { return static_cast<size_t>(offset) + size <= length; }
 
 // Big-endian field of `size` bytes, 0 when it does not lie in the image.
@@ -143,12 +148,18 @@ void FillDMIArrays(const uint8_t *image, size_t length) {
     fieldHex(image, length, kThresholds[kRxPower][c], hex, sizeof hex);
     valueArray[kRxPower][kHighAlarm + c] = TxRxPowerCalc(hex);
   }
+  // The constants of A2h bytes 56-91 hold only for an externally calibrated
+  // module; an internally calibrated one reports finished values, and its
+  // bytes there mean nothing: no slope and no coefficients, so nothing is
+  // applied to its readings.
+  const bool external = (field(image, length, kDiagMonitoringType, 1) & kExternallyCalibrated) != 0;
   for (int r = 0; r < 4; ++r) {
-    slopeArray[r] = slopeField(image, length, kSlopes[r]);
-    offsetArray[r] = offsetField(image, length, kOffsets[r]);
+    slopeArray[r] = external ? slopeField(image, length, kSlopes[r]) : 0.0f;
+    offsetArray[r] = external ? offsetField(image, length, kOffsets[r]) : 0.0f;
   }
   for (int k = 0; k < 5; ++k)
-    rxPowerArray[k] = buildFloat(field(image, length, static_cast<uint16_t>(kRxPower0 - 4 * k), 4));
+    rxPowerArray[k] =
+        external ? buildFloat(field(image, length, static_cast<uint16_t>(kRxPower0 - 4 * k), 4)) : 0.0f;
 }
 
 }  // namespace sfp

@@ -41,6 +41,7 @@ const char *getDMIStatusAt(int flag, int kind, const char *text);
 }  // extern "C"
 
 namespace sfp {
-// The arrays from page A2h of the image, without logging.
+// The arrays from page A2h of the image, without logging; the calibration
+// constants only for an externally calibrated module (zero otherwise).
 void FillDMIArrays(const uint8_t *image, size_t length);
 }  // namespace sfp

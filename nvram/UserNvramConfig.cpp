@@ -41,6 +41,8 @@ Outcome Stop(std::string text = {}) { return {Verdict::Stop, std::move(text)}; }
 Outcome Invalid() { return {Verdict::Invalid, {}}; }
 Outcome Refused(std::string text) { return {Verdict::Refused, std::move(text)}; }
 
+constexpr int32_t kRows = static_cast<int32_t>(sizeof User_NVRam_Entry / sizeof User_NVRam_Entry[0]);
+
 const char kLoop16[] = "Connection Option of Loop Only and Data Rate of 16Gbit/s is not supported!";
 const char kLoop32[] = "Connection Option of Loop Only and Data Rate of 32Gbit/s is not supported!";
 
@@ -52,12 +54,6 @@ struct Walk {
   std::string model;
   const char *name;  // the row being walked
 
-  // The value a row of the table holds (-1 not given).
-  static int32_t Given(const char *row) {
-    for (const UserParamEntry &e : User_NVRam_Entry)
-      if (strcasecmp(e.Name, row) == 0) return e.Value;
-    return -1;
-  }
   bool typeIn(std::initializer_list<int32_t> types) const {
     for (int32_t t : types)
       if (t == type) return true;
@@ -65,7 +61,7 @@ struct Walk {
   }
   // A row's given value, else the record's member.
   static uint32_t GivenOr(const char *row, uint32_t member) {
-    const int32_t v = Given(row);
+    const int32_t v = SearchUserNVRAMConfig(row);
     return v == -1 ? member : static_cast<uint32_t>(v);
   }
 };
@@ -192,7 +188,7 @@ const RuleRow kRules[] = {
      return w.typeIn({15, 17, 26}) ? Invalid() : Store(w.r.EnableHardLoopId, v); }},
   {"HardLoopID", [](Walk &w, int32_t v) {
      if (w.typeIn({15, 17, 26})) return Invalid();
-     if (w.r.EnableHardLoopId == 1 || Walk::Given("EnableHardLoopID") == 1) return Store(w.r.HardLoopId, v);
+     if (w.r.EnableHardLoopId == 1 || SearchUserNVRAMConfig("EnableHardLoopID") == 1) return Store(w.r.HardLoopId, v);
      return Refused("Invalid input, hard loop ID setting is not allowed when hard loop ID option is disabled)!"); }},
   {"FrameSize", [](Walk &w, int32_t v) {
      return v > 2048 && !CoreIsAdapterWithEncryption(w.d) ? Invalid() : Store(w.r.FrameSize, v); }},
@@ -279,9 +275,24 @@ Outcome ApplyLowEndRow(Walk &w, int32_t value, bool pciX) {
 
 extern "C" {
 
+int32_t SearchUserNVRAMConfig(const char *name) {
+  if (!name) return -1;
+  for (const UserParamEntry &e : User_NVRam_Entry)
+    if (strcasecmp(e.Name, name) == 0 || strcasecmp(e.Alias, name) == 0) return e.Value;
+  return -1;
+}
+
+int32_t CheckForRebootMsg(SDMDevice *, int32_t rowCount) {
+  const int32_t count = static_cast<int16_t>(rowCount);
+  for (int32_t k = 0; k < count && k < kRows; ++k) {
+    const UserParamEntry &e = User_NVRam_Entry[k];
+    if (e.Value != -1 && (strcasecmp(e.Name, "ExecutionThrottle") == 0 || strcasecmp(e.Alias, "ET") == 0)) return 1;
+  }
+  return 0;
+}
+
 int32_t UpdateUserNVRAMConfig(SDMDevice *device, HBAParamsInfo *record, int32_t rowCount) {
   if (!device || !record) return USER_NVRAM_NO_DEVICE;
-  constexpr int32_t kRows = static_cast<int32_t>(sizeof User_NVRam_Entry / sizeof User_NVRam_Entry[0]);
   const int32_t rows = rowCount < 0 ? 0 : rowCount > kRows ? kRows : rowCount;
   Walk w{device, *record, CoreGetVCXType(device), Get4GbAnd8GbVCXType(device), nvrammsg::Model(device), ""};
   const int32_t lowEnd = isLumenflyAdapter(device);

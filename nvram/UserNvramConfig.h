@@ -25,4 +25,14 @@ enum {
 // written to the adapter.
 int32_t UpdateUserNVRAMConfig(SDMDevice *device, HBAParamsInfo *record, int32_t rowCount);
 
+// The value of the first row of User_NVRam_Entry whose name or, failing that,
+// whose alias equals the text (ignoring case; both tried on each row before
+// the next); -1 when no row matches or the row holds no value.
+int32_t SearchUserNVRAMConfig(const char *name);
+
+// 1 when one of the first rowCount rows (taken as a signed 16-bit count; none
+// when 0 or negative) holds a value for the execution throttle ("ET"), which
+// takes effect only after a reboot; else 0. The device is not looked at.
+int32_t CheckForRebootMsg(SDMDevice *device, int32_t rowCount);
+
 }  // extern "C"

@@ -20,6 +20,7 @@
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/target/TargetTreeWalk.h"
 
 namespace {
 
@@ -307,9 +308,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   if (all) {
     std::string diskText = "0";
     if (target) {
-      const SDMLun *l = target->LunList.head;
-      while (l && l->LunID != disk) l = l->next;
-      if (!l) {
+      const bool found = targetwalk::ForEachLun(target, [&](const ZDUAPILun *l) { return l->LunID == disk; });
+      if (!found) {
         TraceLogLevel(1, "%s::%s: LUN/Namespace disk not found", kClass, fn);
         return CMD_INVALID_PARAM;
       }

@@ -17,6 +17,7 @@
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/target/TargetTreeWalk.h"
 
 namespace {
 
@@ -72,12 +73,11 @@ CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const cha
 CmdStatus FindDrive(const CoreProtocolEntry &entry, const std::string &name, const std::string &lun, bool &nvme) {
   for (const SDMTarget *t = entry.Device.TargetList.head; t; t = t->next) {
     if (strcasecmp(NameText(t->DiscTargetProperty + 8).c_str(), name.c_str()) != 0) continue;
-    for (const SDMLun *l = t->LunList.head; l; l = l->next) {
-      if (std::to_string(static_cast<int>(l->LunID)) != lun) continue;
-      nvme = (t->TargetFlags & kNvmeTargetFlag) != 0;
-      return CMD_SUCCESS;
-    }
-    return CMD_INVALID_PARAM;
+    const bool found = targetwalk::ForEachLun(
+        t, [&](const ZDUAPILun *l) { return std::to_string(static_cast<int>(l->LunID)) == lun; });
+    if (!found) return CMD_INVALID_PARAM;
+    nvme = (t->TargetFlags & kNvmeTargetFlag) != 0;
+    return CMD_SUCCESS;
   }
   return CMD_INVALID_PARAM;
 }

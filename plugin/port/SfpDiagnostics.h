@@ -10,7 +10,8 @@
 namespace sfp {
 
 // Fills valueArray, slopeArray, offsetArray (rows 0-3) and rxPowerArray from
-// the A2h page. A QSFP-class module leaves the arrays as they are.
+// the A2h page; the calibration arrays stay zero unless the module is
+// externally calibrated. A QSFP-class module leaves the arrays as they are.
 void CalculateDetailsDMIData(const uint8_t *page, size_t length);
 
 // One calibrated number of the table: `kind` 1-5 selects temperature,

@@ -34,6 +34,14 @@ std::string WwulnText(const ZDUAPILun *l) {
   return text;
 }
 
+// Discovery keeps this marker in both capacity members of a unit that
+// answered no READ CAPACITY (a tape, a changer, a disk in check condition).
+constexpr uint32_t kCapacityUnknown = 0xFEFEFEFE;
+
+bool CapacityKnown(const ZDUAPILun *l) {
+  return !(l->LastLBA == kCapacityUnknown && l->BlockLength == kCapacityUnknown);
+}
+
 }  // namespace
 
 uint64_t LunSizeInMb(uint64_t lastLba, uint32_t blockLength) {
@@ -51,8 +59,11 @@ std::string LunInfoText(const ZDUAPILun *l) {
       nvme ? FieldText(l->NvmeLunRevision, sizeof l->NvmeLunRevision) : FieldText(l->InquiryData + 32, 4);
   out.Line("      %s: %s\n", "Product Revision", revision.c_str());
   out.Line("      %s: %u\n", nvme ? "Namespace ID" : "Lun Number", static_cast<unsigned>(l->LunID));
-  out.Line("      %s: %llu\n", nvme ? "Namespace Size In MB" : "Lun Size In MB",
-           static_cast<unsigned long long>(LunSizeInMb(l->LastLBA, l->BlockLength)));
+  const char *sizeLabel = nvme ? "Namespace Size In MB" : "Lun Size In MB";
+  if (CapacityKnown(l))
+    out.Line("      %s: %llu\n", sizeLabel, static_cast<unsigned long long>(LunSizeInMb(l->LastLBA, l->BlockLength)));
+  else
+    out.Line("      %s: %s\n", sizeLabel, cstr::kNa);
   if (!nvme) out.Line("      %s: %s\n", "Lun Worldwide Unique ID", WwulnText(l).c_str());
   return out.text;
 }

@@ -123,6 +123,18 @@ TEST_F(AdapterInformationTest, FlashComponentElementsPerFamily) {
   EXPECT_EQ(XML_EmitHbaFlashComponentsVersion(nullptr, 1, 1), 8);
 }
 
+// The short HBA element in its wrapper: the wrapper names no device, the
+// element itself carries the adapter.
+TEST_F(AdapterInformationTest, HbaInformationElementInABareWrapper) {
+  bXmlOutPut = 1;
+  EXPECT_EQ(XML_EmitHBAInformation(SimulatedHost::Port(0), 0, 1), 0);
+  EXPECT_EQ(Take(), (Lines{"\t<HBA>", "<HBAGeneralInfo>", "\t\t<HBA Model=\"HX1600\"", "\t\tAlias=\"\"",
+                          "\t\tSerialNumber=\"INFO-A\"", "\t\tDriverVersion=\"10.02.00.0-1vmw\"",
+                          "\t\tDriverFirmwareVersion=\"9.12.01\"/>", "</HBAGeneralInfo>", "\t</HBA>"}));
+  EXPECT_EQ(XML_EmitHBAInformation(nullptr, 1, 1), 8);
+  EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(AdapterInformationTest, PortReaders) {
   SDMDevice *d = SimulatedHost::Port(0);
   EXPECT_EQ(GetAdapterPortState(d), sdm::PortState(d));

@@ -82,6 +82,30 @@ TEST_F(StatusDisplaysTest, TransceiverStatePerLinkStates) {
   EXPECT_EQ(CheckAdapterSFPModule(nullptr, 0, 0), 8);
 }
 
+// The whole text of one port's check: the identity block with the port id
+// and the PCI ids, then the transceiver and the port state.
+TEST_F(StatusDisplaysTest, TransceiverCheckTextOfOnePort) {
+  SDMDevice *d = Host("[adapter A]\ndevice = 0x2261\nsubvendor = 0x1abc\nsubsystem = 0x0432\nmodel = QX2742\n"
+                      "serial = SFP-A\n[port A/0]\nwwnn = 20:00:00:1d:7a:01:02:00\nwwpn = 21:00:00:1d:7a:01:02:00\n"
+                      "port_id = 0a0b0c\nlink_state2 = 8\n");
+  EXPECT_EQ(CheckAdapterSFPModule(d, 0, 1), 0);
+  EXPECT_EQ(Take(), (Lines{
+                        "HBA Model                      : QX2742",
+                        "Serial Number                  : SFP-A",
+                        "Number Of Ports                : 1",
+                        "HBA Port                       : 1",
+                        "HBA Instance                   : 0",
+                        "Node Name                      : 20:00:00:1d:7a:01:02:00",
+                        "Port Name                      : 21:00:00:1d:7a:01:02:00",
+                        "Port ID                        : 0a:0b:0c",
+                        "PCI Device ID                  : 0x2261",
+                        "Subsystem Device ID            : 0x0432",
+                        "Subsystem Vendor ID            : 0x1abc",
+                        "Optics SFP Transceiver Status  : 32Gb SFP Present",
+                        "HBA Status                     : Online",
+                    }));
+}
+
 TEST_F(StatusDisplaysTest, TraceFileHoldsTheWholeTrace) {
   struct Case {
     const char *what;

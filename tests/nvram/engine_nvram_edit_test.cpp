@@ -534,3 +534,40 @@ TEST_F(EngineNvram, DefaultFlashHoldsFactoryNvram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The readers of the user parameter table: a look-up by name or alias, row
+// by row, and the check for a change that needs a reboot.
+TEST(UserParamLookup, NameOrAliasOfTheFirstMatchingRow) {
+  InitializeParamTable();
+  User_NVRam_Entry[15].Value = 3;  // "PortDownRetryCount", alias "PD"
+  User_NVRam_Entry[36].Value = 1;  // "PortDisable", alias "PD" as well
+  User_NVRam_Entry[0].Value = 4;   // "DataRate"
+  struct {
+    const char *text;
+    int32_t value;
+  } cases[] = {
+      {"pd", 3},          {"PD", 3},       {"PortDisable", 1}, {"portdownretrycount", 3},
+      {"DATARATE", 4},    {"dr", 4},       {"FrameSize", -1},  {"NoSuchParameter", -1},
+      {"", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(SearchUserNVRAMConfig(c.text), c.value) << c.text;
+  EXPECT_EQ(SearchUserNVRAMConfig(nullptr), -1);
+  InitializeParamTable();
+}
+
+TEST(UserParamLookup, RebootMessageOnlyForAGivenThrottleWithinTheCount) {
+  InitializeParamTable();
+  EXPECT_EQ(CheckForRebootMsg(nullptr, 39), 0);
+  AddUserNVRAMConfig("FrameSize", 2048);
+  EXPECT_EQ(CheckForRebootMsg(nullptr, 39), 0);
+  AddUserNVRAMConfig("et", 32);  // row 16
+  struct {
+    int32_t count, result;
+  } cases[] = {{39, 1}, {17, 1}, {16, 0}, {0, 0}, {-5, 0}, {0x10011, 1}, {0x1FFFF, 0}};
+  for (const auto &c : cases) EXPECT_EQ(CheckForRebootMsg(nullptr, c.count), c.result) << c.count;
+  InitializeParamTable();
+}
+
+}  // namespace

@@ -59,6 +59,21 @@ TEST(CtDiagLive, PingsAndTraceRoutesOfAFabric) {
             "status 208 text Unable to send CT command on selected target device (LUN 0 not available). slept 0\n");
 }
 
+// A second port of an adapter sends from itself: the first port is down
+// and has no fabric, the second reaches its targets.
+TEST(CtDiagLive, PingAndTraceRouteFromTheSecondPort) {
+  hbatest::Sandbox box("ctdiag-second-port");
+  box.setHbaConf(kHbaConf);
+  box.writeFleet("[adapter a]\nfabric_switches = 1000001d7af00001/1, 1000001d7af00002/2\n"
+                 "[port a/0]\nwwpn = 2100001d7a000100\nstate = linkdown\n"
+                 "[port a/1]\nwwpn = 2100001d7a000101\nport_id = 010204\n"
+                 "[target a/1/0]\nwwpn = 500a1d0000000201\nport_id = 0a0b1c\nlun_count = 1\n");
+  box.setEnv("CTDIAG_PORT=1");
+  auto r = box.run({probe(), "500a1d0000000201", "2", "1", "1", "500a1d0000000201", "1", "1", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Printed(r.out), "status 0 text Success slept 0\nstatus 0 text Success slept 0\n");
+}
+
 TEST(CtDiagLive, OneSwitchIsARouteAndFiftyOneAreRefused) {
   std::string many = "fabric_switches = ";
   for (int i = 0; i < 51; ++i) {

@@ -1,5 +1,5 @@
 // Runs CT commands of the library API from the first port of the simulated
-// host through the common HBA API library and prints their outcome; "ns"
+// host (or the one CTDIAG_PORT numbers) through the common HBA API library and prints their outcome; "ns"
 // runs the name server queries instead.
 //   ctdiag_probe <wwpn> <count> <stopOnError> <type> [...]   |   ctdiag_probe ns <wwpn>
 #include <stdio.h>
@@ -54,6 +54,8 @@ int main(int argc, char **argv) {
   CoreInitializeDevices();
   BuildPADMDevices();
   SDMDevice *d = GetMyDeviceList() ? GetMyDeviceList()->head : nullptr;
+  // CTDIAG_PORT=n runs from the n-th port of the list instead.
+  for (int n = getenv("CTDIAG_PORT") ? atoi(getenv("CTDIAG_PORT")) : 0; d && n > 0; --n) d = d->next;
   if (!d) {
     printf("no port\n");
     return 1;

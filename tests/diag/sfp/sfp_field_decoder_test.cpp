@@ -115,6 +115,22 @@ TEST_F(SfpFieldDecoder, TextSummaryAndTable) {
   EXPECT_NE(got.find(table), std::string::npos) << got;
 }
 
+// The library's table applies the calibration constants of A2h bytes 56-91
+// only to an externally calibrated module (A0h byte 92 bit 4).
+TEST_F(SfpFieldDecoder, TableCalibratesOnlyAnExternallyCalibratedModule) {
+  const size_t a2 = SfpPageBuilder::kA2;
+  for (const auto &c : {std::pair<uint8_t, const char *>{0x68, "      37.50"}, {0x58, "      36.50"}}) {
+    SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+    b.byte(92, c.first).be16(a2 + 96, 0x2580).be16(a2 + 86, 0xFF00);  // 37.5 C, T offset -1 C
+    CalculateDMIData(b.data(), 512);
+    PrintSFPDMI(b.data(), 512, 1);
+    std::string got;
+    for (const std::string &l : Take()) got += l + "|";
+    EXPECT_NE(got.find(std::string("|        Value") + c.second + "         3.30"), std::string::npos)
+        << int(c.first) << got;
+  }
+}
+
 TEST_F(SfpFieldDecoder, XmlSummaryOfABlankImageHoldsAnEmptyEthernetType) {
   bXmlOutPut = 1;
   SfpPageBuilder b = fixtures::blankPage();

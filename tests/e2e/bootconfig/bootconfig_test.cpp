@@ -166,4 +166,29 @@ TEST(BootConfigE2E, SetFileStagesAndSetCommits) {
                 kStars);
 }
 
+// A drive names any LUN of its target, not only the first one the target
+// presents.
+TEST(BootConfigE2E, SetFileFindsALaterLunOfTheTarget) {
+  Sandbox sb("bootconfig_later_lun");
+  sb.writeFleet(
+      "[adapter S]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n"
+      "[port S/0]\n[target S/0/0]\nwwpn = 50:06:01:60:3b:20:19:0a\n"
+      "[lun S/0/0/0]\n[lun S/0/0/3]\n[lun S/0/0/7]\n");
+  const std::string file = sb.workDir() + "/opt-tmp/BootConfig_" + Port(0, 0);
+  const std::string bios = Block({"Adapter BIOS: true", "Selectable Boot: false", "Fabric Assigned Boot LUN: false"}, 4);
+  for (const char *lun : {"7", "3", "0"}) {
+    std::string want = bios;
+    want.replace(want.find("00:00:00:00:00:00:00:00"), 23, "50:06:01:60:3b:20:19:0a");
+    want.replace(want.find("Drive 0 LUN: 0"), 14, std::string("Drive 0 LUN: ") + lun);
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setFilecli", Port(0, 0), "-j",
+                         std::string("50:06:01:60:3b:20:19:0a-") + lun})
+                  .out,
+              Doc(2, want))
+        << lun;
+    EXPECT_NE(ReadFile(file).find(std::string("Primary_Boot_Target_LUN=") + lun + "\n"), std::string::npos) << lun;
+  }
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setFile", Port(0, 0), "-j", "50:06:01:60:3b:20:19:0a-5"}).out,
+            ErrorDoc(1, "Failed, Invalid parameter"));
+}
+
 }  // namespace

@@ -309,4 +309,23 @@ TEST(BootConfigExtE2E, BootModeCarriedAtThePrompt) {
                        "$>");
 }
 
+// A boot disk number names any LUN of the target, not only its first one.
+TEST(BootConfigExtE2E, SetFileFindsALaterLunOfTheTarget) {
+  Sandbox sb("bootconfigext_later_lun");
+  sb.writeFleet(
+      "[adapter S]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n"
+      "[port S/0]\n[target S/0/0]\nwwpn = 50:06:01:60:3b:20:19:0a\n"
+      "[lun S/0/0/0]\n[lun S/0/0/3]\n[lun S/0/0/7]\n");
+  const std::string file = sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(0);
+  for (const char *lun : {"7", "3", "0"}) {
+    const auto run = sb.plugin(Cmd("setFile", Port(0), {"UEFI", "-n", "1", "-p", "50:06:01:60:3b:20:19:0a", "-o", lun}));
+    EXPECT_NE(run.out.find("<string>Success</string>"), std::string::npos) << lun << run.out;
+    const std::string text = "\n" + ReadFile(file);
+    EXPECT_NE(text.find(std::string("\nAlternate_Boot_Target_1_LUN=") + lun + "\n"), std::string::npos) << lun << text;
+    EXPECT_NE(text.find("\nAlternate_Boot_Target_1_WWPN=50:06:01:60:3b:20:19:0a\n"), std::string::npos) << text;
+  }
+  EXPECT_EQ(sb.plugin(Cmd("setFile", Port(0), {"UEFI", "-n", "1", "-p", "50:06:01:60:3b:20:19:0a", "-o", "5"})).out,
+            ErrorDoc(1, "Failed, Invalid parameter"));
+}
+
 }  // namespace

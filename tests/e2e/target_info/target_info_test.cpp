@@ -178,6 +178,25 @@ TEST(TargetInfoE2E, LunsAndNamespaces) {
   ExpectBothForms(sb, "lun", {kNvme + "_NSID_2", ns2, ns2});
 }
 
+// A tape answers no READ CAPACITY: its size is not available, in the way an
+// absent identifier shows.
+TEST(TargetInfoE2E, TapeLunHasNoSize) {
+  Sandbox sb("target_info_tape");
+  sb.writeFleet(
+      "[adapter d]\ndevice = 0x2281\nmodel = HX6422\nserial = ZSD001\n"
+      "[port d/0]\nwwpn = 21:00:00:00:00:00:0d:00\n"
+      "[target d/0/0]\nwwpn = 50:00:00:00:00:00:0d:00\nvendor = ACME\nproduct = LTO-9\nrevision = 0100\n"
+      "[lun d/0/0/0]\ntype = 1\nwwuln = 00\n");
+  const std::string tape =
+      "Vendor ID: ACME    \n"
+      "      Product ID: LTO-9           \n"
+      "      Product Revision: 0100\n"
+      "      Lun Number: 0\n"
+      "      Lun Size In MB: NA\n"
+      "      Lun Worldwide Unique ID: NA\n";
+  ExpectBothForms(sb, "lun", {kScsi + "_LUN_0", tape, tape});
+}
+
 TEST(TargetInfoE2E, RefusedIdentifiers) {
   Sandbox sb("target_info_refused");
   sb.writeFleet(kFleet);

@@ -18,6 +18,14 @@ constexpr size_t A2 = SfpPageBuilder::kA2;
 enum Kind { kTemp = 1, kVcc = 2, kBias = 3, kTxPower = 4, kRxPower = 5 };
 enum Type { kValue = 0, kHighAlarm = 2, kHighWarning = 3, kLowWarning = 4, kLowAlarm = 5 };
 
+// The reference module, externally calibrated: DDM implemented, external
+// calibration, average power (A0h byte 92).
+SfpPageBuilder ExternallyCalibrated() {
+  SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+  b.byte(92, 0x58);
+  return b;
+}
+
 class SfpDiagnostics : public ::testing::Test {
  protected:
   void SetUp() override { sfptest::resetCalibrationArrays(); }
@@ -63,7 +71,7 @@ TEST_F(SfpDiagnostics, TemperatureIsSigned) {
 }
 
 TEST_F(SfpDiagnostics, SlopesAreEightDotEightFixedPoint) {
-  SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+  SfpPageBuilder b = ExternallyCalibrated();
   b.be16(A2 + 84, 0x0180)    // T slope 1.5
       .be16(A2 + 88, 0x0040)  // V slope 0.25
       .be16(A2 + 76, 0x0200)  // Tx_I slope 2.0: both bytes count
@@ -78,7 +86,7 @@ TEST_F(SfpDiagnostics, SlopesAreEightDotEightFixedPoint) {
   EXPECT_NEAR(sfp::getValueAt(kHighAlarm, kBias), 60.0f, 1e-4);
 
   // Slope 1.0 and offset 0 leave the readings as they are.
-  calculate(fixtures::sfp16GFcWithDiagnostics());
+  calculate(ExternallyCalibrated());
   for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(slopeArray[row], 1.0f) << row;
   EXPECT_FLOAT_EQ(sfp::getValueAt(kValue, kBias), valueArray[2][0]);
   // A zero slope means no external calibration.
@@ -88,7 +96,7 @@ TEST_F(SfpDiagnostics, SlopesAreEightDotEightFixedPoint) {
 }
 
 TEST_F(SfpDiagnostics, OffsetsAreSignedInReadingUnits) {
-  SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+  SfpPageBuilder b = ExternallyCalibrated();
   b.be16(A2 + 86, 0x0100)     // T offset +256/256 C
       .be16(A2 + 90, 0xFC18)  // V offset -1000 x 100 uV
       .be16(A2 + 78, 0xFE0C)  // Tx_I offset -500 x 2 uA
@@ -116,17 +124,48 @@ TEST_F(SfpDiagnostics, ReceivedPowerCalibration) {
       {0, 0, 0x38D1B717, 0.16f},        // Rx_PWR(2) = 1e-4: 1e-4 x 4000^2
   };
   for (const auto &c : cases) {
-    SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+    SfpPageBuilder b = ExternallyCalibrated();
     b.be32(A2 + 72, c.rx0).be32(A2 + 68, c.rx1).be32(A2 + 64, c.rx2);
     calculate(b);
     EXPECT_NEAR(sfp::getValueAt(kValue, kRxPower), c.expected, 1e-4) << std::hex << c.rx1;
   }
   // Coefficients in element k = Rx_PWR(k), read from 328 - 4k.
   SfpPageBuilder b;
-  b.byte(0, 0x03);
+  b.byte(0, 0x03).byte(92, 0x50);
   for (int k = 0; k < 5; ++k) b.be32(328 - 4 * k, 0x3F800000u + (static_cast<uint32_t>(k) << 23));
   calculate(b);
   for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(rxPowerArray[k], std::ldexp(1.0f, k)) << k;
+}
+
+// The constants of A2h bytes 56-91 count only when A0h byte 92 names the
+// module externally calibrated (bit 4); an internally calibrated module's
+// readings are final whatever those bytes hold.
+TEST_F(SfpDiagnostics, CalibrationOnlyForAnExternallyCalibratedModule) {
+  struct Case {
+    const char *what;
+    uint8_t type;  // A0h byte 92
+    float celsius, volts, milliamps, txMilliwatts, rxMilliwatts;
+  } cases[] = {
+      {"internally calibrated", 0x68, 37.5f, 3.3f, 8.0f, 0.5f, 0.4f},
+      {"no calibration bit", 0x40, 37.5f, 3.3f, 8.0f, 0.5f, 0.4f},
+      {"externally calibrated", 0x58, 36.5f, 3.2f, 7.0f, 0.6f, 0.8f},
+  };
+  for (const Case &c : cases) {
+    SfpPageBuilder b = fixtures::sfp16GFcWithDiagnostics();
+    b.byte(92, c.type)
+        .be16(A2 + 96, 0x2580)    // 37.5 C
+        .be16(A2 + 86, 0xFF00)    // T offset -1 C
+        .be16(A2 + 90, 0xFC18)    // V offset -1000 x 100 uV
+        .be16(A2 + 78, 0xFE0C)    // Tx_I offset -500 x 2 uA
+        .be16(A2 + 82, 0x03E8)    // Tx_PWR offset +1000 x 0.1 uW
+        .be32(A2 + 68, 0x40000000);  // Rx_PWR(1) = 2
+    calculate(b);
+    EXPECT_NEAR(sfp::getValueAt(kValue, kTemp), c.celsius, 1e-4) << c.what;
+    EXPECT_NEAR(sfp::getValueAt(kValue, kVcc), c.volts, 1e-4) << c.what;
+    EXPECT_NEAR(sfp::getValueAt(kValue, kBias), c.milliamps, 1e-4) << c.what;
+    EXPECT_NEAR(sfp::getValueAt(kValue, kTxPower), c.txMilliwatts, 1e-4) << c.what;
+    EXPECT_NEAR(sfp::getValueAt(kValue, kRxPower), c.rxMilliwatts, 1e-4) << c.what;
+  }
 }
 
 TEST_F(SfpDiagnostics, StatusRule) {

@@ -290,6 +290,28 @@ TEST(LunInfoText, ScsiAndNvme) {
             "      Namespace Size In MB: 1024\n");
 }
 
+// Discovery marks a unit without a capacity (a tape, a changer) in both
+// members; that is no size. Only the pair is the marker.
+TEST(LunInfoText, UnitWithoutCapacityShowsNoSize) {
+  struct Case {
+    uint64_t lastLba;
+    uint32_t blockLength;
+    bool nvme;
+    std::string size;
+  } cases[] = {
+      {0xFEFEFEFE, 0xFEFEFEFE, false, "NA"},
+      {0xFEFEFEFE, 0xFEFEFEFE, true, "NA"},
+      {0xFEFEFEFE, 512, false, "2088927"},
+      {2097151, 512, false, "1024"},
+  };
+  for (const Case &c : cases) {
+    ZDUAPILun l = MakeLun(4, c.lastLba, c.blockLength);
+    l.InquiryData[0] = 0x01;  // sequential-access device
+    l.LunFlags = c.nvme ? 1 : 0;
+    EXPECT_EQ(Value(LunInfoText(&l), c.nvme ? "Namespace Size In MB" : "Lun Size In MB"), c.size) << c.lastLba;
+  }
+}
+
 // "a0:a1:..." for the first n bytes of the identifier of WorldwideIdentifier.
 std::string Pairs(int n) {
   std::string text;

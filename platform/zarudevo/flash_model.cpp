@@ -32,6 +32,7 @@ const FlashRegion kPlainLayout[] = {
   {0x07, 0x40000},   // boot code
   {0x82, 0x1000},    // feature configuration
   {0x18, 0x1000},    // global NVRAM
+  {0xFF, 0x100000},  // whole image
 };
 // The 8 Gb board with an EDC PHY (0x2532, subsystem 0x1D7A/0x0176): the plain
 // layout, then its EDC firmware and the whole 1 MB image.
@@ -53,6 +54,8 @@ const FlashRegion kConvergedLayout[] = {
   {0xBA, 0x3000},    // FC board configuration
   {0x21, 0x4000},    // NVMe boot parameters, a 4096-byte slot per port
   {0xA2, 0x80000},   // boot code of the converged families
+  {0xA6, 0x10000},   // feature configuration (personality)
+  {0x71, 0x5000},    // board configuration
 };
 const FlashRegion kDualBankLayout[] = {
   {0x01, 0x100000},  // firmware, primary / secondary
@@ -149,6 +152,39 @@ void boardConfigContents(uint16_t deviceId, std::vector<uint8_t> &b) {
   if (orvia) return;
   put32(b, 8, 0u - wordSum(b, 0, 0x1200));
   put32(b, 0x1208, 0u - wordSum(b, 0x1200, end));
+}
+
+// The personality regions of the boards whose user may choose between Fibre
+// Channel and converged personality (the 16 Gb Fibre Channel board runs as
+// FC, the converged boards as CNA): the feature mask of region 0x82 lets the
+// personality change, region 0xA6 holds the current one, and the board
+// configuration (0x71) lets the user change it and gives each port its MAC
+// addresses. Checksums are right; the rest of each region stays erased.
+constexpr size_t kFeatureMaskWord = 12, kFeatureCfgSize = 256, kOrviaBoardConfigSize = 20480;
+
+void personalityContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+  const uint16_t id = adapterDeviceId(a);
+  if (!idIn(id, {0x2031, 0x2831, 0x8031, 0x8831})) return;
+  const bool cna = id == 0x8031 || id == 0x8831;
+  if (code == 0x82 && b.size() >= kFeatureMaskWord + 4) {
+    std::fill(b.begin(), b.begin() + kFeatureMaskWord + 4, 0);
+    put32(b, kFeatureMaskWord, 2u << 22);
+  } else if (code == 0xA6 && b.size() >= kFeatureCfgSize) {
+    std::fill(b.begin(), b.begin() + kFeatureCfgSize, 0);
+    put32(b, 0, 0x47434647u);
+    put32(b, 4, cna ? 1 : 0);
+    put32(b, kFeatureCfgSize - 4, 0u - wordSum(b, 0, kFeatureCfgSize - 4));
+  } else if (code == 0x71 && b.size() >= kOrviaBoardConfigSize) {
+    std::fill(b.begin(), b.begin() + kOrviaBoardConfigSize, 0);
+    b[0x40] = 0x10;  // the user may change the personality
+    // Sixteen MAC slots, each address stored last octet first.
+    const uint8_t bus = static_cast<uint8_t>(a.section.number("pci_bus", 0));
+    for (size_t slot = 0; slot < 16; ++slot) {
+      const uint8_t mac[6] = {0x00, 0x1D, 0x7A, bus, static_cast<uint8_t>(id), static_cast<uint8_t>(slot)};
+      for (size_t k = 0; k < 6; ++k) b[0x400 + 8 * slot + k] = mac[5 - k];
+    }
+    put32(b, 0x1C, 0u - wordSum(b, 0, kOrviaBoardConfigSize));
+  }
 }
 
 // Default contents: 0xFF, with valid image status headers (the primary set
@@ -353,7 +389,10 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
   }
   const bool defaultLayout = a.section.get("flash_layout") == nullptr;
   defaultContents(adapterDeviceId(a), defaultLayout, code, out);
-  if (defaultLayout) nvramDefaultContents(a, code, out);
+  if (defaultLayout) {
+    nvramDefaultContents(a, code, out);
+    personalityContents(a, code, out);
+  }
   return true;
 }
 

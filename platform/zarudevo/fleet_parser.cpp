@@ -43,6 +43,9 @@ const KeySpec kAdapterKeys[] = {
   {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes", false},
   // The library's version number (SDGetVersion), read from the first adapter.
   {"library_version",      ValueKind::Text,   15,     nullptr, false},
+  // Versions of the boot code's FCode and EFI drivers (node property).
+  {"fcode_version",        ValueKind::Text,   11,     nullptr, false},
+  {"efi_version",          ValueKind::Text,   11,     nullptr, false},
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
@@ -114,6 +117,8 @@ const KeySpec kPortKeys[] = {
   {"lockdown_fw",         ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"lockdown_mpi",        ValueKind::Number,    0xFFFFFFFF, nullptr, true},
   {"mpi_version",         ValueKind::Text,      11,     nullptr, true},
+  {"pep_version",         ValueKind::Text,      11,     nullptr, true},
+  {"port_type",           ValueKind::Number,    0xFF,   nullptr, true},
   {"pcie_link_cap",       ValueKind::Number,    0xFFFF, nullptr, true},
   {"pcie_link_stat",      ValueKind::Number,    0xFFFF, nullptr, true},
   // Virtual SANs of a physical port: their ids and how many it can hold.

@@ -129,6 +129,9 @@ extern "C" uint32_t SDGetHbaDeviceNodeProperty(uint32_t handle, uint32_t, HbaDev
     p->OptionRomFlags = static_cast<uint16_t>(a.number("optionrom_flags", 0x0001));
     versionBytes(fw, p->FlashFwVersion, sizeof p->FlashFwVersion);
     versionBytes(v.text("mpi_version", ""), p->RunningMpiVersion, sizeof p->RunningMpiVersion);
+    versionBytes(v.text("pep_version", ""), p->RunningPepVersion, sizeof p->RunningPepVersion);
+    versionBytes(a.text("fcode_version", ""), p->FCodeVersion, 2);
+    versionBytes(a.text("efi_version", ""), p->EfiVersion, sizeof p->EfiVersion);
     return SD_STATUS_OK;
   });
 }
@@ -139,6 +142,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
     std::memset(p, 0, sizeof *p);
     v.wwpn(p->WWPN);
     v.portId(p->PortId);
+    p->PortType = static_cast<uint8_t>(v.number("port_type", 0));
     p->PortState = static_cast<uint8_t>(v.state());
     bool online = p->PortState == SD_PORT_ONLINE;
     p->Topology = static_cast<uint8_t>(v.number("topology", 1));

@@ -208,8 +208,10 @@ extern "C" uint32_t SDGetSecurePortInfo(uint32_t handle, const SdScsiAddress *ad
       targetPortId(v, t, e.PortId);
       targetWwpn(v, t, e.PortName);
       e.RemoteType = 1;
-      e.RemoteState = 1;
       bool secure = t.section.number("security", 0) != 0;
+      // Good only once a secure session stands: a port without security
+      // has no authenticated session to report.
+      e.RemoteState = secure && authState(t) == 4 ? 1 : 0;
       e.AuthState = !secure ? 0 : authState(t) == 1 ? 2 : 3;
       e.Version = 1;
       e.VersionBytes[0] = 1;

@@ -59,6 +59,7 @@ vendor = ACME
 product = R&D<ARRAY>
 revision = 0100
 serial = SER-0001
+security = on
 congestion_state = 1
 vl_state = 3
 io_throttle_state = 2
@@ -141,8 +142,8 @@ TEST(TargetInfoE2E, ScsiAndNvmeTargets) {
       "      Namespace Count: 2\n"
       "      Namespaces: NSID_1, NSID_2\n"
       "      Remote Type: Target\n"
-      "      Session State: Auth Complete\n"
-      "      Secure Mode: Enabled\n"
+      "      Session State: NA\n"
+      "      Secure Mode: Disabled\n"
       "      Congestion Current State: Healthy\n"
       "      Virtual Lane: Non-Operational\n"
       "      I/O Throttling: Disabled\n"

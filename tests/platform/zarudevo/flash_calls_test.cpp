@@ -80,8 +80,8 @@ TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
     const char *layout;
   } cases[] = {
       {0x2312, "0:20000 ff:40000"},
-      {0x2532, "1:40000 7:40000 82:1000 18:1000"},
-      {0x8031, "1:100000 7:80000 82:1000 a4:80000 70:4000 89:1000 ba:3000 21:4000 a2:80000"},
+      {0x2532, "1:40000 7:40000 82:1000 18:1000 ff:100000"},
+      {0x8031, "1:100000 7:80000 82:1000 a4:80000 70:4000 89:1000 ba:3000 21:4000 a2:80000 a6:10000 71:5000"},
       {0x2261, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000 df:1000 ba:20000 21:4000"},
       {0x2281, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000 125:10000 126:10000 df:1000 124:1000 "
                "ba:20000 10b:20000 14e:4000 179:4000 191:1000 193:1000 195:1000 197:1000"},
@@ -102,6 +102,43 @@ TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
   EXPECT_EQ(layout(h), "1:10 95:20 7:8");
   h = open("[adapter A]\nflash_layout =\n");
   EXPECT_EQ(layout(h), "");
+}
+
+// The boards with a choice of personality hold what reading and changing it
+// needs: a feature mask that lets it change, the current personality in a
+// feature configuration area whose words sum to zero, and a board
+// configuration that leaves the choice to the user, its checksum right.
+TEST_F(FlashCalls, PersonalityRegionsOfTheBoardsWithAChoice) {
+  auto word = [](const std::vector<uint8_t> &b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  };
+  auto sum = [&](const std::vector<uint8_t> &b, size_t n) {
+    uint32_t s = 0;
+    for (size_t i = 0; i < n; i += 4) s += word(b, i);
+    return s;
+  };
+  struct Case {
+    uint16_t device;
+    uint8_t personality;
+  } cases[] = {{0x2031, 0}, {0x8031, 1}};
+  for (const Case &c : cases) {
+    uint32_t h = open("[adapter A]\ndevice = " + std::to_string(c.device) + "\n");
+    std::vector<uint8_t> mask = read(h, 0x82, 0x1000), cfg = read(h, 0xA6, 0x10000), board = read(h, 0x71, 0x5000);
+    ASSERT_FALSE(mask.empty() || cfg.empty() || board.empty()) << std::hex << c.device;
+    EXPECT_EQ((word(mask, 12) >> 22) & 3, 2u);
+    EXPECT_EQ(word(cfg, 0), 0x47434647u);
+    EXPECT_EQ(cfg[4], c.personality);
+    EXPECT_EQ(sum(cfg, 256), 0u);
+    EXPECT_EQ(cfg[256], 0xFF);
+    EXPECT_EQ(board[0x40] & 0x10, 0x10);
+    EXPECT_EQ(sum(board, 0x5000), 0u);
+  }
+  // A board without the choice keeps its feature region erased.
+  uint32_t h = open("[adapter A]\ndevice = 0x8021\n");
+  std::vector<uint8_t> cfg = read(h, 0xA6, 0x10000);
+  ASSERT_FALSE(cfg.empty());
+  EXPECT_EQ(word(cfg, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(FlashCalls, RegionContentsWholeWritesAndPersistence) {

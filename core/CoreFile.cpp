@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AtomicFile.h"
 #include "core/CoreLog.h"
 #include "core/DumpFiles.h"
 #include "core/ZdCalls.h"
@@ -48,31 +49,30 @@ int CoreCopyFile(const char *from, const char *to) {
     fclose(in);
     return -1;
   }
-  FILE *out = to ? fopen(to, "wb") : nullptr;
-  if (!out) {
+  long total = 0;
+  bool opened = false;
+  // The copy replaces the destination whole, never through a link.
+  const int32_t status = hbacore::WriteFileReplacing(to, [&](FILE *out) -> int32_t {
+    opened = true;
+    char block[1024];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, in)) > 0) {
+      if (fwrite(block, 1, n, out) != n) return 1;
+      total += static_cast<long>(n);
+    }
+    if (ferror(in)) {
+      CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Failed to read the %s file!", from);
+      return 1;
+    }
+    return total == size ? 0 : 1;
+  });
+  fclose(in);
+  if (!opened) {
     CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Could not open file %s!", to ? to : "");
-    fclose(in);
     return -1;
   }
-  char block[1024];
-  long total = 0;
-  bool ok = true;
-  size_t n;
-  while ((n = fread(block, 1, sizeof block, in)) > 0) {
-    if (fwrite(block, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
-    total += static_cast<long>(n);
-  }
-  if (ferror(in)) {
-    CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Failed to read the %s file!", from);
-    ok = false;
-  }
-  fclose(in);
-  ok = (fclose(out) == 0) && ok;
   CoreLogMessage(CORE_MSG_DEBUG, "CoreCopyFile: totalBytes %d bytes", static_cast<int>(total));
-  return ok && total == size ? 0 : -1;
+  return status == 0 ? 0 : -1;
 }
 
 int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length) {
@@ -111,16 +111,13 @@ int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length) {
 
 int CoreSaveBufferToFile(void *buf, uint32_t len, const char *path) {
   if (!buf || !path) return -1;
-  FILE *f = fopen(path, "wb");
-  if (!f) return -1;
-  size_t written = fwrite(buf, 1, len, f);
-  if (fclose(f) != 0) return -1;
-  f = fopen(path, "rb+");
+  if (hbacore::WriteBytesReplacing(path, buf, len) != 0) return -1;
+  FILE *f = fopen(path, "rb+");
   if (!f) return -1;
   memset(buf, 0, len);
   size_t got = fread(buf, 1, len, f);
   fclose(f);
-  return written == got && written == len ? 0 : -1;
+  return got == len ? 0 : -1;
 }
 
 const char *CoreGetFullPathName(const char *path) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "core/AtomicFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 #include "core/Discovery.h"
@@ -375,7 +376,7 @@ int SetLogFileName(const char *name) {
 int PADMInitializeLogFile(const char *mode) {
   if (!mode) return 1;
   PADMUnInitializeLogFile();
-  gLogFile = fopen(gLogFileName, mode);
+  gLogFile = hbacore::OpenOutputNoFollow(gLogFileName, mode);
   return gLogFile ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 
@@ -50,18 +51,15 @@ extern "C" int s_strncat(char *buffer, const char *text, uint32_t n) {
 }  // namespace hbacore_unbounded
 
 extern "C" int DumpToFile(void *, void *buffer, uint32_t length, const char *path) {
-  FILE *f = (buffer && path) ? fopen(path, "wb") : nullptr;
-  if (!f) {
+  // The file is replaced whole, never written through a link at the path.
+  if (!buffer || hbacore::WriteBytesReplacing(path, buffer, length) != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to open file '%s' for writing!", path ? path : "");
     return 1;
   }
-  size_t written = fwrite(buffer, 1, length, f);
-  PADMLogMessage(CORE_MSG_DEBUG, "Number of bytes written %d", static_cast<int>(written));
-  bool ok = fclose(f) == 0 && written == length;
-  if (!ok) return 1;
+  PADMLogMessage(CORE_MSG_DEBUG, "Number of bytes written %d", static_cast<int>(length));
   // Open for reading before the buffer is cleared, so that a file that cannot
   // be read back leaves the caller's data in place.
-  f = fopen(path, "rb+");
+  FILE *f = fopen(path, "rb+");
   if (!f) {
     char text[600];
     snprintf(text, sizeof text, "Unable to open file '%s' for reading!", path);

@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
+#include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -115,7 +116,7 @@ int StartAdapterGetBBCRStats(SDMDevice *device) {
   const std::string path = hbacore::BBCreditLogName(value);
   FILE *file = nullptr;
   if (!path.empty()) {
-    file = fopen(path.c_str(), "w");
+    file = hbacore::OpenOutputNoFollow(path.c_str(), "w");
     if (!file) {
       pafxPrint(("Unable to open log file (" + path + ")!").c_str());
       gBBCreditStatus = 1;

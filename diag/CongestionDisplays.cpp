@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CongestionWords.h"
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
@@ -21,10 +22,6 @@ constexpr int kNotSupported = 7;
 constexpr uint8_t kFeatureCongestion = 6;
 constexpr uint32_t kStatusDisabled = 267;
 constexpr uint32_t kInitiatorLoopId = 128;
-// Port property members of the congestion state.
-constexpr size_t kLastEventFlags = 98;  // u16: bit 0 congestion, 1 delivery, 2 link integrity
-constexpr size_t kCurrentState = 102;
-constexpr size_t kSecondsSinceEvent = 104;
 constexpr size_t kVirtualPortId = 250;  // node property
 
 void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -86,8 +83,9 @@ int DisplayPortCongestionState(SDMDevice *device, int show) {
     HbaDevicePortProperty property;
     if (ZdCall(SDGetHbaDevicePortProperty, device->DeviceHandle, 0u, &property) == 0)
       memcpy(device->DevicePortProperty, &property, sizeof property);
+    const hbacore::PortCongestion congestion = hbacore::CongestionOf(device);
     if (!CoreIsDriverWithSanCongMgmtV2Support(device)) {
-      uint16_t events = sdm::Get16(device->DevicePortProperty, kLastEventFlags);
+      const uint16_t events = congestion.events;
       static const char *const kEvents[] = {"Congestion", "Delivery", "Link Integrity"};
       bool any = false;
       for (int bit = 0; bit < 3; ++bit)
@@ -96,12 +94,12 @@ int DisplayPortCongestionState(SDMDevice *device, int show) {
           any = true;
         }
       if (!any) Line("Last Event: %s", "None");
-      Line("Seconds Since Last Event: %u (sec)", sdm::Get32(device->DevicePortProperty, kSecondsSinceEvent));
+      Line("Seconds Since Last Event: %u (sec)", congestion.secondsSinceEvent);
       pafxPrint(Rule(47).c_str());
       return 0;
     }
     PADMLogMessage(CORE_MSG_DEBUG, "DisplayAdapterPortScmrStats: Detected driver with SCMR support.");
-    uint8_t current = device->DevicePortProperty[kCurrentState];
+    const uint8_t current = congestion.currentState;
     PADMLogMessage(CORE_MSG_DEBUG, "DisplayAdapterPortScmrStats: Current State=0x%x", current);
     state = StateText(current);
   } else {

@@ -11,6 +11,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -49,7 +50,7 @@ void LogTime() {
 // Appends the dump to the caller's file in one write; false (logged) when the
 // file cannot be opened or takes fewer bytes.
 bool AppendDump(const char *path, int mode, const uint8_t *data, size_t length) {
-  FILE *f = path ? fopen(path, mode != 0 ? "a+" : "a+b") : nullptr;
+  FILE *f = path ? hbacore::OpenOutputNoFollow(path, mode != 0 ? "a+" : "a+b") : nullptr;
   if (!f) {
     FWD_LOG("GetAdapterFirmwareDump: Unable to open file (%s)!", path ? path : "");
     return false;

@@ -8,6 +8,7 @@
 #include "cli/EngineServices.h"
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -135,7 +136,7 @@ std::string MaintenanceModeText(const SDMDevice *device) {
 }
 
 FILE *OpenCsvForAppend(const char *path) {
-  FILE *f = fopen(path, "a");
+  FILE *f = hbacore::OpenOutputNoFollow(path, "a");
   if (!f) pafxPrint((std::string("Unable to open log file (") + path + ")!").c_str());
   return f;
 }

@@ -9,6 +9,7 @@
 #include "cli/AdapterHostInfo.h"
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -53,7 +54,7 @@ std::string MonitorCsvName(const std::string &base, const SDMDevice *device, con
 }
 
 bool StartCsvFile(const std::string &path, SDMDevice *device, const char *columns) {
-  FILE *f = fopen(path.c_str(), "a");
+  FILE *f = hbacore::OpenOutputNoFollow(path.c_str(), "a");
   if (!f) return false;
   DisplayAdapterHostInfo(device, f);
   fputs(columns, f);

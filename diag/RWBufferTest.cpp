@@ -243,7 +243,6 @@ RWBufferTestResult *DiagnosticsReadWriteBufferTest(SDMDevice *port, DiagTable *r
     KeepFailingPattern(request);
     const uint8_t *w = sdm::PortWwn(t);
     if (!StartTargetRecord(r, t)) {
-      r->Status = 0;  // this test keeps a status of 0 for an absent target
       append(r);
       continue;
     }

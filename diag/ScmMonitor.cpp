@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "cli/XmlScmStats.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
@@ -117,7 +118,7 @@ std::string Wwn(const uint8_t *w) {
 template <size_t N>
 void ExportRows(const char *path, ScmrStatsEntry *list, bool targets, const Column (&columns)[N]) {
   if (!path || !*path || !list || list->Status == kNotOnFabric) return;
-  FILE *f = fopen(path, "a");
+  FILE *f = hbacore::OpenOutputNoFollow(path, "a");
   if (!f) return;
   for (const ScmrStatsEntry *e = list; e; e = e->pNext) {
     if ((e->LoopID == kScmInitiatorLoopId) == targets) continue;
@@ -254,7 +255,7 @@ int Monitor(ScmMonitorKind kind, SDMDevice *port) {
     FILE *log = nullptr;
     if (!file.empty()) {
       if (current) {
-        FILE *f = fopen(file.c_str(), "a");
+        FILE *f = hbacore::OpenOutputNoFollow(file.c_str(), "a");
         if (f) {
           fputs(hbacore::ScmCsvHeader(kind == ScmMonitorKind::Targets).c_str(), f);
           fclose(f);
@@ -264,7 +265,7 @@ int Monitor(ScmMonitorKind kind, SDMDevice *port) {
           file.clear();
         }
       } else {
-        log = fopen(file.c_str(), "w+");
+        log = hbacore::OpenOutputNoFollow(file.c_str(), "w+");
         if (log)
           DisplayAdapterHostInfo(port, log);
         else

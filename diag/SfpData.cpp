@@ -10,6 +10,7 @@
 #include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -231,12 +232,15 @@ int SaveSFPDataToTextFile(SDMDevice *device, const char *path) {
 
 int DoRawBinaryDump(const uint8_t *data, uint32_t length, const char *path) {
   if (!data && length) return 1;
-  FILE *out = path ? fopen(path, "w") : stdout;
-  if (!out) return 1;
-  DumpTo(out, data, length);
-  if (!path) return fflush(out) == 0 ? 0 : 1;
-  const bool written = ferror(out) == 0;
-  return fclose(out) == 0 && written ? 0 : 1;
+  if (!path) {
+    DumpTo(stdout, data, length);
+    return fflush(stdout) == 0 ? 0 : 1;
+  }
+  // A named file is replaced whole, never written through a link.
+  return hbacore::WriteFileReplacing(path, [&](FILE *out) -> int32_t {
+    DumpTo(out, data, length);
+    return 0;
+  });
 }
 
 int HexViewBinaryFile(const char *path) {

@@ -7,6 +7,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
+#include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -33,7 +34,7 @@ std::string StartFile(const std::string &stamp) {
   const std::string base = hbacore::MonitorLogBase(value);
   if (base.empty()) return "";
   const std::string name = base + "_" + stamp + ".csv";
-  FILE *f = fopen(name.c_str(), "a");
+  FILE *f = hbacore::OpenOutputNoFollow(name.c_str(), "a");
   if (!f) return "";
   AddUserDataForHBAStatistics("LogToFile", name.c_str(), kUserHBAStatRows);
   fputs("#Monitoring HBA ASIC Temperature\n", f);

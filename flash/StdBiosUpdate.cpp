@@ -10,6 +10,7 @@
 #include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
@@ -206,12 +207,15 @@ uint32_t SaveFlashToFile(SDMDevice *d, const char *path) {
 }
 
 uint32_t SaveBufferToFile(const uint8_t *data, uint32_t length, const char *path) {
-  FILE *f = path ? fopen(path, "wb") : nullptr;
-  if (!f) return 1;
-  size_t n = data ? fwrite(data, 1, length, f) : 0;
+  size_t n = 0;
+  // The file is replaced whole, never written through a link at the path.
+  const int32_t status = hbacore::WriteFileReplacing(path, [&](FILE *out) -> int32_t {
+    n = data ? fwrite(data, 1, length, out) : 0;
+    return n > 0 ? 0 : -1;
+  });
   PADMLogMessage(CORE_MSG_DEBUG, "SaveBufferToFile: Number of byte written %u", static_cast<unsigned>(n));
-  fclose(f);
-  return n > 0 ? 0 : 0xFFFFFFFFu;
+  if (status == -1) return 0xFFFFFFFFu;
+  return status == 0 ? 0 : 1;
 }
 
 int32_t PreserveFlashDefaultArea(SDMDevice *device, const uint8_t *current, uint8_t *fresh, uint32_t size) {

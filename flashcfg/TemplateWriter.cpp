@@ -1,5 +1,6 @@
 // The writer: turns a region buffer back into a data file by walking the
 // table's template.
+#include "core/AtomicFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -268,45 +269,24 @@ uint32_t WriteFwAreaBufferToFile(const uint8_t *buffer, const char *templatePath
   }
   // The data file is made beside its final name and renamed over it only
   // when the whole template was written.
-  std::string target(outputPath);
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    fclose(tmpl);
-    fwarea::SetLastError(outputPath, 0, "cannot create the output file");
-    return 1;
-  }
-  FILE *out = fdopen(fd, "w");
-  if (!out) {
-    close(fd);
-    unlink(temp.c_str());
-    fclose(tmpl);
-    fwarea::SetLastError(outputPath, 0, "cannot create the output file");
-    return 1;
-  }
+  uint32_t walk = 0;
+  bool opened = false;
   g_templateName = templatePath;
-  uint32_t status = FwAreaWriteStream(buffer, size, tmpl, out, ssdid, ssvid);
+  const int32_t replaced = hbacore::WriteFileReplacing(outputPath, [&](FILE *out) -> int32_t {
+    opened = true;
+    walk = FwAreaWriteStream(buffer, size, tmpl, out, ssdid, ssvid);
+    return walk == 0 ? 0 : 1;
+  });
   g_templateName = "(template)";
   fclose(tmpl);
-  bool written = fflush(out) == 0 && !ferror(out);
-  if (status == 0 && written) {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  written = fclose(out) == 0 && written;
-  if (status == 0 && !written) {
-    fwarea::SetLastError(outputPath, 0, "write error");
+  uint32_t status = walk;
+  if (!opened) {
+    fwarea::SetLastError(outputPath, 0, "cannot create the output file");
+    status = 1;
+  } else if (walk == 0 && replaced != 0) {
+    fwarea::SetLastError(outputPath, 0, "cannot write or replace the output file");
     status = 1;
   }
-  if (status == 0 && rename(temp.c_str(), outputPath) != 0) {
-    fwarea::SetLastError(outputPath, 0, "cannot replace the output file");
-    status = 1;
-  }
-  if (status != 0) unlink(temp.c_str());
   fwarea::Debug("WriteFwAreaBufferToFile(%s): status %u", outputPath, status);
   return status;
 }

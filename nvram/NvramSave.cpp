@@ -8,6 +8,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
@@ -263,19 +264,17 @@ int32_t SaveSingleAdapterNVRAMToBinaryFile(SDMDevice *device, const char *path) 
 
 int32_t NVRAMFileCheck(void *, uint8_t *buffer, uint32_t size, const char *path) {
   if (!buffer || !path) return 1;
-  FILE *f = fopen(path, "wb");
-  if (!f) {
+  // The file is replaced whole, never written through a link at the path.
+  if (hbacore::WriteBytesReplacing(path, buffer, size) != 0) {
     pafxPrint(FormatText("Unable to open file '%s' for writing!", path).c_str());
     return 1;
   }
-  const bool written = fwrite(buffer, 1, size, f) == size;
-  if (fclose(f) != 0 || !written) return 1;
   for (uint32_t i = 0; i < size; i += 16) {
     std::string line;
     for (uint32_t k = i; k < size && k < i + 16; ++k) line += FormatText(k % 2 ? "%02x " : "%02x", buffer[k]);
     PADMLogMessage(CORE_MSG_DEBUG, "%s", line.c_str());
   }
-  f = fopen(path, "rb");
+  FILE *f = fopen(path, "rb");
   if (!f) {
     pafxPrint(FormatText("Unable to open file '%s' for reading!", path).c_str());
     return 1;

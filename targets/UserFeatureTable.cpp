@@ -63,6 +63,9 @@ int CheckUserFeatureConfigData(void) {
   static const int kAgainst[kRows][2] = {{kPN, kNO}, {kPO, kNO}, {kBP, kBP}, {kBW, kBW}, {kPN, kPO}};
   for (int i = 0; i < kRows; ++i) {
     if (value(i) < 0) continue;
+    // Target presentation modes that are off do not clash: setting one mode
+    // turns the other two off.
+    if (value(i) == 0 && (i == kPO || i == kPN || i == kNO)) continue;
     for (int other : kAgainst[i])
       if (value(i) == value(other)) return kConflict;
   }

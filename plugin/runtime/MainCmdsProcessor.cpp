@@ -273,7 +273,8 @@ CmdStatus MainCmdsProcessor::CmdLog(CmdWords &words) {
   }
   if (words.empty()) return CMD_SUCCESS;
   const char *name = words[0].c_str();
-  fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0200);
+  // Never through a link: the copy would replace the link's target.
+  fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0200);
   if (fd < 0) {
     int e = errno;
     TraceLog("open() %s failed %d (%s)\n", name, e, strerror(e));

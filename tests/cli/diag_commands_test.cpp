@@ -116,6 +116,10 @@ TEST_F(DiagGrammar, DriverFeatures) {
       {{"-fs", "0", "PO"}, 134, kNeedsInput, {&bSetFeatures}, {}, -1},
       {{"-fs", "all", "PO", "1"}, 130, kOneAdapter, {}, {}, -1},
       {{"-fs", "0", "BindPortID", "Enable"}, 0, "", {}, {}, -1},
+      // One presentation mode set alone turns the other two off: accepted.
+      {{"-fs", "0", "PO", "1"}, 0, "", {&bSetFeatures}, {}, -1},
+      {{"-fs", "0", "PN", "Enable"}, 0, "", {&bSetFeatures}, {}, -1},
+      {{"-fs", "0", "NO", "1"}, 0, "", {&bSetFeatures}, {}, -1},
       {{"-fs", "0", "NO", "3"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
       {{"-fs", "0", "PO", "2"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
       {{"-fs", "0", "XX", "1"}, -1, "Invalid driver parameter settings!", {}, {}, -1},
@@ -123,6 +127,10 @@ TEST_F(DiagGrammar, DriverFeatures) {
   for (const Case &c : cases) Check(*this, c);
   EXPECT_EQ(parse({"-fs", "0", "BW", "Enable"}), 0);
   EXPECT_EQ(RetrieveSpecificUserFeatureConfigData("BindWWPN"), 1);
+  EXPECT_EQ(parse({"-fs", "0", "PO", "Enable"}), 0);
+  EXPECT_EQ(RetrieveSpecificUserFeatureConfigData("PO"), 1);
+  EXPECT_EQ(RetrieveSpecificUserFeatureConfigData("PN"), 0);
+  EXPECT_EQ(RetrieveSpecificUserFeatureConfigData("NO"), 0);
 }
 
 TEST_F(DiagGrammar, DataPatterns) {

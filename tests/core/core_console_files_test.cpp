@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreSettings.h"
@@ -164,6 +165,58 @@ TEST_F(Files, DumpToFileRoundTrip) {
   EXPECT_EQ(DumpToFile(nullptr, buf.data(), 4, path("d").c_str()), 0);
   EXPECT_EQ(buf, (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(read("d"), std::string("\1\2\3\4", 4));
+}
+
+// Files a caller names are never written through a link at the path: a
+// whole file replaces the link, a growing one refuses it; a name near the
+// limit of a file name is written too; a device or a pipe is refused.
+TEST_F(Files, OutputFilesNeverFollowALink) {
+  auto linked = [&](const char *name) {
+    write("victim", "keep");
+    unlink(path(name).c_str());
+    EXPECT_EQ(symlink(path("victim").c_str(), path(name).c_str()), 0);
+    return path(name);
+  };
+  auto isRegular = [&](const char *name) {
+    struct stat st;
+    return lstat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  std::vector<uint8_t> buf = {'d', 'u', 'm', 'p'};
+  EXPECT_EQ(DumpToFile(nullptr, buf.data(), 4, linked("dump").c_str()), 0);
+  EXPECT_EQ(read("victim"), "keep");
+  EXPECT_TRUE(isRegular("dump"));
+  EXPECT_EQ(read("dump"), "dump");
+
+  write("src", "copied");
+  EXPECT_EQ(CoreCopyFile(path("src").c_str(), linked("copy").c_str()), 0);
+  EXPECT_EQ(read("victim"), "keep");
+  EXPECT_EQ(read("copy"), "copied");
+
+  char text[] = "saved";
+  EXPECT_EQ(CoreSaveBufferToFile(text, 5, linked("save").c_str()), 0);
+  EXPECT_EQ(read("victim"), "keep");
+  EXPECT_EQ(read("save"), "saved");
+
+  const std::string longName(250, 'n');
+  EXPECT_EQ(hbacore::WriteBytesReplacing(path(longName.c_str()).c_str(), "long", 4), 0);
+  EXPECT_EQ(read(longName.c_str()), "long");
+
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(hbacore::WriteBytesReplacing(path("pipe").c_str(), "x", 1), 1);
+  EXPECT_EQ(hbacore::OpenOutputNoFollow(path("pipe").c_str(), "a"), nullptr);
+  EXPECT_EQ(hbacore::WriteBytesReplacing("/dev/null", "x", 1), 1);
+
+  // A growing file: appended to, emptied by "w", never opened through a link.
+  EXPECT_EQ(hbacore::OpenOutputNoFollow(linked("log").c_str(), "a"), nullptr);
+  EXPECT_EQ(read("victim"), "keep");
+  for (const char *mode : {"a", "a+", "w", "ab"}) {
+    FILE *f = hbacore::OpenOutputNoFollow(path("grows").c_str(), mode);
+    ASSERT_NE(f, nullptr) << mode;
+    fputs("x", f);
+    fclose(f);
+  }
+  EXPECT_EQ(read("grows"), "xx");
+  EXPECT_EQ(hbacore::OpenOutputNoFollow(path("grows").c_str(), "r"), nullptr);
 }
 
 TEST_F(Files, CopyReadAndSave) {

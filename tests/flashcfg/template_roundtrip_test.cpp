@@ -111,6 +111,11 @@ TEST(FlashcfgRoundTrip, WriterFormsOfValues) {
             "Empty name [\"4\"] = \"    \"\r\n"
             "Control name [\"4\"] = \"A BC\"\r\n"
             "Quoted \"3\" = \"pqr\"\r\n");
+  // A name of 250 characters, near the limit of a file name, is written too.
+  const std::string longOut = dir.Path(std::string(250, 'o').c_str());
+  ASSERT_EQ(WriteFwAreaBufferToFile(region, tmpl.c_str(), longOut.c_str(), 0, 0, sizeof region), 0u)
+      << GetFwAreaLastError();
+  EXPECT_EQ(ReadFile(longOut), ReadFile(out));
 }
 
 TEST(FlashcfgRoundTrip, HeldBitsAtTheEndAreNotWritten) {

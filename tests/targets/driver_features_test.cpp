@@ -79,8 +79,12 @@ TEST(UserFeatureTable, Conflicts) {
     int po, pn, bw, bp, no;
     int check;
   } cases[] = {
-      {0, 0, -1, -1, -1, 100}, {1, 0, -1, -1, -1, 0}, {-1, -1, -1, -1, -1, 0}, {2, -1, -1, -1, 2, 100},
+      {0, 0, -1, -1, -1, 0}, {1, 0, -1, -1, -1, 0}, {-1, -1, -1, -1, -1, 0}, {2, -1, -1, -1, 2, 100},
       {-1, 1, -1, -1, 1, 100}, {1, 0, 1, 0, 2, 0},    {-1, -1, 1, 1, -1, 100}, {-1, -1, 0, -1, -1, 0},
+      // Presentation modes that are off never clash (one mode set alone);
+      // the two binding kinds are each other's opposite, so equal zeros clash.
+      {1, 0, -1, -1, 0, 0}, {0, 1, -1, -1, 0, 0}, {0, 0, -1, -1, 2, 0}, {1, 1, -1, -1, 0, 100},
+      {-1, -1, 0, 0, -1, 100},
   };
   for (const Case &c : cases) {
     int values[] = {c.po, c.pn, c.bw, c.bp, c.no};

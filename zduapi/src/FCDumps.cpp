@@ -27,7 +27,8 @@ ZDUAPI_STATUS DumpFailure(uint32_t status) {
     case SD_STATUS_BUFFER_TOO_SMALL: return ZDUAPI_ERROR_BUFFER_TOO_SMALL;
     case SD_STATUS_GENERAL_FAILURE: return ZDUAPI_ERROR_NO_MEMORY;
     case SD_STATUS_NOT_SUPPORTED: return 38;
-    case SD_STATUS_NO_FW_DUMP: return 122;
+    // The adapter library's own answer: callers tell "no dump" by it.
+    case SD_STATUS_NO_FW_DUMP: return SD_STATUS_NO_FW_DUMP;
     case 0x200000AEu: return 123;
     case 0x200000A8u: return 124;
     case SD_STATUS_FW_DUMP_IN_FILE: return ZDUAPI_SUCCESS;

@@ -137,7 +137,7 @@ TEST_F(RwBuffer, OneRecordPerTargetByWhatTheTargetDoes) {
       {-11, "Get link stats failed", 42, 0, 0, 0, "Unable to query target for pre-test link status (0x20000074)"},
       {-13, "Read buffer failed ", 42, 0, 0, 0, "Unable to send Pass-Thru READ_DATA_BUFF on target ("},
       {-12, "Error ", 42, 0, 1, 2, "\tLnkFailure: 1 SyncLoss: 0 SignalLoss: 0 InvalidCRC: 2"},
-      {0, "Unknown/Device not present", 44, 0, 0, 0, "Target ("},
+      {-16, "Unknown/Device not present", 44, 0, 0, 0, "Target ("},  // a failure, not a pass
   };
   const RWBufferTestResult *r = list;
   for (int i = 0; i < 8; ++i, r = r ? r->pNext : nullptr) Check(r, expected[i], i);

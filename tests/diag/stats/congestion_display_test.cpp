@@ -34,6 +34,27 @@ TEST_F(CongestionDisplays, PortStateAndFeatureCheck) {
                                      rule + "\n");
 }
 
+// A first-generation driver shows the port's last-event word, not the
+// event period that follows it in the port property.
+TEST_F(CongestionDisplays, LastEventsOfARegisteredPort) {
+  clitest::SimulatedHost host("congestion-events", R"(
+[adapter A]
+model = ZX2700
+driver_attributes = 0x800000
+[port A/0]
+scm_fabric_connection_flags = 1
+scm_current_events = 2
+scm_congestion_event_period = 0x50000
+scm_seconds_since_last_event = 42
+)");
+  EXPECT_EQ(DisplayPortCongestionState(clitest::SimulatedHost::Port(0), 1), 0);
+  const std::string rule(47, '-');
+  EXPECT_EQ(Document(Take()), rule + "\nHBA Instance: 0 (ZX2700 port 1)\nPort Name: 21:00:00:1d:7a:01:00:00\n"
+                                     "PortID: 01:01:00\nHBA Status: Online\nLast Event: Delivery\n"
+                                     "Seconds Since Last Event: 42 (sec)\n" +
+                                     rule + "\n");
+}
+
 TEST_F(CongestionDisplays, InitiatorEntriesOfAStatisticsList) {
   clitest::SimulatedHost host("congestion-stats", kHost);
   ScmrStatsEntry port, target;

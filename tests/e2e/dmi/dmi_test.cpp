@@ -2,6 +2,8 @@
 // in both forms, the saved files byte for byte, and the module firmware
 // update's checks, refusals and load.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -227,6 +229,29 @@ TEST(PortDmiE2E, SavesWriteTheImageOrItsDumpByteForByte) {
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "dmi", "savecli", Port(0, 0), bin}).out,
             MessageDoc(2, "SaveSFPData", "Failed, Invalid parameter") +
                 "Usage: save [port identifier] [sfpfile] [mode]\r\n");
+}
+
+TEST(PortDmiE2E, SaveToALinkReplacesTheLinkNotItsTarget) {
+  Sandbox sb("dmi_save_link");
+  sb.writeFleet(Fleet());
+  const auto page = fixtures::sfp16GFcWithDiagnostics().page();
+  const std::string victim = sb.workDir() + "/victim", link = sb.workDir() + "/sfp.link";
+  const std::string ref = sb.workDir() + "/ref.txt";
+  ASSERT_EQ(DoRawBinaryDump(page.data(), 512, ref.c_str()), 0);
+  for (const char *how : {"Binary", "Text"}) {
+    std::remove(link.c_str());
+    std::ofstream(victim) << "keep\n";
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "dmi", "save", Port(0, 0), link, how}).out,
+              MessageDoc(1, "SaveSFPData", "Success"))
+        << how;
+    EXPECT_EQ(ReadFile(victim), "keep\n") << how;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << how;
+    EXPECT_TRUE(ReadFile(link) == (std::string(how) == "Binary" ? std::string(page.begin(), page.end()) : ReadFile(ref)))
+        << how;
+  }
 }
 
 TEST(PortDmiE2E, UpdateChecksInOrderBeforeAnyLibraryCall) {

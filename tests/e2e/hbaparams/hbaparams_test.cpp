@@ -203,6 +203,11 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
   const std::string file = sb.workDir() + "/saved.dat";
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "save", Port(1, 0), file}).out, SaveDoc(1, "Success"));
   EXPECT_NE(ReadFile(file).find("Execution throttle"), std::string::npos) << ReadFile(file);
+  // A name of 250 characters, near the limit of a file name, is saved too.
+  const std::string longName = sb.workDir() + "/" + std::string(246, 'n') + ".dat";
+  EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", Port(1, 0), longName}).out,
+            SaveDoc(2, "Success"));
+  EXPECT_TRUE(ReadFile(longName) == ReadFile(file));
   const auto none = sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", Port(1, 0)});
   EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
 }

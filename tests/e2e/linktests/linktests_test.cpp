@@ -21,6 +21,8 @@ fault.SDRunDiagLoopbackEx = 0x20000067 x3
 rw_buffer = corrupt
 [target A/1/2]
 rw_buffer = unsupported
+[target A/1/3]
+fault.TestUnitReady = 0x20000079
 [adapter B]
 device = 0x2261
 driver_status_flags = 1
@@ -40,11 +42,13 @@ TEST(LinkTestsE2E, LoopbackAndBufferResultsThroughTheApi) {
   } cases[] = {
       {"errors counted over 30 attempts", "2100001d7a010000", {"lb=2:3:0", "lb=0:1:8"},
        "lb 4 \"Error\" 60 0 30 42 size 8\nlb 4 \"Error\" 60 0 30 42 size 1512\n"},
-      {"busy three times, then passed; buffers per target", "2100001d7a010001", {"lb=0:0:64", "rw=4:512"},
+      {"busy three times, then passed; buffers per target, an absent one failed", "2100001d7a010001", {"lb=0:0:64", "rw=4:512"},
        "lb 1 \"Success\" 0 0 0 0 size 64\n"
        "rw 020120 0 \"Success\" 0 0 \"\"\n"
        "rw 020121 -7 \"Data mis-compare\" 4 43 \"Data mis-compare occurred\"\n"
-       "rw 020122 -1 \"R/W Buffer not supported\" 0 42 \"SCSI Cmd WRITE_DATA_BUFF is not supported on target\"\n"},
+       "rw 020122 -1 \"R/W Buffer not supported\" 0 42 \"SCSI Cmd WRITE_DATA_BUFF is not supported on target\"\n"
+       "rw 020123 -16 \"Unknown/Device not present\" 0 44 \"Target (50:0a:1d:00:01:01:00:03) not present. "
+       "Skipping...\"\n"},
       {"maintenance mode", "2100001d7a020000", {"lb=2:0:8", "rw=1:8", "defaults=1"},
        "lb 150 \"Command not supported when adapter port in maintenance mode\" 0 0 0 0 size 8\n"
        "rw none\n"

@@ -1,7 +1,10 @@
 // The interactive prompt: the root verbs, quoting, long lines, parse errors
 // and the end of input (the waits are skipped, not slept).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/list/e2e_docs.h"
@@ -72,6 +75,17 @@ TEST(PromptE2E, LogFileThatCannotBeMade) {
   Sandbox sb = PromptSandbox("prompt_log_fails");
   auto r = sb.plugin({}, "log /nonexistent/dir/file\nq\n");
   EXPECT_EQ(r.out, "$>Failed to create file /nonexistent/dir/file\n$>");
+}
+
+TEST(PromptE2E, LogCopyNeverWritesThroughALink) {
+  Sandbox sb = PromptSandbox("prompt_log_link");
+  const std::string victim = sb.workDir() + "/victim", link = sb.workDir() + "/log.link";
+  std::ofstream(victim) << "keep\n";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  auto r = sb.plugin({}, "log " + link + "\nversion\nq\n");
+  EXPECT_EQ(r.out, "$>Failed to create file " + link + "\n$>Pellago Zendar Vistamon FC ESXCLI Plugin v1.5.5\r\n$>");
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep\n");
 }
 
 TEST(PromptE2E, LongLinesAreReadInPieces) {

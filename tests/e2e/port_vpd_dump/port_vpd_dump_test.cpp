@@ -170,7 +170,7 @@ TEST(PortFwDumpE2E, DumpWrittenByteForByte) {
       {Port(0, 1), 1, "Success", 70000},
       {Port(0, 2), 2, "Success", 5000},
       {Port(0, 3), 1, "Failed, FW Dump Not Available", 0},
-      {Port(0, 4), 2, "Failed, FW Dump read failed", 0},
+      {Port(0, 4), 2, "Failed, FW Dump Not Available", 0},  // the adapter library has no dump
       {Port(1, 0), 1, "Failed, FW Dump read failed", 0},  // chip family below 16
   };
   for (const Case &c : cases) {

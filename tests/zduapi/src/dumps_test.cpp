@@ -79,7 +79,9 @@ TEST_F(DumpBackEnds, DumpsGrownToTheReportedSizeOrReadFromAFile) {
     ZDUAPI_STATUS status;
     uint32_t length;  // of the dump handed over (0: none)
   } cases[] = {
-      {0, 0, 260},    {1, 0, 70000}, {2, 0, 5000}, {3, 122, 0}, {4, 0, 0},
+      {0, 0, 260},    {1, 0, 70000}, {2, 0, 5000},
+      {3, SD_STATUS_NO_FW_DUMP, 0},  // no dump: the adapter library's answer
+      {4, 0, 0},
       {5, 123, 0},    {6, 0xFFFFFFFFu, 0},           // a dump file that cannot be read
       {7, 113, 0},                                   // chip family below 16
   };

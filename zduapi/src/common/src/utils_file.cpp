@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -23,17 +24,9 @@ namespace {
 
 std::string gDefaultPassword = "vortimel";
 
-// Copies in to out, dropping carriage returns (all) or only those before a
-// line feed (dos2unix), or adding them (unix2dos).
-int convertFile(const char *in, const char *out, int all, bool toUnix) {
-  if (!in || !out) return 15;
-  FILE *src = fopen(in, "rb");
-  if (!src) return 15;
-  FILE *dst = fopen(out, "wb");
-  if (!dst) {
-    fclose(src);
-    return 15;
-  }
+// Copies src to dst dropping carriage returns (all) or only
+// those before a line feed (to Unix), or adding them (to DOS); false on an error.
+bool convertStream(FILE *src, FILE *dst, int all, bool toUnix) {
   bool ok = true;
   int prev = EOF, c;
   bool pendingCR = false;
@@ -55,10 +48,20 @@ int convertFile(const char *in, const char *out, int all, bool toUnix) {
     prev = c;
   }
   if (pendingCR && ok) ok = fputc('\r', dst) != EOF;
-  ok = !ferror(src) && ok;
+  return !ferror(src) && ok;
+}
+
+// Copies in to out with convertStream.
+int convertFile(const char *in, const char *out, int all, bool toUnix) {
+  if (!in || !out) return 15;
+  FILE *src = fopen(in, "rb");
+  if (!src) return 15;
+  // The output replaces the file whole, never through a link at the path.
+  const int32_t status = hbacore::WriteFileReplacing(out, [&](FILE *dst) -> int32_t {
+    return convertStream(src, dst, all, toUnix) ? 0 : 1;
+  });
   fclose(src);
-  ok = (fclose(dst) == 0) && ok;
-  return ok ? 0 : 15;
+  return status == 0 ? 0 : 15;
 }
 
 // Reads a line from the terminal without echo, echoing '*' for printable
@@ -196,23 +199,35 @@ int CheckFile(FILE *stream, const char *name, int fold) {
 }
 
 int saveBufferToFile(const void *buf, long len, const char *path) {
-  FILE *f = (buf && path && len >= 0) ? fopen(path, "wb") : nullptr;
-  if (!f) return 1;
-  size_t n = fwrite(buf, 1, static_cast<size_t>(len), f);
-  int rc = (fclose(f) == 0 && n == static_cast<size_t>(len)) ? 0 : 1;
-  return rc;
+  if (!buf || !path || len < 0) return 1;
+  // The file is replaced whole, never written through a link at the path.
+  return hbacore::WriteBytesReplacing(path, buf, static_cast<size_t>(len)) == 0 ? 0 : 1;
 }
 
 int WriteBufferToFile(const char *path, const char *mode, const void *buf, long len) {
-  FILE *f = (path && mode && buf && len >= 0) ? fopen(path, mode) : nullptr;
+  if (!path || !mode || !buf || len < 0) return 1;
+  size_t n = 0;
+  bool opened = false;
+  auto write = [&](FILE *f) -> int32_t {
+    opened = true;
+    n = fwrite(buf, 1, static_cast<size_t>(len), f);
+    fflush(f);
+    long fileLen = filesize(f);
+    PADMLogMessage(CORE_MSG_DEBUG, "WriteBufferToFile: %ld bytes written, file length %ld", static_cast<long>(n),
+                   fileLen);
+    return n == 0 && len > 0 ? 3 : 0;
+  };
+  // Never through a link at the path: a new file replaces the old one whole,
+  // an append opens the file itself.
+  if (mode[0] == 'w') {
+    const int32_t status = hbacore::WriteFileReplacing(path, write);
+    return !opened ? 1 : status == 0 ? 0 : 3;
+  }
+  FILE *f = hbacore::OpenOutputNoFollow(path, mode);
   if (!f) return 1;
-  size_t n = fwrite(buf, 1, static_cast<size_t>(len), f);
-  fflush(f);
-  long fileLen = filesize(f);
-  PADMLogMessage(CORE_MSG_DEBUG, "WriteBufferToFile: %ld bytes written, file length %ld", static_cast<long>(n),
-                 fileLen);
-  bool closed = fclose(f) == 0;
-  return (n == 0 && len > 0) || !closed ? 3 : 0;
+  const int32_t status = write(f);
+  const bool closed = fclose(f) == 0;
+  return status != 0 || !closed ? 3 : 0;
 }
 
 int ConvertDosFileToUnixFile(const char *in, const char *out, int all) {

@@ -226,17 +226,24 @@ std::string StoredLunByte(SDMDevice *d, char x, uint32_t lun) {
   return "none";
 }
 
-// Bindings saved for a port whose LUNs nobody edited: the LUN numbers a
-// target does not present (yet) stay enabled, so the store holds no
-// disabled masks and a LUN the array presents later is not masked.
-SANDBOXED_TEST(UneditedPortSavesNoMasks, Fleet("", "", "")) {
-  SDMDevice *d = Start("");
-  ASSERT_NE(d, nullptr);
+// Binds the five targets of a port whose LUNs nobody edited and returns the
+// store written: no disabled masks, since the LUN numbers a target does not
+// present (yet) stay enabled.
+std::string BindFiveUnedited(SDMDevice *d) {
   EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
   EXPECT_EQ(Take(), kSaved);
   EXPECT_EQ(StoredIds(d), "a=0 b=1 c=2 d=3 e=4 ");
   const std::string store = Read("/etc/zda2xxx.conf");
   EXPECT_EQ(store.find("disabled"), std::string::npos) << store;
+  return store;
+}
+
+// Without LUN-level failover the store holds no masks at all, and a LUN the
+// array presents later is not masked.
+SANDBOXED_TEST(UneditedPortSavesNoMasks, Fleet("", "", "")) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  const std::string store = BindFiveUnedited(d);
   EXPECT_EQ(store.find("preferred"), std::string::npos) << store;
   EXPECT_EQ(StoredMasks(d), "a0=c0 a1=c0 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ");
   for (uint32_t lun : {3u, 255u, 256u, 4095u}) {
@@ -248,15 +255,11 @@ SANDBOXED_TEST(UneditedPortSavesNoMasks, Fleet("", "", "")) {
 }
 
 // Five targets with LUN-level failover fit an options table of 12,000
-// bytes: the preferred-path masks only, no disabled masks of absent LUNs.
+// bytes: the preferred-path masks only.
 SANDBOXED_TEST(FiveTargetsFitTheOptionsTable, kFleet, 12000) {
   SDMDevice *d = Start("");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
-  EXPECT_EQ(Take(), kSaved);
-  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=2 d=3 e=4 ");
-  const std::string store = Read("/etc/zda2xxx.conf");
-  EXPECT_EQ(store.find("disabled"), std::string::npos) << store;
+  BindFiveUnedited(d);
   EXPECT_EQ(StoredLunByte(d, 'c', 1), "80");
   EXPECT_EQ(StoredLunByte(d, 'e', 4095), "80");
   Stop();

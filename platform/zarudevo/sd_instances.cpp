@@ -1,8 +1,8 @@
 // The adapter instance table: one record per port of the simulated host,
 // with the driver instance's name, host number, capability and flags as the
-// fleet gives them. Filled when the library is loaded (again at the next open
-// after a test emptied it); the open handle of each instance is kept in its
-// record.
+// fleet gives them. Filled when the library is loaded and again at the
+// process's first open (the first after a test emptied it); the open handle
+// of each instance is kept in its record.
 #include <cstring>
 #include <mutex>
 
@@ -39,7 +39,6 @@ void fillTable(const Fleet &fleet) {
   for (size_t i = 0; i < all.size() && i + 1 < SD_INSTANCE_RECORDS; ++i) {
     fillRecord(api_priv_data[i], viewPort(fleet, all[i]), static_cast<uint32_t>(i));
   }
-  gFilled = true;
 }
 }  // namespace
 
@@ -50,7 +49,10 @@ void instanceTableLoaded(const Fleet &fleet) {
 
 void instanceTableOpened(const Fleet &fleet, uint32_t instance, uint32_t handle) {
   std::lock_guard<std::mutex> g(gTableMutex);
+  // Filled again from the fleet the first open sees (the one the load saw,
+  // unless the environment named another host since).
   if (!gFilled) fillTable(fleet);
+  gFilled = true;
   if (instance + 1 < SD_INSTANCE_RECORDS) api_priv_data[instance].Handle = handle;
 }
 

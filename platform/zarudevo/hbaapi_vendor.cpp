@@ -21,6 +21,7 @@
 #include "platform/zarudevo/ct_fabric.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/scsi_model.h"
+#include "platform/zarudevo/sd_statistics.h"
 
 using namespace zarudevo;
 
@@ -288,16 +289,17 @@ HBA_STATUS zdGetPortStatistics(HBA_HANDLE handle, HBA_UINT32 port, HBA_PORTSTATI
     if (port >= fleet.adapters[index].ports.size()) return HBA_STATUS_ERROR_ILLEGAL_INDEX;
     PortView v = portOf(fleet, index, port);
     std::memset(s, 0xFF, sizeof *s);  // -1: counter not kept
-    HBA_INT64 io = static_cast<HBA_INT64>(v.number("io_count", 0));
-    HBA_INT64 mb = static_cast<HBA_INT64>(v.number("mb_count", 0));
+    // The counters of the adapter library's statistics record.
+    const std::vector<uint32_t> words = portStatisticsWords(v);
+    HBA_INT64 io = words[2];
+    HBA_INT64 mb = words[3];
     s->TxFrames = io / 2;
     s->RxFrames = io - io / 2;
     s->TxWords = mb * 262144 / 2;
     s->RxWords = mb * 262144 - mb * 262144 / 2;
-    s->LinkFailureCount = 0;
-    s->LossOfSyncCount = 0;
-    s->LossOfSignalCount = 0;
-    s->InvalidCRCCount = 0;
+    HBA_INT64 *link[] = {&s->LinkFailureCount,  &s->LossOfSyncCount,    &s->LossOfSignalCount,
+                         &s->PrimitiveSeqProtocolErrCount, &s->InvalidTxWordCount, &s->InvalidCRCCount};
+    for (size_t i = 0; i <= kLastLinkWord - kFirstLinkWord; ++i) *link[i] = words[kFirstLinkWord + i];
     return HBA_STATUS_OK;
   });
 }

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "platform/zarudevo/fleet_index.h"
+#include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/port_call.h"
 
 namespace zarudevo {
@@ -236,7 +237,7 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
               bool followLink = false, int *keep = nullptr) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
-    why = strerror(errno);
+    why = !followLink && errno == ELOOP ? "a symbolic link" : strerror(errno);
     return false;
   }
   struct stat st;
@@ -374,6 +375,7 @@ struct LockFile {
   std::string dir;
   pid_t pid = 0;
   int fd = -1;
+  bool readOnly = false;           // on a read-only file system: the state can be read, not written
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
 };
 LockFile gLockFile;
@@ -386,12 +388,14 @@ void closeLockFile() {
   gLockFile = LockFile();
 }
 
-uint64_t *mapGeneration(int fd) {
+uint64_t *mapGeneration(int fd, bool readOnly) {
   struct stat st;
   if (fstat(fd, &st) != 0) return nullptr;
   // Growing never loses a count another process wrote; it is never shrunk.
-  if (st.st_size < static_cast<off_t>(kGenerationSize) && ftruncate(fd, kGenerationSize) != 0) return nullptr;
-  void *p = mmap(nullptr, kGenerationSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (st.st_size < static_cast<off_t>(kGenerationSize) && (readOnly || ftruncate(fd, kGenerationSize) != 0)) {
+    return nullptr;
+  }
+  void *p = mmap(nullptr, kGenerationSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   return p == MAP_FAILED ? nullptr : static_cast<uint64_t *>(p);
 }
 
@@ -403,7 +407,7 @@ bool stateGeneration(uint64_t &out) {
 }
 
 void announceStateWrite() {
-  if (gLockFile.generation) __atomic_add_fetch(gLockFile.generation, 1, __ATOMIC_ACQ_REL);
+  if (gLockFile.generation && !gLockFile.readOnly) __atomic_add_fetch(gLockFile.generation, 1, __ATOMIC_ACQ_REL);
 }
 
 // This process's id, kept up to date across fork without a system call per
@@ -416,21 +420,31 @@ pid_t processId() {
   return gPid;
 }
 
-int lockFd(const std::string &dir) {
+// With `create` false nothing is made: a directory or lock file that is not
+// there yet gives -1, without a message.
+int lockFd(const std::string &dir, bool create = true) {
   if (gLockFile.fd >= 0 && gLockFile.pid == processId() && gLockFile.dir == dir) return gLockFile.fd;
   closeLockFile();
-  if (!ensureDirectory(dir)) return -1;
+  if (create && !ensureDirectory(dir)) return -1;
   std::string path = dir + "/" + kLockFile;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool readOnly = false;
+  int fd = open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == EROFS) {
+    // A state on a read-only file system is still read (under the lock);
+    // its writes fail.
+    readOnly = true;
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) {
-    report("cannot open " + path + ": " + strerror(errno));
+    if (create || errno != ENOENT) report("cannot open " + path + ": " + strerror(errno));
     return -1;
   }
   ++gSerial;
   gLockFile.dir = dir;
   gLockFile.pid = processId();
   gLockFile.fd = fd;
-  gLockFile.generation = mapGeneration(fd);
+  gLockFile.readOnly = readOnly;
+  gLockFile.generation = mapGeneration(fd, readOnly);
   return fd;
 }
 
@@ -438,9 +452,9 @@ int lockFd(const std::string &dir) {
 // the same process).
 class HostLock {
  public:
-  explicit HostLock(const std::string &dir) : guard_(gMutex) {
+  explicit HostLock(const std::string &dir, bool create = true) : guard_(gMutex) {
     if (gHeld) return;
-    fd_ = lockFd(dir);
+    fd_ = lockFd(dir, create);
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -509,8 +523,11 @@ void readSeed(const std::string &text, std::string &hash, std::string &path) {
 // The fleet that calls see now (seeding or reseeding as needed), or null when
 // the host has no usable fleet. The fleet is kept in memory; a call re-reads
 // the state file only when it is no longer the file read last (another
-// process wrote it), and the fleet file only when it changed.
-Fleet *currentFleet(const std::string &dir) {
+// process wrote it), and the fleet file only when it changed. With `unwritten`
+// nothing is written: a state that needs seeding is parsed into it instead.
+// A state file that is there but cannot be read is refused: the host offers
+// no adapters and the state and its blobs stay as they are.
+Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   Cache &c = gCache;
   ++gSerial;
   if (c.dir != dir) {
@@ -537,7 +554,10 @@ Fleet *currentFleet(const std::string &dir) {
     int fd = -1;
     ++gReads.state;
     if (!readFile(statePath, text, why, &st, false, &fd)) {
-      if (why != strerror(ENOENT)) report("cannot read " + statePath + ": " + why);
+      if (why != strerror(ENOENT)) {
+        report("state refused, simulated host left as it was: cannot read " + statePath + ": " + why);
+        return nullptr;
+      }
     } else {
       ParseResult r = parseFleet(text, statePath);
       if (!r.ok) {
@@ -618,6 +638,10 @@ Fleet *currentFleet(const std::string &dir) {
     report("fleet description refused, simulated host left as it was: " + r.error);
     c.badHash = *wantHash;
     return nullptr;
+  }
+  if (unwritten) {
+    *unwritten = std::move(r.fleet);
+    return unwritten;
   }
   clearBlobs(dir);
   fleetChanging();
@@ -744,7 +768,7 @@ std::string stateDirectory() {
 // meantime, its change is dropped and it runs again on the state as it is
 // then, under the lock (so `fn` may run twice; what it leaves is from its
 // last run).
-void withHost(CallRef<bool(Fleet &)> fn) {
+bool withHost(CallRef<bool(Fleet &)> fn) {
   std::lock_guard<ProcessLock> guard(gMutex);
   // The directory in effect, without a copy per call while it stays.
   static std::string dir;
@@ -760,7 +784,7 @@ void withHost(CallRef<bool(Fleet &)> fn) {
   if (!gHeld) {
     if (Fleet *held = heldFleet(dir, names.fleet.value, epoch)) {
       const uint64_t ranOn = gCache.generation;
-      if (!fn(*held)) return;
+      if (!fn(*held)) return true;
       fleetChanging();
       HostLock lock(dir);
       uint64_t now = 0;
@@ -768,8 +792,9 @@ void withHost(CallRef<bool(Fleet &)> fn) {
         if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath)) {
           gCache.loaded = false;
           gCache.state.forget();
+          return false;
         }
-        return;
+        return true;
       }
       gCache.loaded = false;  // holds a change made on an older state
       gCache.state.forget();
@@ -780,15 +805,26 @@ void withHost(CallRef<bool(Fleet &)> fn) {
   Fleet *fleet = lock.held() ? currentFleet(dir) : nullptr;
   if (!fleet) {
     fn(empty);
-    return;
+    return true;
   }
   if (fn(*fleet)) {
     fleetChanging();
     if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
       gCache.loaded = false;  // re-read from disk at the next call
       gCache.state.forget();
+      return false;
     }
   }
+  return true;
+}
+
+void peekHost(CallRef<void(const Fleet &)> fn) {
+  std::lock_guard<ProcessLock> guard(gMutex);
+  const std::string dir = stateDirectory();
+  HostLock lock(dir, false);
+  Fleet unwritten;
+  const Fleet *fleet = currentFleet(dir, &unwritten);
+  fn(fleet ? *fleet : Fleet());
 }
 
 FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *changed) {
@@ -890,5 +926,16 @@ FileReads fileReads() {
   return gReads;
 }
 }  // namespace testhooks
+
+namespace {
+// The instance table, which callers read without a call, is there as soon as
+// the library is loaded. Defined last, so that it runs after every object of
+// this file is made.
+struct FillAtLoad {
+  FillAtLoad() {
+    peekHost([](const Fleet &fleet) { instanceTableLoaded(fleet); });
+  }
+} gFillAtLoad;
+}  // namespace
 
 }  // namespace zarudevo

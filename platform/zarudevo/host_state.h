@@ -18,8 +18,11 @@
 // The state is seeded on first use from the fleet file named by
 // ZARUDEVO_FLEET, else from the built-in default fleet; a fleet file other
 // than the one the state came from (other path or other contents) reseeds it.
-// A fleet file that cannot be read or parsed is reported once on stderr and
-// leaves the state as it was; the host then offers no adapters.
+// A fleet file that cannot be read or parsed, and a state file that is there
+// but cannot be read (a symbolic link, not a regular file, unreadable), are
+// reported once on stderr and leave the state and its blobs as they were; the
+// host then offers no adapters. A state on a read-only file system is read;
+// its writes fail.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +49,13 @@ struct FaultHit {
 // fleet, which is then written back under the state lock; `fn` runs again,
 // under the lock, when another process wrote the state meanwhile (what it
 // leaves must be that of its last run). On a host without a usable fleet `fn`
-// sees an empty one.
-void withHost(CallRef<bool(Fleet &)> fn);
+// sees an empty one. False when the change could not be written (the state
+// directory is read-only, for example): nothing of it was kept.
+bool withHost(CallRef<bool(Fleet &)> fn);
+
+// Runs `fn` on the fleet the next call would see, without creating, seeding
+// or writing anything (an empty fleet when the host has none).
+void peekHost(CallRef<void(const Fleet &)> fn);
 
 // Looks up the fault script of `call` for one port: the port's own section
 // first, then its adapter's. A counted fault uses up one answer (persisted).

@@ -7,8 +7,11 @@
 
 namespace zarudevo {
 
-// A port was opened: fills the table from the fleet on the first call of the
-// process, then records the instance's handle.
+// The library was loaded: fills the table from the fleet.
+void instanceTableLoaded(const Fleet &fleet);
+// A port was opened: at the process's first open (the first since the table
+// was emptied) fills the table from the fleet, then records the instance's
+// handle.
 void instanceTableOpened(const Fleet &fleet, uint32_t instance, uint32_t handle);
 // The handle was closed: its record shows no open handle.
 void instanceTableClosed(uint32_t handle);

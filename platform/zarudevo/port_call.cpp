@@ -102,7 +102,7 @@ uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
     Answer &answer;
     uint32_t status;
   } frame{handle, call, answer, SD_STATUS_INVALID_HANDLE};
-  withHost([f = &frame](Fleet &fleet) {
+  const bool kept = withHost([f = &frame](Fleet &fleet) {
     PortRef ref;
     PortView view;
     if (!indexedPort(fleet, f->handle - kHandleBase, ref, view)) return false;
@@ -117,6 +117,8 @@ uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
     f->status = f->answer(fleet, ref, view, changed);
     return changed;
   });
+  // A change that could not be kept is no success.
+  if (!kept && frame.status == SD_STATUS_OK) return SD_STATUS_GENERAL_FAILURE;
   return frame.status;
 }
 

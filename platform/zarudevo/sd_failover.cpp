@@ -266,9 +266,9 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
           std::memcpy(e + 32, kept->data(), lay.lunBytes);
           continue;
         }
-        for (uint32_t n : lunNumbers(t)) {
-          if (n < lay.lunBytes) e[32 + n] = 0x80;  // enabled in the driver's LUN mask
-        }
+        // Every LUN number starts enabled, whether the target presents it
+        // now or later, until a mask is set.
+        std::memset(e + 32, 0x80, lay.lunBytes);
         for (const Lun &l : t.luns) {
           if (l.number < lay.lunBytes && l.section.text("selected", "yes") == "no") e[32 + l.number] = 0;
         }

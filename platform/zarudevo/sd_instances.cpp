@@ -1,7 +1,8 @@
 // The adapter instance table: one record per port of the simulated host,
 // with the driver instance's name, host number, capability and flags as the
-// fleet gives them. Filled when the process first opens a port; the open
-// handle of each instance is kept in its record.
+// fleet gives them. Filled when the library is loaded and again at the
+// process's first open (the first after a test emptied it); the open handle
+// of each instance is kept in its record.
 #include <cstring>
 #include <mutex>
 
@@ -31,18 +32,27 @@ void fillRecord(SdInstanceRecord &r, const PortView &v, uint32_t instance) {
   v.wwpn(r.WWPN);
   r.Flags = static_cast<uint32_t>(v.number("instance_flags", SD_INSTANCE_FLAGS_DEFAULT));
 }
+
+void fillTable(const Fleet &fleet) {
+  std::memset(api_priv_data, 0, sizeof api_priv_data);
+  std::vector<PortRef> all = instances(fleet);
+  for (size_t i = 0; i < all.size() && i + 1 < SD_INSTANCE_RECORDS; ++i) {
+    fillRecord(api_priv_data[i], viewPort(fleet, all[i]), static_cast<uint32_t>(i));
+  }
+}
 }  // namespace
+
+void instanceTableLoaded(const Fleet &fleet) {
+  std::lock_guard<std::mutex> g(gTableMutex);
+  fillTable(fleet);
+}
 
 void instanceTableOpened(const Fleet &fleet, uint32_t instance, uint32_t handle) {
   std::lock_guard<std::mutex> g(gTableMutex);
-  if (!gFilled) {
-    std::memset(api_priv_data, 0, sizeof api_priv_data);
-    std::vector<PortRef> all = instances(fleet);
-    for (size_t i = 0; i < all.size() && i + 1 < SD_INSTANCE_RECORDS; ++i) {
-      fillRecord(api_priv_data[i], viewPort(fleet, all[i]), static_cast<uint32_t>(i));
-    }
-    gFilled = true;
-  }
+  // Filled again from the fleet the first open sees (the one the load saw,
+  // unless the environment named another host since).
+  if (!gFilled) fillTable(fleet);
+  gFilled = true;
   if (instance + 1 < SD_INSTANCE_RECORDS) api_priv_data[instance].Handle = handle;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarudevo/sd_statistics.h"
+
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/scsi_model.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -15,19 +17,11 @@ using namespace zarudevo;
 namespace {
 
 constexpr size_t kWords = sizeof(HbaDeviceStatistics) / 4;
-constexpr size_t kFirstLinkWord = 6, kLastLinkWord = 11;
 
 std::vector<uint32_t> listWords(const Value *value) {
   std::vector<uint32_t> words(kWords, 0);
   if (value)
     for (size_t i = 0; i < value->list.size() && i < kWords; ++i) words[i] = value->list[i];
-  return words;
-}
-
-std::vector<uint32_t> portWords(const PortView &v) {
-  std::vector<uint32_t> words = listWords(v.get("statistics"));
-  if (v.get("io_count")) words[2] = static_cast<uint32_t>(v.number("io_count", 0));
-  if (v.get("mb_count")) words[3] = static_cast<uint32_t>(v.number("mb_count", 0));
   return words;
 }
 
@@ -49,10 +43,17 @@ void storePortWords(Section &s, const std::vector<uint32_t> &words) {
 
 }  // namespace
 
+std::vector<uint32_t> zarudevo::portStatisticsWords(const PortView &v) {
+  std::vector<uint32_t> words = listWords(v.get("statistics"));
+  if (v.get("io_count")) words[2] = static_cast<uint32_t>(v.number("io_count", 0));
+  if (v.get("mb_count")) words[3] = static_cast<uint32_t>(v.number("mb_count", 0));
+  return words;
+}
+
 extern "C" uint32_t SDGetStatistics(uint32_t handle, uint32_t, HbaDeviceStatistics *s) {
   if (!s) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetStatistics", [&](const PortView &v) {
-    fill(s, portWords(v));
+    fill(s, portStatisticsWords(v));
     return SD_STATUS_OK;
   });
 }
@@ -73,7 +74,7 @@ extern "C" uint32_t SDGetPrivStatsEx(uint32_t handle, uint32_t, uint8_t *buffer,
   return runPortCallWrite(handle, "SDGetPrivStatsEx", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
     Section &s = fleet.adapters[ref.adapter].ports[ref.port].section;
     if (option == SD_PRIV_RESET_LINK) {
-      std::vector<uint32_t> stats = portWords(viewPort(fleet, ref));
+      std::vector<uint32_t> stats = portStatisticsWords(viewPort(fleet, ref));
       for (size_t i = kFirstLinkWord; i <= kLastLinkWord; ++i) stats[i] = 0;
       storePortWords(s, stats);
       changed = true;

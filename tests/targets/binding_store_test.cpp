@@ -37,33 +37,34 @@ namespace {
 
 bool Inside() { return getenv("HBA_BINDSTORE_INSIDE") != nullptr; }
 
-void PutModule(const hbatest::Sandbox &sb) {
+// The driver's configuration module with an options table of `tableSize` bytes.
+void PutModule(const hbatest::Sandbox &sb, int32_t tableSize) {
   std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
   hbatest::runCommand({"/bin/mkdir", "-p", dir});
   std::vector<uint8_t> image =
-      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
+      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", tableSize).build();
   std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
       .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
 }
 
-void RunInside(const std::string &name, const std::string &fleet) {
+void RunInside(const std::string &name, const std::string &fleet, int32_t tableSize = 60000) {
   hbatest::Sandbox sb("bindstore_" + name);
   sb.writeFleet(fleet);
   sb.setEnv("HBA_BINDSTORE_INSIDE=1");
-  PutModule(sb);
+  PutModule(sb, tableSize);
   hbatest::RunResult r = sb.run({hbatest::selfPath(), "--gtest_filter=BindingStore." + name});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
-#define SANDBOXED_TEST(name, fleet) \
-  void name##Body();                \
-  TEST(BindingStore, name) {        \
-    if (Inside()) {                 \
-      name##Body();                 \
-    } else {                        \
-      RunInside(#name, fleet);      \
-    }                               \
-  }                                 \
+#define SANDBOXED_TEST(name, fleet, ...)   \
+  void name##Body();                       \
+  TEST(BindingStore, name) {               \
+    if (Inside()) {                        \
+      name##Body();                        \
+    } else {                               \
+      RunInside(#name, fleet, ##__VA_ARGS__); \
+    }                                      \
+  }                                        \
   void name##Body()
 
 std::string Read(const std::string &path) {
@@ -91,8 +92,9 @@ std::string Take() {
 // Five targets a..e on one port: node 500600000000x000, port 500600000000x100,
 // port id 0100x0; target a has LUNs 0, 1, 2 and 5000 (beyond what the store
 // holds), the others LUN 0.
-std::string Fleet(const std::string &adapterExtra, const std::string &portExtra = "") {
-  std::string f = "[adapter A]\nfailover = lun\n" + adapterExtra + "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n" +
+std::string Fleet(const std::string &adapterExtra, const std::string &portExtra = "",
+                  const std::string &failover = "failover = lun\n") {
+  std::string f = "[adapter A]\n" + failover + adapterExtra + "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n" +
                   portExtra;
   const char names[] = "abcde";
   for (int i = 0; i < 5; ++i) {
@@ -204,6 +206,62 @@ SANDBOXED_TEST(AutomaticBinding, kFleet) {
   // All bound already: the same ids again.
   EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
   EXPECT_EQ(StoredIds(d), "a=1 b=2 c=3 d=0 e=4 ");
+  Stop();
+}
+
+// The stored mask byte of LUN `lun` of target x ("none" without an entry).
+std::string StoredLunByte(SDMDevice *d, char x, uint32_t lun) {
+  FoAdapterKey key;
+  hbacore::PortStoreKey(d, key);
+  std::unique_ptr<FoLunDataList> list(new FoLunDataList());
+  uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(list.get()), 1);
+  if (rc != 0) return "status " + std::to_string(rc);
+  for (uint32_t n = 0; n < list->EntryCount; ++n) {
+    const FoLunDataEntry &e = list->Entry[n];
+    if (e.NodeName[6] >> 4 != 0x0a + (x - 'a')) continue;
+    char b[8];
+    snprintf(b, sizeof b, "%02x", e.Lun[lun]);
+    return b;
+  }
+  return "none";
+}
+
+// Binds the five targets of a port whose LUNs nobody edited and returns the
+// store written: no disabled masks, since the LUN numbers a target does not
+// present (yet) stay enabled.
+std::string BindFiveUnedited(SDMDevice *d) {
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  EXPECT_EQ(Take(), kSaved);
+  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=2 d=3 e=4 ");
+  const std::string store = Read("/etc/zda2xxx.conf");
+  EXPECT_EQ(store.find("disabled"), std::string::npos) << store;
+  return store;
+}
+
+// Without LUN-level failover the store holds no masks at all, and a LUN the
+// array presents later is not masked.
+SANDBOXED_TEST(UneditedPortSavesNoMasks, Fleet("", "", "")) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  const std::string store = BindFiveUnedited(d);
+  EXPECT_EQ(store.find("preferred"), std::string::npos) << store;
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=c0 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ");
+  for (uint32_t lun : {3u, 255u, 256u, 4095u}) {
+    SCOPED_TRACE(lun);
+    EXPECT_EQ(StoredLunByte(d, 'a', lun), "c0");
+    EXPECT_EQ(StoredLunByte(d, 'b', lun), "c0");
+  }
+  Stop();
+}
+
+// Five targets with LUN-level failover fit an options table of 12,000
+// bytes: the preferred-path masks only.
+SANDBOXED_TEST(FiveTargetsFitTheOptionsTable, kFleet, 12000) {
+  SDMDevice *d = Start("");
+  ASSERT_NE(d, nullptr);
+  BindFiveUnedited(d);
+  EXPECT_EQ(StoredLunByte(d, 'c', 1), "80");
+  EXPECT_EQ(StoredLunByte(d, 'e', 4095), "80");
   Stop();
 }
 

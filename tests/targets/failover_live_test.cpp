@@ -155,7 +155,7 @@ void RoundTrip(uint32_t handle, uint32_t lunBytes, std::function<void()> reopen)
   EXPECT_EQ(a.PortName[7], 0x01);
   EXPECT_EQ(a.Lun[0], 0x80);
   EXPECT_EQ(a.Lun[3], 0x80);
-  EXPECT_EQ(a.Lun[1], 0x00);
+  EXPECT_EQ(a.Lun[1], 0x80);  // not presented, enabled until a mask is set
   // LUN 2100 is beyond the small layout's LUN bytes.
   EXPECT_EQ(a.Lun[2100], lunBytes > 2100 ? 0x80 : 0x00);
   a.Lun[3] = 0xC0;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -441,10 +442,11 @@ TEST_F(DiscoveryCalls, FailoverGatewayReportsLunMasksAndRoom) {
             SD_STATUS_OK);
   EXPECT_EQ(drv, SD_FO_DRV_OK);
   EXPECT_EQ(lun[2], 3);  // three logged-in targets
+  // Every LUN byte of a logged-in target starts enabled, the numbers the
+  // target does not present (4, 6, 4095) too.
   const uint8_t *first = lun.data() + 32;
-  EXPECT_EQ(first[32 + 0], 0x80);
-  EXPECT_EQ(first[32 + 4], 0x00);
-  EXPECT_EQ(first[32 + 300], 0x80);
+  for (uint32_t n : {0u, 4u, 6u, 300u, 4095u}) EXPECT_EQ(first[32 + n], 0x80) << "LUN " << n;
+  EXPECT_EQ(std::count(first + 32, first + 32 + 4096, 0x80), 4096);
   // Too small a reply buffer is the driver's "buffer too small".
   ASSERT_EQ(zdapi_failover_command(h_, SD_FO_GET_LUN_DATA, nullptr, 0, lun.data(), 1000, &drv, &detail),
             SD_STATUS_OK);

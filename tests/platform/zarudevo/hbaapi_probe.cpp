@@ -76,8 +76,21 @@ int main() {
         port("      ", da);
       }
     }
-    HBA_PORTSTATISTICS s;
-    printf("  statistics status %u\n", HBA_GetPortStatistics(h, 0, &s));
+    for (HBA_UINT32 p = 0; p < a.NumberOfPorts; ++p) {
+      HBA_PORTSTATISTICS s;
+      memset(&s, 0, sizeof s);
+      HBA_STATUS st = HBA_GetPortStatistics(h, p, &s);
+      printf("  statistics of port %u: status %u", p, st);
+      if (st == HBA_STATUS_OK) {
+        printf(": link failures %lld, loss of sync %lld, loss of signal %lld, primitive sequence errors %lld, "
+               "invalid words %lld, invalid CRCs %lld, LIPs %lld",
+               static_cast<long long>(s.LinkFailureCount), static_cast<long long>(s.LossOfSyncCount),
+               static_cast<long long>(s.LossOfSignalCount), static_cast<long long>(s.PrimitiveSeqProtocolErrCount),
+               static_cast<long long>(s.InvalidTxWordCount), static_cast<long long>(s.InvalidCRCCount),
+               static_cast<long long>(s.LIPCount));
+      }
+      printf("\n");
+    }
     HBA_CloseAdapter(h);
   }
   HBA_FreeLibrary();

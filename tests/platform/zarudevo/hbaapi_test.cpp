@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/sandbox.h"
 
@@ -13,6 +15,10 @@ const char kHbaConf[] =
     "com.zarudevo.sim     /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\n";
 
 std::string probe() { return std::string(HBA_TEST_BIN_DIR) + "/test_zarudevo_hbaapi_probe"; }
+
+#define kZeroCounters                                                                                         \
+  ": link failures 0, loss of sync 0, loss of signal 0, primitive sequence errors 0, invalid words 0, invalid " \
+  "CRCs 0, LIPs -1\n"
 
 TEST(HbaApiFace, CommonLibrarySeesTheFleet) {
   hbatest::Sandbox box("zarudevo-hbaapi-fleet");
@@ -60,7 +66,8 @@ TEST(HbaApiFace, CommonLibrarySeesTheFleet) {
             "    port 21:00:00:1d:7a:00:01:01\n"
             "    fcid 010204 type 1 state 3 speed 0x0 supported 0x38 fc4 000000\n"
             "    symbolic HX3222 port 1\n"
-            "  statistics status 0\n"
+            "  statistics of port 0: status 0" kZeroCounters
+            "  statistics of port 1: status 0" kZeroCounters
             "adapter zarudevo-CX1022-1\n"
             "  manufacturer Zendar\n"
             "  serial ZSIM000002\n"
@@ -74,7 +81,55 @@ TEST(HbaApiFace, CommonLibrarySeesTheFleet) {
             "    port 21:00:00:1d:7a:02:00:00\n"
             "    fcid 010200 type 5 state 2 speed 0x4 supported 0x4 fc4 000100\n"
             "    symbolic CX1022 port 0\n"
-            "  statistics status 0\n");
+            "  statistics of port 0: status 0" kZeroCounters);
+}
+
+// The numbers of a document's lines, in order, for the given labels.
+std::vector<std::string> Numbers(const std::string &doc, const std::vector<std::string> &labels) {
+  std::vector<std::string> out;
+  for (const std::string &label : labels) {
+    size_t at = doc.find(label + ": ");
+    if (at == std::string::npos) at = doc.find(label + " ");
+    if (at == std::string::npos) {
+      out.push_back("<no " + label + ">");
+      continue;
+    }
+    at = doc.find_first_of("-0123456789", at + label.size());
+    out.push_back(doc.substr(at, doc.find_first_not_of("-0123456789", at) - at));
+  }
+  return out;
+}
+
+// The port's link counters through the HBA API are those the program shows
+// as the port's firmware statistics; the counters the adapter does not keep
+// answer -1.
+TEST(HbaApiFace, PortStatisticsAreTheCountersThePluginShows) {
+  hbatest::Sandbox box("zarudevo-hbaapi-statistics");
+  box.setHbaConf(kHbaConf);
+  box.writeFleet(
+      "[adapter A]\n"
+      "[port A/0]\nstatistics = 1,2,3,4,5,6,7,8,9,10,11,4294967295\n"
+      "[port A/1]\nstatistics = 0,0,0,0,0,0,100,200,300,400,500,600\n");
+  auto r = box.run({probe()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  statistics of port 0: status 0: link failures 7, loss of sync 8, loss of signal 9, primitive "
+                       "sequence errors 10, invalid words 11, invalid CRCs 4294967295, LIPs -1\n"),
+            std::string::npos)
+      << r.out;
+  const std::string ports = r.out.substr(r.out.find("  statistics of port 0"));
+  for (int port = 0; port < 2; ++port) {
+    SCOPED_TRACE(port);
+    const std::string line = ports.substr(ports.find("  statistics of port " + std::to_string(port) + ":"));
+    auto shown = box.plugin(
+        {"-t", "port", "-s", "stats", "getcli", "FC_21:00:00:1d:7a:01:00:0" + std::to_string(port), "Firmware"});
+    ASSERT_NE(shown.out.find("Message: Success"), std::string::npos) << shown.out;
+    EXPECT_EQ(Numbers(line.substr(0, line.find('\n')), {"link failures", "loss of sync", "loss of signal",
+                                                          "primitive sequence errors", "invalid words",
+                                                          "invalid CRCs"}),
+              Numbers(shown.out, {"Link Failure Count", "Loss Of Sync Count", "Loss Of Signal Count",
+                                  "Primitive Sequence Protocol Error Count", "Invalid Transmission Word Count",
+                                  "Invalid CRC Count"}));
+  }
 }
 
 TEST(HbaApiFace, DefaultFleetGivesOneHbaApiAdapterPerAdapter) {

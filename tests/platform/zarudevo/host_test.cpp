@@ -550,6 +550,45 @@ TEST_F(Host, StateDirectoryIsOwnerOnly) {
   EXPECT_EQ(stateText().rfind("# Simulated host state", 0), 0u);
 }
 
+// A state file that is there but cannot be read is no missing state: the
+// host offers no adapters and neither the state nor its blobs are replaced.
+TEST_F(Host, StateFileThatCannotBeReadIsRefusedAndKept) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\n"));
+  ASSERT_EQ(countInstances(), 1u);
+  const std::vector<uint8_t> image(512, 7);
+  ASSERT_TRUE(writeBlob("nvram1.A.0", image));
+  const std::string file = state_ + "/state.conf", aside = state_ + "/aside.conf";
+  const std::string text = stateText();
+  struct Case {
+    const char *what;
+    std::function<int()> make, undo;
+    const char *reason;
+  } cases[] = {
+      {"a symbolic link", [&] { return rename(file.c_str(), aside.c_str()) | symlink("aside.conf", file.c_str()); },
+       [&] { return unlink(file.c_str()) | rename(aside.c_str(), file.c_str()); }, "a symbolic link"},
+      {"a directory", [&] { return rename(file.c_str(), aside.c_str()) | mkdir(file.c_str(), 0700); },
+       [&] { return rmdir(file.c_str()) | rename(aside.c_str(), file.c_str()); }, "not a regular file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(), 0);
+    testhooks::resetProcessState();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+    EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zarudevo: state refused, simulated host left as it was: cannot read " + file + ": " + c.reason + "\n");
+    std::vector<uint8_t> kept;
+    EXPECT_TRUE(readBlob("nvram1.A.0", kept));
+    EXPECT_EQ(kept, image);
+    EXPECT_EQ(readAll(aside), text);
+    ASSERT_EQ(c.undo(), 0);
+    testhooks::resetProcessState();
+    EXPECT_EQ(countInstances(), 1u);
+    EXPECT_EQ(stateText(), text);
+  }
+}
+
 TEST_F(Host, StateDirectoryThatCannotBeMadeMeansNoAdapters) {
   std::string file = fleetFile("plain", "x");
   setenv("ZARUDEVO_STATE", file.c_str(), 1);

@@ -2,6 +2,8 @@
 // the store-support predicates of the library that read it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,6 +36,43 @@ class InstanceTable : public ::testing::Test {
     zarudevo::testhooks::forgetInstanceTable();
   }
 };
+
+// The table as the library's load leaves it, seen by this program started
+// again with the simulated host named in its environment: the store
+// predicates walk it before any port is opened.
+void CheckTableAtLoad() {
+  const bool fresh = getenv("ZARUDEVO_LOAD_FRESH") != nullptr;
+  struct stat st;
+  EXPECT_EQ(stat(getenv("ZARUDEVO_STATE"), &st) == 0, !fresh) << "the load seeds and writes nothing";
+  EXPECT_EQ(api_priv_data[0].InUse, 1);
+  EXPECT_STREQ(api_priv_data[0].DriverName, "zda2xxx");
+  EXPECT_EQ(api_priv_data[0].Handle, 0u);
+  EXPECT_STREQ(api_priv_data[1].DriverName, "zdb2xxx");
+  EXPECT_EQ(api_priv_data[1].Flags, 0x42u);
+  EXPECT_EQ(api_priv_data[2].InUse, 0);
+  uint8_t found = 9;
+  EXPECT_EQ(zdapi_drvr_support_new_cfg_store("zdb2xxx", &found), 0u);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(zdapi_drvr_support_new_cfg_store("zda2xxx", &found), 1u);
+  EXPECT_EQ(found, 1);
+}
+
+TEST(InstanceTableAtLoad, FilledBeforeAnyCall) {
+  if (getenv("ZARUDEVO_LOAD_RUN")) return CheckTableAtLoad();
+  const std::string dir = std::string(HBA_SANDBOX_WORK) + "/zarudevo-instances-at-load";
+  hbatest::runCommand({"/bin/rm", "-rf", dir});
+  hbatest::runCommand({"/bin/mkdir", "-p", dir});
+  std::ofstream(dir + "/fleet.conf")
+      << "[adapter A]\n[port A/0]\n[adapter B]\ndriver_name = zdb2xxx\ninstance_flags = 0x42\n[port B/0]\n";
+  // A state not seeded yet, then the state the first run seeded.
+  for (const char *fresh : {"ZARUDEVO_LOAD_FRESH=1", "ZARUDEVO_LOAD_SEEDED=1"}) {
+    SCOPED_TRACE(fresh);
+    hbatest::RunResult r = hbatest::runCommand(
+        {"/usr/bin/env", "ZARUDEVO_LOAD_RUN=1", fresh, "ZARUDEVO_STATE=" + dir + "/state",
+         "ZARUDEVO_FLEET=" + dir + "/fleet.conf", hbatest::selfPath(), "--gtest_filter=InstanceTableAtLoad.*"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+}
 
 TEST_F(InstanceTable, FilledFromTheFleetWhenAPortIsOpened) {
   useFleet(

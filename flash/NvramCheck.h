@@ -33,3 +33,15 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);
 
 }
+
+namespace hbacore {
+
+// Writes a whole NVRAM image with SDUpdateNVRam. A port that keeps its NVRAM
+// in one copy (chip families below 27) has the image read back and compared;
+// when it differs, or cannot be read back, the image held before the write is
+// written back and the write counts as failed (*differs set). Returns the
+// adapter library's status (nonzero when the write failed), or
+// SD_STATUS_GENERAL_FAILURE with *differs set.
+uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs);
+
+}  // namespace hbacore

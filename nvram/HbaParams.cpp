@@ -14,6 +14,7 @@
 #include "core/SdmDevice.h"
 #include "flash/ActiveRegions.h"
 #include "flash/ImageStatusFlip.h"
+#include "flash/NvramCheck.h"
 #include "nvram/BootSettings.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
@@ -74,6 +75,12 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: Error=0x%x (%s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);
+  }
+  // An image whose checksum fails (a write cut short) holds no parameters
+  // to show: it is invalid NVRAM data, as the other NVRAM readers take it.
+  if (HbaNvramSize(device) == 512 && CoreIsValidNvram(device, image, 512) != 1) {
+    PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: invalid NVRAM image (signature or checksum)");
+    return HBA_PARAM_INVALID_NVRAM;
   }
   HBAParamsInfo &r = *record;
   if (type > 1) {
@@ -209,7 +216,8 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
       if (type == 27) set(device, image, NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
     }
   }
-  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  bool differs = false;
+  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
     reReadCurrent(device);
@@ -285,8 +293,11 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
     return HBA_PARAM_MAINTENANCE_MODE;
   }
   PreserveNvramData(device, image, option);
-  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  bool differs = false;
+  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
   if (st != 0) {
+    // An image that did not arrive whole is a failed store.
+    if (differs) st = HBA_PARAM_WRITE_FAILED;
     PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", static_cast<int>(st));
     reReadCurrent(device);
     return static_cast<int32_t>(st);

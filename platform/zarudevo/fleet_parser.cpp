@@ -640,6 +640,14 @@ bool readFault(std::string_view call, std::string_view raw, Fault &f, std::strin
     f.poweroff = true;
     return true;
   }
+  if (status == "torn") {
+    if (call != "SDUpdateNVRam") {
+      why = "torn stands only for NVRAM writes";
+      return false;
+    }
+    f.torn = true;
+    return true;
+  }
   if (status.substr(0, 6) == "sense:") {
     std::string_view t = status.substr(6);
     size_t s1 = t.find('/');

@@ -5,7 +5,8 @@
 // for the one region first, then `fault.<call>`. A scripted status skips the
 // call's work; `poweroff` makes a write keep the first half of its data and
 // then ends the process with status 137 (after the state is saved, with the
-// adapter's open flash update session closed: the adapter lost its power).
+// adapter's open flash update session closed: the adapter lost its power);
+// `torn` makes an NVRAM write keep the first half and answer success.
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,9 @@ uint32_t regionCallAt(uint32_t handle, const char *call, const RegionOf &regionO
     const uint32_t code = regionOf(fleet.adapters[ref.adapter]);
     FaultHit f = takeFault(fleet, ref, regionCallName(call, code).c_str(), &changed);
     if (!f.hit) f = takeFault(fleet, ref, call, &changed);
-    if (f.hit && !f.poweroff) return f.status;
+    if (f.hit && !f.poweroff && !f.torn) return f.status;
+    // A torn write keeps half its data, and the adapter answers success.
+    if (f.hit && f.torn) return work(viewPort(fleet, ref), dataSize / 2);
     powerOff = f.hit;
     // The adapter loses its power with the host: a flash update session it
     // had open ends with it.

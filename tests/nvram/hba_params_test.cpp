@@ -287,19 +287,55 @@ TEST_F(HbaParams, PowerLossDuringTheStoreLeavesThePortUsable) {
   r.LinkDownTimeout = 99;
   EXPECT_EXIT(UpdateHBAParameters(dev(P0), &r), ::testing::ExitedWithCode(137), "");
 
-  // Power back: the port is found again, its parameters read and written.
+  // Power back: the port is found again. Its one NVRAM copy holds half of
+  // each image, which fails its checksum: the read says so rather than show
+  // the broken image's values. A new write makes it whole.
   memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
   RemoveAllDevicesFromDeviceList();
   InitDeviceList();
   ASSERT_EQ(CoreInitializeDevices(), 0u);
   g_myDeviceList = *GetDeviceList();
   HBAParamsInfo again{};
-  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), 0);
+  EXPECT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), HBA_PARAM_INVALID_NVRAM);
   ASSERT_EQ(UpdateHBAParameters(dev(P0), &r), 0);
+  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), 0);
   const std::vector<uint8_t> now = adapterImage(P0);
   EXPECT_EQ(var(P0, now, NVRAMVarExecutionThrottle), 0x1234u);
   EXPECT_EQ(var(P0, now, NVRAMVarLinkDownTimeout), 99u);
   EXPECT_EQ(var(P0, now, NVRAMVarPortName0 + 7), sdm::Wwpn(dev(P0))[7]);
+}
+
+// One NVRAM copy: a write the adapter acknowledged but did not store whole
+// fails the commit, and the image held before is written back byte for byte.
+TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
+  for (bool general : {false, true}) {
+    SCOPED_TRACE(general ? "updateNVRam" : "UpdateHBAParameters");
+    zarudevo::withHost([](zarudevo::Fleet &fleet) {
+      zarudevo::Fault f;
+      f.call = "SDUpdateNVRam";
+      f.statusRaw = "torn";
+      f.torn = true;
+      f.remaining = 1;
+      fleet.adapters[kP].ports[0].section.faults.push_back(f);
+      return true;
+    });
+    SDMDevice *d = dev(P0);
+    const std::vector<uint8_t> before = adapterImage(P0);
+    HBAParamsInfo r{};
+    ASSERT_EQ(GetHBAParamsInfo(d, &r, nullptr, 1), 0);
+    r.ExecutionThrottle = 0x4321;
+    r.LinkDownTimeout = 77;
+    if (general) {
+      std::vector<uint8_t> img = before;
+      ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarExecutionThrottle, 0x4321), 0u);
+      img[300] ^= 0xFF;  // past the half the adapter stores
+      ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarLinkDownTimeout, 77), 0u);
+      EXPECT_EQ(updateNVRam(d, img.data(), 512, 1, 1), HBA_PARAM_WRITE_FAILED);
+    } else {
+      EXPECT_EQ(UpdateHBAParameters(d, &r), HBA_PARAM_WRITE_FAILED);
+    }
+    EXPECT_EQ(adapterImage(P0), before);
+  }
 }
 
 TEST_F(HbaParams, WritesFollowTheChipFamily) {

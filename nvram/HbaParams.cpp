@@ -31,7 +31,7 @@ using nvramvar::Get;
 using nvramvar::Set;
 
 uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return Get(d, image, id); }
-void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { Set(d, image, id, value); }
+bool set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { return Set(d, image, id, value); }
 
 void copyVar(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t id) { set(d, to, id, get(d, from, id)); }
 
@@ -162,59 +162,68 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   const uint32_t size = HbaNvramSize(device);
   uint8_t *image = device->DeviceCurrentNVRAM;
   const HBAParamsInfo &r = *record;
-  set(device, image, NVRAMVarSetOnWrite, 1);
-  set(device, image, NVRAMVarConnectionOptions, r.ConnetionOptions);
-  if (type > 1) set(device, image, NVRAMVarDataRate, r.DataRate);
-  set(device, image, NVRAMVarFrameSize, r.FrameSize);
-  set(device, image, NVRAMVarHardLoopId, r.HardLoopId);
-  set(device, image, NVRAMVarLoopResetDelay, r.LoopResetDelay);
-  set(device, image, NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
-  set(device, image, NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
-  if (type <= 7) set(device, image, NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  // A value that does not fit its variable fails the commit before anything
+  // is written.
+  bool fits = true;
+  auto put = [&](uint32_t id, uint32_t value) { fits = set(device, image, id, value) && fits; };
+  put(NVRAMVarSetOnWrite, 1);
+  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
+  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
+  put(NVRAMVarFrameSize, r.FrameSize);
+  put(NVRAMVarHardLoopId, r.HardLoopId);
+  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
+  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
+  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
+  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
   if (type > 1) {
-    set(device, image, NVRAMVarOperationMode, r.OperationMode);
-    set(device, image, NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
+    put(NVRAMVarOperationMode, r.OperationMode);
+    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
   }
-  set(device, image, NVRAMVarExecutionThrottle, r.ExecutionThrottle);
-  if (type <= 7) set(device, image, NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
-  set(device, image, NVRAMVarLoginRetryCount, r.LoginRetryCount);
-  if (type <= 7) set(device, image, NVRAMVarEnableLipReset, r.EnableLipReset);
-  set(device, image, NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
-  set(device, image, NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
-  set(device, image, NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
-  set(device, image, NVRAMVarEnableTargetReset, r.EnableTargetReset);
-  set(device, image, NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
-  set(device, image, NVRAMVarDisableBIOS, r.DisableBIOS);
-  set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
+  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
+  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
+  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
+  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
+  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
+  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
+  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
+  put(NVRAMVarDisableBIOS, r.DisableBIOS);
+  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
   if (type <= 7) {
-    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarMinSpeed, r.MinSpeed);
   } else {
-    set(device, image, NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
-    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
     if (type == 12 || type == 15 || type == 21 || type >= 24) {
-      set(device, image, NVRAMVarEnableLR, r.EnableLRBit);
+      put(NVRAMVarEnableLR, r.EnableLRBit);
       PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
                      static_cast<int>(get(device, image, NVRAMVarEnableLR)));
     }
     if (type < 24) {
-      set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+      put(NVRAMVarMinSpeed, r.MinSpeed);
     } else {
-      set(device, image, NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
-      set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
+      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
       if (type == 24) {
-        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
       } else {
-        set(device, image, NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
-        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
-        set(device, image, NVRAMVarPreferFCP, r.PreferFCP);
-        set(device, image, NVRAMVarDisableScm, r.DisableSCM);
-        set(device, image, NVRAMVarNVMeEnable, r.NVMeEnable);
+        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarPreferFCP, r.PreferFCP);
+        put(NVRAMVarDisableScm, r.DisableSCM);
+        put(NVRAMVarNVMeEnable, r.NVMeEnable);
       }
-      set(device, image, NVRAMVarPortDisableState, r.PortDisableState);
-      set(device, image, NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
-      if (type == 27) set(device, image, NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+      put(NVRAMVarPortDisableState, r.PortDisableState);
+      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
+      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
     }
+  }
+  if (!fits) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: a value does not fit its NVRAM variable!");
+    reReadCurrent(device);
+    return HBA_PARAM_WRITE_FAILED;
   }
   bool differs = false;
   uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);

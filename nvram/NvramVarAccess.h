@@ -14,8 +14,10 @@ inline uint32_t Get(const SDMDevice *d, const uint8_t *image, uint32_t id) {
   return SDGetVariableValue(d->DeviceHandle, image, id);
 }
 
-inline void Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
-  SDSetVariableValue(d->DeviceHandle, image, id, value);
+// False when the adapter library refused the value (an unknown id, or a value
+// wider than the variable); the image is then unchanged.
+inline bool Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
+  return SDSetVariableValue(d->DeviceHandle, image, id, value) == 0;
 }
 
 // Eight name bytes at the ids from `first`, most significant first.

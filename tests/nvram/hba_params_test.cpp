@@ -338,6 +338,23 @@ TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
   }
 }
 
+// A value wider than its NVRAM variable fails the commit, and nothing is
+// written (never its low bits).
+TEST_F(HbaParams, AValueWiderThanItsVariableFailsTheCommit) {
+  SDMDevice *d = dev(P0);
+  const std::vector<uint8_t> before = adapterImage(P0);
+  HBAParamsInfo r{};
+  ASSERT_EQ(GetHBAParamsInfo(d, &r, nullptr, 1), 0);
+  HBAParamsInfo wide = r;
+  wide.LoginRetryCount = 0x103;  // one byte
+  EXPECT_EQ(UpdateHBAParameters(d, &wide), HBA_PARAM_WRITE_FAILED);
+  wide = r;
+  wide.EnableSelectableBoot = 2;  // one bit
+  EXPECT_EQ(SetBootDeviceInfo(d, &wide), HBA_PARAM_WRITE_FAILED);
+  EXPECT_EQ(adapterImage(P0), before);
+  EXPECT_EQ(std::vector<uint8_t>(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512), before);
+}
+
 TEST_F(HbaParams, WritesFollowTheChipFamily) {
   // Family 25 writes the long-range bit and the 32 Gb options; family 4 writes
   // neither, but its FC confirm.

@@ -28,8 +28,9 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 // copy as current in the auxiliary image status, and with activate nonzero
 // asks the adapter to reload it. NVRAM_UPDATE_ACTIVATED; NVRAM_UPDATE_WRITTEN
 // (no activation asked, or the adapter takes it at the next reboot); -53 no
-// device; -1 refused (nothing written) or failed; on chip family 27 also the
-// active-regions reader's failure (nothing written).
+// device; -1 refused (nothing written) or failed (on one NVRAM copy also an
+// image not read back as written, the previous image written back); on chip
+// family 27 also the active-regions reader's failure (nothing written).
 int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);
 
 }

@@ -105,8 +105,7 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   const HBAParamsInfo &r = *record;
   // A value that does not fit its variable fails the commit before anything
   // is written.
-  bool fits = true;
-  auto put = [&](uint32_t id, uint32_t value) { fits = set(device, image, id, value) && fits; };
+  nvramvar::ImageWrites put(device, image);
   put(NVRAMVarSetOnWrite, 1);
   if (g_bIsIA64Host) {
     if (CoreGetVCXType(device) <= 7) {
@@ -139,7 +138,7 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
       put(x.firstId + 8, *x.lun);
     }
   }
-  if (!fits) {
+  if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: a value does not fit its NVRAM variable!");
     SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
     return HBA_PARAM_WRITE_FAILED;

@@ -164,8 +164,7 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   const HBAParamsInfo &r = *record;
   // A value that does not fit its variable fails the commit before anything
   // is written.
-  bool fits = true;
-  auto put = [&](uint32_t id, uint32_t value) { fits = set(device, image, id, value) && fits; };
+  nvramvar::ImageWrites put(device, image);
   put(NVRAMVarSetOnWrite, 1);
   put(NVRAMVarConnectionOptions, r.ConnetionOptions);
   if (type > 1) put(NVRAMVarDataRate, r.DataRate);
@@ -220,7 +219,7 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
       if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
     }
   }
-  if (!fits) {
+  if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: a value does not fit its NVRAM variable!");
     reReadCurrent(device);
     return HBA_PARAM_WRITE_FAILED;

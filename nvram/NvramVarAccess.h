@@ -20,6 +20,22 @@ inline bool Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value)
   return SDSetVariableValue(d->DeviceHandle, image, id, value) == 0;
 }
 
+// The variable writes of one edit of an image: `fits()` turns false once the
+// adapter library refused a value.
+class ImageWrites {
+ public:
+  ImageWrites(const SDMDevice *d, uint8_t *image) : d_(d), image_(image) {}
+  void operator()(uint32_t id, uint32_t value) {
+    if (!Set(d_, image_, id, value)) fits_ = false;
+  }
+  bool fits() const { return fits_; }
+
+ private:
+  const SDMDevice *d_;
+  uint8_t *image_;
+  bool fits_ = true;
+};
+
 // Eight name bytes at the ids from `first`, most significant first.
 inline void ReadName(const SDMDevice *d, const uint8_t *image, uint32_t first, uint8_t *name) {
   for (uint32_t k = 0; k < 8; ++k) name[k] = static_cast<uint8_t>(Get(d, image, first + k));

@@ -129,6 +129,20 @@ class HbaParams : public ::testing::Test {
       return true;
     });
   }
+  // The next NVRAM write of port P0 keeps half its data: the power is lost
+  // (the process ends), or the adapter answers success (torn).
+  static void cutNvramWrite(bool torn) {
+    zarudevo::withHost([torn](zarudevo::Fleet &fleet) {
+      zarudevo::Fault f;
+      f.call = "SDUpdateNVRam";
+      f.statusRaw = torn ? "torn" : "poweroff";
+      f.poweroff = !torn;
+      f.torn = torn;
+      f.remaining = 1;
+      fleet.adapters[kP].ports[0].section.faults.push_back(f);
+      return true;
+    });
+  }
   static HBAParamsInfo sentinelRecord() {
     HBAParamsInfo r;
     memset(&r, 0xA5, sizeof r);
@@ -272,15 +286,7 @@ TEST_F(HbaParams, DualBankCommitMarksTheNvramCopy) {
 }
 
 TEST_F(HbaParams, PowerLossDuringTheStoreLeavesThePortUsable) {
-  zarudevo::withHost([](zarudevo::Fleet &fleet) {
-    zarudevo::Fault f;
-    f.call = "SDUpdateNVRam";
-    f.statusRaw = "poweroff";
-    f.poweroff = true;
-    f.remaining = 1;
-    fleet.adapters[kP].ports[0].section.faults.push_back(f);
-    return true;
-  });
+  cutNvramWrite(false);
   HBAParamsInfo r{};
   ASSERT_EQ(GetHBAParamsInfo(dev(P0), &r, nullptr, 1), 0);
   r.ExecutionThrottle = 0x1234;
@@ -310,15 +316,7 @@ TEST_F(HbaParams, PowerLossDuringTheStoreLeavesThePortUsable) {
 TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
   for (bool general : {false, true}) {
     SCOPED_TRACE(general ? "updateNVRam" : "UpdateHBAParameters");
-    zarudevo::withHost([](zarudevo::Fleet &fleet) {
-      zarudevo::Fault f;
-      f.call = "SDUpdateNVRam";
-      f.statusRaw = "torn";
-      f.torn = true;
-      f.remaining = 1;
-      fleet.adapters[kP].ports[0].section.faults.push_back(f);
-      return true;
-    });
+    cutNvramWrite(true);
     SDMDevice *d = dev(P0);
     const std::vector<uint8_t> before = adapterImage(P0);
     HBAParamsInfo r{};

@@ -81,9 +81,11 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
     int32_t st = CoreGetActiveRegions(device, &regions);
     if (st != 0) return Finish(st);
   }
-  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  bool differs = false;
+  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
   if (st != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: SDUpdateNVRam() return 0x%x (%s)", st, SDGetErrorString(st));
+    if (!differs)
+      PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: SDUpdateNVRam() return 0x%x (%s)", st, SDGetErrorString(st));
     return Finish(-1);
   }
   if (copies && CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent) != 0) {
@@ -100,3 +102,34 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs) {
+  *differs = false;
+  const uint32_t handle = device->DeviceHandle;
+  // Two copies: the write goes to the copy not in use, which the caller then
+  // marks current; a cut write leaves the copy in use whole.
+  if (CoreGetVCXType(device) >= 27 || size > SD_NVRAM_SIZE) return SDUpdateNVRam(handle, 1, 3, image, size);
+  // One copy: what the port holds now is written back when the new image
+  // does not arrive whole.
+  uint8_t before[SD_NVRAM_SIZE];
+  const bool kept = SDGetNVRam(handle, 0, 1, before, size) == 0;
+  uint32_t st = SDUpdateNVRam(handle, 1, 3, image, size);
+  if (st != 0) return st;
+  uint8_t back[SD_NVRAM_SIZE];
+  st = SDGetNVRam(handle, 0, 1, back, size);
+  if (st == 0 && memcmp(back, image, size) == 0) return 0;
+  *differs = true;
+  if (st != 0)
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM not read back after the write (0x%x - %s)", st, SDGetErrorString(st));
+  else
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM read back differs from the image written");
+  if (kept) {
+    st = SDUpdateNVRam(handle, 1, 3, before, size);
+    PADMLogMessage(CORE_MSG_ERROR, "Previous NVRAM image written back (0x%x - %s)", st, SDGetErrorString(st));
+  }
+  return SD_STATUS_GENERAL_FAILURE;
+}
+
+}  // namespace hbacore

@@ -28,8 +28,21 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 // copy as current in the auxiliary image status, and with activate nonzero
 // asks the adapter to reload it. NVRAM_UPDATE_ACTIVATED; NVRAM_UPDATE_WRITTEN
 // (no activation asked, or the adapter takes it at the next reboot); -53 no
-// device; -1 refused (nothing written) or failed; on chip family 27 also the
-// active-regions reader's failure (nothing written).
+// device; -1 refused (nothing written) or failed (on one NVRAM copy also an
+// image not read back as written, the previous image written back); on chip
+// family 27 also the active-regions reader's failure (nothing written).
 int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);
 
 }
+
+namespace hbacore {
+
+// Writes a whole NVRAM image with SDUpdateNVRam. A port that keeps its NVRAM
+// in one copy (chip families below 27) has the image read back and compared;
+// when it differs, or cannot be read back, the image held before the write is
+// written back and the write counts as failed (*differs set). Returns the
+// adapter library's status (nonzero when the write failed), or
+// SD_STATUS_GENERAL_FAILURE with *differs set.
+uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs);
+
+}  // namespace hbacore

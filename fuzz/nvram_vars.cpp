@@ -1,7 +1,8 @@
 // Fuzzes the variable access of NVRAM images as the adapter hands them
 // over: for an image of either size every variable reads within its width,
-// a write reads back masked to the width and changes only that variable's
-// bits (and the checksum), and a sealed image checks.
+// a write of a value that fits reads back as written and changes only that
+// variable's bits, a value wider than the variable is refused and changes
+// nothing, and a sealed image checks.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (v.offset + v.bytes > imageSize || v.bits > 16 || (got >> v.bits) != 0) abort();
     std::vector<uint8_t> before = image;
-    if (!zarudevo::nvramSetVar(image.data(), imageSize, id, value)) abort();
-    if (zarudevo::nvramGetVar(image.data(), imageSize, id) != (value & ((1u << v.bits) - 1u))) abort();
+    const bool fits = (value >> v.bits) == 0;
+    if (zarudevo::nvramSetVar(image.data(), imageSize, id, value) != fits) abort();
+    if (!fits) {
+      if (image != before) abort();
+      continue;
+    }
+    if (zarudevo::nvramGetVar(image.data(), imageSize, id) != value) abort();
     for (size_t i = 0; i < imageSize; ++i)
       if (image[i] != before[i] && (i < v.offset || i >= v.offset + v.bytes)) abort();
   }

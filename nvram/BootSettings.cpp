@@ -24,7 +24,7 @@ using nvramvar::ConstEntry;
 using nvramvar::ReadName;
 
 uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return nvramvar::Get(d, image, id); }
-void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { nvramvar::Set(d, image, id, value); }
+bool set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { return nvramvar::Set(d, image, id, value); }
 
 bool fabricBootLunExcluded(const SDMDevice *d) { return isMezzHBA(d) || isBrocadeFeatureUnSupportedAdapters(d); }
 
@@ -103,37 +103,45 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
     return HBA_PARAM_READBACK_FAILED;
   }
   const HBAParamsInfo &r = *record;
-  set(device, image, NVRAMVarSetOnWrite, 1);
+  // A value that does not fit its variable fails the commit before anything
+  // is written.
+  nvramvar::ImageWrites put(device, image);
+  put(NVRAMVarSetOnWrite, 1);
   if (g_bIsIA64Host) {
     if (CoreGetVCXType(device) <= 7) {
       nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
       nvramvar::WriteName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
     } else {
       nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootPortName);
-      set(device, image, NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+      put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
     }
-    set(device, image, NVRAMVarBootLunNumber, r.BootLunNumber);
-    set(device, image, NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    set(device, image, NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    set(device, image, NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    set(device, image, NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
   } else {
-    set(device, image, NVRAMVarNVMeEnable, r.NVMeEnable);
-    set(device, image, NVRAMVarBootLunNumber, r.BootLunNumber);
-    set(device, image, NVRAMVarDisableBIOS, r.DisableBIOS);
-    set(device, image, NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    set(device, image, NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    set(device, image, NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    set(device, image, NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
-    if (size == 512) set(device, image, NVRAMVarForceWorldLogin, r.ForceWorldLogin);
-    set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-    if (!fabricBootLunExcluded(device)) set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+    put(NVRAMVarNVMeEnable, r.NVMeEnable);
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarDisableBIOS, r.DisableBIOS);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+    if (size == 512) put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+    if (!fabricBootLunExcluded(device)) put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
     ConstEntry e[8];
     nvramvar::BootEntries(r, e);
     for (const ConstEntry &x : e) {
       nvramvar::WriteName(device, image, x.firstId, x.name);
-      set(device, image, x.firstId + 8, *x.lun);
+      put(x.firstId + 8, *x.lun);
     }
+  }
+  if (!put.fits()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: a value does not fit its NVRAM variable!");
+    SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
+    return HBA_PARAM_WRITE_FAILED;
   }
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);
   int32_t rc = updateNVRam(device, image, size, 1, 1);

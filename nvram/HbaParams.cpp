@@ -14,6 +14,7 @@
 #include "core/SdmDevice.h"
 #include "flash/ActiveRegions.h"
 #include "flash/ImageStatusFlip.h"
+#include "flash/NvramCheck.h"
 #include "nvram/BootSettings.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
@@ -30,7 +31,7 @@ using nvramvar::Get;
 using nvramvar::Set;
 
 uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return Get(d, image, id); }
-void set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { Set(d, image, id, value); }
+bool set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { return Set(d, image, id, value); }
 
 void copyVar(const SDMDevice *d, uint8_t *to, const uint8_t *from, uint32_t id) { set(d, to, id, get(d, from, id)); }
 
@@ -74,6 +75,12 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: Error=0x%x (%s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);
+  }
+  // An image whose checksum fails (a write cut short) holds no parameters
+  // to show: it is invalid NVRAM data, as the other NVRAM readers take it.
+  if (HbaNvramSize(device) == 512 && CoreIsValidNvram(device, image, 512) != 1) {
+    PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: invalid NVRAM image (signature or checksum)");
+    return HBA_PARAM_INVALID_NVRAM;
   }
   HBAParamsInfo &r = *record;
   if (type > 1) {
@@ -155,61 +162,70 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   const uint32_t size = HbaNvramSize(device);
   uint8_t *image = device->DeviceCurrentNVRAM;
   const HBAParamsInfo &r = *record;
-  set(device, image, NVRAMVarSetOnWrite, 1);
-  set(device, image, NVRAMVarConnectionOptions, r.ConnetionOptions);
-  if (type > 1) set(device, image, NVRAMVarDataRate, r.DataRate);
-  set(device, image, NVRAMVarFrameSize, r.FrameSize);
-  set(device, image, NVRAMVarHardLoopId, r.HardLoopId);
-  set(device, image, NVRAMVarLoopResetDelay, r.LoopResetDelay);
-  set(device, image, NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
-  set(device, image, NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
-  if (type <= 7) set(device, image, NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  // A value that does not fit its variable fails the commit before anything
+  // is written.
+  nvramvar::ImageWrites put(device, image);
+  put(NVRAMVarSetOnWrite, 1);
+  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
+  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
+  put(NVRAMVarFrameSize, r.FrameSize);
+  put(NVRAMVarHardLoopId, r.HardLoopId);
+  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
+  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
+  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
+  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
   if (type > 1) {
-    set(device, image, NVRAMVarOperationMode, r.OperationMode);
-    set(device, image, NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
+    put(NVRAMVarOperationMode, r.OperationMode);
+    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
   }
-  set(device, image, NVRAMVarExecutionThrottle, r.ExecutionThrottle);
-  if (type <= 7) set(device, image, NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
-  set(device, image, NVRAMVarLoginRetryCount, r.LoginRetryCount);
-  if (type <= 7) set(device, image, NVRAMVarEnableLipReset, r.EnableLipReset);
-  set(device, image, NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
-  set(device, image, NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
-  set(device, image, NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
-  set(device, image, NVRAMVarEnableTargetReset, r.EnableTargetReset);
-  set(device, image, NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
-  set(device, image, NVRAMVarDisableBIOS, r.DisableBIOS);
-  set(device, image, NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
+  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
+  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
+  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
+  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
+  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
+  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
+  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
+  put(NVRAMVarDisableBIOS, r.DisableBIOS);
+  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
   if (type <= 7) {
-    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarMinSpeed, r.MinSpeed);
   } else {
-    set(device, image, NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
-    set(device, image, NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
     if (type == 12 || type == 15 || type == 21 || type >= 24) {
-      set(device, image, NVRAMVarEnableLR, r.EnableLRBit);
+      put(NVRAMVarEnableLR, r.EnableLRBit);
       PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
                      static_cast<int>(get(device, image, NVRAMVarEnableLR)));
     }
     if (type < 24) {
-      set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+      put(NVRAMVarMinSpeed, r.MinSpeed);
     } else {
-      set(device, image, NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
-      set(device, image, NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
+      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
       if (type == 24) {
-        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
       } else {
-        set(device, image, NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
-        set(device, image, NVRAMVarMinSpeed, r.MinSpeed);
-        set(device, image, NVRAMVarPreferFCP, r.PreferFCP);
-        set(device, image, NVRAMVarDisableScm, r.DisableSCM);
-        set(device, image, NVRAMVarNVMeEnable, r.NVMeEnable);
+        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarPreferFCP, r.PreferFCP);
+        put(NVRAMVarDisableScm, r.DisableSCM);
+        put(NVRAMVarNVMeEnable, r.NVMeEnable);
       }
-      set(device, image, NVRAMVarPortDisableState, r.PortDisableState);
-      set(device, image, NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
-      if (type == 27) set(device, image, NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+      put(NVRAMVarPortDisableState, r.PortDisableState);
+      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
+      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
     }
   }
-  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  if (!put.fits()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: a value does not fit its NVRAM variable!");
+    reReadCurrent(device);
+    return HBA_PARAM_WRITE_FAILED;
+  }
+  bool differs = false;
+  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
     reReadCurrent(device);
@@ -285,8 +301,11 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
     return HBA_PARAM_MAINTENANCE_MODE;
   }
   PreserveNvramData(device, image, option);
-  uint32_t st = SDUpdateNVRam(device->DeviceHandle, 1, 3, image, size);
+  bool differs = false;
+  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
   if (st != 0) {
+    // An image that did not arrive whole is a failed store.
+    if (differs) st = HBA_PARAM_WRITE_FAILED;
     PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", static_cast<int>(st));
     reReadCurrent(device);
     return static_cast<int32_t>(st);

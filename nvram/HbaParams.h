@@ -166,6 +166,7 @@ enum NVRAMVarId : uint32_t {
 // Statuses of the NVRAM functions.
 enum : int32_t {
   HBA_PARAM_NO_DEVICE = 8,
+  HBA_PARAM_INVALID_NVRAM = 35,  // the port's image fails its signature or checksum
   HBA_PARAM_NOT_SUPPORTED = 61,
   HBA_PARAM_MAINTENANCE_MODE = 66,
   HBA_PARAM_READBACK_FAILED = 81,

@@ -14,9 +14,27 @@ inline uint32_t Get(const SDMDevice *d, const uint8_t *image, uint32_t id) {
   return SDGetVariableValue(d->DeviceHandle, image, id);
 }
 
-inline void Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
-  SDSetVariableValue(d->DeviceHandle, image, id, value);
+// False when the adapter library refused the value (an unknown id, or a value
+// wider than the variable); the image is then unchanged.
+inline bool Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) {
+  return SDSetVariableValue(d->DeviceHandle, image, id, value) == 0;
 }
+
+// The variable writes of one edit of an image: `fits()` turns false once the
+// adapter library refused a value.
+class ImageWrites {
+ public:
+  ImageWrites(const SDMDevice *d, uint8_t *image) : d_(d), image_(image) {}
+  void operator()(uint32_t id, uint32_t value) {
+    if (!Set(d_, image_, id, value)) fits_ = false;
+  }
+  bool fits() const { return fits_; }
+
+ private:
+  const SDMDevice *d_;
+  uint8_t *image_;
+  bool fits_ = true;
+};
 
 // Eight name bytes at the ids from `first`, most significant first.
 inline void ReadName(const SDMDevice *d, const uint8_t *image, uint32_t first, uint8_t *name) {

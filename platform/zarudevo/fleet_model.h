@@ -68,6 +68,7 @@ struct Fault {
   uint8_t senseKey = 0, asc = 0, ascq = 0;
   int64_t remaining = -1;
   bool poweroff = false;   // `poweroff`: a power loss during the call
+  bool torn = false;       // `torn`: an NVRAM write keeps half its data and answers success
   // `drv:<status>[/<detail>]`: the failover command is delivered and the
   // driver answers these status words.
   bool driver = false;

@@ -584,8 +584,10 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
         NvramVar place{};
         if (colon == std::string_view::npos || !parseNumber(trim(item.substr(0, colon)), 0xFFFF, id) ||
             !parseNumber(trim(item.substr(colon + 1)), 0xFFFF, value) ||
-            !nvramVarAt(static_cast<uint32_t>(id), 512, place) || v.list.size() >= 2 * 256) {
-          why = "expected a comma list of '<variable id>:<value>' (known ids, values up to 0xffff, at most 256)";
+            !nvramVarAt(static_cast<uint32_t>(id), 512, place) || value >> place.bits != 0 ||
+            v.list.size() >= 2 * 256) {
+          why = "expected a comma list of '<variable id>:<value>' (known ids, values that fit the variable, at most "
+                "256)";
           return false;
         }
         v.list.push_back(static_cast<uint32_t>(id));
@@ -641,6 +643,14 @@ bool readFault(std::string_view call, std::string_view raw, Fault &f, std::strin
       return false;
     }
     f.poweroff = true;
+    return true;
+  }
+  if (status == "torn") {
+    if (call != "SDUpdateNVRam") {
+      why = "torn stands only for NVRAM writes";
+      return false;
+    }
+    f.torn = true;
     return true;
   }
   if (status.substr(0, 6) == "sense:") {

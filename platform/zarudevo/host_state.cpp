@@ -843,6 +843,7 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
       hit.asc = f.asc;
       hit.ascq = f.ascq;
       hit.poweroff = f.poweroff;
+      hit.torn = f.torn;
       hit.driver = f.driver;
       hit.detail = f.detail;
       if (f.remaining > 0) {

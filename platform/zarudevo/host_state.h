@@ -41,6 +41,7 @@ struct FaultHit {
   bool sense = false;
   uint8_t senseKey = 0, asc = 0, ascq = 0;
   bool poweroff = false;
+  bool torn = false;
   bool driver = false;  // driver status words (status, detail) of a failover command
   uint32_t detail = 0;
 };

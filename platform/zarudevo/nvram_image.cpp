@@ -83,31 +83,41 @@ std::string nvramCopyBlobName(const PortView &port, uint8_t copy) {
   return nvramBlobName(port, 1) + (copy == 2 ? ".2" : "");
 }
 
-std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy) {
-  std::vector<uint8_t> image;
-  if (copy == 2 && readBlob(nvramCopyBlobName(port, 2), image)) {
+namespace {
+
+// What a port's image of `kind` holds before anything wrote it: the fleet's
+// nvram_current / nvram_initial key, else the default image.
+std::vector<uint8_t> seedNvram(const PortView &port, uint32_t kind) {
+  if (const Value *v = port.port->section.get(kind == 1 ? "nvram_current" : "nvram_initial")) {
+    std::vector<uint8_t> image = v->bytes;
     image.resize(kNvramSize, 0);
     return image;
   }
-  return portNvram(port, 0x100);
+  return defaultNvram(port);
+}
+
+}  // namespace
+
+std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy) {
+  std::vector<uint8_t> image;
+  if (readBlob(nvramCopyBlobName(port, copy), image)) {
+    image.resize(kNvramSize, 0);
+    return image;
+  }
+  // A copy nobody wrote holds the image the port came with, whatever the
+  // other copy holds since.
+  return seedNvram(port, 1);
 }
 
 std::vector<uint8_t> portNvram(const PortView &port, uint32_t kind) {
-  // The current image of a two-copy NVRAM is the copy in use (0x100: copy 1
-  // itself).
-  if (kind == 1 && nvramCopyInUse(*port.adapter) == 2) return portNvramCopy(port, 2);
-  if (kind == 0x100) kind = 1;
+  // The current image of a two-copy NVRAM is the copy in use.
+  if (kind == 1) return portNvramCopy(port, nvramCopyInUse(*port.adapter) == 2 ? 2 : 1);
   std::vector<uint8_t> image;
   if (readBlob(nvramBlobName(port, kind), image)) {
     image.resize(kNvramSize, 0);
     return image;
   }
-  if (const Value *v = port.port->section.get(kind == 1 ? "nvram_current" : "nvram_initial")) {
-    image = v->bytes;
-    image.resize(kNvramSize, 0);
-    return image;
-  }
-  return defaultNvram(port);
+  return seedNvram(port, kind);
 }
 
 }  // namespace zarudevo

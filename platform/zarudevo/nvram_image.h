@@ -26,10 +26,11 @@ std::vector<uint8_t> defaultNvram(const PortView &port);
 // Name of the blob that holds a port's image of `kind`.
 std::string nvramBlobName(const PortView &port, uint32_t kind);
 
-// The second dual-bank family keeps each port's NVRAM in two copies; the
-// auxiliary image status tells which one is current (`nvramCopyInUse`).
-// Copy 1 is the blob of the current image, copy 2 a blob of its own that,
-// until written, holds what copy 1 holds.
+// The second dual-bank family keeps each port's NVRAM in two copies; one
+// bit of the adapter's auxiliary image status tells which copy is current
+// for all its ports (`nvramCopyInUse`). Copy 1 is the blob of the current
+// image, copy 2 a blob of its own; each holds its own bytes, and a copy never
+// written holds the image the port came with.
 std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy);
 std::string nvramCopyBlobName(const PortView &port, uint8_t copy);
 // 1 or 2 on the second dual-bank family, 0 where the NVRAM has one copy.

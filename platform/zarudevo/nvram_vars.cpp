@@ -24,7 +24,7 @@ constexpr Row kScalars[] = {
     {95, {44, 1, 3, 1}},   {96, {44, 1, 4, 1}},   {130, {44, 1, 5, 1}},  {131, {44, 1, 6, 1}},
     {132, {44, 1, 7, 1}},  {133, {45, 1, 0, 1}},  {134, {45, 1, 1, 1}},  {136, {45, 1, 2, 1}},
     {137, {45, 1, 3, 1}},  {138, {45, 1, 4, 1}},  {148, {45, 1, 5, 1}},  {185, {45, 1, 6, 1}},
-    {186, {45, 1, 7, 1}},  {187, {46, 1, 0, 1}},  {141, {46, 1, 1, 2}},  {125, {48, 2, 0, 16}},
+    {186, {45, 1, 7, 1}},  {187, {46, 1, 0, 1}},  {141, {46, 1, 1, 3}},  {125, {48, 2, 0, 16}},
     {126, {50, 2, 0, 16}}, {135, {56, 1, 0, 8}},  {127, {504, 2, 0, 16}}, {128, {506, 2, 0, 16}},
 };
 
@@ -88,8 +88,10 @@ bool nvramSetVar(uint8_t *image, uint32_t size, uint32_t id, uint32_t value) {
   if (!image || !nvramVarAt(id, size, v) || v.offset + v.bytes > size) return false;
   uint32_t raw = image[v.offset];
   if (v.bytes == 2) raw |= static_cast<uint32_t>(image[v.offset + 1]) << 8;
-  const uint32_t mask = ((1u << v.bits) - 1u) << v.shift;
-  raw = (raw & ~mask) | ((value << v.shift) & mask);
+  const uint32_t widest = (1u << v.bits) - 1u;
+  if (value > widest) return false;
+  const uint32_t mask = widest << v.shift;
+  raw = (raw & ~mask) | (value << v.shift);
   image[v.offset] = static_cast<uint8_t>(raw);
   if (v.bytes == 2) image[v.offset + 1] = static_cast<uint8_t>(raw >> 8);
   return true;

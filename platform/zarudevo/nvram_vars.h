@@ -38,7 +38,8 @@ uint32_t nvramSizeOfDevice(uint16_t deviceId);
 bool nvramVarAt(uint32_t id, uint32_t size, NvramVar &out);
 
 uint32_t nvramGetVar(const uint8_t *image, uint32_t size, uint32_t id);
-// Stores the value's low bits; false for an unknown id.
+// Stores the value; false (the image unchanged) for an unknown id or a value
+// wider than the variable.
 bool nvramSetVar(uint8_t *image, uint32_t size, uint32_t id, uint32_t value);
 
 // Seals the image's checksum by its size (512: the u32 at 508 makes the

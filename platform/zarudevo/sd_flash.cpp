@@ -5,7 +5,8 @@
 // for the one region first, then `fault.<call>`. A scripted status skips the
 // call's work; `poweroff` makes a write keep the first half of its data and
 // then ends the process with status 137 (after the state is saved, with the
-// adapter's open flash update session closed: the adapter lost its power).
+// adapter's open flash update session closed: the adapter lost its power);
+// `torn` makes an NVRAM write keep the first half and answer success.
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,9 @@ uint32_t regionCallAt(uint32_t handle, const char *call, const RegionOf &regionO
     const uint32_t code = regionOf(fleet.adapters[ref.adapter]);
     FaultHit f = takeFault(fleet, ref, regionCallName(call, code).c_str(), &changed);
     if (!f.hit) f = takeFault(fleet, ref, call, &changed);
-    if (f.hit && !f.poweroff) return f.status;
+    if (f.hit && !f.poweroff && !f.torn) return f.status;
+    // A torn write keeps half its data, and the adapter answers success.
+    if (f.hit && f.torn) return work(viewPort(fleet, ref), dataSize / 2);
     powerOff = f.hit;
     // The adapter loses its power with the host: a flash update session it
     // had open ends with it.
@@ -172,10 +175,12 @@ uint8_t nvramCopyInUse(const Adapter &a) {
   const FlashFamily family = flashFamily(adapterDeviceId(a));
   if (family != FlashFamily::DualBankAux) return 0;
   uint8_t record[6] = {0};
-  if (const Value *given = a.section.get("active_regions")) {
-    if (given->bytes.size() < 3) return 1;
-    return given->bytes[2] == 2 ? 2 : 1;
-  }
+  // The fleet's answer of the driver decides when it names an active set;
+  // otherwise (none, "unsupported", or an unknown set) the auxiliary image
+  // status headers do, as they do for the library.
+  const Value *given = a.section.get("active_regions");
+  if (given && !given->bytes.empty() && given->bytes[0] != 0)
+    return given->bytes.size() >= 3 && given->bytes[2] == 2 ? 2 : 1;
   activeFromStatus(a, family, record);
   return record[2] == 2 ? 2 : 1;
 }
@@ -298,8 +303,18 @@ extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uin
     }
     // Two copies: the one not in use takes the image (over the current
     // image; a cut write over its own old contents) until the auxiliary
-    // image status makes it current.
+    // image status makes it current. That status switches the NVRAM of all
+    // the adapter's ports at once, so the other ports' areas of the copy not
+    // in use take their current images first: the switch changes only what
+    // this port reads.
     const uint8_t other = inUse == 1 ? 2 : 1;
+    for (const Port &p : v.adapter->ports) {
+      if (&p == v.port) continue;
+      PortView peer = v;
+      peer.port = &p;
+      peer.index = nullptr;
+      if (!writeBlob(nvramCopyBlobName(peer, other), portNvramCopy(peer, inUse))) return SD_STATUS_GENERAL_FAILURE;
+    }
     std::vector<uint8_t> stored = keep < size ? portNvramCopy(v, other) : current;
     std::copy(image, image + keep, stored.begin());
     return writeBlob(nvramCopyBlobName(v, other), stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;

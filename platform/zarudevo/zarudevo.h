@@ -947,7 +947,8 @@ uint32_t SDDiagIO(uint32_t handle, const uint8_t *payload, uint32_t payloadLengt
 
 /* NVRAM variable writes: stores the low bits of value into one variable of
  * a caller's image (of the port's image size) and seals the image's checksum
- * again; SD_STATUS_INVALID_PARAMETER for an id the library does not know. */
+ * again; SD_STATUS_INVALID_PARAMETER (the image unchanged) for an id the
+ * library does not know or a value wider than the variable. */
 uint32_t SDSetVariableValue(uint32_t handle, uint8_t *image, uint32_t id, uint32_t value);
 
 /* ------------------------------------------------------------------ */

@@ -129,6 +129,20 @@ class HbaParams : public ::testing::Test {
       return true;
     });
   }
+  // The next NVRAM write of port P0 keeps half its data: the power is lost
+  // (the process ends), or the adapter answers success (torn).
+  static void cutNvramWrite(bool torn) {
+    zarudevo::withHost([torn](zarudevo::Fleet &fleet) {
+      zarudevo::Fault f;
+      f.call = "SDUpdateNVRam";
+      f.statusRaw = torn ? "torn" : "poweroff";
+      f.poweroff = !torn;
+      f.torn = torn;
+      f.remaining = 1;
+      fleet.adapters[kP].ports[0].section.faults.push_back(f);
+      return true;
+    });
+  }
   static HBAParamsInfo sentinelRecord() {
     HBAParamsInfo r;
     memset(&r, 0xA5, sizeof r);
@@ -272,34 +286,71 @@ TEST_F(HbaParams, DualBankCommitMarksTheNvramCopy) {
 }
 
 TEST_F(HbaParams, PowerLossDuringTheStoreLeavesThePortUsable) {
-  zarudevo::withHost([](zarudevo::Fleet &fleet) {
-    zarudevo::Fault f;
-    f.call = "SDUpdateNVRam";
-    f.statusRaw = "poweroff";
-    f.poweroff = true;
-    f.remaining = 1;
-    fleet.adapters[kP].ports[0].section.faults.push_back(f);
-    return true;
-  });
+  cutNvramWrite(false);
   HBAParamsInfo r{};
   ASSERT_EQ(GetHBAParamsInfo(dev(P0), &r, nullptr, 1), 0);
   r.ExecutionThrottle = 0x1234;
   r.LinkDownTimeout = 99;
   EXPECT_EXIT(UpdateHBAParameters(dev(P0), &r), ::testing::ExitedWithCode(137), "");
 
-  // Power back: the port is found again, its parameters read and written.
+  // Power back: the port is found again. Its one NVRAM copy holds half of
+  // each image, which fails its checksum: the read says so rather than show
+  // the broken image's values. A new write makes it whole.
   memset(&g_myDeviceList, 0, sizeof g_myDeviceList);
   RemoveAllDevicesFromDeviceList();
   InitDeviceList();
   ASSERT_EQ(CoreInitializeDevices(), 0u);
   g_myDeviceList = *GetDeviceList();
   HBAParamsInfo again{};
-  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), 0);
+  EXPECT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), HBA_PARAM_INVALID_NVRAM);
   ASSERT_EQ(UpdateHBAParameters(dev(P0), &r), 0);
+  ASSERT_EQ(GetHBAParamsInfo(dev(P0), &again, nullptr, 1), 0);
   const std::vector<uint8_t> now = adapterImage(P0);
   EXPECT_EQ(var(P0, now, NVRAMVarExecutionThrottle), 0x1234u);
   EXPECT_EQ(var(P0, now, NVRAMVarLinkDownTimeout), 99u);
   EXPECT_EQ(var(P0, now, NVRAMVarPortName0 + 7), sdm::Wwpn(dev(P0))[7]);
+}
+
+// One NVRAM copy: a write the adapter acknowledged but did not store whole
+// fails the commit, and the image held before is written back byte for byte.
+TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
+  for (bool general : {false, true}) {
+    SCOPED_TRACE(general ? "updateNVRam" : "UpdateHBAParameters");
+    cutNvramWrite(true);
+    SDMDevice *d = dev(P0);
+    const std::vector<uint8_t> before = adapterImage(P0);
+    HBAParamsInfo r{};
+    ASSERT_EQ(GetHBAParamsInfo(d, &r, nullptr, 1), 0);
+    r.ExecutionThrottle = 0x4321;
+    r.LinkDownTimeout = 77;
+    if (general) {
+      std::vector<uint8_t> img = before;
+      ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarExecutionThrottle, 0x4321), 0u);
+      img[300] ^= 0xFF;  // past the half the adapter stores
+      ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarLinkDownTimeout, 77), 0u);
+      EXPECT_EQ(updateNVRam(d, img.data(), 512, 1, 1), HBA_PARAM_WRITE_FAILED);
+    } else {
+      EXPECT_EQ(UpdateHBAParameters(d, &r), HBA_PARAM_WRITE_FAILED);
+    }
+    EXPECT_EQ(adapterImage(P0), before);
+  }
+}
+
+// A value wider than its NVRAM variable fails the commit, and nothing is
+// written (never its low bits).
+TEST_F(HbaParams, AValueWiderThanItsVariableFailsTheCommit) {
+  SDMDevice *d = dev(P0);
+  const std::vector<uint8_t> before = adapterImage(P0);
+  HBAParamsInfo r{};
+  ASSERT_EQ(GetHBAParamsInfo(d, &r, nullptr, 1), 0);
+  HBAParamsInfo wide = r;
+  wide.LoginRetryCount = 0x103;  // one byte
+  EXPECT_EQ(UpdateHBAParameters(d, &wide), HBA_PARAM_WRITE_FAILED);
+  wide = r;
+  wide.EnableSelectableBoot = 2;  // one bit
+  EXPECT_EQ(SetBootDeviceInfo(d, &wide), HBA_PARAM_WRITE_FAILED);
+  EXPECT_EQ(adapterImage(P0), before);
+  EXPECT_EQ(std::vector<uint8_t>(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512), before);
 }
 
 TEST_F(HbaParams, WritesFollowTheChipFamily) {

@@ -60,6 +60,11 @@ TEST_F(MpiDumpAndProfile, ProfileSetInTheDriverAndNvram) {
   ASSERT_EQ(CoreGetSCMRProfile(d, read), 0);
   EXPECT_EQ(read[1], 1);
   EXPECT_EQ(read[2], 2);
+  // The last policy, defensive (4), is kept in NVRAM as it is.
+  const uint8_t defensive[16] = {0, 1, 4};
+  ASSERT_EQ(CoreSetSCMRProfile(d, defensive), 0);
+  ASSERT_EQ(SDGetNVRam(d->DeviceHandle, 0, 1, image, sizeof image), 0u);
+  EXPECT_EQ(SDGetVariableValue(d->DeviceHandle, image, 141), 4u);
   EXPECT_EQ(CoreGetSCMRProfile(SimulatedHost::Port(2), read), kScmrProfileChipUnsupported);
   EXPECT_EQ(CoreSetSCMRProfile(SimulatedHost::Port(2), wanted), kScmrProfileChipUnsupported);
   EXPECT_EQ(CoreGetSCMRProfile(nullptr, read), kScmrProfileFailed);

@@ -252,6 +252,93 @@ TEST(HbaParamsE2E, SetFileStagesAndSetCommits) {
                                            "HBAParameters: " + kStars);
 }
 
+// The value after "<label>: " in a text document ("" when absent).
+std::string Field(const std::string &doc, const std::string &label) {
+  const std::string at = label + ": ";
+  const size_t from = doc.find(at);
+  if (from == std::string::npos) return "";
+  const size_t start = from + at.size();
+  return doc.substr(start, doc.find('\n', start) - start);
+}
+
+// The built-in host's two-port 64 Gb adapter keeps its NVRAM in two copies,
+// and one status word chooses the copy for both ports: a commit on one port
+// (HBA parameters or boot settings) leaves what the other port reads.
+TEST(HbaParamsE2E, ACommitOnOnePortLeavesTheOtherPortOfTheAdapter) {
+  Sandbox sb("hbaparams_two_ports");  // the built-in fleet
+  const std::string ports[2] = {"FC_21:00:00:1d:7a:64:00:00", "FC_21:00:00:1d:7a:64:00:01"};
+  auto commit = [&](const std::string &port, const std::string &value) {
+    EXPECT_EQ(Field(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "--login-retry-count", value}).out,
+                    "Message"),
+              "Success");
+    const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port});
+    EXPECT_EQ(Field(run.out, "Message"), "Success") << run.out << run.err;
+  };
+  auto retries = [&](const std::string &port) {
+    return Field(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out, "Login Retry Count");
+  };
+  commit(ports[0], "40");
+  commit(ports[1], "41");
+  EXPECT_EQ(retries(ports[0]), "40");
+  EXPECT_EQ(retries(ports[1]), "41");
+  commit(ports[0], "42");
+  EXPECT_EQ(retries(ports[0]), "42");
+  EXPECT_EQ(retries(ports[1]), "41");
+  // The boot settings alike, on a board of the family with a boot ROM: those
+  // of port 0 survive commits of port 1.
+  Sandbox boot("hbaparams_two_ports_boot");
+  boot.writeFleet("[adapter D]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n[port D/0]\n[port D/1]\n");
+  const std::string bootPorts[2] = {Port(0, 0), Port(0, 1)};
+  auto selectable = [&](const std::string &port) {
+    return Field(boot.plugin({"-t", "port", "-s", "bootconfig", "getcli", port}).out, "Selectable Boot");
+  };
+  auto setBoot = [&](const std::string &port, const char *value) {
+    EXPECT_EQ(Field(boot.plugin({"-t", "port", "-s", "bootconfig", "setFilecli", port, "-d", value}).out, "Message"),
+              "Success");
+    EXPECT_EQ(Field(boot.plugin({"-t", "port", "-s", "bootconfig", "setcli", port}).out, "Message"), "Success");
+  };
+  setBoot(bootPorts[0], "true");
+  EXPECT_EQ(selectable(bootPorts[0]), "true");
+  setBoot(bootPorts[1], "false");
+  EXPECT_EQ(selectable(bootPorts[0]), "true");
+  EXPECT_EQ(Field(boot.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", bootPorts[1], "-w", "7"}).out, "Message"),
+            "Success");
+  EXPECT_EQ(Field(boot.plugin({"-t", "port", "-s", "hbaparams", "setcli", bootPorts[1]}).out, "Message"), "Success");
+  EXPECT_EQ(selectable(bootPorts[0]), "true");
+  EXPECT_EQ(selectable(bootPorts[1]), "false");
+}
+
+// A port that keeps one NVRAM copy: a write the adapter acknowledged but did
+// not store whole is a failed commit, and the image before it is written
+// back; a write the power cut short leaves a broken image, which is shown as
+// a failed read (never as Success with its values) until it is written again.
+TEST(HbaParamsE2E, OneCopyWritesThatDoNotArriveWhole) {
+  const std::string port = Port(0, 0);
+  for (const char *fault : {"torn", "poweroff"}) {
+    Sandbox sb(std::string("hbaparams_one_copy_") + fault);
+    sb.writeFleet(std::string("[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\n[port A/0]\nfault.SDUpdateNVRam = ") +
+                  fault + " x1\n");
+    sb.plugin({"-t", "port", "-s", "hbaparams", "setFile", port, "--login-retry-count", "20", "-w", "9"});
+    const auto set = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port});
+    if (std::string(fault) == "torn") {
+      EXPECT_EQ(set.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, NVRAM "
+                                               "update failed\nHBAParameters: " + kStars);
+      for (int mode : {1, 2})
+        EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "get" : "getcli", port}).out,
+                  InfoDoc(mode, kFactory))
+            << "the image before the commit, whole";
+      continue;
+    }
+    EXPECT_EQ(set.status, 137);
+    for (int mode : {1, 2})
+      EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "get" : "getcli", port}).out,
+                ErrorDoc(mode, "Failed, NVRAM read failed"));
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "restoreDefaultscli", port}).out,
+              RestoreDoc(2, "Success", false, true));
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out, InfoDoc(2, kFactory));
+  }
+}
+
 TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
   Sandbox sb("hbaparams_refusals");
   sb.writeFleet(kFleet);

@@ -65,7 +65,8 @@ TEST(ZarudevoDPort, NvramVariablesOfTheDefaultImage) {
     EXPECT_EQ(sum, 0u);
   }
   zarudevo_test::forgetHost();
-  for (const char *bad : {"nvram_vars = 132", "nvram_vars = 0:1", "nvram_vars = 132:0x10000"}) {
+  for (const char *bad : {"nvram_vars = 132", "nvram_vars = 0:1", "nvram_vars = 132:0x10000", "nvram_vars = 132:2",
+                          "nvram_vars = 141:8"}) {
     zarudevo::ParseResult r = zarudevo::parseFleet(std::string("[adapter A]\n[port A/0]\n") + bad + "\n", "t.conf");
     EXPECT_FALSE(r.ok) << bad;
   }

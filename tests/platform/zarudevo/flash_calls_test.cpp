@@ -347,35 +347,79 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   EXPECT_NE(back[506], 0x34);
 }
 
-TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
-  uint32_t h = open("[adapter A]\ndevice = 0x2281\n[port A/0]\n");
-  uint8_t old[SD_NVRAM_SIZE], image[SD_NVRAM_SIZE], back[SD_NVRAM_SIZE];
-  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, old, sizeof old), SD_STATUS_OK);
-  memcpy(image, old, sizeof image);
-  image[506] = 0x34;
-  // The copy not in use takes the image; the current one stays.
-  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
-  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
-  EXPECT_EQ(0, memcmp(back, old, sizeof back));
-  // The auxiliary header that flips the NVRAM/VPD component makes it current.
+// Writes the primary auxiliary header active with `bitmap` (bit 1: the
+// NVRAM copy 2 is current).
+void writeAuxHeader(uint32_t h, uint8_t bitmap, uint16_t generation) {
   hbatest::flash::StatusHeaderSpec aux;
   aux.mask = 1;
-  aux.generation = 2;
-  aux.bitmap = 0x02;
+  aux.generation = generation;
+  aux.bitmap = bitmap;
   aux.signature = hbatest::flash::kAuxStatusSignature;
   std::vector<uint8_t> region(0x10000, 0xFF);
   const hbatest::flash::Bytes header = hbatest::flash::BuildImageStatusHeader(aux);
   std::copy(header.begin(), header.end(), region.begin());
   ASSERT_EQ(SDUpdateOptionRomEx2(h, 0, region.data(), 0x10000, 0x125), SD_STATUS_OK);
-  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
-  EXPECT_EQ(0, memcmp(back, image, sizeof back));
-  // The next write goes to the first copy, over the image now current.
-  uint8_t next[SD_NVRAM_SIZE];
-  memcpy(next, image, sizeof next);
-  next[505] = 0x56;
-  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, next, sizeof next), SD_STATUS_OK);
-  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, back, sizeof back), SD_STATUS_OK);
-  EXPECT_EQ(0, memcmp(back, image, sizeof back));
+}
+
+std::vector<uint8_t> currentNvram(uint32_t h) {
+  std::vector<uint8_t> b(SD_NVRAM_SIZE, 0);
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, b.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+  return b;
+}
+
+TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
+  // Which copy is current: the auxiliary headers, unless the driver's
+  // active regions name a set (then their byte 2).
+  const struct {
+    const char *key;
+    bool headersDecide;
+  } cases[] = {
+      {"", true},
+      {"active_regions = unsupported\n", true},
+      {"active_regions = 00 00 00 00 00 00\n", true},
+      {"active_regions = 01 01 01 01 01 01\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    const uint32_t h = open(std::string("[adapter A]\ndevice = 0x2281\n") + c.key + "[port A/0]\n[port A/1]\n");
+    uint32_t peer = 0;
+    ASSERT_EQ(SDOpenDevice(1, &peer), SD_STATUS_OK);
+    const std::vector<uint8_t> old = currentNvram(h), peerOld = currentNvram(peer);
+    std::vector<uint8_t> image = old;
+    image[506] = 0x34;
+    // The copy not in use takes the image; the current one stays.
+    ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+    EXPECT_EQ(currentNvram(h), old);
+    // The auxiliary header that flips the NVRAM/VPD component makes it
+    // current, for this port only in what it changes: the other port reads
+    // what it read before.
+    writeAuxHeader(h, 0x02, 2);
+    EXPECT_EQ(currentNvram(h), c.headersDecide ? image : old);
+    EXPECT_EQ(currentNvram(peer), peerOld);
+    // The next write goes to the other copy, over the image now current.
+    std::vector<uint8_t> next = c.headersDecide ? image : old;
+    next[505] = 0x56;
+    ASSERT_EQ(SDUpdateNVRam(h, 1, 3, next.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+    EXPECT_EQ(currentNvram(h), c.headersDecide ? image : old);
+    writeAuxHeader(h, 0x00, 3);
+    EXPECT_EQ(currentNvram(h), c.headersDecide ? next : old);
+    EXPECT_EQ(currentNvram(peer), peerOld);
+  }
+}
+
+TEST_F(FlashCalls, ANvramCopyNeverWrittenKeepsItsOwnBytes) {
+  const uint32_t h = open("[adapter A]\ndevice = 0x2281\n[port A/0]\n");
+  const std::vector<uint8_t> old = currentNvram(h);
+  // Copy 2 current before anything wrote it: the port's first image.
+  writeAuxHeader(h, 0x02, 2);
+  EXPECT_EQ(currentNvram(h), old);
+  // A write goes to copy 1 and leaves the current image until the switch.
+  std::vector<uint8_t> image = old;
+  image[506] = 0x34;
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+  EXPECT_EQ(currentNvram(h), old);
+  writeAuxHeader(h, 0x00, 3);
+  EXPECT_EQ(currentNvram(h), image);
 }
 
 TEST(FlashFleetKeys, BadValuesAreRefused) {

@@ -69,12 +69,28 @@ TEST(NvramVarMap, VariablesStayOutOfTheAdapterAreasAndApart) {
   }
 }
 
-TEST(NvramVarMap, ValuesKeepTheirWidthAndTheChecksumHolds) {
+TEST(NvramVarMap, ValuesThatDoNotFitAreRefusedAndTheChecksumHolds) {
   std::vector<uint8_t> img(512, 0);
-  ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 17, 0xFF));
+  ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 17, 1));
   EXPECT_EQ(img[10], 0x40) << "only bit 6";
-  ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 97, 0x12345));
-  EXPECT_EQ(zarudevo::nvramGetVar(img.data(), 512, 97), 0x2345u);
+  // A value wider than its variable is refused and leaves the image as it
+  // was, never stored by its low bits.
+  const struct {
+    uint32_t id, widest;
+  } widths[] = {{17, 1}, {22, 0xFF}, {97, 0xFFFF}, {141, 7}, {24, 0xFF}, {80, 0xFFFF}};
+  for (const auto &w : widths) {
+    ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, w.id, w.widest)) << w.id;
+    EXPECT_EQ(zarudevo::nvramGetVar(img.data(), 512, w.id), w.widest) << w.id;
+    const std::vector<uint8_t> before = img;
+    EXPECT_FALSE(zarudevo::nvramSetVar(img.data(), 512, w.id, w.widest + 1)) << w.id;
+    EXPECT_EQ(img, before) << w.id;
+  }
+  // The congestion policy holds every policy, 4 (defensive) included, beside
+  // the virtual lane bit.
+  ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 187, 1));
+  ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 141, 4));
+  EXPECT_EQ(zarudevo::nvramGetVar(img.data(), 512, 141), 4u);
+  EXPECT_EQ(zarudevo::nvramGetVar(img.data(), 512, 187), 1u);
   ASSERT_TRUE(zarudevo::nvramSetVar(img.data(), 512, 127, 0x1D7A));
   EXPECT_EQ(img[504], 0x7A);
   EXPECT_EQ(img[505], 0x1D);
@@ -133,6 +149,8 @@ TEST_F(NvramVarCalls, ImagesOfBothSizes) {
   EXPECT_EQ(SDSetVariableValue(now, img, 0, 1), SD_STATUS_INVALID_PARAMETER);
   EXPECT_EQ(SDSetVariableValue(now, nullptr, 135, 1), SD_STATUS_INVALID_PARAMETER);
   EXPECT_EQ(SDSetVariableValue(0x9999, img, 135, 1), SD_STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(SDSetVariableValue(now, img, 135, 0x100), SD_STATUS_INVALID_PARAMETER) << "wider than the variable";
+  EXPECT_EQ(wordSum(img, 512), 0u);
   EXPECT_EQ(SDGetVariableValue(now, img, 135), 4u);
 }
 

@@ -154,12 +154,13 @@ TEST_F(DefaultTemplates, FecAndCreditRecoveryThroughTheBoardConfigurationTemplat
   region[1778] = 0x01;
   region[1782] = 0x02;
   const uint32_t board = Checksum(region, 0, 0x1200), serdes = Checksum(region, 0x1200, 0xEE00);
-  EXPECT_EQ(FirstDifference(Read(saved), Filled(StagedTemplate("fbc75xx.dat"), {{"Board configuration checksum", Hex(board)},
-                                                               {"Port 1 BB_SC_N enable", "1"},
-                                                               {"Port 1 BB_SC_N", "5"},
-                                                               {"Port 2 FEC enable", "1"},
-                                                               {"Port 2 HostFECsupport", "1"},
-                                                               {"SerDes checksum", Hex(serdes)}})),
+  const std::string shipped = StagedTemplate("fbc75xx.dat");
+  EXPECT_EQ(FirstDifference(Read(saved), Filled(shipped, {{"Board configuration checksum", Hex(board)},
+                                                          {"Port 1 BB_SC_N enable", "1"},
+                                                          {"Port 1 BB_SC_N", "5"},
+                                                          {"Port 2 FEC enable", "1"},
+                                                          {"Port 2 HostFECsupport", "1"},
+                                                          {"SerDes checksum", Hex(serdes)}})),
             "");
   // The saved file goes back as the board configuration update; the update
   // gives the board part the adapter's own subsystem ids (the file has 0).

@@ -84,17 +84,31 @@ struct Table {
   std::vector<Expect> fields;
 };
 
+// The rows of a table's head: its signature at 0, the version (subminor,
+// minor and major from versionAt), its (first) checksum word and its
+// subsystem ids; then the rows of its own.
+std::vector<Expect> Head(const char *signature, uint32_t value, uint32_t versionAt, const char *checksum,
+                         uint32_t checksumAt, uint32_t idsAt, std::vector<Expect> more) {
+  std::vector<Expect> e = {{signature, 0, kSignature, value},
+                           {"File version subminor", versionAt, kSubminor},
+                           {"File version minor", versionAt + 1, kMinor},
+                           {"File version major", versionAt + 2, kMajor},
+                           {checksum, checksumAt, kChecksum},
+                           {"Subsystem vendor id", idsAt, kVendor},
+                           {"Subsystem device id", idsAt + 2, kDevice}};
+  e.insert(e.end(), more.begin(), more.end());
+  return e;
+}
+
+std::vector<Expect> Board(uint32_t board, std::vector<Expect> more) {
+  return Head("Board configuration signature", board, 5, "Board configuration checksum", 8, 0xC, more);
+}
+
 std::vector<Expect> FourPortBoard(uint32_t board, uint32_t serdes) {
-  std::vector<Expect> e = {{"Board configuration signature", 0, kSignature, board},
-                           {"File version subminor", 5, kSubminor},
-                           {"File version minor", 6, kMinor},
-                           {"File version major", 7, kMajor},
-                           {"Board configuration checksum", 8, kChecksum},
-                           {"Subsystem vendor id", 0xC, kVendor},
-                           {"Subsystem device id", 0xE, kDevice},
-                           {"SerDes table signature", 0x1200, kSignature, serdes},
-                           {"SerDes checksum", 0x1208, kChecksum},
-                           {"No of Serdes Entries", 0x1216, kEntries}};
+  std::vector<Expect> e = Board(board,
+                                {{"SerDes table signature", 0x1200, kSignature, serdes},
+                                 {"SerDes checksum", 0x1208, kChecksum},
+                                 {"No of Serdes Entries", 0x1216, kEntries}});
   for (uint32_t p = 0; p < 4; ++p) {
     const std::string port = "Port " + std::to_string(p + 1) + " ";
     e.push_back({port + "FEC enable", 818 + 960 * p, kNone});
@@ -104,6 +118,11 @@ std::vector<Expect> FourPortBoard(uint32_t board, uint32_t serdes) {
   return e;
 }
 
+std::vector<Expect> Preload(uint32_t signature, uint32_t versionAt, uint32_t checksumAt, uint32_t idsAt,
+                            std::vector<Expect> more) {
+  return Head("Preload table signature", signature, versionAt, "Preload table checksum", checksumAt, idsAt, more);
+}
+
 const std::vector<Table> &Tables() {
   static const std::vector<Table> tables = [] {
     std::vector<Table> t;
@@ -111,72 +130,25 @@ const std::vector<Table> &Tables() {
     varek.push_back({"Management processor table signature", 0x100, kSignature, 0x4D50493A});
     t.push_back({"fbc75xx.dat", 0x20000, 0xEE00, varek});
     t.push_back({"fbc77xx.dat", 0x20000, 0xEE00, FourPortBoard(0x77464243, 0x77534C55)});
-    t.push_back({"serdes_table_orvia.dat",
-                 0x3000,
-                 0x3000,
-                 {{"Board configuration signature", 0, kSignature, 0x42434647},
-                  {"File version subminor", 5, kSubminor},
-                  {"File version minor", 6, kMinor},
-                  {"File version major", 7, kMajor},
-                  {"Board configuration checksum", 8, kChecksum},
-                  {"Subsystem vendor id", 0xC, kVendor},
-                  {"Subsystem device id", 0xE, kDevice},
-                  {"Port 1 FEC enable", 130, kNone},
-                  {"Port 1 HostFECsupport", 1018, kFec},
-                  {"Port 2 FEC enable", 1154, kNone},
-                  {"Port 2 HostFECsupport", 2042, kFec},
-                  {"SerDes table signature", 0x800, kSignature, 0x5343465A},
-                  {"SerDes checksum", 0x804, kChecksum},
-                  {"No of Serdes Entries", 0x80A, kEntries}}});
-    t.push_back({"fwarea.dat",
-                 0x10000,
-                 0x120,
-                 {{"Preload table signature", 0, kSignature, 0xCABA3821},
-                  {"Preload table checksum", 4, kChecksum},
-                  {"Subsystem vendor id", 8, kVendor},
-                  {"Subsystem device id", 0xA, kDevice},
-                  {"File version subminor", 0x18, kSubminor},
-                  {"File version minor", 0x19, kMinor},
-                  {"File version major", 0x1A, kMajor}}});
-    for (const char *brenlow : {"brenlow_fwarea_a0.dat", "brenlow_fwarea.dat"}) {
-      t.push_back({brenlow,
-                   0x10000,
-                   0x100,
-                   {{"Preload table signature", 0, kSignature, 0xCABA4821},
-                    {"Preload table checksum", 4, kChecksum},
-                    {"Subsystem vendor id", 8, kVendor},
-                    {"Subsystem device id", 0xA, kDevice},
-                    {"File version subminor", 0x30, kSubminor},
-                    {"File version minor", 0x31, kMinor},
-                    {"File version major", 0x32, kMajor},
-                    {"Board data 1 Word", 0x94, kNone},
-                    {"Board data 4 Word", 0xA0, kNone}}});
-    }
-    t.push_back({"fwarea97.dat",
-                 0x10000,
-                 0x2A00,
-                 {{"Preload table signature", 0, kSignature, 0xCABA8030},
-                  {"File version subminor", 5, kSubminor},
-                  {"File version minor", 6, kMinor},
-                  {"File version major", 7, kMajor},
-                  {"Preload table checksum", 8, kChecksum},
-                  {"Function data 1 Word", 0x80, kNone},
-                  {"Board data 1 Word", 0x1540, kNone},
-                  {"Subsystem vendor id", 0x29F8, kVendor},
-                  {"Subsystem device id", 0x29FA, kDevice}}});
-    for (const auto &p : {std::make_pair("pfwa75xx.dat", 0x54524F56u), std::make_pair("fwa77xx.dat", 0x444F564Au)}) {
-      t.push_back({p.first,
-                   0x10000,
-                   0x1560,
-                   {{"Preload table signature", 0, kSignature, p.second},
-                    {"File version subminor", 5, kSubminor},
-                    {"File version minor", 6, kMinor},
-                    {"File version major", 7, kMajor},
-                    {"Preload table checksum", 8, kChecksum},
-                    {"Subsystem vendor id", 0x10, kVendor},
-                    {"Subsystem device id", 0x12, kDevice},
-                    {"Board data 1 Word", 0x1540, kNone}}});
-    }
+    t.push_back({"serdes_table_orvia.dat", 0x3000, 0x3000,
+                 Board(0x42434647,
+                       {{"Port 1 FEC enable", 130, kNone},
+                        {"Port 1 HostFECsupport", 1018, kFec},
+                        {"Port 2 FEC enable", 1154, kNone},
+                        {"Port 2 HostFECsupport", 2042, kFec},
+                        {"SerDes table signature", 0x800, kSignature, 0x5343465A},
+                        {"SerDes checksum", 0x804, kChecksum},
+                        {"No of Serdes Entries", 0x80A, kEntries}})});
+    t.push_back({"fwarea.dat", 0x10000, 0x120, Preload(0xCABA3821, 0x18, 4, 8, {})});
+    for (const char *brenlow : {"brenlow_fwarea_a0.dat", "brenlow_fwarea.dat"})
+      t.push_back({brenlow, 0x10000, 0x100,
+                   Preload(0xCABA4821, 0x30, 4, 8,
+                           {{"Board data 1 Word", 0x94, kNone}, {"Board data 4 Word", 0xA0, kNone}})});
+    t.push_back({"fwarea97.dat", 0x10000, 0x2A00,
+                 Preload(0xCABA8030, 5, 8, 0x29F8,
+                         {{"Function data 1 Word", 0x80, kNone}, {"Board data 1 Word", 0x1540, kNone}})});
+    for (const auto &p : {std::make_pair("pfwa75xx.dat", 0x54524F56u), std::make_pair("fwa77xx.dat", 0x444F564Au)})
+      t.push_back({p.first, 0x10000, 0x1560, Preload(p.second, 5, 8, 0x10, {{"Board data 1 Word", 0x1540, kNone}})});
     const std::vector<Expect> serdes = {{"SerDes table signature", 0, kSignature, 0x5343465A},
                                         {"File version minor", 4, kMinor},
                                         {"File version major", 5, kMajor},
@@ -202,7 +174,9 @@ TEST(InstalledTemplates, EachWalkReachesItsTablesFieldsAtTheirOffsets) {
       ASSERT_NE(it, w.fields.end()) << "no field " << e.field;
       EXPECT_EQ(it->second.offset, e.offset) << e.field;
       EXPECT_EQ(it->second.keyword, e.keyword) << e.field;
-      if (e.keyword == kSignature) EXPECT_EQ(it->second.value, e.value) << e.field;
+      if (e.keyword == kSignature) {
+        EXPECT_EQ(it->second.value, e.value) << e.field;
+      }
     }
     // Only the fields above carry keywords of their own: no other line is
     // taken for a signature, a checksum, an id or a FEC or credit recovery

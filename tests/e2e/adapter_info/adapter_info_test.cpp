@@ -59,13 +59,22 @@ std::string Identity(const std::string &model, const std::string &serial, const 
          "\n      Type: " + type + "\n";
 }
 
-// `board`: the FC board configuration line (an erased region reads 255.255.255).
+// `board`: the FC board configuration line (an erased region reads 255.255.255);
+// `preload`: the firmware preload table's (the stand-in's default table is 1.02.00).
 std::string Images(const std::string &multiboot, const std::string &firmware, const std::string &bios,
-                   const std::string &board = "NA", const std::string &fcode = "NA", const std::string &efi = "NA") {
-  return "      Multiboot Version: " + multiboot + "\n      Flash Firmware Version: " + firmware +
-         "\n      Flash BIOS Version: " + bios + "\n      Flash FCode Version: " + fcode +
-         "\n      Flash EFI Version: " + efi +
-         "\n      Flash Preload Firmware Area Version: NA\n      Flash FC Board Config Version: " + board + "\n";
+                   const std::string &board = "NA", const std::string &preload = "1.02.00",
+                   const std::string &fcode = "NA", const std::string &efi = "NA") {
+  return "      Multiboot Version: " + multiboot + "
+      Flash Firmware Version: " + firmware +
+         "
+      Flash BIOS Version: " + bios + "
+      Flash FCode Version: " + fcode +
+         "
+      Flash EFI Version: " + efi + "
+      Flash Preload Firmware Area Version: " + preload +
+         "
+      Flash FC Board Config Version: " + board + "
+";
 }
 
 const char kNewerFamilyLines[] =
@@ -81,17 +90,17 @@ TEST(AdapterInfoE2E, DefaultFleetAdaptersInBothForms) {
   } cases[] = {
       {"Adapter_HX0822_ZSA08A0001",
        Identity("HX0822", "ZSA08A0001", "0x2532", "0x412", "0x5", "2", "Fibre Channel Adapter") +
-           Images("0.00.00", "8.08.231", "3.67", "NA", "4.10", "6.21")},
+           Images("0.00.00", "8.08.231", "3.67", "NA", "1.02.00", "4.10", "6.21")},
       {"Adapter_HX6422_ZSA64D0004",
        Identity("HX6422", "ZSA64D0004", "0x2281", "0x464", "0x5e", "0", "Fibre Channel Adapter") +
-           Images("15.01.02", "9.14.02", "3.76", "NA", "4.16", "7.30") + kNewerFamilyLines + kDovoLines +
+           Images("15.01.02", "9.14.02", "3.76", "NA", "1.02.00", "4.16", "7.30") + kNewerFamilyLines + kDovoLines +
            "      Family Firmware Version: 15.01.02\n"},
       {"Adapter_HX3222_ZSA32C0003",
        Identity("HX3222", "ZSA32C0003", "0x2261", "0x432", "0x3b", "1", "Fibre Channel Adapter") +
-           Images("14.03.10", "9.12.01", "3.71", "NA", "4.14", "7.12") + kNewerFamilyLines + "      Family Firmware Version: 14.03.10\n"},
+           Images("14.03.10", "9.12.01", "3.71", "NA", "1.02.00", "4.14", "7.12") + kNewerFamilyLines + "      Family Firmware Version: 14.03.10\n"},
       {"Adapter_CX1022_ZSC10E0005",
        Identity("CX1022", "ZSC10E0005", "0x8031", "0x410", "0x81", "2", "FCoE CNA") +
-           Images("8.08.231", "8.08.231", "3.67", "255.255.255", "4.12", "7.05")},
+           Images("8.08.231", "8.08.231", "3.67", "255.255.255", "1.02.00", "4.12", "7.05")},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(sb.plugin(Info("getcli", c.id)).out, TextDoc(c.data)) << c.id;
@@ -183,7 +192,7 @@ TEST(AdapterInfoE2E, ConvergedMultibootVersionFromTheVpd) {
     const std::string out = sb.plugin(Info("getcli", std::string("Adapter_M") + c.name + "_S" + c.name)).out;
     const std::string name = std::string("M") + c.name, serial = std::string("S") + c.name;
     const std::string data = Identity(name, serial, "0x8021", "0x400", "0x3b", "1", "FCoE CNA") +
-                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255");
+                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255", "NA");
     EXPECT_EQ(out, TextDoc(data)) << c.name;
     auto xml = sb.plugin(Info("get", "Adapter_" + name + "_" + serial));
     EXPECT_EQ(xml.out, XmlDoc(data)) << c.name;

@@ -24,7 +24,6 @@ using nvramvar::ConstEntry;
 using nvramvar::ReadName;
 
 uint32_t get(const SDMDevice *d, const uint8_t *image, uint32_t id) { return nvramvar::Get(d, image, id); }
-bool set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value) { return nvramvar::Set(d, image, id, value); }
 
 bool fabricBootLunExcluded(const SDMDevice *d) { return isMezzHBA(d) || isBrocadeFeatureUnSupportedAdapters(d); }
 

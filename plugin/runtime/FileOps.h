@@ -37,7 +37,9 @@ class FileOps {
 // processes take turns) and reads the file once; lookups and changes work on
 // that copy; Save writes it back in one replacement, Remove deletes it. The
 // lock is held until the object is gone, so nothing another process stages
-// is lost between the read and the write.
+// is lost between the read and the write. One edit at a time in a process
+// (a second one of the same directory would wait for the first); a child
+// forked meanwhile shares the lock until it execs or ends.
 class KeyValueFile {
  public:
   explicit KeyValueFile(const std::string &path);

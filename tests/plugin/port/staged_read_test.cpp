@@ -21,6 +21,13 @@
 namespace {
 
 template <typename T>
+T Zeroed() {
+  T record;
+  memset(&record, 0, sizeof record);
+  return record;
+}
+
+template <typename T>
 std::string Bytes(const T &record) {
   return std::string(reinterpret_cast<const char *>(&record), sizeof record);
 }
@@ -69,8 +76,7 @@ TEST(StagedRead, ACommitReadsItsStagedFileOnce) {
        "Connection_Options=2\nData_Rate=5\nFrame_Size=2048\nLogin_Retry_Count=21\nLink_Down_Timeout=22\n"
        "Luns_Per_Target=23\nDisable_BIOS=0\nEnable_Target_Reset=0\n",
        [](const KeyValueFile &f) {
-         HBAParamsInfo p;
-         memset(&p, 0, sizeof p);
+         HBAParamsInfo p = Zeroed<HBAParamsInfo>();
          PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(f, p);
          return Bytes(p);
        }},
@@ -80,8 +86,7 @@ TEST(StagedRead, ACommitReadsItsStagedFileOnce) {
        "Boot_Mode=0\nDisable_BIOS=0\nSelectable_Boot=0\nPrimary_Boot_Target_LUN=7\n"
        "Primary_Boot_Target_WWPN=50:06:01:60:3b:20:19:0b\n",
        [](const KeyValueFile &f) {
-         HBAParamsInfo p;
-         memset(&p, 0, sizeof p);
+         HBAParamsInfo p = Zeroed<HBAParamsInfo>();
          uint8_t uefi = 0;
          PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(f, p, uefi);
          return Bytes(p) + Bytes(uefi);
@@ -91,10 +96,8 @@ TEST(StagedRead, ACommitReadsItsStagedFileOnce) {
        "Boot_Mode=0\nNVMe_Enable=0\nWorld_Login=0\nAlternate_Boot_Target_1_LUN=4\n",
        [](const KeyValueFile &f) {
          std::vector<uint8_t> entry(sizeof(CoreProtocolEntry), 0);
-         HBAParamsInfo p;
-         memset(&p, 0, sizeof p);
-         FcNVMeBootParams block;
-         memset(&block, 0, sizeof block);
+         HBAParamsInfo p = Zeroed<HBAParamsInfo>();
+         FcNVMeBootParams block = Zeroed<FcNVMeBootParams>();
          uint8_t mode = 0;
          PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(
              f, *reinterpret_cast<const CoreProtocolEntry *>(entry.data()), p, mode, block);

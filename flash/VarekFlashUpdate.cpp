@@ -19,6 +19,7 @@
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
 #include "flash/AdapterComponentsVersion.h"
+#include "flash/AdapterUpdateLock.h"
 #include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
@@ -792,6 +793,9 @@ uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uin
 
 uint32_t VarekFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset) {
   if (!device) return 8;
+  // Another process updating this adapter is waited for: its status
+  // headers are read only after its update is whole.
+  hbacore::AdapterUpdateLock lock(device);
   VarekFlow flow(device, path, false);
   return flow.runOffline(disableReset);
 }

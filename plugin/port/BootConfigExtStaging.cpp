@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -90,15 +91,10 @@ bool PortName(const char *text, uint8_t out[8]) {
   return true;
 }
 
-// The accepted keys in one rewrite of the file. A value may be empty (an
+// The accepted keys staged in the edit's copy. A value may be empty (an
 // NVMe entry without a subsystem name) but must stay one word of its line.
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
-  std::vector<std::pair<std::string, std::string>> lines(pairs.begin(), pairs.end());
-  for (const auto &kv : lines)
-    if (!kv.second.empty() && !cachefile::Writable(kv.second)) return CMD_INVALID_PARAM;
-  const CmdStatus st = FileOps::UpdateKeyValuesInFile(path.c_str(), lines);
-  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
-  return st;
+CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
+  return cachefile::StagePairs(file, pairs, kClass, fn, true);
 }
 
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
@@ -132,7 +128,7 @@ std::string PhysicalPortBootConfigExtCmdsProcessor::CacheFilePath(const std::str
   return path;
 }
 
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CreateBootConfigFile(const std::string &path,
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CreateBootConfigFile(KeyValueFile &file,
                                                                        const CoreProtocolEntry &entry,
                                                                        const HBAParamsInfo &params, uint8_t userMode,
                                                                        const FcNVMeBootParams &block) {
@@ -161,10 +157,10 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CreateBootConfigFile(const std
       pairs[NvmeKey(n, "NamespaceID")] = std::to_string(e.TargetNSID);
     }
   }
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const std::string &path,
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const KeyValueFile &file,
                                                                          const CoreProtocolEntry &entry,
                                                                          HBAParamsInfo &params, uint8_t &userMode,
                                                                          FcNVMeBootParams &block) {
@@ -173,7 +169,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const s
   char v[kValueSize];
   auto read = [&](const std::string &key) {
     memset(v, 0, sizeof v);
-    return FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), v, sizeof v, '=') == 1;
+    return file.Get(key.c_str(), v, sizeof v, '=') == 1;
   };
   unsigned long long n = 0;
   if (read("Boot_Mode") && Decimal(v, 0xFFFFFFFFull, n)) userMode = static_cast<uint8_t>(n);
@@ -214,7 +210,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const s
 }
 
 CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words,
-                                                                         const std::string &path,
+                                                                         KeyValueFile &file,
                                                                          const CoreProtocolEntry &entry,
                                                                          uint8_t userMode) {
   const char *fn = "UpdateBootConfigInFile";
@@ -355,7 +351,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
       }
     }
   }
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
 CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFile(CmdWords &words) {
@@ -386,6 +382,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
   HBAParamsInfo params;
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
+  // The file is held from before the adapter's settings are read to its
+  // write: a commit beside this edit comes wholly before or after it.
+  KeyValueFile file(CacheFilePath(words.empty() ? std::string() : words[0]));
   CmdStatus status = PrepareBootCommand(words, fn, entry, userMode);
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get Boot Config", true);
   if (status == CMD_SUCCESS && UefiCapable(*entry)) {
@@ -397,21 +396,15 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
       memset(&block, 0, sizeof block);
     }
   }
-  const std::string path = CacheFilePath(words.empty() ? std::string() : words[0]);
-  if (status == CMD_SUCCESS) {
-    if (FileOps::IsFilePresent(path.c_str())) {
-      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
-    } else if ((status = CreateBootConfigFile(path, *entry, params, userMode, block)) != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: CreateBootConfigFile failed", kClass, fn);
-    }
-  }
-  if (status == CMD_SUCCESS && (status = UpdateBootConfigInFile(words, path, *entry, userMode)) != CMD_SUCCESS)
-    TraceLogLevel(4, "%s::%s: UpdateBootConfigInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status == CMD_SUCCESS)
+    status = cachefile::StageEdit(
+        file, [&] { return CreateBootConfigFile(file, *entry, params, userMode, block); },
+        [&] { return UpdateBootConfigInFile(words, file, *entry, userMode); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  ReadBootConfigFromFile(path, *entry, params, userMode, block);
+  ReadBootConfigFromFile(file, *entry, params, userMode, block);
   status = DisplayBootConfigInfo(*entry, userMode, mode, false, false, params, block);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return status;
@@ -423,23 +416,28 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   CoreProtocolEntry *entry = nullptr;
   HBAParamsInfo params;
   CmdStatus status = ResolvePort(words, fn, entry);
-  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, " before read", "Get Boot Config", true);
+  // Held from the read of the adapter's settings to the removal of the
+  // file: nothing is staged between the file's one read and its removal.
+  std::optional<KeyValueFile> file;
+  if (status == CMD_SUCCESS) {
+    file.emplace(CacheFilePath(words[0]));
+    status = ReadBootSettings(*entry, params, fn, " before read", "Get Boot Config", true);
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
-  const std::string path = CacheFilePath(words[0]);
-  if (!FileOps::IsFilePresent(path.c_str())) {
+  if (!file->present()) {
     // Nothing staged: the output tells an unknown failure and the result is
     // no success either.
-    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file->path().c_str());
     DisplayError(CMD_SUCCESS, mode, true, false);
     return CMD_NOTHING_DONE;
   }
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   uint8_t userMode = kModeBios;
-  ReadBootConfigFromFile(path, *entry, params, userMode, block);
+  ReadBootConfigFromFile(*file, *entry, params, userMode, block);
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
   status = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
   if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
@@ -469,7 +467,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
   if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
   DisplayBootConfigInfo(*entry, userMode, mode, true, r != ZDUAPI_SUCCESS || required != 0, params, block);
-  FileOps::RemoveFile(path.c_str());
+  file->Remove();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }

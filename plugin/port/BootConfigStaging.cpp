@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/BootConfigShared.h"
@@ -36,8 +37,8 @@ using cachefile::Number;
 using cachefile::Pairs;
 using cachefile::Switch;
 
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
-  return cachefile::WritePairs(path, pairs, kClass, fn);
+CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
+  return cachefile::StagePairs(file, pairs, kClass, fn);
 }
 
 // The six switches of the file, by key and member.
@@ -90,8 +91,8 @@ std::string PhysicalPortBootConfigCmdsProcessor::CacheFilePath(const std::string
   return path;
 }
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CreateBootConfigFile(const std::string &path,
-                                                                    const HBAParamsInfo &params, uint8_t bUEFI) {
+CmdStatus PhysicalPortBootConfigCmdsProcessor::CreateBootConfigFile(KeyValueFile &file, const HBAParamsInfo &params,
+                                                                    uint8_t bUEFI) {
   const char *fn = "CreateBootConfigFile";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   HBAParamsInfo p = params;
@@ -103,16 +104,16 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CreateBootConfigFile(const std::s
     pairs[DriveKey(n, "WWPN")] = NameText(d.name);
     pairs[DriveKey(n, "LUN")] = std::to_string(*d.lun);
   }
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const std::string &path, HBAParamsInfo &params,
+CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const KeyValueFile &file, HBAParamsInfo &params,
                                                                       uint8_t &bUEFI) {
   const char *fn = "ReadBootConfigFromFile";
   char v[kValueSize];
   auto read = [&](const std::string &key) {
     memset(v, 0, sizeof v);
-    return FileOps::GetKeyValueFromFile(path.c_str(), key.c_str(), v, sizeof v, '=') == 1;
+    return file.Get(key.c_str(), v, sizeof v, '=') == 1;
   };
   if (read("Boot_Mode")) bUEFI = Number(v) == 1 ? 1 : 0;
   TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);
@@ -141,7 +142,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const std:
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words, const std::string &path,
+CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file,
                                                                       const CoreProtocolEntry &entry, uint8_t bUEFI) {
   const char *fn = "UpdateBootConfigInFile";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
@@ -198,7 +199,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdW
     pairs[DriveKey(n, "WWPN")] = name;
     pairs[DriveKey(n, "LUN")] = lun;
   }
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
 CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFile(CmdWords &words) {
@@ -227,23 +228,20 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
   HBAParamsInfo params;
+  // The file is held from before the adapter's settings are read to its
+  // write: a commit beside this edit comes wholly before or after it.
+  KeyValueFile file(CacheFilePath(words.empty() ? std::string() : words[0]));
   CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
-  const std::string path = CacheFilePath(words.empty() ? std::string() : words[0]);
-  if (status == CMD_SUCCESS) {
-    if (FileOps::IsFilePresent(path.c_str())) {
-      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
-    } else if ((status = CreateBootConfigFile(path, params, bUEFI)) != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: CreateBootConfigFile failed", kClass, fn);
-    }
-  }
-  if (status == CMD_SUCCESS && (status = UpdateBootConfigInFile(words, path, *entry, bUEFI)) != CMD_SUCCESS)
-    TraceLogLevel(4, "%s::%s: UpdateBootConfigInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status == CMD_SUCCESS)
+    status = cachefile::StageEdit(
+        file, [&] { return CreateBootConfigFile(file, params, bUEFI); },
+        [&] { return UpdateBootConfigInFile(words, file, *entry, bUEFI); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  ReadBootConfigFromFile(path, params, bUEFI);
+  ReadBootConfigFromFile(file, params, bUEFI);
   status = DisplayBootConfigInfo(*entry, bUEFI, mode, false, false, params);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return status;
@@ -264,21 +262,26 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
     }
   }
   HBAParamsInfo params;
-  if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, " before read");
+  // Held from the read of the adapter's settings to the removal of the
+  // file: nothing is staged between the file's one read and its removal.
+  std::optional<KeyValueFile> file;
+  if (status == CMD_SUCCESS) {
+    file.emplace(CacheFilePath(words[0]));
+    status = ReadBootSettings(*entry, params, fn, " before read");
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
-  const std::string path = CacheFilePath(words[0]);
-  if (!FileOps::IsFilePresent(path.c_str())) {
+  if (!file->present()) {
     // Nothing staged: the output tells an unknown failure and the result is
     // no success either.
-    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file->path().c_str());
     DisplayError(CMD_SUCCESS, mode, true, false);
     return CMD_NOTHING_DONE;
   }
   uint8_t bUEFI = 0;
-  ReadBootConfigFromFile(path, params, bUEFI);
+  ReadBootConfigFromFile(*file, params, bUEFI);
   LibraryOutputRedirect redirect;
   if (!redirect.Begin()) {
     TraceLogLevel(1, "%s::%s: Failed to open %s file before set", kClass, fn, kLibraryOutputFile);
@@ -297,7 +300,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
   if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
   DisplayBootConfigInfo(*entry, bUEFI, mode, true, r != ZDUAPI_SUCCESS || required != 0, params);
-  FileOps::RemoveFile(path.c_str());
+  file->Remove();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }

@@ -1,9 +1,8 @@
-// The shared option values and the write of the staged keys.
+// The shared option values and the staging of the keys.
 #include "plugin/port/CacheFileEdit.h"
 
 #include <cstdlib>
 
-#include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -23,17 +22,36 @@ bool Writable(const std::string &value) {
   return !value.empty();
 }
 
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *className, const char *fn) {
+CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *className, const char *fn,
+                     bool emptyAllowed) {
   for (const auto &kv : pairs)
-    if (!Writable(kv.second)) return CMD_INVALID_PARAM;
-  for (const auto &kv : pairs) {
-    const CmdStatus st = FileOps::UpdateKeyValueInFile(path.c_str(), kv.first.c_str(), kv.second.c_str());
-    if (st != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
-      return st;
-    }
+    if (!(emptyAllowed && kv.second.empty()) && !Writable(kv.second)) return CMD_INVALID_PARAM;
+  const CmdStatus st = file.Set(pairs);
+  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
+  return st;
+}
+
+CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create,
+                    const std::function<CmdStatus()> &update, const char *className, const char *fn) {
+  if (!file.usable()) {
+    TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
+    return CMD_FILE_NOT_FOUND;
   }
-  return CMD_SUCCESS;
+  const bool created = !file.present();
+  if (!created) {
+    TraceLogLevel(4, "%s::%s: %s file present", className, fn, file.path().c_str());
+  } else if (const CmdStatus st = create()) {
+    TraceLogLevel(4, "%s::%s: creating the file failed", className, fn);
+    return st;
+  }
+  const CmdStatus st = update();
+  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: staging the options failed with uRet=%d", className, fn, static_cast<int>(st));
+  if (st != CMD_SUCCESS && !created) return st;
+  if (file.changed() && file.Save() != CMD_SUCCESS) {
+    TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
+    return CMD_FILE_NOT_FOUND;
+  }
+  return st;
 }
 
 }  // namespace cachefile

@@ -1,12 +1,15 @@
 // What the staging verbs share for their cache files: the value words and
-// numbers of the options, and the one write of a command's accepted keys.
+// numbers of the options, the staging of a command's accepted keys and the
+// one write of an edit.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "plugin/runtime/CmdStatus.h"
+#include "plugin/runtime/FileOps.h"
 
 namespace cachefile {
 
@@ -20,9 +23,18 @@ uint32_t Number(const char *text);
 // A value the file can hold as one word of its line: no blank, "=", "#" or
 // control character, not empty.
 bool Writable(const std::string &value);
-// Writes every pair with FileOps::UpdateKeyValueInFile: 0; 6 when a value
-// cannot be written (nothing is written then); the first file failure (the
-// pairs before it stay). className and fn name the trace of a failure.
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *className, const char *fn);
+// Sets every pair in the edit's copy of the file: 0; 6 when a value cannot
+// be written (empty values pass when emptyAllowed; nothing is set then);
+// 19 on a file failure. className and fn name the trace of a failure.
+CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *className, const char *fn,
+                     bool emptyAllowed = false);
+// One "setFile" edit of a file held by `file`: when the file is missing,
+// create() fills the copy with the current values first; update() then
+// checks the command's options and stages them. The copy is written once:
+// after an accepted update, or, when update() refuses, the just created file
+// alone (so a refusal leaves the file as it was). 0, the first refusal, or
+// 19 when the file cannot be used or written.
+CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create,
+                    const std::function<CmdStatus()> &update, const char *className, const char *fn);
 
 }  // namespace cachefile

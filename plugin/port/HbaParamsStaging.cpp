@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
@@ -29,8 +30,8 @@ using cachefile::Number;
 using cachefile::Pairs;
 using cachefile::Switch;
 
-CmdStatus WritePairs(const std::string &path, const Pairs &pairs, const char *fn) {
-  return cachefile::WritePairs(path, pairs, kClass, fn);
+CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
+  return cachefile::StagePairs(file, pairs, kClass, fn);
 }
 
 // One key of the file: its member and the values reading accepts.
@@ -92,9 +93,9 @@ std::string Decimal(uint32_t v) {
 
 
 // A number the file holds for the key, or false.
-bool FileNumber(const std::string &path, const char *key, uint32_t &out) {
+bool FileNumber(const KeyValueFile &file, const char *key, uint32_t &out) {
   char value[kValueSize] = {0};
-  if (FileOps::GetKeyValueFromFile(path.c_str(), key, value, sizeof value, '=') != 1) return false;
+  if (file.Get(key, value, sizeof value, '=') != 1) return false;
   out = Number(value);
   return true;
 }
@@ -115,26 +116,25 @@ std::string PhysicalPortHBAParamsCmdsProcessor::CacheFilePath(const std::string 
   return path;
 }
 
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CreateHBAParamsFile(const std::string &path,
-                                                                  const HBAParamsInfo &params) {
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::CreateHBAParamsFile(KeyValueFile &file, const HBAParamsInfo &params) {
   const char *fn = "CreateHBAParamsFile";
   TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
   Pairs pairs;
   for (const Key &k : kKeys) pairs[k.name] = Decimal(Get(params, k));
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(const std::string &path, HBAParamsInfo &params) {
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(const KeyValueFile &file, HBAParamsInfo &params) {
   const char *fn = "ReadHBAParamsFromFile";
   for (const Key &k : kKeys) {
     uint32_t v = 0;
-    if (FileNumber(path, k.name, v) && Accepts(k, v)) Set(params, k, v);
+    if (FileNumber(file, k.name, v) && Accepts(k, v)) Set(params, k, v);
     TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%d", kClass, fn, k.name, static_cast<int>(Get(params, k)));
   }
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &words, const std::string &path,
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file,
                                                                     const ZDUAPISDMDevice &device) {
   const char *fn = "UpdateHBAParamsInFile";
   TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
@@ -158,7 +158,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
       if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v);
       if (IsDovoListedBoard(chip))
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v);
-      if (fast16 && FileNumber(path, "Data_Rate", rate) && rate > 4)
+      if (fast16 && FileNumber(file, "Data_Rate", rate) && rate > 4)
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value", v);
       connection = 0;
     } else if (Is(v, "Point_To_Point_Only")) {
@@ -201,7 +201,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
       uint32_t fileConnection = 1;
       if (connection == 0)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v);
-      if (connection < 0 && FileNumber(path, "Connection_Options", fileConnection) && fileConnection == 0)
+      if (connection < 0 && FileNumber(file, "Connection_Options", fileConnection) && fileConnection == 0)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v);
     }
     pairs["Data_Rate"] = Decimal(rate->code);
@@ -243,7 +243,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     uint32_t effective = 1;
     bool known = mode >= 0;
     if (known) effective = static_cast<uint32_t>(mode);
-    else known = FileNumber(path, "Operation_Mode", effective);
+    else known = FileNumber(file, "Operation_Mode", effective);
     if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
     if (known && effective == 0) {
       if (n != 0) return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v);
@@ -299,7 +299,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   }
   for (const auto &kv : pairs)
     TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%s", kClass, fn, kv.first.c_str(), kv.second.c_str());
-  return WritePairs(path, pairs, fn);
+  return StagePairs(file, pairs, fn);
 }
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFile(CmdWords &words) {
@@ -328,26 +328,24 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, 
   ZDUAPISDMDevice *device = nullptr;
   CmdStatus status = ResolvePort(words, fn, device);
   HBAParamsInfo params;
-  if (status == CMD_SUCCESS) status = ReadAdapterParams(device, params, fn, "");
+  // The file is held from before the adapter's values are read to its
+  // write: a commit beside this edit comes wholly before or after it.
+  std::optional<KeyValueFile> file;
+  if (status == CMD_SUCCESS) {
+    file.emplace(CacheFilePath(words[0]));
+    status = ReadAdapterParams(device, params, fn, "");
+  }
+  if (status == CMD_SUCCESS) {
+    CmdWords options(words.begin() + 1, words.end());
+    status = cachefile::StageEdit(
+        *file, [&] { return CreateHBAParamsFile(*file, params); },
+        [&] { return UpdateHBAParamsInFile(options, *file, *device); }, kClass, fn);
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  const std::string path = CacheFilePath(words[0]);
-  if (FileOps::IsFilePresent(path.c_str())) {
-    TraceLogLevel(1, "%s::%s: %s file present", kClass, fn, path.c_str());
-  } else if ((status = CreateHBAParamsFile(path, params)) != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: CreateHBAParamsFile failed", kClass, fn);
-    DisplayError(status, mode, false, false);
-    return status;
-  }
-  CmdWords options(words.begin() + 1, words.end());
-  if ((status = UpdateHBAParamsInFile(options, path, *device)) != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: UpdateHBAParamsInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
-    DisplayError(status, mode, false, false);
-    return status;
-  }
-  ReadHBAParamsFromFile(path, params);
+  ReadHBAParamsFromFile(*file, params);
   DisplayHBAParamsInfo(*device, mode, false, false, params);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
@@ -359,20 +357,25 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   ZDUAPISDMDevice *device = nullptr;
   CmdStatus status = ResolvePort(words, fn, device);
   HBAParamsInfo params;
-  if (status == CMD_SUCCESS) status = ReadAdapterParams(device, params, fn, " before read");
+  // Held from the read of the adapter's values to the removal of the file:
+  // nothing is staged between the file's one read and its removal.
+  std::optional<KeyValueFile> file;
+  if (status == CMD_SUCCESS) {
+    file.emplace(CacheFilePath(words[0]));
+    status = ReadAdapterParams(device, params, fn, " before read");
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
-  const std::string path = CacheFilePath(words[0]);
-  if (!FileOps::IsFilePresent(path.c_str())) {
+  if (!file->present()) {
     // Nothing staged: the output tells an unknown failure and the result
     // is no success either.
-    TraceLogLevel(TRACE_DEBUG, "%s::%s: %s file not present", kClass, fn, path.c_str());
+    TraceLogLevel(TRACE_DEBUG, "%s::%s: %s file not present", kClass, fn, file->path().c_str());
     DisplayError(CMD_SUCCESS, mode, true, false);
     return CMD_NOTHING_DONE;
   }
-  ReadHBAParamsFromFile(path, params);
+  ReadHBAParamsFromFile(*file, params);
   // A data rate the adapter reported outside the known codes, with none
   // staged over it, is not written back.
   if (params.DataRate > 7) {
@@ -398,7 +401,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
   if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
   DisplayHBAParamsInfo(*device, mode, true, r != ZDUAPI_SUCCESS || required != 0, params);
-  FileOps::RemoveFile(path.c_str());
+  file->Remove();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/AdapterModel.h"
@@ -65,16 +67,11 @@ uint32_t LeadingNumber(const char *text) {
   return static_cast<uint32_t>(n);
 }
 
-// Writes the pairs in ascending key order; the first failure is returned.
-CmdStatus WritePairs(const char *fn, const char *path, const std::map<std::string, std::string> &pairs) {
-  for (const auto &kv : pairs) {
-    const CmdStatus st = FileOps::UpdateKeyValueInFile(path, kv.first.c_str(), kv.second.c_str());
-    if (st != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
-      return st;
-    }
-  }
-  return CMD_SUCCESS;
+// Stages the pairs in the edit's copy (written in ascending key order).
+CmdStatus StagePairs(const char *fn, KeyValueFile &file, const std::map<std::string, std::string> &pairs) {
+  const CmdStatus st = file.Set(pairs);
+  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
+  return st;
 }
 
 std::string CachePath(const CmdWords &words) {
@@ -123,14 +120,14 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
 
 }  // namespace
 
-CmdStatus CreateBBCRFile(const char *path, uint8_t option, uint8_t configured) {
+CmdStatus CreateBBCRFile(KeyValueFile &file, uint8_t option, uint8_t configured) {
   char status[16], count[16];
   snprintf(status, sizeof status, "%d", option);
   snprintf(count, sizeof count, "%d", configured);
-  return WritePairs("CreateBBCRFile", path, {{kKeyStatus, status}, {kKeyCount, count}});
+  return StagePairs("CreateBBCRFile", file, {{kKeyStatus, status}, {kKeyCount, count}});
 }
 
-CmdStatus UpdateBBCRInFile(const CmdWords &words, const char *path) {
+CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
   const char *fn = "UpdateBBCRInFile";
   std::map<std::string, std::string> pairs;
   CmdWords copy = words;
@@ -156,18 +153,18 @@ CmdStatus UpdateBBCRInFile(const CmdWords &words, const char *path) {
     pairs[kKeyCount] = std::to_string(n);
     TraceLogLevel(1, "%s::%s: BBCR_Count=%s", kClass, fn, pairs[kKeyCount].c_str());
   }
-  return WritePairs(fn, path, pairs);
+  return StagePairs(fn, file, pairs);
 }
 
-CmdStatus ReadBBCRFromFile(const char *path, uint8_t *option, uint8_t *configured) {
+CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *configured) {
   const char *fn = "ReadBBCRFromFile";
   char value[512];
-  if (FileOps::GetKeyValueFromFile(path, kKeyStatus, value, sizeof value, '=') == 1) {
+  if (file.Get(kKeyStatus, value, sizeof value, '=') == 1) {
     const uint32_t n = LeadingNumber(value);
     if (n <= 1) *option = static_cast<uint8_t>(n);
     TraceLogLevel(1, "%s::%s: Option=%d", kClass, fn, *option);
   }
-  if (FileOps::GetKeyValueFromFile(path, kKeyCount, value, sizeof value, '=') == 1) {
+  if (file.Get(kKeyCount, value, sizeof value, '=') == 1) {
     const uint32_t n = LeadingNumber(value);
     if (n <= kMaxBbscn) *configured = static_cast<uint8_t>(n);
     TraceLogLevel(1, "%s::%s: Configured=%d", kClass, fn, *configured);
@@ -257,22 +254,19 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   BbcrValues v;
+  // The file is held from before the adapter's values are read to its
+  // write: a commit beside this edit comes wholly before or after it.
+  KeyValueFile file(CachePath(words));
   CmdStatus status = ReadPort(fn, words, "", &entry, v);
-  const std::string path = CachePath(words);
-  if (status == CMD_SUCCESS) {
-    if (FileOps::IsFilePresent(path.c_str())) {
-      TraceLogLevel(4, "%s::%s: %s file present", kClass, fn, path.c_str());
-    } else if ((status = CreateBBCRFile(path.c_str(), v.option, v.configured)) != CMD_SUCCESS) {
-      TraceLogLevel(4, "%s::%s: CreateBBCRFile failed", kClass, fn);
-    }
-  }
-  if (status == CMD_SUCCESS && (status = UpdateBBCRInFile(words, path.c_str())) != CMD_SUCCESS)
-    TraceLogLevel(4, "%s::%s: UpdateBBCRInFile failed with uRet=%d", kClass, fn, static_cast<int>(status));
+  if (status == CMD_SUCCESS)
+    status = cachefile::StageEdit(
+        file, [&] { return CreateBBCRFile(file, v.option, v.configured); },
+        [&] { return UpdateBBCRInFile(words, file); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  ReadBBCRFromFile(path.c_str(), &v.option, &v.configured);
+  ReadBBCRFromFile(file, &v.option, &v.configured);
   const CmdStatus shown = DisplayBBCRInfo(v, mode, false, false);
   if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return shown;
@@ -283,18 +277,20 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   BbcrValues v;
+  // Held from the read of the adapter's values to the removal of the file:
+  // nothing is staged between the file's one read and its removal.
+  KeyValueFile file(CachePath(words));
   CmdStatus status = ReadPort(fn, words, " before read", &entry, v);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
-  const std::string path = CachePath(words);
-  if (!FileOps::IsFilePresent(path.c_str())) {
-    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, path.c_str());
+  if (!file.present()) {
+    TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file.path().c_str());
     DisplayError(CMD_SUCCESS, mode, true, false);
     return CMD_SUCCESS;
   }
-  ReadBBCRFromFile(path.c_str(), &v.option, &v.configured);
+  ReadBBCRFromFile(file, &v.option, &v.configured);
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
   if (!Redirected(fn, " before set", [&] { e = ZDUAPI_FCSetBBCSupportInfo(&entry->Device, v.option, v.configured); })) {
     DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
@@ -308,7 +304,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
     return status;
   }
   const CmdStatus shown = DisplayBBCRInfo(v, mode, true, true);
-  FileOps::RemoveFile(path.c_str());
+  file.Remove();
   if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return shown;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plugin/port/PortChildNamespace.h"
+#include "plugin/runtime/FileOps.h"
 
 // The values of one port as read, staged or committed.
 struct BbcrValues {
@@ -52,9 +53,9 @@ class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
 };
 
 // The cache file's two keys: both values, "BBCR_Count" first. 0 or 19.
-CmdStatus CreateBBCRFile(const char *path, uint8_t option, uint8_t configured);
+CmdStatus CreateBBCRFile(KeyValueFile &file, uint8_t option, uint8_t configured);
 // Stages the options of the words ("--bbcr-status"/"-b", "--bbcr-configured"
 // /"-c"); only when every given option is accepted. 0, 6 or 19.
-CmdStatus UpdateBBCRInFile(const CmdWords &words, const char *path);
+CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file);
 // The staged values that are in range replace the given ones; always 0.
-CmdStatus ReadBBCRFromFile(const char *path, uint8_t *option, uint8_t *configured);
+CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *configured);

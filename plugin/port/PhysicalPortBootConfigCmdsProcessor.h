@@ -8,6 +8,7 @@
 
 #include "nvram/HbaParams.h"
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
@@ -43,10 +44,12 @@ class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
 
   static std::string CacheFilePath(const std::string &portIdentifier);
-  static CmdStatus CreateBootConfigFile(const std::string &path, const HBAParamsInfo &params, uint8_t bUEFI);
-  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, const std::string &path,
-                                          const CoreProtocolEntry &entry, uint8_t bUEFI);
-  static CmdStatus ReadBootConfigFromFile(const std::string &path, HBAParamsInfo &params, uint8_t &bUEFI);
+  // Each works on the copy of the file one edit holds (read once, written
+  // once by the edit).
+  static CmdStatus CreateBootConfigFile(KeyValueFile &file, const HBAParamsInfo &params, uint8_t bUEFI);
+  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file, const CoreProtocolEntry &entry,
+                                          uint8_t bUEFI);
+  static CmdStatus ReadBootConfigFromFile(const KeyValueFile &file, HBAParamsInfo &params, uint8_t &bUEFI);
 
   // 0 with the port, its chip property and the configuration (bUEFI 1 the
   // UEFI one) ready for the library: port resolution, the boot-mode word,

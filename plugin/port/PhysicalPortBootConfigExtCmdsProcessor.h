@@ -10,6 +10,7 @@
 #include "nvram/HbaParams.h"
 #include "nvram/NVMeBootParams.h"
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
@@ -52,14 +53,14 @@ class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
 
   static std::string CacheFilePath(const std::string &portIdentifier);
   // The 24 boot-setting keys and, on a UEFI-capable adapter, the 48 NVMe
-  // entry keys, in one rewrite of the file: 0 or 19.
-  static CmdStatus CreateBootConfigFile(const std::string &path, const CoreProtocolEntry &entry,
+  // entry keys, staged in the edit's copy of the file: 0 or 19.
+  static CmdStatus CreateBootConfigFile(KeyValueFile &file, const CoreProtocolEntry &entry,
                                         const HBAParamsInfo &params, uint8_t userMode, const FcNVMeBootParams &block);
-  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, const std::string &path,
-                                          const CoreProtocolEntry &entry, uint8_t userMode);
+  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file, const CoreProtocolEntry &entry,
+                                          uint8_t userMode);
   // Overlays the file's values that parse on the record and (UEFI-capable
   // adapter) the block's entries; userMode from "Boot_Mode". 0.
-  static CmdStatus ReadBootConfigFromFile(const std::string &path, const CoreProtocolEntry &entry,
+  static CmdStatus ReadBootConfigFromFile(const KeyValueFile &file, const CoreProtocolEntry &entry,
                                           HBAParamsInfo &params, uint8_t &userMode, FcNVMeBootParams &block);
 
   static bool UefiCapable(const CoreProtocolEntry &entry);

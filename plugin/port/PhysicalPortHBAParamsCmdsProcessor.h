@@ -9,6 +9,7 @@
 
 #include "nvram/HbaParams.h"
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
@@ -46,9 +47,11 @@ class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
   // The cache file of the HBA parameters: all 22 keys from the record;
   // the options of the words checked against the port and written only
   // when all pass; the file's values in range laid over the record.
-  static CmdStatus CreateHBAParamsFile(const std::string &path, const HBAParamsInfo &params);
-  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, const std::string &path, const ZDUAPISDMDevice &device);
-  static CmdStatus ReadHBAParamsFromFile(const std::string &path, HBAParamsInfo &params);
+  // Each works on the copy of the file one edit holds (read once, written
+  // once by the edit).
+  static CmdStatus CreateHBAParamsFile(KeyValueFile &file, const HBAParamsInfo &params);
+  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file, const ZDUAPISDMDevice &device);
+  static CmdStatus ReadHBAParamsFromFile(const KeyValueFile &file, HBAParamsInfo &params);
   // "/opt/PelgFcEsxcliPlugin/tmp/HBAParams_<port identifier>".
   static std::string CacheFilePath(const std::string &portIdentifier);
   // 0; the resolver's status; 13 the read failed; 19 no library output

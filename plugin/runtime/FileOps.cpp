@@ -32,7 +32,7 @@ bool WriteAll(int fd, const std::string &text) {
 }
 
 // Writes the whole new content beside the file and moves it into place.
-bool ReplaceFile(const char *path, const std::string &content, const struct stat *original) {
+bool ReplaceFile(const char *path, const std::string &content) {
   // The temporary file lies beside the file, so the rename stays on one
   // file system.
   std::string tmpl = std::string(path) + "_tmpXXXXXX";
@@ -41,7 +41,6 @@ bool ReplaceFile(const char *path, const std::string &content, const struct stat
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: temp file open failed");
     return false;
   }
-  (void)original;
   bool ok = WriteAll(fd, content);
   // Cache files are the program's own: owner-only, whatever was there.
   if (ok) ok = fchmod(fd, 0600) == 0;
@@ -88,32 +87,186 @@ bool LineKey(const char *line, char separator, std::string &key) {
   return true;
 }
 
-// An exclusive lock of the directory that holds the file, for one edit:
-// two processes editing cache files there take turns.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const char *path) {
-    std::string dir(path);
-    const size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+// An exclusive lock of the directory that holds the file: the descriptor
+// that holds it, or -1. Two processes editing cache files there take turns.
+int LockDirectory(const std::string &path) {
+  std::string dir(path);
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc;
+  while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
   }
-  ~DirectoryLock() {
-    if (fd_ >= 0) close(fd_);
+  if (rc != 0) {
+    close(fd);
+    return -1;
   }
-  DirectoryLock(const DirectoryLock &) = delete;
-  DirectoryLock &operator=(const DirectoryLock &) = delete;
-  bool held() const { return fd_ >= 0; }
+  return fd;
+}
 
- private:
-  int fd_ = -1;
-};
+// The whole file, read once: 1 read, 0 missing, -2 a link, a file of
+// someone else, not a regular file or a read error.
+int ReadOwnRegular(const char *path, std::string &content) {
+  content.clear();
+  struct stat st;
+  const int fd = OpenOwnRegular(path, st);
+  if (fd < 0) return errno == ENOENT ? 0 : -2;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      content.clear();
+      return -2;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return 1;
+}
+
+// Calls each(piece) for the pieces the reader takes, in order: a line with
+// its line feed, at most 1022 bytes at a time (a longer line is examined as
+// several); each returns false to stop.
+template <typename Each>
+void ForEachPiece(const std::string &content, Each each) {
+  size_t at = 0;
+  while (at < content.size()) {
+    const size_t nl = content.find('\n', at);
+    const size_t len = nl == std::string::npos ? content.size() - at : nl + 1 - at;
+    const size_t take = len > 1022 ? 1022 : len;
+    if (!each(content.substr(at, take))) return;
+    at += take;
+  }
+}
+
+// The reading rules over the text of a file.
+int LookUp(const std::string &content, const char *key, char *value, size_t valueSize, char separator) {
+  int found = 0;
+  ForEachPiece(content, [&](const std::string &piece) {
+    std::string lineKey;
+    if (!LineKey(piece.c_str(), separator, lineKey) || strcasecmp(lineKey.c_str(), key) != 0) return true;
+    const char *v = strchr(piece.c_str(), separator) + 1;
+    while (*v && IsBlank(*v)) ++v;
+    const char *vEnd = v;
+    while (*vEnd && !IsBlank(*vEnd) && *vEnd != '#') ++vEnd;
+    size_t n = static_cast<size_t>(vEnd - v);
+    if (n > valueSize - 1) n = valueSize - 1;
+    memcpy(value, v, n);
+    value[n] = '\0';
+    found = 1;
+    return false;
+  });
+  return found;
+}
+
+// False when a key or value would make lines of its own.
+bool PairsWritable(const std::vector<std::pair<std::string, std::string>> &pairs) {
+  for (const auto &kv : pairs) {
+    const char *key = kv.first.c_str(), *value = kv.second.c_str();
+    // A line end inside the key or the value would write lines of its own.
+    if (!key[0] || strpbrk(key, "\r\n") || strpbrk(value, "\r\n") || kv.first.size() != strlen(key) ||
+        kv.second.size() != strlen(value))
+      return false;
+  }
+  return true;
+}
+
+// The writing rules over the text of a file: false (nothing changed) for
+// pairs that are not writable.
+bool ApplyPairs(std::string &content, const std::vector<std::pair<std::string, std::string>> &pairs) {
+  if (!PairsWritable(pairs)) return false;
+  std::vector<std::string> newLines;
+  newLines.reserve(pairs.size());
+  for (const auto &kv : pairs) {
+    const char *key = kv.first.c_str(), *value = kv.second.c_str();
+    std::string newLine;
+    FormatString(newLine, "%s=%s\n", key, value);
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
+    newLines.push_back(newLine);
+  }
+  // Each pair in turn, as separate edits would: the key of each line as the
+  // reader sees it decides whether it is replaced, else the line is added.
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    std::string next;
+    bool replaced = false;
+    ForEachPiece(content, [&](const std::string &piece) {
+      std::string lineKey;
+      if (LineKey(piece.c_str(), '=', lineKey) && strcasecmp(lineKey.c_str(), pairs[i].first.c_str()) == 0) {
+        next += newLines[i];
+        replaced = true;
+      } else {
+        next += piece;
+      }
+      return true;
+    });
+    if (!replaced) next += newLines[i];
+    content.swap(next);
+  }
+  return true;
+}
 
 }  // namespace
+
+KeyValueFile::KeyValueFile(const std::string &path) : path_(path) {
+  if (path.empty()) return;
+  lockFd_ = LockDirectory(path);
+  if (lockFd_ < 0) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: directory lock failed");
+    return;
+  }
+  state_ = ReadOwnRegular(path.c_str(), content_);
+  // Only a file that is not there may be created; one that cannot be read,
+  // a link or a file of someone else is left alone.
+  if (state_ == 0)
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode, creating it");
+  else if (state_ < 0)
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
+}
+
+KeyValueFile::~KeyValueFile() {
+  if (lockFd_ >= 0) close(lockFd_);
+}
+
+int KeyValueFile::Get(const char *key, char *value, size_t valueSize, char separator) const {
+  if (!key || !value || valueSize == 0) return -1;
+  if (state_ != 1) return -2;
+  return LookUp(content_, key, value, valueSize, separator);
+}
+
+CmdStatus KeyValueFile::Set(const std::vector<std::pair<std::string, std::string>> &pairs) {
+  if (!usable()) return CMD_FILE_NOT_FOUND;
+  std::string next = content_;
+  if (!ApplyPairs(next, pairs)) return CMD_FILE_NOT_FOUND;
+  if (next != content_ || state_ == 0) changed_ = true;
+  content_.swap(next);
+  return CMD_SUCCESS;
+}
+
+CmdStatus KeyValueFile::Set(const std::map<std::string, std::string> &pairs) {
+  return Set(std::vector<std::pair<std::string, std::string>>(pairs.begin(), pairs.end()));
+}
+
+CmdStatus KeyValueFile::Save() {
+  if (!usable()) return CMD_FILE_NOT_FOUND;
+  if (!ReplaceFile(path_.c_str(), content_)) return CMD_FILE_NOT_FOUND;
+  state_ = 1;
+  changed_ = false;
+  return CMD_SUCCESS;
+}
+
+CmdStatus KeyValueFile::Remove() {
+  if (!usable()) return CMD_FILE_NOT_FOUND;
+  const CmdStatus st = FileOps::RemoveFile(path_.c_str());
+  if (st == CMD_SUCCESS) {
+    state_ = 0;
+    content_.clear();
+  }
+  return st;
+}
 
 CmdStatus FileOps::RemoveFile(const char *path) {
   if (!path || remove(path) != 0) {
@@ -138,30 +291,9 @@ int FileOps::IsFilePresent(const char *path) {
 
 int FileOps::GetKeyValueFromFile(const char *path, const char *key, char *value, size_t valueSize, char separator) {
   if (!path || !key || !value || valueSize == 0) return -1;
-  struct stat st;
-  const int fd = OpenOwnRegular(path, st);
-  FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
-  if (!f) {
-    if (fd >= 0) close(fd);
-    return -2;
-  }
-  char line[1023];
-  while (fgets(line, sizeof line, f)) {
-    std::string lineKey;
-    if (!LineKey(line, separator, lineKey) || strcasecmp(lineKey.c_str(), key) != 0) continue;
-    char *v = strchr(line, separator) + 1;
-    while (*v && IsBlank(*v)) ++v;
-    char *vEnd = v;
-    while (*vEnd && !IsBlank(*vEnd) && *vEnd != '#') ++vEnd;
-    size_t n = static_cast<size_t>(vEnd - v);
-    if (n > valueSize - 1) n = valueSize - 1;
-    memcpy(value, v, n);
-    value[n] = '\0';
-    fclose(f);
-    return 1;
-  }
-  fclose(f);
-  return 0;
+  std::string content;
+  if (ReadOwnRegular(path, content) != 1) return -2;
+  return LookUp(content, key, value, valueSize, separator);
 }
 
 CmdStatus FileOps::UpdateKeyValueInFile(const char *path, const char *key, const char *value) {
@@ -173,81 +305,13 @@ CmdStatus FileOps::UpdateKeyValuesInFile(const char *path,
                                          const std::vector<std::pair<std::string, std::string>> &pairs) {
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Entered");
   if (!path || !path[0]) return CMD_FILE_NOT_FOUND;
-  std::vector<std::string> newLines;
-  newLines.reserve(pairs.size());
-  for (const auto &kv : pairs) {
-    const char *key = kv.first.c_str(), *value = kv.second.c_str();
-    // A line end inside the key or the value would write lines of its own.
-    if (!key[0] || strpbrk(key, "\r\n") || strpbrk(value, "\r\n") || kv.first.size() != strlen(key) ||
-        kv.second.size() != strlen(value))
-      return CMD_FILE_NOT_FOUND;
-    std::string newLine;
-    FormatString(newLine, "%s=%s\n", key, value);
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: NewValue=%s", newLine.c_str());
-    newLines.push_back(newLine);
-  }
+  // Refused pairs touch nothing, not even the lock.
+  if (!PairsWritable(pairs)) return CMD_FILE_NOT_FOUND;
   if (pairs.empty()) return CMD_SUCCESS;
-
-  DirectoryLock lock(path);
-  if (!lock.held()) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: directory lock failed");
-    return CMD_FILE_NOT_FOUND;
-  }
-  std::string content;
-  struct stat st;
-  const int fd = OpenOwnRegular(path, st);
-  if (fd < 0) {
-    // Only a file that is not there is created; one that cannot be read, a
-    // link or a file of someone else is left alone.
-    if (errno != ENOENT) {
-      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in write mode");
-      return CMD_FILE_NOT_FOUND;
-    }
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode, creating it");
-  } else {
-    FILE *f = fdopen(fd, "r");
-    if (!f) {
-      close(fd);
-      return CMD_FILE_NOT_FOUND;
-    }
-    // Whole lines (up to the reader's length).
-    char piece[1023];
-    while (fgets(piece, sizeof piece, f)) {
-      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: FileValue=%s", piece);
-      content += piece;
-    }
-    bool readError = ferror(f) != 0;
-    fclose(f);
-    if (readError) {
-      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
-      return CMD_FILE_NOT_FOUND;
-    }
-  }
-  // Each pair in turn, as separate edits would: the key of each line as the
-  // reader sees it decides whether it is replaced, else the line is added.
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    std::string next;
-    bool replaced = false;
-    size_t at = 0;
-    while (at < content.size()) {
-      size_t nl = content.find('\n', at);
-      const size_t len = nl == std::string::npos ? content.size() - at : nl + 1 - at;
-      // The reader takes at most 1022 bytes of a line at a time.
-      const size_t take = len > 1022 ? 1022 : len;
-      const std::string piece = content.substr(at, take);
-      std::string lineKey;
-      if (LineKey(piece.c_str(), '=', lineKey) && strcasecmp(lineKey.c_str(), pairs[i].first.c_str()) == 0) {
-        next += newLines[i];
-        replaced = true;
-      } else {
-        next += piece;
-      }
-      at += take;
-    }
-    if (!replaced) next += newLines[i];
-    content.swap(next);
-  }
-  if (!ReplaceFile(path, content, fd >= 0 ? &st : nullptr)) return CMD_FILE_NOT_FOUND;
+  KeyValueFile file(path);
+  CmdStatus st = file.Set(pairs);
+  if (st == CMD_SUCCESS) st = file.Save();
+  if (st != CMD_SUCCESS) return st;
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
   return CMD_SUCCESS;
 }

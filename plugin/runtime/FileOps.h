@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,49 @@ class FileOps {
   // file: the same bytes, and nothing written when any pair is refused.
   static CmdStatus UpdateKeyValuesInFile(const char *path,
                                          const std::vector<std::pair<std::string, std::string>> &pairs);
+};
+
+// One edit of a key=value file by one process: the constructor takes the
+// lock of the file's directory (every edit of a file there takes it, so two
+// processes take turns) and reads the file once; lookups and changes work on
+// that copy; Save writes it back in one replacement, Remove deletes it. The
+// lock is held until the object is gone, so nothing another process stages
+// is lost between the read and the write. One edit at a time in a process
+// (a second one of the same directory would wait for the first); a child
+// forked meanwhile shares the lock until it execs or ends.
+class KeyValueFile {
+ public:
+  explicit KeyValueFile(const std::string &path);
+  ~KeyValueFile();
+  KeyValueFile(const KeyValueFile &) = delete;
+  KeyValueFile &operator=(const KeyValueFile &) = delete;
+
+  const std::string &path() const { return path_; }
+  // The lock is held and the file was read or is missing.
+  bool usable() const { return state_ >= 0; }
+  // An existing regular file of ours, read whole.
+  bool present() const { return state_ == 1; }
+  // As FileOps::GetKeyValueFromFile, on the copy: 1 found, 0 absent, -1
+  // missing argument, -2 the file could not be read.
+  int Get(const char *key, char *value, size_t valueSize, char separator) const;
+  // As FileOps::UpdateKeyValuesInFile, on the copy: 0, or CMD_FILE_NOT_FOUND
+  // for a key or value that would make lines of its own (nothing changed).
+  CmdStatus Set(const std::vector<std::pair<std::string, std::string>> &pairs);
+  CmdStatus Set(const std::map<std::string, std::string> &pairs);
+  // A Set has changed the copy since it was read.
+  bool changed() const { return changed_; }
+  // The copy written in place of the file (created when missing): 0, or
+  // CMD_FILE_NOT_FOUND (the file then stays as it was).
+  CmdStatus Save();
+  // 0, or CMD_FILE_NOT_FOUND when the file cannot be removed.
+  CmdStatus Remove();
+
+ private:
+  std::string path_;
+  int lockFd_ = -1;
+  int state_ = -2;  // 1 read, 0 missing, -2 not usable
+  bool changed_ = false;
+  std::string content_;
 };
 
 class CmdLineParser {

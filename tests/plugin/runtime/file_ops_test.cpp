@@ -1,5 +1,6 @@
 // Key=value files and option lookup.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -194,6 +195,48 @@ TEST(RuntimeFileOps, TwoProcessesKeepEachOthersKeys) {
       EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), (prefix + std::to_string(i)).c_str(), v, sizeof v, '='), 1)
           << prefix << i;
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
+}
+
+// An edit holds the file from its read to its write: another process's
+// edit waits for it and then sees what it wrote, so neither is lost.
+TEST(RuntimeFileOps, AnEditHoldsTheFileFromReadToWrite) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  rttest::WriteFile(f, "A=1\n");
+  // The other process starts first, so it holds nothing of this edit.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(go[1]);
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(2);
+    _exit(FileOps::UpdateKeyValueInFile(f.c_str(), "B", "2") == 0 ? 0 : 1);
+  }
+  close(go[0]);
+  {
+    KeyValueFile edit(f);
+    ASSERT_TRUE(edit.present());
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    // The other edit has started: it is left to block on the lock (or,
+    // were there none, to write) before this edit writes its copy.
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    for (int i = 0; i < 200000; ++i) {
+      const std::string text = rttest::ReadFile(stat);
+      const size_t end = text.rfind(')');
+      if (end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'R') break;
+      sched_yield();
+    }
+    ASSERT_EQ(edit.Set(std::vector<std::pair<std::string, std::string>>{{"A", "5"}}), 0u);
+    ASSERT_EQ(edit.Save(), 0u);
+    EXPECT_EQ(rttest::ReadFile(f), "A=5\n");
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(rttest::ReadFile(f), "A=5\nB=2\n");
 }
 
 TEST(RuntimeFileOps, PresenceAndRemoval) {

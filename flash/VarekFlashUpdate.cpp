@@ -271,7 +271,8 @@ uint32_t VarekFlow::validateAndCombine() {
   st = ValidateVarekILTImageRegionsToUpdate(table, sequence_, kSlots - 1, chipRev_);
   if (st == 0) st = ValidateVarekILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
   if (st != 0) return tableFailure(st);
-  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  cardType_ = static_cast<int16_t>(
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));
   if (cardType_ == -1) return validationFailure(520, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
   if (ValidateVarekImageComponents(file_.data(), static_cast<uint16_t>(n), cardType_, &versions_, &info_, length) != n)

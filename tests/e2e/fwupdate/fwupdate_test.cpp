@@ -394,7 +394,8 @@ class ConvergedUpdateE2E : public ::testing::Test {
   // One adapter C of the family in a private copy of the installation that
   // supports an earliest-, a first- and a third-family board too, with the
   // given preferences.
-  void host(Sandbox &sb, const Family &f, const std::string &preferences = "", const std::string &keys = "") {
+  void host(Sandbox &sb, const Family &f, const std::string &preferences = "", const std::string &keys = "",
+            const char *chipRevision = "0x58") {
     const std::string stage = sb.workDir() + "/stage";
     ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
     std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
@@ -406,7 +407,8 @@ class ConvergedUpdateE2E : public ::testing::Test {
     char ids[64];
     snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
     sb.writeFleet(std::string("[adapter C]\n") + ids +
-                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n" + keys);
+                  "model = CX10\nserial = SC\nchip_revision = " + chipRevision + "\nflash_layout = " + f.layout + "\n" +
+                  keys);
     sb.setEnv("HBACORE_NO_SLEEP=1");
     sb.plugin({"-t", "adapter", "list"});
   }
@@ -466,19 +468,32 @@ TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
     const char *name;
     Family family;
     std::string preferences;
-    bool oversized;
+    uint16_t oversized;        // the component made one byte longer than its region; 0: none
+    const char *chipRevision;
+    bool thirdFamilyImage;     // an image of the third family with the adapter's ids
     std::string message;
   } cases[] = {
-      {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
-      {"third family without the preference", Tamra(), "", false, "Failed, Feature not supported for this adapter"},
-      {"third family, preference 2", Tamra(), "node.hba.utility.flash.enable=2\n", false,
+      {"second family, component larger than its region", Orvia(), "", 0x97, "0x58", false,
+       "Failed, Flash Update Error"},
+      // The firmware of chip revision 0x54 is refused as well, not cut.
+      {"first family of chip revision 0x54, firmware larger than its region", K9T(), "", 0x74, "0x54", false,
+       "Failed, Flash Update Error"},
+      {"second family, an image of the third family", Orvia(), "", 0, "0x58", true, "Failed, Flash Update Error"},
+      {"third family without the preference", Tamra(), "", 0, "0x58", false,
+       "Failed, Feature not supported for this adapter"},
+      {"third family, preference 2", Tamra(), "node.hba.utility.flash.enable=2\n", 0, "0x58", false,
        "Failed, Feature not supported for this adapter"},
   };
   for (const Case &c : cases) {
     Sandbox sb("fwupdate_converged_refusal");
-    host(sb, c.family, c.preferences);
+    host(sb, c.family, c.preferences, "", c.chipRevision);
     IltSpec spec = c.family.spec();
-    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload.resize(0x4001, 0x97);
+    if (c.thirdFamilyImage) {
+      Family other = Tamra();
+      other.subsystem = c.family.subsystem;
+      spec = other.spec();
+    }
+    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, c.oversized))).payload.resize(0x4001, 0x97);
     const std::string path = image(sb, spec);
     const auto before = Flash(sb);
     EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI")).out, TextDoc(false, c.message))

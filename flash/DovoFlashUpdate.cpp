@@ -55,6 +55,8 @@ constexpr uint32_t kExpBootCode = 0x11;
 constexpr uint32_t kFcBoardConfig = 0xBA;
 constexpr uint32_t kFirmware = 0x01;
 constexpr uint32_t kSignature = 0x9E;
+// CoreGetAdapterFlashActiveRegions: an image status region unreadable.
+constexpr int32_t kStatusRegionUnreadable = -20;
 
 const uint32_t kSetPrimary[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101,
                                 0xD3, 0x102, 0x103, 0xBA, 0x01, 0xDF, 0x95, 0x125};
@@ -453,10 +455,13 @@ uint32_t DovoFlow::run() {
   // those its image status headers name. The driver can name others (an
   // update written but not yet started): writing by its answer would then
   // overwrite what the headers make active, so the headers decide.
+  // A header that cannot be read leaves the set unknown: nothing is written.
   AdapterFlashActiveRegions flash;
   memset(&flash, 0, sizeof flash);
-  if (CoreGetAdapterFlashActiveRegions(d_, &flash) == 0 &&
-      (flash.ActiveGlobalRegions == 1 || flash.ActiveGlobalRegions == 2)) {
+  const int32_t headers = CoreGetAdapterFlashActiveRegions(d_, &flash);
+  if (headers == kStatusRegionUnreadable)
+    return plain(36, FormatText("Unable to read %s region of adapter %u (%s)!", "image status", d_->Instance, model_));
+  if (headers == 0 && (flash.ActiveGlobalRegions == 1 || flash.ActiveGlobalRegions == 2)) {
     if (flash.ActiveGlobalRegions != active_.ActiveGlobalRegions || flash.ActiveBoardConfig != active_.ActiveBoardConfig)
       PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: driver names set %u board config %u, the flash %u %u",
                      active_.ActiveGlobalRegions, active_.ActiveBoardConfig, flash.ActiveGlobalRegions,
@@ -596,12 +601,17 @@ int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVers
   // judged as the adapter judges it from both headers: the active flag,
   // then the newer generation (both headers active after a switch cut
   // short, or both inactive), the primary on a tie or beside a secondary
-  // header that is not valid or cannot be read.
+  // header that is not valid. Judged from one header alone, the block of
+  // the running set could be the one written: a header that cannot be read
+  // writes no block.
   std::vector<uint8_t> primary, secondary;
   AdapterFlashActiveRegions running{};
-  const bool read = StatusHeader(device, 0x95, primary) && StatusHeader(device, 0x96, secondary);
-  imagestatus::DecideActiveRegions(CoreGetVCXType(device), primary.data(), read ? secondary.data() : nullptr, nullptr,
-                                   nullptr, &running);
+  if (!StatusHeader(device, 0x95, primary) || !StatusHeader(device, 0x96, secondary)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateDovoFlashMemoBlockRegion: image status unreadable");
+    return 526;
+  }
+  imagestatus::DecideActiveRegions(CoreGetVCXType(device), primary.data(), secondary.data(), nullptr, nullptr,
+                                   &running);
   const uint32_t region = running.ActiveGlobalRegions == 2 ? FLASH_MEMO_REGION : FLASH_MEMO_REGION_DOVO_SECONDARY;
   uint32_t size = 0;
   st = GetOptionROMRegionSize(device, region, &size);

@@ -168,6 +168,26 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
   }
 }
 
+// An image status header that cannot be read (the flash as seeded is read
+// before the fault is scripted) refuses the update before anything is
+// written, and writes no memo block: judged without it the set running
+// could be the one written.
+TEST_F(DovoUpdateTest, AnUnreadableStatusHeaderWritesNothing) {
+  SFlashComponentsVersion versions{};
+  versions.MbiVersion[0] = 7;
+  for (const char *fault : {"fault.SDGetOptionRomEx@0x95 = 0x2000006F x1\n",
+                            "fault.SDGetOptionRomEx@0x96 = 0x2000006F x1\n"}) {
+    dovo("");
+    const auto before = snapshot();
+    dovo(fault);
+    EXPECT_EQ(DovoOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 36u) << fault;
+    EXPECT_EQ(snapshot(), before) << fault;
+    dovo(fault);
+    EXPECT_NE(UpdateDovoFlashMemoBlockRegion(&device, &versions), 0) << fault;
+    EXPECT_EQ(snapshot(), before) << fault;
+  }
+}
+
 TEST_F(DovoUpdateTest, FailingWriteKeepsTheRunningSet) {
   struct Case {
     const char *fault;

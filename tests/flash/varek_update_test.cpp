@@ -366,6 +366,27 @@ TEST_F(VarekUpdateTest, FailingWriteLeavesTheAdapterOnItsSet) {
   }
 }
 
+// An image status header that the layout holds but that cannot be read
+// ends either update before anything is written: judged as unknown, the
+// secondary set would be written with the generation of the running primary
+// set and the adapter would go on starting from the old one.
+TEST_F(VarekUpdateTest, AnUnreadableStatusHeaderFailsBeforeAnyWrite) {
+  for (const char *fault : {"fault.SDGetOptionRomEx@0x95 = 0x2000006F x1\n",
+                            "fault.SDGetOptionRomEx@0x96 = 0x2000006F x1\n"}) {
+    for (bool online : {false, true}) {
+      // The flash as seeded, read before the fault is scripted.
+      varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware());
+      const auto before = snapshot();
+      varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + fault);
+      const std::string path = writeImage(BuildMultibootImage(spec_));
+      EXPECT_EQ(online ? VarekOnlineFlashUpdate(&device, path.c_str(), 0) : VarekFlashUpdate(&device, path.c_str(), 0),
+                36u)
+          << fault << online;
+      EXPECT_EQ(snapshot(), before) << fault << online;
+    }
+  }
+}
+
 TEST_F(VarekUpdateTest, OnlineWritesTheSetNotRunningAndActivates) {
   varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware());
   auto before = snapshot();

@@ -55,6 +55,8 @@ constexpr uint32_t kExpBootCode = 0x11;
 constexpr uint32_t kFcBoardConfig = 0xBA;
 constexpr uint32_t kFirmware = 0x01;
 constexpr uint32_t kSignature = 0x9E;
+// The header validator: no card-type list of the image names this board.
+constexpr int kNotThisBoard = 451;
 // CoreGetAdapterFlashActiveRegions: an image status region unreadable.
 constexpr int32_t kStatusRegionUnreadable = -20;
 
@@ -237,6 +239,9 @@ uint32_t DovoFlow::validateAndCombine() {
   const auto *table = reinterpret_cast<const ILT_Header_t *>(image_.data());
   const uint32_t length = static_cast<uint32_t>(image_.size());
   auto tableFailure = [this](int st) -> uint32_t {
+    // The header names no card type of this board: the image is not for
+    // this adapter, as when the card-type lookup finds none.
+    if (st == kNotThisBoard) return validation(520, "Incorrect flash image for " + ids());
     const hbacore::CheckFailure f = hbacore::ImageCheckFailure(st, d_->Instance, model_, ssdid_, ssvid_);
     return validation(f.status, f.text);
   };
@@ -500,7 +505,7 @@ uint32_t DovoFlow::run() {
     else
       st = commit();
   }
-  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (end != SD_STATUS_OK) {
     PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: ending the session failed 0x%x", end);
     return finish(st != 0 ? st : VAREK_UPDATE_ACTIVATE_FAILED);

@@ -715,7 +715,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     }
   }
   UpdateVpdRetCode(status == 0 ? vpd : static_cast<int>(kVpdStatusError));
-  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (status != 0) {
     print(kTextVpdErrors);
     return status;

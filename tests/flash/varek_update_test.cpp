@@ -387,6 +387,22 @@ TEST_F(VarekUpdateTest, AnUnreadableStatusHeaderFailsBeforeAnyWrite) {
   }
 }
 
+// A failed end of the flash session is tried again: the update stands and
+// the next one finds no session open. A session another update holds
+// refuses the update with nothing written.
+TEST_F(VarekUpdateTest, OnlineEndsItsSessionAndRefusesAnOpenOne) {
+  varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + "fault.SDEndFlashUpdate = 0x20000065 x1\n");
+  const std::string path = writeImage(BuildMultibootImage(spec_));
+  for (int run = 0; run < 2; ++run) {
+    const uint32_t st = VarekOnlineFlashUpdate(&device, path.c_str(), 0);
+    EXPECT_TRUE(st == 0 || st == VAREK_UPDATE_REBOOT) << run << " " << st;
+  }
+  varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + "flash_update_session = 0x5E550007\n");
+  const auto before = snapshot();
+  EXPECT_EQ(VarekOnlineFlashUpdate(&device, path.c_str(), 0), 525u);
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(VarekUpdateTest, OnlineWritesTheSetNotRunningAndActivates) {
   varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware());
   auto before = snapshot();

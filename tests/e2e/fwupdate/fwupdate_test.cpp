@@ -148,9 +148,10 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
       {dovo, good, "BrdCfg", "Failed, Feature not supported for this adapter"},
       {dovo, good, "PEPCfg", "Failed, Feature not supported for this adapter"},
       {"Adapter_HX24_SO", good, "FWPreload", "Failed, Feature not supported for this adapter"},
-      // Refused by the family's image checks (unknown signature, another board).
-      {dovo, noImage, "MBI", "Failed, Flash Update Error"},
-      {dovo, otherBoard, "mbi", "Failed, Flash Update Error"},
+      // Refused by the family's image checks (unknown signature, another
+      // board) with the message of an image that is not valid here.
+      {dovo, noImage, "MBI", "Failed, File not Valid"},
+      {dovo, otherBoard, "mbi", "Failed, File not Valid"},
       {"Adapter_HX99_SX", good, "MBI", "Failed, Invalid parameter"},
   };
   sb.plugin({"-t", "adapter", "list"});  // seeds the simulated host
@@ -169,6 +170,34 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
             TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
   EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo, good}).out,
             TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
+  EXPECT_EQ(Flash(sb), before);
+}
+
+// The end of the flash session failing once is tried again, so the next
+// update finds no session open; a session another update holds refuses the
+// update with its own message and writes nothing.
+TEST_F(FwUpdateE2E, TheFlashSessionIsEndedAndAnOpenOneIsShown) {
+  {
+    Sandbox sb("fwupdate_session_end");
+    fleet(sb, "fault.SDEndFlashUpdate = 0x20000065 x1\n");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+    // The first update changes components that need a reboot, the second
+    // writes the same ones again and is activated online.
+    for (int run = 0; run < 2; ++run)
+      EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(run == 0, "Success"))
+          << run;
+  }
+  Sandbox sb("fwupdate_session_open");
+  fleet(sb, "flash_update_session = 0x5E550007\n");
+  const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+  sb.plugin({"-t", "adapter", "list"});
+  const auto before = Flash(sb);
+  const std::string message = "Failed, Another flash update of this adapter is in progress";
+  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
+  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(false, message));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
   EXPECT_EQ(Flash(sb), before);
 }
 

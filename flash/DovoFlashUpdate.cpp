@@ -55,8 +55,6 @@ constexpr uint32_t kExpBootCode = 0x11;
 constexpr uint32_t kFcBoardConfig = 0xBA;
 constexpr uint32_t kFirmware = 0x01;
 constexpr uint32_t kSignature = 0x9E;
-// The header validator: no card-type list of the image names this board.
-constexpr int kNotThisBoard = 451;
 // CoreGetAdapterFlashActiveRegions: an image status region unreadable.
 constexpr int32_t kStatusRegionUnreadable = -20;
 
@@ -239,18 +237,21 @@ uint32_t DovoFlow::validateAndCombine() {
   const auto *table = reinterpret_cast<const ILT_Header_t *>(image_.data());
   const uint32_t length = static_cast<uint32_t>(image_.size());
   auto tableFailure = [this](int st) -> uint32_t {
-    // The header names no card type of this board: the image is not for
-    // this adapter, as when the card-type lookup finds none.
-    if (st == kNotThisBoard) return validation(520, "Incorrect flash image for " + ids());
     const hbacore::CheckFailure f = hbacore::ImageCheckFailure(st, d_->Instance, model_, ssdid_, ssvid_);
     return validation(f.status, f.text);
   };
   if (length < sizeof(ILT_Header_t)) return tableFailure(ILT_STATUS_BUFFER_TOO_SMALL);
   int st = ILT_ValidateImageBounds(table, length);
+  // A table that does not lie inside the file: not an image.
+  if (st == ILT_STATUS_BUFFER_TOO_SMALL) st = ILT_STATUS_BAD_SIGNATURE;
   if (st != 0) return tableFailure(st);
   InitOnlineFlashUpdateSequenceForDovoAdapter(sequence_, kSlots, chipRev_, 1);
   st = ValidateDovoILTImageRegionsToUpdate(table, sequence_, kSlots - 1, chipRev_);
   if (st == 0) st = ValidateDovoILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
+  // The header names no card type of this board (the table lies inside the
+  // file by now): the image is not for this adapter, as when the card-type
+  // lookup below finds none.
+  if (st == ILT_STATUS_BUFFER_TOO_SMALL) return validation(520, "Incorrect flash image for " + ids());
   if (st != 0) return tableFailure(st);
   cardType_ = static_cast<int16_t>(
       ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));

@@ -144,6 +144,8 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
   Put16(pastTheFile, 17, uint16_t(pastTheFile.size() > 0xFFFF ? 0xFFFF : pastTheFile.size() + 1));
   Bytes badSignature = good;
   badSignature[1] = 'X';
+  IltSpec otherBoard = spec_;
+  otherBoard.cardLists = {IltCardList{0, {{0x1D7A, hbatest::kDovoDevice, 0x1D7A, 0x0999}}}};
   struct Case {
     const char *name;
     std::string keys;
@@ -152,6 +154,10 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
   } cases[] = {
       {"short image", "", Bytes(good.begin(), good.begin() + 10), 34},
       {"no signature", "", badSignature, 450},
+      // A file that is not an image, and an image of another board: the
+      // statuses of an invalid image and of an image not for this adapter.
+      {"not an image", "", Bytes(4096, 0x5A), 450},
+      {"another board", "", BuildMultibootImage(otherBoard), 520},
       {"table version", "", BuildMultibootImage(v6), 506},
       {"components past the file", "", Bytes(good.begin(), good.end() - 8), 507},
       {"PLDM header past the file", "", pastTheFile, 522},

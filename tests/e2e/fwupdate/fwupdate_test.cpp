@@ -130,6 +130,18 @@ std::string XmlDoc(bool reboot, const std::string &message) {
          "</string></field>\n</structure>\n</output>\n";
 }
 
+// The MBI update of adapter D refused in both output forms, the flash as it
+// was.
+void ExpectRefusedMbi(Sandbox &sb, const std::string &file, const std::string &message) {
+  sb.plugin({"-t", "adapter", "list"});
+  const auto before = Flash(sb);
+  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", file, "MBI")).out, TextDoc(false, message));
+  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", file, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(false, message));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  EXPECT_EQ(Flash(sb), before);
+}
+
 TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   Sandbox sb("fwupdate_refusals");
   fleet(sb);
@@ -191,14 +203,7 @@ TEST_F(FwUpdateE2E, TheFlashSessionIsEndedAndAnOpenOneIsShown) {
   Sandbox sb("fwupdate_session_open");
   fleet(sb, "flash_update_session = 0x5E550007\n");
   const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
-  sb.plugin({"-t", "adapter", "list"});
-  const auto before = Flash(sb);
-  const std::string message = "Failed, Another flash update of this adapter is in progress";
-  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
-  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
-  EXPECT_EQ(xml.out, XmlDoc(false, message));
-  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
-  EXPECT_EQ(Flash(sb), before);
+  ExpectRefusedMbi(sb, good, "Failed, Another flash update of this adapter is in progress");
 }
 
 TEST_F(FwUpdateE2E, DispatcherRefusalsLeaveTheFlashUnchanged) {
@@ -236,14 +241,7 @@ TEST_F(FwUpdateE2E, SecuredFirmwarePreferenceOnlyAnalyses) {
   sb.setStageDir(stage);
   fleet(sb);
   const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
-  sb.plugin({"-t", "adapter", "list"});
-  const auto before = Flash(sb);
-  const std::string message = "Failed, Feature not supported for this adapter";
-  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
-  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
-  EXPECT_EQ(xml.out, XmlDoc(false, message));
-  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
-  EXPECT_EQ(Flash(sb), before);
+  ExpectRefusedMbi(sb, good, "Failed, Feature not supported for this adapter");
 }
 
 // The firmware preload table and the PEP board configuration of a board

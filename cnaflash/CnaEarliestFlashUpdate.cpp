@@ -128,7 +128,7 @@ uint32_t EarliestFlow::walk() {
         if (r.code != code || r.size == 0 || !whole || !writes(code)) continue;
         if (code == 0x07 && bootCode_.empty()) continue;
         std::vector<uint8_t> buffer;
-        if (!RegionImage(buffer, r.size, combined_.data(), length, e, s->withTable, false)) continue;
+        if (!RegionImage(buffer, r.size, combined_.data(), length, e, s->withTable)) continue;
         if (code == 0x07) {
           // The adapter's boot code, read whole, is as large as the region.
           if (bootCode_.size() < r.size) bootCode_.resize(r.size, 0xFF);

@@ -122,16 +122,12 @@ bool LayoutSize(const std::vector<RegionEntry> &layout, uint32_t code, uint32_t 
 }
 
 bool RegionImage(std::vector<uint8_t> &out, uint32_t regionSize, const uint8_t *combined, uint32_t combinedLength,
-                 const ILT_Region_t *entry, bool withTable, bool cut) {
+                 const ILT_Region_t *entry, bool withTable) {
   uint32_t offset = 0, length = 0;
   if (!ComponentSpan(entry, combinedLength, &offset, &length)) return false;
   const auto *table = reinterpret_cast<const ILT_Header_t *>(combined);
   const uint32_t tableLength = withTable ? ILT_Header_GetTableLength(table) : 0;
-  if (length > regionSize) {
-    if (!cut) return false;
-    PADMLogMessage(CORE_MSG_DEBUG, "Corrected region len=0x%x ", regionSize);
-    length = regionSize;
-  }
+  if (length > regionSize) return false;
   if (tableLength > combinedLength || tableLength > regionSize - length) return false;
   try {
     out.assign(regionSize, 0xFF);

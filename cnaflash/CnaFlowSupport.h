@@ -62,11 +62,11 @@ bool LayoutSize(const std::vector<RegionEntry> &layout, uint32_t code, uint32_t 
 
 // The bytes one region write sends: regionSize bytes of 0xFF with the
 // entry's component of the combined buffer at the start and, withTable, the
-// buffer's layout table right behind it. A component longer than the region
-// is cut to it when cut is set, else (and for a table that does not fit
-// behind it, or a component outside the buffer) the result is false.
+// buffer's layout table right behind it. A component longer than the
+// region, a table that does not fit behind it, or a component outside the
+// buffer gives false.
 bool RegionImage(std::vector<uint8_t> &out, uint32_t regionSize, const uint8_t *combined, uint32_t combinedLength,
-                 const ILT_Region_t *entry, bool withTable, bool cut);
+                 const ILT_Region_t *entry, bool withTable);
 
 // The bytes a region write of the entry needs: its component and, withTable,
 // the combined buffer's table behind it.

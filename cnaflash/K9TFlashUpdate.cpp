@@ -106,14 +106,15 @@ bool K9TFlow::used(const ILT_Region_t *e, uint32_t code) const {
 }
 
 // Every component the walk writes must fit its region (with the table
-// behind boot code); only the firmware of chip revision 0x54 is cut to it.
+// behind boot code), the firmware of chip revision 0x54 as well: a cut
+// firmware would be written as if it were whole.
 uint32_t K9TFlow::checkFit() {
   const uint32_t length = static_cast<uint32_t>(combined_.size());
   const std::vector<const ILT_Region_t *> entries = combinedEntries();
   for (uint32_t code : sequence_) {
     const Step *s = StepOf(code);
     uint32_t size = 0;
-    if (!s || code == 0x74 || !LayoutSize(layout_, code, &size)) continue;
+    if (!s || !LayoutSize(layout_, code, &size)) continue;
     for (const ILT_Region_t *e : entries) {
       if (!used(e, code)) continue;
       const uint32_t need = RegionNeed(combined_.data(), length, e, s->withTable);
@@ -140,7 +141,7 @@ uint32_t K9TFlow::walk() {
       if (status != 0) break;
       if (!used(e, code)) continue;
       std::vector<uint8_t> buffer;
-      if (!RegionImage(buffer, size, combined_.data(), length, e, s->withTable, code == 0x74)) continue;
+      if (!RegionImage(buffer, size, combined_.data(), length, e, s->withTable)) continue;
       if (code == 0x07 && !bootCode_.empty() && !keepBiosDefaults(bootCode_, buffer.data(), size)) {
         status = 458;
         break;

@@ -108,7 +108,7 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
       if (status != 0) break;
       if (!used(e, *s)) continue;
       std::vector<uint8_t> buffer;
-      if (!RegionImage(buffer, room, combined_.data(), length, e, s->withTable, false)) continue;
+      if (!RegionImage(buffer, room, combined_.data(), length, e, s->withTable)) continue;
       auto saved = saved_.find(code);
       if (saved != saved_.end() && !keepBiosDefaults(saved->second, buffer.data(), room)) {
         status = 458;

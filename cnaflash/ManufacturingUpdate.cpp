@@ -17,6 +17,7 @@
 #include "flash/ConvergedImageComponents.h"
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
+#include "flash/OnlineActivation.h"
 #include "flash/PciRom.h"
 #include "flash/UpdateReport.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -69,7 +70,7 @@ uint32_t RegionUpdate::sessionWrite(uint32_t writeFailure, uint32_t writeShown, 
   const uint32_t start = SDStartFlashUpdate(d_->DeviceHandle, 0, &token);
   if (start != 0 && start != kResetDisabled) return 525;
   const uint32_t st = write();
-  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (st != 0 && st != kResetDisabled) return failed(writeFailure, writeShown ? writeShown : st);
   if (end != 0) return failed(endFailure, endFailure);
   return st == kResetDisabled ? 201 : 0;

@@ -63,7 +63,8 @@ uint32_t OrviaFlow::validate() {
   if (st == 0) st = ValidateOrviaILTImageRegionsToUpdate(table, sequence_, 11, chipRev_);
   if (st == 0) st = ValidateOrviaILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
   if (st != 0) return refuseTable(st, true);
-  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  cardType_ = static_cast<int16_t>(
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));
   if (cardType_ == -1) return refuse(451, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
   if (ValidateOrviaImageComponents(image_.data(), static_cast<uint16_t>(n), cardType_, &versions_, chipRev_,

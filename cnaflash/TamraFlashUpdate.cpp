@@ -74,7 +74,8 @@ uint32_t TamraFlow::validate() {
   if (st == 0) st = ValidateTamraILTImageRegionsToUpdate(table, sequence_, 9, chipRev_);
   if (st == 0) st = ValidateTamraILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
   if (st != 0) return refuseImage(st);
-  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  cardType_ = static_cast<int16_t>(
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));
   if (cardType_ == -1) return refuseImage(451);
   const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
   if (ValidateTamraImageComponents(image_.data(), static_cast<uint16_t>(n), cardType_, &versions_, chipRev_,

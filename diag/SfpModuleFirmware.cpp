@@ -19,6 +19,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "diag/SfpData.h"
+#include "flash/OnlineActivation.h"
 #include "flash/UpdateReport.h"
 #include "nvram/BootFromSan.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -337,7 +338,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   free(image);
 
   SFPFW_LOG("SfpModuleFirmwareUpdate: Stopping Flash Update process...");
-  const uint32_t end = SDEndFlashUpdate(device->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(device->DeviceHandle, token);
   if (end == 0) {
     token = 0;
     UpdateFlashAccessAdapterEntry(device, 0);

@@ -1,5 +1,6 @@
 #include "flash/CardTypeList.h"
 
+#include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 
 namespace {
@@ -17,6 +18,15 @@ bool WildcardFamily(const ILT_CardTypeList_Entry_t *e, const char **matchText) {
     return true;
   }
   return false;
+}
+
+// The chip family a PCI device id names: the functions of one converged chip
+// (its FC, FCoE, NIC and iSCSI ids, and its 16 Gb FC sibling) count as one
+// family; every other id by its chip family code.
+int32_t ChipFamilyOf(uint16_t deviceId) {
+  if ((deviceId >= 0x8030 && deviceId <= 0x8033) || deviceId == 0x8831 || deviceId == 0x2031 || deviceId == 0x2831)
+    return CoreGetVCXTypeOfDeviceId(0x8031);
+  return CoreGetVCXTypeOfDeviceId(deviceId);
 }
 
 bool IdMatches(uint16_t entryId, uint32_t adapterId, bool wildcard) {
@@ -45,10 +55,14 @@ class CardLists {
   const uint8_t *next_;
 };
 
-using EntryCompare = int (*)(const ILT_CardTypeList_Entry_t *, uint32_t, uint32_t);
+using EntryCompare = int (*)(const ILT_CardTypeList_Entry_t *, uint32_t deviceId, uint32_t, uint32_t);
+
+int CompareSubsystemIds(const ILT_CardTypeList_Entry_t *entry, uint32_t, uint32_t ssdid, uint32_t ssvid) {
+  return ILT_CardTypeList_CompareSignature(entry, ssdid, ssvid);
+}
 
 int MyCardType(const char *name, const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid,
-               EntryCompare compare = ILT_CardTypeList_CompareSignature) {
+               EntryCompare compare = CompareSubsystemIds, uint32_t deviceId = 0) {
   if (!table) return ILT_CARD_TYPE_NONE;
   CardLists lists(table);
   const uint32_t count = lists.count();
@@ -59,7 +73,7 @@ int MyCardType(const char *name, const ILT_Header_t *table, uint32_t ssdid, uint
     PADMLogMessage(CORE_MSG_DEBUG, "%s: list %u noEntriesInList=%u", name, i, list->noEntriesInList);
     const ILT_CardTypeList_Entry_t *entries = CardLists::Entries(list);
     for (uint32_t j = 0; j < list->noEntriesInList; ++j) {
-      if (compare(&entries[j], ssdid, ssvid)) {
+      if (compare(&entries[j], deviceId, ssdid, ssvid)) {
         int type = static_cast<int16_t>(list->cardType);
         PADMLogMessage(CORE_MSG_DEBUG, "%s: returns with card type=%x", name, type);
         return type;
@@ -103,9 +117,18 @@ int ILT_CardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uin
   return result;
 }
 
-int ILT_OrviaCardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t ssdid, uint32_t ssvid) {
+int ILT_OrviaCardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t deviceId, uint32_t ssdid,
+                                           uint32_t ssvid) {
   if (!entry) return 0;
   if (entry->ssdid != ssdid || entry->ssvid != ssvid) return 0;
+  // Boards of two families can share their subsystem ids: the card type's
+  // device id names the family whose image it is.
+  if (ChipFamilyOf(entry->deviceID) != ChipFamilyOf(static_cast<uint16_t>(deviceId))) {
+    PADMLogMessage(CORE_MSG_DEBUG,
+                   "ILT_OrviaCardTypeList_CompareSignature: card type of device 0x%04x, not of the adapter's 0x%04x",
+                   entry->deviceID, deviceId);
+    return 0;
+  }
   const char *family = "";
   if (entry->vendorID == kVendor) {
     if (entry->deviceID == 0x8030 || entry->deviceID == 0x8031) family = "Orvia CNA ";
@@ -146,9 +169,10 @@ int ILT_K9TCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uin
   return MyCardType("ILT_K9TCardTypeList_GetMyCardTypeFromCardList", table, ssdid, ssvid);
 }
 
-int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid) {
+int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t deviceId, uint32_t ssdid,
+                                                    uint32_t ssvid) {
   return MyCardType("ILT_OrviaCardTypeList_GetMyCardTypeFromCardList", table, ssdid, ssvid,
-                    ILT_OrviaCardTypeList_CompareSignature);
+                    ILT_OrviaCardTypeList_CompareSignature, deviceId);
 }
 
 void ResetSwapBit(uint16_t *mask) {

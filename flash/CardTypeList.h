@@ -26,8 +26,12 @@ enum {
 // 0x8000/0x8001 or 0x8020/0x8021) take 0xFFFF in ssvid or ssdid as any
 // value; every other entry needs both subsystem ids equal.
 int ILT_CardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t ssdid, uint32_t ssvid);
-// The same for the later families: both subsystem ids equal, no wildcard.
-int ILT_OrviaCardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t ssdid, uint32_t ssvid);
+// The same for the later families: both subsystem ids equal, no wildcard,
+// and the entry's device id of the chip family of the adapter's PCI device
+// id (the functions of one converged chip count as one family), so that an
+// image of another family with the same subsystem ids does not match.
+int ILT_OrviaCardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t deviceId, uint32_t ssdid,
+                                           uint32_t ssvid);
 
 // 1 when an entry of a default list (cardType 0) matches the adapter, else 0.
 int ILT_CardTypeList_SearchSignatureInDefaultCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
@@ -35,9 +39,10 @@ int ILT_CardTypeList_SearchSignatureInDefaultCardList(const ILT_Header_t *table,
 // default list counts as well), as a signed 16-bit value; -1 when none.
 int ILT_CardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
 int ILT_K9TCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
-// The same with the later families' comparison (no wildcard), used by the
-// Orvia, Tamra, Varek and Dovo flows.
-int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t ssdid, uint32_t ssvid);
+// The same with the later families' comparison (no wildcard, the adapter's
+// PCI device id's family), used by the Orvia, Tamra, Varek and Dovo flows.
+int ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(const ILT_Header_t *table, uint32_t deviceId, uint32_t ssdid,
+                                                    uint32_t ssvid);
 
 // Clears the swap bit in place (nothing for a null pointer).
 void ResetSwapBit(uint16_t *mask);

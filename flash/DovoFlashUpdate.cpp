@@ -55,6 +55,8 @@ constexpr uint32_t kExpBootCode = 0x11;
 constexpr uint32_t kFcBoardConfig = 0xBA;
 constexpr uint32_t kFirmware = 0x01;
 constexpr uint32_t kSignature = 0x9E;
+// CoreGetAdapterFlashActiveRegions: an image status region unreadable.
+constexpr int32_t kStatusRegionUnreadable = -20;
 
 const uint32_t kSetPrimary[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101,
                                 0xD3, 0x102, 0x103, 0xBA, 0x01, 0xDF, 0x95, 0x125};
@@ -240,12 +242,19 @@ uint32_t DovoFlow::validateAndCombine() {
   };
   if (length < sizeof(ILT_Header_t)) return tableFailure(ILT_STATUS_BUFFER_TOO_SMALL);
   int st = ILT_ValidateImageBounds(table, length);
+  // A table that does not lie inside the file: not an image.
+  if (st == ILT_STATUS_BUFFER_TOO_SMALL) st = ILT_STATUS_BAD_SIGNATURE;
   if (st != 0) return tableFailure(st);
   InitOnlineFlashUpdateSequenceForDovoAdapter(sequence_, kSlots, chipRev_, 1);
   st = ValidateDovoILTImageRegionsToUpdate(table, sequence_, kSlots - 1, chipRev_);
   if (st == 0) st = ValidateDovoILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
+  // The header names no card type of this board (the table lies inside the
+  // file by now): the image is not for this adapter, as when the card-type
+  // lookup below finds none.
+  if (st == ILT_STATUS_BUFFER_TOO_SMALL) return validation(520, "Incorrect flash image for " + ids());
   if (st != 0) return tableFailure(st);
-  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  cardType_ = static_cast<int16_t>(
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));
   if (cardType_ == -1) return validation(520, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
   if (ValidateDovoImageComponents(image_.data(), static_cast<uint16_t>(n), cardType_, &imageVersions_, &info_,
@@ -452,10 +461,13 @@ uint32_t DovoFlow::run() {
   // those its image status headers name. The driver can name others (an
   // update written but not yet started): writing by its answer would then
   // overwrite what the headers make active, so the headers decide.
+  // A header that cannot be read leaves the set unknown: nothing is written.
   AdapterFlashActiveRegions flash;
   memset(&flash, 0, sizeof flash);
-  if (CoreGetAdapterFlashActiveRegions(d_, &flash) == 0 &&
-      (flash.ActiveGlobalRegions == 1 || flash.ActiveGlobalRegions == 2)) {
+  const int32_t headers = CoreGetAdapterFlashActiveRegions(d_, &flash);
+  if (headers == kStatusRegionUnreadable)
+    return plain(36, FormatText("Unable to read %s region of adapter %u (%s)!", "image status", d_->Instance, model_));
+  if (headers == 0 && (flash.ActiveGlobalRegions == 1 || flash.ActiveGlobalRegions == 2)) {
     if (flash.ActiveGlobalRegions != active_.ActiveGlobalRegions || flash.ActiveBoardConfig != active_.ActiveBoardConfig)
       PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: driver names set %u board config %u, the flash %u %u",
                      active_.ActiveGlobalRegions, active_.ActiveBoardConfig, flash.ActiveGlobalRegions,
@@ -494,7 +506,7 @@ uint32_t DovoFlow::run() {
     else
       st = commit();
   }
-  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (end != SD_STATUS_OK) {
     PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: ending the session failed 0x%x", end);
     return finish(st != 0 ? st : VAREK_UPDATE_ACTIVATE_FAILED);
@@ -595,12 +607,17 @@ int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVers
   // judged as the adapter judges it from both headers: the active flag,
   // then the newer generation (both headers active after a switch cut
   // short, or both inactive), the primary on a tie or beside a secondary
-  // header that is not valid or cannot be read.
+  // header that is not valid. Judged from one header alone, the block of
+  // the running set could be the one written: a header that cannot be read
+  // writes no block.
   std::vector<uint8_t> primary, secondary;
   AdapterFlashActiveRegions running{};
-  const bool read = StatusHeader(device, 0x95, primary) && StatusHeader(device, 0x96, secondary);
-  imagestatus::DecideActiveRegions(CoreGetVCXType(device), primary.data(), read ? secondary.data() : nullptr, nullptr,
-                                   nullptr, &running);
+  if (!StatusHeader(device, 0x95, primary) || !StatusHeader(device, 0x96, secondary)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateDovoFlashMemoBlockRegion: image status unreadable");
+    return 526;
+  }
+  imagestatus::DecideActiveRegions(CoreGetVCXType(device), primary.data(), secondary.data(), nullptr, nullptr,
+                                   &running);
   const uint32_t region = running.ActiveGlobalRegions == 2 ? FLASH_MEMO_REGION : FLASH_MEMO_REGION_DOVO_SECONDARY;
   uint32_t size = 0;
   st = GetOptionROMRegionSize(device, region, &size);

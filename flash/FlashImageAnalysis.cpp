@@ -129,7 +129,8 @@ int ReadFlashImageILT(const ILT_Header_t *table, const SubSystemInfo *info, SFla
   Print(kLine30);
   ReadImageComponents(table, record, info, imageLength);
   if (!detail)
-    return ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, info->SubDeviceId, info->SubVendorId) == -1
+    return ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, info->DeviceId, info->SubDeviceId,
+                                                           info->SubVendorId) == -1
                ? ANALYSIS_NOT_IN_TABLE
                : 0;
   PrintTableDetail(table);
@@ -218,7 +219,8 @@ int AnalyzeFlashImageFile(SDMDevice *device, const char *path, int detail) {
     // The table is read in place below: it must lie inside the file.
     check = length < sizeof(ILT_Header_t) ? ILT_STATUS_BUFFER_TOO_SMALL : ILT_ValidateImageBounds(table, length);
   if (check != 0) return check;
-  const int cardType = ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, info.SubDeviceId, info.SubVendorId);
+  const int cardType =
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, info.DeviceId, info.SubDeviceId, info.SubVendorId);
   if (cardType == -1) {
     if (!bXmlOutPut) {
       Print("Done.");

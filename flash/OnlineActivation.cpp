@@ -19,8 +19,26 @@ constexpr int kActivationTries = 30;
 constexpr uint32_t kActivationWait = 20;
 constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr uint32_t kPrimaryImageStatus = 0x95;
+constexpr int kSessionEndTries = 3;
+constexpr uint32_t kSessionEndWait = 1;
 
 }  // namespace
+
+namespace hbacore {
+
+uint32_t EndFlashUpdateSession(uint32_t handle, uint32_t token) {
+  uint32_t st = 0;
+  for (int attempt = 1; attempt <= kSessionEndTries; ++attempt) {
+    st = SDEndFlashUpdate(handle, 0, token);
+    if (st == SD_STATUS_OK) return st;
+    PADMLogMessage(CORE_MSG_DEBUG, "EndFlashUpdateSession: attempt %d answered 0x%x (%s)", attempt, st,
+                   SDGetErrorString(st));
+    if (attempt < kSessionEndTries) OSSSleep(kSessionEndWait);
+  }
+  return st;
+}
+
+}  // namespace hbacore
 
 extern "C" {
 

@@ -2,7 +2,8 @@
 // activation of the new images with its retry while the adapter resets, the
 // attribute value of a RISC firmware image announced to the adapter library
 // before the firmware region is written, and two small queries (does the
-// flash layout have an image status region, which port manages the adapter).
+// flash layout have an image status region, which port manages the adapter),
+// and the end of the adapter library's flash update session.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,12 @@ int isSecuredFlashUpdateSupported(SDMDevice *device);
 SDMDevice *GetAdapterMgmtPort(SDMDevice *device);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// Ends the adapter library's flash update session of the token. A session
+// left open keeps every later update of the adapter out, so a failed end is
+// tried again (up to three calls, 1 s apart). The last answer.
+uint32_t EndFlashUpdateSession(uint32_t handle, uint32_t token);
+
+}  // namespace hbacore

@@ -130,7 +130,7 @@ class VarekFlow {
   uint32_t readFile(bool skipPldm);
   uint32_t readLayout();
   uint32_t readBootCode(uint32_t region);
-  void readStatusCopies();
+  uint32_t readStatusCopies();
   uint32_t validateAndCombine();
   uint32_t planWrites(uint8_t set);
   // The set the adapter starts from by the two headers read: the active
@@ -232,14 +232,23 @@ uint32_t VarekFlow::readBootCode(uint32_t region) {
   return 0;
 }
 
-void VarekFlow::readStatusCopies() {
+uint32_t VarekFlow::readStatusCopies() {
+  // A copy the layout lacks counts as unknown; one that the layout holds but
+  // that cannot be read ends the update before anything is written: the set
+  // the adapter starts from, and the generation of the written set, depend
+  // on both.
   auto read = [this](uint32_t code, std::vector<uint8_t> &header, uint8_t &mask, uint16_t &gen, bool resetInvalid) {
     mask = kStatusUnknown;
     gen = 0;
     uint32_t size = 0;
-    if (GetOptionROMRegionSize(d_, code, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return;
-    std::vector<uint8_t> region(size);
-    if (getHBAOptionROMInfos(d_, region.data(), size, code) != 0) return;
+    if (!layoutSize(code, &size)) return true;
+    const bool sized = GetOptionROMRegionSize(d_, code, &size) == 0;
+    if (sized && size < IMAGE_STATUS_HEADER_SIZE) return true;
+    std::vector<uint8_t> region(sized ? size : 0);
+    if (!sized || getHBAOptionROMInfos(d_, region.data(), size, code) != 0) {
+      PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: image status region 0x%x unreadable", code);
+      return false;
+    }
     header.assign(region.begin(), region.begin() + IMAGE_STATUS_HEADER_SIZE);
     auto *h = reinterpret_cast<ImageStatusHeader *>(header.data());
     if (CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) {
@@ -249,9 +258,11 @@ void VarekFlow::readStatusCopies() {
       resetImageStatusHeader(&h, 2);
       gen = online_ ? CoreGetImageStatusGenerationNumber(h) : 0;
     }
+    return true;
   };
-  read(kPrimaryStatus, primary_, pMask_, pGen_, false);
-  read(kSecondaryStatus, secondary_, sMask_, sGen_, true);
+  if (read(kPrimaryStatus, primary_, pMask_, pGen_, false) && read(kSecondaryStatus, secondary_, sMask_, sGen_, true))
+    return 0;
+  return entryFailure(36, FormatText("Unable to read image status region of HBA %u (%s)!", d_->Instance, model_), true);
 }
 
 // Status of a layout table check mapped to the flow's result and text.
@@ -272,7 +283,8 @@ uint32_t VarekFlow::validateAndCombine() {
   st = ValidateVarekILTImageRegionsToUpdate(table, sequence_, kSlots - 1, chipRev_);
   if (st == 0) st = ValidateVarekILTImageHeader(ssdid_, ssvid_, table, length, chipRev_);
   if (st != 0) return tableFailure(st);
-  cardType_ = static_cast<int16_t>(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, ssdid_, ssvid_));
+  cardType_ = static_cast<int16_t>(
+      ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(table, sdm::DeviceId(d_), ssdid_, ssvid_));
   if (cardType_ == -1) return validationFailure(520, "Incorrect flash image for " + ids());
   const int n = HowManyImagesForCardTypeGeneric(table, static_cast<uint16_t>(cardType_), chipRev_);
   if (ValidateVarekImageComponents(file_.data(), static_cast<uint16_t>(n), cardType_, &versions_, &info_, length) != n)
@@ -587,7 +599,8 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   if (st != 0) return st;
   info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
   memcpy(info_.Model, model_, sizeof info_.Model);
-  readStatusCopies();
+  st = readStatusCopies();
+  if (st != 0) return st;
   uint16_t np = 0, ns = 0;
   bool rewrite = VarekOfflineStatusDecision(pMask_, pGen_, sMask_, sGen_, &np, &ns) != 0;
   st = validateAndCombine();
@@ -657,7 +670,8 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   st = readFile(true);
   if (st == 0) st = readLayout();
   if (st != 0) return st;
-  readStatusCopies();
+  st = readStatusCopies();
+  if (st != 0) return st;
   if (primary_.size() != IMAGE_STATUS_HEADER_SIZE || secondary_.size() != IMAGE_STATUS_HEADER_SIZE)
     return entryFailure(115, kTextNoMemory);
   st = readBootCode(pMask_ == 1 ? kBootCode : kBootCodeSecondary);
@@ -702,7 +716,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     }
   }
   UpdateVpdRetCode(status == 0 ? vpd : static_cast<int>(kVpdStatusError));
-  const uint32_t end = SDEndFlashUpdate(d_->DeviceHandle, 0, token);
+  const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (status != 0) {
     print(kTextVpdErrors);
     return status;

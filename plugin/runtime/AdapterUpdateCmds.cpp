@@ -67,6 +67,7 @@ CmdStatus MapUpdateStatus(int status) {
     case 133: return CMD_LOCKDOWN;
     case kLibraryStatusMaintenanceMode: return CMD_MAINTENANCE_MODE;
     case 522: return CMD_COMPONENT_VALIDATION_FAILED;
+    case ZDUAPI_UPDATE_ERROR_SESSION_IN_PROGRESS: return CMD_UPDATE_IN_PROGRESS;
     default: return CMD_FLASH_UPDATE_ERROR;
   }
 }

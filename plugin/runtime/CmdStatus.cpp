@@ -75,6 +75,7 @@ const CmdStatusText kAdapterStatusTexts[] = {
     {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
     {CMD_MEMORY_ERROR, cstr::kMemoryError},
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+    {CMD_UPDATE_IN_PROGRESS, kStrUpdateInProgress},
     {CMD_ADAPTER_NOT_SUPPORTED, cstr::kNotSupportedAdapter},
 };
 const size_t kAdapterStatusTextCount = sizeof kAdapterStatusTexts / sizeof kAdapterStatusTexts[0];

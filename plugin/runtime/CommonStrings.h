@@ -154,3 +154,5 @@ constexpr const char kStrUpdateKindFwPreload[] = "FWPreload";
 constexpr const char kStrInvalidNumberOfParameters[] = "Failed, Invalid Number of parameters";
 constexpr const char kStrInvalidData[] = "Failed, Invalid data";
 constexpr const char kStrInvalidSerialNumber[] = "Failed, Invalid Serial Number";
+// An update found the adapter's flash session held by another update.
+constexpr const char kStrUpdateInProgress[] = "Failed, Another flash update of this adapter is in progress";

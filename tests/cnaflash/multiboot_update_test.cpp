@@ -366,14 +366,15 @@ TEST_F(K9TUpdateTest, WritesTheSevenRegionsAndTheConvergedVpd) {
   EXPECT_EQ(slept_, 8u * 5);
 }
 
-TEST_F(K9TUpdateTest, ChipRevision54WritesItsFirmwareCutToTheRegion) {
+// The firmware of chip revision 0x54 longer than its region is refused
+// like every other oversized component: a cut firmware is never written.
+TEST_F(K9TUpdateTest, ChipRevision54FirmwareLongerThanItsRegionIsRefused) {
   layout_[0x74] = 0x80;
   adapter(0x54);
   const Regions before = snapshot();
-  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
-  const Bytes &fw = payload(spec_, 0x74);
-  EXPECT_EQ(region(0x74, 0x80), std::vector<uint8_t>(fw.begin(), fw.begin() + 0x80));
-  EXPECT_EQ(region(0x97, 0x4000), before.at(0x97));
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
 }
 
 TEST_F(K9TUpdateTest, AFailedWriteLeavesTheRestAndEndsWith34) {
@@ -599,6 +600,15 @@ TEST_F(OrviaUpdateTest, RefusedImagesWriteNothing) {
   const Regions before = snapshot();
   EXPECT_EQ(update(), 451u);
   EXPECT_EQ(snapshot(), before);
+  // An image of the third family whose card type carries this board's
+  // subsystem ids is not this family's.
+  SetUp();
+  spec_ = ComponentFamilySpec(ComponentFamily::kTamra, 0x8044);
+  spec_.cardLists = {IltCardList{0, {{0x1D7A, 0x8044, 0x1D7A, 0x0150}}}};
+  adapter();
+  EXPECT_EQ(update(), 451u);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(gLines.back().rfind("Incorrect flash image for HBA 0 (", 0), 0u) << gLines.back();
   SetUp();
   adapter();
   UserOptionROMRequest request{};

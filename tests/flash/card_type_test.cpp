@@ -4,6 +4,7 @@
 #include "flash/ImageChipRevision.h"
 #include "flash/ImageLayoutTable.h"
 #include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
 
 using namespace hbatest::flash;
 
@@ -35,10 +36,44 @@ TEST(CardTypeList, EntryMatchWithAndWithoutWildcards) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ILT_CardTypeList_CompareSignature(&c.entry, c.ssdid, c.ssvid), c.plain) << c.what;
-    EXPECT_EQ(ILT_OrviaCardTypeList_CompareSignature(&c.entry, c.ssdid, c.ssvid), c.orvia) << c.what;
+    // An adapter of the entry's own device.
+    EXPECT_EQ(ILT_OrviaCardTypeList_CompareSignature(&c.entry, c.entry.deviceID, c.ssdid, c.ssvid), c.orvia)
+        << c.what;
   }
   EXPECT_EQ(ILT_CardTypeList_CompareSignature(nullptr, 0, 0), 0);
-  EXPECT_EQ(ILT_OrviaCardTypeList_CompareSignature(nullptr, 0, 0), 0);
+  EXPECT_EQ(ILT_OrviaCardTypeList_CompareSignature(nullptr, 0x8031, 0, 0), 0);
+}
+
+// The later families' match takes the card type's device id as well: boards
+// of two families may carry the same subsystem ids, and an image of the
+// other family must not match (adapter ssdid 0x0150, ssvid 0x1D7A).
+TEST(CardTypeList, LaterFamiliesMatchTheCardTypesFamily) {
+  struct Case {
+    const char *what;
+    uint16_t entryDevice, adapterDevice;
+    int match;
+  } cases[] = {
+      {"third family card type, second family adapter", 0x8044, 0x8031, 0},
+      {"second family card type, third family adapter", 0x8031, 0x8041, 0},
+      {"third family card type, its other device", 0x8044, 0x8041, 1},
+      {"NIC function card type, FC function adapter", 0x8030, 0x8031, 1},
+      {"second family CNA card type, its FC board", 0x8031, 0x2031, 1},
+      {"second family FC card type, its 16 Gb sibling", 0x2031, 0x2831, 1},
+      {"first dual-bank card type, second dual-bank adapter", 0x2261, 0x2281, 0},
+      {"first dual-bank card type, another board of it", 0x2261, 0x2271, 1},
+      {"second dual-bank card type, another board of it", 0x2281, 0x2089, 1},
+      {"second dual-bank card type, third family adapter", 0x2281, 0x8044, 0},
+  };
+  for (const Case &c : cases) {
+    const ILT_CardTypeList_Entry_t entry{kVendor, c.entryDevice, kVendor, 0x0150};
+    EXPECT_EQ(ILT_OrviaCardTypeList_CompareSignature(&entry, c.adapterDevice, 0x0150, kVendor), c.match) << c.what;
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia);
+    spec.cardLists = {IltCardList{0, {{kVendor, c.entryDevice, kVendor, 0x0150}}}};
+    const Bytes image = BuildMultibootImage(spec);
+    EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(Table(image), c.adapterDevice, 0x0150, kVendor),
+              c.match ? 0 : -1)
+        << c.what;
+  }
 }
 
 // The default-list search and the adapter's card type over the lists of one

@@ -316,16 +316,16 @@ TEST(OrviaCardTypeLookup, DefaultListOnlyWhenAlone) {
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0150}}}};
   Bytes one = BuildMultibootImage(spec);
   const ILT_Header_t *t = reinterpret_cast<const ILT_Header_t *>(one.data());
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x0150, 0x1D7A), 0);
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0xFFFF, 0xFFFF), -1);  // no wildcard
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x2031, 0x0150, 0x1D7A), 0);
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x2031, 0xFFFF, 0xFFFF), -1);  // no wildcard
   spec.cardLists.push_back(IltCardList{4, {{0x1D7A, 0x2031, 0x1D7A, 0x0151}}});
   spec.cardLists.push_back(IltCardList{0xFFFF, {{0x1D7A, 0x2031, 0x1D7A, 0x0152}}});
   Bytes two = BuildMultibootImage(spec);
   t = reinterpret_cast<const ILT_Header_t *>(two.data());
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x0150, 0x1D7A), -1);
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x0151, 0x1D7A), 4);
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x0152, 0x1D7A), -1);
-  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(nullptr, 0x0150, 0x1D7A), -1);
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x2031, 0x0150, 0x1D7A), -1);
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x2031, 0x0151, 0x1D7A), 4);
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(t, 0x2031, 0x0152, 0x1D7A), -1);
+  EXPECT_EQ(ILT_OrviaCardTypeList_GetMyCardTypeFromCardList(nullptr, 0x2031, 0x0150, 0x1D7A), -1);
 }
 
 // ---- per-region version report ------------------------------------------

@@ -144,6 +144,8 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
   Put16(pastTheFile, 17, uint16_t(pastTheFile.size() > 0xFFFF ? 0xFFFF : pastTheFile.size() + 1));
   Bytes badSignature = good;
   badSignature[1] = 'X';
+  IltSpec otherBoard = spec_;
+  otherBoard.cardLists = {IltCardList{0, {{0x1D7A, hbatest::kDovoDevice, 0x1D7A, 0x0999}}}};
   struct Case {
     const char *name;
     std::string keys;
@@ -152,6 +154,10 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
   } cases[] = {
       {"short image", "", Bytes(good.begin(), good.begin() + 10), 34},
       {"no signature", "", badSignature, 450},
+      // A file that is not an image, and an image of another board: the
+      // statuses of an invalid image and of an image not for this adapter.
+      {"not an image", "", Bytes(4096, 0x5A), 450},
+      {"another board", "", BuildMultibootImage(otherBoard), 520},
       {"table version", "", BuildMultibootImage(v6), 506},
       {"components past the file", "", Bytes(good.begin(), good.end() - 8), 507},
       {"PLDM header past the file", "", pastTheFile, 522},
@@ -165,6 +171,26 @@ TEST_F(DovoUpdateTest, RefusalsWriteNothing) {
     auto before = snapshot();
     EXPECT_EQ(DovoOnlineFlashUpdate(&device, writeImage(c.image).c_str(), 0), c.status) << c.name;
     EXPECT_EQ(snapshot(), before) << c.name;
+  }
+}
+
+// An image status header that cannot be read (the flash as seeded is read
+// before the fault is scripted) refuses the update before anything is
+// written, and writes no memo block: judged without it the set running
+// could be the one written.
+TEST_F(DovoUpdateTest, AnUnreadableStatusHeaderWritesNothing) {
+  SFlashComponentsVersion versions{};
+  versions.MbiVersion[0] = 7;
+  for (const char *fault : {"fault.SDGetOptionRomEx@0x95 = 0x2000006F x1\n",
+                            "fault.SDGetOptionRomEx@0x96 = 0x2000006F x1\n"}) {
+    dovo("");
+    const auto before = snapshot();
+    dovo(fault);
+    EXPECT_EQ(DovoOnlineFlashUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 36u) << fault;
+    EXPECT_EQ(snapshot(), before) << fault;
+    dovo(fault);
+    EXPECT_NE(UpdateDovoFlashMemoBlockRegion(&device, &versions), 0) << fault;
+    EXPECT_EQ(snapshot(), before) << fault;
   }
 }
 

@@ -366,6 +366,43 @@ TEST_F(VarekUpdateTest, FailingWriteLeavesTheAdapterOnItsSet) {
   }
 }
 
+// An image status header that the layout holds but that cannot be read
+// ends either update before anything is written: judged as unknown, the
+// secondary set would be written with the generation of the running primary
+// set and the adapter would go on starting from the old one.
+TEST_F(VarekUpdateTest, AnUnreadableStatusHeaderFailsBeforeAnyWrite) {
+  for (const char *fault : {"fault.SDGetOptionRomEx@0x95 = 0x2000006F x1\n",
+                            "fault.SDGetOptionRomEx@0x96 = 0x2000006F x1\n"}) {
+    for (bool online : {false, true}) {
+      // The flash as seeded, read before the fault is scripted.
+      varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware());
+      const auto before = snapshot();
+      varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + fault);
+      const std::string path = writeImage(BuildMultibootImage(spec_));
+      EXPECT_EQ(online ? VarekOnlineFlashUpdate(&device, path.c_str(), 0) : VarekFlashUpdate(&device, path.c_str(), 0),
+                36u)
+          << fault << online;
+      EXPECT_EQ(snapshot(), before) << fault << online;
+    }
+  }
+}
+
+// A failed end of the flash session is tried again: the update stands and
+// the next one finds no session open. A session another update holds
+// refuses the update with nothing written.
+TEST_F(VarekUpdateTest, OnlineEndsItsSessionAndRefusesAnOpenOne) {
+  varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + "fault.SDEndFlashUpdate = 0x20000065 x1\n");
+  const std::string path = writeImage(BuildMultibootImage(spec_));
+  for (int run = 0; run < 2; ++run) {
+    const uint32_t st = VarekOnlineFlashUpdate(&device, path.c_str(), 0);
+    EXPECT_TRUE(st == 0 || st == VAREK_UPDATE_REBOOT) << run << " " << st;
+  }
+  varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware() + "flash_update_session = 0x5E550007\n");
+  const auto before = snapshot();
+  EXPECT_EQ(VarekOnlineFlashUpdate(&device, path.c_str(), 0), 525u);
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(VarekUpdateTest, OnlineWritesTheSetNotRunningAndActivates) {
   varek(StatusKeys({1, 5}, {0, 3}) + sameFirmware());
   auto before = snapshot();

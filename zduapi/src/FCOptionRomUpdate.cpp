@@ -33,7 +33,9 @@ ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
     case 19: return 113;
     case 20: case 286: return 121;
     case 24: case 467: return 133;
-    case 27: case 30: case 31: case 32: case 520: return 103;
+    // A file that is not an image (450: no image layout table signature) is
+    // not valid, as a file that does not fit the adapter.
+    case 27: case 30: case 31: case 32: case 450: case 520: return 103;
     case 33: return 105;
     case 66: return 150;
     case 80: return 110;
@@ -43,6 +45,8 @@ ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
     // reboot, like 201.
     case SD_STATUS_RESET_DISABLED: return 201;
     case 522: return 522;
+    // Another update of the adapter holds its flash session: nothing written.
+    case 525: return ZDUAPI_UPDATE_ERROR_SESSION_IN_PROGRESS;
     default: return 6;
   }
 }

@@ -130,6 +130,18 @@ std::string XmlDoc(bool reboot, const std::string &message) {
          "</string></field>\n</structure>\n</output>\n";
 }
 
+// The MBI update of adapter D refused in both output forms, the flash as it
+// was.
+void ExpectRefusedMbi(Sandbox &sb, const std::string &file, const std::string &message) {
+  sb.plugin({"-t", "adapter", "list"});
+  const auto before = Flash(sb);
+  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", file, "MBI")).out, TextDoc(false, message));
+  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", file, "MBI"));
+  EXPECT_EQ(xml.out, XmlDoc(false, message));
+  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  EXPECT_EQ(Flash(sb), before);
+}
+
 TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   Sandbox sb("fwupdate_refusals");
   fleet(sb);
@@ -148,9 +160,10 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
       {dovo, good, "BrdCfg", "Failed, Feature not supported for this adapter"},
       {dovo, good, "PEPCfg", "Failed, Feature not supported for this adapter"},
       {"Adapter_HX24_SO", good, "FWPreload", "Failed, Feature not supported for this adapter"},
-      // Refused by the family's image checks (unknown signature, another board).
-      {dovo, noImage, "MBI", "Failed, Flash Update Error"},
-      {dovo, otherBoard, "mbi", "Failed, Flash Update Error"},
+      // Refused by the family's image checks (unknown signature, another
+      // board) with the message of an image that is not valid here.
+      {dovo, noImage, "MBI", "Failed, File not Valid"},
+      {dovo, otherBoard, "mbi", "Failed, File not Valid"},
       {"Adapter_HX99_SX", good, "MBI", "Failed, Invalid parameter"},
   };
   sb.plugin({"-t", "adapter", "list"});  // seeds the simulated host
@@ -170,6 +183,27 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo, good}).out,
             TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
   EXPECT_EQ(Flash(sb), before);
+}
+
+// The end of the flash session failing once is tried again, so the next
+// update finds no session open; a session another update holds refuses the
+// update with its own message and writes nothing.
+TEST_F(FwUpdateE2E, TheFlashSessionIsEndedAndAnOpenOneIsShown) {
+  {
+    Sandbox sb("fwupdate_session_end");
+    fleet(sb, "fault.SDEndFlashUpdate = 0x20000065 x1\n");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+    // The first update changes components that need a reboot, the second
+    // writes the same ones again and is activated online.
+    for (int run = 0; run < 2; ++run)
+      EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(run == 0, "Success"))
+          << run;
+  }
+  Sandbox sb("fwupdate_session_open");
+  fleet(sb, "flash_update_session = 0x5E550007\n");
+  const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
+  ExpectRefusedMbi(sb, good, "Failed, Another flash update of this adapter is in progress");
 }
 
 TEST_F(FwUpdateE2E, DispatcherRefusalsLeaveTheFlashUnchanged) {
@@ -207,14 +241,7 @@ TEST_F(FwUpdateE2E, SecuredFirmwarePreferenceOnlyAnalyses) {
   sb.setStageDir(stage);
   fleet(sb);
   const std::string good = image(sb, "good.bin", BuildMultibootImage(spec_));
-  sb.plugin({"-t", "adapter", "list"});
-  const auto before = Flash(sb);
-  const std::string message = "Failed, Feature not supported for this adapter";
-  EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_HX77_SD", good, "MBI")).out, TextDoc(false, message));
-  auto xml = sb.plugin(Update("update", "Adapter_HX77_SD", good, "MBI"));
-  EXPECT_EQ(xml.out, XmlDoc(false, message));
-  EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
-  EXPECT_EQ(Flash(sb), before);
+  ExpectRefusedMbi(sb, good, "Failed, Feature not supported for this adapter");
 }
 
 // The firmware preload table and the PEP board configuration of a board
@@ -394,7 +421,8 @@ class ConvergedUpdateE2E : public ::testing::Test {
   // One adapter C of the family in a private copy of the installation that
   // supports an earliest-, a first- and a third-family board too, with the
   // given preferences.
-  void host(Sandbox &sb, const Family &f, const std::string &preferences = "", const std::string &keys = "") {
+  void host(Sandbox &sb, const Family &f, const std::string &preferences = "", const std::string &keys = "",
+            const char *chipRevision = "0x58") {
     const std::string stage = sb.workDir() + "/stage";
     ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
     std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << preferences;
@@ -406,7 +434,8 @@ class ConvergedUpdateE2E : public ::testing::Test {
     char ids[64];
     snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
     sb.writeFleet(std::string("[adapter C]\n") + ids +
-                  "model = CX10\nserial = SC\nchip_revision = 0x58\nflash_layout = " + f.layout + "\n" + keys);
+                  "model = CX10\nserial = SC\nchip_revision = " + chipRevision + "\nflash_layout = " + f.layout + "\n" +
+                  keys);
     sb.setEnv("HBACORE_NO_SLEEP=1");
     sb.plugin({"-t", "adapter", "list"});
   }
@@ -466,19 +495,32 @@ TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
     const char *name;
     Family family;
     std::string preferences;
-    bool oversized;
+    uint16_t oversized;        // the component made one byte longer than its region; 0: none
+    const char *chipRevision;
+    bool thirdFamilyImage;     // an image of the third family with the adapter's ids
     std::string message;
   } cases[] = {
-      {"second family, component larger than its region", Orvia(), "", true, "Failed, Flash Update Error"},
-      {"third family without the preference", Tamra(), "", false, "Failed, Feature not supported for this adapter"},
-      {"third family, preference 2", Tamra(), "node.hba.utility.flash.enable=2\n", false,
+      {"second family, component larger than its region", Orvia(), "", 0x97, "0x58", false,
+       "Failed, Flash Update Error"},
+      // The firmware of chip revision 0x54 is refused as well, not cut.
+      {"first family of chip revision 0x54, firmware larger than its region", K9T(), "", 0x74, "0x54", false,
+       "Failed, Flash Update Error"},
+      {"second family, an image of the third family", Orvia(), "", 0, "0x58", true, "Failed, Flash Update Error"},
+      {"third family without the preference", Tamra(), "", 0, "0x58", false,
+       "Failed, Feature not supported for this adapter"},
+      {"third family, preference 2", Tamra(), "node.hba.utility.flash.enable=2\n", 0, "0x58", false,
        "Failed, Feature not supported for this adapter"},
   };
   for (const Case &c : cases) {
     Sandbox sb("fwupdate_converged_refusal");
-    host(sb, c.family, c.preferences);
+    host(sb, c.family, c.preferences, "", c.chipRevision);
     IltSpec spec = c.family.spec();
-    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload.resize(0x4001, 0x97);
+    if (c.thirdFamilyImage) {
+      Family other = Tamra();
+      other.subsystem = c.family.subsystem;
+      spec = other.spec();
+    }
+    if (c.oversized) spec.regions.at(size_t(IltRegionIndex(spec, c.oversized))).payload.resize(0x4001, 0x97);
     const std::string path = image(sb, spec);
     const auto before = Flash(sb);
     EXPECT_EQ(sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI")).out, TextDoc(false, c.message))

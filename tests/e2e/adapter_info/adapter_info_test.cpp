@@ -64,17 +64,10 @@ std::string Identity(const std::string &model, const std::string &serial, const 
 std::string Images(const std::string &multiboot, const std::string &firmware, const std::string &bios,
                    const std::string &board = "NA", const std::string &preload = "1.02.00",
                    const std::string &fcode = "NA", const std::string &efi = "NA") {
-  return "      Multiboot Version: " + multiboot + "
-      Flash Firmware Version: " + firmware +
-         "
-      Flash BIOS Version: " + bios + "
-      Flash FCode Version: " + fcode +
-         "
-      Flash EFI Version: " + efi + "
-      Flash Preload Firmware Area Version: " + preload +
-         "
-      Flash FC Board Config Version: " + board + "
-";
+  return "      Multiboot Version: " + multiboot + "\n      Flash Firmware Version: " + firmware +
+         "\n      Flash BIOS Version: " + bios + "\n      Flash FCode Version: " + fcode +
+         "\n      Flash EFI Version: " + efi + "\n      Flash Preload Firmware Area Version: " + preload +
+         "\n      Flash FC Board Config Version: " + board + "\n";
 }
 
 const char kNewerFamilyLines[] =

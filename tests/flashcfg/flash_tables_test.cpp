@@ -101,8 +101,7 @@ TEST_F(FlashTablesTest, JumpTableWrittenPerFamily) {
 }
 
 TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
-  const std::string script = "fault.SDUpdateOptionRomEx2@0xA5 = 0x20000100 x1\n"
-                             "fault.SDUpdateOptionRomEx2@0x1C = 0x20000100 x1\n";
+  const std::string script = "flash_reset_disabled = always\n";
   struct Case {
     const char *what;
     uint32_t (*update)(SDMDevice *, const char *);
@@ -112,7 +111,8 @@ TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
     uint32_t status;
   } cases[] = {
       {"jump table", UpdateAdapterFlashJumpTableFromFile, "0x2031", 0x0416, false, 201},
-      {"layout table, board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", 0x0464, true, 0},
+      // Both families ask for the reboot the table takes.
+      {"layout table, board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", 0x0464, true, 201},
       {"layout table, K9T", UpdateK9TFlashLayoutTableFromDatFile, "0x8020", 0x0410, true, 201},
   };
   for (const Case &c : cases) {
@@ -300,9 +300,14 @@ TEST_F(FlashTablesTest, ManufacturingFormsChooseByAreaKind) {
       {"port dispatcher, no device", "0x2281", 0x0464,
        [](const std::string &p) { return ZMFGUpdateFlashLayOutTableFromFileToHBAPort(nullptr, p.c_str(), 9); }, 8,
        false},
+      // Kinds 7 to 9 reach their families through the all-port dispatcher
+      // as through the port dispatcher.
       {"all-port dispatcher, kind 9", "0x2281", 0x0464,
        [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 9, 0xFFFF); }, 0,
-       false},
+       true},
+      {"all-port dispatcher, kind 7", "0x2261", 0x0432,
+       [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 7, 0xFFFF); }, 0,
+       true},
       {"all-port dispatcher, kind 2", "0x8020", 0x0410,
        [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 2, 0xFFFF); }, 0,
        true},

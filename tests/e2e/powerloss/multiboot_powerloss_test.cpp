@@ -13,11 +13,13 @@
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/table_file_builder.h"
 
 namespace {
 
 using namespace hbatest::flash;
 using powerwalk::Cut;
+using powerwalk::CutsAfter;
 using powerwalk::CutsAt;
 using powerwalk::DualBank;
 using powerwalk::Sandbox;
@@ -61,7 +63,9 @@ const std::vector<uint32_t> kDovoSecondary = {0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x1
 IltSpec DovoImage() {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
   spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  // The PEP board configuration fills its region: its version reads back
+  // (the check sums the whole region).
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, 0x1000);
   spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
   return spec;
@@ -132,17 +136,23 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     const char *ports;  // a four-port board: the ports whose writes are cut
   } rows[] = {
       // The running primary set stays; the secondary set with its memo
-      // block, then the header that makes it active, the old header, the
-      // auxiliary headers.
+      // block, the board's newer preload table and PEP board configuration
+      // over the image's in that set, then the header that makes it
+      // active, the old header, the auxiliary headers.
       {"dovo", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
-       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), nullptr},
+       kDovoSecondary,
+       CutsAt(kDovoSecondary, false) + CutsAfter({0x107, 0x106}, false, 1) +
+           CutsAt({0x96, 0x95, 0x125, 0x126}, true),
+       nullptr},
       // Two inactive headers, the secondary one newer: the secondary set
       // runs, the primary set and its memo block take the update.
       {"dovo_newer_secondary", Header(false, 1, kDovoStatusSignature), Header(false, 2, kDovoStatusSignature),
-       primaryWritten, secondaryRunning, CutsAt(primaryWritten, false) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
+       primaryWritten, secondaryRunning,
+       CutsAt(primaryWritten, false) + CutsAfter({0x13, 0xCF}, false, 1) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
        nullptr},
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
-       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
+       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAfter({0x107, 0x106}, false, 1) +
+       CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -153,6 +163,10 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX77_SD");
     kind.setUp = [&](Sandbox &sb, const std::string &keys) {
       sb.setEnv("HBACORE_NO_SLEEP=1");
+      // The board's payload tables, newer than the image's (7.6.5).
+      powerwalk::StageWithData(
+          sb, {{"x1D7Ax0464_Z77FWA.dat", flashcfgtest::MakePreload(0x444F564A, 0, 0, 8, 0, 0).text},
+               {"x1D7Ax0464_PEP75BC.dat", flashcfgtest::MakeDovoPep(0, 0, 8).text}});
       const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
       WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
       WriteBytes(image, BuildMultibootImage(DovoImage()));

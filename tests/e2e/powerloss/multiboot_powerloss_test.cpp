@@ -13,6 +13,7 @@
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/board_config_builder.h"
 #include "tests/flashcfg/table_file_builder.h"
 
 namespace {
@@ -217,13 +218,18 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     Bytes primary, secondary;
     std::vector<Cut> cuts;
     const char *ports = nullptr;  // a four-port board: the ports whose writes are cut
+    bool tables = false;          // the board has newer payload tables
   } rows[] = {
       {"varek_offline", "", Header(false, 1, kVarekStatusSignature), Header(true, 1, kVarekStatusSignature),
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
       // Offline, running its primary set: that set stays whole, the
-      // secondary set takes the update and becomes active.
+      // secondary set takes the update and becomes active; then the
+      // board's payload tables, one copy of each serving both sets, are
+      // written over the old ones (the adapter reads between them).
       {"varek_offline_primary", "", Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
-       secondaryOffline},
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) +
+           CutsAfter({0x96, 0x95, 0xDF, 0x13, 0xCF, 0xBA}, true, 0, false),
+       nullptr, true},
       // Offline and online, the adapter starting from its primary set by
       // the tie of two inactive headers of one generation, or beside a
       // secondary header that is not valid: the secondary set takes the
@@ -247,16 +253,33 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
     const std::string extra = row.keys;
-    kind.setUp = [&, extra](Sandbox &sb, const std::string &keys) {
+    const bool tables = row.tables;
+    kind.setUp = [&, extra, tables](Sandbox &sb, const std::string &keys) {
       sb.setEnv("HBACORE_NO_SLEEP=1");
+      std::string tableKeys;
+      if (tables) {
+        using namespace flashcfgtest;
+        powerwalk::StageWithData(sb, {{"x1D7Ax0432_Z75FWA.dat", MakePreload(0x54524F56, 0, 0, 1, 0, 16).text},
+                                      {"x1D7Ax0432_PEP75BC.dat", MakePep(0x5F4C545F, 0, 0, 1, 2, 0, 0).text},
+                                      {"x1D7Ax0432_Z75FBC.dat", MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432).text}});
+        WriteBytes(sb.workDir() + "/board.bin",
+                   ExpectedRegion(MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 1, 0), kVarekFamily,
+                                  Bytes(0x20000, 0xFF)));
+        Bytes preload = MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 9).bytes, pep = MakePep(0x5F4C545F, 0x1D7A,
+                                                                                              0x0432, 1, 0, 0, 0).bytes;
+        preload.resize(0x40, 0xFF);
+        pep.resize(0x40, 0);
+        tableKeys = "region.0xBA.file = board.bin\n" + RegionKey(0x13, preload) + RegionKey(0xCF, pep);
+      }
       IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
       spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
       WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-      sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
+      sb.writeFleet(std::string("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
                     "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
                     "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
-                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
-                    "flash_update_capability = 2\n" + extra +
+                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000") +
+                    (tables ? ", 0x13:0x40, 0xCF:0x40, 0xBA:0x20000" : "") + "\n"
+                    "flash_update_capability = 2\n" + extra + tableKeys +
                     RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
                     RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + PortKeys("V", ports, keys));
     };

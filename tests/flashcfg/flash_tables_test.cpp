@@ -132,6 +132,30 @@ TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
   }
 }
 
+// A layout table write answered done that did not store the table reads
+// back different: a failure with the table's message, never a success.
+TEST_F(FlashTablesTest, LayoutTableThatReadsBackDifferentFails) {
+  const struct {
+    const char *what;
+    uint32_t (*update)(SDMDevice *, const char *);
+    const char *device, *name;
+    uint16_t ssdid;
+  } cases[] = {
+      {"board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", "Flash Layout Table", 0x0464},
+      {"K9T", UpdateK9TFlashLayoutTableFromDatFile, "0x8020", "Board Config Parameters", 0x0410},
+  };
+  for (const auto &c : cases) {
+    SDMDevice *d = fleet(Adapter("A", c.device, c.ssdid, "fault.SDUpdateOptionRomEx2@0x1C = 0 x1\n"));
+    bXmlOutPut = 0;
+    Lines().clear();
+    EXPECT_EQ(c.update(d, file(MakeLayoutTable().text).c_str()), 1805u) << c.what;
+    EXPECT_EQ(message(), std::string("Unable to update ") + c.name +
+                             " of HBA 0. Error 0xffffffeb (Flash region reads back different from the data written)!\n")
+        << c.what;
+    EXPECT_EQ(region(rediscover(), 0x1C, kTable), blank_) << c.what;
+  }
+}
+
 TEST_F(FlashTablesTest, JumpTableRefusalsLeaveTheRegion) {
   const std::string good = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416).text;
   TableFile unsealed = MakeJumpTable(kOrviaJump, 0x1D7A, 0x0416);

@@ -34,6 +34,34 @@ std::string UpdatedDoc(bool reboot) {
          "\nMessage: Success\n" + kStars;
 }
 
+const std::string kFlashUpdateError =
+    std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update Error\n" + kStars;
+
+// Scripts on the writes of an update, each run on a host of its own: the
+// update prints `doc`, the adapter still lists and reads, and the set the
+// adapter starts from is still `set` (0: either).
+struct Scripted {
+  const char *what, *keys;
+  std::string doc;
+  int set;
+};
+void CheckScripts(const UpdateKind &kind, const DualBank &bank, const std::vector<Scripted> &scripts) {
+  for (const Scripted &c : scripts) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb(kind.name + "_script");
+    kind.setUp(sb, c.keys);
+    const hbatest::RunResult r = sb.plugin(kind.update);
+    EXPECT_EQ(r.out, c.doc) << r.err;
+    for (const powerwalk::Args &view : kind.views) EXPECT_EQ(sb.plugin(view).status, 0) << view.back();
+    const powerwalk::Store store = powerwalk::ReadStore(sb);
+    if (c.set)
+      EXPECT_EQ(powerwalk::ActiveSet(powerwalk::StatusHeader(store, bank.adapter, 0x95, bank.seededPrimary),
+                                     powerwalk::StatusHeader(store, bank.adapter, 0x96, bank.seededSecondary),
+                                     bank.signature),
+                c.set);
+  }
+}
+
 std::string Bin(const Bytes &b) { return std::string(b.begin(), b.end()); }
 
 std::string Layout(const std::vector<uint32_t> &codes, const char *size, const std::string &rest) {
@@ -188,6 +216,19 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
+    if (std::string(row.name) != "dovo") continue;
+    // A payload table of the written set that fails, or whose write reads
+    // back different, fails the update before the switch: the running set
+    // stays. Written with the reset held back everywhere, the update asks
+    // for the reboot.
+    CheckScripts(kind, bank,
+                 {{"preload table refused", "fault.SDUpdateOptionRomEx2@0x107 = 0x20000074 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"PEP board configuration refused", "fault.SDUpdateOptionRomEx2@0x106 = 0x20000074 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"preload table not stored", "fault.SDUpdateOptionRomEx2@0x107 = 0 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
   }
 }
 
@@ -287,6 +328,19 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
+    if (!tables) continue;
+    // The tables after the switch: one that fails, or reads back different,
+    // is the update's failure; written with the reset held back, the update
+    // asks for the reboot.
+    CheckScripts(kind, bank,
+                 {{"preload table refused", "fault.SDUpdateOptionRomEx2@0x13 = 0x20000074 x1\n", kFlashUpdateError, 2},
+                  {"PEP board configuration refused", "fault.SDUpdateOptionRomEx2@0xCF = 0x20000074 x1\n",
+                   kFlashUpdateError, 2},
+                  {"FC board configuration refused", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1\n",
+                   kFlashUpdateError, 2},
+                  {"FC board configuration not stored", "fault.SDUpdateOptionRomEx2@0xBA = 0 x1\n",
+                   kFlashUpdateError, 2},
+                  {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
   }
 }
 

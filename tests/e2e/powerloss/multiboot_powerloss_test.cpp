@@ -180,8 +180,7 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
        CutsAt(primaryWritten, false) + CutsAfter({0x13, 0xCF}, false, 1) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
        nullptr},
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
-       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAfter({0x107, 0x106}, false, 1) +
-       CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
+       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

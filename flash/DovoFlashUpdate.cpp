@@ -100,6 +100,9 @@ const Handler kHandlers[] = {
      "Verifying Adapter FC RISC Firmware... "},
 };
 
+DovoBeforeActivationStep gBeforeActivation = nullptr;
+void *gBeforeActivationContext = nullptr;
+
 const Handler *HandlerOf(uint32_t code) {
   for (const Handler &h : kHandlers)
     if (h.code == code) return &h;
@@ -499,6 +502,12 @@ uint32_t DovoFlow::run() {
   if (start != SD_STATUS_OK) return finish(VAREK_UPDATE_ACTIVATE_FAILED);
   UpdateFlashAccessAdapterEntry(d_, token);
   st = write();
+  if (st == 0 && written_ != 0 && gBeforeActivation) {
+    // What belongs to the written set goes in before the set is made
+    // active, so the switch stays the update's last write.
+    st = gBeforeActivation(d_, primaryRuns ? 2 : 1, gBeforeActivationContext);
+    if (st != 0) PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: the step before activation failed (%u)", st);
+  }
   if (st == 0) {
     OSSSleep(4);
     if (written_ == 0)
@@ -541,6 +550,11 @@ uint32_t DovoOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t dis
   if (!device) return 8;
   DovoFlow flow(device, path);
   return flow.run();
+}
+
+void SetDovoBeforeActivationStep(DovoBeforeActivationStep step, void *context) {
+  gBeforeActivation = step;
+  gBeforeActivationContext = step ? context : nullptr;
 }
 
 void InitOnlineFlashUpdateSequenceForDovoAdapter(uint32_t *seq, uint32_t count, uint16_t, uint32_t imageSet) {

@@ -26,6 +26,14 @@ extern "C" {
 // Nothing is written unless the whole image passed.
 uint32_t DovoOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);
 
+// A step the update runs once every region of the written set is in and
+// verified, before the image status makes that set active: the set written
+// (1 or 2) and the context given with it. 0 goes on; any other status ends
+// the update with it, the running set left active. One step per process,
+// NULL none; the update's caller sets it around the update.
+typedef uint32_t (*DovoBeforeActivationStep)(SDMDevice *device, uint32_t set, void *context);
+void SetDovoBeforeActivationStep(DovoBeforeActivationStep step, void *context);
+
 // Clears count words, then the sixteen codes of set 1 or 2 (seq holds 16).
 void InitOnlineFlashUpdateSequenceForDovoAdapter(uint32_t *seq, uint32_t count, uint16_t chipRevision,
                                                  uint32_t imageSet);

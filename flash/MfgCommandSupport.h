@@ -35,6 +35,25 @@ bool PassesFilter(const SDMDevice *d, uint32_t filter);
 bool CarriesFlashUpdate(SDMDevice *d);
 std::string WwpnText(const SDMDevice *d);
 
+// The outcome of one command over several ports: the failure status when
+// any port failed, else 201 when any port was written with its reset held
+// back (the reboot stays asked for whatever later ports answered), else the
+// last port's status.
+class PortOutcomes {
+ public:
+  explicit PortOutcomes(uint32_t none = 0) : last_(none) {}
+  void Add(uint32_t status) {
+    last_ = status;
+    if (status == 201) reboot_ = true;
+    else if (status != 0) failed_ = true;
+  }
+  uint32_t Result(uint32_t failure) const { return failed_ ? failure : reboot_ ? 201 : last_; }
+
+ private:
+  uint32_t last_;
+  bool failed_ = false, reboot_ = false;
+};
+
 // Consecutive ports with the same serial number (any case) are one adapter.
 class AdapterGroups {
  public:

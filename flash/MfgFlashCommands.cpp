@@ -96,14 +96,12 @@ uint32_t EraseComponent(const Component &c, SDMDevice *d, uint32_t hbaType, uint
 uint32_t EraseComponentAll(const Component &c, uint32_t hbaType, uint32_t filter) {
   SDMDevice *d = FirstPortOrSay();
   if (!d) return 8;
-  uint32_t last = 8;
-  bool failed = false;
+  PortOutcomes outcomes(8);
   for (; d; d = d->next) {
     if (!OrviaPort(d, hbaType) || !PassesFilter(d, filter)) continue;
-    last = EraseComponent(c, d, 3, filter);
-    if (last != 0 && last != 201) failed = true;
+    outcomes.Add(EraseComponent(c, d, 3, filter));
   }
-  return failed ? c.code : last;
+  return outcomes.Result(c.code);
 }
 
 // The families a multiboot member takes, by kind.
@@ -130,17 +128,16 @@ using MemberCommand = uint32_t (*)(SDMDevice *, const char *, uint32_t);
 uint32_t MemberAll(const char *path, uint32_t hbaType, uint32_t filter, MemberTest test, MemberCommand member) {
   SDMDevice *d = FirstPortOrSay();
   if (!d) return 8;
-  uint32_t last = CheckInputFile(path);
-  if (last != 0) return last;
-  bool failed = false;
+  const uint32_t file = CheckInputFile(path);
+  if (file != 0) return file;
+  PortOutcomes outcomes;
   for (; d; d = d->next) {
     if (isVirtualPortHBA(d) || !test(hbaType, CoreGetVCXType(d)) || !PassesFilter(d, filter) ||
         !CarriesFlashUpdate(d))
       continue;
-    last = member(d, path, hbaType);
-    if (last != 0 && last != 201) failed = true;
+    outcomes.Add(member(d, path, hbaType));
   }
-  return failed ? 34 : last;
+  return outcomes.Result(34);
 }
 
 }  // namespace
@@ -272,14 +269,12 @@ uint32_t ZMFGFlashRegionEraseHBAPort(SDMDevice *device, uint32_t region) {
 uint32_t ZMFGEraseFlashRegionAllHBAs(uint32_t region, uint32_t filter) {
   SDMDevice *d = FirstPortOrSay();
   if (!d) return 8;
-  uint32_t last = 8;
-  bool failed = false;
+  PortOutcomes outcomes(8);
   for (; d; d = d->next) {
     if (isVirtualPortHBA(d) || !PassesFilter(d, filter)) continue;
-    last = ZMFGFlashRegionEraseHBAPort(d, region);
-    if (last != 0 && last != 201) failed = true;
+    outcomes.Add(ZMFGFlashRegionEraseHBAPort(d, region));
   }
-  return failed ? 218 : last;
+  return outcomes.Result(218);
 }
 
 uint32_t ZMFGEraseCRBInitHBAPort(SDMDevice *device, uint32_t hbaType, uint32_t unused) {

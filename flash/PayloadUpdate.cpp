@@ -43,6 +43,9 @@ bool Payload(SDMDevice *d, const char *name, std::string &path) {
 
 enum class Outcome { kNone, kUpdated, kError };
 
+// Written: at once, or (201) effective after a reboot.
+bool Written(uint32_t st) { return st == 0 || st == 201; }
+
 // The preload table by version. An adapter or file version that cannot be
 // read is an error: nothing is compared with what an earlier read left.
 Outcome Preload(SDMDevice *d, const std::string &path, bool talk, bool *newer = nullptr) {
@@ -55,7 +58,7 @@ Outcome Preload(SDMDevice *d, const std::string &path, bool talk, bool *newer = 
     if (newer) *newer = true;
     if (talk) Print(FormatText("Updating FW preload of HBA %u - %s...", d->Instance, model.c_str()));
     const uint32_t st = UpdateAdapterFirmwareTableFromFile(d, path.c_str());
-    return st == 0 || st == 201 ? Outcome::kUpdated : Outcome::kError;
+    return Written(st) ? Outcome::kUpdated : Outcome::kError;
   }
   if (talk)
     Print(FormatText(order == 0 ? "Update not needed. HBA %u (%s) already has up-to-date version."
@@ -65,7 +68,7 @@ Outcome Preload(SDMDevice *d, const std::string &path, bool talk, bool *newer = 
 }
 
 Outcome Versioned(uint32_t st) {
-  if (st == 0 || st == 201) return Outcome::kUpdated;
+  if (Written(st)) return Outcome::kUpdated;
   return st >= 213 && st <= 215 ? Outcome::kNone : Outcome::kError;
 }
 
@@ -114,7 +117,7 @@ uint32_t DoConfigUpdatesAllHBAs(const char *imageFile, int portOption, uint32_t 
   auto image = [&](SDMDevice *port, uint32_t kind) {
     const uint32_t st = ZMFGUpdateFlashFromFileToHBAPort(port, imageFile, kind);
     if (st == 16) return;
-    if (st == 0 || st == 201) {
+    if (Written(st)) {
       ++updated;
       reboot = reboot || st == 201;
     } else {
@@ -128,7 +131,7 @@ uint32_t DoConfigUpdatesAllHBAs(const char *imageFile, int portOption, uint32_t 
     if (hbaType == 3) {
       if (first) {
         if (Payload(d, "BC73xx.DAT", path)) {
-          if (UpdateOrviaAdapterBrdCfgFromDatFile(d, path.c_str()) == 0) ++updated, reboot = true;
+          if (Written(UpdateOrviaAdapterBrdCfgFromDatFile(d, path.c_str()))) ++updated, reboot = true;
           else ++errors;
         }
         if (Payload(d, "FWA97xxB.DAT", path)) {
@@ -178,7 +181,7 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
       if (!imageFile || family != 27) return 0;
       // A write that needs a reboot keeps saying so.
       const uint32_t st = ZMFGUpdateFlashFromFileToHBAPort(d, imageFile, 9);
-      return st == 0 || st == 201 ? st : 34;
+      return Written(st) ? st : 34;
     }
     case 7:
     case 8: {
@@ -195,7 +198,7 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
     case 3: {
       if (family != 21 && family != 24) return 0;
       if (Payload(d, "BC73xx.DAT", path)) {
-        if (UpdateOrviaAdapterBrdCfgFromDatFile(d, path.c_str()) == 0) ++updated;
+        if (Written(UpdateOrviaAdapterBrdCfgFromDatFile(d, path.c_str()))) ++updated;
         else ++errors;
       }
       if (Payload(d, "FWA97xxB.DAT", path)) {
@@ -210,7 +213,9 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
       if (!imageFile) return 0;
       const uint32_t ssdid = SDGetVariableValue(d->DeviceHandle, d->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
       const uint32_t st = ZMFGUpdateFlashFromFileToAllHBAs(imageFile, hbaType, ssdid & 0xFFFF);
-      return st == 0 || st == 201 ? 0 : 34;
+      // Written with the adapter's reset held back: the reboot it needs is
+      // asked for, as on every other kind.
+      return Written(st) ? st : 34;
     }
   }
 }

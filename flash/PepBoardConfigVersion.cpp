@@ -23,7 +23,11 @@ int getPEPBrdCfgVersionFromAdapter(SDMDevice *device, PEPBrdCfgVersion *record) 
   const int32_t vcx = CoreGetVCXType(device);
   if (vcx != 25 && vcx != 27) return 8;
   uint32_t region = PEP_BOARD_CONFIG_REGION;
-  if (vcx == 27 && GetActiveRegionNumberFromHBA(device, PEP_BOARD_CONFIG_REGION, &region) != 0)
+  // The copy of the set a multiboot update fills is the one its table is
+  // compared with and written to; otherwise the running set's.
+  if (vcx == 27 && fwtable::TargetSet() != 0)
+    GetActiveRegionNumber(PEP_BOARD_CONFIG_REGION, &region, fwtable::TargetSet());
+  else if (vcx == 27 && GetActiveRegionNumberFromHBA(device, PEP_BOARD_CONFIG_REGION, &region) != 0)
     region = PEP_BOARD_CONFIG_REGION;
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, region, &size) != 0 || size == 0) return 8;

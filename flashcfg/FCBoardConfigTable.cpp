@@ -1,5 +1,6 @@
 // The FC board configuration table: update of one adapter, manufacturing
 // commands, version comparison and the version-checked updates.
+#include "flashcfg/TableReport.h"
 #include "flashcfg/FCBoardConfigTable.h"
 
 #include <cstring>
@@ -128,7 +129,7 @@ uint32_t UpdateFCBoardCfgFromDatFile(SDMDevice *device, uint32_t region, const c
   if (status) return status;
   Print(FormatText("Updating FC board config of HBA instance %u (%s)...", device->Instance,
                    StoredModelOf(device).c_str()));
-  status = AppUpdateOptionRomEx2(device, copy.data, region, copy.size, 1);
+  status = fwtable::WriteTableRegion(device, copy.data, region, copy.size, 1);
   if (status == 0 || status == kWrittenResetDisabled) {
     Print("Success");
     return status == 0 ? 0 : 201;

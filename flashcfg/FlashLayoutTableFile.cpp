@@ -129,15 +129,17 @@ uint32_t UpdateLayoutTable(const LayoutFamily &family, SDMDevice *device, const 
   }
   fwtable::Progress(
       FormatText("Updating flash layout table of HBA instance %u (%s)...", device->Instance, model.c_str()));
-  const uint32_t written = AppUpdateOptionRomEx2(device, table, region, size, 0);
+  const uint32_t written = fwtable::WriteTableRegion(device, table, region, size, 0);
   CoreFree(table);
   if (written == 0 || written == kWrittenResetDisabled) {
     fwtable::Success("Success", 1);
-    return written == kWrittenResetDisabled && family.k9t ? 201 : 0;
+    // Written with the reset held back: the reboot it takes is asked for,
+    // on both families.
+    return written == kWrittenResetDisabled ? 201 : 0;
   }
   Failure(FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!",
                      family.k9t ? "Board Config Parameters" : "Flash Layout Table", device->Instance, written,
-                     SDGetErrorString(written)));
+                     fwtable::WriteErrorText(written)));
   return kLayoutTableFailed;
 }
 
@@ -262,7 +264,12 @@ uint32_t ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(const char *path, uint32_t 
   }
   if (const uint32_t status = fwtable::CheckManufacturingFile(path)) return status;
   switch (areaKind) {
-    case 3: return ZMFGUpdateFlashLayoutTableFromFileToAllOrviaHBAs(path, areaKind, ssdidFilter);
+    case 3:
+    // The kinds the port dispatcher gives the Orvia wrapper go there for
+    // every port too, not answered done without a write.
+    case 7:
+    case 8:
+    case 9: return ZMFGUpdateFlashLayoutTableFromFileToAllOrviaHBAs(path, areaKind, ssdidFilter);
     case 6: return ZMFGUpdateFlashLayoutTableFromFileToAllTamraHBAs(path, areaKind, ssdidFilter);
     case 2: return ZMFGUpdateFlashLayoutTableFromFileToAllK9THBAs(path, areaKind, ssdidFilter);
     default: return 0;

@@ -367,13 +367,13 @@ uint32_t UpdateAdapterFirmwareTableFromFile(SDMDevice *adapter, const char *path
   }
 
   fwtable::Progress(FormatText("Updating FW preload of HBA %u - %s...", instance, model.c_str()));
-  const uint32_t written = AppUpdateOptionRomEx2(adapter, table.data, region, table.size, 0);
+  const uint32_t written = fwtable::WriteTableRegion(adapter, table.data, region, table.size, 0);
   if (written == 0 || written == kWrittenResetDisabled) {
     fwtable::Success("Successful, please reboot for the change to take effect.", 1);
     return written == 0 ? 0 : 201;
   }
   Failure(FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!", "Firmware Preload Table", instance, written,
-                     SDGetErrorString(written)));
+                     fwtable::WriteErrorText(written)));
   return 350;
 }
 

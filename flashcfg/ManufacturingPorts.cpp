@@ -7,6 +7,7 @@
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "flash/MfgCommandSupport.h"
 #include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -34,8 +35,7 @@ uint32_t UpdateManufacturingPorts(const char *caller, const char *path, uint32_t
     return 8;
   }
   if (const uint32_t status = CheckManufacturingFile(path)) return status;
-  uint32_t last = 0;
-  bool failed = false;
+  hbacore::mfg::PortOutcomes outcomes;
   for (SDMDevice *port = list->head; port; port = port->next) {
     if (isVirtualPortHBA(port) || !eligible(port, areaKind)) continue;
     if (ssdidFilter != 0xFFFF && hbacore::SubSystemOf(port) != static_cast<uint16_t>(ssdidFilter)) {
@@ -45,10 +45,9 @@ uint32_t UpdateManufacturingPorts(const char *caller, const char *path, uint32_t
     }
     const int32_t flashStatus = CheckAdapterFlashUpdateStatus(port, 0);
     if (flashStatus != 1 && flashStatus != 3) continue;
-    last = update(port, path, areaKind);
-    if (last != 0 && last != 201) failed = true;
+    outcomes.Add(update(port, path, areaKind));
   }
-  return failed ? failedStatus : last;
+  return outcomes.Result(failedStatus);
 }
 
 }  // namespace fwtable

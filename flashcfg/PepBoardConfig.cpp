@@ -225,14 +225,14 @@ uint32_t UpdatePEPBrdCfgFromDatFile(SDMDevice *device, const char *path) {
     return status;
   }
   fwtable::Progress(FormatText("Updating PEP board config of HBA %u - %s...", instance, model.c_str()));
-  const uint32_t written = AppUpdateOptionRomEx2(device, buffer.data, region, size, 0);
+  const uint32_t written = fwtable::WriteTableRegion(device, buffer.data, region, size, 0);
   if (written == 0 || written == kWrittenResetDisabled) {
     // Written either way; with the reset left out it takes a reboot.
     fwtable::Success("Success", 1);
     return written == 0 ? 0 : 201;
   }
   Failure(FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!", "PEP Board Config", instance, written,
-                     SDGetErrorString(written)));
+                     fwtable::WriteErrorText(written)));
   return kFailed;
 }
 

@@ -1,4 +1,5 @@
 // One configuration region compiled from a data file and written back.
+#include "flashcfg/TableReport.h"
 #include "flashcfg/RegionFileUpdate.h"
 #include "flashcfg/RegionFileUpdateRules.h"
 
@@ -258,13 +259,13 @@ uint32_t UpdateSpecificFlashRegionFromFile(SDMDevice *device, uint32_t region, c
     }
   }
   Progress(Format("Updating selected flash sector of HBA %u - %s...", device->Instance, Model(device).c_str()));
-  const uint32_t write = AppUpdateOptionRomEx2(device, work.data(), region, copy.size, 0);
+  const uint32_t write = fwtable::WriteTableRegion(device, work.data(), region, copy.size, 0);
   if (write == 0 || write == kWrittenResetDisabled) {
     Written(true);
     status = write == 0 ? 0 : 201;
   } else {
     Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!", TableName(kind), device->Instance, write,
-                   SDGetErrorString(write)),
+                   fwtable::WriteErrorText(write)),
             true);
     status = 34;
   }
@@ -381,7 +382,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
     const bool preloadTable = rules.namesByRegion ? region == kRegionPreload : kind <= 2 || kind == 6 || kind == 8;
     Progress(Format(preloadTable ? "Updating FW preload of HBA %u - %s..." : "Updating FC board config of HBA %u - %s...",
                     port->Instance, Model(port).c_str()));
-    const uint32_t write = AppUpdateOptionRomEx2(port, work.data(), region, copy.size, 0);
+    const uint32_t write = fwtable::WriteTableRegion(port, work.data(), region, copy.size, 0);
     if (write == 0 || write == kWrittenResetDisabled) {
       Written(false);
       result = write == 0 ? 0 : 201;
@@ -389,7 +390,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
       const bool serdesName = rules.namesByRegion ? region != kRegionPreload : kind > 2;
       Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!",
                      serdesName ? "Serdes Table" : "Firmware Preload Table", port->Instance, write,
-                     SDGetErrorString(write)),
+                     fwtable::WriteErrorText(write)),
               false);
       result = serdesName ? 360 : 350;
     }

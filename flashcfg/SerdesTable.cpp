@@ -1,4 +1,5 @@
 // The SerDes table: version record, single-adapter update and save.
+#include "flashcfg/TableReport.h"
 #include "flashcfg/SerdesTable.h"
 
 #include <cstdarg>
@@ -245,14 +246,10 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
       return kFlashUpdateFailed;
     }
   }
-  status = AppUpdateOptionRomEx2(device, copy.data, regionToWrite, copy.size, 1);
+  status = fwtable::WriteTableRegion(device, copy.data, regionToWrite, copy.size, 1);
   if (status != 0 && status != kWrittenResetDisabled) {
     PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: write of region 0x%X failed (0x%X)",
                    regionToWrite, status);
-    return kFlashUpdateFailed;
-  }
-  if (CoreCheckOptionRomData(device, regionToWrite, copy.size, copy.data, copy.size) != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: region 0x%X reads back different", regionToWrite);
     return kFlashUpdateFailed;
   }
   if (vcx == 27 && CoreUpdateAuxImageStatus(device, &active, 1, 1) != 0) {

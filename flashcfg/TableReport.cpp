@@ -8,7 +8,10 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
+#include "core/CoreLog.h"
 #include "flash/ActiveRegions.h"
+#include "flash/FlashRegion.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -37,8 +40,32 @@ std::string Wwpn(const SDMDevice *device) {
                              w[7]);
 }
 
+namespace {
+uint32_t gTargetSet = 0;
+}  // namespace
+
+void SetTargetSet(uint32_t set) { gTargetSet = set; }
+uint32_t TargetSet() { return gTargetSet; }
+
+uint32_t WriteTableRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size, uint16_t resetOption) {
+  const uint32_t written = AppUpdateOptionRomEx2(device, data, region, size, resetOption);
+  if (written != 0 && written != SD_STATUS_RESET_DISABLED) return written;
+  if (CoreCheckOptionRomData(device, region, size, data, size) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "table region 0x%X of HBA %u reads back different from what was written", region,
+                   device->Instance);
+    return kTableReadBackDiffers;
+  }
+  return written;
+}
+
+const char *WriteErrorText(uint32_t status) {
+  return status == kTableReadBackDiffers ? "Flash region reads back different from the data written"
+                                         : SDGetErrorString(status);
+}
+
 uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary) {
   if (CoreGetVCXType(device) != 27) return primary;
+  if (gTargetSet == 1 || gTargetSet == 2) return gTargetSet == 1 ? primary : secondary;
   ActiveRegions active;
   memset(&active, 0, sizeof active);
   CoreGetActiveRegions(device, &active);

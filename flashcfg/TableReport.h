@@ -29,6 +29,22 @@ std::string Wwpn(const SDMDevice *device);
 // chip family 27 secondary when the primary set is not the active one.
 uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary);
 
+// Writes a table region (the adapter library's answer: 0, 0x20000100
+// written with the reset held back, else the failure) and, once written,
+// reads it back: a region that reads back different is
+// kTableReadBackDiffers, never a success.
+constexpr uint32_t kTableReadBackDiffers = 0xFFFFFFEBu;
+uint32_t WriteTableRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size, uint16_t resetOption);
+// The text of a table write's failure: the adapter library's for its
+// statuses, the read-back's for kTableReadBackDiffers.
+const char *WriteErrorText(uint32_t status);
+
+// The set whose copies the table updates read and write instead of the
+// running set's while a multiboot update fills the set it is about to make
+// active (0: the running set). Only chip family 27 keeps such copies.
+void SetTargetSet(uint32_t set);
+uint32_t TargetSet();
+
 // 0 for a port to go on with; 8 "Adapter not found!" without one; 286 for a
 // virtual port, "Option not supported with NPIV port (WWPN ...)!".
 uint32_t RefuseMissingOrVirtualPort(const SDMDevice *device);

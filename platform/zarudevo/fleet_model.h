@@ -67,6 +67,8 @@ struct Fault {
   bool sense = false;
   uint8_t senseKey = 0, asc = 0, ascq = 0;
   int64_t remaining = -1;
+  // `... after <n>`: the first n calls it would answer go through untouched.
+  int64_t passes = 0;
   bool poweroff = false;   // `poweroff`: a power loss during the call
   bool torn = false;       // `torn`: an NVRAM write keeps half its data and answers success
   // `drv:<status>[/<detail>]`: the failover command is delivered and the

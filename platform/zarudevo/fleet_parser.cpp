@@ -40,7 +40,7 @@ const KeySpec kAdapterKeys[] = {
   {"flash_update_session", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   // Region writes with the reset disabled answer "reboot required".
-  {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes", false},
+  {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes,always", false},
   // The library's version number (SDGetVersion), read from the first adapter.
   {"library_version",      ValueKind::Text,   15,     nullptr, false},
   // Versions of the boot code's FCode and EFI drivers (node property).
@@ -624,6 +624,18 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
 bool readFault(std::string_view call, std::string_view raw, Fault &f, std::string &why) {
   f.call = std::string(call);
   std::string_view status = raw;
+  // A trailing "after <n>": the first n calls pass.
+  const size_t after = raw.find(" after ");
+  if (after != std::string_view::npos) {
+    uint64_t n = 0;
+    if (!parseNumber(trim(raw.substr(after + 7)), 1000000000, n)) {
+      why = "expected 'after <n>' with a count of calls that pass";
+      return false;
+    }
+    f.passes = static_cast<int64_t>(n);
+    raw = trim(raw.substr(0, after));
+    status = raw;
+  }
   size_t blank = raw.find_first_of(" \t");
   if (blank != std::string_view::npos) {
     status = raw.substr(0, blank);
@@ -1004,6 +1016,7 @@ void writeSection(std::string &out, const std::string &title, const Section &s) 
     if (f.remaining == 0) continue;
     out += "fault." + f.call + " = " + f.statusRaw;
     if (f.remaining > 0) out += " x" + std::to_string(f.remaining);
+    if (f.passes > 0) out += " after " + std::to_string(f.passes);
     out += '\n';
   }
 }

@@ -836,6 +836,11 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
     for (size_t i = 0; i < s->faults.size(); ++i) {
       Fault &f = s->faults[i];
       if (f.call != call || f.remaining == 0) continue;
+      if (f.passes > 0) {
+        --f.passes;
+        if (changed) *changed = true;
+        continue;
+      }
       hit.hit = true;
       hit.status = f.status;
       hit.sense = f.sense;

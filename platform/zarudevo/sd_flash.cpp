@@ -102,9 +102,10 @@ uint32_t updateRegion(const char *call, uint32_t handle, const uint8_t *data, ui
   return regionCall(handle, call, code, size, [&](const PortView &v, size_t keep) {
     uint32_t st = writeWhole(v, data, size, code, keep);
     // An adapter that keeps running after a write with the reset disabled
-    // says so: the new contents take effect at the next reboot.
-    if (st == SD_STATUS_OK && resetOption && v.adapter->section.text("flash_reset_disabled", "no") == "yes")
-      st = SD_STATUS_RESET_DISABLED;
+    // (or, with "always", after every write) says so: the new contents take
+    // effect at the next reboot.
+    const std::string held = v.adapter->section.text("flash_reset_disabled", "no");
+    if (st == SD_STATUS_OK && ((resetOption && held == "yes") || held == "always")) st = SD_STATUS_RESET_DISABLED;
     return st;
   });
 }

@@ -184,13 +184,8 @@ TEST_F(TableApi, AllAdapterPepUpdateCountsAnAdapterNewerThanItsFileAsUpToDate) {
       << r.err;
 }
 
-// A Dovo PEP table of 0x110 bytes: the ids again at 0x108 and 0x10A.
-TableFile DovoPep(uint8_t major) {
-  TableFile f = MakePep(0x444F5649, 0x1D7A, 0x0464, major, 0, 0, 0, 0x44);
-  while (f.bytes.size() < 0x108) f.Field("Reserved", 32, 0);
-  f.Field("Second SSDID", 16, 0x0464).Field("Second SSVID", 16, 0x1D7A).Field("Reserved", 32, 0);
-  return f.SetChecksum(0).Seal();
-}
+// A Dovo PEP table of 0x110 bytes of the board's ids.
+TableFile DovoPep(uint8_t major) { return flashcfgtest::MakeDovoPep(0x1D7A, 0x0464, major); }
 
 TEST_F(TableApi, DovoPepUpdateWritesTheActiveSecondaryCopy) {
   std::vector<uint8_t> old(DovoPep(1).bytes), primary(0x200, 0x5A);

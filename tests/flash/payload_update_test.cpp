@@ -137,6 +137,24 @@ TEST_F(PayloadUpdateTest, ImageWrittenAfterThePayloads) {
   }
 }
 
+// The kinds the single-adapter command hands to the all-port image write
+// keep the reboot an image written with the adapter's reset held back
+// needs, as the others do.
+TEST_F(PayloadUpdateTest, AllPortKindsKeepTheRebootNeed) {
+  const hbatest::flash::Bytes built = hbatest::flash::BuildMultibootFile();
+  const std::string image = file(std::string(built.begin(), built.end()), "image.bin");
+  payload(nullptr);
+  for (const char *held : {"no", "always"}) {
+    SDMDevice *d = fleet(std::string("[adapter P]\nmodel = MP\nserial = SP\ndevice = 0x2532\nsubvendor = 0x1D7A\n"
+                                     "subsystem = 0x0412\nflash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n"
+                                     "flash_reset_disabled = ") +
+                         held + "\n[port P/0]\n");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(DoConfigUpdatesSingleHBA(d, image.c_str(), 5), std::string(held) == "no" ? 0u : 201u)
+        << held << "\n" << this->all();
+  }
+}
+
 // The Dovo kind: the online flow writes the set that is not running and
 // asks for a reboot; both commands keep that need.
 TEST_F(PayloadUpdateTest, DovoImageKeepsTheRebootNeed) {

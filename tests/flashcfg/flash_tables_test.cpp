@@ -101,8 +101,7 @@ TEST_F(FlashTablesTest, JumpTableWrittenPerFamily) {
 }
 
 TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
-  const std::string script = "fault.SDUpdateOptionRomEx2@0xA5 = 0x20000100 x1\n"
-                             "fault.SDUpdateOptionRomEx2@0x1C = 0x20000100 x1\n";
+  const std::string script = "flash_reset_disabled = always\n";
   struct Case {
     const char *what;
     uint32_t (*update)(SDMDevice *, const char *);
@@ -112,7 +111,8 @@ TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
     uint32_t status;
   } cases[] = {
       {"jump table", UpdateAdapterFlashJumpTableFromFile, "0x2031", 0x0416, false, 201},
-      {"layout table, board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", 0x0464, true, 0},
+      // Both families ask for the reboot the table takes.
+      {"layout table, board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", 0x0464, true, 201},
       {"layout table, K9T", UpdateK9TFlashLayoutTableFromDatFile, "0x8020", 0x0410, true, 201},
   };
   for (const Case &c : cases) {
@@ -129,6 +129,30 @@ TEST_F(FlashTablesTest, ResetDisabledAnswerIsWrittenWithRebootNeeded) {
         EXPECT_EQ(message(), "Success\n") << c.what;
       }
     }
+  }
+}
+
+// A layout table write answered done that did not store the table reads
+// back different: a failure with the table's message, never a success.
+TEST_F(FlashTablesTest, LayoutTableThatReadsBackDifferentFails) {
+  const struct {
+    const char *what;
+    uint32_t (*update)(SDMDevice *, const char *);
+    const char *device, *name;
+    uint16_t ssdid;
+  } cases[] = {
+      {"board configuration family", UpdateOrviaFlashLayoutTableFromDatFile, "0x2281", "Flash Layout Table", 0x0464},
+      {"K9T", UpdateK9TFlashLayoutTableFromDatFile, "0x8020", "Board Config Parameters", 0x0410},
+  };
+  for (const auto &c : cases) {
+    SDMDevice *d = fleet(Adapter("A", c.device, c.ssdid, "fault.SDUpdateOptionRomEx2@0x1C = 0 x1\n"));
+    bXmlOutPut = 0;
+    Lines().clear();
+    EXPECT_EQ(c.update(d, file(MakeLayoutTable().text).c_str()), 1805u) << c.what;
+    EXPECT_EQ(message(), std::string("Unable to update ") + c.name +
+                             " of HBA 0. Error 0xffffffeb (Flash region reads back different from the data written)!\n")
+        << c.what;
+    EXPECT_EQ(region(rediscover(), 0x1C, kTable), blank_) << c.what;
   }
 }
 
@@ -300,9 +324,14 @@ TEST_F(FlashTablesTest, ManufacturingFormsChooseByAreaKind) {
       {"port dispatcher, no device", "0x2281", 0x0464,
        [](const std::string &p) { return ZMFGUpdateFlashLayOutTableFromFileToHBAPort(nullptr, p.c_str(), 9); }, 8,
        false},
+      // Kinds 7 to 9 reach their families through the all-port dispatcher
+      // as through the port dispatcher.
       {"all-port dispatcher, kind 9", "0x2281", 0x0464,
        [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 9, 0xFFFF); }, 0,
-       false},
+       true},
+      {"all-port dispatcher, kind 7", "0x2261", 0x0432,
+       [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 7, 0xFFFF); }, 0,
+       true},
       {"all-port dispatcher, kind 2", "0x8020", 0x0410,
        [](const std::string &p) { return ZMFGUpdateFlashLayoutTableFromFileToAllHBAs(p.c_str(), 2, 0xFFFF); }, 0,
        true},

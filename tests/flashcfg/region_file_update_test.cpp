@@ -40,7 +40,7 @@ TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
     uint32_t status;
   } cases[] = {
       {"written", "", 0},
-      {"written, reset disabled", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000100 x1\n", 201},
+      {"written, reset disabled", "flash_reset_disabled = always\n", 201},
   };
   for (const Case &c : cases) {
     SDMDevice *d = host(c.keys);
@@ -51,10 +51,7 @@ TEST_F(RegionFileUpdateTest, OnePortWritesTheCompiledRegion) {
                                                 "Successful, please reboot for the change to take effect.\n"}))
         << c.what;
     d = rediscover();
-    // The stand-in keeps no data for a scripted answer.
-    if (c.status == 0) {
-      EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, blank)) << c.what;
-    }
+    EXPECT_EQ(region(d, 0xBA), ExpectedRegion(f, kVarekFamily, blank)) << c.what;
   }
 }
 
@@ -91,25 +88,21 @@ TEST_F(RegionFileUpdateTest, OnePortPerFamily) {
       char text[512];
       snprintf(text, sizeof text,
                "[adapter A]\nmodel = HXA\ndevice = %s\nsubvendor = 0x1D7A\nsubsystem = 0x%04X\n"
-               "flash_layout = 0x%X:0x%X\n%s0x%X = 0x%X x1\n[port A/0]\n",
-               c.device, c.ssdid, c.region, c.size, answer ? "fault.SDUpdateOptionRomEx2@" : "# ", c.region,
-               answer);
+               "flash_layout = 0x%X:0x%X\nflash_reset_disabled = %s\n[port A/0]\n",
+               c.device, c.ssdid, c.region, c.size, answer ? "always" : "no");
       SDMDevice *d = fleet(text);
       ASSERT_NE(d, nullptr) << c.what;
       Lines().clear();
       EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, c.region, file(c.text).c_str()), answer ? 201u : 0u)
           << c.what << all();
       EXPECT_EQ(message(), "Successful, please reboot for the change to take effect.\n") << c.what;
-      // The stand-in keeps no data for a scripted answer.
-      if (!answer) {
-        EXPECT_EQ(TableHostTest::region(rediscover(), c.region, c.size), c.expected) << c.what;
-      }
+      EXPECT_EQ(TableHostTest::region(rediscover(), c.region, c.size), c.expected) << c.what;
     }
   }
 }
 
 TEST_F(RegionFileUpdateTest, WrittenWithResetDisabledIsASuccessInXml) {
-  SDMDevice *d = host("fault.SDUpdateOptionRomEx2@0xBA = 0x20000100 x1\n");
+  SDMDevice *d = host("flash_reset_disabled = always\n");
   BoardConfigFile f = MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432);
   bXmlOutPut = 1;
   EXPECT_EQ(UpdateSpecificFlashRegionFromFile(d, 0xBA, file(f.text).c_str()), 201u);

@@ -82,4 +82,13 @@ inline TableFile MakePep(uint32_t signature, uint16_t ssvid, uint16_t ssdid, uin
   return f.Seal();
 }
 
+// A PEP board configuration of chip family 27 (0x444F5649), 0x110 bytes:
+// the ids again at 0x108 and 0x10A.
+inline TableFile MakeDovoPep(uint16_t ssvid, uint16_t ssdid, uint8_t major) {
+  TableFile f = MakePep(0x444F5649, ssvid, ssdid, major, 0, 0, 0, 0x44);
+  while (f.bytes.size() < 0x108) f.Field("Reserved", 32, 0);
+  f.Field("Second SSDID", 16, ssdid).Field("Second SSVID", 16, ssvid).Field("Reserved", 32, 0);
+  return f.SetChecksum(0).Seal();
+}
+
 }  // namespace flashcfgtest

@@ -11,6 +11,7 @@
 #include "flashcfg/FCBoardConfigTable.h"
 #include "flashcfg/SerdesTable.h"
 #include "zduapi/src/common/src/utils.h"
+#include "zduapi/src/FCOptionRomUpdate.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -90,13 +91,26 @@ ZDUAPI_STATUS FC_SaveAdapterSerdesRegionToFile(ZDUAPISDMDevice *port, const char
 }
 
 ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType) {
+  bool none = false;
+  const ZDUAPI_STATUS status = zduapi::payload::UpdateBoardConfig(device, fileName, boardType, &none);
+  return none || status == 213 ? 360 : status;
+}
+
+}  // extern "C"
+
+namespace zduapi {
+namespace payload {
+
+ZDUAPI_STATUS UpdateBoardConfig(SDMDevice *device, const char *fileName, uint32_t boardType, bool *none) {
   const char *self = "FC_UpdateFCBoardConfigFromFileToHBA";
+  if (none) *none = false;
   if (!device || isVirtualPortHBA(device)) return ZDUAPI_SUCCESS;
   const int32_t vcx = CoreGetVCXType(device);
   if ((boardType != 7 && boardType != 8) || (vcx != 25 && vcx != 27)) return ZDUAPI_SUCCESS;
   char path[260];
   if (!FindFCBoardConfigPayloadFile(device, fileName, path, sizeof path)) {
     ZDU_LOG_DEBUG("%s(): no payload file %s for this board", self, fileName ? fileName : "");
+    if (none) *none = true;
     return 360;
   }
   const int size = getFileSize(path, nullptr);
@@ -111,8 +125,12 @@ ZDUAPI_STATUS FC_UpdateFCBoardConfigFromFileToHBA(SDMDevice *device, const char 
   const uint32_t status = UpdateAdapterFCBoardConfigFromFile(device, path, 0, boardType);
   ZDU_LOG_DEBUG("%s(): UpdateAdapterFCBoardConfigFromFile(%s) returned %u", self, path, status);
   if (status == 0 || status == 214 || status == 215) return ZDUAPI_SUCCESS;
+  // Written with the reset held back (the reboot it takes asked for), or
+  // nothing written beside a newer table.
+  if (status == 201 || status == 213) return status;
   if (status == 66) return 150;
   return 360;
 }
 
-}  // extern "C"
+}  // namespace payload
+}  // namespace zduapi

@@ -16,6 +16,7 @@
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/PepBoardConfigUpdate.h"
 #include "flashcfg/TableReport.h"
+#include "zduapi/src/FCOptionRomUpdate.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -152,6 +153,24 @@ ZDUAPI_STATUS FC_GetFwPreloadTablesVersion(ZDUAPISDMDevice *port, char **text, u
 
 ZDUAPI_STATUS FC_UpdateFWPreloadTableToHBA(SDMDevice *device) {
   ZduProfilerFrame frame("FC_UpdateFWPreloadTableToHBA");
+  // Written with the reset held back: 201, the reboot it takes asked for.
+  return zduapi::payload::UpdatePreload(device, nullptr);
+}
+
+ZDUAPI_STATUS FC_UpdatePEPBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType) {
+  ZduProfilerFrame frame("FC_UpdatePEPBoardConfigFromFileToHBA");
+  bool none = false;
+  const ZDUAPI_STATUS status = zduapi::payload::UpdatePep(device, fileName, boardType, &none);
+  return none || status == 213 ? 211 : status;
+}
+
+}  // extern "C"
+
+namespace zduapi {
+namespace payload {
+
+ZDUAPI_STATUS UpdatePreload(SDMDevice *device, bool *none) {
+  if (none) *none = false;
   if (!device) return 215;
   const char *payload = PreloadPayloadOf(CoreGetVCXType(device));
   if (!payload[0]) return 0;
@@ -160,6 +179,7 @@ ZDUAPI_STATUS FC_UpdateFWPreloadTableToHBA(SDMDevice *device) {
   char path[260];
   if (!FindMatchingPayloadFile(payload, path, sizeof path, info.SubSysDeviceId, info.SubSysVendorId)) {
     ZDU_LOG_DEBUG("FC_UpdateFWPreloadTableToHBA(): no payload %s for this board", payload);
+    if (none) *none = true;
     return 350;
   }
   uint32_t status = fwtable::CheckInputFile(path);
@@ -176,25 +196,32 @@ ZDUAPI_STATUS FC_UpdateFWPreloadTableToHBA(SDMDevice *device) {
   }
   status = UpdateAdapterFirmwareTableFromFile(device, path);
   ZDU_LOG_DEBUG("FC_UpdateFWPreloadTableToHBA(): UpdateAdapterFirmwareTableFromFile returned %u", status);
-  if (status == 0 || status == 201) return 0;
+  if (status == 0 || status == kWrittenRebootNeeded) return status;
   return status == 66 ? 150 : 350;
 }
 
-ZDUAPI_STATUS FC_UpdatePEPBoardConfigFromFileToHBA(SDMDevice *device, const char *fileName, uint32_t boardType) {
-  ZduProfilerFrame frame("FC_UpdatePEPBoardConfigFromFileToHBA");
+ZDUAPI_STATUS UpdatePep(SDMDevice *device, const char *fileName, uint32_t boardType, bool *none) {
+  if (none) *none = false;
   if (!device || isVirtualPortHBA(device)) return 0;
   const int32_t vcx = CoreGetVCXType(device);
   if (boardType < 7 || boardType > 9 || (vcx != 25 && vcx != 27)) return 0;
   char path[260];
   const uint16_t ssvid = CoreGetSubVendorId(device);
   const uint16_t ssdid = sdm::Get16(device->DeviceChipProperty, 6);
-  if (!FindMatchingPayloadFile(fileName, path, sizeof path, ssdid, ssvid)) return 211;
+  if (!FindMatchingPayloadFile(fileName, path, sizeof path, ssdid, ssvid)) {
+    if (none) *none = true;
+    return 0;
+  }
   uint32_t status = fwtable::CheckInputFile(path);
   if (status) return status;
   status = UpdateAdapterPEPBoardConfigFromFile(device, path, 0, boardType);
   ZDU_LOG_DEBUG("FC_UpdatePEPBoardConfigFromFileToHBA(): UpdateAdapterPEPBoardConfigFromFile returned %u", status);
+  // Nothing to write: the adapter holds the file's version, or this port
+  // does not carry the adapter's flash updates; 213 the adapter's is newer.
   if (status == 0 || status == 214 || status == 215 || status == 0x8001) return 0;
+  if (status == kWrittenRebootNeeded || status == 213) return status;
   return status == 66 ? 150 : 211;
 }
 
-}  // extern "C"
+}  // namespace payload
+}  // namespace zduapi

@@ -11,8 +11,10 @@
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
+#include "flash/DovoFlashUpdate.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/UpdateDispatcher.h"
+#include "flashcfg/TableReport.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/FCOptionRomUpdate.h"
@@ -88,6 +90,56 @@ SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
   return nullptr;
 }
 
+// The payload tables of one update: what the first failure was, whether
+// one was written with the reset held back, whether the tables kept per
+// image set went in with the written set.
+struct TableRun {
+  ZDUAPI_STATUS failure = 0;
+  bool reboot = false, perSetDone = false;
+
+  // One table: true to go on with the next.
+  template <typename Update>
+  bool Apply(const char *name, Update update) {
+    bool none = false;
+    const ZDUAPI_STATUS status = update(&none);
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): %s returned %u%s", name, status, none ? " (no payload file)" : "");
+    if (none || status == 0 || status == 213) return true;
+    if (status == 201) {
+      reboot = true;
+      return true;
+    }
+    failure = status;
+    return false;
+  }
+};
+
+// The firmware preload table, then the PEP board configuration.
+bool RunPerSetTables(TableRun &run, SDMDevice *device) {
+  return run.Apply("FC_UpdateFWPreloadTableToHBA",
+                   [device](bool *none) { return zduapi::payload::UpdatePreload(device, none); }) &&
+         run.Apply("FC_UpdatePEPBoardConfigFromFileToHBA", [device](bool *none) {
+           return zduapi::payload::UpdatePep(device, "PEP75BC.dat", kPepBoardType, none);
+         });
+}
+
+// On chip family 27 the preload table and the PEP board configuration
+// have a copy in each image set: written into the set the update fills,
+// after its regions and before its switch.
+uint32_t BeforeActivation(SDMDevice *device, uint32_t set, void *context) {
+  TableRun &run = *static_cast<TableRun *>(context);
+  fwtable::SetTargetSet(set);
+  const bool written = RunPerSetTables(run, device);
+  fwtable::SetTargetSet(0);
+  run.perSetDone = true;
+  return written ? 0 : run.failure;
+}
+
+class ActivationStepScope {
+ public:
+  explicit ActivationStepScope(TableRun *run) { SetDovoBeforeActivationStep(BeforeActivation, run); }
+  ~ActivationStepScope() { SetDovoBeforeActivationStep(nullptr, nullptr); }
+};
+
 }  // namespace
 
 extern "C" {
@@ -103,21 +155,27 @@ ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, ui
   const uint32_t request = addUserOptionROMRequest("all", path);
   if (request != 0) ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): addUserOptionROMRequest returned %u", request);
   uint16_t count = 0;
-  const uint32_t status = updateOptionROMSingleHBA(device, path, &count, 0, resetOption == 0 ? 1 : 0);
-  ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): updateOptionROMSingleHBA returned %u", status);
-  if (status == 0 || status == 201 || status == SD_STATUS_RESET_DISABLED) {
-    char serial[32] = {0};
-    GetAdapterSerialNo(device, serial);
-    CoreAdapterEntry *entry = FindAdapterEntryUsingSerialNo(ZDUAPI_GetAdapterList(), serial);
-    if (entry) GetHBAOptionROMVersions(entry, device);
-    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdateFWPreloadTableToHBA returned %u",
-                  FC_UpdateFWPreloadTableToHBA(device));
-    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdatePEPBoardConfigFromFileToHBA returned %u",
-                  FC_UpdatePEPBoardConfigFromFileToHBA(device, "PEP75BC.dat", kPepBoardType));
-    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): FC_UpdateFCBoardConfigFromFileToHBA returned %u",
-                  FC_UpdateFCBoardConfigFromFileToHBA(device, "Z75FBC.dat", kFcBoardType));
+  TableRun run;
+  uint32_t status;
+  {
+    ActivationStepScope scope(&run);
+    status = updateOptionROMSingleHBA(device, path, &count, 0, resetOption == 0 ? 1 : 0);
   }
-  return MapEngineStatus(status);
+  ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): updateOptionROMSingleHBA returned %u", status);
+  // A table of the written set that failed stopped the update before the
+  // switch: the running set stays, the update failed with the table.
+  if (run.failure) return run.failure;
+  if (status != 0 && status != 201 && status != SD_STATUS_RESET_DISABLED) return MapEngineStatus(status);
+  char serial[32] = {0};
+  GetAdapterSerialNo(device, serial);
+  CoreAdapterEntry *entry = FindAdapterEntryUsingSerialNo(ZDUAPI_GetAdapterList(), serial);
+  if (entry) GetHBAOptionROMVersions(entry, device);
+  if (!run.perSetDone) RunPerSetTables(run, device);
+  if (!run.failure) run.Apply("FC_UpdateFCBoardConfigFromFileToHBA", [device](bool *none) {
+      return zduapi::payload::UpdateBoardConfig(device, "Z75FBC.dat", kFcBoardType, none);
+    });
+  if (run.failure) return run.failure;
+  return run.reboot ? 201 : MapEngineStatus(status);
 }
 
 ZDUAPI_STATUS ZDUAPI_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, uint32_t resetOption) {

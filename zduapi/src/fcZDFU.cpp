@@ -49,6 +49,13 @@ uint32_t fcZDFUWriteFlashRegion(SDMDevice *device, uint32_t region, uint32_t siz
                 size);
   if (!device || !data) return 1;
   uint32_t status = AppUpdateOptionRomEx2(device, const_cast<uint8_t *>(data), region, size, 1);
+  // The write asks the driver to hold the adapter's reset back: an answer
+  // saying it did is a written region, effective after the reboot the
+  // update's own report asks for.
+  if (status == SD_STATUS_RESET_DISABLED) {
+    ZDU_LOG_DEBUG("fcZDFUWriteFlashRegion: Write Flash Region 0x%2.2x written, reset held back", region);
+    status = 0;
+  }
   if (status != 0) {
     ZDU_LOG_WARNING("fcZDFUWriteFlashRegion: AppUpdateOptionRomEx2( x%X, %u ) failed with error %u", region, size,
                     status);

@@ -13,11 +13,14 @@
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"
+#include "tests/flashcfg/board_config_builder.h"
+#include "tests/flashcfg/table_file_builder.h"
 
 namespace {
 
 using namespace hbatest::flash;
 using powerwalk::Cut;
+using powerwalk::CutsAfter;
 using powerwalk::CutsAt;
 using powerwalk::DualBank;
 using powerwalk::Sandbox;
@@ -29,6 +32,34 @@ const char kStars[] = "****************************************************\n";
 std::string UpdatedDoc(bool reboot) {
   return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") +
          "\nMessage: Success\n" + kStars;
+}
+
+const std::string kFlashUpdateError =
+    std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update Error\n" + kStars;
+
+// Scripts on the writes of an update, each run on a host of its own: the
+// update prints `doc`, the adapter still lists and reads, and the set the
+// adapter starts from is still `set` (0: either).
+struct Scripted {
+  const char *what, *keys;
+  std::string doc;
+  int set;
+};
+void CheckScripts(const UpdateKind &kind, const DualBank &bank, const std::vector<Scripted> &scripts) {
+  for (const Scripted &c : scripts) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb(kind.name + "_script");
+    kind.setUp(sb, c.keys);
+    const hbatest::RunResult r = sb.plugin(kind.update);
+    EXPECT_EQ(r.out, c.doc) << r.err;
+    for (const powerwalk::Args &view : kind.views) EXPECT_EQ(sb.plugin(view).status, 0) << view.back();
+    const powerwalk::Store store = powerwalk::ReadStore(sb);
+    if (c.set)
+      EXPECT_EQ(powerwalk::ActiveSet(powerwalk::StatusHeader(store, bank.adapter, 0x95, bank.seededPrimary),
+                                     powerwalk::StatusHeader(store, bank.adapter, 0x96, bank.seededSecondary),
+                                     bank.signature),
+                c.set);
+  }
 }
 
 std::string Bin(const Bytes &b) { return std::string(b.begin(), b.end()); }
@@ -61,7 +92,9 @@ const std::vector<uint32_t> kDovoSecondary = {0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x1
 IltSpec DovoImage() {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
   spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  // The PEP board configuration fills its region: its version reads back
+  // (the check sums the whole region).
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, 0x1000);
   spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
   return spec;
@@ -132,14 +165,19 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     const char *ports;  // a four-port board: the ports whose writes are cut
   } rows[] = {
       // The running primary set stays; the secondary set with its memo
-      // block, then the header that makes it active, the old header, the
-      // auxiliary headers.
+      // block, the board's newer preload table and PEP board configuration
+      // over the image's in that set, then the header that makes it
+      // active, the old header, the auxiliary headers.
       {"dovo", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
-       kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), nullptr},
+       kDovoSecondary,
+       CutsAt(kDovoSecondary, false) + CutsAfter({0x107, 0x106}, false, 1) +
+           CutsAt({0x96, 0x95, 0x125, 0x126}, true),
+       nullptr},
       // Two inactive headers, the secondary one newer: the secondary set
       // runs, the primary set and its memo block take the update.
       {"dovo_newer_secondary", Header(false, 1, kDovoStatusSignature), Header(false, 2, kDovoStatusSignature),
-       primaryWritten, secondaryRunning, CutsAt(primaryWritten, false) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
+       primaryWritten, secondaryRunning,
+       CutsAt(primaryWritten, false) + CutsAfter({0x13, 0xCF}, false, 1) + CutsAt({0x95, 0x96, 0x125, 0x126}, true),
        nullptr},
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
        kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
@@ -153,6 +191,10 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX77_SD");
     kind.setUp = [&](Sandbox &sb, const std::string &keys) {
       sb.setEnv("HBACORE_NO_SLEEP=1");
+      // The board's payload tables, newer than the image's (7.6.5).
+      powerwalk::StageWithData(
+          sb, {{"x1D7Ax0464_Z77FWA.dat", flashcfgtest::MakePreload(0x444F564A, 0, 0, 8, 0, 0).text},
+               {"x1D7Ax0464_PEP75BC.dat", flashcfgtest::MakeDovoPep(0, 0, 8).text}});
       const std::string board = sb.workDir() + "/board.bin", image = sb.workDir() + "/mbi.bin";
       WriteBytes(board, DovoBoardConfigRegion(0x4000, 0x5A, 7));
       WriteBytes(image, BuildMultibootImage(DovoImage()));
@@ -173,6 +215,19 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
+    if (std::string(row.name) != "dovo") continue;
+    // A payload table of the written set that fails, or whose write reads
+    // back different, fails the update before the switch: the running set
+    // stays. Written with the reset held back everywhere, the update asks
+    // for the reboot.
+    CheckScripts(kind, bank,
+                 {{"preload table refused", "fault.SDUpdateOptionRomEx2@0x107 = 0x20000074 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"PEP board configuration refused", "fault.SDUpdateOptionRomEx2@0x106 = 0x20000074 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"preload table not stored", "fault.SDUpdateOptionRomEx2@0x107 = 0 x1 after 1\n",
+                   kFlashUpdateError, 1},
+                  {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
   }
 }
 
@@ -203,13 +258,18 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     Bytes primary, secondary;
     std::vector<Cut> cuts;
     const char *ports = nullptr;  // a four-port board: the ports whose writes are cut
+    bool tables = false;          // the board has newer payload tables
   } rows[] = {
       {"varek_offline", "", Header(false, 1, kVarekStatusSignature), Header(true, 1, kVarekStatusSignature),
        CutsAt({0x9E, 0x07, 0xE1, 0xD3, 0xD1, 0x01}, false) + CutsAt({0x95, 0x96, 0xDF}, true)},
       // Offline, running its primary set: that set stays whole, the
-      // secondary set takes the update and becomes active.
+      // secondary set takes the update and becomes active; then the
+      // board's payload tables, one copy of each serving both sets, are
+      // written over the old ones (the adapter reads between them).
       {"varek_offline_primary", "", Header(true, 1, kVarekStatusSignature), Header(false, 1, kVarekStatusSignature),
-       secondaryOffline},
+       CutsAt({0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02}, false) +
+           CutsAfter({0x96, 0x95, 0xDF, 0x13, 0xCF, 0xBA}, true, 0, false),
+       nullptr, true},
       // Offline and online, the adapter starting from its primary set by
       // the tie of two inactive headers of one generation, or beside a
       // secondary header that is not valid: the secondary set takes the
@@ -233,16 +293,33 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     const DualBank bank{"V", kVarekStatusSignature, Bin(primary), Bin(secondary), kVarekPrimary, kVarekSecondary, {}};
     UpdateKind kind = MultibootKind(row.name, "Adapter_HX32_SV");
     const std::string extra = row.keys;
-    kind.setUp = [&, extra](Sandbox &sb, const std::string &keys) {
+    const bool tables = row.tables;
+    kind.setUp = [&, extra, tables](Sandbox &sb, const std::string &keys) {
       sb.setEnv("HBACORE_NO_SLEEP=1");
+      std::string tableKeys;
+      if (tables) {
+        using namespace flashcfgtest;
+        powerwalk::StageWithData(sb, {{"x1D7Ax0432_Z75FWA.dat", MakePreload(0x54524F56, 0, 0, 1, 0, 16).text},
+                                      {"x1D7Ax0432_PEP75BC.dat", MakePep(0x5F4C545F, 0, 0, 1, 2, 0, 0).text},
+                                      {"x1D7Ax0432_Z75FBC.dat", MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432).text}});
+        WriteBytes(sb.workDir() + "/board.bin",
+                   ExpectedRegion(MakeBoardConfig(kVarekFamily, 0x1D7A, 0x0432, 1, 0), kVarekFamily,
+                                  Bytes(0x20000, 0xFF)));
+        Bytes preload = MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 9).bytes, pep = MakePep(0x5F4C545F, 0x1D7A,
+                                                                                              0x0432, 1, 0, 0, 0).bytes;
+        preload.resize(0x40, 0xFF);
+        pep.resize(0x40, 0);
+        tableKeys = "region.0xBA.file = board.bin\n" + RegionKey(0x13, preload) + RegionKey(0xCF, pep);
+      }
       IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
       spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};  // a supported board
       WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-      sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
+      sb.writeFleet(std::string("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
                     "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
                     "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
-                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n"
-                    "flash_update_capability = 2\n" + extra +
+                    "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000") +
+                    (tables ? ", 0x13:0x40, 0xCF:0x40, 0xBA:0x20000" : "") + "\n"
+                    "flash_update_capability = 2\n" + extra + tableKeys +
                     RegionKey(0x95, primary) + RegionKey(0x96, secondary) +
                     RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + PortKeys("V", ports, keys));
     };
@@ -250,6 +327,19 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
+    if (!tables) continue;
+    // The tables after the switch: one that fails, or reads back different,
+    // is the update's failure; written with the reset held back, the update
+    // asks for the reboot.
+    CheckScripts(kind, bank,
+                 {{"preload table refused", "fault.SDUpdateOptionRomEx2@0x13 = 0x20000074 x1\n", kFlashUpdateError, 2},
+                  {"PEP board configuration refused", "fault.SDUpdateOptionRomEx2@0xCF = 0x20000074 x1\n",
+                   kFlashUpdateError, 2},
+                  {"FC board configuration refused", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1\n",
+                   kFlashUpdateError, 2},
+                  {"FC board configuration not stored", "fault.SDUpdateOptionRomEx2@0xBA = 0 x1\n",
+                   kFlashUpdateError, 2},
+                  {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -113,10 +114,11 @@ void CheckSets(const DualBank &db, const Store &start, const Store &once, const 
 }
 
 std::string FaultLines(const Cut &cut) {
-  if (cut.at.empty() || cut.at[0] != '@') return "fault." + cut.at + " = poweroff x1\n";
+  const std::string after = cut.passes ? " after " + std::to_string(cut.passes) : "";
+  if (cut.at.empty() || cut.at[0] != '@') return "fault." + cut.at + " = poweroff x1" + after + "\n";
   std::string lines;
   for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
-    lines += std::string("fault.") + call + cut.at + " = poweroff x1\n";
+    lines += std::string("fault.") + call + cut.at + " = poweroff x1" + after + "\n";
   return lines;
 }
 
@@ -181,6 +183,23 @@ std::vector<Cut> CutsAt(const std::vector<uint32_t> &codes, bool switched) {
     cuts.push_back({at, switched});
   }
   return cuts;
+}
+
+std::vector<Cut> CutsAfter(const std::vector<uint32_t> &codes, bool switched, int passes, bool settled) {
+  std::vector<Cut> cuts = CutsAt(codes, switched);
+  for (Cut &c : cuts) c.passes = passes, c.settled = settled;
+  return cuts;
+}
+
+void StageWithData(Sandbox &sb, const std::vector<std::pair<std::string, std::string>> &files) {
+  const std::string stage = sb.workDir() + "/stage";
+  ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status, 0);
+  for (const auto &f : files) {
+    const std::string path = stage + "/data/" + f.first;
+    unlink(path.c_str());  // a link into the staged tree is never written through
+    std::ofstream(path, std::ios::binary) << f.second;
+  }
+  sb.setStageDir(stage);
 }
 
 void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -262,7 +281,7 @@ void Walk(const UpdateKind &kind, const std::vector<Cut> &cuts) {
     // The next process finds the adapter and reads it.
     const std::vector<std::string> now = Views(sb, kind);
     for (size_t v = 0; v < now.size(); ++v) {
-      EXPECT_TRUE(now[v] == before[v] || now[v] == after[v]) << now[v];
+      EXPECT_TRUE(!cut.settled || now[v] == before[v] || now[v] == after[v]) << now[v];
       if (now[v].rfind("<?xml", 0) == 0) {
         EXPECT_TRUE(hbatest::xmlWellFormed(now[v]));
       }

@@ -67,6 +67,11 @@ struct Cut {
   // region (whichever region call writes it), else a call's first write.
   std::string at;
   bool switched;  // the update had made the written set active before it
+  // Writes of that region that go through before the cut one.
+  int passes = 0;
+  // False for a cut between two table writes after the switch: the views
+  // then read (succeed) without showing wholly the state before or after.
+  bool settled = true;
 };
 
 Store ReadStore(const Sandbox &sb);
@@ -86,6 +91,12 @@ int AuxCopy(const Store &store, const std::string &adapter, int bit);
 
 // A cut on the first write of each region.
 std::vector<Cut> CutsAt(const std::vector<uint32_t> &codes, bool switched);
+// Cuts on the write after `passes` earlier writes of each region: the
+// tables written over a region the update wrote before.
+std::vector<Cut> CutsAfter(const std::vector<uint32_t> &codes, bool switched, int passes, bool settled = true);
+// An installation of the sandbox's own: the staged tree (linked, not
+// copied) with these files added to its data folder.
+void StageWithData(Sandbox &sb, const std::vector<std::pair<std::string, std::string>> &files);
 // Writes a file an update reads.
 void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 

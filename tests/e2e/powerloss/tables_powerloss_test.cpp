@@ -69,4 +69,47 @@ TEST(PowerLossE2E, DataFileUpdates) {
   }
 }
 
+// Each table update on a write the adapter refuses, on a write answered
+// done that stores nothing (only reading the region back shows it), and on
+// writes stored with the adapter's reset held back.
+TEST(TableWritesE2E, FailedWritesFailAndHeldResetsAskForTheReboot) {
+  const std::string failed =
+      std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update Error\n" + kStars;
+  struct Row {
+    const char *name, *word;
+    std::string file;
+    const char *region;
+  } rows[] = {
+      {"brdcfg", "BrdCfg", flashcfgtest::MakeBoardConfig(flashcfgtest::kVarekFamily, 0x1D7A, 0x0432, 2, 1).text,
+       "0xba"},
+      {"fwpreload", "FWPreload", flashcfgtest::MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 16).text, "0x13"},
+      {"pepcfg", "PEPCfg", flashcfgtest::MakePep(0x5F4C545F, 0x1D7A, 0x0432, 1, 2, 0, 0).text, "0xcf"},
+  };
+  for (const Row &row : rows) {
+    const UpdateKind kind = TableKind(std::string("writes_") + row.name, row.word, row.file);
+    const struct {
+      const char *what;
+      std::string keys, doc;
+      bool changed;
+    } cases[] = {
+        {"refused", std::string("fault.SDUpdateOptionRomEx2@") + row.region + " = 0x20000074 x1\n", failed, false},
+        {"not stored", std::string("fault.SDUpdateOptionRomEx2@") + row.region + " = 0 x1\n", failed, false},
+        {"reset held back", "flash_reset_disabled = always\n", kSuccess, true},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(row.word) + ", " + c.what);
+      Sandbox sb(kind.name);
+      kind.setUp(sb, c.keys);
+      const powerwalk::Store before = powerwalk::ReadStore(sb);
+      const hbatest::RunResult r = sb.plugin(kind.update);
+      EXPECT_EQ(r.out, c.doc) << r.err;
+      const powerwalk::Store after = powerwalk::ReadStore(sb);
+      const std::string blob = std::string("region.V.") + (row.region + 2);
+      const auto was = before.find(blob), is = after.find(blob);
+      const bool changed = is != after.end() && (was == before.end() || was->second != is->second);
+      EXPECT_EQ(changed, c.changed);
+    }
+  }
+}
+
 }  // namespace

@@ -16,8 +16,15 @@ uint32_t gLayoutCount = 3;
 uint32_t gLayoutClaim = 3;  // entries the second answer claims
 int gLayoutCalls = 0;
 uint32_t gReadStatus = 0;
+uint32_t gWriteStatus = 0;  // the answer to a region write
+uint16_t gWriteReset = 9;   // the reset option of the last write
 
 }  // namespace
+
+extern "C" uint32_t SDUpdateOptionRomEx2(uint32_t, uint16_t resetOption, const uint8_t *, uint32_t, uint32_t) {
+  gWriteReset = resetOption;
+  return gWriteStatus;
+}
 
 extern "C" uint32_t SDGetOptionRomLayout(uint32_t, uint32_t, uint8_t *layout) {
   uint32_t status = gLayoutCalls < static_cast<int>(gLayoutAnswers.size()) ? gLayoutAnswers[gLayoutCalls] : 0;
@@ -114,6 +121,18 @@ TEST_F(FczdfuTest, RegionReadAndVersionParse) {
          "9.12.3");
   EXPECT_EQ(fcZDFUGetRunningFirmwareVersion(&device, &a, &b, &c), 0u);
   EXPECT_EQ(c, 3u);
+}
+
+// The write asks for the reset to be held back: an answer saying it was is
+// a written region, any other failure none.
+TEST_F(FczdfuTest, RegionWriteWithTheResetHeldBack) {
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (const auto &c : {std::pair<uint32_t, uint32_t>{0, 0}, {SD_STATUS_RESET_DISABLED, 0}, {0x20000074u, 1}}) {
+    gWriteStatus = c.first;
+    gWriteReset = 9;
+    EXPECT_EQ(fcZDFUWriteFlashRegion(&device, 0x71, sizeof data, data), c.second) << std::hex << c.first;
+    EXPECT_EQ(gWriteReset, 1u);
+  }
 }
 
 TEST(FczdfuStatus, Map) {

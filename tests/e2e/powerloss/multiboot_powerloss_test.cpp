@@ -54,11 +54,12 @@ void CheckScripts(const UpdateKind &kind, const DualBank &bank, const std::vecto
     EXPECT_EQ(r.out, c.doc) << r.err;
     for (const powerwalk::Args &view : kind.views) EXPECT_EQ(sb.plugin(view).status, 0) << view.back();
     const powerwalk::Store store = powerwalk::ReadStore(sb);
-    if (c.set)
+    if (c.set) {
       EXPECT_EQ(powerwalk::ActiveSet(powerwalk::StatusHeader(store, bank.adapter, 0x95, bank.seededPrimary),
                                      powerwalk::StatusHeader(store, bank.adapter, 0x96, bank.seededSecondary),
                                      bank.signature),
                 c.set);
+    }
   }
 }
 

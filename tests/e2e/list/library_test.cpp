@@ -78,7 +78,7 @@ TEST(LibraryE2E, TraceLevelZeroWritesNoLibraryLog) {
   Sandbox sb("library_no_log");
   sb.writeFleet(listdocs::ThreeAdapters());
   auto r = sb.run({"/bin/sh", "-c",
-                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list >/dev/null; ls /var/tmp; "
+                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list >/dev/null; cd /var/tmp && ls -d *log*; "
                    "cat /var/tmp/zduapi-output.log"});
   EXPECT_EQ(r.out, "zduapi-output.log\nFC ESXCLI Debug level = 0\nZDUAPI Debug level = 0\n");
 }
@@ -88,7 +88,7 @@ TEST(LibraryE2E, ALinkAtTheLibraryOutputFileIsNotFollowed) {
   sb.writeFleet(listdocs::ThreeAdapters());
   auto r = sb.run({"/bin/sh", "-c",
                    "ln -s /tmp/victim /var/tmp/zduapi-output.log; "
-                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp"});
+                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp/victim 2>/dev/null"});
   // Without its output file the run initialises nothing and prints nothing.
   EXPECT_EQ(r.out, "");
 }

@@ -85,8 +85,26 @@ class TrustTest : public ::testing::Test {
   std::string dir_, file_;
 };
 
+// Whether every folder above `path` is root's and writable by nobody else, as
+// the trust rule asks of a provider's folders.
+bool FoldersAboveAreRoots(std::string path) {
+  struct stat st;
+  while (path != "/") {
+    const size_t slash = path.find_last_of('/');
+    path = slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(path.c_str(), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022)) return false;
+  }
+  return true;
+}
+
 TEST_F(TrustTest, RootOwnedFileInRootOwnedDirectories) {
   std::string canonical;
+  if (!FoldersAboveAreRoots(dir_)) {
+    // A checkout below a folder others may write (/tmp): its files are
+    // refused, as a provider there must be.
+    EXPECT_FALSE(hbacore::IsTrustedProviderPath(file_.c_str(), &canonical));
+    GTEST_SKIP() << dir_ << " lies below a folder others may write";
+  }
   ASSERT_TRUE(hbacore::IsTrustedProviderPath(file_.c_str(), &canonical));
   EXPECT_EQ(canonical, file_);
   // A link is written as the file it names.

@@ -2,6 +2,7 @@
 // merged with the failover driver's target data, LUN masks and paths.
 #include <string.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/CoreInit.h"
@@ -272,6 +273,72 @@ struct BindModeMemo {
   uint32_t mode = 0;
 };
 thread_local BindModeMemo g_bindMemo;
+
+
+// The targets of one port by their names and by their port id, for the
+// walks that look up every entry of a list the driver gives (and add the
+// ones not found): each look-up one probe, whatever the port's target count.
+// A name or port id gives the first target in list order that has it, as a
+// pass over the list does.
+class PortTargets {
+ public:
+  explicit PortTargets(SDMDevice *d) : d_(d) {
+    for (SDMTarget *t = d->TargetList.head; t; t = t->next) Note(t);
+  }
+  SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) const {
+    auto it = byNames_.find(Names{Word(node), Word(port)});
+    return it == byNames_.end() ? nullptr : it->second;
+  }
+  SDMTarget *ByPortId(const uint8_t *id) const {
+    auto it = byPortId_.find(PortIdWord(id));
+    return it == byPortId_.end() ? nullptr : it->second;
+  }
+  // As FindTargetByWWNNAndWWPNOrPortIdInTargetList: by the names when the
+  // port binds by name, else by the port id.
+  SDMTarget *ByBinding(const uint8_t *node, const uint8_t *port, const uint8_t *id) const {
+    uint32_t mode = 1;
+    if (isBindByPortName(d_, &mode) != 0) mode = 1;
+    if (mode == 1) return ByNames(node, port);
+    return id ? ByPortId(id) : nullptr;
+  }
+  // As AddTargetToTargetList: appends the target unless one of the same
+  // names and port id is listed (then nonzero, the list unchanged).
+  uint32_t Add(SDMTarget *t) {
+    const Names names{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t))};
+    const uint64_t id = PortIdWord(sdm::TgtPortId(t));
+    for (auto range = keys_.equal_range(names); range.first != range.second; ++range.first)
+      if (range.first->second == id) return 0xFFFFFFFFu;
+    AppendTargetToTargetList(d_, t);
+    Note(t);
+    return 0;
+  }
+
+ private:
+  struct Names {
+    uint64_t node, port;
+    bool operator==(const Names &o) const { return node == o.node && port == o.port; }
+  };
+  struct NamesHash {
+    size_t operator()(const Names &n) const { return std::hash<uint64_t>()(n.node * 0x9E3779B97F4A7C15ull ^ n.port); }
+  };
+  static uint64_t Word(const uint8_t *b) {
+    uint64_t w;
+    memcpy(&w, b, 8);
+    return w;
+  }
+  static uint64_t PortIdWord(const uint8_t *b) { return uint64_t(b[0]) << 16 | uint64_t(b[1]) << 8 | b[2]; }
+  void Note(SDMTarget *t) {
+    const Names names{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t))};
+    byNames_.emplace(names, t);
+    byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
+    keys_.emplace(names, PortIdWord(sdm::TgtPortId(t)));
+  }
+
+  SDMDevice *d_;
+  std::unordered_map<Names, SDMTarget *, NamesHash> byNames_;
+  std::unordered_map<uint64_t, SDMTarget *> byPortId_;
+  std::unordered_multimap<Names, uint64_t, NamesHash> keys_;  // names and port id of every listed target
+};
 
 }  // namespace
 
@@ -642,6 +709,7 @@ static void ProbeTarget(SDMDevice *d, SDMTarget *t, bool nvmeIdentify, const cha
 int RetrieveTargetSummaryForDevice(SDMDevice *d) {
   if (!d) return -1;
   RemoveAllTargetsFromTargetList(d);
+  PortTargets listed(d);
   uint32_t count = sdm::DiscoveredPortCount(d);
   for (uint32_t i = 0; i < count; i++) {
     SDMTarget *t = CreateNewTarget();
@@ -669,7 +737,7 @@ int RetrieveTargetSummaryForDevice(SDMDevice *d) {
                 "RetrieveTargetSummaryForDevice: Unable to query target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for "
                 "inquiry/lun data");
     ReadBeaconState(d, t, "RetrieveTargetSummaryForDevice: Unable to read persist target beacon");
-    if (AddTargetToTargetList(d, t) != 0) {
+    if (listed.Add(t) != 0) {
       CoreLogMessage(kLogDebug, "RetrieveTargetSummaryForDevice: *Not* adding duplicate target (%d)", i);
       DeleteTarget(t);
     }
@@ -686,6 +754,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
   int result = 0;
   uint32_t bind = 1;
   if (isBindByPortName(d, &bind) != 0) bind = 1;
+  PortTargets listed(d);
   for (const auto &m : kModes) {
     uint8_t head[kPortDbQuerySize];
     memset(head, 0, sizeof(head));
@@ -734,7 +803,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
       if (bind != 1 && e[16] == 0 && e[17] == 0 && e[18] == 0) continue;
       uint32_t flags = sdm::Get32(e, 156);
       bool nvme = (flags & kSdmTgtNvme) != 0;
-      SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e, e + 8, e + 16);
+      SDMTarget *t = listed.ByBinding(e, e + 8, e + 16);
       if (t) {
         sdm::Set16(t->DiscTargetProperty, 28, sdm::Get16(e, 160));
         if (m.mode == 7) {
@@ -804,7 +873,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
       }
       LogName(kLogInfo, "Adding port-summary recognized target [Port=(%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)]",
               sdm::PortWwn(t));
-      if (AddTargetToTargetList(d, t) != 0) {
+      if (listed.Add(t) != 0) {
         CoreLogMessage(kLogDebug, "*Not* adding duplicate target - shouldn't occur");
         DeleteTarget(t);
       }
@@ -821,12 +890,13 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
   if (FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list.data(), 1) != 0) return 0;
   uint32_t count = sdm::Get16(list.data(), 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list.data() + 32 + i * kFoTargetDataEntrySize;
     const uint8_t *node = e + 16, *port = e + 24, *pid = e + 12;
     if ((sdm::Get32(node, 0) == 0 && sdm::Get32(node, 4) == 0) || (sdm::Get32(port, 0) == 0 && sdm::Get32(port, 4) == 0))
       continue;
-    if (FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, node, port, pid)) continue;
+    if (listed.ByBinding(node, port, pid)) continue;
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
     memcpy(sdm::NodeWwn(t), node, 8);
@@ -843,7 +913,7 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
     CoreLogMessage(kLogInfo, "Adding Target (%d) [Port=(%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)]", i, port[0],
                    port[1], port[2], port[3], port[4], port[5], port[6], port[7]);
     CoreLogMessage(kLogInfo, "Adding Target (%d) [Port ID=(%02x:%02x:%02x)]", i, pid[0], pid[1], pid[2]);
-    if (AddTargetToTargetList(d, t) != 0) DeleteTarget(t);
+    if (listed.Add(t) != 0) DeleteTarget(t);
   }
   return 0;
 }
@@ -864,10 +934,11 @@ int RetrieveLunDataForTargets(SDMDevice *d) {
   uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
   static const uint8_t kZero[8] = {0};
+  const PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list + 32 + i * kFoLunDataEntrySize;
     if (memcmp(e + 8, kZero, 8) == 0) continue;
-    SDMTarget *t = FindTargetByWWNNAndWWPNInTargetList(d, e, e + 8);
+    SDMTarget *t = listed.ByNames(e, e + 8);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for lun data", e + 8);
       result = -1;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,9 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
        kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
-  for (const Row &row : rows) {
+  // Two rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 2, [&](size_t r) {
+    const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
@@ -173,7 +176,7 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
-  }
+  });
 }
 
 // The first dual-bank family. Offline (the library's version too old for
@@ -226,7 +229,9 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       {"varek_online_four_port", kOnline, Header(true, 1, kVarekStatusSignature),
        Header(false, 1, kVarekStatusSignature), secondaryOnline, "0"},
   };
-  for (const Row &row : rows) {
+  // Two rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 2, [&](size_t r) {
+    const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
@@ -250,7 +255,7 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
-  }
+  });
 }
 
 // A board with one set: the option ROM's regions written in place.

@@ -757,19 +757,22 @@ std::string Section::text(std::string_view key, const std::string &fallback) con
   return v ? v->text : fallback;
 }
 
-const Fault *Section::fault(std::string_view call) const {
-  for (const auto &f : faults) {
-    if (f.call == call) return &f;
-  }
-  return nullptr;
-}
+namespace {
 
-Fault *Section::fault(std::string_view call) {
+// The script of a call among a section's faults.
+template <typename Faults>
+auto faultOf(Faults &faults, std::string_view call) -> decltype(&faults[0]) {
   for (auto &f : faults) {
     if (f.call == call) return &f;
   }
   return nullptr;
 }
+
+}  // namespace
+
+const Fault *Section::fault(std::string_view call) const { return faultOf(faults, call); }
+
+Fault *Section::fault(std::string_view call) { return faultOf(faults, call); }
 
 namespace {
 
@@ -862,19 +865,9 @@ std::vector<uint8_t> LunSection::bytes(std::string_view key) const {
   return lunValue(*this, key).bytes;
 }
 
-const Fault *LunSection::fault(std::string_view call) const {
-  for (const auto &f : faults) {
-    if (f.call == call) return &f;
-  }
-  return nullptr;
-}
+const Fault *LunSection::fault(std::string_view call) const { return faultOf(faults, call); }
 
-Fault *LunSection::fault(std::string_view call) {
-  for (auto &f : faults) {
-    if (f.call == call) return &f;
-  }
-  return nullptr;
-}
+Fault *LunSection::fault(std::string_view call) { return faultOf(faults, call); }
 
 bool setValue(LunSection &section, const std::string &key, const std::string &raw) {
   const int i = lunKeyIndex(key);

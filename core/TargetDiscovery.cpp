@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CoreInit.h"
@@ -286,16 +287,20 @@ class PortTargets {
     for (SDMTarget *t = d->TargetList.head; t; t = t->next) Note(t);
   }
   SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) const {
-    auto it = byNames_.find(Names{Word(node), Word(port)});
+    auto it = byNames_.find(Key{Word(node), Word(port), 0});
     return it == byNames_.end() ? nullptr : it->second;
   }
-  SDMTarget *ByPortId(const uint8_t *id) const {
+  SDMTarget *ByPortId(const uint8_t *id) {
+    if (!portIds_) {  // made when first asked for: ports bind by name unless set otherwise
+      portIds_ = true;
+      for (SDMTarget *t = d_->TargetList.head; t; t = t->next) byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
+    }
     auto it = byPortId_.find(PortIdWord(id));
     return it == byPortId_.end() ? nullptr : it->second;
   }
   // As FindTargetByWWNNAndWWPNOrPortIdInTargetList: by the names when the
   // port binds by name, else by the port id.
-  SDMTarget *ByBinding(const uint8_t *node, const uint8_t *port, const uint8_t *id) const {
+  SDMTarget *ByBinding(const uint8_t *node, const uint8_t *port, const uint8_t *id) {
     uint32_t mode = 1;
     if (isBindByPortName(d_, &mode) != 0) mode = 1;
     if (mode == 1) return ByNames(node, port);
@@ -304,22 +309,22 @@ class PortTargets {
   // As AddTargetToTargetList: appends the target unless one of the same
   // names and port id is listed (then nonzero, the list unchanged).
   uint32_t Add(SDMTarget *t) {
-    const Names names{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t))};
-    const uint64_t id = PortIdWord(sdm::TgtPortId(t));
-    for (auto range = keys_.equal_range(names); range.first != range.second; ++range.first)
-      if (range.first->second == id) return 0xFFFFFFFFu;
+    if (!keys_.insert(KeyOf(t, true)).second) return 0xFFFFFFFFu;
     AppendTargetToTargetList(d_, t);
-    Note(t);
+    byNames_.emplace(KeyOf(t, false), t);
+    if (portIds_) byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
     return 0;
   }
 
  private:
-  struct Names {
-    uint64_t node, port;
-    bool operator==(const Names &o) const { return node == o.node && port == o.port; }
+  struct Key {
+    uint64_t node, port, id;
+    bool operator==(const Key &o) const { return node == o.node && port == o.port && id == o.id; }
   };
-  struct NamesHash {
-    size_t operator()(const Names &n) const { return std::hash<uint64_t>()(n.node * 0x9E3779B97F4A7C15ull ^ n.port); }
+  struct KeyHash {
+    size_t operator()(const Key &k) const {
+      return std::hash<uint64_t>()((k.node * 0x9E3779B97F4A7C15ull ^ k.port) * 0x9E3779B97F4A7C15ull ^ k.id);
+    }
   };
   static uint64_t Word(const uint8_t *b) {
     uint64_t w;
@@ -327,17 +332,20 @@ class PortTargets {
     return w;
   }
   static uint64_t PortIdWord(const uint8_t *b) { return uint64_t(b[0]) << 16 | uint64_t(b[1]) << 8 | b[2]; }
+  // The names and, with `withId`, the port id (the key of a listed target).
+  static Key KeyOf(const SDMTarget *t, bool withId) {
+    return Key{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t)), withId ? PortIdWord(sdm::TgtPortId(t)) : 0};
+  }
   void Note(SDMTarget *t) {
-    const Names names{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t))};
-    byNames_.emplace(names, t);
-    byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
-    keys_.emplace(names, PortIdWord(sdm::TgtPortId(t)));
+    keys_.insert(KeyOf(t, true));
+    byNames_.emplace(KeyOf(t, false), t);
   }
 
   SDMDevice *d_;
-  std::unordered_map<Names, SDMTarget *, NamesHash> byNames_;
+  std::unordered_set<Key, KeyHash> keys_;
+  std::unordered_map<Key, SDMTarget *, KeyHash> byNames_;  // the port id left 0
+  bool portIds_ = false;
   std::unordered_map<uint64_t, SDMTarget *> byPortId_;
-  std::unordered_multimap<Names, uint64_t, NamesHash> keys_;  // names and port id of every listed target
 };
 
 }  // namespace
@@ -934,7 +942,7 @@ int RetrieveLunDataForTargets(SDMDevice *d) {
   uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
   static const uint8_t kZero[8] = {0};
-  const PortTargets listed(d);
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list + 32 + i * kFoLunDataEntrySize;
     if (memcmp(e + 8, kZero, 8) == 0) continue;

@@ -107,8 +107,12 @@ struct LunSection {
   std::vector<Fault> faults;
 
   bool has(std::string_view key) const { return keys_ != 0 && find(key, nullptr); }
-  uint64_t number(std::string_view key, uint64_t fallback) const;
-  std::string text(std::string_view key, const std::string &fallback) const;
+  uint64_t number(std::string_view key, uint64_t fallback) const {
+    return keys_ == 0 ? fallback : numberOf(key, fallback);
+  }
+  std::string text(std::string_view key, const std::string &fallback) const {
+    return keys_ == 0 ? fallback : textOf(key, fallback);
+  }
   // The value as written (a text key's text); false when the section does not
   // have the key. The view lasts while the section is unchanged.
   bool raw(std::string_view key, std::string_view &out) const { return keys_ != 0 && find(key, &out); }
@@ -123,6 +127,8 @@ struct LunSection {
   friend bool setValue(LunSection &section, const std::string &key, const std::string &raw);
   friend ParseResult parseFleet(std::string_view text, const std::string &fileName);
   bool find(std::string_view key, std::string_view *value) const;
+  uint64_t numberOf(std::string_view key, uint64_t fallback) const;
+  std::string textOf(std::string_view key, const std::string &fallback) const;
   std::string lines_;
   uint32_t keys_ = 0;  // bit i: the key table's key i
 };

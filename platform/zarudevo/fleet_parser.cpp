@@ -835,8 +835,7 @@ bool LunSection::find(std::string_view key, std::string_view *value) const {
   return findLine(lines_, key, value, nullptr, nullptr);
 }
 
-uint64_t LunSection::number(std::string_view key, uint64_t fallback) const {
-  if (keys_ == 0) return fallback;
+uint64_t LunSection::numberOf(std::string_view key, uint64_t fallback) const {
   const int i = lunKeyIndex(key);
   std::string_view raw;
   if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;
@@ -848,8 +847,7 @@ uint64_t LunSection::number(std::string_view key, uint64_t fallback) const {
   return v.number;
 }
 
-std::string LunSection::text(std::string_view key, const std::string &fallback) const {
-  if (keys_ == 0) return fallback;
+std::string LunSection::textOf(std::string_view key, const std::string &fallback) const {
   const int i = lunKeyIndex(key);
   std::string_view raw;
   if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;

@@ -777,14 +777,22 @@ Fault *Section::fault(std::string_view call) { return faultOf(faults, call); }
 namespace {
 
 // The place of a key in the [lun] key table, or -1.
+struct LunKeyName {
+  const char *name;
+  size_t size;
+};
+const std::vector<LunKeyName> kLunKeyNames = [] {
+  std::vector<LunKeyName> names;
+  for (const KeySpec *k = kLunKeys; k->name; ++k) names.push_back({k->name, std::strlen(k->name)});
+  return names;
+}();
+
 int lunKeyIndex(std::string_view key) {
-  static const std::vector<std::string_view> kNames = [] {
-    std::vector<std::string_view> names;
-    for (const KeySpec *k = kLunKeys; k->name; ++k) names.emplace_back(k->name);
-    return names;
-  }();
-  for (size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == key) return static_cast<int>(i);
+  const size_t n = key.size();
+  if (n == 0) return -1;
+  for (size_t i = 0; i < kLunKeyNames.size(); ++i) {
+    const LunKeyName &k = kLunKeyNames[i];
+    if (k.size == n && k.name[0] == key[0] && std::memcmp(k.name, key.data(), n) == 0) return static_cast<int>(i);
   }
   return -1;
 }
@@ -800,12 +808,16 @@ bool checkLunValue(const KeySpec &spec, std::string_view raw, Value &scratch, st
 
 // The value of `key` in "key = value" lines, and where its line is.
 bool findLine(const std::string &lines, std::string_view key, std::string_view *value, size_t *from, size_t *to) {
-  const size_t n = key.size();
-  for (size_t at = 0; at < lines.size();) {
-    size_t end = lines.find('\n', at);
-    if (end == std::string::npos) end = lines.size();
-    if (end - at >= n + 3 && std::memcmp(lines.data() + at, key.data(), n) == 0 &&
-        std::memcmp(lines.data() + at + n, " = ", 3) == 0) {
+  const size_t n = key.size(), size = lines.size();
+  const char *d = lines.data();
+  for (size_t at = 0; at < size;) {
+    // A line starts with its key and " = " (keys hold no blanks).
+    size_t i = 0;
+    while (i < n && at + i < size && d[at + i] == key[i]) ++i;
+    const bool named = i == n && at + n + 3 <= size && d[at + n] == ' ' && d[at + n + 1] == '=';
+    size_t end = at + i;
+    while (end < size && d[end] != '\n') ++end;
+    if (named) {
       if (value) *value = std::string_view(lines).substr(at + n + 3, end - at - n - 3);
       if (from) *from = at;
       if (to) *to = end + 1 < lines.size() ? end + 1 : lines.size();
@@ -1121,6 +1133,8 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       }
       std::string &lines = currentLun->lines_;
       const size_t at = lines.size();
+      // Room for about as much again: sections mostly hold a few short keys.
+      if (at == 0) lines.reserve(2 * (key.size() + value.size() + 4) + 8);
       lines.resize(at + key.size() + value.size() + 4);
       char *out = &lines[at];
       std::memcpy(out, key.data(), key.size());

@@ -2,8 +2,6 @@
 // merged with the failover driver's target data, LUN masks and paths.
 #include <string.h>
 
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/CoreInit.h"
@@ -283,20 +281,24 @@ thread_local BindModeMemo g_bindMemo;
 // pass over the list does.
 class PortTargets {
  public:
-  explicit PortTargets(SDMDevice *d) : d_(d) {
+  // `more`: about how many targets the walk may add (a count the adapter
+  // gives: room is made for a few thousand at most).
+  explicit PortTargets(SDMDevice *d, size_t more = 0) : d_(d) {
+    const size_t room = d->TargetList.count + (more < 4096 ? more : 4096);
+    keys_.Reserve(room);
+    byNames_.Reserve(room);
     for (SDMTarget *t = d->TargetList.head; t; t = t->next) Note(t);
   }
   SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) const {
-    auto it = byNames_.find(Key{Word(node), Word(port), 0});
-    return it == byNames_.end() ? nullptr : it->second;
+    return byNames_.Find(Key{Word(node), Word(port), 0});
   }
   SDMTarget *ByPortId(const uint8_t *id) {
     if (!portIds_) {  // made when first asked for: ports bind by name unless set otherwise
       portIds_ = true;
-      for (SDMTarget *t = d_->TargetList.head; t; t = t->next) byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
+      byPortId_.Reserve(d_->TargetList.count);
+      for (SDMTarget *t = d_->TargetList.head; t; t = t->next) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
     }
-    auto it = byPortId_.find(PortIdWord(id));
-    return it == byPortId_.end() ? nullptr : it->second;
+    return byPortId_.Find(IdKey(id));
   }
   // As FindTargetByWWNNAndWWPNOrPortIdInTargetList: by the names when the
   // port binds by name, else by the port id.
@@ -309,10 +311,10 @@ class PortTargets {
   // As AddTargetToTargetList: appends the target unless one of the same
   // names and port id is listed (then nonzero, the list unchanged).
   uint32_t Add(SDMTarget *t) {
-    if (!keys_.insert(KeyOf(t, true)).second) return 0xFFFFFFFFu;
+    if (!keys_.Insert(KeyOf(t, true), t)) return 0xFFFFFFFFu;
     AppendTargetToTargetList(d_, t);
-    byNames_.emplace(KeyOf(t, false), t);
-    if (portIds_) byPortId_.emplace(PortIdWord(sdm::TgtPortId(t)), t);
+    byNames_.Insert(KeyOf(t, false), t);
+    if (portIds_) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
     return 0;
   }
 
@@ -321,31 +323,71 @@ class PortTargets {
     uint64_t node, port, id;
     bool operator==(const Key &o) const { return node == o.node && port == o.port && id == o.id; }
   };
-  struct KeyHash {
-    size_t operator()(const Key &k) const {
-      return std::hash<uint64_t>()((k.node * 0x9E3779B97F4A7C15ull ^ k.port) * 0x9E3779B97F4A7C15ull ^ k.id);
+  // Keys to targets in one array (open addressing), the first target of a
+  // key kept.
+  class Table {
+   public:
+    void Reserve(size_t n) {
+      if (2 * n > slots_.size()) Grow(2 * n);
     }
+    SDMTarget *Find(const Key &k) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (!slots_[i].second) return nullptr;
+        if (slots_[i].first == k) return slots_[i].second;
+      }
+    }
+    // False (the table unchanged) when the key is there already.
+    bool Insert(const Key &k, SDMTarget *t) {
+      if (2 * (used_ + 1) > slots_.size()) Grow(2 * (used_ + 1));
+      for (size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (!slots_[i].second) {
+          slots_[i] = {k, t};
+          ++used_;
+          return true;
+        }
+        if (slots_[i].first == k) return false;
+      }
+    }
+
+   private:
+    static size_t Hash(const Key &k) {
+      uint64_t h = (k.node * 0x9E3779B97F4A7C15ull ^ k.port) * 0x9E3779B97F4A7C15ull ^ k.id;
+      return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 17);
+    }
+    void Grow(size_t atLeast) {
+      size_t size = 16;
+      while (size < atLeast) size *= 2;
+      std::vector<std::pair<Key, SDMTarget *>> old(size, {Key{0, 0, 0}, nullptr});
+      old.swap(slots_);
+      used_ = 0;
+      for (const auto &slot : old)
+        if (slot.second) Insert(slot.first, slot.second);
+    }
+    std::vector<std::pair<Key, SDMTarget *>> slots_;
+    size_t used_ = 0;
   };
+
   static uint64_t Word(const uint8_t *b) {
     uint64_t w;
     memcpy(&w, b, 8);
     return w;
   }
-  static uint64_t PortIdWord(const uint8_t *b) { return uint64_t(b[0]) << 16 | uint64_t(b[1]) << 8 | b[2]; }
+  static Key IdKey(const uint8_t *b) { return Key{0, 0, uint64_t(b[0]) << 16 | uint64_t(b[1]) << 8 | b[2]}; }
   // The names and, with `withId`, the port id (the key of a listed target).
   static Key KeyOf(const SDMTarget *t, bool withId) {
-    return Key{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t)), withId ? PortIdWord(sdm::TgtPortId(t)) : 0};
+    return Key{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t)), withId ? IdKey(sdm::TgtPortId(t)).id : 0};
   }
   void Note(SDMTarget *t) {
-    keys_.insert(KeyOf(t, true));
-    byNames_.emplace(KeyOf(t, false), t);
+    keys_.Insert(KeyOf(t, true), t);
+    byNames_.Insert(KeyOf(t, false), t);
   }
 
   SDMDevice *d_;
-  std::unordered_set<Key, KeyHash> keys_;
-  std::unordered_map<Key, SDMTarget *, KeyHash> byNames_;  // the port id left 0
+  Table keys_;     // every listed target's names and port id
+  Table byNames_;  // the port id left 0
   bool portIds_ = false;
-  std::unordered_map<uint64_t, SDMTarget *> byPortId_;
+  Table byPortId_;
 };
 
 }  // namespace
@@ -717,8 +759,8 @@ static void ProbeTarget(SDMDevice *d, SDMTarget *t, bool nvmeIdentify, const cha
 int RetrieveTargetSummaryForDevice(SDMDevice *d) {
   if (!d) return -1;
   RemoveAllTargetsFromTargetList(d);
-  PortTargets listed(d);
   uint32_t count = sdm::DiscoveredPortCount(d);
+  PortTargets listed(d, count);
   for (uint32_t i = 0; i < count; i++) {
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
@@ -1015,9 +1057,10 @@ int RetrieveTargetDataForTargets(SDMDevice *d) {
   int result = 0;
   uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list + 32 + i * kFoTargetDataEntrySize;
-    SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e + 16, e + 24, e + 12);
+    SDMTarget *t = listed.ByBinding(e + 16, e + 24, e + 12);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for target data", e + 24);
       result = -1;

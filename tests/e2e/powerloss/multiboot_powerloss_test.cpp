@@ -145,8 +145,8 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
        kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
-  // Two rows at a time, each walk's cuts a few at a time.
-  powerwalk::ForEach(std::size(rows), 2, [&](size_t r) {
+  // Three rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 3, [&](size_t r) {
     const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;
@@ -229,8 +229,8 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       {"varek_online_four_port", kOnline, Header(true, 1, kVarekStatusSignature),
        Header(false, 1, kVarekStatusSignature), secondaryOnline, "0"},
   };
-  // Two rows at a time, each walk's cuts a few at a time.
-  powerwalk::ForEach(std::size(rows), 2, [&](size_t r) {
+  // Three rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 3, [&](size_t r) {
     const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;

@@ -164,6 +164,10 @@ uint32_t AddTargetToTargetList(SDMDevice *device, SDMTarget *target) {
   return 0;
 }
 
+void AppendTargetToTargetList(SDMDevice *device, SDMTarget *target) {
+  if (device && target) Append(device->TargetList, target);
+}
+
 SDMTarget *FindTargetByWWNNInTargetList(SDMDevice *device, const uint8_t *nodeWWN) {
   if (!device || !nodeWWN) return nullptr;
   for (SDMTarget *t = device->TargetList.head; t; t = t->next)

@@ -246,6 +246,8 @@ void CloneFreeSDMDeviceList(SDMDevice *first);
 void InitTargetList(SDMDevice *device);
 SDMTarget *CreateNewTarget(void);
 uint32_t AddTargetToTargetList(SDMDevice *device, SDMTarget *target);
+// Appends without looking for a target of the same key (the caller has).
+void AppendTargetToTargetList(SDMDevice *device, SDMTarget *target);
 SDMTarget *FindTargetInTargetList(SDMDevice *device, const SDMTarget *target);
 SDMTarget *FindTargetByWWNNInTargetList(SDMDevice *device, const uint8_t *nodeWWN);
 SDMTarget *FindTargetByWWNNAndWWPNInTargetList(SDMDevice *device, const uint8_t *nodeWWN, const uint8_t *portWWN);

@@ -273,6 +273,123 @@ struct BindModeMemo {
 };
 thread_local BindModeMemo g_bindMemo;
 
+
+// The targets of one port by their names and by their port id, for the
+// walks that look up every entry of a list the driver gives (and add the
+// ones not found): each look-up one probe, whatever the port's target count.
+// A name or port id gives the first target in list order that has it, as a
+// pass over the list does.
+class PortTargets {
+ public:
+  // `more`: about how many targets the walk may add (a count the adapter
+  // gives: room is made for a few thousand at most).
+  explicit PortTargets(SDMDevice *d, size_t more = 0) : d_(d) {
+    const size_t room = d->TargetList.count + (more < 4096 ? more : 4096);
+    keys_.Reserve(room);
+    byNames_.Reserve(room);
+    for (SDMTarget *t = d->TargetList.head; t; t = t->next) Note(t);
+  }
+  SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) const {
+    return byNames_.Find(Key{Word(node), Word(port), 0});
+  }
+  SDMTarget *ByPortId(const uint8_t *id) {
+    if (!portIds_) {  // made when first asked for: ports bind by name unless set otherwise
+      portIds_ = true;
+      byPortId_.Reserve(d_->TargetList.count);
+      for (SDMTarget *t = d_->TargetList.head; t; t = t->next) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
+    }
+    return byPortId_.Find(IdKey(id));
+  }
+  // As FindTargetByWWNNAndWWPNOrPortIdInTargetList: by the names when the
+  // port binds by name, else by the port id.
+  SDMTarget *ByBinding(const uint8_t *node, const uint8_t *port, const uint8_t *id) {
+    uint32_t mode = 1;
+    if (isBindByPortName(d_, &mode) != 0) mode = 1;
+    if (mode == 1) return ByNames(node, port);
+    return id ? ByPortId(id) : nullptr;
+  }
+  // As AddTargetToTargetList: appends the target unless one of the same
+  // names and port id is listed (then nonzero, the list unchanged).
+  uint32_t Add(SDMTarget *t) {
+    if (!keys_.Insert(KeyOf(t, true), t)) return 0xFFFFFFFFu;
+    AppendTargetToTargetList(d_, t);
+    byNames_.Insert(KeyOf(t, false), t);
+    if (portIds_) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
+    return 0;
+  }
+
+ private:
+  struct Key {
+    uint64_t node, port, id;
+    bool operator==(const Key &o) const { return node == o.node && port == o.port && id == o.id; }
+  };
+  // Keys to targets in one array (open addressing), the first target of a
+  // key kept.
+  class Table {
+   public:
+    void Reserve(size_t n) {
+      if (2 * n > slots_.size()) Grow(2 * n);
+    }
+    SDMTarget *Find(const Key &k) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (!slots_[i].second) return nullptr;
+        if (slots_[i].first == k) return slots_[i].second;
+      }
+    }
+    // False (the table unchanged) when the key is there already.
+    bool Insert(const Key &k, SDMTarget *t) {
+      if (2 * (used_ + 1) > slots_.size()) Grow(2 * (used_ + 1));
+      for (size_t i = Hash(k) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (!slots_[i].second) {
+          slots_[i] = {k, t};
+          ++used_;
+          return true;
+        }
+        if (slots_[i].first == k) return false;
+      }
+    }
+
+   private:
+    static size_t Hash(const Key &k) {
+      uint64_t h = (k.node * 0x9E3779B97F4A7C15ull ^ k.port) * 0x9E3779B97F4A7C15ull ^ k.id;
+      return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 17);
+    }
+    void Grow(size_t atLeast) {
+      size_t size = 16;
+      while (size < atLeast) size *= 2;
+      std::vector<std::pair<Key, SDMTarget *>> old(size, {Key{0, 0, 0}, nullptr});
+      old.swap(slots_);
+      used_ = 0;
+      for (const auto &slot : old)
+        if (slot.second) Insert(slot.first, slot.second);
+    }
+    std::vector<std::pair<Key, SDMTarget *>> slots_;
+    size_t used_ = 0;
+  };
+
+  static uint64_t Word(const uint8_t *b) {
+    uint64_t w;
+    memcpy(&w, b, 8);
+    return w;
+  }
+  static Key IdKey(const uint8_t *b) { return Key{0, 0, uint64_t(b[0]) << 16 | uint64_t(b[1]) << 8 | b[2]}; }
+  // The names and, with `withId`, the port id (the key of a listed target).
+  static Key KeyOf(const SDMTarget *t, bool withId) {
+    return Key{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t)), withId ? IdKey(sdm::TgtPortId(t)).id : 0};
+  }
+  void Note(SDMTarget *t) {
+    keys_.Insert(KeyOf(t, true), t);
+    byNames_.Insert(KeyOf(t, false), t);
+  }
+
+  SDMDevice *d_;
+  Table keys_;     // every listed target's names and port id
+  Table byNames_;  // the port id left 0
+  bool portIds_ = false;
+  Table byPortId_;
+};
+
 }  // namespace
 
 BindModeScope::BindModeScope(const SDMDevice *device) : outer_(g_bindMemo.device) {
@@ -643,6 +760,7 @@ int RetrieveTargetSummaryForDevice(SDMDevice *d) {
   if (!d) return -1;
   RemoveAllTargetsFromTargetList(d);
   uint32_t count = sdm::DiscoveredPortCount(d);
+  PortTargets listed(d, count);
   for (uint32_t i = 0; i < count; i++) {
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
@@ -669,7 +787,7 @@ int RetrieveTargetSummaryForDevice(SDMDevice *d) {
                 "RetrieveTargetSummaryForDevice: Unable to query target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for "
                 "inquiry/lun data");
     ReadBeaconState(d, t, "RetrieveTargetSummaryForDevice: Unable to read persist target beacon");
-    if (AddTargetToTargetList(d, t) != 0) {
+    if (listed.Add(t) != 0) {
       CoreLogMessage(kLogDebug, "RetrieveTargetSummaryForDevice: *Not* adding duplicate target (%d)", i);
       DeleteTarget(t);
     }
@@ -686,6 +804,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
   int result = 0;
   uint32_t bind = 1;
   if (isBindByPortName(d, &bind) != 0) bind = 1;
+  PortTargets listed(d);
   for (const auto &m : kModes) {
     uint8_t head[kPortDbQuerySize];
     memset(head, 0, sizeof(head));
@@ -734,7 +853,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
       if (bind != 1 && e[16] == 0 && e[17] == 0 && e[18] == 0) continue;
       uint32_t flags = sdm::Get32(e, 156);
       bool nvme = (flags & kSdmTgtNvme) != 0;
-      SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e, e + 8, e + 16);
+      SDMTarget *t = listed.ByBinding(e, e + 8, e + 16);
       if (t) {
         sdm::Set16(t->DiscTargetProperty, 28, sdm::Get16(e, 160));
         if (m.mode == 7) {
@@ -804,7 +923,7 @@ int RetrievePortSummaryForDevice(SDMDevice *d) {
       }
       LogName(kLogInfo, "Adding port-summary recognized target [Port=(%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)]",
               sdm::PortWwn(t));
-      if (AddTargetToTargetList(d, t) != 0) {
+      if (listed.Add(t) != 0) {
         CoreLogMessage(kLogDebug, "*Not* adding duplicate target - shouldn't occur");
         DeleteTarget(t);
       }
@@ -821,12 +940,13 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
   if (FVXFoGetTargetData(d->DeviceHandle, d->Instance, key, list.data(), 1) != 0) return 0;
   uint32_t count = sdm::Get16(list.data(), 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list.data() + 32 + i * kFoTargetDataEntrySize;
     const uint8_t *node = e + 16, *port = e + 24, *pid = e + 12;
     if ((sdm::Get32(node, 0) == 0 && sdm::Get32(node, 4) == 0) || (sdm::Get32(port, 0) == 0 && sdm::Get32(port, 4) == 0))
       continue;
-    if (FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, node, port, pid)) continue;
+    if (listed.ByBinding(node, port, pid)) continue;
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
     memcpy(sdm::NodeWwn(t), node, 8);
@@ -843,7 +963,7 @@ int RetrieveTargetPersistForDevice(SDMDevice *d) {
     CoreLogMessage(kLogInfo, "Adding Target (%d) [Port=(%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)]", i, port[0],
                    port[1], port[2], port[3], port[4], port[5], port[6], port[7]);
     CoreLogMessage(kLogInfo, "Adding Target (%d) [Port ID=(%02x:%02x:%02x)]", i, pid[0], pid[1], pid[2]);
-    if (AddTargetToTargetList(d, t) != 0) DeleteTarget(t);
+    if (listed.Add(t) != 0) DeleteTarget(t);
   }
   return 0;
 }
@@ -864,10 +984,11 @@ int RetrieveLunDataForTargets(SDMDevice *d) {
   uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
   static const uint8_t kZero[8] = {0};
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list + 32 + i * kFoLunDataEntrySize;
     if (memcmp(e + 8, kZero, 8) == 0) continue;
-    SDMTarget *t = FindTargetByWWNNAndWWPNInTargetList(d, e, e + 8);
+    SDMTarget *t = listed.ByNames(e, e + 8);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for lun data", e + 8);
       result = -1;
@@ -936,9 +1057,10 @@ int RetrieveTargetDataForTargets(SDMDevice *d) {
   int result = 0;
   uint32_t count = sdm::Get16(list, 2);
   if (count > kFoMaxEntries) count = kFoMaxEntries;
+  PortTargets listed(d);
   for (uint32_t i = 0; i < count; i++) {
     const uint8_t *e = list + 32 + i * kFoTargetDataEntrySize;
-    SDMTarget *t = FindTargetByWWNNAndWWPNOrPortIdInTargetList(d, e + 16, e + 24, e + 12);
+    SDMTarget *t = listed.ByBinding(e + 16, e + 24, e + 12);
     if (!t) {
       LogName(kLogInfo, "Unable to find target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) for target data", e + 24);
       result = -1;

@@ -17,6 +17,8 @@ namespace zarudevo {
 
 enum class SectionKind { Adapter, Port, Target, Lun };
 
+struct ParseResult;
+
 // How a key's value is read. Adding a key is one line in the key table
 // (fleet_parser.cpp) with one of these kinds.
 enum class ValueKind {
@@ -97,8 +99,45 @@ struct Section {
   const Value *find(std::string_view key) const;  // get() of a section with values
 };
 
+// A [lun] section. A fleet may have one for each of tens of thousands of
+// LUNs, so it is kept compactly: its keys as written, one "key = value" line
+// each in the order written, and a bit for each key of the key table it has.
+// A value is read from its line when asked for, by the rules the parser
+// checked it with.
+struct LunSection {
+  SectionKind kind = SectionKind::Lun;
+  int line = 0;  // where the section starts (0: implicit)
+  std::vector<Fault> faults;
+
+  bool has(std::string_view key) const { return keys_ != 0 && find(key, nullptr); }
+  uint64_t number(std::string_view key, uint64_t fallback) const {
+    return keys_ == 0 ? fallback : numberOf(key, fallback);
+  }
+  std::string text(std::string_view key, const std::string &fallback) const {
+    return keys_ == 0 ? fallback : textOf(key, fallback);
+  }
+  // The value as written (a text key's text); false when the section does not
+  // have the key. The view lasts while the section is unchanged.
+  bool raw(std::string_view key, std::string_view &out) const { return keys_ != 0 && find(key, &out); }
+  // The bytes of a hex key (empty when the section does not have it).
+  std::vector<uint8_t> bytes(std::string_view key) const;
+  const Fault *fault(std::string_view call) const;
+  Fault *fault(std::string_view call);
+  // The "key = value" lines, as the fleet's text form writes them.
+  const std::string &lines() const { return lines_; }
+
+ private:
+  friend bool setValue(LunSection &section, const std::string &key, const std::string &raw);
+  friend ParseResult parseFleet(std::string_view text, const std::string &fileName);
+  bool find(std::string_view key, std::string_view *value) const;
+  uint64_t numberOf(std::string_view key, uint64_t fallback) const;
+  std::string textOf(std::string_view key, const std::string &fallback) const;
+  std::string lines_;
+  uint32_t keys_ = 0;  // bit i: the key table's key i
+};
+
 struct Lun {
-  Section section;
+  LunSection section;
   uint32_t number = 0;
 };
 
@@ -147,6 +186,7 @@ bool isFaultableCall(std::string_view call);
 // table of the section's kind), replacing an earlier value; an empty `raw`
 // removes the key. False when the key is unknown or the value bad.
 bool setValue(Section &section, const std::string &key, const std::string &raw);
+bool setValue(LunSection &section, const std::string &key, const std::string &raw);
 
 // Reads one value of the given form by the parser's own rules; false with
 // `why` on a bad one.

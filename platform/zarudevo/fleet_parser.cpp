@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "platform/zarudevo/board_data.h"
@@ -718,7 +719,8 @@ bool validName(std::string_view s) {
 
 template <typename T, typename K>
 void sortBy(std::vector<T> &v, K key) {
-  std::stable_sort(v.begin(), v.end(), [&](const T &a, const T &b) { return key(a) < key(b); });
+  const auto before = [&](const T &a, const T &b) { return key(a) < key(b); };
+  if (!std::is_sorted(v.begin(), v.end(), before)) std::stable_sort(v.begin(), v.end(), before);
 }
 
 }  // namespace
@@ -777,18 +779,149 @@ std::string Section::text(std::string_view key, const std::string &fallback) con
   return v ? v->text : fallback;
 }
 
-const Fault *Section::fault(std::string_view call) const {
-  for (const auto &f : faults) {
+namespace {
+
+// The script of a call among a section's faults.
+template <typename Faults>
+auto faultOf(Faults &faults, std::string_view call) -> decltype(&faults[0]) {
+  for (auto &f : faults) {
     if (f.call == call) return &f;
   }
   return nullptr;
 }
 
-Fault *Section::fault(std::string_view call) {
-  for (auto &f : faults) {
-    if (f.call == call) return &f;
+}  // namespace
+
+const Fault *Section::fault(std::string_view call) const { return faultOf(faults, call); }
+
+Fault *Section::fault(std::string_view call) { return faultOf(faults, call); }
+
+namespace {
+
+// The place of a key in the [lun] key table, or -1.
+struct LunKeyName {
+  const char *name;
+  size_t size;
+};
+const std::vector<LunKeyName> kLunKeyNames = [] {
+  std::vector<LunKeyName> names;
+  for (const KeySpec *k = kLunKeys; k->name; ++k) names.push_back({k->name, std::strlen(k->name)});
+  return names;
+}();
+
+int lunKeyIndex(std::string_view key) {
+  const size_t n = key.size();
+  if (n == 0) return -1;
+  for (size_t i = 0; i < kLunKeyNames.size(); ++i) {
+    const LunKeyName &k = kLunKeyNames[i];
+    if (k.size == n && k.name[0] == key[0] && std::memcmp(k.name, key.data(), n) == 0) return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
+}
+
+// Checks a [lun] value as readValue does, without keeping it: numbers and
+// texts, the values LUN sections mostly hold, without making a Value.
+bool checkLunValue(const KeySpec &spec, std::string_view raw, Value &scratch, std::string &why) {
+  uint64_t n = 0;
+  if (spec.kind == ValueKind::Number && parseNumber(raw, spec.limit, n)) return true;
+  if (spec.kind == ValueKind::Text && raw.size() <= spec.limit) return true;
+  return readValue(spec, raw, scratch, why);
+}
+
+// The value of `key` in "key = value" lines, and where its line is.
+bool findLine(const std::string &lines, std::string_view key, std::string_view *value, size_t *from, size_t *to) {
+  const size_t n = key.size(), size = lines.size();
+  const char *d = lines.data();
+  for (size_t at = 0; at < size;) {
+    // A line starts with its key and " = " (keys hold no blanks).
+    size_t i = 0;
+    while (i < n && at + i < size && d[at + i] == key[i]) ++i;
+    const bool named = i == n && at + n + 3 <= size && d[at + n] == ' ' && d[at + n + 1] == '=';
+    size_t end = at + i;
+    while (end < size && d[end] != '\n') ++end;
+    if (named) {
+      if (value) *value = std::string_view(lines).substr(at + n + 3, end - at - n - 3);
+      if (from) *from = at;
+      if (to) *to = end + 1 < lines.size() ? end + 1 : lines.size();
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// The value of a [lun] key as the parser reads it (the key known, the text
+// as written checked when it was set).
+Value lunValue(const LunSection &section, std::string_view key) {
+  Value v;
+  std::string_view raw;
+  const int i = lunKeyIndex(key);
+  std::string why;
+  if (i >= 0 && section.raw(key, raw)) readValue(kLunKeys[i], raw, v, why);
+  return v;
+}
+
+}  // namespace
+
+bool LunSection::find(std::string_view key, std::string_view *value) const {
+  const int i = lunKeyIndex(key);
+  if (i < 0 || !(keys_ & (1u << i))) return false;
+  return findLine(lines_, key, value, nullptr, nullptr);
+}
+
+uint64_t LunSection::numberOf(std::string_view key, uint64_t fallback) const {
+  const int i = lunKeyIndex(key);
+  std::string_view raw;
+  if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;
+  uint64_t n = 0;
+  if (kLunKeys[i].kind == ValueKind::Number && parseNumber(raw, kLunKeys[i].limit, n)) return n;
+  Value v;
+  std::string why;
+  readValue(kLunKeys[i], raw, v, why);
+  return v.number;
+}
+
+std::string LunSection::textOf(std::string_view key, const std::string &fallback) const {
+  const int i = lunKeyIndex(key);
+  std::string_view raw;
+  if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;
+  if (kLunKeys[i].kind == ValueKind::Text) return std::string(raw);
+  Value v;
+  std::string why;
+  readValue(kLunKeys[i], raw, v, why);
+  return v.text;
+}
+
+std::vector<uint8_t> LunSection::bytes(std::string_view key) const {
+  if (keys_ == 0) return {};
+  return lunValue(*this, key).bytes;
+}
+
+const Fault *LunSection::fault(std::string_view call) const { return faultOf(faults, call); }
+
+Fault *LunSection::fault(std::string_view call) { return faultOf(faults, call); }
+
+bool setValue(LunSection &section, const std::string &key, const std::string &raw) {
+  const int i = lunKeyIndex(key);
+  if (i < 0) return false;
+  size_t from = 0, to = 0;
+  const bool had = (section.keys_ & (1u << i)) && findLine(section.lines_, key, nullptr, &from, &to);
+  if (raw.empty()) {
+    if (had) section.lines_.erase(from, to - from);
+    section.keys_ &= ~(1u << i);
+    return true;
+  }
+  Value v;
+  std::string why;
+  if (!readValue(kLunKeys[i], raw, v, why)) return false;
+  const std::string line = key + " = " + raw + "\n";
+  if (had) {
+    section.lines_.replace(from, to - from, line);
+  } else {
+    section.lines_ += line;
+  }
+  section.keys_ |= 1u << i;
+  return true;
 }
 
 bool setValue(Section &section, const std::string &key, const std::string &raw) {
@@ -815,14 +948,31 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
 ParseResult parseFleet(std::string_view text, const std::string &fileName) {
   ParseResult result;
   Fleet &fleet = result.fleet;
+  // The section the keys go to: a [lun] section or another one.
   Section *current = nullptr;
-  std::string currentTitle;
+  LunSection *currentLun = nullptr;
+  // Its kind and name as its header wrote them, for messages.
+  std::string_view currentKind, currentName;
+  auto title = [&] { return "[" + std::string(currentKind) + " " + std::string(currentName) + "]"; };
   // Where each section lives while parsing: the vectors are sorted only at
   // the end, so indexes stay valid.
-  std::map<std::string, size_t> adapterIndex;
+  std::map<std::string, size_t, std::less<>> adapterIndex;
   std::map<std::tuple<size_t, uint32_t>, size_t> portIndex;
   std::map<std::tuple<size_t, size_t, uint32_t>, size_t> targetIndex;
-  std::map<std::tuple<size_t, size_t, size_t, uint32_t>, bool> lunSeen;
+  // The LUN numbers of a target whose [lun] sections did not come in
+  // ascending order (made when one did not); the others are checked
+  // against their last LUN.
+  std::map<std::tuple<size_t, size_t, size_t>, std::set<uint32_t>> lunNumbersSeen;
+  // The target the last [target] or [lun] section named, which the next
+  // [lun] sections most often name again.
+  struct Last {
+    std::string_view adapter;
+    uint32_t port = 0, target = 0;
+    size_t a = 0, p = 0, t = 0;
+    bool valid = false;
+  } last;
+  Value scratch;  // a [lun] value being checked
+  std::string why;
 
   int lineNo = 0;
   auto fail = [&](const std::string &problem) {
@@ -856,10 +1006,13 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       if (blank == std::string_view::npos) return fail("section header needs a kind and a name, e.g. [adapter A]");
       std::string_view kindText = inner.substr(0, blank);
       std::string_view name = trim(inner.substr(blank));
-      std::vector<std::string_view> parts;
+      // The name's parts between '/' (a fifth stands for "too many").
+      std::string_view parts[5];
+      size_t partCount = 0;
       for (size_t p = 0;;) {
         size_t slash = name.find('/', p);
-        parts.push_back(name.substr(p, slash == std::string_view::npos ? std::string_view::npos : slash - p));
+        if (partCount == 5) break;
+        parts[partCount++] = name.substr(p, slash == std::string_view::npos ? std::string_view::npos : slash - p);
         if (slash == std::string_view::npos) break;
         p = slash + 1;
       }
@@ -877,7 +1030,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         return fail("unknown section kind '" + std::string(kindText) + "' (adapter, port, target or lun)");
       }
       static const char *const kForms[] = {"", "[adapter A]", "[port A/0]", "[target A/0/1]", "[lun A/0/1/5]"};
-      if (parts.size() != want || !validName(parts[0])) {
+      if (partCount != want || !validName(parts[0])) {
         return fail("bad section name '" + std::string(name) + "': expected the form " + kForms[want] +
                     " (names of letters, digits, '_', '-', '.')");
       }
@@ -890,68 +1043,85 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
                       std::to_string(kMax[i - 1]) + ")");
         }
       }
-      std::string adapterName(parts[0]);
-      currentTitle = "[" + std::string(kindText) + " " + std::string(name) + "]";
+      const std::string_view adapterName = parts[0];
+      currentKind = kindText;
+      currentName = name;
+      current = nullptr;
+      currentLun = nullptr;
       if (kind == SectionKind::Adapter) {
-        if (adapterIndex.count(adapterName)) return fail("duplicate section " + currentTitle);
-        adapterIndex[adapterName] = fleet.adapters.size();
+        if (adapterIndex.count(adapterName)) return fail("duplicate section " + title());
+        adapterIndex.emplace(std::string(adapterName), fleet.adapters.size());
         fleet.adapters.emplace_back();
-        fleet.adapters.back().name = adapterName;
+        fleet.adapters.back().name = std::string(adapterName);
         current = &fleet.adapters.back().section;
         current->kind = kind;
         current->line = lineNo;
         continue;
       }
-      auto a = adapterIndex.find(adapterName);
-      if (a == adapterIndex.end()) {
-        return fail("section " + currentTitle + " names adapter '" + adapterName + "', which has no [adapter] section before it");
-      }
-      Adapter &ad = fleet.adapters[a->second];
       uint32_t pi = static_cast<uint32_t>(nums[0]);
-      if (kind == SectionKind::Port) {
-        auto key = std::make_tuple(a->second, pi);
-        if (portIndex.count(key)) return fail("duplicate section " + currentTitle);
-        portIndex[key] = ad.ports.size();
-        ad.ports.emplace_back();
-        ad.ports.back().index = pi;
-        current = &ad.ports.back().section;
-        current->kind = kind;
-        current->line = lineNo;
-        continue;
-      }
-      auto p = portIndex.find(std::make_tuple(a->second, pi));
-      if (p == portIndex.end()) {
-        return fail("section " + currentTitle + " names port " + adapterName + "/" + std::to_string(pi) +
-                    ", which has no [port] section before it");
-      }
-      Port &po = ad.ports[p->second];
       uint32_t ti = static_cast<uint32_t>(nums[1]);
-      if (kind == SectionKind::Target) {
-        auto key = std::make_tuple(a->second, p->second, ti);
-        if (targetIndex.count(key)) return fail("duplicate section " + currentTitle);
-        targetIndex[key] = po.targets.size();
-        po.targets.emplace_back();
-        po.targets.back().index = ti;
-        current = &po.targets.back().section;
-        current->kind = kind;
-        current->line = lineNo;
-        continue;
+      size_t ai = 0, pp = 0, tt = 0;
+      if (kind == SectionKind::Lun && last.valid && last.adapter == adapterName && last.port == pi &&
+          last.target == ti) {
+        ai = last.a, pp = last.p, tt = last.t;
+      } else {
+        auto a = adapterIndex.find(adapterName);
+        if (a == adapterIndex.end()) {
+          return fail("section " + title() + " names adapter '" + std::string(adapterName) +
+                      "', which has no [adapter] section before it");
+        }
+        ai = a->second;
+        Adapter &ad = fleet.adapters[ai];
+        if (kind == SectionKind::Port) {
+          auto key = std::make_tuple(ai, pi);
+          if (portIndex.count(key)) return fail("duplicate section " + title());
+          portIndex[key] = ad.ports.size();
+          ad.ports.emplace_back();
+          ad.ports.back().index = pi;
+          current = &ad.ports.back().section;
+          current->kind = kind;
+          current->line = lineNo;
+          continue;
+        }
+        auto p = portIndex.find(std::make_tuple(ai, pi));
+        if (p == portIndex.end()) {
+          return fail("section " + title() + " names port " + std::string(adapterName) + "/" + std::to_string(pi) +
+                      ", which has no [port] section before it");
+        }
+        pp = p->second;
+        Port &po = ad.ports[pp];
+        if (kind == SectionKind::Target) {
+          auto key = std::make_tuple(ai, pp, ti);
+          if (targetIndex.count(key)) return fail("duplicate section " + title());
+          targetIndex[key] = po.targets.size();
+          last = Last{adapterName, pi, ti, ai, pp, po.targets.size(), true};
+          po.targets.emplace_back();
+          po.targets.back().index = ti;
+          current = &po.targets.back().section;
+          current->kind = kind;
+          current->line = lineNo;
+          continue;
+        }
+        auto t = targetIndex.find(std::make_tuple(ai, pp, ti));
+        if (t == targetIndex.end()) {
+          return fail("section " + title() + " names target " + std::string(adapterName) + "/" + std::to_string(pi) +
+                      "/" + std::to_string(ti) + ", which has no [target] section before it");
+        }
+        tt = t->second;
+        last = Last{adapterName, pi, ti, ai, pp, tt, true};
       }
-      auto t = targetIndex.find(std::make_tuple(a->second, p->second, ti));
-      if (t == targetIndex.end()) {
-        return fail("section " + currentTitle + " names target " + adapterName + "/" + std::to_string(pi) + "/" +
-                    std::to_string(ti) + ", which has no [target] section before it");
-      }
-      Target &ta = po.targets[t->second];
+      Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
       uint32_t ln = static_cast<uint32_t>(nums[2]);
-      auto key = std::make_tuple(a->second, p->second, t->second, ln);
-      if (lunSeen.count(key)) return fail("duplicate section " + currentTitle);
-      lunSeen[key] = true;
+      auto seen = lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
+      if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
+        seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
+        for (const Lun &l : ta.luns) seen->second.insert(l.number);
+      }
+      if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return fail("duplicate section " + title());
       ta.luns.emplace_back();
       ta.luns.back().number = ln;
-      current = &ta.luns.back().section;
-      current->kind = kind;
-      current->line = lineNo;
+      currentLun = &ta.luns.back().section;
+      currentLun->line = lineNo;
       continue;
     }
 
@@ -960,28 +1130,47 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     std::string_view key = trim(line.substr(0, eq));
     std::string_view value = trim(line.substr(eq + 1));
     if (key.empty()) return fail("missing key before '='");
-    if (!current) return fail("key '" + std::string(key) + "' before any [section]");
+    if (!current && !currentLun) return fail("key '" + std::string(key) + "' before any [section]");
 
     if (key.substr(0, 6) == "fault.") {
       std::string_view call = key.substr(6);
       if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
       const std::string canonical = canonicalFaultCall(call);
-      if (current->fault(canonical)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
+      if (currentLun ? currentLun->fault(canonical) != nullptr : current->fault(canonical) != nullptr)
+        return fail("duplicate key '" + std::string(key) + "' in " + title());
       Fault f;
-      std::string why;
       if (!readFault(call, value, f, why)) {
         return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
       }
       f.call = canonical;
-      current->faults.push_back(std::move(f));
+      (currentLun ? currentLun->faults : current->faults).push_back(std::move(f));
+      continue;
+    }
+    if (currentLun) {
+      const int i = lunKeyIndex(key);
+      if (i < 0) return fail("unknown key '" + std::string(key) + "' in " + title());
+      if (currentLun->keys_ & (1u << i)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+      if (!checkLunValue(kLunKeys[i], value, scratch, why)) {
+        return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
+      }
+      std::string &lines = currentLun->lines_;
+      const size_t at = lines.size();
+      // Room for about as much again: sections mostly hold a few short keys.
+      if (at == 0) lines.reserve(2 * (key.size() + value.size() + 4) + 8);
+      lines.resize(at + key.size() + value.size() + 4);
+      char *out = &lines[at];
+      std::memcpy(out, key.data(), key.size());
+      std::memcpy(out + key.size(), " = ", 3);
+      std::memcpy(out + key.size() + 3, value.data(), value.size());
+      out[key.size() + 3 + value.size()] = '\n';
+      currentLun->keys_ |= 1u << i;
       continue;
     }
     bool inheritedOnly = false;
     const KeySpec *spec = findKey(current->kind, key, &inheritedOnly);
-    if (!spec) return fail("unknown key '" + std::string(key) + "' in " + currentTitle);
-    if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + currentTitle);
+    if (!spec) return fail("unknown key '" + std::string(key) + "' in " + title());
+    if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
     Value v;
-    std::string why;
     if (!readValue(*spec, value, v, why)) {
       return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
     }
@@ -1006,19 +1195,23 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
 namespace {
 
-void writeSection(std::string &out, const std::string &title, const Section &s) {
-  out += title;
-  out += '\n';
-  for (const auto &kv : s.values) {
-    out += kv.first + " = " + kv.second.raw + "\n";
-  }
-  for (const Fault &f : s.faults) {
+void writeFaults(std::string &out, const std::vector<Fault> &faults) {
+  for (const Fault &f : faults) {
     if (f.remaining == 0) continue;
     out += "fault." + f.call + " = " + f.statusRaw;
     if (f.remaining > 0) out += " x" + std::to_string(f.remaining);
     if (f.passes > 0) out += " after " + std::to_string(f.passes);
     out += '\n';
   }
+}
+
+void writeSection(std::string &out, const std::string &title, const Section &s) {
+  out += title;
+  out += '\n';
+  for (const auto &kv : s.values) {
+    out += kv.first + " = " + kv.second.raw + "\n";
+  }
+  writeFaults(out, s.faults);
 }
 
 }  // namespace
@@ -1034,7 +1227,15 @@ std::string serializeFleet(const Fleet &fleet) {
       for (const Target &t : p.targets) {
         std::string tn = pn + "/" + std::to_string(t.index);
         writeSection(out, "[target " + tn + "]", t.section);
-        for (const Lun &l : t.luns) writeSection(out, "[lun " + tn + "/" + std::to_string(l.number) + "]", l.section);
+        for (const Lun &l : t.luns) {
+          out += "[lun ";
+          out += tn;
+          out += '/';
+          out += std::to_string(l.number);
+          out += "]\n";
+          out += l.section.lines();
+          writeFaults(out, l.section.faults);
+        }
       }
     }
   }

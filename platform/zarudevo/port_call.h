@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/zarudevo/call_ref.h"
 #include "platform/zarudevo/fleet_model.h"
@@ -40,7 +41,7 @@ void markAen(uint32_t handle, bool enabled);
 
 // Copies a text into a blank-padded field (no terminator), as SCSI and NVMe
 // identity fields are written.
-inline void padText(void *field, size_t size, const std::string &text) {
+inline void padText(void *field, size_t size, std::string_view text) {
   std::memset(field, ' ', size);
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
 }

@@ -44,18 +44,18 @@ ScsiOutcome check(const SenseCode &c) {
 
 // The LUN's text of a key, else its target's (`known`: the target's as its
 // facts hold it), else `fallback` (not copied).
-const std::string &lunText(const Lun *l, const Target &t, const TargetFacts *facts, const std::string *known,
-                           const char *key, const std::string &fallback) {
-  if (l) {
-    if (const Value *v = l->section.get(key)) return v->text;
-  }
+std::string_view lunText(const Lun *l, const Target &t, const TargetFacts *facts, const std::string *known,
+                         const char *key, const std::string &fallback) {
+  std::string_view own;
+  if (l && l->section.raw(key, own)) return own;
   if (facts) return known ? *known : fallback;
   if (const Value *v = t.section.get(key)) return v->text;
   return fallback;
 }
 
 std::string serialOf(const PortView &port, const Target &t, const Lun *l) {
-  if (l && l->section.has("serial")) return l->section.text("serial", "");
+  std::string_view own;
+  if (l && l->section.raw("serial", own)) return std::string(own);
   if (t.section.has("serial")) return t.section.text("serial", "");
   // "ZS" and the port name's last four bytes in upper-case hex.
   uint8_t w[8];
@@ -88,12 +88,13 @@ void standardInquiry(const PortView &port, const Target &t, const Lun *l, ScsiDa
 
 // Device identification: one NAA designator of the LUN.
 void deviceIdPage(const PortView &port, const Target &t, const Lun *l, uint16_t lun, ScsiData &out) {
-  const Value *w = l ? l->section.get("wwuln") : nullptr;
+  const bool own = l && l->section.has("wwuln");
+  const std::vector<uint8_t> wwuln = own ? l->section.bytes("wwuln") : std::vector<uint8_t>();
   const uint8_t made[16] = {0x60, 0x0A, 0x1D, 0x70, static_cast<uint8_t>(port.adapterOrdinal + 1),
                             static_cast<uint8_t>(port.port->index), static_cast<uint8_t>(t.index), 0, 0, 0, 0, 0, 0, 0,
                             static_cast<uint8_t>(lun >> 8), static_cast<uint8_t>(lun)};
-  const uint8_t *id = w ? w->bytes.data() : made;
-  const size_t idSize = w ? w->bytes.size() : sizeof made;
+  const uint8_t *id = own ? wwuln.data() : made;
+  const size_t idSize = own ? wwuln.size() : sizeof made;
   uint8_t *d = out.zeroed(8 + idSize);
   d[1] = 0x83;
   d[2] = 0;
@@ -261,22 +262,24 @@ const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
 FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, uint16_t lun, const char *command,
                        const char *call, bool *changed) {
   FaultHit hit;
-  Section *owners[2] = {nullptr, nullptr};
+  // The fault scripts of the LUN's own section and of its target's.
+  std::vector<Fault> *owners[2] = {nullptr, nullptr};
   if (target) {
     Target &t = const_cast<Target &>(*target);  // the fleet given is the caller's own
     auto it = std::lower_bound(t.luns.begin(), t.luns.end(), lun,
                                [](const Lun &l, uint32_t n) { return l.number < n; });
-    owners[0] = &t.section;
+    owners[0] = &t.section.faults;
     if (it != t.luns.end() && it->number == lun) {
       owners[1] = owners[0];
-      owners[0] = &it->section;
+      owners[0] = &it->section.faults;
     }
   }
-  for (Section *s : owners) {
-    if (!s || s->faults.empty()) continue;
+  for (std::vector<Fault> *faults : owners) {
+    if (!faults || faults->empty()) continue;
     for (const char *name : {command, call}) {
       if (!name) continue;
-      Fault *f = s->fault(name);
+      auto found = std::find_if(faults->begin(), faults->end(), [&](const Fault &x) { return x.call == name; });
+      Fault *f = found == faults->end() ? nullptr : &*found;
       if (!f || f->remaining == 0) continue;
       hit.hit = true;
       hit.status = f->status;
@@ -288,7 +291,7 @@ FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, u
         --f->remaining;
         if (changed) *changed = true;
         if (f->remaining == 0) {
-          s->faults.erase(std::find_if(s->faults.begin(), s->faults.end(), [&](const Fault &x) { return &x == f; }));
+          faults->erase(found);
         }
       }
       return hit;

@@ -229,11 +229,10 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
     const Lun *l = findLun(v, *t, lun);
     if (!l) return SD_STATUS_INVALID_PARAMETER;
-    if (const Value *own = l->section.get("os_name")) {
-      if (!own->text.empty()) {
-        copyText(name, SD_OS_DEVICE_NAME_SIZE, own->text);
-        return SD_STATUS_OK;
-      }
+    std::string_view own;
+    if (l->section.raw("os_name", own) && !own.empty()) {
+      copyText(name, SD_OS_DEVICE_NAME_SIZE, std::string(own));
+      return SD_STATUS_OK;
     }
     // "vmhba<instance + 1>:C0:T<target id>:L<lun>", asked for every LUN.
     char buf[64];

@@ -35,7 +35,10 @@ std::string stageDir() { return HBA_STAGE_DIR; }
 RunResult runCommand(const std::vector<std::string> &argv, const std::string &input) {
   RunResult r;
   int inPipe[2], outPipe[2], errPipe[2];
-  if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) throw std::runtime_error("pipe");
+  // Close-on-exec: a command another thread starts meanwhile does not hold
+  // this one's pipes open.
+  if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+    throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {

@@ -343,3 +343,24 @@ TEST_F(DiscoveryTest, RebuildKeepsOnlyLinkDownBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver's list naming a target twice gives one target, kept where it
+// came first; the same names at another port id are a target of their own.
+TEST_F(DiscoveryTest, TargetNamedTwiceInTheDriverListIsListedOnce) {
+  fake::Port &p = fake::addPort(1);
+  for (uint8_t id = 1; id <= 3; id++) fake::addTarget(p, id, 1);
+  p.targets.push_back(p.targets[0]);  // the first again
+  p.targets.push_back(p.targets[1]);  // the second's names at another port id
+  p.targets.back().portId[2] = 9;
+  CoreInitializeDevices();
+  SDMDevice *d = Device(0);
+  ASSERT_NE(d, nullptr);
+  std::vector<uint8_t> ids;
+  for (SDMTarget *t = d->TargetList.head; t; t = t->next) ids.push_back(sdm::TgtPortId(t)[2]);
+  EXPECT_EQ(ids, (std::vector<uint8_t>{1, 2, 3, 9}));
+  EXPECT_EQ(d->TargetList.count, 4u);
+}
+
+}  // namespace

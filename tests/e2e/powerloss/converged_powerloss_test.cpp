@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,9 @@ TEST(PowerLossE2E, ConvergedMultibootUpdates) {
        "[port C/0]\nkind = fcoe\n[port C/1]\n", BuildMultibootImage(tamra),
        {0x2E, 0xA2, 0x4F, 0x70, 0x72, 0x73, 0xB1, 0xA3, 0x97, 0x81}, "node.hba.utility.flash.enable=1\n", {}},
   };
-  for (const Row &row : rows) {
+  // Two rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 2, [&](size_t r) {
+    const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     UpdateKind kind;
     kind.name = std::string("powerloss_") + row.name;
@@ -126,7 +129,7 @@ TEST(PowerLossE2E, ConvergedMultibootUpdates) {
     kind.views = {{"-t", "adapter", "list"}, {"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HX80_SC"}};
     kind.clock = row.clock;
     powerwalk::Walk(kind, CutsAt(row.writes, false));
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,9 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
       {"dovo_four_port", Header(true, 1, kDovoStatusSignature), Header(false, 1, kDovoStatusSignature), kDovoPrimary,
        kDovoSecondary, CutsAt(kDovoSecondary, false) + CutsAt({0x96, 0x95, 0x125, 0x126}, true), "0"},
   };
-  for (const Row &row : rows) {
+  // Three rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 3, [&](size_t r) {
+    const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
@@ -216,7 +219,7 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
-    if (std::string(row.name) != "dovo") continue;
+    if (std::string(row.name) != "dovo") return;
     // A payload table of the written set that fails, or whose write reads
     // back different, fails the update before the switch: the running set
     // stays. Written with the reset held back everywhere, the update asks
@@ -229,7 +232,7 @@ TEST(PowerLossE2E, DovoMultibootUpdate) {
                   {"preload table not stored", "fault.SDUpdateOptionRomEx2@0x107 = 0 x1 after 1\n",
                    kFlashUpdateError, 1},
                   {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
-  }
+  });
 }
 
 // The first dual-bank family. Offline (the library's version too old for
@@ -287,7 +290,9 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
       {"varek_online_four_port", kOnline, Header(true, 1, kVarekStatusSignature),
        Header(false, 1, kVarekStatusSignature), secondaryOnline, "0"},
   };
-  for (const Row &row : rows) {
+  // Three rows at a time, each walk's cuts a few at a time.
+  powerwalk::ForEach(std::size(rows), 3, [&](size_t r) {
+    const Row &row = rows[r];
     SCOPED_TRACE(row.name);
     const char *ports = row.ports;
     const Bytes &primary = row.primary, &secondary = row.secondary;
@@ -328,7 +333,7 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
     kind.dualBank = &bank;
     powerwalk::Walk(kind, row.cuts);
     if (ports) CheckOnePass(kind, bank, ports);
-    if (!tables) continue;
+    if (!tables) return;
     // The tables after the switch: one that fails, or reads back different,
     // is the update's failure; written with the reset held back, the update
     // asks for the reboot.
@@ -341,7 +346,7 @@ TEST(PowerLossE2E, VarekMultibootUpdates) {
                   {"FC board configuration not stored", "fault.SDUpdateOptionRomEx2@0xBA = 0 x1\n",
                    kFlashUpdateError, 2},
                   {"reset held back", "flash_reset_disabled = always\n", UpdatedDoc(true), 2}});
-  }
+  });
 }
 
 // A board with one set: the option ROM's regions written in place.

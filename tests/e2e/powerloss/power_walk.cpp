@@ -5,13 +5,19 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace powerwalk {
 
 namespace {
+
+// Cuts of one walk run at once.
+constexpr size_t kWalkThreads = 4;
 
 std::string ReadFile(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
@@ -123,6 +129,17 @@ std::string FaultLines(const Cut &cut) {
 }
 
 }  // namespace
+
+void ForEach(size_t count, size_t threads, const std::function<void(size_t)> &work) {
+  threads = std::max<size_t>(1, std::min(count, threads));
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < count;) work(i);
+    });
+  for (std::thread &t : pool) t.join();
+}
 
 Store ReadStore(const Sandbox &sb) {
   Store all;
@@ -268,9 +285,10 @@ void Walk(const UpdateKind &kind, const std::vector<Cut> &cuts) {
   ASSERT_NE(second.out.find("Message: Success"), std::string::npos) << second.out << second.err;
   const Store twice = Masked(ReadStore(ref), kind);
 
-  for (size_t i = 0; i < cuts.size(); ++i) {
+  // Each cut runs on a host of its own: a few at a time.
+  ForEach(cuts.size(), kWalkThreads, [&](size_t i) {
     const Cut &cut = cuts[i];
-    SCOPED_TRACE("power lost at " + cut.at);
+    SCOPED_TRACE(kind.name + ": power lost at " + cut.at);
     Sandbox sb(kind.name + "_cut" + std::to_string(i));
     kind.setUp(sb, FaultLines(cut));
     EXPECT_EQ(Views(sb, kind), before);
@@ -300,7 +318,7 @@ void Walk(const UpdateKind &kind, const std::vector<Cut> &cuts) {
     EXPECT_EQ(again.out, cut.switched ? second.out : success) << again.err;
     const Store rerun = Masked(ReadStore(sb), kind);
     EXPECT_EQ(cut.switched ? SecondUpdateDifferences(rerun, twice, kind) : Differences(rerun, once), "");
-  }
+  });
 }
 
 }  // namespace powerwalk

@@ -74,6 +74,12 @@ struct Cut {
   bool settled = true;
 };
 
+// Runs work(0) .. work(count - 1), at most `threads` at a time, each on a
+// thread of its own (the work is whole processes run one after another, on
+// hosts of their own). The checks a thread makes report to the test as the
+// main thread's do; a trace set outside does not reach them.
+void ForEach(size_t count, size_t threads, const std::function<void(size_t)> &work);
+
 Store ReadStore(const Sandbox &sb);
 // The header of an image status region as the store holds it; `seeded`
 // when no write has touched it.

@@ -158,6 +158,22 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
       {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/16384]\n", "t.conf:4: bad LUN number '16384' (0 to 16383)"},
       {"[adapter A]\n[adapter A]\n", "t.conf:2: duplicate section [adapter A]"},
       {"[adapter A]\n[port A/0]\n\n[port A/0]\n", "t.conf:4: duplicate section [port A/0]"},
+      // [lun] sections in order and out of order, and a LUN of another
+      // target between two of one target's.
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/5]\n[lun A/0/1/5]\n",
+       "t.conf:5: duplicate section [lun A/0/1/5]"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/5]\n[lun A/0/1/2]\n[lun A/0/1/9]\n[lun A/0/1/2]\n",
+       "t.conf:7: duplicate section [lun A/0/1/2]"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[target A/0/2]\n[lun A/0/1/3]\n[lun A/0/2/3]\n[lun A/0/1/3]\n",
+       "t.conf:7: duplicate section [lun A/0/1/3]"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\nblocks = 8\nblocks = 9\n",
+       "t.conf:6: duplicate key 'blocks' in [lun A/0/1/0]"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\nlun_count = 8\n",
+       "t.conf:5: unknown key 'lun_count' in [lun A/0/1/0]"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\ntype = 32\n",
+       "t.conf:5: bad value '32' for 'type': expected a number from 0 to 0x1f"},
+      {"[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\nstate = gone\n",
+       "t.conf:5: bad value 'gone' for 'state': expected one of ready, passive, nomedium, reserved"},
       {"[port B/0]\n", "t.conf:1: section [port B/0] names adapter 'B', which has no [adapter] section before it"},
       {"[adapter A]\n[target A/0/0]\n",
        "t.conf:2: section [target A/0/0] names port A/0, which has no [port] section before it"},
@@ -220,6 +236,36 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
     EXPECT_EQ(r.error, c.error) << c.text;
     EXPECT_TRUE(r.fleet.adapters.empty());
   }
+}
+
+// A [lun] section's keys as written, read by their own rules, changed and
+// removed in place, and written back in the order they came.
+TEST(FleetParser, LunSectionKeys) {
+  Fleet f = parseOk(
+      "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/4]\nblocks = 0x100\nserial = S 4\nstate = passive\n"
+      "wwuln = 60:0a:1d\nfault.ReadCapacity = 0x20000064 x1\n[lun A/0/1/2]\n");
+  Target &t = f.adapters[0].ports[0].targets[0];
+  ASSERT_EQ(t.luns.size(), 2u);
+  EXPECT_EQ(t.luns[0].number, 2u);
+  LunSection &l = t.luns[1].section;
+  EXPECT_EQ(l.number("blocks", 0), 256u);
+  EXPECT_EQ(l.number("state", 0), 1u);
+  EXPECT_EQ(l.number("qos", 3), 3u);
+  EXPECT_EQ(l.text("serial", ""), "S 4");
+  EXPECT_EQ(l.text("state", ""), "passive");
+  EXPECT_EQ(l.bytes("wwuln"), (std::vector<uint8_t>{0x60, 0x0a, 0x1d}));
+  EXPECT_FALSE(l.has("os_name"));
+  EXPECT_FALSE(t.luns[0].section.has("blocks"));
+  EXPECT_TRUE(setValue(l, "serial", "S 44"));
+  EXPECT_TRUE(setValue(l, "qos", "2"));
+  EXPECT_TRUE(setValue(l, "blocks", ""));
+  EXPECT_FALSE(setValue(l, "qos", "4"));
+  EXPECT_FALSE(setValue(l, "lun_count", "1"));
+  EXPECT_EQ(l.number("blocks", 7), 7u);
+  EXPECT_EQ(l.number("qos", 0), 2u);
+  EXPECT_EQ(serializeFleet(f),
+            "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/2]\n[lun A/0/1/4]\nserial = S 44\nstate = passive\n"
+            "wwuln = 60:0a:1d\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
 }
 
 TEST(FleetParser, SerialisedFleetParsesBackToTheSame) {

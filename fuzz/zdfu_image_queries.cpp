@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<uint8_t> image(data, data + size);
+  // An empty input has no buffer: the query refuses it without touching v.
   ZdfuFlashVersions v;
+  memset(&v, 0, sizeof v);
   zdfuGetFirmwareImageVersion(&v, static_cast<uint32_t>(size), image.data());
   for (size_t i = 0; i < sizeof v; i += 24)
     if (strnlen(reinterpret_cast<const char *>(&v) + i, 24) == 24) __builtin_trap();

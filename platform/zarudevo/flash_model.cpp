@@ -90,11 +90,32 @@ const FlashRegion kDualBankAuxLayout[] = {
   {0x195, 0x1000},
   {0x197, 0x1000},
 };
+// The flash configuration tables each family's default layout ends with:
+// the firmware preload table (0x13; 0x107 is its copy of the secondary image
+// set on the 64 Gb family) and, where the chip keeps its SerDes table apart
+// from a board configuration region, the SerDes table (0x2B).
+const FlashRegion kPlainTables[] = {
+  {0x13, 0x10000},   // firmware preload table
+  {0x2B, 0x8000},    // SerDes table
+};
+const FlashRegion kConvergedTables[] = {
+  {0x13, 0x10000},
+  {0x2B, 0x8000},
+};
+const FlashRegion kDualBankTables[] = {
+  {0x13, 0x10000},
+};
+const FlashRegion kDualBankAuxTables[] = {
+  {0x13, 0x10000},   // firmware preload table, primary / secondary
+  {0x107, 0x10000},
+};
 // clang-format on
 
-template <size_t N>
-std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N]) {
-  return std::vector<FlashRegion>(regions, regions + N);
+template <size_t N, size_t M>
+std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N], const FlashRegion (&tables)[M]) {
+  std::vector<FlashRegion> out(regions, regions + N);
+  out.insert(out.end(), tables, tables + M);
+  return out;
 }
 
 bool idIn(uint16_t id, std::initializer_list<uint16_t> ids) {
@@ -149,9 +170,81 @@ void boardConfigContents(uint16_t deviceId, std::vector<uint8_t> &b) {
   const bool aux = family == FlashFamily::DualBankAux;
   put32(b, 0, orvia ? 0x42434647u : aux ? 0x77464243u : 0x75464243u);
   put32(b, serdes, orvia ? 0x5343465Au : aux ? 0x77534C55u : 0x75534C55u);
-  if (orvia) return;
-  put32(b, 8, 0u - wordSum(b, 0, 0x1200));
-  put32(b, 0x1208, 0u - wordSum(b, 0x1200, end));
+  // The 32 Gb family's board part also carries the management processor
+  // table's signature.
+  if (family == FlashFamily::DualBank) put32(b, 0x100, 0x4D50493Au);
+  // Checksum words: the board part's at 8, the SerDes part's at 0x804 (16 Gb)
+  // or 0x1208.
+  const size_t serdesChecksum = orvia ? 0x804 : 0x1208;
+  put32(b, 8, 0u - wordSum(b, 0, serdes));
+  put32(b, serdesChecksum, 0u - wordSum(b, serdes, end));
+}
+
+// The firmware preload table (0x13, 0x107) of the chip family of the
+// adapter: the family's signature, version 1.02.00, the board's subsystem
+// ids, one register preload entry, zeros up to the table's length and its
+// checksum word, so that the sum of the table's words is 0. Chips without a
+// preload table of their own keep the region erased.
+struct PreloadTable {
+  uint32_t signature, length, checksumAt, versionAt, vendorAt, deviceAt, entryAt;
+};
+
+bool preloadTableOf(uint16_t deviceId, PreloadTable &t) {
+  switch (flashFamily(deviceId)) {
+    case FlashFamily::Plain:
+      // The 4 Gb chips have no preload table of their own.
+      if (deviceId == 0x2422 || deviceId == 0x2432 || deviceId == 0x5422 || deviceId == 0x5432 || deviceId == 0x8432)
+        return false;
+      t = {0xCABA3821u, 0x120, 4, 0x18, 8, 0xA, 0x1C};
+      return true;
+    case FlashFamily::DualBank: t = {0x54524F56u, 0x1560, 8, 5, 0x10, 0x12, 0x40}; return true;
+    case FlashFamily::DualBankAux: t = {0x444F564Au, 0x1560, 8, 5, 0x10, 0x12, 0x40}; return true;
+    case FlashFamily::Converged:
+      if (deviceId == 0x8001) {
+        t = {0xCABA4821u, 0x100, 4, 0x30, 8, 0xA, 0x34};
+        return true;
+      }
+      if (deviceId == 0x2031 || deviceId == 0x2831 || deviceId == 0x8031 || deviceId == 0x8831) {
+        t = {0xCABA8030u, 0x2A00, 8, 5, 0x29F8, 0x29FA, 0x40};
+        return true;
+      }
+      return false;
+    case FlashFamily::Oldest: return false;
+  }
+  return false;
+}
+
+void preloadContents(const Adapter &a, std::vector<uint8_t> &b) {
+  PreloadTable t;
+  if (!preloadTableOf(adapterDeviceId(a), t) || b.size() < t.length) return;
+  std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(t.length), 0);
+  put32(b, 0, t.signature);
+  b[t.versionAt] = 0;  // subminor, minor, major
+  b[t.versionAt + 1] = 2;
+  b[t.versionAt + 2] = 1;
+  put16(b, t.vendorAt, static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A)));
+  put16(b, t.deviceAt, static_cast<uint32_t>(a.section.number("subsystem", 0x0400)));
+  put32(b, t.entryAt, 0x7C00);  // register address, value
+  put32(b, t.entryAt + 4, 0x00010001);
+  put32(b, t.checksumAt, 0u - wordSum(b, 0, t.length));
+}
+
+// The SerDes table of region 0x2B: its signature, version 1.2, two entries
+// (8 Gb, lanes 0 and 1) and zeros up to the end of the 16 entries.
+void serdesTableContents(std::vector<uint8_t> &b) {
+  if (b.size() < 0x90) return;
+  std::fill(b.begin(), b.begin() + 0x90, 0);
+  put32(b, 0, 0x5343465Au);
+  b[4] = 2;  // minor, major
+  b[5] = 1;
+  put16(b, 8, 2);
+  for (size_t lane = 0; lane < 2; ++lane) {
+    const size_t e = 0x10 + 8 * lane;
+    b[e] = 8;  // speed, lane, parameter, setting
+    b[e + 1] = static_cast<uint8_t>(lane);
+    put16(b, e + 2, 1);
+    put32(b, e + 4, 0x14 + 2 * static_cast<uint32_t>(lane));
+  }
 }
 
 // The personality regions of the boards whose user may choose between Fibre
@@ -190,9 +283,12 @@ void personalityContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &
 // Default contents: 0xFF, with valid image status headers (the primary set
 // active) on the dual-bank families and, in the default layouts, the
 // family's FC board configuration.
-void defaultContents(uint16_t deviceId, bool defaultLayout, uint32_t code, std::vector<uint8_t> &b) {
+void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, std::vector<uint8_t> &b) {
+  const uint16_t deviceId = adapterDeviceId(a);
   const FlashFamily family = flashFamily(deviceId);
   if (defaultLayout && (code == 0xBA || code == 0x10B)) boardConfigContents(deviceId, b);
+  if (defaultLayout && (code == 0x13 || code == 0x107)) preloadContents(a, b);
+  if (defaultLayout && code == 0x2B) serdesTableContents(b);
   if (b.size() < 16) return;
   const bool dual = family == FlashFamily::DualBank || family == FlashFamily::DualBankAux;
   const uint32_t main = family == FlashFamily::DualBankAux ? 0xFACEFADFu : 0xFACEFADEu;
@@ -336,15 +432,15 @@ std::vector<FlashRegion> flashLayout(const Adapter &a) {
     if (parseFlashLayout(v->raw, out, why)) return out;
   }
   switch (flashFamily(adapterDeviceId(a))) {
-    case FlashFamily::Oldest: return listOf(kOldestLayout);
+    case FlashFamily::Oldest: return std::vector<FlashRegion>(std::begin(kOldestLayout), std::end(kOldestLayout));
     case FlashFamily::Plain:
       if (adapterDeviceId(a) == 0x2532 && a.section.number("subvendor", 0x1D7A) == 0x1D7A &&
           a.section.number("subsystem", 0x0400) == 0x0176)
-        return listOf(kEdcBoardLayout);
-      return listOf(kPlainLayout);
-    case FlashFamily::Converged: return listOf(kConvergedLayout);
-    case FlashFamily::DualBank: return listOf(kDualBankLayout);
-    case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout);
+        return listOf(kEdcBoardLayout, kPlainTables);
+      return listOf(kPlainLayout, kPlainTables);
+    case FlashFamily::Converged: return listOf(kConvergedLayout, kConvergedTables);
+    case FlashFamily::DualBank: return listOf(kDualBankLayout, kDualBankTables);
+    case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout, kDualBankAuxTables);
   }
   return {};
 }
@@ -388,7 +484,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
     return true;
   }
   const bool defaultLayout = a.section.get("flash_layout") == nullptr;
-  defaultContents(adapterDeviceId(a), defaultLayout, code, out);
+  defaultContents(a, defaultLayout, code, out);
   if (defaultLayout) {
     nvramDefaultContents(a, code, out);
     personalityContents(a, code, out);

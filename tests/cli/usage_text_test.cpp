@@ -1,5 +1,8 @@
 // The engine's usage texts and its help-file pager.
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -567,6 +570,46 @@ TEST_F(Usage, LongInstallationPathIsCutAt259) {
   std::vector<std::string> got = Capture([] { DisplayUsage(0); });
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], ("Couldn't open file " + cut + " for reading.").substr(0, 255));
+}
+
+// The help file the build installs is the engine's compact help listing:
+// every text of the listing, in the order of a help page, and what
+// DisplayUsage pages is that file, line by line.
+TEST_F(Usage, InstalledHelpFileIsTheHelpListing) {
+  std::ifstream in(hbatest::stageDir() + "/fc_contents.dat", std::ios::binary);
+  ASSERT_TRUE(in) << "the staged installation has no fc_contents.dat";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  const char *const order[] = {
+      AppUsage,         CmdOptionUsage,       SysInfoUsage,          HBAInfoUsage,
+      HBANVRAMInfoUsage, TargetInfoUsage,     LunInfoUsage,          AllInfoUsage,
+      NVRAMConfigUsage, UtilUsage,            PersistentBindingUsage, SelLunUsage,
+      BootDevUsage,     HBABeaconUsage,       DiagUsage,             DrvFeatureUsage,
+      StatUsage,        LinkStatUsage,        TargetBeaconUsage,     DMIUsage,
+      TopologyUsage,    SetHBAAliasUsage,     SetHBAPortAliasUsage,  TargetLinkSpeedUsage,
+      DrvUpdateUsage,   GetExitCodesUsage,    VirtualPortUsage,      FirmwarePreloadTableUsage,
+      FirmwareSerdesTableUsage, PersistentDeviceNamingUsage, GetThermalTemperatureUsage,
+      GetPersonalityChangeUsage, GetFirmwareDumpUsage, MiscCmdUsage, LegendUsage,
+      NVRAMUsage2,      DiagUsage2,           DrvFeatureUsage2,      TargetLinkSpeedUsage2,
+      TargetBeaconUsage2, NVRAMTable,         DiagnosticsTable,      DriverFeatureTable,
+      StatisticsTable,  GetThermalTemperatureTable};
+  size_t at = 0;
+  for (const char *part : order) {
+    const size_t found = text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part;
+    at = found + strlen(part);
+  }
+  EXPECT_EQ(text.compare(0, strlen(AppUsage), AppUsage), 0);
+  EXPECT_EQ(at, text.size());
+  writeFile("fc_contents.dat", text);
+  std::vector<std::string> got = Capture([] { DisplayUsage(0); });
+  std::string paged;
+  for (const std::string &line : got) {
+    EXPECT_EQ(line.back(), '\n') << "a line of the help file was cut: " << line;
+    paged += line;
+  }
+  EXPECT_EQ(paged, text);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 //
 //   fwupdate PORT FILE      fwsave PORT FILE      fwversion PORT
 //   pepupdate PORT FILE     region PORT CODE SIZE
+//   serdessave PORT FILE    (the SerDes table or FC board configuration)
+//   bbcrset PORT ON BBSCN   bbcrget PORT   (credit recovery settings)
+//   bbcrwalk PORT CODE      (the credit recovery bits of every port, read by
+//                            walking the adapter's board configuration
+//                            template over region CODE)
 //   followup PORT           (the payload updates that follow a firmware update)
 //   pepall                  (every adapter from its own PEP payload file)
 #include <cstdio>
@@ -14,6 +19,7 @@
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "flashcfg/BoardConfigPortBytes.h"
 #include "flashcfg/PepBoardConfigUpdate.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/e2e/api_ports.h"
@@ -59,6 +65,28 @@ int main(int argc, char **argv) {
       uint32_t st = ZDUAPI_GetFwPreloadTablesVersion(port(arg()), &t, &size);
       printf("fwversion %u %u [%s]\n", st, size, t ? t : "-");
       CoreFree(t);
+    } else if (op == "serdessave") {
+      ZDUAPISDMDevice *p = port(arg());
+      printf("serdessave %u\n", ZDUAPI_SaveAdapterSerdesRegionToFile(p, arg().c_str()));
+    } else if (op == "bbcrset") {
+      ZDUAPISDMDevice *p = port(arg());
+      uint32_t on = static_cast<uint32_t>(std::stoul(arg()));
+      printf("bbcrset %u\n", ZDUAPI_FCSetBBCSupportInfo(p, on, static_cast<uint32_t>(std::stoul(arg()))));
+    } else if (op == "bbcrget") {
+      uint8_t on = 0xEE, configured = 0xEE;
+      uint32_t st = ZDUAPI_FCGetBBCSupportInfo(port(arg()), &on, &configured);
+      printf("bbcrget %u %u/%u\n", st, on, configured);
+    } else if (op == "bbcrwalk") {
+      ZDUAPISDMDevice *p = port(arg());
+      uint32_t code = static_cast<uint32_t>(strtoul(arg().c_str(), nullptr, 0));
+      std::vector<uint8_t> b(0x20000);
+      uint32_t st = p ? SDGetOptionRomEx(p->DeviceHandle, 0, b.data(), static_cast<uint32_t>(b.size()), code) : 1;
+      AdapterBBCRInfo info{};
+      if (st == 0) st = AccessAdapterBBCRSettings(GetSDMDevice(p), &info, b.data(), static_cast<int>(b.size()));
+      printf("bbcrwalk %u", st);
+      for (unsigned n = 1; n <= 4; ++n)
+        printf(" %u/%u", AdapterBBCRInfoPort(&info, n)->Enable, AdapterBBCRInfoPort(&info, n)->Configured);
+      printf("\n");
     } else if (op == "pepupdate") {
       ZDUAPISDMDevice *p = port(arg());
       printf("pepupdate %u\n", ZDUAPI_UpdateAdapterPEPCfgFromFile(p, arg().c_str()));

@@ -59,13 +59,15 @@ std::string Identity(const std::string &model, const std::string &serial, const 
          "\n      Type: " + type + "\n";
 }
 
-// `board`: the FC board configuration line (an erased region reads 255.255.255).
+// `board`: the FC board configuration line (an erased region reads 255.255.255);
+// `preload`: the firmware preload table's (the stand-in's default table is 1.02.00).
 std::string Images(const std::string &multiboot, const std::string &firmware, const std::string &bios,
-                   const std::string &board = "NA", const std::string &fcode = "NA", const std::string &efi = "NA") {
+                   const std::string &board = "NA", const std::string &fcode = "NA", const std::string &efi = "NA",
+                   const std::string &preload = "1.02.00") {
   return "      Multiboot Version: " + multiboot + "\n      Flash Firmware Version: " + firmware +
          "\n      Flash BIOS Version: " + bios + "\n      Flash FCode Version: " + fcode +
-         "\n      Flash EFI Version: " + efi +
-         "\n      Flash Preload Firmware Area Version: NA\n      Flash FC Board Config Version: " + board + "\n";
+         "\n      Flash EFI Version: " + efi + "\n      Flash Preload Firmware Area Version: " + preload +
+         "\n      Flash FC Board Config Version: " + board + "\n";
 }
 
 const char kNewerFamilyLines[] =
@@ -183,7 +185,7 @@ TEST(AdapterInfoE2E, ConvergedMultibootVersionFromTheVpd) {
     const std::string out = sb.plugin(Info("getcli", std::string("Adapter_M") + c.name + "_S" + c.name)).out;
     const std::string name = std::string("M") + c.name, serial = std::string("S") + c.name;
     const std::string data = Identity(name, serial, "0x8021", "0x400", "0x3b", "1", "FCoE CNA") +
-                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255");
+                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255", "NA", "NA", "NA");
     EXPECT_EQ(out, TextDoc(data)) << c.name;
     auto xml = sb.plugin(Info("get", "Adapter_" + name + "_" + serial));
     EXPECT_EQ(xml.out, XmlDoc(data)) << c.name;

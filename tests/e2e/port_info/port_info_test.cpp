@@ -153,18 +153,22 @@ TEST(PortInfoE2E, LineSetOfEachFamily) {
   Lines s = Head(1, "HX1600", "Unknown", "32 Gtps");
   s.insert(s.begin() + 10, {HostLine(1, true), HostLine(1, false)});
   s = Join(Join(s, {"Temperature In Celsius: 150"}), tail);
-  // The default flash of the family has no preload or board configuration
-  // region and erased component regions.
-  s = Join(s, {"Flash Preload Firmware Area Version: NA", "Flash FC Board Config Version: NA",
+  // The default flash of the family holds the stand-in's preload table, a
+  // board configuration without a version and erased component regions.
+  s = Join(s, {"Flash Preload Firmware Area Version: 1.02.00", "Flash FC Board Config Version: NA",
                "Flash MPI Firmware Version: NA", "Flash PEP Firmware Version: NA",
                "Flash PEP Board Config Version: NA", "Flash PEP SoftROM Version: NA",
                "Running Firmware Version: 9.12.01", "Running MPI Firmware Version: 1.00.00",
                "Running PEP Firmware Version: 0.00.00", "Config Lockdown: Unsupported Driver",
                "Firmware Update Lockdown: Unsupported Driver", "MPI Lockdown: Unsupported Driver"});
-  const Lines plainTail = {"Flash Preload Firmware Area Version: NA", "Flash FC Board Config Version: NA",
-                           "Running Firmware Version: 9.12.01"};
-  Lines t = Join(Join(Join(Head(2, "HX1600", "x8", "8 Gtps"), {"Temperature In Celsius: 45"}), tail), plainTail);
-  Lines n = Join(Join(Head(3, "HX1600", "x8", "8 Gtps"), tail), plainTail);
+  // The 16 Gb board's preload table is the stand-in's; the 4 Gb board has none.
+  auto plainTail = [](const char *preload) {
+    return Lines{std::string("Flash Preload Firmware Area Version: ") + preload, "Flash FC Board Config Version: NA",
+                 "Running Firmware Version: 9.12.01"};
+  };
+  Lines t = Join(Join(Join(Head(2, "HX1600", "x8", "8 Gtps"), {"Temperature In Celsius: 45"}), tail),
+                 plainTail("1.02.00"));
+  Lines n = Join(Join(Head(3, "HX1600", "x8", "8 Gtps"), tail), plainTail("NA"));
   ASSERT_EQ(d.size(), 44u);
   ASSERT_EQ(t.size(), 31u);
   ASSERT_EQ(n.size(), 30u);

@@ -86,9 +86,18 @@ TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
       {0x2281, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000 125:10000 126:10000 df:1000 124:1000 "
                "ba:20000 10b:20000 14e:4000 179:4000 191:1000 193:1000 195:1000 197:1000"},
   };
+  // Every family's list ends with its flash configuration tables.
+  auto tables = [](uint16_t device) -> std::string {
+    switch (device) {
+      case 0x2312: return "";
+      case 0x2261: return " 13:10000";
+      case 0x2281: return " 13:10000 107:10000";
+      default: return " 13:10000 2b:8000";
+    }
+  };
   for (const Case &c : cases) {
     uint32_t h = open("[adapter A]\ndevice = " + std::to_string(c.device) + "\n");
-    EXPECT_EQ(layout(h), c.layout) << std::hex << c.device;
+    EXPECT_EQ(layout(h), c.layout + tables(c.device)) << std::hex << c.device;
   }
   // Room for fewer entries than there are: the count and nothing else.
   uint32_t h = open("[adapter A]\nflash_layout = 0x01:16, 0x95 : 0x20 ,7:8\n");

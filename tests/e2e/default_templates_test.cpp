@@ -45,6 +45,20 @@ std::string Filled(std::string text, const std::vector<std::pair<std::string, st
   return text;
 }
 
+// "" when the two texts are the same, else their first differing line (the
+// saved files run to thousands of lines).
+std::string FirstDifference(const std::string &got, const std::string &want) {
+  std::istringstream a(got), b(want);
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+    if (!moreA && !moreB) return "";
+    if (moreA != moreB || x != y)
+      return "line " + std::to_string(line) + ": got [" + (moreA ? x : "(end)") + "], want [" +
+             (moreB ? y : "(end)") + "]";
+  }
+}
+
 std::string Hex(uint32_t v) {
   char b[16];
   snprintf(b, sizeof b, "%X", v);
@@ -140,12 +154,27 @@ TEST_F(DefaultTemplates, FecAndCreditRecoveryThroughTheBoardConfigurationTemplat
   region[1778] = 0x01;
   region[1782] = 0x02;
   const uint32_t board = Checksum(region, 0, 0x1200), serdes = Checksum(region, 0x1200, 0xEE00);
-  EXPECT_EQ(Read(saved), Filled(StagedTemplate("fbc75xx.dat"), {{"Board configuration checksum", Hex(board)},
-                                                               {"Port 1 BB_SC_N enable", "1"},
-                                                               {"Port 1 BB_SC_N", "5"},
-                                                               {"Port 2 FEC enable", "1"},
-                                                               {"Port 2 HostFECsupport", "1"},
-                                                               {"SerDes checksum", Hex(serdes)}}));
+  const std::string shipped = StagedTemplate("fbc75xx.dat");
+  EXPECT_EQ(FirstDifference(Read(saved), Filled(shipped, {{"Board configuration checksum", Hex(board)},
+                                                          {"Port 1 BB_SC_N enable", "1"},
+                                                          {"Port 1 BB_SC_N", "5"},
+                                                          {"Port 2 FEC enable", "1"},
+                                                          {"Port 2 HostFECsupport", "1"},
+                                                          {"SerDes checksum", Hex(serdes)}})),
+            "");
+  // The saved file goes back as the board configuration update; the update
+  // gives the board part the adapter's own subsystem ids (the file has 0).
+  r = box_->plugin({"-t", "adapter", "updatecli", "Adapter_HX3222_ZSA32C0003", saved, "BrdCfg"});
+  EXPECT_EQ(r.out, kStars + "FlashUpdate:\nReboot Required: true\nMessage: Success\n" + kStars) << r.err;
+  const std::string again = file("board-again.dat");
+  r = client({"serdessave", kHx32, again});
+  EXPECT_EQ(r.out, "serdessave 0\n") << r.err;
+  Put32(region, 0xC, 0x04321D7A);
+  EXPECT_EQ(FirstDifference(Read(again), Filled(Read(saved), {{"Board configuration checksum",
+                                                              Hex(Checksum(region, 0, 0x1200))},
+                                                             {"Subsystem vendor id", "1D7A"},
+                                                             {"Subsystem device id", "432"}})),
+            "");
 }
 
 // The preload table saves of the 8 Gb and 32 Gb boards, through their
@@ -174,18 +203,20 @@ TEST_F(DefaultTemplates, PreloadTableSaves) {
     v.insert(v.end(), entry.begin(), entry.end());
     return v;
   };
-  EXPECT_EQ(Read(p8), Filled(StagedTemplate("fwarea.dat"),
+  EXPECT_EQ(FirstDifference(Read(p8), Filled(StagedTemplate("fwarea.dat"),
                              with({{"Preload table checksum", Hex(Checksum(t8, 0, t8.size()))},
                                    {"Subsystem vendor id", "1D7A"},
                                    {"Subsystem device id", "412"},
                                    {"File version minor", "2"},
-                                   {"File version major", "1"}})));
-  EXPECT_EQ(Read(p32), Filled(StagedTemplate("pfwa75xx.dat"),
+                                   {"File version major", "1"}}))),
+            "");
+  EXPECT_EQ(FirstDifference(Read(p32), Filled(StagedTemplate("pfwa75xx.dat"),
                               with({{"File version minor", "2"},
                                     {"File version major", "1"},
                                     {"Preload table checksum", Hex(Checksum(t32, 0, t32.size()))},
                                     {"Subsystem vendor id", "1D7A"},
-                                    {"Subsystem device id", "432"}})));
+                                    {"Subsystem device id", "432"}}))),
+            "");
 }
 
 // The SerDes table of the 8 Gb board (region 0x2B) saved through the
@@ -194,7 +225,7 @@ TEST_F(DefaultTemplates, SerdesTableSave) {
   const std::string s8 = file("serdes8.dat");
   auto r = client({"serdessave", kHx8, s8});
   EXPECT_EQ(r.out, "serdessave 0\n") << r.err;
-  EXPECT_EQ(Read(s8), Filled(StagedTemplate("serdes_table.dat"), {{"File version minor", "2"},
+  EXPECT_EQ(FirstDifference(Read(s8), Filled(StagedTemplate("serdes_table.dat"), {{"File version minor", "2"},
                                                                  {"File version major", "1"},
                                                                  {"No of Serdes Entries", "2"},
                                                                  {"SerDes entry 1 Speed", "8"},
@@ -203,7 +234,8 @@ TEST_F(DefaultTemplates, SerdesTableSave) {
                                                                  {"SerDes entry 2 Speed", "8"},
                                                                  {"SerDes entry 2 Lane", "1"},
                                                                  {"SerDes entry 2 Parameter", "1"},
-                                                                 {"SerDes entry 2 Setting", "16"}}));
+                                                                 {"SerDes entry 2 Setting", "16"}})),
+            "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/sfp_firmware.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
 
@@ -92,6 +93,8 @@ struct ReadCommand {
 const char kFamilyGate[] = "Failed, Feature not supported for this adapter";
 const char kLinkDown[] = "Failed, Feature requires link up";
 const char kNoDump[] = "Failed, FW Dump read failed";
+const Refusal kCongestionGate = {"hx8 hx16 cx10",
+                                 "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate};
 const char kNoUefi[] = "Failed, UEFI/NVME boot mode not supported for this adapter";
 
 const std::vector<ReadCommand> kReads = {
@@ -103,7 +106,7 @@ const std::vector<ReadCommand> kReads = {
      "getcli",
      {},
      {{"hx8 cx10", "family gate: flash information of the 16 Gb and newer Fibre Channel families only", kFamilyGate},
-      {"hx32e", "a board the supported-adapter list does not enable", "Failed, Flash Info read failed"}}},
+      {"hx32e", "a board whose flash holds no memo block (no flash tool wrote it)", "Failed, Flash Info read failed"}}},
     {Kind::Port, "info", "get", "getcli", {}, {}},
     {Kind::Port, "stats", "get", "getcli", {"Driver"}, {}},
     {Kind::Port, "stats", "get", "getcli", {"Firmware"}, {}},
@@ -123,8 +126,8 @@ const std::vector<ReadCommand> kReads = {
      "getcli",
      {},
      {{"hx8 cx10", "family gate: FEC on the 16 Gb and newer Fibre Channel families only", kFamilyGate},
-      // Known fault: the 16 Gb board's FEC read fails on the built-in fleet.
-      {"hx16", "known fault: the 16 Gb family's FEC read fails on a healthy board", "Failed, FEC read failed"}}},
+      {"hx16", "statistics gate: the FEC counters come from firmware statistics the 16 Gb family does not keep",
+       "Failed, FEC read failed"}}},
     {Kind::Port, "bootconfig", "get", "getcli", {}, {}},
     {Kind::Port, "bootconfigext", "get", "getcli", {"BIOS"}, {}},
     {Kind::Port,
@@ -154,24 +157,9 @@ const std::vector<ReadCommand> kReads = {
      "getcli",
      {},
      {{"cx10", "family gate: no beacon on the converged adapter's FCoE functions", kFamilyGate}}},
-    {Kind::Port,
-     "scmstats",
-     "get",
-     "getcli",
-     {},
-     {{"hx8 hx16 cx10", "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate}}},
-    {Kind::Port,
-     "scmchk",
-     "get",
-     "getcli",
-     {},
-     {{"hx8 hx16 cx10", "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate}}},
-    {Kind::Port,
-     "scmprofile",
-     "get",
-     "getcli",
-     {},
-     {{"hx8 hx16 cx10", "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate}}},
+    {Kind::Port, "scmstats", "get", "getcli", {}, {kCongestionGate}},
+    {Kind::Port, "scmchk", "get", "getcli", {}, {kCongestionGate}},
+    {Kind::Port, "scmprofile", "get", "getcli", {}, {kCongestionGate}},
     {Kind::Port,
      "dportdiag",
      "get",
@@ -185,18 +173,8 @@ const std::vector<ReadCommand> kReads = {
      {},
      {{PORT("08:00:01") " " PORT("32:00:01"), "link gate: the port's link is down", kLinkDown}}},
     {Kind::Target, "info", "get", "getcli", {}, {}},
-    {Kind::Target,
-     "scmstats",
-     "get",
-     "getcli",
-     {},
-     {{"hx8 hx16 cx10", "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate}}},
-    {Kind::Target,
-     "scmchk",
-     "get",
-     "getcli",
-     {},
-     {{"hx8 hx16 cx10", "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate}}},
+    {Kind::Target, "scmstats", "get", "getcli", {}, {kCongestionGate}},
+    {Kind::Target, "scmchk", "get", "getcli", {}, {kCongestionGate}},
     {Kind::Target, "iidma", "get", "getcli", {}, {}},
     {Kind::Target, "stats", "get", "getcli", {}, {}},
     {Kind::Lun, "info", "get", "getcli", {}, {}},
@@ -384,6 +362,11 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
   Sandbox sb("command_matrix_changes");
   const std::string files = sb.workDir() + "/files";
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
+  // Firmware for the 64 Gb board's transceiver module.
+  fixtures::SfpFirmwareImage module;
+  module.partNumber = "KXLV318-240-C-ZP";
+  const std::vector<uint8_t> image = module.bytes();
+  WriteFile(files + "/module.img", std::string(image.begin(), image.end()));
   // A firmware preload table for the 32 Gb board, stamped by the update.
   WriteFile(files + "/preload.dat", flashcfgtest::MakePreload(0x54524F56, 0xFFFF, 0, 1, 2, 1).text);
   const std::string nvram = "/opt/PelgFcEsxcliPlugin/data/default_nvram71.dat";
@@ -408,14 +391,11 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {port("stats", {"reset", p64, "Firmware"}), true, nullptr, nullptr},
       {port("dmi", {"savecli", p32, files + "/sfp.bin", "Binary"}), false, nullptr, nullptr},
       {port("dmi", {"save", p64, files + "/sfp.txt", "Text"}), true, nullptr, nullptr},
-      {port("dmi", {"updatecli", p32, files + "/sfp.bin", "WTD"}),
+      {port("dmi", {"updatecli", p32, files + "/module.img", "WTD"}),
        false,
        kFamilyGate,
-       "family gate: the SFP firmware update on the 64 Gb family only"},
-      {port("dmi", {"update", p64, files + "/sfp.bin", "WTD"}),
-       true,
-       "Failed, Feature not supported by driver",
-       "driver gate: the driver offers no SFP firmware update"},
+       "family gate: the transceiver firmware update on the 64 Gb family only"},
+      {port("dmi", {"update", p64, files + "/module.img", "WTD"}), true, nullptr, nullptr},
       {port("hbaparams", {"setFilecli", p32, "-u", "12"}), false, nullptr, nullptr},
       {port("hbaparams", {"setcli", p32}), false, nullptr, nullptr},
       {port("hbaparams", {"setFile", p64, "-u", "12"}), true, nullptr, nullptr},

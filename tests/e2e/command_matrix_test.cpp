@@ -4,8 +4,10 @@
 // sensible form on a fresh copy of the built-in state. Each row expects
 // success or the exact refusal the program gives for that board. A row fails
 // on any other outcome, a crash, a run over 5 s or an XML document that does
-// not parse. All rows of a table run in one sandbox: a script writes each
-// command's output, status and times into the work directory.
+// not parse. All rows of a table run in one sandbox (the reads four at a
+// time, the changes in order): a script writes each command's output, status
+// and times into the work directory, and one xmllint run parses every XML
+// document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,12 +269,14 @@ struct Tally {
   int success = 0, refusal = 0;
 };
 
-// Runs every row in one sandbox run, in order, and checks each outcome.
-Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
+// Runs every row in one sandbox run, in `lanes` parallel sequences, and
+// checks each outcome.
+Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows, size_t lanes) {
   sb.setEnv("HBACORE_NO_SLEEP=1");  // the library's waits
   const std::string out = sb.workDir() + "/out";
   std::string script =
       "#!/bin/bash\n"
+      "export LC_ALL=C\n"
       "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
       "O=" + Quoted(out) + "\n"
       "mkdir -p \"$O\"\n"
@@ -283,13 +287,18 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
       "  echo $? >\"$O/$i.rc\"\n"
       "  echo \"$t0 $EPOCHREALTIME\" >\"$O/$i.time\"\n"
       "}\n";
+  // Row i runs in lane i % lanes; the rows of a lane run in order.
+  std::vector<std::string> lane(lanes);
   std::string xmlFiles;
   for (size_t i = 0; i < rows.size(); ++i) {
-    script += "run " + std::to_string(i);
-    for (const auto &a : rows[i].args) script += " " + Quoted(a);
-    script += "\n";
+    std::string &l = lane[i % lanes];
+    l += "  run " + std::to_string(i);
+    for (const auto &a : rows[i].args) l += " " + Quoted(a);
+    l += "\n";
     if (rows[i].xml) xmlFiles += " \"$O/" + std::to_string(i) + ".out\"";
   }
+  for (const std::string &l : lane) script += "{\n" + l + "} &\n";
+  script += "wait\n";
   // One parse of every XML document; the parser names each bad file.
   script += "xmllint --noout" + xmlFiles + " 2>\"$O/xmllint.err\"\nexit 0\n";
   const std::string path = sb.workDir() + "/matrix.sh";
@@ -351,7 +360,8 @@ TEST(CommandMatrix, EveryReadVerbOnEveryIdentifierOfTheBuiltInFleet) {
   const std::string files = sb.workDir() + "/files";
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
   const std::vector<Row> rows = ReadRows(files);
-  const Tally t = RunMatrix(sb, rows);
+  // Reads do not depend on one another: four at a time.
+  const Tally t = RunMatrix(sb, rows, 4);
   RecordProperty("success", t.success);
   RecordProperty("refusal", t.refusal);
 }
@@ -452,7 +462,7 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {{"-t", "target", "-v", "iidma", "setcli", t32, "16_gbps"}, false, nullptr, nullptr},
       {{"-t", "target", "-v", "iidma", "set", t64, "32_gbps"}, true, nullptr, nullptr},
   };
-  const Tally t = RunMatrix(sb, rows);
+  const Tally t = RunMatrix(sb, rows, 1);
   RecordProperty("success", t.success);
   RecordProperty("refusal", t.refusal);
 }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/flashcfg/table_file_builder.h"
 #include "tests/support/sandbox.h"
@@ -372,6 +374,16 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
   Sandbox sb("command_matrix_changes");
   const std::string files = sb.workDir() + "/files";
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
+  {  // A multiboot image for the 64 Gb board, every component valid.
+    using namespace hbatest::flash;
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
+    spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
+    spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
+    spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
+    const Bytes mb = BuildMultibootImage(spec);
+    WriteFile(files + "/mbi.bin", std::string(mb.begin(), mb.end()));
+  }
   // Firmware for the 64 Gb board's transceiver module.
   fixtures::SfpFirmwareImage module;
   module.partNumber = "KXLV318-240-C-ZP";
@@ -395,6 +407,12 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {{"-t", "adapter", "-s", "personality", "set", "Adapter_CX1022_ZSC10E0005", "CNA"}, true, nullptr, nullptr},
       {{"-t", "adapter", "updatecli", a32, files + "/preload.dat", "FWPreload"}, false, nullptr, nullptr},
       {{"-t", "adapter", "update", a32, files + "/preload.dat", "FWPreload"}, true, nullptr, nullptr},
+      // Known fault: the built-in boards' flash layouts lack most regions of
+      // a multiboot image, so the image update cannot succeed on any of them.
+      {{"-t", "adapter", "updatecli", "Adapter_HX6422_ZSA64D0004", files + "/mbi.bin", "MBI"},
+       false,
+       "Failed, Flash Update Error",
+       "known fault: the 64 Gb board's default flash layout has no region for most image components"},
       {{"-t", "port", "updatenvramcli", p8, nvram}, false, nullptr, nullptr},
       {{"-t", "port", "updatenvram", p8, nvram}, true, nullptr, nullptr},
       {port("stats", {"resetcli", p32, "Firmware"}), false, nullptr, nullptr},

@@ -4,8 +4,8 @@
 // sensible form on a fresh copy of the built-in state. Each row expects
 // success or the exact refusal the program gives for that board. A row fails
 // on any other outcome, a crash, a run over 5 s or an XML document that does
-// not parse. All rows of a table run in one sandbox (the reads four at a
-// time, the changes in order): a script writes each command's output, status
+// not parse. All rows of a table run in one sandbox (the reads of each board
+// in order, the boards side by side; the changes in order): a script writes each command's output, status
 // and times into the work directory, and one xmllint run parses every XML
 // document.
 #include <gtest/gtest.h>
@@ -195,13 +195,23 @@ const char *Namespace(Kind k) {
 }
 
 // One command of a matrix: its words after the program name, whether it
-// answers in XML, and the refusal it expects (null message: success).
+// answers in XML, the refusal it expects (null message: success) and the
+// sequence it runs in (the rows of one sequence run in order).
 struct Row {
   std::vector<std::string> args;
   bool xml;
   const char *message;
   const char *reason;
+  size_t lane = 0;
 };
+
+// The reads of each board form a sequence of their own.
+size_t BoardLane(const Entity &e) {
+  const char *boards[] = {"hx8", "hx16", "hx32", "hx64", "cx10", "hx32e"};
+  for (size_t i = 0; i < sizeof boards / sizeof boards[0]; ++i)
+    if (std::string(boards[i]) == e.board) return i;
+  return 0;
+}
 
 bool Covers(const char *on, const Entity &e) {
   std::istringstream words(on);
@@ -237,7 +247,8 @@ std::vector<Row> ReadRows(const std::string &files) {
         Row row{{"-t", Namespace(c.kind), subOption ? "-s" : "-v", c.sub, verb, e.id},
                 verb == c.verb,
                 refusal ? refusal->message : nullptr,
-                refusal ? refusal->reason : nullptr};
+                refusal ? refusal->reason : nullptr,
+                BoardLane(e)};
         for (const std::string &x : c.extra)
           row.args.push_back(x == "@" ? files + "/" + std::to_string(rows.size()) + ".out" : x);
         rows.push_back(row);
@@ -271,9 +282,9 @@ struct Tally {
   int success = 0, refusal = 0;
 };
 
-// Runs every row in one sandbox run, in `lanes` parallel sequences, and
-// checks each outcome.
-Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows, size_t lanes) {
+// Runs every row in one sandbox run, its sequences in parallel, and checks
+// each outcome.
+Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
   sb.setEnv("HBACORE_NO_SLEEP=1");  // the library's waits
   const std::string out = sb.workDir() + "/out";
   std::string script =
@@ -289,11 +300,12 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows, size_t lanes) {
       "  echo $? >\"$O/$i.rc\"\n"
       "  echo \"$t0 $EPOCHREALTIME\" >\"$O/$i.time\"\n"
       "}\n";
-  // Row i runs in lane i % lanes; the rows of a lane run in order.
+  size_t lanes = 1;
+  for (const Row &r : rows) lanes = std::max(lanes, r.lane + 1);
   std::vector<std::string> lane(lanes);
   std::string xmlFiles;
   for (size_t i = 0; i < rows.size(); ++i) {
-    std::string &l = lane[i % lanes];
+    std::string &l = lane[rows[i].lane];
     l += "  run " + std::to_string(i);
     for (const auto &a : rows[i].args) l += " " + Quoted(a);
     l += "\n";
@@ -362,8 +374,7 @@ TEST(CommandMatrix, EveryReadVerbOnEveryIdentifierOfTheBuiltInFleet) {
   const std::string files = sb.workDir() + "/files";
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
   const std::vector<Row> rows = ReadRows(files);
-  // Reads do not depend on one another: four at a time.
-  const Tally t = RunMatrix(sb, rows, 4);
+  const Tally t = RunMatrix(sb, rows);
   RecordProperty("success", t.success);
   RecordProperty("refusal", t.refusal);
 }
@@ -480,7 +491,7 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {{"-t", "target", "-v", "iidma", "setcli", t32, "16_gbps"}, false, nullptr, nullptr},
       {{"-t", "target", "-v", "iidma", "set", t64, "32_gbps"}, true, nullptr, nullptr},
   };
-  const Tally t = RunMatrix(sb, rows, 1);
+  const Tally t = RunMatrix(sb, rows);
   RecordProperty("success", t.success);
   RecordProperty("refusal", t.refusal);
 }

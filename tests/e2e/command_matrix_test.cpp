@@ -88,7 +88,7 @@ struct Refusal {
 // the words that follow the identifier ("@" stands for a fresh file path).
 struct ReadCommand {
   Kind kind;
-  const char *sub;  // "" for the namespace's own verbs
+  const char *sub;
   const char *verb, *twin;
   std::vector<std::string> extra;
   std::vector<Refusal> refusals;

@@ -185,7 +185,7 @@ TEST(AdapterInfoE2E, ConvergedMultibootVersionFromTheVpd) {
     const std::string out = sb.plugin(Info("getcli", std::string("Adapter_M") + c.name + "_S" + c.name)).out;
     const std::string name = std::string("M") + c.name, serial = std::string("S") + c.name;
     const std::string data = Identity(name, serial, "0x8021", "0x400", "0x3b", "1", "FCoE CNA") +
-                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255", "NA");
+                             Images(c.multiboot, "9.12.01", "3.71", "255.255.255", "NA", "NA", "NA");
     EXPECT_EQ(out, TextDoc(data)) << c.name;
     auto xml = sb.plugin(Info("get", "Adapter_" + name + "_" + serial));
     EXPECT_EQ(xml.out, XmlDoc(data)) << c.name;

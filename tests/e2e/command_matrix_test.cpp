@@ -96,7 +96,7 @@ struct ReadCommand {
 
 const char kFamilyGate[] = "Failed, Feature not supported for this adapter";
 const char kLinkDown[] = "Failed, Feature requires link up";
-const char kNoDump[] = "Failed, FW Dump read failed";
+const char kNoDump[] = "Failed, FW Dump Not Available";
 const Refusal kCongestionGate = {"hx8 hx16 cx10",
                                  "family gate: congestion management on the 32 Gb and 64 Gb families only", kFamilyGate};
 const char kNoUefi[] = "Failed, UEFI/NVME boot mode not supported for this adapter";
@@ -154,7 +154,8 @@ const std::vector<ReadCommand> kReads = {
      "get",
      "getcli",
      {"@"},
-     {{"hx8 hx16 hx32 cx10 hx32e " PORT("64:00:01"), "a port whose firmware kept no dump", kNoDump}}},
+     {{"hx8", "family gate: firmware dumps of the 16 Gb and newer families only", "Failed, FW Dump read failed"},
+      {"hx16 hx32 cx10 hx32e " PORT("64:00:01"), "a port whose firmware kept no dump", kNoDump}}},
     {Kind::Port,
      "beacon",
      "get",

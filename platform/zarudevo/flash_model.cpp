@@ -109,12 +109,54 @@ const FlashRegion kDualBankAuxTables[] = {
   {0x13, 0x10000},   // firmware preload table, primary / secondary
   {0x107, 0x10000},
 };
+// The regions of the multiboot image's components that the default lists
+// above lack, after the tables. The 32 Gb family keeps its PEP and MPI
+// firmware and PEP SoftROM once, beside both sets; the 64 Gb family keeps
+// every component in each set (primary / secondary).
+const FlashRegion kDualBankComponents[] = {
+  {0x9E, 0x1000},    // adapter signature, primary / secondary
+  {0x9F, 0x1000},
+  {0xE1, 0x40000},   // extended MPI firmware, primary / secondary
+  {0xE5, 0x40000},
+  {0xD3, 0x40000},   // MPI firmware
+  {0xD1, 0x40000},   // PEP firmware
+  {0xD2, 0x20000},   // PEP SoftROM
+  {0xCF, 0x20000},   // PEP board configuration
+};
+const FlashRegion kDualBankAuxComponents[] = {
+  {0x9E, 0x1000},    // adapter signature
+  {0x9F, 0x1000},
+  {0x11, 0x80000},   // FC expansion boot code
+  {0x0A, 0x80000},
+  {0xD2, 0x20000},   // PEP SoftROM
+  {0x105, 0x20000},
+  {0xD1, 0x40000},   // PEP firmware
+  {0xF1, 0x40000},
+  {0xCF, 0x20000},   // PEP board configuration
+  {0x106, 0x20000},
+  {0x101, 0x20000},  // MPI SoftROM
+  {0x108, 0x20000},
+  {0xD3, 0x40000},   // MPI firmware
+  {0xF0, 0x40000},
+  {0x102, 0x10000},  // PCIe SerDes
+  {0x109, 0x10000},
+  {0x103, 0x20000},  // FC SoftROM
+  {0x10A, 0x20000},
+};
 // clang-format on
 
 template <size_t N, size_t M>
 std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N], const FlashRegion (&tables)[M]) {
   std::vector<FlashRegion> out(regions, regions + N);
   out.insert(out.end(), tables, tables + M);
+  return out;
+}
+
+template <size_t N, size_t M, size_t K>
+std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N], const FlashRegion (&tables)[M],
+                                const FlashRegion (&components)[K]) {
+  std::vector<FlashRegion> out = listOf(regions, tables);
+  out.insert(out.end(), components, components + K);
   return out;
 }
 
@@ -439,8 +481,8 @@ std::vector<FlashRegion> flashLayout(const Adapter &a) {
         return listOf(kEdcBoardLayout, kPlainTables);
       return listOf(kPlainLayout, kPlainTables);
     case FlashFamily::Converged: return listOf(kConvergedLayout, kConvergedTables);
-    case FlashFamily::DualBank: return listOf(kDualBankLayout, kDualBankTables);
-    case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout, kDualBankAuxTables);
+    case FlashFamily::DualBank: return listOf(kDualBankLayout, kDualBankTables, kDualBankComponents);
+    case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout, kDualBankAuxTables, kDualBankAuxComponents);
   }
   return {};
 }

@@ -386,15 +386,18 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
   Sandbox sb("command_matrix_changes");
   const std::string files = sb.workDir() + "/files";
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
-  {  // A multiboot image for the 64 Gb board, every component valid.
+  {  // Multiboot images for the 64 Gb and the 32 Gb board.
     using namespace hbatest::flash;
-    IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
-    spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
-    spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
-    spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
-    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
-    const Bytes mb = BuildMultibootImage(spec);
-    WriteFile(files + "/mbi.bin", std::string(mb.begin(), mb.end()));
+    const struct {
+      const char *file;
+      ComponentFamily family;
+      uint16_t device, subsystem;
+    } images[] = {{"/mbi.bin", ComponentFamily::kDovo, 0x2281, 0x0464},
+                  {"/mbi32.bin", ComponentFamily::kVarek, 0x2261, 0x0432}};
+    for (const auto &i : images) {
+      const Bytes mb = BuildMultibootImage(ShippedBoardImageSpec(i.family, i.device, i.subsystem));
+      WriteFile(files + i.file, std::string(mb.begin(), mb.end()));
+    }
   }
   // Firmware for the 64 Gb board's transceiver module.
   fixtures::SfpFirmwareImage module;
@@ -419,12 +422,8 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {{"-t", "adapter", "-s", "personality", "set", "Adapter_CX1022_ZSC10E0005", "CNA"}, true, nullptr, nullptr},
       {{"-t", "adapter", "updatecli", a32, files + "/preload.dat", "FWPreload"}, false, nullptr, nullptr},
       {{"-t", "adapter", "update", a32, files + "/preload.dat", "FWPreload"}, true, nullptr, nullptr},
-      // Known fault: the built-in boards' flash layouts lack most regions of
-      // a multiboot image, so the image update cannot succeed on any of them.
-      {{"-t", "adapter", "updatecli", "Adapter_HX6422_ZSA64D0004", files + "/mbi.bin", "MBI"},
-       false,
-       "Failed, Flash Update Error",
-       "known fault: the 64 Gb board's default flash layout has no region for most image components"},
+      {{"-t", "adapter", "updatecli", "Adapter_HX6422_ZSA64D0004", files + "/mbi.bin", "MBI"}, false, nullptr, nullptr},
+      {{"-t", "adapter", "update", a32, files + "/mbi32.bin", "MBI"}, true, nullptr, nullptr},
       {{"-t", "port", "updatenvramcli", p8, nvram}, false, nullptr, nullptr},
       {{"-t", "port", "updatenvram", p8, nvram}, true, nullptr, nullptr},
       {port("stats", {"resetcli", p32, "Firmware"}), false, nullptr, nullptr},

@@ -86,12 +86,16 @@ TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
       {0x2281, "1:100000 2:100000 7:80000 9:80000 82:1000 95:10000 96:10000 125:10000 126:10000 df:1000 124:1000 "
                "ba:20000 10b:20000 14e:4000 179:4000 191:1000 193:1000 195:1000 197:1000"},
   };
-  // Every family's list ends with its flash configuration tables.
+  // Every family's list goes on with its flash configuration tables; the
+  // dual-bank families' lists end with the regions of their multiboot
+  // image's components.
   auto tables = [](uint16_t device) -> std::string {
     switch (device) {
       case 0x2312: return "";
-      case 0x2261: return " 13:10000";
-      case 0x2281: return " 13:10000 107:10000";
+      case 0x2261: return " 13:10000 9e:1000 9f:1000 e1:40000 e5:40000 d3:40000 d1:40000 d2:20000 cf:20000";
+      case 0x2281:
+        return " 13:10000 107:10000 9e:1000 9f:1000 11:80000 a:80000 d2:20000 105:20000 d1:40000 f1:40000 "
+               "cf:20000 106:20000 101:20000 108:20000 d3:40000 f0:40000 102:10000 109:10000 103:20000 10a:20000";
       default: return " 13:10000 2b:8000";
     }
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -686,6 +687,80 @@ TEST_F(FwUpdateE2E, ModelTypesRunTheirFlows) {
     const std::string got = ReadFile(sb.stateDir() + "/blobs/region.A." + c.region);
     EXPECT_TRUE(got == std::string(c.written.begin(), c.written.end()))
         << c.name << ": " << got.size() << " bytes, expected " << c.written.size();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The multiboot update on the boards of the built-in fleet (no fleet file):
+// each dual-bank board runs its primary set, so the image goes into the
+// secondary one.
+struct BuiltInBoard {
+  const char *id, *section;
+  ComponentFamily family;
+  uint16_t device, subsystem;
+  std::vector<std::pair<uint32_t, uint32_t>> copies;  // image component -> region written with it unchanged
+  std::vector<uint32_t> written, running;              // the other regions written; the running set's
+};
+
+const BuiltInBoard kBuiltIn64 = {
+    "Adapter_HX6422_ZSA64D0004",
+    "hx64",
+    ComponentFamily::kDovo,
+    0x2281,
+    0x0464,
+    {{0x9E, 0x9F}, {0xD2, 0x105}, {0xD1, 0xF1}, {0x101, 0x108}, {0xD3, 0xF0}, {0x102, 0x109}, {0x103, 0x10A},
+     {0x01, 0x02}},
+    {0x09, 0x0A, 0x106, 0x107, 0x10B, 0x124, 0x95, 0x96, 0x125, 0x126},
+    {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01, 0xDF}};
+// The 32 Gb family keeps one copy of its MPI and PEP firmware and PEP
+// SoftROM.
+const BuiltInBoard kBuiltIn32 = {"Adapter_HX3222_ZSA32C0003",
+                                 "hx32",
+                                 ComponentFamily::kVarek,
+                                 0x2261,
+                                 0x0432,
+                                 {{0x9E, 0x9F}, {0xE1, 0xE5}, {0xD3, 0xD3}, {0xD1, 0xD1}, {0xD2, 0xD2}, {0x01, 0x02}},
+                                 {0x09, 0x95, 0x96, 0xDF},
+                                 {0x9E, 0x07, 0xE1, 0x01}};
+
+std::string BlobPath(const Sandbox &sb, const BuiltInBoard &board, uint32_t code) {
+  char name[64];
+  snprintf(name, sizeof name, "/blobs/region.%s.%x", board.section, code);
+  return sb.stateDir() + name;
+}
+
+bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST(BuiltInFleetUpdateE2E, MultibootImageOnEachDualBankBoard) {
+  for (const BuiltInBoard *board : {&kBuiltIn64, &kBuiltIn32}) {
+    for (const char *verb : {"updatecli", "update"}) {
+      SCOPED_TRACE(std::string(board->id) + " " + verb);
+      Sandbox sb("fwupdate_builtin");
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      const IltSpec spec = ShippedBoardImageSpec(board->family, board->device, board->subsystem);
+      const std::string path = sb.workDir() + "/mbi.bin";
+      WriteFile(path, BuildMultibootImage(spec));
+      // Every component differs from the erased flash: the new images run
+      // after a reboot.
+      auto r = sb.plugin(Update(verb, board->id, path, "MBI"));
+      EXPECT_EQ(r.out, std::string(verb) == "update" ? XmlDoc(true, "Success") : TextDoc(true, "Success")) << r.err;
+      for (const auto &copy : board->copies) {
+        const Bytes &payload = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(copy.first)))).payload;
+        const std::string got = ReadFile(BlobPath(sb, *board, copy.second));
+        ASSERT_GE(got.size(), payload.size()) << std::hex << copy.second;
+        EXPECT_EQ(got.substr(0, payload.size()), std::string(payload.begin(), payload.end())) << std::hex << copy.second;
+        EXPECT_EQ(got.find_first_not_of('\xFF', payload.size()), std::string::npos) << std::hex << copy.second;
+      }
+      for (uint32_t code : board->written) EXPECT_TRUE(Exists(BlobPath(sb, *board, code))) << std::hex << code;
+      for (uint32_t code : board->running) EXPECT_FALSE(Exists(BlobPath(sb, *board, code))) << std::hex << code;
+      // The written set is the one the adapter starts from, with the image's
+      // multiboot version in its memo block.
+      auto info = sb.plugin({"-t", "adapter", "-s", "info", "getcli", board->id});
+      EXPECT_NE(info.out.find("      Multiboot Version: 12.08.51\n"), std::string::npos) << info.out;
+    }
   }
 }
 

@@ -765,3 +765,51 @@ TEST(BuiltInFleetUpdateE2E, MultibootImageOnEachDualBankBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PEP board configuration of the 64 Gb board's written set and the
+// board's newer payload file from the data folder: the payload is applied
+// after the version that the image wrote reads back, which takes the sum of
+// the region's words (all 0x20000 bytes) to be 0. An image whose component
+// fills the region gets the payload; one whose component is shorter is
+// padded with erased bytes, its version does not read back and the update
+// fails before the switch, the running set staying active.
+TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadOverTheWrittenSet) {
+  const struct {
+    const char *name;
+    uint32_t pepWords;  // 0: the shipped image's component
+    const char *message;
+  } cases[] = {{"component filling its region", 0, "Success"},
+               {"component shorter than its region", 0x50, "Failed, Flash Update Error"}};
+  const BuiltInBoard &board = kBuiltIn64;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("fwupdate_builtin_pep");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    const std::string stage = sb.workDir() + "/stage", payload = stage + "/data/x1D7Ax0464_PEP75BC.dat";
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(payload, std::ios::binary) << flashcfgtest::MakeDovoPep(0, 0, 8).text;  // version 8.0.0.0
+    sb.setStageDir(stage);
+    IltSpec spec = ShippedBoardImageSpec(board.family, board.device, board.subsystem);
+    if (c.pepWords) spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, c.pepWords);
+    const std::string path = sb.workDir() + "/mbi.bin";
+    WriteFile(path, BuildMultibootImage(spec));
+    auto r = sb.plugin(Update("updatecli", board.id, path, "MBI"));
+    const bool ok = std::string(c.message) == "Success";
+    EXPECT_EQ(r.out, TextDoc(ok, c.message)) << r.err;
+    const std::string pep = ReadFile(BlobPath(sb, board, 0x106));
+    ASSERT_EQ(pep.size(), 0x20000u);
+    const Bytes b(pep.begin(), pep.end());
+    uint32_t sum = 0;
+    for (size_t i = 0; i < b.size(); i += 4) sum += Get32(b, i);
+    EXPECT_EQ(sum == 0, ok);
+    EXPECT_EQ(b[7], ok ? 8 : 7);  // major version: the payload's, else the image's
+    EXPECT_EQ(Get16(b, 16), 0x1D7A);
+    EXPECT_EQ(Get16(b, 18), 0x0464);
+    // The running set's status header stays the active one on failure.
+    EXPECT_EQ(Exists(BlobPath(sb, board, 0x95)), ok);
+  }
+}
+
+}  // namespace

@@ -751,7 +751,8 @@ TEST(BuiltInFleetUpdateE2E, MultibootImageOnEachDualBankBoard) {
         const Bytes &payload = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(copy.first)))).payload;
         const std::string got = ReadFile(BlobPath(sb, *board, copy.second));
         ASSERT_GE(got.size(), payload.size()) << std::hex << copy.second;
-        EXPECT_EQ(got.substr(0, payload.size()), std::string(payload.begin(), payload.end())) << std::hex << copy.second;
+        EXPECT_EQ(got.substr(0, payload.size()), std::string(payload.begin(), payload.end()))
+            << std::hex << copy.second;
         EXPECT_EQ(got.find_first_not_of('\xFF', payload.size()), std::string::npos) << std::hex << copy.second;
       }
       for (uint32_t code : board->written) EXPECT_TRUE(Exists(BlobPath(sb, *board, code))) << std::hex << code;
@@ -792,7 +793,8 @@ TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadOverTheWrittenSet) {
     std::ofstream(payload, std::ios::binary) << flashcfgtest::MakeDovoPep(0, 0, 8).text;  // version 8.0.0.0
     sb.setStageDir(stage);
     IltSpec spec = ShippedBoardImageSpec(board.family, board.device, board.subsystem);
-    if (c.pepWords) spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, c.pepWords);
+    if (c.pepWords)
+      spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, c.pepWords);
     const std::string path = sb.workDir() + "/mbi.bin";
     WriteFile(path, BuildMultibootImage(spec));
     auto r = sb.plugin(Update("updatecli", board.id, path, "MBI"));

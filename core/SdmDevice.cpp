@@ -5,9 +5,14 @@
 
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
+#include "core/RecordPool.h"
 #include "core/ZdCalls.h"
 
 namespace {
+
+// The LUN records: tens of thousands on a large host, made by discovery and
+// kept until the next one.
+RecordPool gLunRecords(sizeof(SDMLun));
 
 constexpr int kLogError = 3;
 constexpr int kLogDebug = 100;
@@ -246,13 +251,19 @@ void InitLunList(SDMTarget *target) {
   target->LunList = SDMLunList{0, nullptr, nullptr};
 }
 
-SDMLun *CreateNewLun(void) { return static_cast<SDMLun *>(CoreZMalloc(sizeof(SDMLun))); }
+SDMLun *CreateNewLun(void) { return static_cast<SDMLun *>(gLunRecords.TakeZeroed()); }
 
 uint32_t DeleteLun(SDMLun *lun) {
   if (!lun) return 0xFFFFFFFFu;
-  CoreFree(lun);
+  gLunRecords.Give(lun);
   return 0;
 }
+
+}  // extern "C"
+
+void TrimLunRecords() { gLunRecords.Trim(); }
+
+extern "C" {
 
 void RemoveAllLunsFromLunList(SDMTarget *target) {
   if (!target) return;

@@ -16,6 +16,7 @@
 #include "core/FabricNames.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "core/RecordPool.h"
 #include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
 #include "flash/MultibootVersion.h"
@@ -24,6 +25,9 @@
 #include "zduapi/src/zduapi.h"
 
 namespace {
+
+// The adapter tree's LUN copies, one per LUN of the device database.
+RecordPool gLunCopies(sizeof(ZDUAPILun));
 
 constexpr size_t kMultibootBytes = 2048;
 
@@ -245,7 +249,7 @@ void FreeLunList(SDMLunList *list) {
   ZDUAPILun *lun = reinterpret_cast<ZDUAPILun *>(list->head);
   while (lun) {
     ZDUAPILun *next = lun->pNext;
-    free(lun);
+    gLunCopies.Give(lun);
     lun = next;
   }
   list->head = list->tail = nullptr;
@@ -367,7 +371,7 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
       // record is not cleared first.
       static_assert(offsetof(ZDUAPILun, pPrev) + sizeof(ZDUAPILun *) == sizeof(ZDUAPILun),
                     "the links end the LUN copy");
-      ZDUAPILun *copy = static_cast<ZDUAPILun *>(malloc(sizeof(ZDUAPILun)));
+      ZDUAPILun *copy = static_cast<ZDUAPILun *>(gLunCopies.Take());
       if (!copy) {
         status = ZDUAPI_ERROR_NO_MEMORY;
         break;
@@ -574,6 +578,11 @@ int BuildAdapterInfoForFC(CoreAdapterEntryList *list) {
   SDMDeviceList *devices = GetMyDeviceList();
   if (!list || !devices || !devices->head) return 0;
   CoreUpdateFabricWWN();
+  // The LUN copies of the whole list, from one block sized for them.
+  size_t luns = 0;
+  for (SDMDevice *d = devices->head; d; d = d->next)
+    for (const SDMTarget *t = d->TargetList.head; t; t = t->next) luns += t->LunList.count;
+  gLunCopies.Reserve(luns);
   for (SDMDevice *d = devices->head; d; d = d->next)
     if (!AddDevice(list, d)) {
       ZDU_LOG_ERROR("BuildAdapterInfoForFC() out of memory");

@@ -178,7 +178,7 @@ uint32_t CoreInitializeDevices(void) {
   }
   if (CoreGetTargestLUNDiscoveryOption()) CoreUpdateLunOSDeviceName();
   ReleaseDiscoveryRunBuffers();
-  TrimLunRecords();
+  TrimDeviceRecords();
   return 0;
 }
 

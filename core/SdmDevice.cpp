@@ -10,8 +10,9 @@
 
 namespace {
 
-// The LUN records: tens of thousands on a large host, made by discovery and
-// kept until the next one.
+// The target and LUN records: thousands and tens of thousands on a large
+// host, made by discovery and kept until the next one.
+RecordPool gTargetRecords(sizeof(SDMTarget));
 RecordPool gLunRecords(sizeof(SDMLun));
 
 constexpr int kLogError = 3;
@@ -151,7 +152,7 @@ void InitTargetList(SDMDevice *device) {
 }
 
 SDMTarget *CreateNewTarget(void) {
-  auto *t = static_cast<SDMTarget *>(CoreZMalloc(sizeof(SDMTarget)));
+  auto *t = static_cast<SDMTarget *>(gTargetRecords.TakeZeroed());
   if (t) t->TargetType = 999;
   return t;
 }
@@ -227,7 +228,7 @@ SDMTarget *FindTargetInTargetListPrim(const uint8_t *nodeWWN, const uint8_t *por
 uint32_t DeleteTarget(SDMTarget *target) {
   if (!target) return 0xFFFFFFFFu;
   RemoveAllLunsFromLunList(target);
-  CoreFree(target);
+  gTargetRecords.Give(target);
   return 0;
 }
 
@@ -261,7 +262,10 @@ uint32_t DeleteLun(SDMLun *lun) {
 
 }  // extern "C"
 
-void TrimLunRecords() { gLunRecords.Trim(); }
+void TrimDeviceRecords() {
+  gTargetRecords.Trim();
+  gLunRecords.Trim();
+}
 
 extern "C" {
 

@@ -280,6 +280,6 @@ uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode);
 // AddLunToLunList without its walk of the list.
 void AppendNewLunToLunList(SDMTarget *target, SDMLun *lun);
 
-// Gives the system back the memory the LUN records' blocks hold past the last
-// record made (for the end of a discovery).
-void TrimLunRecords();
+// Gives the system back the memory the target and LUN records' blocks hold
+// past the last record made (for the end of a discovery).
+void TrimDeviceRecords();

@@ -26,7 +26,9 @@
 
 namespace {
 
-// The adapter tree's LUN copies, one per LUN of the device database.
+// The adapter tree's target and LUN copies, one per record of the device
+// database.
+RecordPool gTargetCopies(sizeof(SDMTarget));
 RecordPool gLunCopies(sizeof(ZDUAPILun));
 
 constexpr size_t kMultibootBytes = 2048;
@@ -262,7 +264,7 @@ void FreeTargetList(SDMTargetList *list) {
   while (t) {
     SDMTarget *next = t->next;
     FreeLunList(&t->LunList);
-    free(t);
+    gTargetCopies.Give(t);
     t = next;
   }
   list->head = list->tail = nullptr;
@@ -349,7 +351,7 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
   int status = 0;
   for (const SDMTarget *src = from->TargetList.head; src && status == 0; src = src->next) {
     // Every byte is copied, so the record is not cleared first.
-    SDMTarget *t = static_cast<SDMTarget *>(malloc(sizeof(SDMTarget)));
+    SDMTarget *t = static_cast<SDMTarget *>(gTargetCopies.Take());
     if (!t) {
       status = ZDUAPI_ERROR_NO_MEMORY;
       break;
@@ -578,10 +580,15 @@ int BuildAdapterInfoForFC(CoreAdapterEntryList *list) {
   SDMDeviceList *devices = GetMyDeviceList();
   if (!list || !devices || !devices->head) return 0;
   CoreUpdateFabricWWN();
-  // The LUN copies of the whole list, from one block sized for them.
-  size_t luns = 0;
+  // The target and LUN copies of the whole list, each kind from one block
+  // sized for them.
+  size_t targets = 0, luns = 0;
   for (SDMDevice *d = devices->head; d; d = d->next)
-    for (const SDMTarget *t = d->TargetList.head; t; t = t->next) luns += t->LunList.count;
+    for (const SDMTarget *t = d->TargetList.head; t; t = t->next) {
+      ++targets;
+      luns += t->LunList.count;
+    }
+  gTargetCopies.Reserve(targets);
   gLunCopies.Reserve(luns);
   for (SDMDevice *d = devices->head; d; d = d->next)
     if (!AddDevice(list, d)) {

@@ -1,7 +1,10 @@
 // Records of one size in blocks of their own.
 #include "core/RecordPool.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,15 @@ uint8_t *MapBlock(size_t size) {
   return base;
 }
 
+// Records made by malloc would have filled the memory that the heap holds
+// free from earlier work (a large parse leaves much of it behind, still
+// resident); records kept here do not, so when a pool grows large that
+// memory goes back to the system, once per process.
+void ReleaseFreeHeap() {
+  static std::atomic<bool> released{false};
+  if (!released.exchange(true)) malloc_trim(0);
+}
+
 }  // namespace
 
 bool RecordPool::Owns(const void *p) const {
@@ -50,6 +62,7 @@ bool RecordPool::Owns(const void *p) const {
 bool RecordPool::OpenBlock(size_t atLeast) {
   if (blockCount_ == kMaxBlocks) return false;
   size_t size = RoundUp(atLeast > nextBlock_ ? atLeast : nextBlock_, kPage);
+  if (size >= kHugePage) ReleaseFreeHeap();
   uint8_t *base = MapBlock(size);
   if (!base) return false;
   blocks_[blockCount_++] = Block{base, size, 0};

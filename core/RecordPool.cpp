@@ -4,8 +4,6 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <atomic>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -41,13 +39,11 @@ uint8_t *MapBlock(size_t size) {
 }
 
 // Records made by malloc would have filled the memory that the heap holds
-// free from earlier work (a large parse leaves much of it behind, still
-// resident); records kept here do not, so when a pool grows large that
-// memory goes back to the system, once per process.
-void ReleaseFreeHeap() {
-  static std::atomic<bool> released{false};
-  if (!released.exchange(true)) malloc_trim(0);
-}
+// free from earlier work (a large parse or state write leaves much of it
+// behind, still resident); records kept here do not, so whenever a pool opens
+// a large block (a handful of times in a run) that memory goes back to the
+// system first.
+void ReleaseFreeHeap() { malloc_trim(0); }
 
 }  // namespace
 

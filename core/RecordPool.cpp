@@ -9,6 +9,21 @@
 
 namespace {
 
+// Under AddressSanitizer every record is a heap block of its own, so that the
+// sanitizer sees each one's bounds, its use after being given back and its
+// leaks, which it cannot inside a block of records.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapRecords = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapRecords = true;
+#else
+constexpr bool kHeapRecords = false;
+#endif
+#else
+constexpr bool kHeapRecords = false;
+#endif
+
 constexpr size_t kPage = 4096;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kLargestGrowth = size_t{32} << 20;
@@ -83,12 +98,16 @@ void *RecordPool::TakeLocked() {
   return r;
 }
 
+bool RecordPool::KeepsRecordsInBlocks() { return !kHeapRecords; }
+
 void *RecordPool::Take() {
+  if (kHeapRecords) return malloc(size_);
   Lock lock(busy_);
   return TakeLocked();
 }
 
 void *RecordPool::TakeZeroed() {
+  if (kHeapRecords) return calloc(1, size_);
   Lock lock(busy_);
   // A record never handed out is still as the kernel mapped it: zero, and
   // not touched until its owner writes it.
@@ -100,6 +119,10 @@ void *RecordPool::TakeZeroed() {
 
 void RecordPool::Give(void *record) {
   if (!record) return;
+  if (kHeapRecords) {
+    free(record);
+    return;
+  }
   Lock lock(busy_);
   if (!Owns(record)) {
     free(record);
@@ -111,8 +134,8 @@ void RecordPool::Give(void *record) {
 }
 
 void RecordPool::Reserve(size_t count) {
+  if (kHeapRecords || count == 0) return;
   Lock lock(busy_);
-  if (count == 0) return;
   // Records given back are handed out first.
   if (count <= freeCount_) return;
   const size_t bytes = (count - freeCount_) * size_;
@@ -121,6 +144,7 @@ void RecordPool::Reserve(size_t count) {
 }
 
 void RecordPool::Trim() {
+  if (kHeapRecords) return;
   Lock lock(busy_);
   if (!blockCount_) return;
   Block &b = blocks_[blockCount_ - 1];

@@ -34,6 +34,10 @@ class RecordPool {
   // made many records).
   void Trim();
 
+  // False in a build whose records are each a heap block of their own (the
+  // AddressSanitizer build), where nothing is kept in blocks or reused.
+  static bool KeepsRecordsInBlocks();
+
   // The blocks' bytes the pool has mapped (for tests).
   size_t MappedBytes() const;
 

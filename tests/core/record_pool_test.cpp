@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kRecord = 400;
 
 TEST(RecordPool, RecordsAreZeroAndReusedRecordsAreCleared) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
   RecordPool pool(kRecord);
   auto *a = static_cast<unsigned char *>(pool.TakeZeroed());
   ASSERT_NE(a, nullptr);
@@ -27,6 +28,7 @@ TEST(RecordPool, RecordsAreZeroAndReusedRecordsAreCleared) {
 }
 
 TEST(RecordPool, MemoryOfMallocIsFreed) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
   RecordPool pool(kRecord);
   void *own = pool.Take();
   // A record made by malloc (a hand-built list) is released like one: the
@@ -37,6 +39,7 @@ TEST(RecordPool, MemoryOfMallocIsFreed) {
 }
 
 TEST(RecordPool, ReserveSizesOneBlockForWhatIsMissing) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
   const struct {
     size_t count;
     size_t mapped;  // bytes mapped by the reservation

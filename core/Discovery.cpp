@@ -8,6 +8,7 @@
 #include "core/DriverCaps.h"
 #include "core/OsLayer.h"
 #include "core/RunBuffer.h"
+#include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "targets/Failover.h"
 
@@ -177,6 +178,7 @@ uint32_t CoreInitializeDevices(void) {
   }
   if (CoreGetTargestLUNDiscoveryOption()) CoreUpdateLunOSDeviceName();
   ReleaseDiscoveryRunBuffers();
+  TrimDeviceRecords();
   return 0;
 }
 

@@ -5,9 +5,15 @@
 
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
+#include "core/RecordPool.h"
 #include "core/ZdCalls.h"
 
 namespace {
+
+// The target and LUN records: thousands and tens of thousands on a large
+// host, made by discovery and kept until the next one.
+RecordPool gTargetRecords(sizeof(SDMTarget));
+RecordPool gLunRecords(sizeof(SDMLun));
 
 constexpr int kLogError = 3;
 constexpr int kLogDebug = 100;
@@ -146,7 +152,7 @@ void InitTargetList(SDMDevice *device) {
 }
 
 SDMTarget *CreateNewTarget(void) {
-  auto *t = static_cast<SDMTarget *>(CoreZMalloc(sizeof(SDMTarget)));
+  auto *t = static_cast<SDMTarget *>(gTargetRecords.TakeZeroed());
   if (t) t->TargetType = 999;
   return t;
 }
@@ -222,7 +228,7 @@ SDMTarget *FindTargetInTargetListPrim(const uint8_t *nodeWWN, const uint8_t *por
 uint32_t DeleteTarget(SDMTarget *target) {
   if (!target) return 0xFFFFFFFFu;
   RemoveAllLunsFromLunList(target);
-  CoreFree(target);
+  gTargetRecords.Give(target);
   return 0;
 }
 
@@ -246,13 +252,22 @@ void InitLunList(SDMTarget *target) {
   target->LunList = SDMLunList{0, nullptr, nullptr};
 }
 
-SDMLun *CreateNewLun(void) { return static_cast<SDMLun *>(CoreZMalloc(sizeof(SDMLun))); }
+SDMLun *CreateNewLun(void) { return static_cast<SDMLun *>(gLunRecords.TakeZeroed()); }
 
 uint32_t DeleteLun(SDMLun *lun) {
   if (!lun) return 0xFFFFFFFFu;
-  CoreFree(lun);
+  gLunRecords.Give(lun);
   return 0;
 }
+
+}  // extern "C"
+
+void TrimDeviceRecords() {
+  gTargetRecords.Trim();
+  gLunRecords.Trim();
+}
+
+extern "C" {
 
 void RemoveAllLunsFromLunList(SDMTarget *target) {
   if (!target) return;

@@ -279,3 +279,7 @@ uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode);
 // Appends a LUN that the caller knows is not in the target's list yet:
 // AddLunToLunList without its walk of the list.
 void AppendNewLunToLunList(SDMTarget *target, SDMLun *lun);
+
+// Gives the system back the memory the target and LUN records' blocks hold
+// past the last record made (for the end of a discovery).
+void TrimDeviceRecords();

@@ -16,6 +16,7 @@
 #include "core/FabricNames.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "core/RecordPool.h"
 #include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
 #include "flash/MultibootVersion.h"
@@ -24,6 +25,11 @@
 #include "zduapi/src/zduapi.h"
 
 namespace {
+
+// The adapter tree's target and LUN copies, one per record of the device
+// database.
+RecordPool gTargetCopies(sizeof(SDMTarget));
+RecordPool gLunCopies(sizeof(ZDUAPILun));
 
 constexpr size_t kMultibootBytes = 2048;
 
@@ -245,7 +251,7 @@ void FreeLunList(SDMLunList *list) {
   ZDUAPILun *lun = reinterpret_cast<ZDUAPILun *>(list->head);
   while (lun) {
     ZDUAPILun *next = lun->pNext;
-    free(lun);
+    gLunCopies.Give(lun);
     lun = next;
   }
   list->head = list->tail = nullptr;
@@ -258,7 +264,7 @@ void FreeTargetList(SDMTargetList *list) {
   while (t) {
     SDMTarget *next = t->next;
     FreeLunList(&t->LunList);
-    free(t);
+    gTargetCopies.Give(t);
     t = next;
   }
   list->head = list->tail = nullptr;
@@ -345,7 +351,7 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
   int status = 0;
   for (const SDMTarget *src = from->TargetList.head; src && status == 0; src = src->next) {
     // Every byte is copied, so the record is not cleared first.
-    SDMTarget *t = static_cast<SDMTarget *>(malloc(sizeof(SDMTarget)));
+    SDMTarget *t = static_cast<SDMTarget *>(gTargetCopies.Take());
     if (!t) {
       status = ZDUAPI_ERROR_NO_MEMORY;
       break;
@@ -367,7 +373,7 @@ int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to) {
       // record is not cleared first.
       static_assert(offsetof(ZDUAPILun, pPrev) + sizeof(ZDUAPILun *) == sizeof(ZDUAPILun),
                     "the links end the LUN copy");
-      ZDUAPILun *copy = static_cast<ZDUAPILun *>(malloc(sizeof(ZDUAPILun)));
+      ZDUAPILun *copy = static_cast<ZDUAPILun *>(gLunCopies.Take());
       if (!copy) {
         status = ZDUAPI_ERROR_NO_MEMORY;
         break;
@@ -574,6 +580,16 @@ int BuildAdapterInfoForFC(CoreAdapterEntryList *list) {
   SDMDeviceList *devices = GetMyDeviceList();
   if (!list || !devices || !devices->head) return 0;
   CoreUpdateFabricWWN();
+  // The target and LUN copies of the whole list, each kind from one block
+  // sized for them.
+  size_t targets = 0, luns = 0;
+  for (SDMDevice *d = devices->head; d; d = d->next)
+    for (const SDMTarget *t = d->TargetList.head; t; t = t->next) {
+      ++targets;
+      luns += t->LunList.count;
+    }
+  gTargetCopies.Reserve(targets);
+  gLunCopies.Reserve(luns);
   for (SDMDevice *d = devices->head; d; d = d->next)
     if (!AddDevice(list, d)) {
       ZDU_LOG_ERROR("BuildAdapterInfoForFC() out of memory");

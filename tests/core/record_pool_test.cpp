@@ -1,0 +1,86 @@
+// The fixed-size record pool: reused records come back zeroed, a pointer the
+// pool did not hand out is freed, reservations size their block for what the
+// given-back records do not cover, and a trim keeps every record.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/RecordPool.h"
+
+namespace {
+
+constexpr size_t kRecord = 400;
+
+TEST(RecordPool, RecordsAreZeroAndReusedRecordsAreCleared) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
+  RecordPool pool(kRecord);
+  auto *a = static_cast<unsigned char *>(pool.TakeZeroed());
+  ASSERT_NE(a, nullptr);
+  for (size_t i = 0; i < kRecord; ++i) ASSERT_EQ(a[i], 0) << i;
+  memset(a, 0xAB, kRecord);
+  pool.Give(a);
+  auto *b = static_cast<unsigned char *>(pool.TakeZeroed());
+  EXPECT_EQ(b, a);  // handed out again
+  for (size_t i = 0; i < kRecord; ++i) ASSERT_EQ(b[i], 0) << i;
+  pool.Give(nullptr);  // nothing to give back
+}
+
+TEST(RecordPool, MemoryOfMallocIsFreed) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
+  RecordPool pool(kRecord);
+  void *own = pool.Take();
+  // A record made by malloc (a hand-built list) is released like one: the
+  // allocator's checks (and a sanitizer build) see the free.
+  pool.Give(malloc(kRecord));
+  pool.Give(own);
+  EXPECT_EQ(pool.Take(), own);
+}
+
+TEST(RecordPool, ReserveSizesOneBlockForWhatIsMissing) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
+  const struct {
+    size_t count;
+    size_t mapped;  // bytes mapped by the reservation
+  } cases[] = {
+      {1, 64 * 1024},                            // small: the first block of the usual growth
+      {50000, (50000 * kRecord + 4095) / 4096 * 4096},  // large: exactly what the records need
+  };
+  for (const auto &c : cases) {
+    RecordPool pool(kRecord);
+    pool.Reserve(c.count);
+    EXPECT_EQ(pool.MappedBytes(), c.mapped) << c.count;
+    for (size_t i = 0; i < c.count; ++i) ASSERT_NE(pool.Take(), nullptr);
+    EXPECT_EQ(pool.MappedBytes(), c.mapped) << c.count << ": the records came from the reserved block";
+  }
+  // Records given back count toward a reservation.
+  RecordPool pool(kRecord);
+  std::vector<void *> taken;
+  for (int i = 0; i < 200; ++i) taken.push_back(pool.Take());
+  const size_t before = pool.MappedBytes();
+  for (void *p : taken) pool.Give(p);
+  pool.Reserve(200);
+  EXPECT_EQ(pool.MappedBytes(), before);
+}
+
+TEST(RecordPool, TrimKeepsTheRecords) {
+  RecordPool pool(kRecord);
+  std::vector<unsigned char *> taken;
+  // Past the blocks of small pages into one of huge pages, ending inside a
+  // huge page.
+  for (int i = 0; i < 12000; ++i) {
+    auto *r = static_cast<unsigned char *>(pool.TakeZeroed());
+    ASSERT_NE(r, nullptr);
+    memset(r, i & 0xFF, kRecord);
+    taken.push_back(r);
+  }
+  pool.Trim();
+  for (size_t i = 0; i < taken.size(); ++i)
+    ASSERT_EQ(taken[i][kRecord - 1], static_cast<unsigned char>(i & 0xFF)) << i;
+  auto *next = static_cast<unsigned char *>(pool.TakeZeroed());
+  ASSERT_NE(next, nullptr);
+  for (size_t i = 0; i < kRecord; ++i) ASSERT_EQ(next[i], 0) << i;
+}
+
+}  // namespace

@@ -769,6 +769,16 @@ TEST(BuiltInFleetUpdateE2E, MultibootImageOnEachDualBankBoard) {
 
 namespace {
 
+// Runs the sandbox's later commands from a copy of the staged tree whose
+// data folder also holds the payload file `name` with `text`.
+bool StagePayload(Sandbox &sb, const std::string &name, const std::string &text) {
+  const std::string stage = sb.workDir() + "/stage";
+  if (hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status != 0) return false;
+  std::ofstream(stage + "/data/" + name, std::ios::binary) << text;
+  sb.setStageDir(stage);
+  return true;
+}
+
 // The PEP board configuration of the 64 Gb board's written set and the
 // board's newer payload file from the data folder: the payload is applied
 // after the version that the image wrote reads back, which takes the sum of
@@ -788,10 +798,7 @@ TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadOverTheWrittenSet) {
     SCOPED_TRACE(c.name);
     Sandbox sb("fwupdate_builtin_pep");
     sb.setEnv("HBACORE_NO_SLEEP=1");
-    const std::string stage = sb.workDir() + "/stage", payload = stage + "/data/x1D7Ax0464_PEP75BC.dat";
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status, 0);
-    std::ofstream(payload, std::ios::binary) << flashcfgtest::MakeDovoPep(0, 0, 8).text;  // version 8.0.0.0
-    sb.setStageDir(stage);
+    ASSERT_TRUE(StagePayload(sb, "x1D7Ax0464_PEP75BC.dat", flashcfgtest::MakeDovoPep(0, 0, 8).text));  // 8.0.0.0
     IltSpec spec = ShippedBoardImageSpec(board.family, board.device, board.subsystem);
     if (c.pepWords)
       spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, c.pepWords);
@@ -902,10 +909,8 @@ TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadAfterAMultibootUpdateOfThe32GbB
     SCOPED_TRACE(c.name);
     Sandbox sb("fwupdate_builtin_pep32");
     sb.setEnv("HBACORE_NO_SLEEP=1");
-    const std::string stage = sb.workDir() + "/stage", payload = stage + "/data/x1D7Ax0432_PEP75BC.dat";
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status, 0);
-    std::ofstream(payload, std::ios::binary) << MakePep(kVarekPep, 0, 0xFFFF, c.major, c.minor, 0, 0).text;
-    sb.setStageDir(stage);
+    ASSERT_TRUE(
+        StagePayload(sb, "x1D7Ax0432_PEP75BC.dat", MakePep(kVarekPep, 0, 0xFFFF, c.major, c.minor, 0, 0).text));
     const std::string path = sb.workDir() + "/mbi.bin";
     WriteFile(path, BuildMultibootImage(ShippedBoardImageSpec(board.family, board.device, board.subsystem)));
     auto r = sb.plugin(Update("updatecli", board.id, path, "MBI"));

@@ -271,6 +271,38 @@ void preloadContents(const Adapter &a, std::vector<uint8_t> &b) {
   put32(b, t.checksumAt, 0u - wordSum(b, 0, t.length));
 }
 
+// The PEP board configuration of the dual-bank families (0xCF; 0x106 is the
+// 64 Gb family's copy of the secondary set): the family's signature, version
+// 1.03.00.00, the checksum word at 8, the data length in words at 12 (0x44:
+// the table's 0x110 bytes), the board's subsystem vendor and device ids at 16
+// and 18 and, on the 64 Gb family, again at 0x10A and 0x108; zeros to the end
+// of the region, so that the words of the whole region sum to 0 as its
+// version check needs.
+constexpr size_t kPepBoardConfigBytes = 0x110;
+
+void pepBoardConfigContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+  const FlashFamily family = flashFamily(adapterDeviceId(a));
+  const bool aux = family == FlashFamily::DualBankAux;
+  if (!(family == FlashFamily::DualBank && code == 0xCF) && !(aux && (code == 0xCF || code == 0x106))) return;
+  if (b.size() < kPepBoardConfigBytes) return;
+  std::fill(b.begin(), b.end(), 0);
+  put32(b, 0, aux ? 0x444F5649u : 0x5F4C545Fu);
+  b[4] = 0;  // build, subminor, minor, major
+  b[5] = 0;
+  b[6] = 3;
+  b[7] = 1;
+  put32(b, 12, kPepBoardConfigBytes / 4);
+  const uint32_t ssvid = static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A));
+  const uint32_t ssdid = static_cast<uint32_t>(a.section.number("subsystem", 0x0400));
+  put16(b, 16, ssvid);
+  put16(b, 18, ssdid);
+  if (aux) {
+    put16(b, 0x108, ssdid);
+    put16(b, 0x10A, ssvid);
+  }
+  put32(b, 8, 0u - wordSum(b, 0, kPepBoardConfigBytes));
+}
+
 // The SerDes table of region 0x2B: its signature, version 1.2, two entries
 // (8 Gb, lanes 0 and 1) and zeros up to the end of the 16 entries.
 void serdesTableContents(std::vector<uint8_t> &b) {
@@ -324,13 +356,14 @@ void personalityContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &
 
 // Default contents: 0xFF, with valid image status headers (the primary set
 // active) on the dual-bank families and, in the default layouts, the
-// family's FC board configuration.
+// family's configuration tables.
 void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, std::vector<uint8_t> &b) {
   const uint16_t deviceId = adapterDeviceId(a);
   const FlashFamily family = flashFamily(deviceId);
   if (defaultLayout && (code == 0xBA || code == 0x10B)) boardConfigContents(deviceId, b);
   if (defaultLayout && (code == 0x13 || code == 0x107)) preloadContents(a, b);
   if (defaultLayout && code == 0x2B) serdesTableContents(b);
+  if (defaultLayout && (code == 0xCF || code == 0x106)) pepBoardConfigContents(a, code, b);
   if (b.size() < 16) return;
   const bool dual = family == FlashFamily::DualBank || family == FlashFamily::DualBankAux;
   const uint32_t main = family == FlashFamily::DualBankAux ? 0xFACEFADFu : 0xFACEFADEu;

@@ -406,6 +406,9 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
   WriteFile(files + "/module.img", std::string(image.begin(), image.end()));
   // A firmware preload table for the 32 Gb board, stamped by the update.
   WriteFile(files + "/preload.dat", flashcfgtest::MakePreload(0x54524F56, 0xFFFF, 0, 1, 2, 1).text);
+  // A PEP board configuration newer than the 32 Gb board's, stamped by the
+  // update; the second update finds the board holding its version.
+  WriteFile(files + "/pep.dat", flashcfgtest::MakePep(0x5F4C545F, 0, 0xFFFF, 2, 0, 0, 0).text);
   const std::string nvram = "/opt/PelgFcEsxcliPlugin/data/default_nvram71.dat";
   const std::string p8 = PORT("08:00:00"), p32 = PORT("32:00:00"), p32down = PORT("32:00:01"),
                     p64 = PORT("64:00:00"), a32 = "Adapter_HX3222_ZSA32C0003", t32 = TGT("32:00:00", "32:00:00:00"),
@@ -422,6 +425,16 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
       {{"-t", "adapter", "-s", "personality", "set", "Adapter_CX1022_ZSC10E0005", "CNA"}, true, nullptr, nullptr},
       {{"-t", "adapter", "updatecli", a32, files + "/preload.dat", "FWPreload"}, false, nullptr, nullptr},
       {{"-t", "adapter", "update", a32, files + "/preload.dat", "FWPreload"}, true, nullptr, nullptr},
+      {{"-t", "adapter", "updatecli", a32, files + "/pep.dat", "PEPCfg"}, false, nullptr, nullptr},
+      {{"-t", "adapter", "update", a32, files + "/pep.dat", "PEPCfg"}, true, nullptr, nullptr},
+      {{"-t", "adapter", "updatecli", "Adapter_HX1622_ZSA16B0002", files + "/pep.dat", "PEPCfg"},
+       false,
+       kFamilyGate,
+       "family gate: the PEP board configuration update on the 32 Gb families only"},
+      {{"-t", "adapter", "update", "Adapter_HX6422_ZSA64D0004", files + "/pep.dat", "PEPCfg"},
+       true,
+       kFamilyGate,
+       "family gate: the PEP board configuration update on the 32 Gb families only"},
       {{"-t", "adapter", "updatecli", "Adapter_HX6422_ZSA64D0004", files + "/mbi.bin", "MBI"}, false, nullptr, nullptr},
       {{"-t", "adapter", "update", a32, files + "/mbi32.bin", "MBI"}, true, nullptr, nullptr},
       {{"-t", "port", "updatenvramcli", p8, nvram}, false, nullptr, nullptr},

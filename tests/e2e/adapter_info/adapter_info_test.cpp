@@ -70,9 +70,11 @@ std::string Images(const std::string &multiboot, const std::string &firmware, co
          "\n      Flash FC Board Config Version: " + board + "\n";
 }
 
+// The dual-bank families' lines (the stand-in's default PEP board
+// configuration is 1.03.00).
 const char kNewerFamilyLines[] =
     "      Flash MPI Firmware Version: NA\n      Flash PEP Firmware Version: NA\n"
-    "      Flash PEP Board Config Version: NA\n      Flash PEP SoftROM Version: NA\n";
+    "      Flash PEP Board Config Version: 1.03.00\n      Flash PEP SoftROM Version: NA\n";
 const char kDovoLines[] = "      Flash MPI SoftROM Version: NA\n      Flash PCIE Serdes Version: NA\n";
 
 TEST(AdapterInfoE2E, DefaultFleetAdaptersInBothForms) {

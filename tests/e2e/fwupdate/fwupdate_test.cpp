@@ -769,6 +769,16 @@ TEST(BuiltInFleetUpdateE2E, MultibootImageOnEachDualBankBoard) {
 
 namespace {
 
+// Runs the sandbox's later commands from a copy of the staged tree whose
+// data folder also holds the payload file `name` with `text`.
+bool StagePayload(Sandbox &sb, const std::string &name, const std::string &text) {
+  const std::string stage = sb.workDir() + "/stage";
+  if (hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status != 0) return false;
+  std::ofstream(stage + "/data/" + name, std::ios::binary) << text;
+  sb.setStageDir(stage);
+  return true;
+}
+
 // The PEP board configuration of the 64 Gb board's written set and the
 // board's newer payload file from the data folder: the payload is applied
 // after the version that the image wrote reads back, which takes the sum of
@@ -788,10 +798,7 @@ TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadOverTheWrittenSet) {
     SCOPED_TRACE(c.name);
     Sandbox sb("fwupdate_builtin_pep");
     sb.setEnv("HBACORE_NO_SLEEP=1");
-    const std::string stage = sb.workDir() + "/stage", payload = stage + "/data/x1D7Ax0464_PEP75BC.dat";
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-al", hbatest::stageDir(), stage}).status, 0);
-    std::ofstream(payload, std::ios::binary) << flashcfgtest::MakeDovoPep(0, 0, 8).text;  // version 8.0.0.0
-    sb.setStageDir(stage);
+    ASSERT_TRUE(StagePayload(sb, "x1D7Ax0464_PEP75BC.dat", flashcfgtest::MakeDovoPep(0, 0, 8).text));  // 8.0.0.0
     IltSpec spec = ShippedBoardImageSpec(board.family, board.device, board.subsystem);
     if (c.pepWords)
       spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649, c.pepWords);
@@ -811,6 +818,109 @@ TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadOverTheWrittenSet) {
     EXPECT_EQ(Get16(b, 18), 0x0464);
     // The running set's status header stays the active one on failure.
     EXPECT_EQ(Exists(BlobPath(sb, board, 0x95)), ok);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using flashcfgtest::MakePep;
+
+constexpr uint32_t kVarekPep = 0x5F4C545F;
+
+// The default PEP board configuration of the built-in 32 Gb board (version
+// 1.03.00.00) with a data file's table over its start: the whole region
+// sums to 0 again, the rest of it stays zeros.
+std::string PepRegionWith(const flashcfgtest::TableFile &file) {
+  std::string region(0x20000, '\0');
+  std::copy(file.bytes.begin(), file.bytes.end(), region.begin());
+  return region;
+}
+
+std::string PepVersionLine(Sandbox &sb, const BuiltInBoard &board) {
+  const std::string info = sb.plugin({"-t", "adapter", "-s", "info", "getcli", board.id}).out;
+  const std::string label = "Flash PEP Board Config Version: ";
+  const size_t at = info.find(label);
+  return at == std::string::npos ? info : info.substr(at + label.size(), info.find('\n', at) - at - label.size());
+}
+
+// A PEP board configuration update of the built-in 32 Gb board from a data
+// file: written only when the file's version is newer than the board's,
+// the board's ids stamped for the file's 0 and FFFF; an equal version
+// writes nothing and succeeds, an older one or a bad file is refused, the
+// flash as it was.
+TEST(BuiltInFleetUpdateE2E, PepBoardConfigOfThe32GbBoardFromADataFile) {
+  const BuiltInBoard &board = kBuiltIn32;
+  flashcfgtest::TableFile noField;
+  noField.text = "; PEP board configuration\r\nnot a field\r\n";
+  flashcfgtest::TableFile badSignature = MakePep(0x12345678, 0, 0xFFFF, 2, 0, 0, 0);
+  const struct {
+    const char *name, *verb;
+    flashcfgtest::TableFile file;
+    bool reboot;
+    const char *message;
+    bool written;
+    flashcfgtest::TableFile stamped;  // the table the region then starts with
+    const char *version;              // shown afterwards
+  } cases[] = {
+      {"newer major", "updatecli", MakePep(kVarekPep, 0, 0xFFFF, 2, 0, 0, 0), true, "Success", true,
+       MakePep(kVarekPep, 0x1D7A, 0x0432, 2, 0, 0, 0), "2.00.00"},
+      {"newer build", "update", MakePep(kVarekPep, 0x1D7A, 0x0432, 1, 3, 0, 1), true, "Success", true,
+       MakePep(kVarekPep, 0x1D7A, 0x0432, 1, 3, 0, 1), "1.03.00"},
+      {"equal", "updatecli", MakePep(kVarekPep, 0, 0, 1, 3, 0, 0), true, "Success", false, {}, "1.03.00"},
+      {"older", "updatecli", MakePep(kVarekPep, 0, 0, 1, 2, 9, 9), false, "Failed, Flash Update Error", false, {},
+       "1.03.00"},
+      {"a line of no field", "updatecli", noField, false, "Failed, Invalid data", false, {}, "1.03.00"},
+      {"wrong signature", "update", badSignature, false, "Failed, Invalid Signature", false, {}, "1.03.00"},
+      {"another board's ids", "updatecli", MakePep(kVarekPep, 0x1D7A, 0x0499, 2, 0, 0, 0), false,
+       "Failed, Flash Update Error", false, {}, "1.03.00"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("fwupdate_builtin_pepcfg");
+    const std::string path = sb.workDir() + "/pep.dat";
+    std::ofstream(path, std::ios::binary) << c.file.text;
+    EXPECT_EQ(PepVersionLine(sb, board), "1.03.00");
+    const auto before = Flash(sb);
+    auto r = sb.plugin(Update(c.verb, board.id, path, "PEPCfg"));
+    EXPECT_EQ(r.out, std::string(c.verb) == "update" ? XmlDoc(c.reboot, c.message) : TextDoc(c.reboot, c.message))
+        << r.err;
+    if (c.written) {
+      EXPECT_EQ(ReadFile(BlobPath(sb, board, 0xCF)), PepRegionWith(c.stamped));
+    } else {
+      EXPECT_EQ(Flash(sb), before);
+    }
+    EXPECT_EQ(PepVersionLine(sb, board), c.version);
+  }
+}
+
+// The board's PEP board configuration payload in the data folder is applied
+// after a multiboot update of the built-in 32 Gb board when it is newer than
+// the board's.
+TEST(BuiltInFleetUpdateE2E, PepBoardConfigPayloadAfterAMultibootUpdateOfThe32GbBoard) {
+  const BuiltInBoard &board = kBuiltIn32;
+  const struct {
+    const char *name;
+    uint8_t major, minor;
+    bool written;
+  } cases[] = {{"newer payload", 2, 0, true}, {"payload of the board's version", 1, 3, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("fwupdate_builtin_pep32");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    ASSERT_TRUE(
+        StagePayload(sb, "x1D7Ax0432_PEP75BC.dat", MakePep(kVarekPep, 0, 0xFFFF, c.major, c.minor, 0, 0).text));
+    const std::string path = sb.workDir() + "/mbi.bin";
+    WriteFile(path, BuildMultibootImage(ShippedBoardImageSpec(board.family, board.device, board.subsystem)));
+    auto r = sb.plugin(Update("updatecli", board.id, path, "MBI"));
+    EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+    EXPECT_EQ(Exists(BlobPath(sb, board, 0xCF)), c.written);
+    if (c.written) {
+      EXPECT_EQ(ReadFile(BlobPath(sb, board, 0xCF)),
+                PepRegionWith(MakePep(kVarekPep, 0x1D7A, 0x0432, c.major, c.minor, 0, 0)));
+    }
+    EXPECT_EQ(PepVersionLine(sb, board), c.written ? "2.00.00" : "1.03.00");
   }
 }
 

@@ -153,11 +153,12 @@ TEST(PortInfoE2E, LineSetOfEachFamily) {
   Lines s = Head(1, "HX1600", "Unknown", "32 Gtps");
   s.insert(s.begin() + 10, {HostLine(1, true), HostLine(1, false)});
   s = Join(Join(s, {"Temperature In Celsius: 150"}), tail);
-  // The default flash of the family holds the stand-in's preload table, a
-  // board configuration without a version and erased component regions.
+  // The default flash of the family holds the stand-in's preload table and
+  // PEP board configuration, a board configuration without a version and
+  // erased component regions.
   s = Join(s, {"Flash Preload Firmware Area Version: 1.02.00", "Flash FC Board Config Version: NA",
                "Flash MPI Firmware Version: NA", "Flash PEP Firmware Version: NA",
-               "Flash PEP Board Config Version: NA", "Flash PEP SoftROM Version: NA",
+               "Flash PEP Board Config Version: 1.03.00", "Flash PEP SoftROM Version: NA",
                "Running Firmware Version: 9.12.01", "Running MPI Firmware Version: 1.00.00",
                "Running PEP Firmware Version: 0.00.00", "Config Lockdown: Unsupported Driver",
                "Firmware Update Lockdown: Unsupported Driver", "MPI Lockdown: Unsupported Driver"});

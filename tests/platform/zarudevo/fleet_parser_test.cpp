@@ -239,7 +239,7 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
 }
 
 // A [lun] section's keys as written, read by their own rules, changed and
-// removed in place, and written back in the order they came.
+// removed in place, and written back in the key table's order.
 TEST(FleetParser, LunSectionKeys) {
   Fleet f = parseOk(
       "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/4]\nblocks = 0x100\nserial = S 4\nstate = passive\n"
@@ -264,8 +264,76 @@ TEST(FleetParser, LunSectionKeys) {
   EXPECT_EQ(l.number("blocks", 7), 7u);
   EXPECT_EQ(l.number("qos", 0), 2u);
   EXPECT_EQ(serializeFleet(f),
-            "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/2]\n[lun A/0/1/4]\nserial = S 44\nstate = passive\n"
-            "wwuln = 60:0a:1d\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
+            "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/2]\n[lun A/0/1/4]\nwwuln = 600a1d\nstate = passive\n"
+            "serial = S 44\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
+}
+
+// Every [lun] key, alone and all together in the order of the file, keeps its
+// own value: the section holds them packed, the small ones side by side.
+TEST(FleetParser, EveryLunKeyKeepsItsValue) {
+  const KeySpec *table = keyTable(SectionKind::Lun);
+  for (int i = 0; table[i].name; ++i) EXPECT_EQ(lunKeyIndex(table[i].name), i) << table[i].name;
+  EXPECT_EQ(lunKeyIndex("lun_count"), -1);
+  EXPECT_EQ(lunKeyIndex("blockz"), -1);
+
+  struct Case {
+    const char *key, *value;
+    uint64_t number;
+    const char *text;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"selected", "no", 1, "no", {}},
+      {"qos", "3", 3, "", {}},
+      {"udev_names", "a b,c", 0, "a b,c", {}},
+      {"os_name", "vmhba1:C0:T2:L3", 0, "vmhba1:C0:T2:L3", {}},
+      {"serial", "", 0, "", {}},
+      {"state", "reserved", 3, "reserved", {}},
+      {"type", "0x1f", 31, "", {}},
+      {"wwuln", "60 0a:1d", 0, "", {0x60, 0x0a, 0x1d}},
+      {"revision", "R1", 0, "R1", {}},
+      {"product", "0123456789abcdef", 0, "0123456789abcdef", {}},
+      {"vendor", "V", 0, "V", {}},
+      {"block_size", "4096", 4096, "", {}},
+      {"blocks", "0xFFFFFFFFFFFFFFFF", UINT64_MAX, "", {}},
+  };
+  const auto check = [&](const LunSection &l, const Case &c, const std::string &where) {
+    EXPECT_TRUE(l.has(c.key)) << where << c.key;
+    EXPECT_EQ(l.number(c.key, 77), c.number) << where << c.key;
+    EXPECT_EQ(l.text(c.key, "none"), c.text) << where << c.key;
+    EXPECT_EQ(l.bytes(c.key), c.bytes) << where << c.key;
+  };
+  const std::string head = "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\n";
+  std::string all = head;
+  for (const Case &c : cases) {
+    const std::string text = head + c.key + " = " + c.value + "\n";
+    Fleet f = parseOk(text);
+    const LunSection &l = f.adapters[0].ports[0].targets[0].luns[0].section;
+    check(l, c, "alone: ");
+    for (const Case &other : cases) {
+      if (std::string(other.key) != c.key) {
+        EXPECT_FALSE(l.has(other.key)) << c.key << " " << other.key;
+      }
+    }
+    all += std::string(c.key) + " = " + c.value + "\n";
+  }
+  Fleet f = parseOk(all);
+  const std::string once = serializeFleet(f);
+  Fleet again = parseOk(once);
+  EXPECT_EQ(serializeFleet(again), once);
+  LunSection &l = again.adapters[0].ports[0].targets[0].luns[0].section;
+  for (const Case &c : cases) check(l, c, "together: ");
+  // Changing and removing one leaves the others as they were.
+  EXPECT_TRUE(setValue(l, "state", "ready"));
+  EXPECT_TRUE(setValue(l, "product", "P"));
+  EXPECT_TRUE(setValue(l, "os_name", ""));
+  EXPECT_EQ(l.number("state", 9), 0u);
+  EXPECT_EQ(l.text("product", ""), "P");
+  EXPECT_FALSE(l.has("os_name"));
+  for (const Case &c : cases) {
+    const std::string key = c.key;
+    if (key != "state" && key != "product" && key != "os_name") check(l, c, "after changes: ");
+  }
 }
 
 TEST(FleetParser, SerialisedFleetParsesBackToTheSame) {

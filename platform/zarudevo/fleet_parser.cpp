@@ -324,7 +324,7 @@ inline __attribute__((always_inline)) std::string_view trim(std::string_view s) 
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+  return std::string_view(s.data() + b, e - b);
 }
 
 int hexDigit(char c) {
@@ -335,7 +335,7 @@ int hexDigit(char c) {
 }
 
 // Decimal or 0x-hex, no sign, no overflow.
-bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
+inline bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
   if (s.empty()) return false;
   uint64_t v = 0;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -344,6 +344,11 @@ bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
       int d = hexDigit(c);
       if (d < 0 || v > (UINT64_MAX >> 4)) return false;
       v = (v << 4) | static_cast<uint64_t>(d);
+    }
+  } else if (s.size() <= 19) {  // too few digits to overflow
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<uint64_t>(c - '0');
     }
   } else {
     for (char c : s) {
@@ -1067,6 +1072,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     size_t a = 0, p = 0, t = 0;
     bool valid = false;
   } last;
+  struct {
+    size_t a = 0, p = 0, t = 0;
+    bool valid = false;
+  } lunOwner;  // the target the last [lun] section went to
   std::string why;
 
   int lineNo = 0;
@@ -1075,6 +1084,29 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     result.error = fileName + ":" + std::to_string(lineNo) + ": " + problem;
     result.fleet = Fleet();
     return result;
+  };
+
+  // Adds a [lun] section to a target (false: the target has that LUN).
+  const auto addLun = [&](size_t ai, size_t pp, size_t tt, uint32_t ln) {
+    Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
+    auto seen = lunNumbersSeen.empty() ? lunNumbersSeen.end() : lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
+    if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
+      seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
+      for (const Lun &l : ta.luns) seen->second.insert(l.number);
+    }
+    if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return false;
+    // Targets of one fleet mostly have as many LUNs as each other: the
+    // first LUN of a target makes room for as many as the last target
+    // with LUNs got (what is left over is given back at the end).
+    if (ta.luns.empty() && lunOwner.valid) {
+      ta.luns.reserve(fleet.adapters[lunOwner.a].ports[lunOwner.p].targets[lunOwner.t].luns.size());
+    }
+    lunOwner = {ai, pp, tt, true};
+    ta.luns.emplace_back();
+    ta.luns.back().number = ln;
+    currentLun = &ta.luns.back().section;
+    currentLun->line = lineNo;
+    return true;
   };
 
   const char *cursor = text.data();
@@ -1101,20 +1133,60 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     std::string_view line = trim(std::string_view(start, static_cast<size_t>((hash ? hash : lineEnd) - start)));
     if (line.empty()) continue;
 
+    // The usual [lun] header, "[lun <adapter>/<port>/<target>/<lun>]" in
+    // decimal naming the target of the section before: read in one pass
+    // (anything else takes the general way below, with its messages).
+    if (last.valid && line.size() > 6 && std::memcmp(line.data(), "[lun ", 5) == 0 && line.back() == ']') {
+      const char *q = line.data() + 5, *const e = line.data() + line.size() - 1;
+      const size_t an = last.adapter.size();
+      uint32_t n[3] = {0, 0, 0};
+      bool good = static_cast<size_t>(e - q) > an && std::memcmp(q, last.adapter.data(), an) == 0 && q[an] == '/';
+      if (good) q += an + 1;
+      for (int k = 0; good && k < 3; ++k) {
+        const char *const digits = q;
+        while (q < e && *q >= '0' && *q <= '9' && q - digits < 5) n[k] = n[k] * 10 + static_cast<uint32_t>(*q++ - '0');
+        good = q != digits && (k == 2 ? q == e : q < e && *q++ == '/');
+      }
+      if (good && n[0] == last.port && n[1] == last.target && n[2] <= 16383) {
+        currentKind = std::string_view(line.data() + 1, 3);
+        currentName = std::string_view(line.data() + 5, line.size() - 6);
+        current = nullptr;
+        if (!addLun(last.a, last.p, last.t, n[2])) return fail("duplicate section " + title());
+        continue;
+      }
+    }
+    // The usual key line of a [lun] section, "<key> = <value>".
+    if (currentLun && line.front() != '[') {
+      const char *q = line.data(), *const e = q + line.size();
+      while (q < e && ((*q >= 'a' && *q <= 'z') || *q == '_')) ++q;
+      const int i = e - q >= 3 && q[0] == ' ' && q[1] == '=' && q[2] == ' '
+                        ? lunKeyIndex(std::string_view(line.data(), static_cast<size_t>(q - line.data())))
+                        : -1;
+      if (i >= 0) {
+        const std::string_view key(line.data(), static_cast<size_t>(q - line.data()));
+        const std::string_view value = trim(std::string_view(q + 3, static_cast<size_t>(e - q - 3)));
+        if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+        if (!LunValues::store(*currentLun, i, value, why)) {
+          return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
+        }
+        continue;
+      }
+    }
+
     if (line.front() == '[') {
       if (line.back() != ']') return fail("section header without closing ']'");
-      std::string_view inner = trim(line.substr(1, line.size() - 2));
+      std::string_view inner = trim(std::string_view(line.data() + 1, line.size() - 2));
       size_t blank = 0;
       while (blank < inner.size() && inner[blank] != ' ' && inner[blank] != '\t') ++blank;
       if (blank == inner.size()) return fail("section header needs a kind and a name, e.g. [adapter A]");
-      std::string_view kindText = inner.substr(0, blank);
-      std::string_view name = trim(inner.substr(blank));
+      std::string_view kindText(inner.data(), blank);
+      std::string_view name = trim(std::string_view(inner.data() + blank, inner.size() - blank));
       // The name's parts between '/' (a fifth stands for "too many").
       std::string_view parts[5];
       size_t partCount = 0;
       for (size_t i = 0, from = 0; i <= name.size() && partCount < 5; ++i) {
         if (i < name.size() && name[i] != '/') continue;
-        parts[partCount++] = name.substr(from, i - from);
+        parts[partCount++] = std::string_view(name.data() + from, i - from);
         from = i + 1;
       }
       SectionKind kind;
@@ -1165,8 +1237,9 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       uint32_t pi = static_cast<uint32_t>(nums[0]);
       uint32_t ti = static_cast<uint32_t>(nums[1]);
       size_t ai = 0, pp = 0, tt = 0;
-      if (kind == SectionKind::Lun && last.valid && last.adapter == adapterName && last.port == pi &&
-          last.target == ti) {
+      if (kind == SectionKind::Lun && last.valid && last.port == pi && last.target == ti &&
+          last.adapter.size() == adapterName.size() &&
+          std::memcmp(last.adapter.data(), adapterName.data(), adapterName.size()) == 0) {
         ai = last.a, pp = last.p, tt = last.t;
       } else {
         auto a = adapterIndex.find(adapterName);
@@ -1214,25 +1287,15 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         tt = t->second;
         last = Last{adapterName, pi, ti, ai, pp, tt, true};
       }
-      Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
-      uint32_t ln = static_cast<uint32_t>(nums[2]);
-      auto seen = lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
-      if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
-        seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
-        for (const Lun &l : ta.luns) seen->second.insert(l.number);
-      }
-      if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return fail("duplicate section " + title());
-      ta.luns.emplace_back();
-      ta.luns.back().number = ln;
-      currentLun = &ta.luns.back().section;
-      currentLun->line = lineNo;
+      if (!addLun(ai, pp, tt, static_cast<uint32_t>(nums[2]))) return fail("duplicate section " + title());
       continue;
     }
 
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return fail("expected 'key = value' or a [section] header");
-    std::string_view key = trim(line.substr(0, eq));
-    std::string_view value = trim(line.substr(eq + 1));
+    const char *eqAt = static_cast<const char *>(std::memchr(line.data(), '=', line.size()));
+    if (!eqAt) return fail("expected 'key = value' or a [section] header");
+    const size_t eq = static_cast<size_t>(eqAt - line.data());
+    std::string_view key = trim(std::string_view(line.data(), eq));
+    std::string_view value = trim(std::string_view(eqAt + 1, line.size() - eq - 1));
     if (key.empty()) return fail("missing key before '='");
     if (!current && !currentLun) return fail("key '" + std::string(key) + "' before any [section]");
 
@@ -1279,7 +1342,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     sortBy(a.ports, [](const Port &p) { return p.index; });
     for (Port &p : a.ports) {
       sortBy(p.targets, [](const Target &t) { return t.index; });
-      for (Target &t : p.targets) sortBy(t.luns, [](const Lun &l) { return l.number; });
+      for (Target &t : p.targets) {
+        if (t.luns.capacity() > t.luns.size()) t.luns.shrink_to_fit();
+        sortBy(t.luns, [](const Lun &l) { return l.number; });
+      }
     }
   }
   result.ok = true;

@@ -209,11 +209,25 @@ void report(const std::string &message) {
 class TextHash {
  public:
   void add(const char *data, size_t size) {
+    constexpr uint64_t kPrime = 1099511628211ULL;
     uint64_t h = h_;
-    for (const char *p = data, *e = data + size; p != e; ++p) {
-      h ^= static_cast<unsigned char>(*p);
-      h *= 1099511628211ULL;
+    const char *p = data, *const e = data + size;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes a load, taken in their order.
+    for (; e - p >= 8; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      h = (h ^ (w & 0xFF)) * kPrime;
+      h = (h ^ (w >> 8 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 16 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 24 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 32 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 40 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 48 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 56)) * kPrime;
     }
+#endif
+    for (; p != e; ++p) h = (h ^ static_cast<unsigned char>(*p)) * kPrime;
     h_ = h;
   }
   std::string hex() const {
@@ -887,7 +901,8 @@ void peekHost(CallRef<void(const Fleet &)> fn) {
   HostLock lock(dir, false);
   Fleet unwritten;
   const Fleet *fleet = currentFleet(dir, &unwritten);
-  fn(fleet ? *fleet : Fleet());
+  static const Fleet kNoFleet;
+  fn(fleet ? *fleet : kNoFleet);  // (two lvalues: the fleet is not copied)
 }
 
 FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *changed) {

@@ -839,8 +839,10 @@ struct LunValues {
     const size_t at = textAt(s, i);
     const char size = static_cast<char>(value.size());
     if (at == s.texts_.size()) {  // the usual case: keys come in table order
-      s.texts_ += size;
-      s.texts_.append(value.data(), value.size());
+      char entry[256];  // a length byte and at most 255 bytes (the key table's limits)
+      entry[0] = size;
+      std::memcpy(entry + 1, value.data(), value.size());
+      s.texts_.append(entry, 1 + value.size());
       return;
     }
     if (s.keys_ >> i & 1u) {
@@ -1032,10 +1034,17 @@ inline bool anySpecial(uint64_t x) {
 // the eight bytes around it), null when there is none: most lines have
 // neither, and are passed over eight bytes at a time.
 const char *firstSpecial(const char *p, const char *e) {
-  for (; e - p >= 8; p += 8) {
+  if (e - p >= 8) {
+    for (; e - p >= 8; p += 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (anySpecial(x)) return p;
+    }
+    if (p == e) return nullptr;
+    // The last eight bytes (some of them seen already).
     uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    if (anySpecial(x)) return p;
+    std::memcpy(&x, e - 8, sizeof x);
+    return anySpecial(x) ? e - 8 : nullptr;
   }
   for (; p < e; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);

@@ -268,6 +268,49 @@ TEST(FleetParser, LunSectionKeys) {
             "serial = S 44\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
 }
 
+// The usual forms of [lun] headers and key lines are read in one pass; every
+// other form the description allows reads the same.
+TEST(FleetParser, LunHeadersAndKeyLinesInEveryForm) {
+  struct Case {
+    const char *lines;
+    uint32_t lun;
+    uint64_t blocks;
+  };
+  const Case cases[] = {
+      {"[lun A/0/1/7]\nblocks = 5\n", 7, 5},
+      {"[lun A/0/1/007]\nblocks=5\n", 7, 5},
+      {"[lun A/0/1/0x1F]\nblocks  =  0x5\n", 31, 5},
+      {"[lun  A/0/1/3 ]\nblocks\t= 5 # five\n", 3, 5},
+      {"[ lun A/0/1/16383]\r\n  blocks = 5\r\n", 16383, 5},
+      {"[lun A/0/1/2]   # a comment\nblocks = 5#\n", 2, 5},
+  };
+  for (const Case &c : cases) {
+    // After the target's own section, and after another target's LUN.
+    for (const std::string &before : {std::string(), std::string("[lun A/0/2/0]\n")}) {
+      const std::string text = "[adapter A]\n[port A/0]\n[target A/0/1]\n[target A/0/2]\n" + before + c.lines;
+      Fleet f = parseOk(text);
+      const Target &t = f.adapters[0].ports[0].targets[0];
+      ASSERT_EQ(t.luns.size(), 1u) << text;
+      EXPECT_EQ(t.luns[0].number, c.lun) << text;
+      EXPECT_EQ(t.luns[0].section.number("blocks", 0), c.blocks) << text;
+    }
+  }
+  const Malformed bad[] = {
+      {"[lun A/0/1/123456]\n", "t.conf:4: bad LUN number '123456' (0 to 16383)"},
+      {"[lun A/0/1/5/6]\n", "t.conf:4: bad section name 'A/0/1/5/6': expected the form [lun A/0/1/5] (names of "
+                              "letters, digits, '_', '-', '.')"},
+      {"[lun A/0/3/5]\n", "t.conf:4: section [lun A/0/3/5] names target A/0/3, which has no [target] section before it"},
+      {"[lun A/0/1/5]\nblocks = x\n", "t.conf:5: bad value 'x' for 'blocks': expected a number from 0 to 0xffffffffffffffff"},
+      {"[lun A/0/1/5]\nblock = 1\n", "t.conf:5: unknown key 'block' in [lun A/0/1/5]"},
+      {"[lun A/0/1/5]\nserial = a\nserial = b\n", "t.conf:6: duplicate key 'serial' in [lun A/0/1/5]"},
+  };
+  for (const Malformed &c : bad) {
+    ParseResult r = parseFleet(std::string("[adapter A]\n[port A/0]\n[target A/0/1]\n") + c.text, "t.conf");
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+}
+
 // Every [lun] key, alone and all together in the order of the file, keeps its
 // own value: the section holds them packed, the small ones side by side.
 TEST(FleetParser, EveryLunKeyKeepsItsValue) {

@@ -204,6 +204,7 @@ const Lun kSharedLun = [] {
 }();
 
 const Lun *findLunCounted(const Target &t, uint32_t number, uint64_t lunCount) {
+  if (number < t.luns.size() && t.luns[number].number == number) return &t.luns[number];  // LUNs from 0 up
   if (!t.luns.empty()) {
     auto it = std::lower_bound(t.luns.begin(), t.luns.end(), number,
                                [](const Lun &l, uint32_t n) { return l.number < n; });

@@ -99,41 +99,77 @@ struct Section {
   const Value *find(std::string_view key) const;  // get() of a section with values
 };
 
+// The place of a key in the [lun] key table (fleet_parser.cpp), or -1. Inline
+// and without a call to compare: the library asks it for every LUN it
+// answers about.
+inline __attribute__((always_inline)) int lunKeyIndex(std::string_view k) {
+  const char *d = k.data();
+  switch (k.size()) {
+    case 3: return __builtin_memcmp(d, "qos", 3) == 0 ? 11 : -1;
+    case 4: return __builtin_memcmp(d, "type", 4) == 0 ? 6 : -1;
+    case 5: return __builtin_memcmp(d, "wwuln", 5) == 0 ? 5 : __builtin_memcmp(d, "state", 5) == 0 ? 7 : -1;
+    case 6:
+      return __builtin_memcmp(d, "blocks", 6) == 0   ? 0
+             : __builtin_memcmp(d, "serial", 6) == 0 ? 8
+             : __builtin_memcmp(d, "vendor", 6) == 0 ? 2
+                                                     : -1;
+    case 7: return __builtin_memcmp(d, "product", 7) == 0 ? 3 : __builtin_memcmp(d, "os_name", 7) == 0 ? 9 : -1;
+    case 8: return __builtin_memcmp(d, "revision", 8) == 0 ? 4 : __builtin_memcmp(d, "selected", 8) == 0 ? 12 : -1;
+    case 10:
+      return __builtin_memcmp(d, "block_size", 10) == 0 ? 1 : __builtin_memcmp(d, "udev_names", 10) == 0 ? 10 : -1;
+    default: return -1;
+  }
+}
+
 // A [lun] section. A fleet may have one for each of tens of thousands of
-// LUNs, so it is kept compactly: its keys as written, one "key = value" line
-// each in the order written, and a bit for each key of the key table it has.
-// A value is read from its line when asked for, by the rules the parser
-// checked it with.
+// LUNs, so it is kept compactly: its values read once into fields (numbers
+// and choices) and one string of its texts (each a length byte and the text,
+// in key-table order; a LUN's serial number fits within the string itself),
+// and a bit for each key of the key table it has. The text form writes its
+// keys in key-table order, numbers in decimal.
 struct LunSection {
   SectionKind kind = SectionKind::Lun;
   int line = 0;  // where the section starts (0: implicit)
   std::vector<Fault> faults;
 
-  bool has(std::string_view key) const { return keys_ != 0 && find(key, nullptr); }
+  bool has(std::string_view key) const {
+    if (keys_ == 0) return false;
+    const int i = lunKeyIndex(key);
+    return i >= 0 && (keys_ >> i & 1u);
+  }
+  // A number or a choice's place in its list (0 for other keys).
   uint64_t number(std::string_view key, uint64_t fallback) const {
-    return keys_ == 0 ? fallback : numberOf(key, fallback);
+    if (keys_ == 0) return fallback;
+    const int i = lunKeyIndex(key);
+    if (i < 0 || !(keys_ >> i & 1u)) return fallback;
+    switch (i) {
+      case kBlocks: return blocks_;
+      case kBlockSize: return blockSize_;
+      default: return smallNumber(i);
+    }
   }
-  std::string text(std::string_view key, const std::string &fallback) const {
-    return keys_ == 0 ? fallback : textOf(key, fallback);
-  }
-  // The value as written (a text key's text); false when the section does not
-  // have the key. The view lasts while the section is unchanged.
-  bool raw(std::string_view key, std::string_view &out) const { return keys_ != 0 && find(key, &out); }
+  // A text or a choice's word ("" for other keys).
+  std::string text(std::string_view key, const std::string &fallback) const;
+  // The text of a text key; false when the section does not have it (or the
+  // key is not a text key). The view lasts while the section is unchanged.
+  bool raw(std::string_view key, std::string_view &out) const;
   // The bytes of a hex key (empty when the section does not have it).
   std::vector<uint8_t> bytes(std::string_view key) const;
   const Fault *fault(std::string_view call) const;
   Fault *fault(std::string_view call);
-  // The "key = value" lines, as the fleet's text form writes them.
-  const std::string &lines() const { return lines_; }
+  // Appends the "key = value" lines of the fleet's text form.
+  void writeLines(std::string &out) const;
 
  private:
-  friend bool setValue(LunSection &section, const std::string &key, const std::string &raw);
-  friend ParseResult parseFleet(std::string_view text, const std::string &fileName);
-  bool find(std::string_view key, std::string_view *value) const;
-  uint64_t numberOf(std::string_view key, uint64_t fallback) const;
-  std::string textOf(std::string_view key, const std::string &fallback) const;
-  std::string lines_;
-  uint32_t keys_ = 0;  // bit i: the key table's key i
+  friend struct LunValues;
+  enum : int { kBlocks = 0, kBlockSize = 1, kType = 6, kState = 7, kQos = 11, kSelected = 12 };
+  uint64_t smallNumber(int i) const;
+  uint64_t blocks_ = 0;
+  uint32_t blockSize_ = 0;
+  uint16_t keys_ = 0;    // bit i: the key table's key i
+  uint8_t type_ = 0;
+  uint8_t choices_ = 0;  // state (bits 0-1), qos (bits 2-3), selected (bit 4)
+  std::string texts_;
 };
 
 struct Lun {

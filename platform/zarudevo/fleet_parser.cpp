@@ -223,7 +223,7 @@ const KeySpec kTargetKeys[] = {
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
-const KeySpec kLunKeys[] = {
+constexpr KeySpec kLunKeys[] = {
   {"blocks",              ValueKind::Number, UINT64_MAX, nullptr, false},
   {"block_size",          ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {"vendor",              ValueKind::Text,   8,      nullptr, false},
@@ -320,11 +320,11 @@ bool inList(const char *const *list, std::string_view call) {
   return false;
 }
 
-std::string_view trim(std::string_view s) {
+inline __attribute__((always_inline)) std::string_view trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+  return std::string_view(s.data() + b, e - b);
 }
 
 int hexDigit(char c) {
@@ -335,7 +335,7 @@ int hexDigit(char c) {
 }
 
 // Decimal or 0x-hex, no sign, no overflow.
-bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
+inline bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
   if (s.empty()) return false;
   uint64_t v = 0;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -344,6 +344,11 @@ bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
       int d = hexDigit(c);
       if (d < 0 || v > (UINT64_MAX >> 4)) return false;
       v = (v << 4) | static_cast<uint64_t>(d);
+    }
+  } else if (s.size() <= 19) {  // too few digits to overflow
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<uint64_t>(c - '0');
     }
   } else {
     for (char c : s) {
@@ -798,104 +803,187 @@ Fault *Section::fault(std::string_view call) { return faultOf(faults, call); }
 
 namespace {
 
-// The place of a key in the [lun] key table, or -1.
-struct LunKeyName {
-  const char *name;
-  size_t size;
-};
-const std::vector<LunKeyName> kLunKeyNames = [] {
-  std::vector<LunKeyName> names;
-  for (const KeySpec *k = kLunKeys; k->name; ++k) names.push_back({k->name, std::strlen(k->name)});
-  return names;
-}();
+// The [lun] keys kept in the section's text string: the texts and the hex
+// key (its bytes).
+constexpr uint32_t kLunTextKeys = 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 8 | 1u << 9 | 1u << 10;
+constexpr int kLunKeyCount = 13;
 
-int lunKeyIndex(std::string_view key) {
-  const size_t n = key.size();
-  if (n == 0) return -1;
-  for (size_t i = 0; i < kLunKeyNames.size(); ++i) {
-    const LunKeyName &k = kLunKeyNames[i];
-    if (k.size == n && k.name[0] == key[0] && std::memcmp(k.name, key.data(), n) == 0) return static_cast<int>(i);
+
+// The word of a choice key at `index` (empty past the list's end).
+std::string_view choiceWord(const char *choices, uint64_t index) {
+  std::string_view rest = choices;
+  for (uint64_t i = 0;; ++i) {
+    const size_t comma = rest.find(',');
+    if (i == index) return rest.substr(0, comma);
+    if (comma == std::string_view::npos) return {};
+    rest.remove_prefix(comma + 1);
   }
-  return -1;
-}
-
-// Checks a [lun] value as readValue does, without keeping it: numbers and
-// texts, the values LUN sections mostly hold, without making a Value.
-bool checkLunValue(const KeySpec &spec, std::string_view raw, Value &scratch, std::string &why) {
-  uint64_t n = 0;
-  if (spec.kind == ValueKind::Number && parseNumber(raw, spec.limit, n)) return true;
-  if (spec.kind == ValueKind::Text && raw.size() <= spec.limit) return true;
-  return readValue(spec, raw, scratch, why);
-}
-
-// The value of `key` in "key = value" lines, and where its line is.
-bool findLine(const std::string &lines, std::string_view key, std::string_view *value, size_t *from, size_t *to) {
-  const size_t n = key.size(), size = lines.size();
-  const char *d = lines.data();
-  for (size_t at = 0; at < size;) {
-    // A line starts with its key and " = " (keys hold no blanks).
-    size_t i = 0;
-    while (i < n && at + i < size && d[at + i] == key[i]) ++i;
-    const bool named = i == n && at + n + 3 <= size && d[at + n] == ' ' && d[at + n + 1] == '=';
-    size_t end = at + i;
-    while (end < size && d[end] != '\n') ++end;
-    if (named) {
-      if (value) *value = std::string_view(lines).substr(at + n + 3, end - at - n - 3);
-      if (from) *from = at;
-      if (to) *to = end + 1 < lines.size() ? end + 1 : lines.size();
-      return true;
-    }
-    at = end + 1;
-  }
-  return false;
-}
-
-// The value of a [lun] key as the parser reads it (the key known, the text
-// as written checked when it was set).
-Value lunValue(const LunSection &section, std::string_view key) {
-  Value v;
-  std::string_view raw;
-  const int i = lunKeyIndex(key);
-  std::string why;
-  if (i >= 0 && section.raw(key, raw)) readValue(kLunKeys[i], raw, v, why);
-  return v;
 }
 
 }  // namespace
 
-bool LunSection::find(std::string_view key, std::string_view *value) const {
-  const int i = lunKeyIndex(key);
-  if (i < 0 || !(keys_ & (1u << i))) return false;
-  return findLine(lines_, key, value, nullptr, nullptr);
+// Reading and placing a [lun] section's values in its compact fields.
+struct LunValues {
+  // Where the text of key `i` stands (or would stand) in the text string.
+  static size_t textAt(const LunSection &s, int i) {
+    size_t at = 0;
+    const uint32_t before = s.keys_ & kLunTextKeys & ((1u << i) - 1);
+    for (uint32_t m = before; m; m &= m - 1) at += 1 + static_cast<unsigned char>(s.texts_[at]);
+    return at;
+  }
+  static std::string_view text(const LunSection &s, int i) {
+    const size_t at = textAt(s, i);
+    return std::string_view(s.texts_).substr(at + 1, static_cast<unsigned char>(s.texts_[at]));
+  }
+  static void putText(LunSection &s, int i, std::string_view value) {
+    const size_t at = textAt(s, i);
+    const char size = static_cast<char>(value.size());
+    if (at == s.texts_.size()) {  // the usual case: keys come in table order
+      char entry[256];  // a length byte and at most 255 bytes (the key table's limits)
+      entry[0] = size;
+      std::memcpy(entry + 1, value.data(), value.size());
+      s.texts_.append(entry, 1 + value.size());
+      return;
+    }
+    if (s.keys_ >> i & 1u) {
+      s.texts_.replace(at, 1 + static_cast<unsigned char>(s.texts_[at]), 1, size);
+    } else {
+      s.texts_.insert(at, 1, size);
+    }
+    s.texts_.insert(at + 1, value.data(), value.size());
+  }
+  static void remove(LunSection &s, int i) {
+    if (!(s.keys_ >> i & 1u)) return;
+    if (kLunTextKeys >> i & 1u) {
+      const size_t at = textAt(s, i);
+      s.texts_.erase(at, 1 + static_cast<unsigned char>(s.texts_[at]));
+    }
+    s.keys_ = static_cast<uint16_t>(s.keys_ & ~(1u << i));
+  }
+  // Reads `raw` as the value of key `i` by the key table's rules and keeps
+  // it; false (the section unchanged) with `why` on a bad value.
+  static bool store(LunSection &s, int i, std::string_view raw, std::string &why) {
+    const KeySpec &spec = kLunKeys[i];
+    uint64_t n = 0;
+    switch (spec.kind) {
+      case ValueKind::Number:
+        if (!parseNumber(raw, spec.limit, n)) break;
+        if (i == LunSection::kBlocks) {
+          s.blocks_ = n;
+        } else if (i == LunSection::kBlockSize) {
+          s.blockSize_ = static_cast<uint32_t>(n);
+        } else if (i == LunSection::kType) {
+          s.type_ = static_cast<uint8_t>(n);
+        } else {
+          s.choices_ = static_cast<uint8_t>((s.choices_ & ~0x0Cu) | n << 2);
+        }
+        s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+        return true;
+      case ValueKind::Choice:
+        for (uint64_t w = 0;; ++w) {
+          const std::string_view word = choiceWord(spec.choices, w);
+          if (word.empty()) break;
+          if (word != raw) continue;
+          if (i == LunSection::kState) {
+            s.choices_ = static_cast<uint8_t>((s.choices_ & ~0x03u) | w);
+          } else {
+            s.choices_ = static_cast<uint8_t>((s.choices_ & ~0x10u) | w << 4);
+          }
+          s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+          return true;
+        }
+        break;
+      case ValueKind::Text:
+        if (raw.size() > spec.limit) break;
+        putText(s, i, raw);
+        s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+        return true;
+      case ValueKind::Hex: {
+        std::vector<uint8_t> bytes;
+        if (!parseHexBytes(raw, spec.limit, bytes)) break;
+        putText(s, i, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+        return true;
+      }
+      default:
+        break;
+    }
+    Value v;  // the value is bad: the general reader says why
+    if (!readValue(spec, raw, v, why)) return false;
+    why = "value of an unexpected kind";
+    return false;
+  }
+  static void write(const LunSection &s, std::string &out) {
+    static const char kHex[] = "0123456789abcdef";
+    size_t at = 0;
+    for (int i = 0; i < kLunKeyCount; ++i) {
+      if (!(s.keys_ >> i & 1u)) continue;
+      const KeySpec &spec = kLunKeys[i];
+      out += spec.name;
+      out += " = ";
+      if (kLunTextKeys >> i & 1u) {
+        const size_t size = static_cast<unsigned char>(s.texts_[at]);
+        const std::string_view value = std::string_view(s.texts_).substr(at + 1, size);
+        at += 1 + size;
+        if (spec.kind == ValueKind::Text) {
+          out += value;
+        } else {
+          for (unsigned char c : value) {
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+          }
+        }
+      } else if (spec.kind == ValueKind::Choice) {
+        out += choiceWord(spec.choices, s.smallNumber(i));
+      } else {
+        char buf[24];
+        char *e = buf + sizeof buf, *p = e;
+        uint64_t n = s.number(spec.name, 0);
+        do {
+          *--p = static_cast<char>('0' + n % 10);
+          n /= 10;
+        } while (n);
+        out.append(p, static_cast<size_t>(e - p));
+      }
+      out += '\n';
+    }
+  }
+};
+
+uint64_t LunSection::smallNumber(int i) const {
+  switch (i) {
+    case kType: return type_;
+    case kState: return choices_ & 3u;
+    case kQos: return choices_ >> 2 & 3u;
+    case kSelected: return choices_ >> 4 & 1u;
+    default: return 0;
+  }
 }
 
-uint64_t LunSection::numberOf(std::string_view key, uint64_t fallback) const {
+std::string LunSection::text(std::string_view key, const std::string &fallback) const {
   const int i = lunKeyIndex(key);
-  std::string_view raw;
-  if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;
-  uint64_t n = 0;
-  if (kLunKeys[i].kind == ValueKind::Number && parseNumber(raw, kLunKeys[i].limit, n)) return n;
-  Value v;
-  std::string why;
-  readValue(kLunKeys[i], raw, v, why);
-  return v.number;
+  if (i < 0 || !(keys_ >> i & 1u)) return fallback;
+  if (kLunKeys[i].kind == ValueKind::Text) return std::string(LunValues::text(*this, i));
+  if (kLunKeys[i].kind == ValueKind::Choice) return std::string(choiceWord(kLunKeys[i].choices, smallNumber(i)));
+  return std::string();
 }
 
-std::string LunSection::textOf(std::string_view key, const std::string &fallback) const {
+bool LunSection::raw(std::string_view key, std::string_view &out) const {
+  if (keys_ == 0) return false;
   const int i = lunKeyIndex(key);
-  std::string_view raw;
-  if (i < 0 || !(keys_ & (1u << i)) || !findLine(lines_, key, &raw, nullptr, nullptr)) return fallback;
-  if (kLunKeys[i].kind == ValueKind::Text) return std::string(raw);
-  Value v;
-  std::string why;
-  readValue(kLunKeys[i], raw, v, why);
-  return v.text;
+  if (i < 0 || !(keys_ >> i & 1u) || kLunKeys[i].kind != ValueKind::Text) return false;
+  out = LunValues::text(*this, i);
+  return true;
 }
 
 std::vector<uint8_t> LunSection::bytes(std::string_view key) const {
-  if (keys_ == 0) return {};
-  return lunValue(*this, key).bytes;
+  const int i = lunKeyIndex(key);
+  if (i < 0 || !(keys_ >> i & 1u) || kLunKeys[i].kind != ValueKind::Hex) return {};
+  const std::string_view b = LunValues::text(*this, i);
+  return std::vector<uint8_t>(b.begin(), b.end());
 }
+
+void LunSection::writeLines(std::string &out) const { LunValues::write(*this, out); }
 
 const Fault *LunSection::fault(std::string_view call) const { return faultOf(faults, call); }
 
@@ -904,24 +992,12 @@ Fault *LunSection::fault(std::string_view call) { return faultOf(faults, call); 
 bool setValue(LunSection &section, const std::string &key, const std::string &raw) {
   const int i = lunKeyIndex(key);
   if (i < 0) return false;
-  size_t from = 0, to = 0;
-  const bool had = (section.keys_ & (1u << i)) && findLine(section.lines_, key, nullptr, &from, &to);
   if (raw.empty()) {
-    if (had) section.lines_.erase(from, to - from);
-    section.keys_ &= ~(1u << i);
+    LunValues::remove(section, i);
     return true;
   }
-  Value v;
   std::string why;
-  if (!readValue(kLunKeys[i], raw, v, why)) return false;
-  const std::string line = key + " = " + raw + "\n";
-  if (had) {
-    section.lines_.replace(from, to - from, line);
-  } else {
-    section.lines_ += line;
-  }
-  section.keys_ |= 1u << i;
-  return true;
+  return LunValues::store(section, i, raw, why);
 }
 
 bool setValue(Section &section, const std::string &key, const std::string &raw) {
@@ -944,6 +1020,40 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
   }
   return true;
 }
+
+namespace {
+
+// Whether any byte of the eight is below 0x20, '#' or 0x7F.
+inline bool anySpecial(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return (((x - 0x20 * kOnes) & ~x & kHigh) | zeroByte(x ^ ('#' * kOnes)) | zeroByte(x ^ (0x7F * kOnes))) != 0;
+}
+
+// The first byte of [p, e) that is a control character or '#' (or one of
+// the eight bytes around it), null when there is none: most lines have
+// neither, and are passed over eight bytes at a time.
+const char *firstSpecial(const char *p, const char *e) {
+  if (e - p >= 8) {
+    for (; e - p >= 8; p += 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      if (anySpecial(x)) return p;
+    }
+    if (p == e) return nullptr;
+    // The last eight bytes (some of them seen already).
+    uint64_t x;
+    std::memcpy(&x, e - 8, sizeof x);
+    return anySpecial(x) ? e - 8 : nullptr;
+  }
+  for (; p < e; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '#' || c == 0x7F) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 ParseResult parseFleet(std::string_view text, const std::string &fileName) {
   ParseResult result;
@@ -971,7 +1081,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     size_t a = 0, p = 0, t = 0;
     bool valid = false;
   } last;
-  Value scratch;  // a [lun] value being checked
+  struct {
+    size_t a = 0, p = 0, t = 0;
+    bool valid = false;
+  } lunOwner;  // the target the last [lun] section went to
   std::string why;
 
   int lineNo = 0;
@@ -982,50 +1095,122 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     return result;
   };
 
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    ++lineNo;
+  // Adds a [lun] section to a target (false: the target has that LUN).
+  const auto addLun = [&](size_t ai, size_t pp, size_t tt, uint32_t ln) {
+    Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
+    auto seen = lunNumbersSeen.empty() ? lunNumbersSeen.end() : lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
+    if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
+      seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
+      for (const Lun &l : ta.luns) seen->second.insert(l.number);
+    }
+    if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return false;
+    // Targets of one fleet mostly have as many LUNs as each other: the
+    // first LUN of a target makes room for as many as the last target
+    // with LUNs got (what is left over is given back at the end).
+    if (ta.luns.empty() && lunOwner.valid) {
+      ta.luns.reserve(fleet.adapters[lunOwner.a].ports[lunOwner.p].targets[lunOwner.t].luns.size());
+    }
+    lunOwner = {ai, pp, tt, true};
+    ta.luns.emplace_back();
+    ta.luns.back().number = ln;
+    currentLun = &ta.luns.back().section;
+    currentLun->line = lineNo;
+    return true;
+  };
 
-    for (char c : line) {
-      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
-        return fail("control character in line");
+  const char *cursor = text.data();
+  const char *const end = cursor + text.size();
+  while (cursor < end) {
+    ++lineNo;
+    // One pass over the line: its end, its comment and any control
+    // character (in the comment too).
+    const char *const start = cursor;
+    const char *const nl = static_cast<const char *>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+    const char *const lineEnd = nl ? nl : end;
+    cursor = nl ? nl + 1 : end;
+    const char *hash = nullptr;
+    if (const char *q = firstSpecial(start, lineEnd)) {
+      for (; q < lineEnd; ++q) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (c == '#') {
+          if (!hash) hash = q;
+        } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+          return fail("control character in line");
+        }
       }
     }
-    size_t hash = line.find('#');
-    if (hash != std::string_view::npos) line = line.substr(0, hash);
-    line = trim(line);
+    std::string_view line = trim(std::string_view(start, static_cast<size_t>((hash ? hash : lineEnd) - start)));
     if (line.empty()) continue;
+
+    // The usual [lun] header, "[lun <adapter>/<port>/<target>/<lun>]" in
+    // decimal naming the target of the section before: read in one pass
+    // (anything else takes the general way below, with its messages).
+    if (last.valid && line.size() > 6 && std::memcmp(line.data(), "[lun ", 5) == 0 && line.back() == ']') {
+      const char *q = line.data() + 5, *const e = line.data() + line.size() - 1;
+      const size_t an = last.adapter.size();
+      uint32_t n[3] = {0, 0, 0};
+      bool good = static_cast<size_t>(e - q) > an && std::memcmp(q, last.adapter.data(), an) == 0 && q[an] == '/';
+      if (good) q += an + 1;
+      for (int k = 0; good && k < 3; ++k) {
+        const char *const digits = q;
+        while (q < e && *q >= '0' && *q <= '9' && q - digits < 5) n[k] = n[k] * 10 + static_cast<uint32_t>(*q++ - '0');
+        good = q != digits && (k == 2 ? q == e : q < e && *q++ == '/');
+      }
+      if (good && n[0] == last.port && n[1] == last.target && n[2] <= 16383) {
+        currentKind = std::string_view(line.data() + 1, 3);
+        currentName = std::string_view(line.data() + 5, line.size() - 6);
+        current = nullptr;
+        if (!addLun(last.a, last.p, last.t, n[2])) return fail("duplicate section " + title());
+        continue;
+      }
+    }
+    // The usual key line of a [lun] section, "<key> = <value>".
+    if (currentLun && line.front() != '[') {
+      const char *q = line.data(), *const e = q + line.size();
+      while (q < e && ((*q >= 'a' && *q <= 'z') || *q == '_')) ++q;
+      const int i = e - q >= 3 && q[0] == ' ' && q[1] == '=' && q[2] == ' '
+                        ? lunKeyIndex(std::string_view(line.data(), static_cast<size_t>(q - line.data())))
+                        : -1;
+      if (i >= 0) {
+        const std::string_view key(line.data(), static_cast<size_t>(q - line.data()));
+        const std::string_view value = trim(std::string_view(q + 3, static_cast<size_t>(e - q - 3)));
+        if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+        if (!LunValues::store(*currentLun, i, value, why)) {
+          return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
+        }
+        continue;
+      }
+    }
 
     if (line.front() == '[') {
       if (line.back() != ']') return fail("section header without closing ']'");
-      std::string_view inner = trim(line.substr(1, line.size() - 2));
-      size_t blank = inner.find_first_of(" \t");
-      if (blank == std::string_view::npos) return fail("section header needs a kind and a name, e.g. [adapter A]");
-      std::string_view kindText = inner.substr(0, blank);
-      std::string_view name = trim(inner.substr(blank));
+      std::string_view inner = trim(std::string_view(line.data() + 1, line.size() - 2));
+      size_t blank = 0;
+      while (blank < inner.size() && inner[blank] != ' ' && inner[blank] != '\t') ++blank;
+      if (blank == inner.size()) return fail("section header needs a kind and a name, e.g. [adapter A]");
+      std::string_view kindText(inner.data(), blank);
+      std::string_view name = trim(std::string_view(inner.data() + blank, inner.size() - blank));
       // The name's parts between '/' (a fifth stands for "too many").
       std::string_view parts[5];
       size_t partCount = 0;
-      for (size_t p = 0;;) {
-        size_t slash = name.find('/', p);
-        if (partCount == 5) break;
-        parts[partCount++] = name.substr(p, slash == std::string_view::npos ? std::string_view::npos : slash - p);
-        if (slash == std::string_view::npos) break;
-        p = slash + 1;
+      for (size_t i = 0, from = 0; i <= name.size() && partCount < 5; ++i) {
+        if (i < name.size() && name[i] != '/') continue;
+        parts[partCount++] = std::string_view(name.data() + from, i - from);
+        from = i + 1;
       }
       SectionKind kind;
       size_t want;
-      if (kindText == "adapter") {
-        kind = SectionKind::Adapter, want = 1;
-      } else if (kindText == "port") {
-        kind = SectionKind::Port, want = 2;
-      } else if (kindText == "target") {
-        kind = SectionKind::Target, want = 3;
-      } else if (kindText == "lun") {
+      const auto is = [&kindText](const auto &word) -> bool {
+        return kindText.size() == sizeof word - 1 && std::memcmp(kindText.data(), word, sizeof word - 1) == 0;
+      };
+      if (is("lun")) {
         kind = SectionKind::Lun, want = 4;
+      } else if (is("target")) {
+        kind = SectionKind::Target, want = 3;
+      } else if (is("port")) {
+        kind = SectionKind::Port, want = 2;
+      } else if (is("adapter")) {
+        kind = SectionKind::Adapter, want = 1;
       } else {
         return fail("unknown section kind '" + std::string(kindText) + "' (adapter, port, target or lun)");
       }
@@ -1061,8 +1246,9 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       uint32_t pi = static_cast<uint32_t>(nums[0]);
       uint32_t ti = static_cast<uint32_t>(nums[1]);
       size_t ai = 0, pp = 0, tt = 0;
-      if (kind == SectionKind::Lun && last.valid && last.adapter == adapterName && last.port == pi &&
-          last.target == ti) {
+      if (kind == SectionKind::Lun && last.valid && last.port == pi && last.target == ti &&
+          last.adapter.size() == adapterName.size() &&
+          std::memcmp(last.adapter.data(), adapterName.data(), adapterName.size()) == 0) {
         ai = last.a, pp = last.p, tt = last.t;
       } else {
         auto a = adapterIndex.find(adapterName);
@@ -1110,29 +1296,19 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         tt = t->second;
         last = Last{adapterName, pi, ti, ai, pp, tt, true};
       }
-      Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
-      uint32_t ln = static_cast<uint32_t>(nums[2]);
-      auto seen = lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
-      if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
-        seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
-        for (const Lun &l : ta.luns) seen->second.insert(l.number);
-      }
-      if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return fail("duplicate section " + title());
-      ta.luns.emplace_back();
-      ta.luns.back().number = ln;
-      currentLun = &ta.luns.back().section;
-      currentLun->line = lineNo;
+      if (!addLun(ai, pp, tt, static_cast<uint32_t>(nums[2]))) return fail("duplicate section " + title());
       continue;
     }
 
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return fail("expected 'key = value' or a [section] header");
-    std::string_view key = trim(line.substr(0, eq));
-    std::string_view value = trim(line.substr(eq + 1));
+    const char *eqAt = static_cast<const char *>(std::memchr(line.data(), '=', line.size()));
+    if (!eqAt) return fail("expected 'key = value' or a [section] header");
+    const size_t eq = static_cast<size_t>(eqAt - line.data());
+    std::string_view key = trim(std::string_view(line.data(), eq));
+    std::string_view value = trim(std::string_view(eqAt + 1, line.size() - eq - 1));
     if (key.empty()) return fail("missing key before '='");
     if (!current && !currentLun) return fail("key '" + std::string(key) + "' before any [section]");
 
-    if (key.substr(0, 6) == "fault.") {
+    if (key.size() >= 6 && std::memcmp(key.data(), "fault.", 6) == 0) {
       std::string_view call = key.substr(6);
       if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
       const std::string canonical = canonicalFaultCall(call);
@@ -1149,21 +1325,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     if (currentLun) {
       const int i = lunKeyIndex(key);
       if (i < 0) return fail("unknown key '" + std::string(key) + "' in " + title());
-      if (currentLun->keys_ & (1u << i)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-      if (!checkLunValue(kLunKeys[i], value, scratch, why)) {
+      if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+      if (!LunValues::store(*currentLun, i, value, why)) {
         return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
       }
-      std::string &lines = currentLun->lines_;
-      const size_t at = lines.size();
-      // Room for about as much again: sections mostly hold a few short keys.
-      if (at == 0) lines.reserve(2 * (key.size() + value.size() + 4) + 8);
-      lines.resize(at + key.size() + value.size() + 4);
-      char *out = &lines[at];
-      std::memcpy(out, key.data(), key.size());
-      std::memcpy(out + key.size(), " = ", 3);
-      std::memcpy(out + key.size() + 3, value.data(), value.size());
-      out[key.size() + 3 + value.size()] = '\n';
-      currentLun->keys_ |= 1u << i;
       continue;
     }
     bool inheritedOnly = false;
@@ -1186,7 +1351,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     sortBy(a.ports, [](const Port &p) { return p.index; });
     for (Port &p : a.ports) {
       sortBy(p.targets, [](const Target &t) { return t.index; });
-      for (Target &t : p.targets) sortBy(t.luns, [](const Lun &l) { return l.number; });
+      for (Target &t : p.targets) {
+        if (t.luns.capacity() > t.luns.size()) t.luns.shrink_to_fit();
+        sortBy(t.luns, [](const Lun &l) { return l.number; });
+      }
     }
   }
   result.ok = true;
@@ -1233,7 +1401,7 @@ std::string serializeFleet(const Fleet &fleet) {
           out += '/';
           out += std::to_string(l.number);
           out += "]\n";
-          out += l.section.lines();
+          l.section.writeLines(out);
           writeFaults(out, l.section.faults);
         }
       }

@@ -123,8 +123,7 @@ struct Cache {
   std::string sourceEnv;   // ZARUDEVO_FLEET as it was when the file was read
   WatchedFile source;      // the fleet file last read, with its hash
   bool sourceRead = false;
-  std::string sourceHash;
-  std::string sourceText;
+  std::string sourceHash;  // its contents' (the text is read again to seed from it)
   std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
 
@@ -205,15 +204,46 @@ void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
 }
 
-std::string hashText(const std::string &text) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ULL;
+// The hash a state's seed line keeps of the fleet text it came from
+// (64-bit FNV-1a), fed piece by piece.
+class TextHash {
+ public:
+  void add(const char *data, size_t size) {
+    constexpr uint64_t kPrime = 1099511628211ULL;
+    uint64_t h = h_;
+    const char *p = data, *const e = data + size;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes a load, taken in their order.
+    for (; e - p >= 8; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      h = (h ^ (w & 0xFF)) * kPrime;
+      h = (h ^ (w >> 8 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 16 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 24 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 32 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 40 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 48 & 0xFF)) * kPrime;
+      h = (h ^ (w >> 56)) * kPrime;
+    }
+#endif
+    for (; p != e; ++p) h = (h ^ static_cast<unsigned char>(*p)) * kPrime;
+    h_ = h;
   }
-  char buf[17];
-  snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
+  std::string hex() const {
+    char buf[17];
+    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h_));
+    return buf;
+  }
+
+ private:
+  uint64_t h_ = 1469598103934665603ULL;
+};
+
+std::string hashText(const std::string &text) {
+  TextHash h;
+  h.add(text.data(), text.size());
+  return h.hex();
 }
 
 std::string escapePath(const std::string &p) {
@@ -230,30 +260,33 @@ std::string escapePath(const std::string &p) {
   return out;
 }
 
-// Reads a whole regular file. Files of the state directory are never read
-// through a link; a fleet file may be one.
-// With `keep` the open descriptor is handed over there instead of closed.
-bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
-              bool followLink = false, int *keep = nullptr) {
+// Opens a regular file to read it whole (-1 with `why` when it is not one or
+// is too large). Files of the state directory are never read through a link;
+// a fleet file may be one.
+int openWhole(const std::string &path, struct stat &st, std::string &why, bool followLink) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     why = !followLink && errno == ELOOP ? "a symbolic link" : strerror(errno);
-    return false;
+    return -1;
   }
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "not a regular file";
     close(fd);
-    return false;
+    return -1;
   }
   if (st.st_size > kMaxStateSize) {
     why = "larger than 64 MiB";
     close(fd);
-    return false;
+    return -1;
   }
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
+  return fd;
+}
+
+// Reads an open file to its end, handing each piece read to `sink`; closes
+// it on failure.
+bool readWhole(int fd, CallRef<void(const char *, size_t)> sink, std::string &why) {
   char buf[65536];
+  size_t total = 0;
   while (true) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -262,20 +295,45 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
       close(fd);
       return false;
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (out.size() > static_cast<size_t>(kMaxStateSize)) {
+    if (n == 0) return true;
+    total += static_cast<size_t>(n);
+    if (total > static_cast<size_t>(kMaxStateSize)) {
       why = "larger than 64 MiB";
       close(fd);
       return false;
     }
+    sink(buf, static_cast<size_t>(n));
   }
+}
+
+// Reads a whole regular file. With `keep` the open descriptor is handed over
+// there instead of closed.
+bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
+              bool followLink = false, int *keep = nullptr) {
+  struct stat st;
+  const int fd = openWhole(path, st, why, followLink);
+  if (fd < 0) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  if (!readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why)) return false;
   if (stOut) *stOut = st;
   if (keep) {
     *keep = fd;
   } else {
     close(fd);
   }
+  return true;
+}
+
+// The seed hash of a whole regular file, read piece by piece (nothing of it
+// kept); the open descriptor handed over to `keep`.
+bool hashFile(const std::string &path, std::string &hash, std::string &why, struct stat &st, int &keep) {
+  const int fd = openWhole(path, st, why, true);
+  if (fd < 0) return false;
+  TextHash h;
+  if (!readWhole(fd, [&h](const char *data, size_t size) { h.add(data, size); }, why)) return false;
+  hash = h.hex();
+  keep = fd;
   return true;
 }
 
@@ -578,6 +636,9 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   const bool named = env && *env;
   std::string wantPath;
   const std::string *wantHash = nullptr, *wantText = nullptr, *wantEscaped = nullptr;
+  // The fleet file's text, when this call read it whole.
+  std::string sourceText;
+  bool haveText = false;
   static const std::string kDefaultText = kDefaultFleet;
   static const std::string kDefaultHash = hashText(kDefaultText);
   static const std::string kBuiltInEscaped = escapePath(kBuiltIn);
@@ -590,27 +651,31 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
                  ((stateUnchanged && c.sourceHash != c.badHash) || c.source.current(c.sourceEnv));
     if (!fresh) {
       wantPath = env;
-      std::string text, why;
+      std::string why;
       struct stat rst, lst;
       int fd = -1;
       c.sourceRead = false;
       c.source.forget();
       ++gReads.fleet;
-      if (!readFile(wantPath, text, why, &rst, true, &fd)) {
+      // A state to seed takes the text; otherwise only its hash is kept.
+      const bool read = stateUsable ? hashFile(wantPath, c.sourceHash, why, rst, fd)
+                                    : readFile(wantPath, sourceText, why, &rst, true, &fd);
+      if (!read) {
         report("cannot read fleet file " + wantPath + ": " + why);
         return nullptr;
+      }
+      if (!stateUsable) {
+        c.sourceHash = hashText(sourceText);
+        haveText = true;
       }
       bool viaLink = lstat(wantPath.c_str(), &lst) != 0 || S_ISLNK(lst.st_mode);
       c.source.keep(fd, rst, viaLink);
       c.sourceEnv = wantPath;
       c.sourceRead = true;
-      c.sourceText = std::move(text);
-      c.sourceHash = hashText(c.sourceText);
       c.sourceEscaped = escapePath(wantPath);
     }
     wantPath = c.sourceEnv;
     wantHash = &c.sourceHash;
-    wantText = &c.sourceText;
     wantEscaped = &c.sourceEscaped;
   } else {
     wantPath = kBuiltIn;
@@ -632,6 +697,18 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     return &c.fleet;
   }
 
+  if (named && !haveText) {
+    // Read again to seed from it (it may have changed since it was hashed:
+    // the seed line names the text parsed).
+    std::string why;
+    ++gReads.fleet;
+    if (!readFile(wantPath, sourceText, why, nullptr, true)) {
+      report("cannot read fleet file " + wantPath + ": " + why);
+      return nullptr;
+    }
+    c.sourceHash = hashText(sourceText);
+  }
+  if (named) wantText = &sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported
   ParseResult r = parseFleet(*wantText, wantPath);
   if (!r.ok) {
@@ -824,7 +901,8 @@ void peekHost(CallRef<void(const Fleet &)> fn) {
   HostLock lock(dir, false);
   Fleet unwritten;
   const Fleet *fleet = currentFleet(dir, &unwritten);
-  fn(fleet ? *fleet : Fleet());
+  static const Fleet kNoFleet;
+  fn(fleet ? *fleet : kNoFleet);  // (two lvalues: the fleet is not copied)
 }
 
 FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *changed) {

@@ -239,7 +239,7 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
 }
 
 // A [lun] section's keys as written, read by their own rules, changed and
-// removed in place, and written back in the order they came.
+// removed in place, and written back in the key table's order.
 TEST(FleetParser, LunSectionKeys) {
   Fleet f = parseOk(
       "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/4]\nblocks = 0x100\nserial = S 4\nstate = passive\n"
@@ -264,8 +264,119 @@ TEST(FleetParser, LunSectionKeys) {
   EXPECT_EQ(l.number("blocks", 7), 7u);
   EXPECT_EQ(l.number("qos", 0), 2u);
   EXPECT_EQ(serializeFleet(f),
-            "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/2]\n[lun A/0/1/4]\nserial = S 44\nstate = passive\n"
-            "wwuln = 60:0a:1d\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
+            "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/2]\n[lun A/0/1/4]\nwwuln = 600a1d\nstate = passive\n"
+            "serial = S 44\nqos = 2\nfault.ReadCapacity = 0x20000064 x1\n");
+}
+
+// The usual forms of [lun] headers and key lines are read in one pass; every
+// other form the description allows reads the same.
+TEST(FleetParser, LunHeadersAndKeyLinesInEveryForm) {
+  struct Case {
+    const char *lines;
+    uint32_t lun;
+    uint64_t blocks;
+  };
+  const Case cases[] = {
+      {"[lun A/0/1/7]\nblocks = 5\n", 7, 5},
+      {"[lun A/0/1/007]\nblocks=5\n", 7, 5},
+      {"[lun A/0/1/0x1F]\nblocks  =  0x5\n", 31, 5},
+      {"[lun  A/0/1/3 ]\nblocks\t= 5 # five\n", 3, 5},
+      {"[ lun A/0/1/16383]\r\n  blocks = 5\r\n", 16383, 5},
+      {"[lun A/0/1/2]   # a comment\nblocks = 5#\n", 2, 5},
+  };
+  for (const Case &c : cases) {
+    // After the target's own section, and after another target's LUN.
+    for (const std::string &before : {std::string(), std::string("[lun A/0/2/0]\n")}) {
+      const std::string text = "[adapter A]\n[port A/0]\n[target A/0/1]\n[target A/0/2]\n" + before + c.lines;
+      Fleet f = parseOk(text);
+      const Target &t = f.adapters[0].ports[0].targets[0];
+      ASSERT_EQ(t.luns.size(), 1u) << text;
+      EXPECT_EQ(t.luns[0].number, c.lun) << text;
+      EXPECT_EQ(t.luns[0].section.number("blocks", 0), c.blocks) << text;
+    }
+  }
+  const Malformed bad[] = {
+      {"[lun A/0/1/123456]\n", "t.conf:4: bad LUN number '123456' (0 to 16383)"},
+      {"[lun A/0/1/5/6]\n", "t.conf:4: bad section name 'A/0/1/5/6': expected the form [lun A/0/1/5] (names of "
+                              "letters, digits, '_', '-', '.')"},
+      {"[lun A/0/3/5]\n", "t.conf:4: section [lun A/0/3/5] names target A/0/3, which has no [target] section before it"},
+      {"[lun A/0/1/5]\nblocks = x\n", "t.conf:5: bad value 'x' for 'blocks': expected a number from 0 to 0xffffffffffffffff"},
+      {"[lun A/0/1/5]\nblock = 1\n", "t.conf:5: unknown key 'block' in [lun A/0/1/5]"},
+      {"[lun A/0/1/5]\nserial = a\nserial = b\n", "t.conf:6: duplicate key 'serial' in [lun A/0/1/5]"},
+  };
+  for (const Malformed &c : bad) {
+    ParseResult r = parseFleet(std::string("[adapter A]\n[port A/0]\n[target A/0/1]\n") + c.text, "t.conf");
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+}
+
+// Every [lun] key, alone and all together in the order of the file, keeps its
+// own value: the section holds them packed, the small ones side by side.
+TEST(FleetParser, EveryLunKeyKeepsItsValue) {
+  const KeySpec *table = keyTable(SectionKind::Lun);
+  for (int i = 0; table[i].name; ++i) EXPECT_EQ(lunKeyIndex(table[i].name), i) << table[i].name;
+  EXPECT_EQ(lunKeyIndex("lun_count"), -1);
+  EXPECT_EQ(lunKeyIndex("blockz"), -1);
+
+  struct Case {
+    const char *key, *value;
+    uint64_t number;
+    const char *text;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"selected", "no", 1, "no", {}},
+      {"qos", "3", 3, "", {}},
+      {"udev_names", "a b,c", 0, "a b,c", {}},
+      {"os_name", "vmhba1:C0:T2:L3", 0, "vmhba1:C0:T2:L3", {}},
+      {"serial", "", 0, "", {}},
+      {"state", "reserved", 3, "reserved", {}},
+      {"type", "0x1f", 31, "", {}},
+      {"wwuln", "60 0a:1d", 0, "", {0x60, 0x0a, 0x1d}},
+      {"revision", "R1", 0, "R1", {}},
+      {"product", "0123456789abcdef", 0, "0123456789abcdef", {}},
+      {"vendor", "V", 0, "V", {}},
+      {"block_size", "4096", 4096, "", {}},
+      {"blocks", "0xFFFFFFFFFFFFFFFF", UINT64_MAX, "", {}},
+  };
+  const auto check = [&](const LunSection &l, const Case &c, const std::string &where) {
+    EXPECT_TRUE(l.has(c.key)) << where << c.key;
+    EXPECT_EQ(l.number(c.key, 77), c.number) << where << c.key;
+    EXPECT_EQ(l.text(c.key, "none"), c.text) << where << c.key;
+    EXPECT_EQ(l.bytes(c.key), c.bytes) << where << c.key;
+  };
+  const std::string head = "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\n";
+  std::string all = head;
+  for (const Case &c : cases) {
+    const std::string text = head + c.key + " = " + c.value + "\n";
+    Fleet f = parseOk(text);
+    const LunSection &l = f.adapters[0].ports[0].targets[0].luns[0].section;
+    check(l, c, "alone: ");
+    for (const Case &other : cases) {
+      if (std::string(other.key) != c.key) {
+        EXPECT_FALSE(l.has(other.key)) << c.key << " " << other.key;
+      }
+    }
+    all += std::string(c.key) + " = " + c.value + "\n";
+  }
+  Fleet f = parseOk(all);
+  const std::string once = serializeFleet(f);
+  Fleet again = parseOk(once);
+  EXPECT_EQ(serializeFleet(again), once);
+  LunSection &l = again.adapters[0].ports[0].targets[0].luns[0].section;
+  for (const Case &c : cases) check(l, c, "together: ");
+  // Changing and removing one leaves the others as they were.
+  EXPECT_TRUE(setValue(l, "state", "ready"));
+  EXPECT_TRUE(setValue(l, "product", "P"));
+  EXPECT_TRUE(setValue(l, "os_name", ""));
+  EXPECT_EQ(l.number("state", 9), 0u);
+  EXPECT_EQ(l.text("product", ""), "P");
+  EXPECT_FALSE(l.has("os_name"));
+  for (const Case &c : cases) {
+    const std::string key = c.key;
+    if (key != "state" && key != "product" && key != "os_name") check(l, c, "after changes: ");
+  }
 }
 
 TEST(FleetParser, SerialisedFleetParsesBackToTheSame) {

@@ -15,9 +15,9 @@ set_property(TARGET zarudevo APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/c
 add_library(hbacore SHARED "${CMAKE_SOURCE_DIR}/zduapi/src/library_version.cpp")
 target_include_directories(hbacore PUBLIC "${CMAKE_SOURCE_DIR}")
 find_library(HBAAPI_LIBRARY NAMES HBAAPI REQUIRED)
-find_library(CRYPT_LIBRARY NAMES crypt REQUIRED)
 find_package(Threads REQUIRED)
-target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} ${CRYPT_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+# The crypt library is loaded when a password is first checked (core/PasswordHash.cpp).
+target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
 # The library finds the adapter library beside itself. Never plain
 # -Bsymbolic: the program's CoreMalloc/CoreLogMessage must win inside its
 # process. Calls within the library are bound when it is linked, except to

@@ -4,17 +4,27 @@
 add_library(zarudevo SHARED "${CMAKE_SOURCE_DIR}/platform/zarudevo/zarudevo_version.cpp")
 target_include_directories(zarudevo PUBLIC "${CMAKE_SOURCE_DIR}")
 set_target_properties(zarudevo PROPERTIES OUTPUT_NAME zarudevo)
+# Calls within the library to its own C++ functions are bound when it is
+# linked (no symbol look-up at load or first call); its C interface and its
+# data stay interposable.
+target_link_options(zarudevo PRIVATE -Wl,-O1 -Wl,--dynamic-list-data
+  "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
+set_property(TARGET zarudevo APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
 
 # The management library.
 add_library(hbacore SHARED "${CMAKE_SOURCE_DIR}/zduapi/src/library_version.cpp")
 target_include_directories(hbacore PUBLIC "${CMAKE_SOURCE_DIR}")
 find_library(HBAAPI_LIBRARY NAMES HBAAPI REQUIRED)
-find_library(CRYPT_LIBRARY NAMES crypt REQUIRED)
 find_package(Threads REQUIRED)
-target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} ${CRYPT_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
-# The library finds the adapter library beside itself; never -Bsymbolic: the
-# program's CoreMalloc/CoreLogMessage must win inside its process.
-target_link_options(hbacore PRIVATE -Wl,--no-as-needed)
+# The crypt library is loaded when a password is first checked (core/PasswordHash.cpp).
+target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
+# The library finds the adapter library beside itself. Never plain
+# -Bsymbolic: the program's CoreMalloc/CoreLogMessage must win inside its
+# process. Calls within the library are bound when it is linked, except to
+# the functions a program may define instead (the list) and to data.
+target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 -Wl,--dynamic-list-data
+  "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
+set_property(TARGET hbacore APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore
   BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
 
@@ -25,8 +35,13 @@ target_link_libraries(hbaplugin_objs PUBLIC hbacore)
 
 add_executable(hbaplugin "${CMAKE_SOURCE_DIR}/plugin/runtime/main.cpp")
 target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
-target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed)
-# Export the program's symbols so that the library binds to its definitions.
-set_target_properties(hbaplugin PROPERTIES ENABLE_EXPORTS ON
+# The C++ runtime comes first among the program's libraries, so that the
+# symbol look-ups of its own relocations (most of those at start) find it
+# first in the process's search order. The program exports only what the
+# libraries bind to (the list).
+target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed -lstdc++ -Wl,-O1
+  "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
+set_property(TARGET hbaplugin APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
+set_target_properties(hbaplugin PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${HBA_STAGE_DIR}/bin"
   BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/../lib64")

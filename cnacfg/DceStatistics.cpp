@@ -47,16 +47,13 @@ DceStatConfigEntry UserDceStatConfig[DCE_STAT_SETTINGS] = {
     {"Details", "DT", "0", {}},
 };
 
-DceStatTableEntry DCE_64BitStatTable[DCE_STAT_TABLE_ROWS];
-DceStatTableEntry DCE_32BitStatTable[DCE_STAT_TABLE_ROWS];
-
 }  // extern "C"
 
 namespace {
 
 // The counters in block order: the named ones, then runs of eight numbered
 // 0 to 7 with a name or two after each run.
-const char *const kNamedCounters[] = {
+constexpr const char *kNamedCounters[] = {
     "Transmit Packets", "Transmit Octets", "Transmit Multicast Packets", "Transmit Broadcast Packets",
     "Transmit Unicast Packets", "Transmit Control Packets", "Transmit Pause Packets",
     "Transmit Packets 64 Octets", "Transmit Packets 65to127 Octets", "Transmit Packets 128to255 Octets",
@@ -73,7 +70,7 @@ struct NumberedRun {
   const char *stem;    // followed by the digits 0 to 7
   const char *after[2];  // counters that follow the run (null: none)
 };
-const NumberedRun kNumberedRuns[] = {
+constexpr NumberedRun kNumberedRuns[] = {
     {"Transmit CBFC Pause Frames ", {"Transmit FCoE Packets", "Transmit Mgmt Packets"}},
     {"Receive CBFC Pause Frames ", {"Receive FCoE Packets", "Receive Mgmt Packets"}},
     {"Receive Packets Priority ", {nullptr, nullptr}},
@@ -85,27 +82,29 @@ struct Run {
   int count;
   int16_t offset;
 };
-const Run kRuns[] = {{27, 0}, {9, 256}, {10, 336}, {10, 416}, {24, 520}};
+constexpr Run kRuns[] = {{27, 0}, {9, 256}, {10, 336}, {10, 416}, {24, 520}};
 
 constexpr size_t kCounterRows = DCE_STAT_TABLE_ROWS - 2;
 constexpr size_t kTextBytes = 48;  // longer than every label and tag
 
-// The tables' texts, built in place at load (no heap, no formatting).
+// The tables' texts, made when the library is built (no work at load).
 struct CounterTexts {
   char label[kTextBytes];
   char open[kTextBytes];
   char close[kTextBytes];
 };
-CounterTexts gTexts[kCounterRows];
+struct AllCounterTexts {
+  CounterTexts rows[kCounterRows];
+};
 
 // Appends `text` at `*at` within `out`, keeping room for the final NUL.
-void Put(char *out, size_t *at, const char *text, bool dropSpaces) {
+constexpr void Put(char *out, size_t *at, const char *text, bool dropSpaces) {
   for (; *text && *at + 1 < kTextBytes; ++text)
     if (!dropSpaces || *text != ' ') out[(*at)++] = *text;
   out[*at] = '\0';
 }
 
-void SetCounterText(CounterTexts &t, const char *stem, const char *digit) {
+constexpr void SetCounterText(CounterTexts &t, const char *stem, const char *digit) {
   size_t n = 0;
   Put(t.label, &n, stem, false);
   if (digit) Put(t.label, &n, digit, false);
@@ -119,38 +118,66 @@ void SetCounterText(CounterTexts &t, const char *stem, const char *digit) {
   Put(t.close, &n, ">", false);
 }
 
-// Builds both tables once, at load.
-struct TableBuilder {
-  TableBuilder() {
-    size_t named = 0;
-    for (const char *name : kNamedCounters) SetCounterText(gTexts[named++], name, nullptr);
-    for (const NumberedRun &r : kNumberedRuns) {
-      for (char d = '0'; d <= '7'; ++d) {
-        const char digit[2] = {d, '\0'};
-        SetCounterText(gTexts[named++], r.stem, digit);
-      }
-      for (const char *name : r.after)
-        if (name) SetCounterText(gTexts[named++], name, nullptr);
+constexpr AllCounterTexts MakeCounterTexts() {
+  AllCounterTexts all{};
+  size_t named = 0;
+  for (const char *name : kNamedCounters) SetCounterText(all.rows[named++], name, nullptr);
+  for (const NumberedRun &r : kNumberedRuns) {
+    for (char d = '0'; d <= '7'; ++d) {
+      const char digit[2] = {d, '\0'};
+      SetCounterText(all.rows[named++], r.stem, digit);
     }
-    for (DceStatTableEntry *t : {DCE_64BitStatTable, DCE_32BitStatTable}) {
-      t[0] = {DCE_OFFSET_HEADER, "\nDCE Statistics", "DCEStatistics", "/DCEStatistics", nullptr, 0, DCE_FIELD_HEADER};
-      t[DCE_STAT_TABLE_ROWS - 1] = {DCE_OFFSET_END, nullptr, nullptr, nullptr, nullptr, 0, DCE_FIELD_RAW};
-    }
-    size_t row = 0;
-    for (const Run &r : kRuns) {
-      for (int i = 0; i < r.count; ++i, ++row) {
-        const CounterTexts &t = gTexts[row];
-        int16_t at = static_cast<int16_t>(r.offset + 8 * i);
-        DCE_64BitStatTable[row + 1] = {at, t.label, t.open, t.close, nullptr, 8, DCE_FIELD_U64};
-        DCE_32BitStatTable[row + 1] = {static_cast<int16_t>(at / 2), t.label, t.open, t.close, nullptr, 4,
-                                       DCE_FIELD_U32};
-      }
-    }
+    for (const char *name : r.after)
+      if (name) SetCounterText(all.rows[named++], name, nullptr);
   }
-};
+  return all;
+}
 static_assert(sizeof kNamedCounters / sizeof kNamedCounters[0] + 5 * 8 + 4 == kCounterRows,
               "every counter row has its text");
-TableBuilder gTables;
+constexpr AllCounterTexts kTexts = MakeCounterTexts();
+
+// Counter row `row` (0-based) of a table of `size`-byte counters: its offset
+// in the block from the runs of counters, its texts.
+constexpr DceStatTableEntry CounterRow(size_t row, uint16_t size) {
+  size_t first = 0;
+  int16_t offset = 0;
+  for (const Run &r : kRuns) {
+    if (row < first + static_cast<size_t>(r.count)) {
+      offset = static_cast<int16_t>(r.offset + 8 * static_cast<int>(row - first));
+      break;
+    }
+    first += static_cast<size_t>(r.count);
+  }
+  const CounterTexts &t = kTexts.rows[row];
+  return {static_cast<int16_t>(offset / (8 / size)), t.label, t.open, t.close, nullptr, size,
+          static_cast<uint16_t>(size == 8 ? DCE_FIELD_U64 : DCE_FIELD_U32)};
+}
+static_assert(kRuns[0].count + kRuns[1].count + kRuns[2].count + kRuns[3].count + kRuns[4].count == kCounterRows,
+              "every counter row has its offset");
+
+}  // namespace
+
+// Both tables: the header row, the counters, the end row.
+#define DCE_HEADER_ROW {DCE_OFFSET_HEADER, "\nDCE Statistics", "DCEStatistics", "/DCEStatistics", nullptr, 0, DCE_FIELD_HEADER}
+#define DCE_END_ROW {DCE_OFFSET_END, nullptr, nullptr, nullptr, nullptr, 0, DCE_FIELD_RAW}
+#define DCE_ROWS10(size, b)                                                                                   \
+  CounterRow(b + 0, size), CounterRow(b + 1, size), CounterRow(b + 2, size), CounterRow(b + 3, size),           \
+      CounterRow(b + 4, size), CounterRow(b + 5, size), CounterRow(b + 6, size), CounterRow(b + 7, size),       \
+      CounterRow(b + 8, size), CounterRow(b + 9, size)
+#define DCE_ROWS80(size)                                                                                      \
+  DCE_ROWS10(size, 0), DCE_ROWS10(size, 10), DCE_ROWS10(size, 20), DCE_ROWS10(size, 30), DCE_ROWS10(size, 40), \
+      DCE_ROWS10(size, 50), DCE_ROWS10(size, 60), DCE_ROWS10(size, 70)
+static_assert(kCounterRows == 80, "the rows listed below");
+extern "C" {
+DceStatTableEntry DCE_64BitStatTable[DCE_STAT_TABLE_ROWS] = {DCE_HEADER_ROW, DCE_ROWS80(8), DCE_END_ROW};
+DceStatTableEntry DCE_32BitStatTable[DCE_STAT_TABLE_ROWS] = {DCE_HEADER_ROW, DCE_ROWS80(4), DCE_END_ROW};
+}
+#undef DCE_HEADER_ROW
+#undef DCE_END_ROW
+#undef DCE_ROWS10
+#undef DCE_ROWS80
+
+namespace {
 
 hbacore::CnaCounterReader gReader = nullptr;
 

@@ -2,7 +2,6 @@
 // record and the merge of the preference file's old and new copies.
 #include "core/CoreSettings.h"
 
-#include <crypt.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "core/PasswordHash.h"
 #include "core/SdmDevice.h"
 #include "core/TextCopy.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -167,7 +167,7 @@ int CoreUpdateConfigurationPassword(const char *password) {
   if (!freshSalt(salt, sizeof salt)) return -1;
   struct crypt_data data;
   memset(&data, 0, sizeof data);
-  const char *hash = crypt_r(password, salt, &data);
+  const char *hash = HashPassword(password, salt, &data);
   if (!hash || hash[0] != '$') return -1;
   CorePrefs p;
   if (!p) return -1;
@@ -185,7 +185,7 @@ int CoreValidateConfigurationPassword(const char *candidate) {
   if (stored.size() > 3 && stored[0] == '$') {
     struct crypt_data data;
     memset(&data, 0, sizeof data);
-    const char *hash = crypt_r(candidate, stored.c_str(), &data);
+    const char *hash = HashPassword(candidate, stored.c_str(), &data);
     return (hash && stored == hash) ? 0 : -1;
   }
   // A clear value left by an older file: whole-length comparison.

@@ -2,7 +2,6 @@
 #include "core/OsLayer.h"
 
 #include <ctype.h>
-#include <crypt.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -29,6 +28,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 #include "core/CoreLog.h"
+#include "core/PasswordHash.h"
 #include "core/WorkerThread.h"
 
 extern "C" {
@@ -338,7 +338,7 @@ int ValidateSystemUserPassword(const struct spwd *entry, const char *password) {
   const char *salt = strlen(stored) < 2 ? "jq" : stored;
   struct crypt_data data;
   memset(&data, 0, sizeof(data));
-  const char *hash = crypt_r(password, salt, &data);
+  const char *hash = HashPassword(password, salt, &data);
   if (!hash || hash[0] == '*') return -1;
   return strcmp(hash, stored) == 0 ? 0 : -1;
 }

@@ -37,6 +37,26 @@ class InstanceTable : public ::testing::Test {
   }
 };
 
+// The first open after the load: the records are the fleet's, whether the
+// table and the fleet are as the load left them, a caller wrote over a
+// record, or the environment named another fleet meanwhile.
+void CheckFirstOpen(const std::string &how) {
+  if (how == "scribble") {
+    api_priv_data[1].Flags = 0x99;
+    api_priv_data[2].InUse = 1;
+  }
+  if (how == "other-fleet") setenv("ZARUDEVO_FLEET", getenv("ZARUDEVO_OTHER_FLEET"), 1);
+  uint32_t h = 0;
+  ASSERT_EQ(SDOpenDevice(0, &h), 0u);
+  EXPECT_EQ(api_priv_data[0].Handle, h);
+  const bool other = how == "other-fleet";
+  EXPECT_STREQ(api_priv_data[0].DriverName, other ? "zdc2xxx" : "zda2xxx");
+  EXPECT_STREQ(api_priv_data[1].DriverName, other ? "zda2xxx" : "zdb2xxx");
+  EXPECT_EQ(api_priv_data[1].Flags, other ? 0x4Au : 0x42u);
+  EXPECT_EQ(api_priv_data[2].InUse, 0);
+  EXPECT_EQ(SDCloseDevice(h), 0u);
+}
+
 // The table as the library's load leaves it, seen by this program started
 // again with the simulated host named in its environment: the store
 // predicates walk it before any port is opened.
@@ -50,6 +70,7 @@ void CheckTableAtLoad() {
   EXPECT_STREQ(api_priv_data[1].DriverName, "zdb2xxx");
   EXPECT_EQ(api_priv_data[1].Flags, 0x42u);
   EXPECT_EQ(api_priv_data[2].InUse, 0);
+  if (const char *then = getenv("ZARUDEVO_LOAD_THEN")) return CheckFirstOpen(then);
   uint8_t found = 9;
   EXPECT_EQ(zdapi_drvr_support_new_cfg_store("zdb2xxx", &found), 0u);
   EXPECT_EQ(found, 1);
@@ -70,6 +91,15 @@ TEST(InstanceTableAtLoad, FilledBeforeAnyCall) {
     hbatest::RunResult r = hbatest::runCommand(
         {"/usr/bin/env", "ZARUDEVO_LOAD_RUN=1", fresh, "ZARUDEVO_STATE=" + dir + "/state",
          "ZARUDEVO_FLEET=" + dir + "/fleet.conf", hbatest::selfPath(), "--gtest_filter=InstanceTableAtLoad.*"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  std::ofstream(dir + "/other.conf") << "[adapter A]\ndriver_name = zdc2xxx\n[port A/0]\n[adapter B]\n[port B/0]\n";
+  for (const char *then : {"ZARUDEVO_LOAD_THEN=open", "ZARUDEVO_LOAD_THEN=scribble", "ZARUDEVO_LOAD_THEN=other-fleet"}) {
+    SCOPED_TRACE(then);
+    hbatest::RunResult r = hbatest::runCommand(
+        {"/usr/bin/env", "ZARUDEVO_LOAD_RUN=1", "ZARUDEVO_LOAD_SEEDED=1", then, "ZARUDEVO_STATE=" + dir + "/state",
+         "ZARUDEVO_FLEET=" + dir + "/fleet.conf", "ZARUDEVO_OTHER_FLEET=" + dir + "/other.conf",
+         hbatest::selfPath(), "--gtest_filter=InstanceTableAtLoad.*"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
 }

@@ -283,6 +283,14 @@ struct Tally {
   int success = 0, refusal = 0;
 };
 
+// How long one command may take: 5 s, as a user would wait; the program built
+// with AddressSanitizer runs several times slower, so it gets four times that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLimitSeconds = 20;
+#else
+constexpr int kLimitSeconds = 5;
+#endif
+
 // Runs every row in one sandbox run, its sequences in parallel, and checks
 // each outcome.
 Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
@@ -297,7 +305,7 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
       "run() {\n"
       "  local i=$1; shift\n"
       "  local t0=$EPOCHREALTIME\n"
-      "  timeout -k 1 5 \"$P\" \"$@\" >\"$O/$i.out\" 2>\"$O/$i.err\" </dev/null\n"
+      "  timeout -k 1 " + std::to_string(kLimitSeconds) + " \"$P\" \"$@\" >\"$O/$i.out\" 2>\"$O/$i.err\" </dev/null\n"
       "  echo $? >\"$O/$i.rc\"\n"
       "  echo \"$t0 $EPOCHREALTIME\" >\"$O/$i.time\"\n"
       "}\n";
@@ -344,7 +352,7 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
     }
     SCOPED_TRACE(what + "\n  expected " + expected + "\n  said: " + said);
     if (rc.empty() || std::atoi(rc.c_str()) != 0) {
-      ADD_FAILURE() << "exit status " << rc << " (124: killed after 5 s; 128+N: signal N)\n" << shown
+      ADD_FAILURE() << "exit status " << rc << " (124: killed after " << kLimitSeconds << " s; 128+N: signal N)\n" << shown
                     << ReadFile(base + ".err");
       continue;
     }

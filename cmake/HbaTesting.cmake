@@ -35,6 +35,12 @@ function(hba_unit_test)
     BUILD_RPATH "${HBA_STAGE_DIR}/lib64")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  # Costlier tests start first (see tests/CMakeLists.txt).
+  if(DEFINED HBA_TEST_COST_${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES COST ${HBA_TEST_COST_${T_NAME}})
+  elseif("e2e" IN_LIST T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES COST 5)
+  endif()
   # The staged program and data must exist before any test runs.
   add_dependencies(${T_NAME} hbaplugin)
 endfunction()

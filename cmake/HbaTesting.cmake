@@ -19,10 +19,13 @@ target_compile_definitions(hba_test_support PUBLIC
   HBA_TEST_BIN_DIR="${HBA_TEST_BIN_DIR}")
 target_link_libraries(hba_test_support PUBLIC GTest::gtest)
 
-# hba_unit_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# hba_unit_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#               [SHARDS <suffix> <gtest-filter> ...])
 # A GoogleTest program registered with CTest. LIBS defaults to hbacore.
+# With SHARDS the program is registered once per shard, as <name>_<suffix>
+# running the tests its filter names (the shards run beside each other).
 function(hba_unit_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;SHARDS" ${ARGN})
   if(NOT T_LIBS)
     set(T_LIBS hbacore)
   endif()
@@ -33,8 +36,24 @@ function(hba_unit_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} hba_test_support GTest::gtest_main GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${HBA_TEST_BIN_DIR}"
     BUILD_RPATH "${HBA_STAGE_DIR}/lib64")
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  set(tests)
+  if(T_SHARDS)
+    while(T_SHARDS)
+      list(POP_FRONT T_SHARDS suffix filter)
+      add_test(NAME ${T_NAME}_${suffix} COMMAND ${T_NAME} --gtest_filter=${filter})
+      list(APPEND tests ${T_NAME}_${suffix})
+    endwhile()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(tests ${T_NAME})
+  endif()
+  set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
+  # Costlier tests start first (see tests/CMakeLists.txt).
+  if(DEFINED HBA_TEST_COST_${T_NAME})
+    set_tests_properties(${tests} PROPERTIES COST ${HBA_TEST_COST_${T_NAME}})
+  elseif("e2e" IN_LIST T_LABELS)
+    set_tests_properties(${tests} PROPERTIES COST 5)
+  endif()
   # The staged program and data must exist before any test runs.
   add_dependencies(${T_NAME} hbaplugin)
 endfunction()

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace hbatest {
@@ -28,12 +32,121 @@ std::string sanitizeName(const std::string &name) {
   return s;
 }
 
-}  // namespace
+// A step of the child's set-up between fork and exec. Everything is worked
+// out before the fork: the child (of a process that may run threads) only
+// makes system calls.
+struct ChildStep {
+  enum Kind { kMkdirs, kMount, kUnlink, kWrite, kBindKept, kUmount, kRmdir } kind;
+  std::string a, b, fstype, data;  // paths; for kWrite b is the content
+  unsigned long flags = 0;
+  mode_t mode = 0;  // kWrite: the new file's mode; kMkdirs unused
+  bool chmod = false;  // kWrite: the mode set even on an existing file
+};
 
-std::string stageDir() { return HBA_STAGE_DIR; }
+struct ChildSetup {
+  int ipc = -1;  // the IPC namespace to enter
+  std::vector<ChildStep> steps;
+  std::string dir;  // the working directory of the command
+  std::vector<std::string> env;
+};
 
-RunResult runCommand(const std::vector<std::string> &argv, const std::string &input) {
+void childFail(const char *what, const std::string &path) {
+  const int e = errno;
+  char num[16];
+  int n = 0;
+  for (int v = e; n == 0 || v > 0; v /= 10) num[n++] = static_cast<char>('0' + v % 10);
+  const auto put = [](const char *s, size_t len) { (void)!write(2, s, len); };
+  put("hba-sandbox: ", 13);
+  put(what, strlen(what));
+  put(" ", 1);
+  put(path.c_str(), path.size());
+  put(": errno ", 8);
+  while (n > 0) put(&num[--n], 1);
+  put("\n", 1);
+  _exit(1);
+}
+
+// mkdir -p, in a buffer of the stack.
+bool childMkdirs(const std::string &path) {
+  char buf[4096];
+  if (path.size() >= sizeof buf) return false;
+  memcpy(buf, path.c_str(), path.size() + 1);
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (buf[i] != '/' && buf[i] != '\0') continue;
+    const char keep = buf[i];
+    buf[i] = '\0';
+    if (mkdir(buf, 0777) != 0 && errno != EEXIST) return false;
+    buf[i] = keep;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void childRun(const ChildSetup &setup) {
+  if (setup.ipc >= 0 && setns(setup.ipc, CLONE_NEWIPC) != 0) childFail("enter the IPC namespace", "");
+  if (unshare(CLONE_NEWNS) != 0) childFail("unshare", "");
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) childFail("make private", "/");
+  for (const ChildStep &s : setup.steps) {
+    switch (s.kind) {
+      case ChildStep::kMkdirs:
+        if (!childMkdirs(s.a)) childFail("mkdir", s.a);
+        break;
+      case ChildStep::kMount:
+        if (mount(s.a.c_str(), s.b.c_str(), s.fstype.empty() ? nullptr : s.fstype.c_str(), s.flags,
+                  s.data.empty() ? nullptr : s.data.c_str()) != 0)
+          childFail("mount", s.b);
+        break;
+      case ChildStep::kUnlink:
+        if (unlink(s.a.c_str()) != 0 && errno != ENOENT) childFail("rm", s.a);
+        break;
+      case ChildStep::kWrite: {
+        const int fd = open(s.a.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, s.mode);
+        if (fd < 0) childFail("write", s.a);
+        for (size_t done = 0; done < s.b.size();) {
+          const ssize_t n = write(fd, s.b.data() + done, s.b.size() - done);
+          if (n <= 0) childFail("write", s.a);
+          done += static_cast<size_t>(n);
+        }
+        if (s.chmod && fchmod(fd, s.mode) != 0) childFail("chmod", s.a);
+        close(fd);
+        break;
+      }
+      case ChildStep::kBindKept: {  // a = the kept path, b = where the host's copy shows
+        struct stat st;
+        if (lstat(s.a.c_str(), &st) == 0) break;
+        if (stat(s.b.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          if (!childMkdirs(s.a)) childFail("mkdir", s.a);
+        } else {
+          const int fd = open(s.a.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+          if (fd < 0) childFail("create", s.a);
+          close(fd);
+        }
+        if (mount(s.b.c_str(), s.a.c_str(), nullptr, MS_BIND, nullptr) != 0) childFail("mount", s.a);
+        break;
+      }
+      case ChildStep::kUmount:
+        if (umount2(s.a.c_str(), 0) != 0) childFail("umount", s.a);
+        break;
+      case ChildStep::kRmdir:
+        if (rmdir(s.a.c_str()) != 0) childFail("rmdir", s.a);
+        break;
+    }
+  }
+  if (chdir(setup.dir.c_str()) != 0) childFail("cd", setup.dir);
+}
+
+// Runs argv; with a set-up, the child makes it (and takes its environment)
+// before the exec.
+RunResult runProcess(const std::vector<std::string> &argv, const std::string &input, const ChildSetup *setup) {
   RunResult r;
+  std::vector<char *> args;
+  for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char *> envp;
+  if (setup) {
+    for (const auto &e : setup->env) envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+  }
   int inPipe[2], outPipe[2], errPipe[2];
   // Close-on-exec: a command another thread starts meanwhile does not hold
   // this one's pipes open.
@@ -46,10 +159,14 @@ RunResult runCommand(const std::vector<std::string> &argv, const std::string &in
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
-    std::vector<char *> args;
-    for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
+    if (setup) {
+      childRun(*setup);
+      // As a shell's exec: a bare name is looked up on the PATH.
+      if (strchr(args[0], '/')) execve(args[0], args.data(), envp.data());
+      else execvpe(args[0], args.data(), envp.data());
+    } else {
+      execv(args[0], args.data());
+    }
     _exit(127);
   }
   close(inPipe[0]);
@@ -95,12 +212,49 @@ RunResult runCommand(const std::vector<std::string> &argv, const std::string &in
   return r;
 }
 
+
+// A new IPC namespace, kept by an open descriptor (null when none can be
+// made: the runs then refuse, as they do for anyone but root). A child
+// makes it and stops until the descriptor is open (no pipe: a child another
+// thread forks meanwhile would hold it open).
+std::shared_ptr<const int> newIpcNamespace() {
+  if (geteuid() != 0) return nullptr;
+  const pid_t pid = fork();
+  if (pid < 0) return nullptr;
+  if (pid == 0) {
+    if (unshare(CLONE_NEWIPC) != 0) _exit(1);
+    raise(SIGSTOP);
+    _exit(0);
+  }
+  int status = 0, fd = -1;
+  while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  if (WIFSTOPPED(status)) fd = open(("/proc/" + std::to_string(pid) + "/ns/ipc").c_str(), O_RDONLY | O_CLOEXEC);
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) return nullptr;
+  return std::shared_ptr<const int>(new int(fd), [](const int *p) {
+    close(*p);
+    delete p;
+  });
+}
+
+}  // namespace
+
+std::string stageDir() { return HBA_STAGE_DIR; }
+
+RunResult runCommand(const std::vector<std::string> &argv, const std::string &input) {
+  return runProcess(argv, input, nullptr);
+}
+
 Sandbox::Sandbox(const std::string &name) {
   std::string base = HBA_SANDBOX_WORK;
   mkdir(base.c_str(), 0755);
   work_ = base + "/" + sanitizeName(name);
   runCommand({"/bin/rm", "-rf", work_});
   if (mkdir(work_.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + work_);
+  ipc_ = newIpcNamespace();
 }
 
 void Sandbox::writeFleet(const std::string &text) {
@@ -115,29 +269,133 @@ void Sandbox::setHbaConf(const std::string &text) {
 
 void Sandbox::removeHbaConf() { hbaConf_ = "none"; }
 
-std::vector<std::string> Sandbox::prefix() const {
-  std::vector<std::string> p = {"/bin/bash", HBA_SANDBOX_SCRIPT, "--stage", stage_.empty() ? HBA_STAGE_DIR : stage_,
-                                "--work", work_};
-  if (!fleet_.empty()) {
-    p.push_back("--fleet");
-    p.push_back(fleet_);
-  }
-  if (!hbaConf_.empty()) {
-    p.push_back("--hba-conf");
-    p.push_back(hbaConf_);
-  }
-  for (const auto &e : env_) {
-    p.push_back("--env");
-    p.push_back(e);
-  }
-  p.push_back("--");
-  return p;
-}
-
+// The host the command sees: a private mount namespace made like an
+// installed host (what tests/support/hba-sandbox makes for a command run by
+// hand; see there). The command runs in the work directory.
 RunResult Sandbox::run(const std::vector<std::string> &argv, const std::string &input) const {
-  std::vector<std::string> all = prefix();
-  all.insert(all.end(), argv.begin(), argv.end());
-  return runCommand(all, input);
+  RunResult refused;
+  if (geteuid() != 0 || !ipc_) {
+    refused.status = 2;
+    refused.err = geteuid() ? "hba-sandbox: must run as root\n" : "hba-sandbox: no IPC namespace for the host\n";
+    return refused;
+  }
+  const std::string stage = stage_.empty() ? HBA_STAGE_DIR : stage_;
+  const std::string &w = work_;
+  ChildSetup setup;
+  setup.ipc = *ipc_;
+  std::vector<ChildStep> &steps = setup.steps;
+  const auto mkdirs = [&](const std::string &path) { steps.push_back({ChildStep::kMkdirs, path, "", "", ""}); };
+  const auto mountFs = [&](const char *fstype, const std::string &source, const std::string &target,
+                           const std::string &data) {
+    steps.push_back({ChildStep::kMount, source, target, fstype, data});
+  };
+  const auto bind = [&](const std::string &from, const std::string &to) {
+    ChildStep s{ChildStep::kMount, from, to, "", ""};
+    s.flags = MS_BIND;
+    steps.push_back(s);
+  };
+  const auto writeNew = [&](const std::string &path, const std::string &text, mode_t mode, bool chmod) {
+    ChildStep s{ChildStep::kWrite, path, text, "", ""};
+    s.mode = mode;
+    s.chmod = chmod;
+    steps.push_back(s);
+  };
+  for (const char *d : {"/state", "/opt-tmp", "/etc-layer"}) mkdirs(w + d);
+  // Private /etc: an overlay whose upper layer lives on a tmpfs of its own.
+  mountFs("tmpfs", "hba-etc", w + "/etc-layer", "mode=0755");
+  mkdirs(w + "/etc-layer/upper");
+  mkdirs(w + "/etc-layer/work");
+  mountFs("overlay", "overlay", "/etc", "lowerdir=/etc,upperdir=" + w + "/etc-layer/upper,workdir=" + w +
+                                            "/etc-layer/work");
+  if (hbaConf_ == "none") {
+    steps.push_back({ChildStep::kUnlink, "/etc/hba.conf", "", "", ""});
+  } else if (!hbaConf_.empty()) {
+    std::ifstream in(hbaConf_, std::ios::binary);
+    struct stat st;
+    if (!in || stat(hbaConf_.c_str(), &st) != 0) {
+      refused.status = 1;
+      refused.err = "hba-sandbox: cannot read " + hbaConf_ + "\n";
+      return refused;
+    }
+    writeNew("/etc/hba.conf", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+             st.st_mode & 07777, false);
+  } else {
+    writeNew("/etc/hba.conf", "# HBA API libraries of the sandbox\n", 0666, false);
+  }
+  // Private /lib/modules and a depmod that only notes its calls: overlays of
+  // /usr/lib and /usr/sbin whose upper layers live on their own tmpfs.
+  mkdirs(w + "/modules");
+  mkdirs(w + "/usr-layer");
+  mountFs("tmpfs", "hba-usr", w + "/usr-layer", "mode=0755");
+  for (const std::string d : {"lib", "sbin"}) {
+    const std::string layer = w + "/usr-layer/" + d;
+    mkdirs(layer + "/upper");
+    mkdirs(layer + "/work");
+    mountFs("overlay", "overlay", "/usr/" + d, "lowerdir=/usr/" + d + ",upperdir=" + layer + "/upper,workdir=" +
+                                                   layer + "/work");
+  }
+  mkdirs("/usr/lib/modules");
+  bind(w + "/modules", "/usr/lib/modules");
+  writeNew("/usr/sbin/depmod", "#!/bin/sh\necho \"depmod $*\" >> " + w + "/depmod.log\n", 0755, true);
+  // The sandbox's own files may lie under /tmp or /var/tmp, which the fresh
+  // tmpfs below hide: keep the host's folders reachable through a private
+  // mount, then bind back only the top-level entries those paths go through.
+  mkdirs("/opt");
+  mountFs("tmpfs", "hba-opt", "/opt", "mode=0755");
+  std::vector<std::string> keep;
+  char cwd[4096];
+  const std::string here = getcwd(cwd, sizeof cwd) ? cwd : "";
+  std::string script = HBA_SANDBOX_SCRIPT;
+  script = script.substr(0, script.rfind('/'));
+  for (const std::string &p : {stage, w, fleet_, hbaConf_, script, here, argv.empty() ? std::string() : argv[0]}) {
+    for (const std::string t : {"/tmp/", "/var/tmp/"}) {
+      if (p.size() <= t.size() || p.compare(0, t.size(), t) != 0) continue;
+      keep.push_back(p.substr(0, p.find('/', t.size())));
+    }
+  }
+  if (!keep.empty()) {
+    mkdirs("/opt/.host-tmp");
+    mkdirs("/opt/.host-vartmp");
+    bind("/tmp", "/opt/.host-tmp");
+    bind("/var/tmp", "/opt/.host-vartmp");
+  }
+  mountFs("tmpfs", "hba-tmp", "/tmp", "mode=1777");
+  mountFs("tmpfs", "hba-vartmp", "/var/tmp", "mode=1777");
+  if (!keep.empty()) {
+    for (const std::string &k : keep) {
+      const bool inTmp = k.compare(0, 5, "/tmp/") == 0;
+      steps.push_back({ChildStep::kBindKept, k,
+                       (inTmp ? "/opt/.host-tmp/" + k.substr(5) : "/opt/.host-vartmp/" + k.substr(9)), "", ""});
+    }
+    for (const char *d : {"/opt/.host-tmp", "/opt/.host-vartmp"}) steps.push_back({ChildStep::kUmount, d, "", "", ""});
+    for (const char *d : {"/opt/.host-tmp", "/opt/.host-vartmp"}) steps.push_back({ChildStep::kRmdir, d, "", "", ""});
+  }
+  mkdirs("/opt/PelgFcEsxcliPlugin");
+  bind(stage, "/opt/PelgFcEsxcliPlugin");
+  bind(w + "/opt-tmp", "/opt/PelgFcEsxcliPlugin/tmp");
+
+  // The environment: this process's, the simulated host's state and fleet,
+  // the test's own settings over them.
+  setup.dir = w;
+  std::vector<std::string> set = {"ZARUDEVO_STATE=" + w + "/state", "PWD=" + w};
+  if (!fleet_.empty()) set.push_back("ZARUDEVO_FLEET=" + fleet_);
+  for (const std::string &e : env_)
+    if (e.find('=') != std::string::npos) set.push_back(e);
+  const auto name = [](const std::string &e) { return e.substr(0, e.find('=')); };
+  for (char **e = environ; *e; ++e) {
+    const std::string entry = *e, n = name(entry);
+    if (n == "ZARUDEVO_FLEET" || n == "HBA_SANDBOX_INNER") continue;
+    bool replaced = false;
+    for (const std::string &s : set) replaced = replaced || name(s) == n;
+    if (!replaced) setup.env.push_back(entry);
+  }
+  // A name set twice takes its last value, as exported in turn.
+  for (size_t i = 0; i < set.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < set.size(); ++j) later = later || name(set[j]) == name(set[i]);
+    if (!later) setup.env.push_back(set[i]);
+  }
+  return runProcess(argv, input, &setup);
 }
 
 RunResult Sandbox::plugin(const std::vector<std::string> &args, const std::string &input) const {

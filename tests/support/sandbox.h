@@ -2,6 +2,7 @@
 // a simulated host of the test's own.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ RunResult runCommand(const std::vector<std::string> &argv, const std::string &in
 
 class Sandbox {
  public:
-  // A fresh work directory under the build tree, named after the test.
+  // A fresh work directory under the build tree, named after the test, and
+  // a simulated host of its own: its state directory and its System V IPC
+  // objects (the library's lock), shared by the runs of this sandbox (and
+  // of its copies) only.
   explicit Sandbox(const std::string &name);
 
   const std::string &workDir() const { return work_; }
@@ -52,12 +56,12 @@ class Sandbox {
   RunResult runThenCat(const std::vector<std::string> &argv, const std::string &path) const;
 
  private:
-  std::vector<std::string> prefix() const;
   std::string work_;
   std::string fleet_;
   std::string hbaConf_;   // "" default, "none", or a file path
   std::vector<std::string> env_;
   std::string stage_;  // "" the staged tree
+  std::shared_ptr<const int> ipc_;  // the host's IPC namespace (an open descriptor), or null
 };
 
 // True when xmllint accepts the document.

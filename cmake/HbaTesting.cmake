@@ -4,6 +4,8 @@ find_package(GTest REQUIRED)
 set(HBA_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests-bin")
 set(HBA_SANDBOX_SCRIPT "${CMAKE_SOURCE_DIR}/tests/support/hba-sandbox")
 set(HBA_SANDBOX_WORK "${CMAKE_BINARY_DIR}/sandbox-work")
+# Every test program runs with an /etc/hba.conf of its own (see the script).
+set(HBA_UNIT_HOST "${CMAKE_SOURCE_DIR}/tests/support/unit-host")
 
 # Support code every test may use (sandbox runner, fleet writer, fixtures).
 add_library(hba_test_support STATIC
@@ -40,11 +42,11 @@ function(hba_unit_test)
   if(T_SHARDS)
     while(T_SHARDS)
       list(POP_FRONT T_SHARDS suffix filter)
-      add_test(NAME ${T_NAME}_${suffix} COMMAND ${T_NAME} --gtest_filter=${filter})
+      add_test(NAME ${T_NAME}_${suffix} COMMAND "${HBA_UNIT_HOST}" $<TARGET_FILE:${T_NAME}> --gtest_filter=${filter})
       list(APPEND tests ${T_NAME}_${suffix})
     endwhile()
   else()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND "${HBA_UNIT_HOST}" $<TARGET_FILE:${T_NAME}>)
     set(tests ${T_NAME})
   endif()
   set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")

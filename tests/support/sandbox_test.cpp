@@ -1,6 +1,10 @@
 // The host a sandboxed run sees: the same as the sandbox script makes for a
 // command run by hand, and System V IPC objects of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -72,6 +76,18 @@ TEST(Sandbox, IpcObjectsAreTheSandboxHostsOwn) {
   Sandbox copy = a;
   EXPECT_EQ(copy.run(count).out, "1\n");
   EXPECT_EQ(b.run(count).out, "0\n");
+}
+
+// The test program's own process (whose HBA API library reads /etc/hba.conf
+// when a test initialises the library in process) sees a configuration that
+// names no vendor library, whatever the machine's names: another build's
+// library loaded beside this build's would answer for the simulated host.
+TEST(UnitHost, TheMachinesHbaConfIsHidden) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  std::ifstream in("/etc/hba.conf");
+  if (!in) GTEST_SKIP() << "the machine has no /etc/hba.conf";
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, "# HBA API libraries of the test host\n");
 }
 
 }  // namespace

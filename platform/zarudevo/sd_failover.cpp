@@ -256,7 +256,8 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
       for (size_t i = 0; i < targets.size(); ++i) {
         const Target &t = *targets[i];
         uint8_t *e = &r[32 + i * lay.lunEntry()];
-        std::memset(e, 0, lay.lunEntry());
+        // The header part; the LUN bytes after it are all written below.
+        std::memset(e, 0, 32);
         targetWwnn(v, t, e);
         targetWwpn(v, t, e + 8);
         e[18] = static_cast<uint8_t>(targetId(t));

@@ -160,24 +160,35 @@ std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N], const FlashRegi
   return out;
 }
 
+// The bytes a region read fills: the caller's buffer, or part of one.
+struct Bytes {
+  uint8_t *p;
+  size_t n;
+  uint8_t *data() const { return p; }
+  size_t size() const { return n; }
+  uint8_t *begin() const { return p; }
+  uint8_t *end() const { return p + n; }
+  uint8_t &operator[](size_t i) const { return p[i]; }
+};
+
 bool idIn(uint16_t id, std::initializer_list<uint16_t> ids) {
   for (uint16_t x : ids)
     if (x == id) return true;
   return false;
 }
 
-void put16(std::vector<uint8_t> &b, size_t off, uint32_t v) {
+void put16(Bytes b, size_t off, uint32_t v) {
   b[off] = static_cast<uint8_t>(v);
   b[off + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-void put32(std::vector<uint8_t> &b, size_t off, uint32_t v) {
+void put32(Bytes b, size_t off, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
 }
 
 // A 16-byte image status header at the start of `b`: status bit, generation,
 // version 1.0, the signature; its four words sum to zero.
-void imageStatusHeader(std::vector<uint8_t> &b, bool active, uint16_t generation, uint32_t signature) {
+void imageStatusHeader(Bytes b, bool active, uint16_t generation, uint32_t signature) {
   std::memset(b.data(), 0, 16);
   b[0] = active ? 1 : 0;
   put16(b, 1, generation);
@@ -191,7 +202,7 @@ void imageStatusHeader(std::vector<uint8_t> &b, bool active, uint16_t generation
   put32(b, 8, 0u - sum);
 }
 
-uint32_t wordSum(const std::vector<uint8_t> &b, size_t from, size_t to) {
+uint32_t wordSum(Bytes b, size_t from, size_t to) {
   uint32_t sum = 0;
   for (size_t i = from; i + 4 <= to; i += 4)
     sum += static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
@@ -202,7 +213,7 @@ uint32_t wordSum(const std::vector<uint8_t> &b, size_t from, size_t to) {
 // An FC board configuration copy of the family of `deviceId` (16 Gb, 32 Gb,
 // 64 Gb): zeros with the board and SerDes signatures and, on the two newer
 // families, both checksum words right; other adapters keep it erased.
-void boardConfigContents(uint16_t deviceId, std::vector<uint8_t> &b) {
+void boardConfigContents(uint16_t deviceId, Bytes b) {
   const FlashFamily family = flashFamily(deviceId);
   const bool orvia = deviceId == 0x2031 || deviceId == 0x2831;
   if (!orvia && family != FlashFamily::DualBank && family != FlashFamily::DualBankAux) return;
@@ -256,7 +267,7 @@ bool preloadTableOf(uint16_t deviceId, PreloadTable &t) {
   return false;
 }
 
-void preloadContents(const Adapter &a, std::vector<uint8_t> &b) {
+void preloadContents(const Adapter &a, Bytes b) {
   PreloadTable t;
   if (!preloadTableOf(adapterDeviceId(a), t) || b.size() < t.length) return;
   std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(t.length), 0);
@@ -280,7 +291,7 @@ void preloadContents(const Adapter &a, std::vector<uint8_t> &b) {
 // version check needs.
 constexpr size_t kPepBoardConfigBytes = 0x110;
 
-void pepBoardConfigContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+void pepBoardConfigContents(const Adapter &a, uint32_t code, Bytes b) {
   const FlashFamily family = flashFamily(adapterDeviceId(a));
   const bool aux = family == FlashFamily::DualBankAux;
   if (!(family == FlashFamily::DualBank && code == 0xCF) && !(aux && (code == 0xCF || code == 0x106))) return;
@@ -305,7 +316,7 @@ void pepBoardConfigContents(const Adapter &a, uint32_t code, std::vector<uint8_t
 
 // The SerDes table of region 0x2B: its signature, version 1.2, two entries
 // (8 Gb, lanes 0 and 1) and zeros up to the end of the 16 entries.
-void serdesTableContents(std::vector<uint8_t> &b) {
+void serdesTableContents(Bytes b) {
   if (b.size() < 0x90) return;
   std::fill(b.begin(), b.begin() + 0x90, 0);
   put32(b, 0, 0x5343465Au);
@@ -329,7 +340,7 @@ void serdesTableContents(std::vector<uint8_t> &b) {
 // addresses. Checksums are right; the rest of each region stays erased.
 constexpr size_t kFeatureMaskWord = 12, kFeatureCfgSize = 256, kOrviaBoardConfigSize = 20480;
 
-void personalityContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+void personalityContents(const Adapter &a, uint32_t code, Bytes b) {
   const uint16_t id = adapterDeviceId(a);
   if (!idIn(id, {0x2031, 0x2831, 0x8031, 0x8831})) return;
   const bool cna = id == 0x8031 || id == 0x8831;
@@ -357,7 +368,7 @@ void personalityContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &
 // Default contents: 0xFF, with valid image status headers (the primary set
 // active) on the dual-bank families and, in the default layouts, the
 // family's configuration tables.
-void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, std::vector<uint8_t> &b) {
+void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, Bytes b) {
   const uint16_t deviceId = adapterDeviceId(a);
   const FlashFamily family = flashFamily(deviceId);
   if (defaultLayout && (code == 0xBA || code == 0x10B)) boardConfigContents(deviceId, b);
@@ -379,7 +390,7 @@ void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, std::v
 // global NVRAM signature with the status byte "EDC1 running" in region 0x18.
 constexpr size_t kNvramDefaultAreaOffset = 0x8000;
 
-void nvramDefaultContents(const Adapter &a, uint32_t code, std::vector<uint8_t> &b) {
+void nvramDefaultContents(const Adapter &a, uint32_t code, Bytes b) {
   if (a.ports.empty()) return;
   const FlashFamily family = flashFamily(adapterDeviceId(a));
   auto factory = [&](size_t port) {
@@ -530,41 +541,56 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size) {
   return false;
 }
 
-bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out, uint32_t head) {
-  const uint32_t n = std::min(size, head);
-  if (readBlob(blobName(a, code), out)) {
-    out.resize(n, 0xFF);
-    return true;
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n) {
+  n = std::min(size, n);
+  {
+    // Kept for the process: a stored region is read whole, then copied.
+    thread_local std::vector<uint8_t> stored;
+    if (readBlob(blobName(a, code), stored)) {
+      const size_t have = std::min<size_t>(stored.size(), n);
+      if (have) std::memcpy(out, stored.data(), have);
+      if (n > have) std::memset(out + have, 0xFF, n - have);
+      return true;
+    }
   }
-  out.assign(n, 0xFF);
+  // The fleet's bytes are checked before any byte of `out` is written: a
+  // failed read leaves the caller's buffer as it was.
   for (const auto &kv : a.section.values) {
     uint32_t c = 0;
     bool file = false;
     if (!regionKeyCode(kv.first, c, file) || c != code) continue;
-    std::vector<uint8_t> given;
+    std::vector<uint8_t> fromFile;
+    const std::vector<uint8_t> *given = &kv.second.bytes;
     std::string why;
     if (file) {
-      if (!readRegionFile(kv.second.raw, size, given, why)) {
+      if (!readRegionFile(kv.second.raw, size, fromFile, why)) {
         reportOnce("[adapter " + a.name + "] " + kv.first + ": " + why);
         return false;
       }
-    } else if (kv.second.bytes.size() > size) {
+      given = &fromFile;
+    } else if (given->size() > size) {
       reportOnce("[adapter " + a.name + "] " + kv.first + ": more bytes than the region holds");
       return false;
-    } else {
-      given = kv.second.bytes;
     }
-    std::copy(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(given.size(), n)),
-              out.begin());
+    const size_t have = std::min<size_t>(given->size(), n);
+    if (have) std::memcpy(out, given->data(), have);
+    if (n > have) std::memset(out + have, 0xFF, n - have);
     return true;
   }
+  if (n) std::memset(out, 0xFF, n);
+  const Bytes b{out, n};
   const bool defaultLayout = a.section.get("flash_layout") == nullptr;
-  defaultContents(a, defaultLayout, code, out);
+  defaultContents(a, defaultLayout, code, b);
   if (defaultLayout) {
-    nvramDefaultContents(a, code, out);
-    personalityContents(a, code, out);
+    nvramDefaultContents(a, code, b);
+    personalityContents(a, code, b);
   }
   return true;
+}
+
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out, uint32_t head) {
+  out.resize(std::min(size, head));
+  return readRegion(a, code, size, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data) {

@@ -42,6 +42,10 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size);
 // contents are their 16-byte header.
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out,
                 uint32_t head = UINT32_MAX);
+// The same into the caller's buffer: its first `n` bytes (at most `size`)
+// take the region's first bytes, and nothing else is built. A failed read
+// leaves the buffer as it was.
+bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n);
 // Stores the whole region atomically.
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
 

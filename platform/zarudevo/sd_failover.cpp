@@ -54,6 +54,9 @@ Layout layout() {
 constexpr uint32_t kSysParamsSize = 64;
 constexpr uint32_t kLbRecordSize = 6176;
 constexpr uint32_t kRequestHeader = 32;
+// The bytes of a target data entry the driver defines: names, port id,
+// control byte, target id and index.
+constexpr uint32_t kTargetFields = 36;
 
 // What the writers sent to the port's driver.
 struct DriverStore {
@@ -253,7 +256,8 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
       for (size_t i = 0; i < targets.size(); ++i) {
         const Target &t = *targets[i];
         uint8_t *e = &r[32 + i * lay.lunEntry()];
-        std::memset(e, 0, lay.lunEntry());
+        // The header part; the LUN bytes after it are all written below.
+        std::memset(e, 0, 32);
         targetWwnn(v, t, e);
         targetWwpn(v, t, e + 8);
         e[18] = static_cast<uint8_t>(targetId(t));
@@ -278,10 +282,13 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
     case SD_FO_GET_TARGET_DATA: {
       std::vector<const Target *> targets = failoverTargets(v);
       DriverStore s = loadStore(v);
-      std::memset(r, 0, lay.targetData());
+      // Every entry is answered; an unused one has its fields (the first
+      // kTargetFields bytes) zero, the rest of it is not the driver's to fill.
+      for (size_t i = targets.size(); i < SD_FO_MAX_TARGETS; ++i) std::memset(&r[i * lay.targetEntry], 0, kTargetFields);
       for (size_t i = 0; i < targets.size(); ++i) {
         const Target &t = *targets[i];
         uint8_t *e = &r[i * lay.targetEntry];
+        std::memset(e, 0, lay.targetEntry);
         targetWwnn(v, t, e + 8);
         targetPortId(v, t, e + 16);
         e[19] = static_cast<uint8_t>(t.section.number("multipath_control", 0));

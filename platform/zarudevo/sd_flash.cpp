@@ -72,12 +72,9 @@ uint32_t readWhole(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t c
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (size != have) return SD_STATUS_INVALID_REQUEST;
-  // Kept for the process: the adapter list reads whole regions of every
-  // adapter, and a fresh buffer each time would be fresh pages each time.
-  thread_local std::vector<uint8_t> data;
-  if (!readRegion(*v.adapter, code, have, data)) return SD_STATUS_GENERAL_FAILURE;
-  if (size) std::memcpy(buffer, data.data(), size);
-  return SD_STATUS_OK;
+  // Straight into the caller's buffer: the adapter list reads whole regions
+  // of every adapter, and a copy of each would be fresh pages each time.
+  return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
 }
 
 // Writes the first `keep` bytes of data over the region (all of it unless

@@ -454,6 +454,42 @@ TEST_F(DiscoveryCalls, FailoverGatewayReportsLunMasksAndRoom) {
   EXPECT_EQ(zdapi_instance_capability(h_), 0u);
 }
 
+// The library's reply buffers arrive with old bytes: every field of every
+// target data entry is written, a used entry whole, an unused one its fields
+// zero; the LUN data entries it counts are written whole.
+TEST_F(DiscoveryCalls, FailoverRepliesOverAReusedBuffer) {
+  const uint32_t flags = api_priv_data[0].Flags;
+  api_priv_data[0].Flags |= SD_INSTANCE_FLAG_LARGE_LAYOUT;
+  std::vector<uint8_t> reply(SD_FO_TARGET_DATA_SIZE, 0xAA);
+  uint32_t drv = 99, detail = 99;
+  ASSERT_EQ(zdapi_failover_command(h_, SD_FO_GET_TARGET_DATA, nullptr, 0, reply.data(),
+                                   static_cast<uint32_t>(reply.size()), &drv, &detail),
+            SD_STATUS_OK);
+  api_priv_data[0].Flags = flags;
+  ASSERT_EQ(drv, SD_FO_DRV_OK);
+  const size_t entry = SD_FO_TARGET_ENTRY_SIZE;
+  for (size_t i = 0; i < 3; ++i) {
+    const uint8_t *e = &reply[i * entry];
+    EXPECT_EQ(e[35], i) << "entry " << i;
+    EXPECT_EQ(std::count(e, e + 8, 0), 8) << "entry " << i;
+    EXPECT_EQ(std::count(e + 36, e + entry, 0), static_cast<long>(entry - 36)) << "entry " << i;
+  }
+  for (size_t i : {3u, 100u, 255u}) {
+    const uint8_t *e = &reply[i * entry];
+    EXPECT_EQ(std::count(e, e + 36, 0), 36) << "entry " << i;
+  }
+  // The LUN data entries it counts are written whole: header, then LUN bytes.
+  std::vector<uint8_t> lun(SD_FO_LUN_DATA_SIZE, 0xAA);
+  ASSERT_EQ(zdapi_failover_command(h_, SD_FO_GET_LUN_DATA, nullptr, 0, lun.data(), SD_FO_LUN_DATA_SIZE, &drv, &detail),
+            SD_STATUS_OK);
+  for (size_t i = 0; i < 3; ++i) {
+    const uint8_t *e = &lun[32 + i * (32 + 4096)];
+    EXPECT_EQ(e[19], i) << "entry " << i;
+    EXPECT_EQ(std::count(e + 20, e + 32, 0), 12) << "entry " << i;
+    EXPECT_EQ(std::count(e + 32, e + 32 + 4096, 0x80), 4096) << "entry " << i;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -187,10 +187,16 @@ TEST_F(FlashCalls, RegionContentsWholeWritesAndPersistence) {
             0);
   EXPECT_EQ(read(h, 0x07, 6), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
 
-  // Fleet contents that do not fit the region leave it unreadable.
-  h = open("[adapter A]\nflash_layout = 1:2\nregion.1 = 010203\n");
-  read(h, 0x01, 2, &st);
-  EXPECT_EQ(st, SD_STATUS_GENERAL_FAILURE);
+  // Fleet contents that do not fit the region, or a file that cannot be
+  // read, leave it unreadable, and the caller's buffer as it was.
+  std::ofstream(dir_ + "/long.bin") << "LONG";
+  h = open("[adapter A]\nflash_layout = 1:2, 2:2, 3:2\nregion.1 = 010203\nregion.2.file = none.bin\n"
+           "region.3.file = long.bin\n");
+  for (uint32_t code : {1u, 2u, 3u}) {
+    std::vector<uint8_t> b(2, 0xEE);
+    EXPECT_EQ(SDGetOptionRomEx(h, 0, b.data(), 2, code), SD_STATUS_GENERAL_FAILURE) << "region " << code;
+    EXPECT_EQ(b, (std::vector<uint8_t>{0xEE, 0xEE})) << "region " << code;
+  }
 }
 
 TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {

@@ -54,9 +54,6 @@ Layout layout() {
 constexpr uint32_t kSysParamsSize = 64;
 constexpr uint32_t kLbRecordSize = 6176;
 constexpr uint32_t kRequestHeader = 32;
-// The bytes of a target data entry the driver defines: names, port id,
-// control byte, target id and index.
-constexpr uint32_t kTargetFields = 36;
 
 // What the writers sent to the port's driver.
 struct DriverStore {
@@ -282,9 +279,10 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
     case SD_FO_GET_TARGET_DATA: {
       std::vector<const Target *> targets = failoverTargets(v);
       DriverStore s = loadStore(v);
-      // Every entry is answered; an unused one has its fields (the first
-      // kTargetFields bytes) zero, the rest of it is not the driver's to fill.
-      for (size_t i = targets.size(); i < SD_FO_MAX_TARGETS; ++i) std::memset(&r[i * lay.targetEntry], 0, kTargetFields);
+      // Every entry is answered: the unused ones are zero, each used one is
+      // cleared as it is filled below.
+      std::memset(&r[targets.size() * lay.targetEntry], 0,
+                  lay.targetData() - targets.size() * lay.targetEntry);
       for (size_t i = 0; i < targets.size(); ++i) {
         const Target &t = *targets[i];
         uint8_t *e = &r[i * lay.targetEntry];

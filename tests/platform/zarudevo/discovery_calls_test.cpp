@@ -455,8 +455,8 @@ TEST_F(DiscoveryCalls, FailoverGatewayReportsLunMasksAndRoom) {
 }
 
 // The library's reply buffers arrive with old bytes: every field of every
-// target data entry is written, a used entry whole, an unused one its fields
-// zero; the LUN data entries it counts are written whole.
+// target data entry is written, a used entry whole, an unused one zero; the
+// LUN data entries it counts are written whole.
 TEST_F(DiscoveryCalls, FailoverRepliesOverAReusedBuffer) {
   const uint32_t flags = api_priv_data[0].Flags;
   api_priv_data[0].Flags |= SD_INSTANCE_FLAG_LARGE_LAYOUT;
@@ -476,7 +476,7 @@ TEST_F(DiscoveryCalls, FailoverRepliesOverAReusedBuffer) {
   }
   for (size_t i : {3u, 100u, 255u}) {
     const uint8_t *e = &reply[i * entry];
-    EXPECT_EQ(std::count(e, e + 36, 0), 36) << "entry " << i;
+    EXPECT_EQ(std::count(e, e + entry, 0), static_cast<long>(entry)) << "entry " << i;
   }
   // The LUN data entries it counts are written whole: header, then LUN bytes.
   std::vector<uint8_t> lun(SD_FO_LUN_DATA_SIZE, 0xAA);

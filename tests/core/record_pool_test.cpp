@@ -81,6 +81,8 @@ TEST(RecordPool, TrimKeepsTheRecords) {
   auto *next = static_cast<unsigned char *>(pool.TakeZeroed());
   ASSERT_NE(next, nullptr);
   for (size_t i = 0; i < kRecord; ++i) ASSERT_EQ(next[i], 0) << i;
+  pool.Give(next);
+  for (unsigned char *r : taken) pool.Give(r);
 }
 
 }  // namespace

@@ -195,12 +195,9 @@ std::set<std::string> gReported;
 
 // The fleet held is about to change or be replaced: what was derived from
 // it no longer holds.
-uint64_t gFleetVersion = 0;  // moves on with every change of the fleet held
-
 void fleetChanging() {
   gCache.current = false;
   gCache.indexed = false;
-  ++gFleetVersion;
 }
 
 void report(const std::string &message) {
@@ -835,8 +832,6 @@ bool validBlobName(const std::string &name) {
 
 }  // namespace
 
-uint64_t fleetVersion() { return gFleetVersion; }
-
 std::string stateDirectory() {
   const char *env = getenv("ZARUDEVO_STATE");
   return (env && *env) ? env : kDefaultStateDirectory;
@@ -1005,7 +1000,6 @@ void resetProcessState() {
   gEnvironment.forget();
   gCache = Cache();
   ++gSerial;
-  ++gFleetVersion;
   gReads = FileReads();
   gReported.clear();
   forgetOpenHandles();

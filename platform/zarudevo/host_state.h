@@ -67,10 +67,6 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
 bool readBlob(const std::string &name, std::vector<uint8_t> &out);
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data);
 
-// Moves on whenever the fleet this process holds is read anew or changed;
-// read it inside withHost or peekHost.
-uint64_t fleetVersion();
-
 // The state directory in effect.
 std::string stateDirectory();
 

@@ -1,13 +1,11 @@
 // The adapter instance table: one record per port of the simulated host,
 // with the driver instance's name, host number, capability and flags as the
 // fleet gives them. Filled when the library is loaded and again at the
-// process's first open (the first after a test emptied it), unless the fleet
-// and the table are both as the load left them; the open handle of each
-// instance is kept in its record.
+// process's first open (the first after a test emptied it); the open handle
+// of each instance is kept in its record.
 #include <cstring>
 #include <mutex>
 
-#include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -23,11 +21,6 @@ namespace zarudevo {
 namespace {
 std::mutex gTableMutex;
 bool gFilled = false;
-// The table as the load filled it, and the version of the fleet it was
-// filled from.
-bool gLoadFilled = false;
-uint64_t gLoadVersion = 0;
-SdInstanceRecord gAsLoaded[SD_INSTANCE_RECORDS];
 
 void fillRecord(SdInstanceRecord &r, const PortView &v, uint32_t instance) {
   std::memset(&r, 0, sizeof r);
@@ -52,22 +45,13 @@ void fillTable(const Fleet &fleet) {
 void instanceTableLoaded(const Fleet &fleet) {
   std::lock_guard<std::mutex> g(gTableMutex);
   fillTable(fleet);
-  std::memcpy(gAsLoaded, api_priv_data, sizeof gAsLoaded);
-  gLoadVersion = fleetVersion();
-  gLoadFilled = true;
 }
 
 void instanceTableOpened(const Fleet &fleet, uint32_t instance, uint32_t handle) {
   std::lock_guard<std::mutex> g(gTableMutex);
   // Filled again from the fleet the first open sees (the one the load saw,
-  // unless the environment named another host or a call changed it since).
-  // The same fleet would fill the records the load left, if no caller wrote
-  // over them.
-  if (!gFilled) {
-    const bool asLoaded = gLoadFilled && fleetVersion() == gLoadVersion &&
-                          std::memcmp(api_priv_data, gAsLoaded, sizeof gAsLoaded) == 0;
-    if (!asLoaded) fillTable(fleet);
-  }
+  // unless the environment named another host since).
+  if (!gFilled) fillTable(fleet);
   gFilled = true;
   if (instance + 1 < SD_INSTANCE_RECORDS) api_priv_data[instance].Handle = handle;
 }
@@ -84,7 +68,6 @@ void forgetInstanceTable() {
   std::lock_guard<std::mutex> g(gTableMutex);
   std::memset(api_priv_data, 0, sizeof api_priv_data);
   gFilled = false;
-  gLoadFilled = false;
 }
 }  // namespace testhooks
 

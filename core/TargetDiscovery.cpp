@@ -283,20 +283,20 @@ class PortTargets {
  public:
   // `more`: about how many targets the walk may add (a count the adapter
   // gives: room is made for a few thousand at most).
-  explicit PortTargets(SDMDevice *d, size_t more = 0) : d_(d) {
-    const size_t room = d->TargetList.count + (more < 4096 ? more : 4096);
-    keys_.Reserve(room);
-    byNames_.Reserve(room);
-    for (SDMTarget *t = d->TargetList.head; t; t = t->next) Note(t);
-  }
-  SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) const {
+  // Each table is made when first used (a walk that only looks up never
+  // makes the one of the full keys; ports bind by name unless set otherwise).
+  explicit PortTargets(SDMDevice *d, size_t more = 0) : d_(d), more_(more < 4096 ? more : 4096) {}
+  SDMTarget *ByNames(const uint8_t *node, const uint8_t *port) {
+    if (!names_) {
+      names_ = true;
+      Fill(byNames_, [](const SDMTarget *t) { return KeyOf(t, false); });
+    }
     return byNames_.Find(Key{Word(node), Word(port), 0});
   }
   SDMTarget *ByPortId(const uint8_t *id) {
-    if (!portIds_) {  // made when first asked for: ports bind by name unless set otherwise
+    if (!portIds_) {
       portIds_ = true;
-      byPortId_.Reserve(d_->TargetList.count);
-      for (SDMTarget *t = d_->TargetList.head; t; t = t->next) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
+      Fill(byPortId_, [](const SDMTarget *t) { return IdKey(sdm::TgtPortId(t)); });
     }
     return byPortId_.Find(IdKey(id));
   }
@@ -311,9 +311,13 @@ class PortTargets {
   // As AddTargetToTargetList: appends the target unless one of the same
   // names and port id is listed (then nonzero, the list unchanged).
   uint32_t Add(SDMTarget *t) {
+    if (!keyed_) {
+      keyed_ = true;
+      Fill(keys_, [](const SDMTarget *x) { return KeyOf(x, true); });
+    }
     if (!keys_.Insert(KeyOf(t, true), t)) return 0xFFFFFFFFu;
     AppendTargetToTargetList(d_, t);
-    byNames_.Insert(KeyOf(t, false), t);
+    if (names_) byNames_.Insert(KeyOf(t, false), t);
     if (portIds_) byPortId_.Insert(IdKey(sdm::TgtPortId(t)), t);
     return 0;
   }
@@ -378,13 +382,18 @@ class PortTargets {
   static Key KeyOf(const SDMTarget *t, bool withId) {
     return Key{Word(sdm::NodeWwn(t)), Word(sdm::PortWwn(t)), withId ? IdKey(sdm::TgtPortId(t)).id : 0};
   }
-  void Note(SDMTarget *t) {
-    keys_.Insert(KeyOf(t, true), t);
-    byNames_.Insert(KeyOf(t, false), t);
+  // The listed targets into a table, with room for the walk's additions.
+  template <typename KeyFn>
+  void Fill(Table &table, KeyFn key) {
+    table.Reserve(d_->TargetList.count + more_);
+    for (SDMTarget *t = d_->TargetList.head; t; t = t->next) table.Insert(key(t), t);
   }
 
   SDMDevice *d_;
-  Table keys_;     // every listed target's names and port id
+  size_t more_;
+  bool keyed_ = false;
+  Table keys_;  // every listed target's names and port id
+  bool names_ = false;
   Table byNames_;  // the port id left 0
   bool portIds_ = false;
   Table byPortId_;

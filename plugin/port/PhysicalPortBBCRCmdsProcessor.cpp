@@ -67,11 +67,10 @@ uint32_t LeadingNumber(const char *text) {
   return static_cast<uint32_t>(n);
 }
 
-// Stages the pairs in the edit's copy (written in ascending key order).
-CmdStatus StagePairs(const char *fn, KeyValueFile &file, const std::map<std::string, std::string> &pairs) {
-  const CmdStatus st = file.Set(pairs);
-  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", kClass, fn);
-  return st;
+// Stages the pairs in the edit's copy (written in ascending key order); the
+// values are decimal numbers, each one word of its line.
+CmdStatus StagePairs(const char *fn, KeyValueFile &file, const cachefile::Pairs &pairs) {
+  return cachefile::StagePairs(file, pairs, kClass, fn);
 }
 
 std::string CachePath(const CmdWords &words) {

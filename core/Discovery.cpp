@@ -11,6 +11,7 @@
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "targets/Failover.h"
+#include "targets/StoreFiles.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
 }
 
 uint32_t CoreInitializeDevices(void) {
+  // Every port reads the driver's options from the same modules files.
+  fo_files::ReadMemo modulesFiles;
   uint32_t budget = 0;
   uint32_t instance = 0;
   while (instance <= kMaxInstance) {

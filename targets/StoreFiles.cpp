@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "core/CoreLog.h"
 #include "targets/OptionStore.h"
@@ -33,7 +34,57 @@ std::string DirOf(const std::string &path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What ReadFirst read of each file while a ReadMemo exists.
+struct MemoEntry {
+  std::string path;
+  size_t limit;
+  ReadResult result;  // Ok or Missing
+  std::string text;
+};
+struct Memo {
+  std::mutex lock;
+  int depth = 0;
+  std::vector<MemoEntry> entries;
+};
+Memo &TheMemo() {
+  static Memo memo;
+  return memo;
+}
+
+// One file's read, through the memo while one exists.
+ReadResult ReadRemembered(const char *path, size_t limit, std::string &text) {
+  Memo &m = TheMemo();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (m.depth == 0) return ReadFile(path, limit, text);
+  for (const MemoEntry &e : m.entries) {
+    if (e.limit != limit || e.path != path) continue;
+    if (e.result == ReadResult::Ok) text = e.text;
+    return e.result;
+  }
+  ReadResult r = ReadFile(path, limit, text);
+  if (r == ReadResult::Ok || r == ReadResult::Missing) m.entries.push_back({path, limit, r, r == ReadResult::Ok ? text : std::string()});
+  return r;
+}
+
 }  // namespace
+
+ReadMemo::ReadMemo() {
+  Memo &m = TheMemo();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.depth++;
+}
+
+ReadMemo::~ReadMemo() {
+  Memo &m = TheMemo();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (--m.depth == 0) m.entries.clear();
+}
+
+void ForgetReads() {
+  Memo &m = TheMemo();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.entries.clear();
+}
 
 ReadResult ReadFile(const std::string &path, size_t limit, std::string &out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -92,7 +143,9 @@ StagedFile::~StagedFile() {
 
 bool StagedFile::commit() {
   if (temp_.empty()) return false;
-  if (rename(temp_.c_str(), path_.c_str()) != 0) return false;
+  bool renamed = rename(temp_.c_str(), path_.c_str()) == 0;
+  ForgetReads();
+  if (!renamed) return false;
   temp_.clear();
   int dir = open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -146,7 +199,7 @@ size_t OptionsMatch(std::string_view line, const char *driver) {
 ReadResult ReadFirst(const std::vector<const char *> &paths, size_t limit, std::string &path, std::string &text) {
   ReadResult last = ReadResult::Missing;
   for (const char *p : paths) {
-    last = ReadFile(p, limit, text);
+    last = ReadRemembered(p, limit, text);
     if (last == ReadResult::Missing) continue;
     path = p;
     return last;

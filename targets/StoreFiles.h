@@ -48,6 +48,20 @@ size_t OptionsMatch(std::string_view line, const char *driver);
 // The first of the files that exists and reads; its path in `path`.
 ReadResult ReadFirst(const std::vector<const char *> &paths, size_t limit, std::string &path, std::string &text);
 
+// While one exists (in any thread), ReadFirst answers from what it already
+// read of a file, found or missing, instead of opening it again: a discovery
+// pass asks every port for the same modules files. Every file this process
+// replaces through this unit drops all that was read.
+class ReadMemo {
+ public:
+  ReadMemo();
+  ~ReadMemo();
+  ReadMemo(const ReadMemo &) = delete;
+  ReadMemo &operator=(const ReadMemo &) = delete;
+};
+// Drops what the memo read (for a writer of the files outside this unit).
+void ForgetReads();
+
 // Runs "depmod -a" (absolute path, fixed environment, no shell); a missing
 // program is logged and not an error.
 void RunDepmod();

@@ -18,6 +18,8 @@
 #include "cli/XmlFrame.h"
 #include "targets/DisplayText.h"
 #include "targets/DriverFeatures.h"
+#include "targets/FeatureList.h"
+#include "targets/StoreFiles.h"
 #include "targets/UserFeatureTable.h"
 #include "tests/cli/cli_fixture.h"
 
@@ -243,6 +245,42 @@ SANDBOXED_TEST(ReadShowWrite) {
   }
   unlink("/etc/modprobe.conf");
   CoreSetPrintSink(nullptr);
+}
+
+// A discovery pass reads the modules files once for all its ports; what this
+// process writes meanwhile is read back at once, and after the pass the
+// files are read again.
+SANDBOXED_TEST(OnePassReadsSeeOwnWrites) {
+  std::ofstream("/etc/modprobe.conf") << "options zda2xxx Bind=1 zd2xfoo=1\n";
+  {
+    clitest::SimulatedHost host("drvfeat", kHost);
+    ASSERT_NE(clitest::SimulatedHost::Port(0), nullptr);
+    const uint32_t handle = clitest::SimulatedHost::Port(0)->DeviceHandle;
+    auto bindByWwpn = [handle] {
+      HbaFeature f{};
+      EXPECT_EQ(SDGetHbaFeature(handle, 4, &f), 0u);
+      return f.CurrentValue;
+    };
+    {
+      fo_files::ReadMemo pass;
+      EXPECT_EQ(bindByWwpn(), 0u);
+      ASSERT_EQ(SDSetHbaFeature(handle, 4, 1, 0), 0u);
+      EXPECT_EQ(Read("/etc/modprobe.conf"), "options zda2xxx zd2xfoo=1\n");
+      EXPECT_EQ(bindByWwpn(), 1u) << "the pass's own write is read back";
+      ASSERT_EQ(SDSetHbaFeature(handle, 8, 1, 0), 0u);
+      EXPECT_EQ(Read("/etc/modprobe.conf"), "options zda2xxx zd2xfoo=1 Bind=1\n") << "built on the first write";
+    }
+    std::ofstream("/etc/modprobe.conf") << "options zda2xxx zd2xfoo=1\n";
+    EXPECT_EQ(bindByWwpn(), 1u) << "after the pass the file is read again";
+    {
+      fo_files::ReadMemo pass;
+      EXPECT_EQ(bindByWwpn(), 1u);
+      std::ofstream("/etc/modprobe.conf.local") << "options zda2xxx Bind=1\n";  // ahead of modprobe.conf
+    }
+    EXPECT_EQ(bindByWwpn(), 0u) << "a file missing during the pass is looked for again";
+  }
+  unlink("/etc/modprobe.conf");
+  unlink("/etc/modprobe.conf.local");
 }
 
 }  // namespace

@@ -27,16 +27,43 @@ bool SameNames(const AdapterNode *e, const uint8_t *wwnn, const uint8_t *wwpn) {
 
 void WwnText(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, false, '\0'); }
 
+// The slot buffers kept while a SlotRecycler exists, chained through their
+// first bytes.
+struct SpareSlots {
+  int depth = 0;
+  uint8_t *head = nullptr;
+};
+SpareSlots g_spare;
+static_assert(sizeof(uint8_t *) <= 8, "a spare slot holds the link to the next");
+
+void FreeSlot(uint8_t *slot) {
+  if (g_spare.depth == 0) {
+    CoreFree(slot);
+    return;
+  }
+  memcpy(slot, &g_spare.head, sizeof g_spare.head);
+  g_spare.head = slot;
+}
+
+// A cleared 8-byte slot buffer, or null when none can be allocated.
+uint8_t *NewSlot() {
+  uint8_t *slot = g_spare.head;
+  if (!slot) return static_cast<uint8_t *>(CoreZMalloc(8));
+  memcpy(&g_spare.head, slot, sizeof g_spare.head);
+  memset(slot, 0, 8);
+  return slot;
+}
+
 void FreeSlots(AdapterNode *e) {
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-    if (e->WindowsVPortArray[i]) CoreFree(e->WindowsVPortArray[i]);
+    if (e->WindowsVPortArray[i]) FreeSlot(e->WindowsVPortArray[i]);
     e->WindowsVPortArray[i] = nullptr;
   }
 }
 
 bool AllocSlots(AdapterNode *e) {
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-    if (!e->WindowsVPortArray[i]) e->WindowsVPortArray[i] = static_cast<uint8_t *>(CoreZMalloc(8));
+    if (!e->WindowsVPortArray[i]) e->WindowsVPortArray[i] = NewSlot();
     if (!e->WindowsVPortArray[i]) return false;
   }
   return true;
@@ -74,6 +101,16 @@ void ForEachVirtualEntry(SDMDevice *record, Fn fn) {
 }
 
 }  // namespace
+
+hbacore::SlotRecycler::SlotRecycler() { g_spare.depth++; }
+
+hbacore::SlotRecycler::~SlotRecycler() {
+  if (--g_spare.depth > 0) return;
+  while (uint8_t *slot = g_spare.head) {
+    memcpy(&g_spare.head, slot, sizeof g_spare.head);
+    CoreFree(slot);
+  }
+}
 
 extern "C" {
 

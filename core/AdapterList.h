@@ -135,4 +135,16 @@ namespace hbacore {
 // Fills an entry from a device record as CreateAdapterEntryFromSDMDevice
 // does, without the virtual-port slots.
 void FillAdapterEntryBasics(SDMDevice *record, AdapterNode *entry);
+
+// While one exists, the slot buffers of deleted entries are kept and handed,
+// cleared, to the slots of the entries made next instead of being freed and
+// allocated again: the adapter list is rebuilt over the same ports. The
+// buffers left over are freed with it.
+class SlotRecycler {
+ public:
+  SlotRecycler();
+  ~SlotRecycler();
+  SlotRecycler(const SlotRecycler &) = delete;
+  SlotRecycler &operator=(const SlotRecycler &) = delete;
+};
 }  // namespace hbacore

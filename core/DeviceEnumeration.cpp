@@ -289,9 +289,12 @@ SDMDevice *BuildPADMDeviceList(SDMDevice *chain) {
     else
       out.append(n);
   }
-  RemoveAllAdaptersFromAdapterList();
-  InitAdapterList();
-  BuildAdapterEntryList(out.head);
+  {
+    hbacore::SlotRecycler slots;  // the entries are made again for the same ports
+    RemoveAllAdaptersFromAdapterList();
+    InitAdapterList();
+    BuildAdapterEntryList(out.head);
+  }
   return out.head;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,12 +137,28 @@ TEST_F(EnumerationTest, AdaptersBySerialPortsByNameVirtualPortsByIndex) {
   EXPECT_EQ(phys->WindowsVPortArray[2][7], 0x32);
   EXPECT_EQ(phys->WindowsVPortArray[5][7], 0x35);
   EXPECT_EQ(phys->WindowsVPortArray[3][7], 0x00);
+  // The list is made twice per build: no slot of the final entries keeps a
+  // name from the first making.
+  auto slotsHoldOnlyTheirPorts = [] {
+    const uint8_t zero[8] = {};
+    for (AdapterNode *e = GetAdapterList()->head; e; e = e->next) {
+      for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
+        const uint8_t *slot = e->WindowsVPortArray[i];
+        if (!slot) continue;
+        bool named = e->WWPN[7] == 0x21 && (i == 2 || i == 5);
+        if (named) EXPECT_EQ(slot[7], i == 2 ? 0x32 : 0x35) << "slot " << i;
+        else EXPECT_EQ(memcmp(slot, zero, 8), 0) << "entry " << e->WWPNText << " slot " << i;
+      }
+    }
+  };
+  slotsHoldOnlyTheirPorts();
 
   // A second rebuild leaves exactly one copy of every port.
   FreeMyDeviceList(1);
   BuildPADMDevices();
   EXPECT_EQ(GetMyDeviceList()->count, 6u);
   EXPECT_EQ(GetCountOfEntryInAdapterList(), 6u);
+  slotsHoldOnlyTheirPorts();
 }
 
 TEST_F(EnumerationTest, TargetModeBoardsNeedTheirPreference) {

@@ -500,6 +500,49 @@ TEST_F(Host, TargetKeysKeptByAProcessFollowAnotherProcessesReseed) {
   EXPECT_EQ(inquiry(3), "127 NEWER   ");
 }
 
+// A process remembers which blobs are missing; what other processes write or
+// clear afterwards is seen at its next read, also with a lock file of a
+// single counter as earlier versions left it.
+TEST_F(Host, BlobsOfOtherProcessesAreSeenAtTheNextRead) {
+  struct Case {
+    const char *name;
+    bool oldLockFile;
+  } cases[] = {{"lock file as written now", false}, {"lock file of one counter", true}};
+  int round = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    useFleet(fleetFile("f.conf", "[adapter A]\n[port A/" + std::to_string(round++) + "]\n"));
+    testhooks::resetProcessState();
+    ASSERT_EQ(openStatus(0), SD_STATUS_OK);  // seeds the state
+    if (c.oldLockFile) {
+      testhooks::resetProcessState();
+      ASSERT_EQ(truncate((state_ + "/lock").c_str(), 8), 0);
+      ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+    }
+    std::vector<uint8_t> got;
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("nvram1.A.0", {1, 2, 3}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("nvram1.A.0", got)) << "written by another process";
+    EXPECT_EQ(got, std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_FALSE(readBlob("nvram2.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("nvram2.A.0", {4}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("nvram2.A.0", got)) << "a second blob after the first was seen";
+    EXPECT_EQ(got, std::vector<uint8_t>({4}));
+
+    // This process's own write, then another process's reseed clears both.
+    ASSERT_TRUE(writeBlob("region.A.1", {5}));
+    ASSERT_TRUE(readBlob("region.A.1", got));
+    fleetFile("f.conf", "[adapter A]\n[port A/9]\n");
+    EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);
+    EXPECT_FALSE(readBlob("region.A.1", got)) << "cleared by the other process's reseed";
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("region.A.1", {6}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("region.A.1", got)) << "written again after the clear";
+    EXPECT_EQ(got, std::vector<uint8_t>({6}));
+  }
+}
+
 TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
   useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetStatistics = 0x20000066 x1\n"));
   uint32_t h = open(0);

@@ -228,8 +228,10 @@ bool setValue(LunSection &section, const std::string &key, const std::string &ra
 // `why` on a bad one.
 bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why);
 
-// The built-in default fleet.
+// The built-in default fleet: its text, length and seed hash.
 extern const char *const kDefaultFleet;
+extern const size_t kDefaultFleetSize;
+extern const uint64_t kDefaultFleetHash;
 
 // One port as an instance of the adapter library: instances are numbered in
 // fleet order (adapter order, then port index).

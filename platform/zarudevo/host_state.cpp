@@ -24,6 +24,7 @@
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/text_hash.h"
 
 namespace zarudevo {
 
@@ -205,12 +206,11 @@ void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
 }
 
-// The hash a state's seed line keeps of the fleet text it came from
-// (64-bit FNV-1a), fed piece by piece.
+// The seed line's hash of a fleet text (text_hash.h), fed piece by piece.
 class TextHash {
  public:
   void add(const char *data, size_t size) {
-    constexpr uint64_t kPrime = 1099511628211ULL;
+    constexpr uint64_t kPrime = kTextHashPrime;
     uint64_t h = h_;
     const char *p = data, *const e = data + size;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -231,14 +231,15 @@ class TextHash {
     for (; p != e; ++p) h = (h ^ static_cast<unsigned char>(*p)) * kPrime;
     h_ = h;
   }
-  std::string hex() const {
+  std::string hex() const { return hexOf(h_); }
+  static std::string hexOf(uint64_t h) {
     char buf[17];
-    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h_));
+    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;
   }
 
  private:
-  uint64_t h_ = 1469598103934665603ULL;
+  uint64_t h_ = kTextHashStart;
 };
 
 std::string hashText(const std::string &text) {
@@ -717,12 +718,12 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   const char *env = getenv("ZARUDEVO_FLEET");
   const bool named = env && *env;
   std::string wantPath;
-  const std::string *wantHash = nullptr, *wantText = nullptr, *wantEscaped = nullptr;
+  const std::string *wantHash = nullptr, *wantEscaped = nullptr;
+  std::string_view wantText;
   // The fleet file's text, when this call read it whole.
   std::string sourceText;
   bool haveText = false;
-  static const std::string kDefaultText = kDefaultFleet;
-  static const std::string kDefaultHash = hashText(kDefaultText);
+  static const std::string kDefaultHash = TextHash::hexOf(kDefaultFleetHash);
   static const std::string kBuiltInEscaped = escapePath(kBuiltIn);
   if (named) {
     // The fleet file named is looked at again when the name changes and
@@ -762,7 +763,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   } else {
     wantPath = kBuiltIn;
     wantHash = &kDefaultHash;
-    wantText = &kDefaultText;
+    wantText = std::string_view(kDefaultFleet, kDefaultFleetSize);
     wantEscaped = &kBuiltInEscaped;
   }
 
@@ -790,9 +791,9 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     }
     c.sourceHash = hashText(sourceText);
   }
-  if (named) wantText = &sourceText;
+  if (named) wantText = sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported
-  ParseResult r = parseFleet(*wantText, wantPath);
+  ParseResult r = parseFleet(wantText, wantPath);
   if (!r.ok) {
     report("fleet description refused, simulated host left as it was: " + r.error);
     c.badHash = *wantHash;

@@ -360,6 +360,25 @@ TEST_F(Host, StatePersistsAndADifferentFleetReseeds) {
   EXPECT_EQ(inChild([] { return static_cast<int>(countInstances()); }), 1);
 }
 
+// The built-in fleet's seed line carries the hash its text has when read
+// from a file, so a state seeded by an earlier version is not taken for
+// another fleet's.
+TEST_F(Host, BuiltInSeedHashIsThatOfItsText) {
+  auto seedLine = [this] {
+    const std::string text = stateText();
+    const size_t at = text.find("# seed ");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+  const std::string builtIn = seedLine();
+  const std::string path = fleetFile("copy.conf", kDefaultFleet);
+  useFleet(path);
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);  // another path: seeded again
+  const std::string fromFile = seedLine();
+  ASSERT_EQ(fromFile.size(), 7 + 16 + 1 + path.size()) << fromFile;
+  EXPECT_EQ(builtIn, fromFile.substr(0, 7 + 16) + " (built-in)");
+}
+
 TEST_F(Host, MalformedFleetIsRefusedOnceAndLeavesTheState) {
   std::string good = fleetFile("good.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x2\n");
   useFleet(good);

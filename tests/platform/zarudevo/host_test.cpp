@@ -562,6 +562,33 @@ TEST_F(Host, BlobsOfOtherProcessesAreSeenAtTheNextRead) {
   }
 }
 
+// What a port answers from the fleet alone (its VPD, port property and the
+// NVRAM image it came with) follows a state another process seeded anew.
+TEST_F(Host, PortAnswersKeptByAProcessFollowAnotherProcessesReseed) {
+  auto fleet = [](const char *model, const char *wwpn, const char *state) {
+    return std::string("[adapter A]\nmodel = ") + model + "\n[port A/0]\nwwpn = " + wwpn + "\nstate = " + state + "\n";
+  };
+  const std::string path = fleetFile("f.conf", fleet("ONE", "2100001d7a0000aa", "online"));
+  useFleet(path);
+  const uint32_t h = open(0);
+  auto answers = [h] {
+    uint8_t vpd[256];
+    uint32_t size = sizeof vpd;
+    HbaDevicePortProperty p;
+    uint8_t nv[512];
+    if (SDGetVpd(h, 0, vpd, &size) != SD_STATUS_OK || SDGetHbaDevicePortProperty(h, 0, &p) != SD_STATUS_OK ||
+        SDGetNVRam(h, 0, SD_NVRAM_INITIAL, nv, sizeof nv) != SD_STATUS_OK)
+      return std::string("failed");
+    return std::string(reinterpret_cast<char *>(vpd + 3), 3) + " " + hex(p.WWPN, 8) + " " +
+           std::to_string(p.PortState) + " " + hex(nv + 20, 8);
+  };
+  EXPECT_EQ(answers(), "ONE 2100001d7a0000aa 1 2100001d7a0000aa");
+  EXPECT_EQ(answers(), "ONE 2100001d7a0000aa 1 2100001d7a0000aa");
+  fleetFile("f.conf", fleet("TWO", "2100001d7a0000bb", "linkdown"));
+  EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // reseeds the state
+  EXPECT_EQ(answers(), "TWO 2100001d7a0000bb 3 2100001d7a0000bb");
+}
+
 TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
   useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDGetStatistics = 0x20000066 x1\n"));
   uint32_t h = open(0);

@@ -1124,6 +1124,17 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
   const char *cursor = text.data();
   const char *const end = cursor + text.size();
+  // Room in a new section for as many values as it has lines before the
+  // next section header (so that its values are not moved as they come).
+  const auto reserveLines = [&](Section &section) {
+    size_t lines = 0;
+    for (const char *q = cursor; q < end && *q != '[';) {
+      const char *nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+      ++lines;
+      q = nl ? nl + 1 : end;
+    }
+    section.values.reserve(lines);
+  };
   while (cursor < end) {
     ++lineNo;
     // One pass over the line: its end, its comment and any control
@@ -1245,6 +1256,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         current = &fleet.adapters.back().section;
         current->kind = kind;
         current->line = lineNo;
+        reserveLines(*current);
         continue;
       }
       uint32_t pi = static_cast<uint32_t>(nums[0]);
@@ -1271,6 +1283,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
           current = &ad.ports.back().section;
           current->kind = kind;
           current->line = lineNo;
+          reserveLines(*current);
           continue;
         }
         auto p = portIndex.find(std::make_tuple(ai, pi));
@@ -1290,6 +1303,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
           current = &po.targets.back().section;
           current->kind = kind;
           current->line = lineNo;
+          reserveLines(*current);
           continue;
         }
         auto t = targetIndex.find(std::make_tuple(ai, pp, ti));

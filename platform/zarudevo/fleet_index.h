@@ -25,6 +25,10 @@ struct TargetFacts {
   const std::string *revision = nullptr;
 };
 
+// Answers a port gives from the fleet's values alone, which a call builds
+// once and finds kept at its next call (PortIndex::kept).
+enum class Kept : unsigned { Vpd, PortProperty, DefaultNvram, Count };
+
 struct PortIndex {
   // Whether any fault script stands in the port's or its adapter's section,
   // and in any of its targets' or their LUNs' sections.
@@ -40,6 +44,10 @@ struct PortIndex {
   std::unordered_map<uint32_t, const Target *> byTargetId;
   // By the target's place in the port's target list.
   std::vector<TargetFacts> targets;
+  // The answers built so far (a bit per Kept); they go with the lookups when
+  // the fleet changes. Touched only by the call holding the fleet.
+  mutable std::vector<uint8_t> kept[static_cast<unsigned>(Kept::Count)];
+  mutable unsigned keptBuilt = 0;
 };
 
 struct FleetIndex {
@@ -80,6 +88,25 @@ inline const Lun *findLun(const PortView &port, const Target &t, uint32_t number
   if (!f) return findLun(t, number);
   if (t.luns.empty()) return number < f->lunCount ? &kSharedLun : nullptr;
   return findLunCounted(t, number, f->lunCount);
+}
+
+// The answer `which` of the port, built by `build` (a callable giving a
+// std::vector<uint8_t>) the first time and kept with the port's lookups; a
+// port without lookups builds it into `scratch` at every call.
+template <typename Build>
+const std::vector<uint8_t> &keptAnswer(const PortView &port, Kept which, std::vector<uint8_t> &scratch,
+                                       Build &&build) {
+  if (!port.index) {
+    scratch = build();
+    return scratch;
+  }
+  const unsigned bit = 1u << static_cast<unsigned>(which);
+  std::vector<uint8_t> &slot = port.index->kept[static_cast<unsigned>(which)];
+  if (!(port.index->keptBuilt & bit)) {
+    slot = build();
+    port.index->keptBuilt |= bit;
+  }
+  return slot;
 }
 
 // Keys of the lookups.

@@ -85,7 +85,22 @@ struct Section {
   std::vector<Fault> faults;
   int line = 0;  // where the section starts (0: implicit)
 
-  const Value *get(std::string_view key) const { return values.empty() ? nullptr : find(key); }
+  // A bit for each key the section holds (keyBit): a key whose bit is clear
+  // is not there, which most lookups of keys left to their default find
+  // without a walk. A bit may stay set for a key since removed.
+  uint64_t keyMask = 0;
+  static uint64_t keyBit(std::string_view key) {
+    const size_t n = key.size();
+    if (n == 0) return 1;
+    return uint64_t(1) << ((n * 5 + static_cast<unsigned char>(key[0]) + static_cast<unsigned char>(key[n - 1]) * 3) & 63);
+  }
+  // Adds a value of a key the section does not hold yet.
+  void add(std::string key, Value v) {
+    keyMask |= keyBit(key);
+    values.emplace_back(std::move(key), std::move(v));
+  }
+
+  const Value *get(std::string_view key) const { return (keyMask & keyBit(key)) ? find(key) : nullptr; }
   bool has(std::string_view key) const { return get(key) != nullptr; }
   uint64_t number(std::string_view key, uint64_t fallback) const {
     const Value *v = get(key);
@@ -228,8 +243,10 @@ bool setValue(LunSection &section, const std::string &key, const std::string &ra
 // `why` on a bad one.
 bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why);
 
-// The built-in default fleet.
+// The built-in default fleet: its text, length and seed hash.
 extern const char *const kDefaultFleet;
+extern const size_t kDefaultFleetSize;
+extern const uint64_t kDefaultFleetHash;
 
 // One port as an instance of the adapter library: instances are numbered in
 // fleet order (adapter order, then port index).

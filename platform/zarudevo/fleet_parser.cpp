@@ -364,26 +364,25 @@ inline bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
 }
 
 bool parseWwn(std::string_view s, std::vector<uint8_t> &out) {
-  std::string digits;
+  // Pairs of digits, back to back or with a ':' between pairs.
+  size_t step;
   if (s.size() == 16) {
-    digits = std::string(s);
+    step = 2;
   } else if (s.size() == 23) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (i % 3 == 2) {
-        if (s[i] != ':') return false;
-      } else {
-        digits += s[i];
-      }
+    step = 3;
+    for (size_t i = 2; i < s.size(); i += 3) {
+      if (s[i] != ':') return false;
     }
   } else {
     return false;
   }
-  out.clear();
-  for (size_t i = 0; i < 16; i += 2) {
-    int h = hexDigit(digits[i]), l = hexDigit(digits[i + 1]);
+  uint8_t bytes[8];
+  for (size_t k = 0; k < 8; ++k) {
+    int h = hexDigit(s[k * step]), l = hexDigit(s[k * step + 1]);
     if (h < 0 || l < 0) return false;
-    out.push_back(static_cast<uint8_t>(h << 4 | l));
+    bytes[k] = static_cast<uint8_t>(h << 4 | l);
   }
+  out.assign(bytes, bytes + 8);
   return true;
 }
 
@@ -430,15 +429,20 @@ std::vector<std::string> splitChoices(const char *choices) {
 
 const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
   *inheritedOnly = false;
+  // The first character rules out most of a table without a call.
+  const auto named = [&name](const KeySpec *k) {
+    return !name.empty() && k->name[0] == name[0] && std::strncmp(k->name, name.data(), name.size()) == 0 &&
+           k->name[name.size()] == '\0';
+  };
   for (const KeySpec *k = keyTable(kind); k->name; ++k) {
-    if (name == k->name) return k;
+    if (named(k)) return k;
   }
   if (kind == SectionKind::Adapter) {
     uint32_t code = 0;
     bool file = false;
     if (regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
     for (const KeySpec *k = kPortKeys; k->name; ++k) {
-      if (k->inherited && name == k->name) {
+      if (k->inherited && named(k)) {
         *inheritedOnly = true;
         return k;
       }
@@ -1016,7 +1020,7 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
   if (it != section.values.end()) {
     it->second = std::move(v);
   } else {
-    section.values.emplace_back(key, std::move(v));
+    section.add(key, std::move(v));
   }
   return true;
 }
@@ -1120,6 +1124,17 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
   const char *cursor = text.data();
   const char *const end = cursor + text.size();
+  // Room in a new section for as many values as it has lines before the
+  // next section header (so that its values are not moved as they come).
+  const auto reserveLines = [&](Section &section) {
+    size_t lines = 0;
+    for (const char *q = cursor; q < end && *q != '[';) {
+      const char *nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+      ++lines;
+      q = nl ? nl + 1 : end;
+    }
+    section.values.reserve(lines);
+  };
   while (cursor < end) {
     ++lineNo;
     // One pass over the line: its end, its comment and any control
@@ -1241,6 +1256,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         current = &fleet.adapters.back().section;
         current->kind = kind;
         current->line = lineNo;
+        reserveLines(*current);
         continue;
       }
       uint32_t pi = static_cast<uint32_t>(nums[0]);
@@ -1267,6 +1283,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
           current = &ad.ports.back().section;
           current->kind = kind;
           current->line = lineNo;
+          reserveLines(*current);
           continue;
         }
         auto p = portIndex.find(std::make_tuple(ai, pi));
@@ -1286,6 +1303,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
           current = &po.targets.back().section;
           current->kind = kind;
           current->line = lineNo;
+          reserveLines(*current);
           continue;
         }
         auto t = targetIndex.find(std::make_tuple(ai, pp, ti));
@@ -1339,7 +1357,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     if (!readValue(*spec, value, v, why)) {
       return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
     }
-    current->values.emplace_back(std::string(key), std::move(v));
+    current->add(std::string(key), std::move(v));
   }
 
   for (Adapter &a : fleet.adapters) {

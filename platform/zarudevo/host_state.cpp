@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/text_hash.h"
 
 namespace zarudevo {
 
@@ -204,12 +206,11 @@ void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
 }
 
-// The hash a state's seed line keeps of the fleet text it came from
-// (64-bit FNV-1a), fed piece by piece.
+// The seed line's hash of a fleet text (text_hash.h), fed piece by piece.
 class TextHash {
  public:
   void add(const char *data, size_t size) {
-    constexpr uint64_t kPrime = 1099511628211ULL;
+    constexpr uint64_t kPrime = kTextHashPrime;
     uint64_t h = h_;
     const char *p = data, *const e = data + size;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -230,14 +231,15 @@ class TextHash {
     for (; p != e; ++p) h = (h ^ static_cast<unsigned char>(*p)) * kPrime;
     h_ = h;
   }
-  std::string hex() const {
+  std::string hex() const { return hexOf(h_); }
+  static std::string hexOf(uint64_t h) {
     char buf[17];
-    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h_));
+    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;
   }
 
  private:
-  uint64_t h_ = 1469598103934665603ULL;
+  uint64_t h_ = kTextHashStart;
 };
 
 std::string hashText(const std::string &text) {
@@ -429,32 +431,62 @@ bool ensureDirectory(const std::string &dir) {
 // fleet it holds in memory: no system call tells it whether another process
 // wrote the state since. Where the file cannot be mapped, the state file
 // itself is checked (fstat of the copy read last).
+//
+// A second counter follows the generation: the blobs' generation, moved on
+// after every blob written (once it is renamed into place) and after a
+// reseed's clearing of the blobs. While it stays, the names the blob
+// directory held when this process last listed it still stand, so a blob
+// that is not among them is known missing without a system call. A lock file
+// of a single counter (as earlier versions wrote it) is grown, never shrunk;
+// where it cannot be (a read-only state), blobs are simply opened.
 struct LockFile {
   std::string dir;
   pid_t pid = 0;
   int fd = -1;
   bool readOnly = false;           // on a read-only file system: the state can be read, not written
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
+  uint64_t *blobGeneration = nullptr;  // the counter after it, when the file holds it
+  size_t mapped = 0;
 };
 LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
+constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
+
+// The blob directory's names as this process last listed them (sorted), for
+// the blobs' generation they were listed at.
+struct BlobNames {
+  bool valid = false;
+  uint64_t generation = 0;
+  std::vector<std::string> names;
+};
+BlobNames gBlobNames;
 
 void closeLockFile() {
   ++gSerial;
-  if (gLockFile.generation) munmap(gLockFile.generation, kGenerationSize);
+  if (gLockFile.generation) munmap(gLockFile.generation, gLockFile.mapped);
   if (gLockFile.fd >= 0) close(gLockFile.fd);
   gLockFile = LockFile();
+  gBlobNames = BlobNames();
 }
 
-uint64_t *mapGeneration(int fd, bool readOnly) {
+// Maps the counters at the lock file's start into gLockFile.
+void mapCounters(int fd, bool readOnly) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return nullptr;
+  if (fstat(fd, &st) != 0) return;
   // Growing never loses a count another process wrote; it is never shrunk.
-  if (st.st_size < static_cast<off_t>(kGenerationSize) && (readOnly || ftruncate(fd, kGenerationSize) != 0)) {
-    return nullptr;
+  size_t size = 0;
+  if (st.st_size >= static_cast<off_t>(kCountersSize) || (!readOnly && ftruncate(fd, kCountersSize) == 0)) {
+    size = kCountersSize;
+  } else if (st.st_size >= static_cast<off_t>(kGenerationSize)) {
+    size = kGenerationSize;
+  } else {
+    return;
   }
-  void *p = mmap(nullptr, kGenerationSize, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<uint64_t *>(p);
+  void *p = mmap(nullptr, size, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return;
+  gLockFile.mapped = size;
+  gLockFile.generation = static_cast<uint64_t *>(p);
+  if (size == kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
 }
 
 // The generation as it stands (lock held); false when there is none to see.
@@ -476,6 +508,57 @@ pid_t processId() {
   static bool registered = pthread_atfork(nullptr, nullptr, forkedChild) == 0;
   if (gPid == 0 || !registered) gPid = getpid();
   return gPid;
+}
+
+// A blob was written (`added`: its name, once renamed into place) or the
+// blobs were cleared (null): every process's listing of the blob directory is
+// out of date. Runs with the state lock held.
+void blobsChanged(const std::string *added) {
+  if (!gLockFile.blobGeneration || gLockFile.readOnly) {
+    gBlobNames.valid = false;
+    return;
+  }
+  const uint64_t was = __atomic_fetch_add(gLockFile.blobGeneration, 1, __ATOMIC_ACQ_REL);
+  // No other process moves the counter while the lock is held: this
+  // process's listing stays right with the name added.
+  if (added && gBlobNames.valid && gBlobNames.generation == was) {
+    auto at = std::lower_bound(gBlobNames.names.begin(), gBlobNames.names.end(), *added);
+    if (at == gBlobNames.names.end() || *at != *added) gBlobNames.names.insert(at, *added);
+    gBlobNames.generation = was + 1;
+  } else {
+    gBlobNames.valid = false;
+  }
+}
+
+// The names in the blob directory `bdir` (none when there is none), sorted;
+// false when it cannot be listed.
+bool listBlobs(const std::string &bdir, std::vector<std::string> &names) {
+  names.clear();
+  DIR *d = opendir(bdir.c_str());
+  if (!d) return errno == ENOENT;
+  while (struct dirent *e = readdir(d)) {
+    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+// False when the blob `name` of `dir` is known not to exist: it was not in
+// the blob directory when this process last listed it and no blob was
+// written or cleared since. The listing is taken again once the blobs'
+// generation moved; without the counter (or for another directory) the
+// caller opens the blob.
+bool blobMayExist(const std::string &dir, const std::string &name) {
+  if (!gLockFile.blobGeneration || gLockFile.pid != processId() || gLockFile.dir != dir) return true;
+  // Read before listing: a write the listing may miss moves it afterwards.
+  const uint64_t now = __atomic_load_n(gLockFile.blobGeneration, __ATOMIC_ACQUIRE);
+  if (!gBlobNames.valid || gBlobNames.generation != now) {
+    gBlobNames.valid = listBlobs(dir + "/" + kBlobDir, gBlobNames.names);
+    gBlobNames.generation = now;
+    if (!gBlobNames.valid) return true;
+  }
+  return std::binary_search(gBlobNames.names.begin(), gBlobNames.names.end(), name);
 }
 
 // With `create` false nothing is made: a directory or lock file that is not
@@ -502,7 +585,7 @@ int lockFd(const std::string &dir, bool create = true) {
   gLockFile.pid = processId();
   gLockFile.fd = fd;
   gLockFile.readOnly = readOnly;
-  gLockFile.generation = mapGeneration(fd, readOnly);
+  mapCounters(fd, readOnly);
   return fd;
 }
 
@@ -635,12 +718,12 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   const char *env = getenv("ZARUDEVO_FLEET");
   const bool named = env && *env;
   std::string wantPath;
-  const std::string *wantHash = nullptr, *wantText = nullptr, *wantEscaped = nullptr;
+  const std::string *wantHash = nullptr, *wantEscaped = nullptr;
+  std::string_view wantText;
   // The fleet file's text, when this call read it whole.
   std::string sourceText;
   bool haveText = false;
-  static const std::string kDefaultText = kDefaultFleet;
-  static const std::string kDefaultHash = hashText(kDefaultText);
+  static const std::string kDefaultHash = TextHash::hexOf(kDefaultFleetHash);
   static const std::string kBuiltInEscaped = escapePath(kBuiltIn);
   if (named) {
     // The fleet file named is looked at again when the name changes and
@@ -680,7 +763,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   } else {
     wantPath = kBuiltIn;
     wantHash = &kDefaultHash;
-    wantText = &kDefaultText;
+    wantText = std::string_view(kDefaultFleet, kDefaultFleetSize);
     wantEscaped = &kBuiltInEscaped;
   }
 
@@ -708,9 +791,9 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     }
     c.sourceHash = hashText(sourceText);
   }
-  if (named) wantText = &sourceText;
+  if (named) wantText = sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported
-  ParseResult r = parseFleet(*wantText, wantPath);
+  ParseResult r = parseFleet(wantText, wantPath);
   if (!r.ok) {
     report("fleet description refused, simulated host left as it was: " + r.error);
     c.badHash = *wantHash;
@@ -721,6 +804,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     return unwritten;
   }
   clearBlobs(dir);
+  blobsChanged(nullptr);
   fleetChanging();
   c.fleet = std::move(r.fleet);
   if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
@@ -945,6 +1029,10 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
 bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
   if (!validBlobName(name)) return false;
   std::string dir = stateDirectory();
+  {
+    std::lock_guard<ProcessLock> guard(gMutex);
+    if (!blobMayExist(dir, name)) return false;
+  }
   std::string text, why;
   if (!readFile(dir + "/" + kBlobDir + "/" + name, text, why)) return false;
   out.assign(text.begin(), text.end());
@@ -958,7 +1046,9 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   if (!lock.held()) return false;
   std::string bdir = dir + "/" + kBlobDir;
   if (mkdir(bdir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return atomicWrite(bdir, name, data.data(), data.size());
+  const bool written = atomicWrite(bdir, name, data.data(), data.size());
+  blobsChanged(written ? &name : nullptr);
+  return written;
 }
 
 namespace {

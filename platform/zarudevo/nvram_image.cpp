@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/nvram_vars.h"
@@ -93,7 +94,8 @@ std::vector<uint8_t> seedNvram(const PortView &port, uint32_t kind) {
     image.resize(kNvramSize, 0);
     return image;
   }
-  return defaultNvram(port);
+  std::vector<uint8_t> scratch;
+  return keptAnswer(port, Kept::DefaultNvram, scratch, [&port] { return defaultNvram(port); });
 }
 
 }  // namespace

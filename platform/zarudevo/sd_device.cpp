@@ -136,27 +136,42 @@ extern "C" uint32_t SDGetHbaDeviceNodeProperty(uint32_t handle, uint32_t, HbaDev
   });
 }
 
+namespace {
+
+// The port property as the fleet gives it.
+void fillPortProperty(const PortView &v, HbaDevicePortProperty *p) {
+  std::memset(p, 0, sizeof *p);
+  v.wwpn(p->WWPN);
+  v.portId(p->PortId);
+  p->PortType = static_cast<uint8_t>(v.number("port_type", 0));
+  p->PortState = static_cast<uint8_t>(v.state());
+  bool online = p->PortState == SD_PORT_ONLINE;
+  p->Topology = static_cast<uint8_t>(v.number("topology", 1));
+  p->DiscoveredPortCount = static_cast<uint16_t>(v.discoveredCount());
+  p->PortSpeed = online ? speedCode(v.speedGb()) : 0;
+  p->LinkState1 = static_cast<uint16_t>(v.number("link_state1", 0));
+  p->LinkState2 = static_cast<uint16_t>(v.number("link_state2", 0));
+  p->LinkState3 = static_cast<uint16_t>(v.number("link_state3", 0));
+  for (uint32_t s : v.supportedSpeeds()) p->SupportedSpeed |= speedBit(s);
+  if (online && p->Topology == 1) {
+    v.fabricWwn(p->PrincipalFabricWWPN);
+    v.fabricPortWwn(p->AdjacentFabricWWN);
+  }
+  fillCongestionMembers(v, p);
+}
+
+}  // namespace
+
 extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDevicePortProperty *p) {
   if (!p) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetHbaDevicePortProperty", [&](const PortView &v) {
-    std::memset(p, 0, sizeof *p);
-    v.wwpn(p->WWPN);
-    v.portId(p->PortId);
-    p->PortType = static_cast<uint8_t>(v.number("port_type", 0));
-    p->PortState = static_cast<uint8_t>(v.state());
-    bool online = p->PortState == SD_PORT_ONLINE;
-    p->Topology = static_cast<uint8_t>(v.number("topology", 1));
-    p->DiscoveredPortCount = static_cast<uint16_t>(v.discoveredCount());
-    p->PortSpeed = online ? speedCode(v.speedGb()) : 0;
-    p->LinkState1 = static_cast<uint16_t>(v.number("link_state1", 0));
-    p->LinkState2 = static_cast<uint16_t>(v.number("link_state2", 0));
-    p->LinkState3 = static_cast<uint16_t>(v.number("link_state3", 0));
-    for (uint32_t s : v.supportedSpeeds()) p->SupportedSpeed |= speedBit(s);
-    if (online && p->Topology == 1) {
-      v.fabricWwn(p->PrincipalFabricWWPN);
-      v.fabricPortWwn(p->AdjacentFabricWWN);
-    }
-    fillCongestionMembers(v, p);
+    std::vector<uint8_t> scratch;
+    const std::vector<uint8_t> &kept = keptAnswer(v, Kept::PortProperty, scratch, [&v] {
+      std::vector<uint8_t> bytes(sizeof(HbaDevicePortProperty));
+      fillPortProperty(v, reinterpret_cast<HbaDevicePortProperty *>(bytes.data()));
+      return bytes;
+    });
+    std::memcpy(p, kept.data(), sizeof *p);
     return SD_STATUS_OK;
   });
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/port_call.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -83,7 +84,9 @@ extern "C" uint32_t SDGetVpd(uint32_t handle, uint32_t, uint8_t *buffer, uint32_
   if (!size) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetVpd", [&](const PortView &v) {
     const Value *vpd = v.get("vpd");
-    return handOver(vpd ? vpd->bytes : builtVpd(v), buffer, size, SD_STATUS_OK);
+    if (vpd) return handOver(vpd->bytes, buffer, size, SD_STATUS_OK);
+    std::vector<uint8_t> scratch;
+    return handOver(keptAnswer(v, Kept::Vpd, scratch, [&v] { return builtVpd(v); }), buffer, size, SD_STATUS_OK);
   });
 }
 

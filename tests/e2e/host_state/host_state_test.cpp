@@ -115,6 +115,12 @@ TEST(HostStateE2E, ReadOnlyStateDirectoryIsReadAndRefusesCommits) {
   auto get = readOnly({"-t", "port", "-s", "hbaparams", "getcli", kPort});
   EXPECT_EQ(LoopResetDelay(get.out), "Loop Reset Delay In Seconds: 20");
   EXPECT_EQ(get.err, "");
+  // A lock file of one counter, as earlier versions left it, cannot be grown
+  // there: the committed blob is still read.
+  ASSERT_EQ(Shell("truncate -s 8 '" + sb.stateDir() + "/lock'"), "");
+  get = readOnly({"-t", "port", "-s", "hbaparams", "getcli", kPort});
+  EXPECT_EQ(LoopResetDelay(get.out), "Loop Reset Delay In Seconds: 20");
+  EXPECT_EQ(get.err, "");
   // Staging lives outside the state directory; the commit cannot be kept.
   EXPECT_EQ(LoopResetDelay(readOnly({"-t", "port", "-s", "hbaparams", "setFilecli", kPort, "-r", "21"}).out),
             "Loop Reset Delay In Seconds: 21");

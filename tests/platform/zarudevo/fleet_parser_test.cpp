@@ -193,6 +193,17 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
       {"[adapter A]\n[port A/0]\nwwpn = 21-00-00-1d-7a-00-00-01\n",
        "t.conf:3: bad value '21-00-00-1d-7a-00-00-01' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
        "separated by ':')"},
+      {"[adapter A]\n[port A/0]\nwwpn = 21:00:00:1d:7a:00:00:0g\n",
+       "t.conf:3: bad value '21:00:00:1d:7a:00:00:0g' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
+       "separated by ':')"},
+      {"[adapter A]\n[port A/0]\nwwpn = 2100001d7a00000g\n",
+       "t.conf:3: bad value '2100001d7a00000g' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
+       "separated by ':')"},
+      {"[adapter A]\n[port A/0]\nwwpn = 21:00:00:1d:7a:00:0001\n",
+       "t.conf:3: bad value '21:00:00:1d:7a:00:0001' for 'wwpn': expected a WWN of 16 hex digits (pairs may be "
+       "separated by ':')"},
+      {"[adapter A]\nmode = X\n", "t.conf:2: unknown key 'mode' in [adapter A]"},
+      {"[adapter A]\nmodels = X\n", "t.conf:2: unknown key 'models' in [adapter A]"},
       {"[adapter A]\n[port A/0]\nport_id = 12345\n",
        "t.conf:3: bad value '12345' for 'port_id': expected a port id of 6 hex digits"},
       {"[adapter A]\n[port A/0]\nstate = up\n",
@@ -236,6 +247,31 @@ TEST(FleetParser, RefusesMalformedDescriptionsNamingFileAndLine) {
     EXPECT_EQ(r.error, c.error) << c.text;
     EXPECT_TRUE(r.fleet.adapters.empty());
   }
+}
+
+// Keys set on a parsed section are found beside the ones written, removed
+// ones are gone, and setting one again finds it again.
+TEST(FleetParser, SectionKeysSetAndRemovedInPlace) {
+  Fleet f = parseOk("[adapter A]\n[port A/0]\nlink_state1 = 5\n");
+  Section &port = f.adapters[0].ports[0].section;
+  const struct {
+    const char *key, *raw;
+  } set[] = {{"link_state2", "6"}, {"link_state3", "7"}, {"speed", "8"}, {"supported_speeds", "4,8"},
+             {"wwpn", "2100001d7a000001"}, {"state", "offline"}, {"topology", "loop"}, {"port_type", "3"}};
+  for (const auto &c : set) {
+    EXPECT_FALSE(port.has(c.key)) << c.key;
+    ASSERT_TRUE(setValue(port, c.key, c.raw)) << c.key;
+  }
+  EXPECT_EQ(port.number("link_state1", 0), 5u);
+  for (const auto &c : set) {
+    ASSERT_TRUE(port.has(c.key)) << c.key;
+    EXPECT_EQ(port.get(c.key)->raw, c.raw) << c.key;
+  }
+  for (const auto &c : set) ASSERT_TRUE(setValue(port, c.key, "")) << c.key;
+  for (const auto &c : set) EXPECT_FALSE(port.has(c.key)) << c.key;
+  ASSERT_TRUE(setValue(port, "speed", "16"));
+  EXPECT_EQ(port.number("speed", 0), 16u);
+  EXPECT_EQ(port.number("link_state1", 0), 5u);
 }
 
 // A [lun] section's keys as written, read by their own rules, changed and

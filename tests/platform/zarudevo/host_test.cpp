@@ -360,6 +360,25 @@ TEST_F(Host, StatePersistsAndADifferentFleetReseeds) {
   EXPECT_EQ(inChild([] { return static_cast<int>(countInstances()); }), 1);
 }
 
+// The built-in fleet's seed line carries the hash its text has when read
+// from a file, so a state seeded by an earlier version is not taken for
+// another fleet's.
+TEST_F(Host, BuiltInSeedHashIsThatOfItsText) {
+  auto seedLine = [this] {
+    const std::string text = stateText();
+    const size_t at = text.find("# seed ");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+  const std::string builtIn = seedLine();
+  const std::string path = fleetFile("copy.conf", kDefaultFleet);
+  useFleet(path);
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);  // another path: seeded again
+  const std::string fromFile = seedLine();
+  ASSERT_EQ(fromFile.size(), 7 + 16 + 1 + path.size()) << fromFile;
+  EXPECT_EQ(builtIn, fromFile.substr(0, 7 + 16) + " (built-in)");
+}
+
 TEST_F(Host, MalformedFleetIsRefusedOnceAndLeavesTheState) {
   std::string good = fleetFile("good.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x2\n");
   useFleet(good);
@@ -498,6 +517,76 @@ TEST_F(Host, TargetKeysKeptByAProcessFollowAnotherProcessesReseed) {
   ASSERT_EQ(zda_get_os_device_name_by_handle(h, 0, 2, name), SD_STATUS_OK);
   EXPECT_STREQ(name, "vmhba1:C0:T0:L2");
   EXPECT_EQ(inquiry(3), "127 NEWER   ");
+}
+
+// A process remembers which blobs are missing; what other processes write or
+// clear afterwards is seen at its next read, also with a lock file of a
+// single counter as earlier versions left it.
+TEST_F(Host, BlobsOfOtherProcessesAreSeenAtTheNextRead) {
+  struct Case {
+    const char *name;
+    bool oldLockFile;
+  } cases[] = {{"lock file as written now", false}, {"lock file of one counter", true}};
+  int round = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    useFleet(fleetFile("f.conf", "[adapter A]\n[port A/" + std::to_string(round++) + "]\n"));
+    testhooks::resetProcessState();
+    ASSERT_EQ(openStatus(0), SD_STATUS_OK);  // seeds the state
+    if (c.oldLockFile) {
+      testhooks::resetProcessState();
+      ASSERT_EQ(truncate((state_ + "/lock").c_str(), 8), 0);
+      ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+    }
+    std::vector<uint8_t> got;
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("nvram1.A.0", {1, 2, 3}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("nvram1.A.0", got)) << "written by another process";
+    EXPECT_EQ(got, std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_FALSE(readBlob("nvram2.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("nvram2.A.0", {4}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("nvram2.A.0", got)) << "a second blob after the first was seen";
+    EXPECT_EQ(got, std::vector<uint8_t>({4}));
+
+    // This process's own write, then another process's reseed clears both.
+    ASSERT_TRUE(writeBlob("region.A.1", {5}));
+    ASSERT_TRUE(readBlob("region.A.1", got));
+    fleetFile("f.conf", "[adapter A]\n[port A/9]\n");
+    EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);
+    EXPECT_FALSE(readBlob("region.A.1", got)) << "cleared by the other process's reseed";
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_EQ(inChild([] { return writeBlob("region.A.1", {6}) ? 0 : 1; }), 0);
+    ASSERT_TRUE(readBlob("region.A.1", got)) << "written again after the clear";
+    EXPECT_EQ(got, std::vector<uint8_t>({6}));
+  }
+}
+
+// What a port answers from the fleet alone (its VPD, port property and the
+// NVRAM image it came with) follows a state another process seeded anew.
+TEST_F(Host, PortAnswersKeptByAProcessFollowAnotherProcessesReseed) {
+  auto fleet = [](const char *model, const char *wwpn, const char *state) {
+    return std::string("[adapter A]\nmodel = ") + model + "\n[port A/0]\nwwpn = " + wwpn + "\nstate = " + state + "\n";
+  };
+  const std::string path = fleetFile("f.conf", fleet("ONE", "2100001d7a0000aa", "online"));
+  useFleet(path);
+  const uint32_t h = open(0);
+  auto answers = [h] {
+    uint8_t vpd[256];
+    uint32_t size = sizeof vpd;
+    HbaDevicePortProperty p;
+    uint8_t nv[512];
+    if (SDGetVpd(h, 0, vpd, &size) != SD_STATUS_OK || SDGetHbaDevicePortProperty(h, 0, &p) != SD_STATUS_OK ||
+        SDGetNVRam(h, 0, SD_NVRAM_INITIAL, nv, sizeof nv) != SD_STATUS_OK)
+      return std::string("failed");
+    return std::string(reinterpret_cast<char *>(vpd + 3), 3) + " " + hex(p.WWPN, 8) + " " +
+           std::to_string(p.PortState) + " " + hex(nv + 20, 8);
+  };
+  EXPECT_EQ(answers(), "ONE 2100001d7a0000aa 1 2100001d7a0000aa");
+  EXPECT_EQ(answers(), "ONE 2100001d7a0000aa 1 2100001d7a0000aa");
+  fleetFile("f.conf", fleet("TWO", "2100001d7a0000bb", "linkdown"));
+  EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // reseeds the state
+  EXPECT_EQ(answers(), "TWO 2100001d7a0000bb 3 2100001d7a0000bb");
 }
 
 TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {

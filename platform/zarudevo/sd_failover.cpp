@@ -217,6 +217,19 @@ std::vector<const Target *> failoverTargets(const PortView &v) {
 // Writes the reply of a read command into `r` (replySize(command) bytes).
 // The LUN data reply is written up to its last counted entry; the caller's
 // bytes past it are left as they were.
+// Zeroes `size` bytes at `p`, writing only the stretches that are not zero
+// already. The library keeps its reply buffers between calls, and most of a
+// reply is unused entries: what is zero stays as it is, so pages that were
+// never written stay unwritten.
+void clearToZero(uint8_t *p, size_t size) {
+  constexpr size_t kStretch = 512;
+  static const uint8_t kZero[kStretch] = {};
+  for (size_t at = 0; at < size; at += kStretch) {
+    const size_t n = std::min(kStretch, size - at);
+    if (std::memcmp(p + at, kZero, n) != 0) std::memset(p + at, 0, n);
+  }
+}
+
 void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Target *pathTarget, uint8_t *r,
                 const Layout &lay) {
   switch (command) {
@@ -281,8 +294,7 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
       DriverStore s = loadStore(v);
       // Every entry is answered: the unused ones are zero, each used one is
       // cleared as it is filled below.
-      std::memset(&r[targets.size() * lay.targetEntry], 0,
-                  lay.targetData() - targets.size() * lay.targetEntry);
+      clearToZero(&r[targets.size() * lay.targetEntry], lay.targetData() - targets.size() * lay.targetEntry);
       for (size_t i = 0; i < targets.size(); ++i) {
         const Target &t = *targets[i];
         uint8_t *e = &r[i * lay.targetEntry];

@@ -478,6 +478,20 @@ TEST_F(DiscoveryCalls, FailoverRepliesOverAReusedBuffer) {
     const uint8_t *e = &reply[i * entry];
     EXPECT_EQ(std::count(e, e + entry, 0), static_cast<long>(entry)) << "entry " << i;
   }
+  // A buffer zero but for a few stale bytes, each alone in its stretch of the
+  // unused entries (at an entry's start and end, mid-entry, the very last
+  // byte): every one of them is cleared.
+  const size_t stale[] = {3 * entry, 3 * entry + entry - 1, 100 * entry + 300, 200 * entry + 1,
+                          SD_FO_TARGET_DATA_SIZE - 1};
+  std::fill(reply.begin(), reply.end(), 0);
+  for (size_t at : stale) reply[at] = 0x5A;
+  api_priv_data[0].Flags |= SD_INSTANCE_FLAG_LARGE_LAYOUT;
+  ASSERT_EQ(zdapi_failover_command(h_, SD_FO_GET_TARGET_DATA, nullptr, 0, reply.data(),
+                                   static_cast<uint32_t>(reply.size()), &drv, &detail),
+            SD_STATUS_OK);
+  api_priv_data[0].Flags = flags;
+  for (size_t at : stale) EXPECT_EQ(reply[at], 0) << "byte " << at;
+  EXPECT_EQ(std::count(reply.begin() + 3 * entry, reply.end(), 0), static_cast<long>(reply.size() - 3 * entry));
   // The LUN data entries it counts are written whole: header, then LUN bytes.
   std::vector<uint8_t> lun(SD_FO_LUN_DATA_SIZE, 0xAA);
   ASSERT_EQ(zdapi_failover_command(h_, SD_FO_GET_LUN_DATA, nullptr, 0, lun.data(), SD_FO_LUN_DATA_SIZE, &drv, &detail),

@@ -1,15 +1,47 @@
 // Scratch buffers kept for the run.
 #include "core/RunBuffer.h"
 
+#include <sys/mman.h>
+
 #include <initializer_list>
-#include <memory>
 #include <new>
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A region read writes its buffer whole at once: a large one is mapped with
+// its pages already in place, which costs the system less than taking them
+// one fault at a time as the read reaches them. (Under AddressSanitizer it
+// stays a heap block, whose bounds the sanitizer checks.)
+constexpr size_t kPopulateFrom = size_t{64} << 10;
+bool WrittenWhole(RunBufferId id) { return id == RunBufferId::RegionRead; }
+
 struct Slot {
-  std::unique_ptr<uint8_t[]> data;
+  uint8_t *data = nullptr;
   size_t size = 0;
+  bool mapped = false;
+
+  void release() {
+    if (mapped)
+      munmap(data, size);
+    else
+      delete[] data;
+    data = nullptr;
+    size = 0;
+    mapped = false;
+  }
+  ~Slot() { release(); }
 };
 
 Slot &SlotOf(RunBufferId id) {
@@ -22,17 +54,25 @@ Slot &SlotOf(RunBufferId id) {
 uint8_t *RunBuffer(RunBufferId id, size_t size) {
   Slot &s = SlotOf(id);
   if (s.size < size) {
-    s.data.reset(new (std::nothrow) uint8_t[size]);  // default-initialised: not cleared
+    s.release();
+    if (!kSanitized && WrittenWhole(id) && size >= kPopulateFrom) {
+      void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (p != MAP_FAILED) {
+        s.data = static_cast<uint8_t *>(p);
+        s.size = size;
+        s.mapped = true;
+        return s.data;
+      }
+    }
+    s.data = new (std::nothrow) uint8_t[size];  // default-initialised: not cleared
     s.size = s.data ? size : 0;
   }
-  return s.data.get();
+  return s.data;
 }
 
 void ReleaseDiscoveryRunBuffers() {
   for (RunBufferId id : {RunBufferId::LunDataList, RunBufferId::LunDataReply, RunBufferId::TargetDataReply,
                          RunBufferId::PathReply, RunBufferId::PathList, RunBufferId::TargetDataList}) {
-    Slot &s = SlotOf(id);
-    s.data.reset();
-    s.size = 0;
+    SlotOf(id).release();
   }
 }

@@ -7,22 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/AddressSanitizer.h"
+
 namespace {
 
 // Under AddressSanitizer every record is a heap block of its own, so that the
 // sanitizer sees each one's bounds, its use after being given back and its
 // leaks, which it cannot inside a block of records.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapRecords = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapRecords = true;
-#else
-constexpr bool kHeapRecords = false;
-#endif
-#else
-constexpr bool kHeapRecords = false;
-#endif
+constexpr bool kHeapRecords = hbacore::kAddressSanitizer;
 
 constexpr size_t kPage = 4096;
 constexpr size_t kHugePage = size_t{2} << 20;

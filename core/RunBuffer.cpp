@@ -6,19 +6,9 @@
 #include <initializer_list>
 #include <new>
 
-namespace {
+#include "core/AddressSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+namespace {
 
 // A region read writes its buffer whole at once: a large one is mapped with
 // its pages already in place, which costs the system less than taking them
@@ -55,7 +45,7 @@ uint8_t *RunBuffer(RunBufferId id, size_t size) {
   Slot &s = SlotOf(id);
   if (s.size < size) {
     s.release();
-    if (!kSanitized && WrittenWhole(id) && size >= kPopulateFrom) {
+    if (!hbacore::kAddressSanitizer && WrittenWhole(id) && size >= kPopulateFrom) {
       void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
       if (p != MAP_FAILED) {
         s.data = static_cast<uint8_t *>(p);

@@ -66,6 +66,13 @@ ReadResult ReadRemembered(const char *path, size_t limit, std::string &text) {
   return r;
 }
 
+// Drops what the memo read: a file was replaced.
+void ForgetReads() {
+  Memo &m = TheMemo();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.entries.clear();
+}
+
 }  // namespace
 
 ReadMemo::ReadMemo() {
@@ -78,12 +85,6 @@ ReadMemo::~ReadMemo() {
   Memo &m = TheMemo();
   std::lock_guard<std::mutex> g(m.lock);
   if (--m.depth == 0) m.entries.clear();
-}
-
-void ForgetReads() {
-  Memo &m = TheMemo();
-  std::lock_guard<std::mutex> g(m.lock);
-  m.entries.clear();
 }
 
 ReadResult ReadFile(const std::string &path, size_t limit, std::string &out) {

@@ -59,8 +59,6 @@ class ReadMemo {
   ReadMemo(const ReadMemo &) = delete;
   ReadMemo &operator=(const ReadMemo &) = delete;
 };
-// Drops what the memo read (for a writer of the files outside this unit).
-void ForgetReads();
 
 // Runs "depmod -a" (absolute path, fixed environment, no shell); a missing
 // program is logged and not an error.

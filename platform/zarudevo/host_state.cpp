@@ -228,8 +228,7 @@ class TextHash {
       h = (h ^ (w >> 56)) * kPrime;
     }
 #endif
-    for (; p != e; ++p) h = (h ^ static_cast<unsigned char>(*p)) * kPrime;
-    h_ = h;
+    h_ = textHash(p, static_cast<size_t>(e - p), h);
   }
   std::string hex() const { return hexOf(h_); }
   static std::string hexOf(uint64_t h) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -30,6 +31,7 @@ namespace zarudevo {
 
 namespace testhooks {
 void (*beforeRename)(const std::string &tempPath) = nullptr;
+long long (*wallClock)() = nullptr;
 }
 
 namespace {
@@ -62,6 +64,59 @@ FileStamp stampOf(const struct stat &st) {
   s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return s;
 }
+
+// What tells a fleet file's contents unchanged without reading them: the
+// file (device and inode), its size and its modification and change times.
+// Any write, truncation or rename of the file moves its change time to the
+// clock's time then; so an identity seen again stands for the same contents
+// once the change time it holds was older, by a clear margin, than the
+// moment the file was opened to be hashed: a change after that moment would
+// have moved the change time past it (within one tick of the file system's
+// clock, or with the same size and a modification time set back, it
+// would not be told apart: such an identity is not kept).
+struct FileIdentity {
+  bool valid = false;
+  unsigned long long dev = 0, ino = 0, size = 0;
+  long long mtimeNs = 0, ctimeNs = 0;
+};
+constexpr long long kTrustMarginNs = 1000000000LL;
+
+long long wallClockNs() {
+  if (testhooks::wallClock) return testhooks::wallClock();
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// The identity of a file fstat()ed at `openedAt`, valid only when it can be
+// trusted (see above).
+FileIdentity identityOf(const struct stat &st, long long openedAt) {
+  FileIdentity id;
+  id.dev = static_cast<unsigned long long>(st.st_dev);
+  id.ino = static_cast<unsigned long long>(st.st_ino);
+  id.size = static_cast<unsigned long long>(st.st_size);
+  id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  id.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  id.valid = id.ctimeNs <= openedAt - kTrustMarginNs;
+  return id;
+}
+
+// The same file with the same size and times (`a` as kept, `b` as seen now,
+// whether or not it is trusted yet).
+bool sameFile(const FileIdentity &a, const FileIdentity &b) {
+  return a.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtimeNs == b.mtimeNs &&
+         a.ctimeNs == b.ctimeNs;
+}
+
+// The fleet file a state was seeded from, as the state's header keeps it
+// ("# fleet file <hash> <dev> <ino> <size> <mtime ns> <ctime ns>", a comment
+// to the fleet format, so a build that does not know it reads the state as
+// before): a file of that identity has that seed hash.
+struct SeedFile {
+  FileIdentity id;
+  std::string hash;
+};
+const char kSeedFileLine[] = "# fleet file ";
 
 // A file this process read and keeps open, so that a later call can tell
 // cheaply whether it is still what the path names: the descriptor pins the
@@ -121,11 +176,13 @@ struct Cache {
   uint64_t generation = 0;  // of the state the fleet below is
   Fleet fleet;
   std::string seedHash, seedPath;
+  SeedFile seedFile;  // the fleet file the seed hash is known of, when kept
 
   std::string sourceEnv;   // ZARUDEVO_FLEET as it was when the file was read
   WatchedFile source;      // the fleet file last read, with its hash
   bool sourceRead = false;
   std::string sourceHash;  // its contents' (the text is read again to seed from it)
+  SeedFile sourceFile;     // its identity with that hash, when it can be trusted
   std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
 
@@ -307,6 +364,14 @@ bool readWhole(int fd, CallRef<void(const char *, size_t)> sink, std::string &wh
   }
 }
 
+// Reads the rest of an open file into `out` (`st`: its fstat, for the room
+// to make); closes it on failure.
+bool readOpened(int fd, const struct stat &st, std::string &out, std::string &why) {
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
+}
+
 // Reads a whole regular file. With `keep` the open descriptor is handed over
 // there instead of closed.
 bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
@@ -314,9 +379,7 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
   struct stat st;
   const int fd = openWhole(path, st, why, followLink);
   if (fd < 0) return false;
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
-  if (!readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why)) return false;
+  if (!readOpened(fd, st, out, why)) return false;
   if (stOut) *stOut = st;
   if (keep) {
     *keep = fd;
@@ -326,15 +389,56 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
   return true;
 }
 
-// The seed hash of a whole regular file, read piece by piece (nothing of it
-// kept); the open descriptor handed over to `keep`.
-bool hashFile(const std::string &path, std::string &hash, std::string &why, struct stat &st, int &keep) {
-  const int fd = openWhole(path, st, why, true);
-  if (fd < 0) return false;
+// The whole text of a state file, mapped read-only where it can be: its
+// pages are then the page cache's own (none copied, no fresh memory made),
+// a cheap thing for a state of many thousands of sections. That relies on
+// the library never writing or truncating a file of the state directory in
+// place: each is replaced by a rename (atomicWrite), so the file mapped keeps
+// its contents for as long as it is mapped, whatever other processes write
+// meanwhile. Read into memory where the file is empty or cannot be mapped.
+class StateText {
+ public:
+  StateText() = default;
+  StateText(const StateText &) = delete;
+  StateText &operator=(const StateText &) = delete;
+  ~StateText() {
+    if (map_) munmap(map_, size_);
+  }
+  // As readFile (no link followed): the open descriptor handed over to `keep`.
+  bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
+    const int fd = openWhole(path, st, why, false);
+    if (fd < 0) return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size > 0) {
+      void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = p;
+        size_ = size;
+        keep = fd;
+        return true;
+      }
+    }
+    copy_.reserve(size);
+    if (!readWhole(fd, [this](const char *data, size_t n) { copy_.append(data, n); }, why)) return false;
+    keep = fd;
+    return true;
+  }
+  std::string_view text() const {
+    return map_ ? std::string_view(static_cast<const char *>(map_), size_) : std::string_view(copy_);
+  }
+
+ private:
+  void *map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+};
+
+// The seed hash of the rest of an open file, read piece by piece (nothing
+// of it kept); closes it on failure.
+bool hashOpened(int fd, std::string &hash, std::string &why) {
   TextHash h;
   if (!readWhole(fd, [&h](const char *data, size_t size) { h.add(data, size); }, why)) return false;
   hash = h.hex();
-  keep = fd;
   return true;
 }
 
@@ -615,10 +719,21 @@ class HostLock {
   bool owner_ = false;
 };
 
-bool writeState(const std::string &dir, const Fleet &fleet, const std::string &hash, const std::string &path) {
+// `seedFile`: the fleet file known to have the seed hash, kept with it when
+// it is valid and of that hash.
+bool writeState(const std::string &dir, const Fleet &fleet, const std::string &hash, const std::string &path,
+                const SeedFile &seedFile) {
   // `path` is already in its escaped form.
-  std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
-                     serializeFleet(fleet);
+  std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n";
+  const bool keepFile = seedFile.id.valid && seedFile.hash == hash;
+  if (keepFile) {
+    const FileIdentity &id = seedFile.id;
+    char line[160];
+    snprintf(line, sizeof line, "%s%s %llu %llu %llu %lld %lld\n", kSeedFileLine, hash.c_str(), id.dev, id.ino,
+             id.size, id.mtimeNs, id.ctimeNs);
+    text += line;
+  }
+  text += serializeFleet(fleet);
   if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
@@ -634,28 +749,52 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   gCache.loaded = true;
   gCache.seedHash = hash;
   gCache.seedPath = path;
+  if (!keepFile) {
+    gCache.seedFile = SeedFile();
+  } else if (&seedFile != &gCache.seedFile) {
+    gCache.seedFile = seedFile;
+  }
   // What this process wrote is the state now, for the fleet file named.
   gCache.current = gCache.haveGeneration;
   return true;
 }
 
-// Reads the "# seed <hash> <path>" header line.
-void readSeed(const std::string &text, std::string &hash, std::string &path) {
+// Reads the "# seed <hash> <path>" header line and the fleet file line
+// after it, when there is one (left invalid when there is none or it is not
+// of the form written).
+void readSeed(std::string_view text, std::string &hash, std::string &path, SeedFile &file) {
   hash.clear();
   path.clear();
+  file = SeedFile();
+  bool seen = false;
   size_t pos = 0;
   while (pos < text.size() && text[pos] == '#') {
     size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (line.compare(0, 7, "# seed ") == 0) {
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!seen && line.compare(0, 7, "# seed ") == 0) {
+      seen = true;
       size_t blank = line.find(' ', 7);
-      if (blank != std::string::npos) {
-        hash = line.substr(7, blank - 7);
-        path = line.substr(blank + 1);
+      if (blank != std::string_view::npos) {
+        hash = std::string(line.substr(7, blank - 7));
+        path = std::string(line.substr(blank + 1));
+      }
+    } else if (seen && line.compare(0, sizeof kSeedFileLine - 1, kSeedFileLine) == 0) {
+      const std::string rest(line.substr(sizeof kSeedFileLine - 1));
+      char kept[17] = {0};
+      int used = 0;
+      FileIdentity id;
+      if (sscanf(rest.c_str(), "%16[0-9a-f] %llu %llu %llu %lld %lld%n", kept, &id.dev, &id.ino, &id.size,
+                 &id.mtimeNs, &id.ctimeNs, &used) == 6 &&
+          static_cast<size_t>(used) == rest.size() && kept == hash) {
+        id.valid = true;
+        file.id = id;
+        file.hash = hash;
       }
       return;
+    } else if (seen) {
+      return;
     }
-    if (nl == std::string::npos) break;
+    if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
 }
@@ -689,23 +828,25 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     c.state.forget();
     c.haveGeneration = haveGeneration;
     c.generation = generation;
-    std::string text, why;
+    c.seedFile = SeedFile();
+    StateText text;
+    std::string why;
     struct stat st;
     int fd = -1;
     ++gReads.state;
-    if (!readFile(statePath, text, why, &st, false, &fd)) {
+    if (!text.load(statePath, why, st, fd)) {
       if (why != strerror(ENOENT)) {
         report("state refused, simulated host left as it was: cannot read " + statePath + ": " + why);
         return nullptr;
       }
     } else {
-      ParseResult r = parseFleet(text, statePath);
+      ParseResult r = parseFleet(text.text(), statePath);
       if (!r.ok) {
         close(fd);
         report("state file is damaged, reseeding it: " + r.error);
       } else {
         c.fleet = std::move(r.fleet);
-        readSeed(text, c.seedHash, c.seedPath);
+        readSeed(text.text(), c.seedHash, c.seedPath, c.seedFile);
         c.state.keep(fd, st, false);
         c.loaded = true;
         stateUsable = true;
@@ -738,17 +879,26 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
       int fd = -1;
       c.sourceRead = false;
       c.source.forget();
-      ++gReads.fleet;
-      // A state to seed takes the text; otherwise only its hash is kept.
-      const bool read = stateUsable ? hashFile(wantPath, c.sourceHash, why, rst, fd)
-                                    : readFile(wantPath, sourceText, why, &rst, true, &fd);
+      c.sourceFile = SeedFile();
+      fd = openWhole(wantPath, rst, why, true);
+      const FileIdentity id = fd >= 0 ? identityOf(rst, wallClockNs()) : FileIdentity();
+      bool read = fd >= 0;
+      if (read && stateUsable && sameFile(id, c.seedFile.id)) {
+        // The file the state was seeded from, unchanged since it was hashed.
+        c.sourceHash = c.seedFile.hash;
+      } else {
+        ++gReads.fleet;
+        // A state to seed takes the text; otherwise only its hash is kept.
+        read = read && (stateUsable ? hashOpened(fd, c.sourceHash, why) : readOpened(fd, rst, sourceText, why));
+        if (read && !stateUsable) {
+          c.sourceHash = hashText(sourceText);
+          haveText = true;
+        }
+        if (read && id.valid) c.sourceFile = SeedFile{id, c.sourceHash};
+      }
       if (!read) {
         report("cannot read fleet file " + wantPath + ": " + why);
         return nullptr;
-      }
-      if (!stateUsable) {
-        c.sourceHash = hashText(sourceText);
-        haveText = true;
       }
       bool viaLink = lstat(wantPath.c_str(), &lst) != 0 || S_ISLNK(lst.st_mode);
       c.source.keep(fd, rst, viaLink);
@@ -775,6 +925,9 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   c.currentNamed = named;
   c.currentEnv = named ? env : "";
   if (!reseed) {
+    // The fleet file hashed now is the one seeded from: its identity is kept
+    // with the state at its next write.
+    if (named && c.sourceFile.id.valid && c.sourceFile.hash == c.seedHash) c.seedFile = c.sourceFile;
     c.current = c.haveGeneration;
     return &c.fleet;
   }
@@ -783,12 +936,19 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     // Read again to seed from it (it may have changed since it was hashed:
     // the seed line names the text parsed).
     std::string why;
+    struct stat rst;
     ++gReads.fleet;
-    if (!readFile(wantPath, sourceText, why, nullptr, true)) {
+    c.sourceFile = SeedFile();
+    const int fd = openWhole(wantPath, rst, why, true);
+    const long long openedAt = wallClockNs();
+    if (fd < 0 || !readOpened(fd, rst, sourceText, why)) {
       report("cannot read fleet file " + wantPath + ": " + why);
       return nullptr;
     }
+    close(fd);
     c.sourceHash = hashText(sourceText);
+    const FileIdentity id = identityOf(rst, openedAt);
+    if (id.valid) c.sourceFile = SeedFile{id, c.sourceHash};
   }
   if (named) wantText = sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported
@@ -806,7 +966,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   blobsChanged(nullptr);
   fleetChanging();
   c.fleet = std::move(r.fleet);
-  if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
+  if (!writeState(dir, c.fleet, *wantHash, *wantEscaped, named ? c.sourceFile : SeedFile())) {
     c.loaded = false;
     c.state.forget();
     return nullptr;
@@ -949,7 +1109,7 @@ bool withHost(CallRef<bool(Fleet &)> fn) {
       HostLock lock(dir);
       uint64_t now = 0;
       if (lock.held() && stateGeneration(now) && now == ranOn) {
-        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath)) {
+        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath, gCache.seedFile)) {
           gCache.loaded = false;
           gCache.state.forget();
           return false;
@@ -969,7 +1129,7 @@ bool withHost(CallRef<bool(Fleet &)> fn) {
   }
   if (fn(*fleet)) {
     fleetChanging();
-    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
+    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath, gCache.seedFile)) {
       gCache.loaded = false;  // re-read from disk at the next call
       gCache.state.forget();
       return false;

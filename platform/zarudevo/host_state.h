@@ -74,10 +74,14 @@ namespace testhooks {
 // Called after the temporary file is complete and synced, before it is
 // renamed into place (a test makes the process die here).
 extern void (*beforeRename)(const std::string &tempPath);
+// The wall clock in ns since the epoch, as the state judges how long ago a
+// fleet file was last changed (null: the system's clock).
+extern long long (*wallClock)();
 // Forgets what this process holds: the cached state, the messages already
 // reported and the open handles (as a newly started program would).
 void resetProcessState();
-// How often this process read the state file and the fleet file.
+// How often this process read the state file and the fleet file (a fleet
+// file known unchanged by its identity is not read).
 struct FileReads {
   uint64_t state = 0;
   uint64_t fleet = 0;

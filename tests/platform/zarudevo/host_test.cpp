@@ -50,6 +50,7 @@ class Host : public ::testing::Test {
   }
   void TearDown() override {
     testhooks::beforeRename = nullptr;
+    testhooks::wallClock = nullptr;
     unsetenv("ZARUDEVO_FLEET");
     unsetenv("ZARUDEVO_STATE");
   }
@@ -627,6 +628,122 @@ TEST_F(Host, AFleetFileMendedInPlaceIsTakenAtTheNextCall) {
   ::testing::internal::GetCapturedStderr();
   fleetFile("f.conf", "[adapter A]\n[port A/0]\nspeed = 8\n");
   EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+}
+
+// The clock two seconds on: a fleet file written just now looks as if it had
+// been left alone for a while before it was hashed.
+long long clockAhead() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<long long>(ts.tv_sec) + 2) * 1000000000LL + ts.tv_nsec;
+}
+
+long long changeTimeNs(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+}
+
+// The modification time of `path` set back to `mtime`, as `touch -d` does,
+// and its change time moved past `ctime` (the file system's clock moves on
+// within a few milliseconds).
+void setTimesBack(const std::string &path, const struct timespec &mtime, long long ctime) {
+  const struct timespec times[2] = {mtime, mtime};
+  do {
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  } while (changeTimeNs(path) == ctime);
+}
+
+// A fleet file unchanged since it was hashed is known by its identity (kept
+// in the state's header) and not read again by later processes; one written
+// too recently to be told apart from a later rewrite is hashed again.
+TEST_F(Host, AnUnchangedFleetFileIsNotReadAgain) {
+  const std::string path = fleetFile("f.conf", "[adapter A]\n[port A/0]\n");
+  useFleet(path);
+  struct Case {
+    const char *what;
+    long long (*clock)();
+    bool known;
+  } cases[] = {{"changed just before it was hashed", nullptr, false}, {"left alone before it was hashed", clockAhead, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    hbatest::runCommand({"/bin/rm", "-rf", state_});
+    testhooks::wallClock = c.clock;
+    EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // seeds the state
+    EXPECT_EQ(stateText().find("\n# fleet file ") != std::string::npos, c.known) << stateText();
+    testhooks::resetProcessState();
+    ASSERT_EQ(countInstances(), 1u);
+    EXPECT_EQ(testhooks::fileReads().fleet, c.known ? 0u : 1u);
+    EXPECT_EQ(testhooks::fileReads().state, 1u);
+  }
+}
+
+// A fleet file rewritten with the same size and its modification time set
+// back, or replaced by rename, is seen by the next process.
+TEST_F(Host, AChangedFleetFileIsSeenThoughItsSizeAndTimeStay) {
+  testhooks::wallClock = clockAhead;
+  const std::string path = fleetFile("f.conf", "[adapter A]\nmodel = ONE\n[port A/0]\n");
+  useFleet(path);
+  struct stat first;
+  ASSERT_EQ(stat(path.c_str(), &first), 0);
+  auto model = [] {
+    return inChild([] {
+      uint32_t h = 0;
+      HbaDeviceNodeProperty n;
+      if (SDOpenDevice(0, &h) || SDGetHbaDeviceNodeProperty(h, 0, &n)) return 9;
+      return std::string(n.Model) == "ONE" ? 1 : std::string(n.Model) == "TWO" ? 2 : 3;
+    });
+  };
+  struct Case {
+    const char *what, *text;
+    bool rename;
+    int model;
+  } cases[] = {{"rewritten in place", "TWO", false, 2}, {"replaced by rename", "ONE", true, 1}};
+  ASSERT_EQ(model(), 1);  // seeds the state
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(stateText().find("\n# fleet file "), std::string::npos);
+    const long long ctime = changeTimeNs(path);
+    const std::string text = std::string("[adapter A]\nmodel = ") + c.text + "\n[port A/0]\n";
+    if (c.rename) {
+      const std::string aside = fleetFile("g.conf", text);
+      setTimesBack(aside, first.st_mtim, ctime);
+      ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+    } else {
+      fleetFile("f.conf", text);
+      setTimesBack(path, first.st_mtim, ctime);
+    }
+    struct stat now;
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    ASSERT_EQ(now.st_size, first.st_size);
+    ASSERT_EQ(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    EXPECT_EQ(model(), c.model);
+    testhooks::resetProcessState();
+    ASSERT_EQ(countInstances(), 1u);
+    EXPECT_EQ(testhooks::fileReads().fleet, 0u) << "known again after the reseed";
+  }
+}
+
+// A state whose header does not know its fleet file (as earlier versions
+// wrote it) is kept: the file is hashed as before, and its identity is kept
+// from the next write of the state on.
+TEST_F(Host, AStateWithoutTheFleetFileIdentityIsKept) {
+  testhooks::wallClock = clockAhead;
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x2\n"));
+  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);
+  std::string text = stateText();
+  const size_t at = text.find("# fleet file ");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  std::ofstream(state_ + "/state.conf", std::ios::binary | std::ios::trunc) << text;
+
+  testhooks::resetProcessState();
+  EXPECT_EQ(openStatus(0), 0x20000071u) << "the state's count goes on: not reseeded";
+  EXPECT_EQ(testhooks::fileReads().fleet, 1u);
+  EXPECT_NE(stateText().find("\n# fleet file "), std::string::npos) << "kept with the write";
+  testhooks::resetProcessState();
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+  EXPECT_EQ(testhooks::fileReads().fleet, 0u);
 }
 
 TEST_F(Host, StateDirectoryIsOwnerOnly) {

@@ -152,6 +152,8 @@ struct LunSection {
     const int i = lunKeyIndex(key);
     return i >= 0 && (keys_ >> i & 1u);
   }
+  // Whether it has the key at place `i` of the key table.
+  bool hasKey(int i) const { return keys_ >> i & 1u; }
   // A number or a choice's place in its list (0 for other keys).
   uint64_t number(std::string_view key, uint64_t fallback) const {
     if (keys_ == 0) return fallback;
@@ -167,7 +169,12 @@ struct LunSection {
   std::string text(std::string_view key, const std::string &fallback) const;
   // The text of a text key; false when the section does not have it (or the
   // key is not a text key). The view lasts while the section is unchanged.
-  bool raw(std::string_view key, std::string_view &out) const;
+  // (Inline: asked with a key written out, most of it is done at compile time.)
+  bool raw(std::string_view key, std::string_view &out) const {
+    if (keys_ == 0) return false;
+    const int i = lunKeyIndex(key);
+    return i >= 0 && (keys_ >> i & 1u) && rawAt(i, out);
+  }
   // The bytes of a hex key (empty when the section does not have it).
   std::vector<uint8_t> bytes(std::string_view key) const;
   const Fault *fault(std::string_view call) const;
@@ -179,6 +186,7 @@ struct LunSection {
   friend struct LunValues;
   enum : int { kBlocks = 0, kBlockSize = 1, kType = 6, kState = 7, kQos = 11, kSelected = 12 };
   uint64_t smallNumber(int i) const;
+  bool rawAt(int i, std::string_view &out) const;  // raw() of a key it has
   uint64_t blocks_ = 0;
   uint32_t blockSize_ = 0;
   uint16_t keys_ = 0;    // bit i: the key table's key i

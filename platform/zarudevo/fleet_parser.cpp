@@ -796,7 +796,7 @@ namespace {
 
 // The script of a call among a section's faults.
 template <typename Faults>
-auto faultOf(Faults &faults, std::string_view call) -> decltype(&faults[0]) {
+auto faultOf(Faults &faults, std::string_view call) -> decltype(&*faults.begin()) {
   for (auto &f : faults) {
     if (f.call == call) return &f;
   }
@@ -1249,8 +1249,8 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
             line.back() != ']' || std::memcmp(start, prefix.data(), prefix.size()) != 0 || !lunNumbersSeen.empty())
           return;
         uint64_t lun = 0;
-        if (!decimalNumber(line.substr(prefix.size(), line.size() - prefix.size() - 1), lun) || lun > 16383 ||
-            lun <= ta->luns.back().number)
+        if (!decimalNumber(std::string_view(start + prefix.size(), line.size() - prefix.size() - 1), lun) ||
+            lun > 16383 || lun <= ta->luns.back().number)
           return;
         ++lineNo;
         currentName = std::string_view(start + 5, line.size() - 6);
@@ -1262,7 +1262,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         size_t valueAt = 0;
         const int i = lunKeyLine(line, valueAt);
         if (i < 0 || currentLun->hasKey(i)) return;
-        const std::string_view value = line.substr(valueAt);
+        const std::string_view value(start + valueAt, line.size() - valueAt);
         if (value.empty() || value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
             value.back() == '\t' || !LunValues::storeWritten(*currentLun, i, value, why))
           return;
@@ -1486,7 +1486,11 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
       }
       f.call = canonical;
-      (currentLun ? currentLun->faults : current->faults).push_back(std::move(f));
+      if (currentLun) {
+        currentLun->faults.push_back(std::move(f));
+      } else {
+        current->faults.push_back(std::move(f));
+      }
       continue;
     }
     if (currentLun) {
@@ -1530,7 +1534,8 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
 namespace {
 
-void writeFaults(std::string &out, const std::vector<Fault> &faults) {
+template <typename Faults>
+void writeFaults(std::string &out, const Faults &faults) {
   for (const Fault &f : faults) {
     if (f.remaining == 0) continue;
     out += "fault." + f.call + " = " + f.statusRaw;

@@ -73,13 +73,14 @@ FileStamp stampOf(const struct stat &st) {
 // moment the file was opened to be hashed: a change after that moment would
 // have moved the change time past it (within one tick of the file system's
 // clock, or with the same size and a modification time set back, it
-// would not be told apart: such an identity is not kept).
+// would not be told apart: such an identity is not kept). The margin covers
+// the coarsest time stamps of the usual file systems (2 s).
 struct FileIdentity {
   bool valid = false;
   unsigned long long dev = 0, ino = 0, size = 0;
   long long mtimeNs = 0, ctimeNs = 0;
 };
-constexpr long long kTrustMarginNs = 1000000000LL;
+constexpr long long kTrustMarginNs = 2000000000LL;
 
 long long wallClockNs() {
   if (testhooks::wallClock) return testhooks::wallClock();

@@ -630,12 +630,12 @@ TEST_F(Host, AFleetFileMendedInPlaceIsTakenAtTheNextCall) {
   EXPECT_EQ(openStatus(0), SD_STATUS_OK);
 }
 
-// The clock two seconds on: a fleet file written just now looks as if it had
-// been left alone for a while before it was hashed.
+// The clock three seconds on: a fleet file written just now looks as if it
+// had been left alone for a while before it was hashed.
 long long clockAhead() {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return (static_cast<long long>(ts.tv_sec) + 2) * 1000000000LL + ts.tv_nsec;
+  return (static_cast<long long>(ts.tv_sec) + 3) * 1000000000LL + ts.tv_nsec;
 }
 
 long long changeTimeNs(const std::string &path) {

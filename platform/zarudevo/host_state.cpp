@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,23 +103,6 @@ FileIdentity identityOf(const struct stat &st, long long openedAt) {
   return id;
 }
 
-// The same file with the same size and times (`a` as kept, `b` as seen now,
-// whether or not it is trusted yet).
-bool sameFile(const FileIdentity &a, const FileIdentity &b) {
-  return a.valid && a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtimeNs == b.mtimeNs &&
-         a.ctimeNs == b.ctimeNs;
-}
-
-// The fleet file a state was seeded from, as the state's header keeps it
-// ("# fleet file <hash> <dev> <ino> <size> <mtime ns> <ctime ns>", a comment
-// to the fleet format, so a build that does not know it reads the state as
-// before): a file of that identity has that seed hash.
-struct SeedFile {
-  FileIdentity id;
-  std::string hash;
-};
-const char kSeedFileLine[] = "# fleet file ";
-
 // A file this process read and keeps open, so that a later call can tell
 // cheaply whether it is still what the path names: the descriptor pins the
 // inode (its number cannot be reused by a newer file while it is open), a
@@ -177,13 +161,11 @@ struct Cache {
   uint64_t generation = 0;  // of the state the fleet below is
   Fleet fleet;
   std::string seedHash, seedPath;
-  SeedFile seedFile;  // the fleet file the seed hash is known of, when kept
 
   std::string sourceEnv;   // ZARUDEVO_FLEET as it was when the file was read
   WatchedFile source;      // the fleet file last read, with its hash
   bool sourceRead = false;
   std::string sourceHash;  // its contents' (the text is read again to seed from it)
-  SeedFile sourceFile;     // its identity with that hash, when it can be trusted
   std::string sourceEscaped;  // its path in the form the seed line keeps
   std::string badHash;  // contents known not to parse
 
@@ -543,6 +525,19 @@ bool ensureDirectory(const std::string &dir) {
 // that is not among them is known missing without a system call. A lock file
 // of a single counter (as earlier versions wrote it) is grown, never shrunk;
 // where it cannot be (a read-only state), blobs are simply opened.
+//
+// After the counters: the fleet file a process last hashed whose identity can
+// be trusted (FileIdentity), with the hash, so that later processes that find
+// the file so take the hash without reading it. Written and read under the
+// lock; a check word over the record tells a whole one from one a process
+// killed mid-way left (or the zeros of a file just grown). A lock file
+// without it (as earlier versions wrote it) is grown to hold it; where it
+// cannot be, the fleet file is hashed as it is read.
+struct HashedFleetFile {
+  uint64_t hash, dev, ino, size;
+  int64_t mtimeNs, ctimeNs;
+  uint64_t check;
+};
 struct LockFile {
   std::string dir;
   pid_t pid = 0;
@@ -550,11 +545,14 @@ struct LockFile {
   bool readOnly = false;           // on a read-only file system: the state can be read, not written
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
   uint64_t *blobGeneration = nullptr;  // the counter after it, when the file holds it
+  HashedFleetFile *hashed = nullptr;   // the record after them, when the file holds it
   size_t mapped = 0;
 };
 LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
 constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
+constexpr size_t kLockFileSize = kCountersSize + sizeof(HashedFleetFile);
+static_assert(sizeof(HashedFleetFile) == 7 * sizeof(uint64_t), "the record is seven words");
 
 // The blob directory's names as this process last listed them (sorted), for
 // the blobs' generation they were listed at.
@@ -579,7 +577,9 @@ void mapCounters(int fd, bool readOnly) {
   if (fstat(fd, &st) != 0) return;
   // Growing never loses a count another process wrote; it is never shrunk.
   size_t size = 0;
-  if (st.st_size >= static_cast<off_t>(kCountersSize) || (!readOnly && ftruncate(fd, kCountersSize) == 0)) {
+  if (st.st_size >= static_cast<off_t>(kLockFileSize) || (!readOnly && ftruncate(fd, kLockFileSize) == 0)) {
+    size = kLockFileSize;
+  } else if (st.st_size >= static_cast<off_t>(kCountersSize)) {
     size = kCountersSize;
   } else if (st.st_size >= static_cast<off_t>(kGenerationSize)) {
     size = kGenerationSize;
@@ -590,7 +590,8 @@ void mapCounters(int fd, bool readOnly) {
   if (p == MAP_FAILED) return;
   gLockFile.mapped = size;
   gLockFile.generation = static_cast<uint64_t *>(p);
-  if (size == kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
+  if (size >= kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
+  if (size >= kLockFileSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
 }
 
 // The generation as it stands (lock held); false when there is none to see.
@@ -612,6 +613,47 @@ pid_t processId() {
   static bool registered = pthread_atfork(nullptr, nullptr, forkedChild) == 0;
   if (gPid == 0 || !registered) gPid = getpid();
   return gPid;
+}
+
+uint64_t recordCheck(const HashedFleetFile &r) {
+  return textHash(reinterpret_cast<const char *>(&r), offsetof(HashedFleetFile, check), kTextHashStart) ^
+         0x5A44464C45455446ULL;
+}
+
+// The lock file's record of the state directory `dir` (the lock held), null
+// when there is none.
+HashedFleetFile *hashedRecord(const std::string &dir) {
+  if (!gLockFile.hashed || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
+  return gLockFile.hashed;
+}
+
+// The hash of a fleet file seen with identity `id`, when the lock file's
+// record is of that very file as it was.
+bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash) {
+  const HashedFleetFile *at = hashedRecord(dir);
+  if (!at) return false;
+  HashedFleetFile r;
+  std::memcpy(&r, at, sizeof r);
+  if (r.check != recordCheck(r) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
+      r.mtimeNs != id.mtimeNs || r.ctimeNs != id.ctimeNs)
+    return false;
+  hash = TextHash::hexOf(r.hash);
+  return true;
+}
+
+// Keeps `hash` as that of the fleet file of identity `id` (a trusted one).
+void keepHash(const std::string &dir, const FileIdentity &id, const std::string &hash) {
+  HashedFleetFile *at = hashedRecord(dir);
+  if (!at || gLockFile.readOnly || !id.valid) return;
+  HashedFleetFile r{};
+  r.hash = std::strtoull(hash.c_str(), nullptr, 16);
+  r.dev = id.dev;
+  r.ino = id.ino;
+  r.size = id.size;
+  r.mtimeNs = id.mtimeNs;
+  r.ctimeNs = id.ctimeNs;
+  r.check = recordCheck(r);
+  if (std::memcmp(at, &r, sizeof r) != 0) std::memcpy(at, &r, sizeof r);
 }
 
 // A blob was written (`added`: its name, once renamed into place) or the
@@ -720,21 +762,10 @@ class HostLock {
   bool owner_ = false;
 };
 
-// `seedFile`: the fleet file known to have the seed hash, kept with it when
-// it is valid and of that hash.
-bool writeState(const std::string &dir, const Fleet &fleet, const std::string &hash, const std::string &path,
-                const SeedFile &seedFile) {
+bool writeState(const std::string &dir, const Fleet &fleet, const std::string &hash, const std::string &path) {
   // `path` is already in its escaped form.
-  std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n";
-  const bool keepFile = seedFile.id.valid && seedFile.hash == hash;
-  if (keepFile) {
-    const FileIdentity &id = seedFile.id;
-    char line[160];
-    snprintf(line, sizeof line, "%s%s %llu %llu %llu %lld %lld\n", kSeedFileLine, hash.c_str(), id.dev, id.ino,
-             id.size, id.mtimeNs, id.ctimeNs);
-    text += line;
-  }
-  text += serializeFleet(fleet);
+  std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
+                     serializeFleet(fleet);
   if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
@@ -750,49 +781,25 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   gCache.loaded = true;
   gCache.seedHash = hash;
   gCache.seedPath = path;
-  if (!keepFile) {
-    gCache.seedFile = SeedFile();
-  } else if (&seedFile != &gCache.seedFile) {
-    gCache.seedFile = seedFile;
-  }
   // What this process wrote is the state now, for the fleet file named.
   gCache.current = gCache.haveGeneration;
   return true;
 }
 
-// Reads the "# seed <hash> <path>" header line and the fleet file line
-// after it, when there is one (left invalid when there is none or it is not
-// of the form written).
-void readSeed(std::string_view text, std::string &hash, std::string &path, SeedFile &file) {
+// Reads the "# seed <hash> <path>" header line.
+void readSeed(std::string_view text, std::string &hash, std::string &path) {
   hash.clear();
   path.clear();
-  file = SeedFile();
-  bool seen = false;
   size_t pos = 0;
   while (pos < text.size() && text[pos] == '#') {
     size_t nl = text.find('\n', pos);
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (!seen && line.compare(0, 7, "# seed ") == 0) {
-      seen = true;
+    if (line.compare(0, 7, "# seed ") == 0) {
       size_t blank = line.find(' ', 7);
       if (blank != std::string_view::npos) {
         hash = std::string(line.substr(7, blank - 7));
         path = std::string(line.substr(blank + 1));
       }
-    } else if (seen && line.compare(0, sizeof kSeedFileLine - 1, kSeedFileLine) == 0) {
-      const std::string rest(line.substr(sizeof kSeedFileLine - 1));
-      char kept[17] = {0};
-      int used = 0;
-      FileIdentity id;
-      if (sscanf(rest.c_str(), "%16[0-9a-f] %llu %llu %llu %lld %lld%n", kept, &id.dev, &id.ino, &id.size,
-                 &id.mtimeNs, &id.ctimeNs, &used) == 6 &&
-          static_cast<size_t>(used) == rest.size() && kept == hash) {
-        id.valid = true;
-        file.id = id;
-        file.hash = hash;
-      }
-      return;
-    } else if (seen) {
       return;
     }
     if (nl == std::string_view::npos) break;
@@ -829,7 +836,6 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     c.state.forget();
     c.haveGeneration = haveGeneration;
     c.generation = generation;
-    c.seedFile = SeedFile();
     StateText text;
     std::string why;
     struct stat st;
@@ -847,7 +853,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
         report("state file is damaged, reseeding it: " + r.error);
       } else {
         c.fleet = std::move(r.fleet);
-        readSeed(text.text(), c.seedHash, c.seedPath, c.seedFile);
+        readSeed(text.text(), c.seedHash, c.seedPath);
         c.state.keep(fd, st, false);
         c.loaded = true;
         stateUsable = true;
@@ -880,13 +886,11 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
       int fd = -1;
       c.sourceRead = false;
       c.source.forget();
-      c.sourceFile = SeedFile();
       fd = openWhole(wantPath, rst, why, true);
       const FileIdentity id = fd >= 0 ? identityOf(rst, wallClockNs()) : FileIdentity();
       bool read = fd >= 0;
-      if (read && stateUsable && sameFile(id, c.seedFile.id)) {
-        // The file the state was seeded from, unchanged since it was hashed.
-        c.sourceHash = c.seedFile.hash;
+      if (read && stateUsable && hashKept(dir, id, c.sourceHash)) {
+        // Unchanged since a process hashed it.
       } else {
         ++gReads.fleet;
         // A state to seed takes the text; otherwise only its hash is kept.
@@ -895,7 +899,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
           c.sourceHash = hashText(sourceText);
           haveText = true;
         }
-        if (read && id.valid) c.sourceFile = SeedFile{id, c.sourceHash};
+        if (read && id.valid) keepHash(dir, id, c.sourceHash);
       }
       if (!read) {
         report("cannot read fleet file " + wantPath + ": " + why);
@@ -926,9 +930,6 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   c.currentNamed = named;
   c.currentEnv = named ? env : "";
   if (!reseed) {
-    // The fleet file hashed now is the one seeded from: its identity is kept
-    // with the state at its next write.
-    if (named && c.sourceFile.id.valid && c.sourceFile.hash == c.seedHash) c.seedFile = c.sourceFile;
     c.current = c.haveGeneration;
     return &c.fleet;
   }
@@ -939,7 +940,6 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     std::string why;
     struct stat rst;
     ++gReads.fleet;
-    c.sourceFile = SeedFile();
     const int fd = openWhole(wantPath, rst, why, true);
     const long long openedAt = wallClockNs();
     if (fd < 0 || !readOpened(fd, rst, sourceText, why)) {
@@ -949,7 +949,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     close(fd);
     c.sourceHash = hashText(sourceText);
     const FileIdentity id = identityOf(rst, openedAt);
-    if (id.valid) c.sourceFile = SeedFile{id, c.sourceHash};
+    if (id.valid) keepHash(dir, id, c.sourceHash);
   }
   if (named) wantText = sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported
@@ -967,7 +967,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
   blobsChanged(nullptr);
   fleetChanging();
   c.fleet = std::move(r.fleet);
-  if (!writeState(dir, c.fleet, *wantHash, *wantEscaped, named ? c.sourceFile : SeedFile())) {
+  if (!writeState(dir, c.fleet, *wantHash, *wantEscaped)) {
     c.loaded = false;
     c.state.forget();
     return nullptr;
@@ -1110,7 +1110,7 @@ bool withHost(CallRef<bool(Fleet &)> fn) {
       HostLock lock(dir);
       uint64_t now = 0;
       if (lock.held() && stateGeneration(now) && now == ranOn) {
-        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath, gCache.seedFile)) {
+        if (!writeState(dir, *held, gCache.seedHash, gCache.seedPath)) {
           gCache.loaded = false;
           gCache.state.forget();
           return false;
@@ -1130,7 +1130,7 @@ bool withHost(CallRef<bool(Fleet &)> fn) {
   }
   if (fn(*fleet)) {
     fleetChanging();
-    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath, gCache.seedFile)) {
+    if (!writeState(dir, *fleet, gCache.seedHash, gCache.seedPath)) {
       gCache.loaded = false;  // re-read from disk at the next call
       gCache.state.forget();
       return false;

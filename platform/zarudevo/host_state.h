@@ -6,7 +6,9 @@
 //   blobs/       binary contents the adapters hold (NVRAM images, flash...)
 //   lock         flock()ed around every write and every read of a file, so
 //                processes take turns; it also holds the state's generation,
-//                moved on by every write
+//                moved on by every write, and the identity of the fleet file
+//                hashed last with its hash (so that an unchanged file is not
+//                read again)
 // Every write goes to a temporary file in the same directory, is synced and
 // then renamed over the old file, so a killed process leaves either the old
 // or the new contents.

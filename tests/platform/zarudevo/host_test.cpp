@@ -654,27 +654,36 @@ void setTimesBack(const std::string &path, const struct timespec &mtime, long lo
   } while (changeTimeNs(path) == ctime);
 }
 
-// A fleet file unchanged since it was hashed is known by its identity (kept
-// in the state's header) and not read again by later processes; one written
-// too recently to be told apart from a later rewrite is hashed again.
+// A fleet file unchanged since a process hashed it is known by its identity
+// (kept in the lock file) and not read again by later processes; one written
+// too recently to be told apart from a later rewrite is hashed again, until
+// a process hashes it once it is old enough.
 TEST_F(Host, AnUnchangedFleetFileIsNotReadAgain) {
   const std::string path = fleetFile("f.conf", "[adapter A]\n[port A/0]\n");
   useFleet(path);
+  auto fleetReads = [] {
+    testhooks::resetProcessState();
+    if (countInstances() != 1) return -1;
+    return static_cast<int>(testhooks::fileReads().fleet);
+  };
   struct Case {
     const char *what;
-    long long (*clock)();
-    bool known;
-  } cases[] = {{"changed just before it was hashed", nullptr, false}, {"left alone before it was hashed", clockAhead, true}};
+    long long (*seedClock)(), (*laterClock)();
+    int reads[2];  // of the two processes after the seed
+  } cases[] = {
+      {"changed just before it was hashed", nullptr, nullptr, {1, 1}},
+      {"left alone before it was hashed", clockAhead, clockAhead, {0, 0}},
+      {"left alone before a later process hashed it", nullptr, clockAhead, {1, 0}},
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     hbatest::runCommand({"/bin/rm", "-rf", state_});
-    testhooks::wallClock = c.clock;
+    testhooks::wallClock = c.seedClock;
     EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // seeds the state
-    EXPECT_EQ(stateText().find("\n# fleet file ") != std::string::npos, c.known) << stateText();
-    testhooks::resetProcessState();
-    ASSERT_EQ(countInstances(), 1u);
-    EXPECT_EQ(testhooks::fileReads().fleet, c.known ? 0u : 1u);
+    testhooks::wallClock = c.laterClock;
+    EXPECT_EQ(fleetReads(), c.reads[0]);
     EXPECT_EQ(testhooks::fileReads().state, 1u);
+    EXPECT_EQ(fleetReads(), c.reads[1]);
   }
 }
 
@@ -702,7 +711,6 @@ TEST_F(Host, AChangedFleetFileIsSeenThoughItsSizeAndTimeStay) {
   ASSERT_EQ(model(), 1);  // seeds the state
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_NE(stateText().find("\n# fleet file "), std::string::npos);
     const long long ctime = changeTimeNs(path);
     const std::string text = std::string("[adapter A]\nmodel = ") + c.text + "\n[port A/0]\n";
     if (c.rename) {
@@ -724,26 +732,38 @@ TEST_F(Host, AChangedFleetFileIsSeenThoughItsSizeAndTimeStay) {
   }
 }
 
-// A state whose header does not know its fleet file (as earlier versions
-// wrote it) is kept: the file is hashed as before, and its identity is kept
-// from the next write of the state on.
-TEST_F(Host, AStateWithoutTheFleetFileIdentityIsKept) {
+// A lock file without the fleet file's record (as earlier versions left it),
+// or with a record cut short: the fleet file is hashed as before, the state
+// is kept, and the record is written anew.
+TEST_F(Host, ALockFileWithoutAWholeRecordHashesTheFleetFile) {
   testhooks::wallClock = clockAhead;
-  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x2\n"));
-  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);
-  std::string text = stateText();
-  const size_t at = text.find("# fleet file ");
-  ASSERT_NE(at, std::string::npos);
-  text.erase(at, text.find('\n', at) + 1 - at);
-  std::ofstream(state_ + "/state.conf", std::ios::binary | std::ios::trunc) << text;
-
-  testhooks::resetProcessState();
-  EXPECT_EQ(openStatus(0), 0x20000071u) << "the state's count goes on: not reseeded";
-  EXPECT_EQ(testhooks::fileReads().fleet, 1u);
-  EXPECT_NE(stateText().find("\n# fleet file "), std::string::npos) << "kept with the write";
-  testhooks::resetProcessState();
-  EXPECT_EQ(openStatus(0), SD_STATUS_OK);
-  EXPECT_EQ(testhooks::fileReads().fleet, 0u);
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n[port A/1]\n"));
+  const std::string lock = state_ + "/lock";
+  struct Case {
+    const char *what;
+    std::function<int()> spoil;
+  } cases[] = {
+      {"two counters only", [&] { return truncate(lock.c_str(), 16); }},
+      {"a record cut short", [&] {
+         const int fd = ::open(lock.c_str(), O_WRONLY);
+         const char half[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         const bool ok = fd >= 0 && pwrite(fd, half, sizeof half, 16) == 8;  // over its hash
+         if (fd >= 0) close(fd);
+         return ok ? 0 : 1;
+       }},
+  };
+  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);  // seeds the state
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.spoil(), 0);
+    testhooks::resetProcessState();
+    EXPECT_EQ(openStatus(0), 0x20000071u) << "the state's count goes on: not reseeded";
+    EXPECT_EQ(testhooks::fileReads().fleet, 1u);
+    testhooks::resetProcessState();
+    EXPECT_EQ(openStatus(1), SD_STATUS_OK);
+    EXPECT_EQ(testhooks::fileReads().fleet, 0u);
+  }
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK) << "three answers in all";
 }
 
 TEST_F(Host, StateDirectoryIsOwnerOnly) {

@@ -57,7 +57,8 @@ struct FaultHit {
 bool withHost(CallRef<bool(Fleet &)> fn);
 
 // Runs `fn` on the fleet the next call would see, without creating, seeding
-// or writing anything (an empty fleet when the host has none).
+// or writing anything but the lock file's record of the fleet file hashed
+// (an empty fleet when the host has none).
 void peekHost(CallRef<void(const Fleet &)> fn);
 
 // Looks up the fault script of `call` for one port: the port's own section

@@ -136,6 +136,35 @@ inline __attribute__((always_inline)) int lunKeyIndex(std::string_view k) {
   }
 }
 
+// The fault scripts of a [lun] section: most LUNs have none, and take one
+// pointer for them until the first is added.
+class LunFaults {
+ public:
+  LunFaults() = default;
+  LunFaults(const LunFaults &o) : list_(o.list_ ? std::make_unique<std::vector<Fault>>(*o.list_) : nullptr) {}
+  LunFaults &operator=(const LunFaults &o) {
+    if (this != &o) list_ = o.list_ ? std::make_unique<std::vector<Fault>>(*o.list_) : nullptr;
+    return *this;
+  }
+  LunFaults(LunFaults &&) noexcept = default;
+  LunFaults &operator=(LunFaults &&) noexcept = default;
+
+  bool empty() const { return !list_ || list_->empty(); }
+  void push_back(Fault f) {
+    if (!list_) list_ = std::make_unique<std::vector<Fault>>();
+    list_->push_back(std::move(f));
+  }
+  const Fault *begin() const { return list_ ? list_->data() : nullptr; }
+  const Fault *end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+  Fault *begin() { return list_ ? list_->data() : nullptr; }
+  Fault *end() { return list_ ? list_->data() + list_->size() : nullptr; }
+  // The scripts as a list (null while there are none).
+  std::vector<Fault> *list() { return list_.get(); }
+
+ private:
+  std::unique_ptr<std::vector<Fault>> list_;
+};
+
 // A [lun] section. A fleet may have one for each of tens of thousands of
 // LUNs, so it is kept compactly: its values read once into fields (numbers
 // and choices) and one string of its texts (each a length byte and the text,
@@ -145,13 +174,15 @@ inline __attribute__((always_inline)) int lunKeyIndex(std::string_view k) {
 struct LunSection {
   SectionKind kind = SectionKind::Lun;
   int line = 0;  // where the section starts (0: implicit)
-  std::vector<Fault> faults;
+  LunFaults faults;
 
   bool has(std::string_view key) const {
     if (keys_ == 0) return false;
     const int i = lunKeyIndex(key);
     return i >= 0 && (keys_ >> i & 1u);
   }
+  // Whether it has the key at place `i` of the key table.
+  bool hasKey(int i) const { return keys_ >> i & 1u; }
   // A number or a choice's place in its list (0 for other keys).
   uint64_t number(std::string_view key, uint64_t fallback) const {
     if (keys_ == 0) return fallback;
@@ -167,7 +198,12 @@ struct LunSection {
   std::string text(std::string_view key, const std::string &fallback) const;
   // The text of a text key; false when the section does not have it (or the
   // key is not a text key). The view lasts while the section is unchanged.
-  bool raw(std::string_view key, std::string_view &out) const;
+  // (Inline: asked with a key written out, most of it is done at compile time.)
+  bool raw(std::string_view key, std::string_view &out) const {
+    if (keys_ == 0) return false;
+    const int i = lunKeyIndex(key);
+    return i >= 0 && (keys_ >> i & 1u) && rawAt(i, out);
+  }
   // The bytes of a hex key (empty when the section does not have it).
   std::vector<uint8_t> bytes(std::string_view key) const;
   const Fault *fault(std::string_view call) const;
@@ -179,11 +215,14 @@ struct LunSection {
   friend struct LunValues;
   enum : int { kBlocks = 0, kBlockSize = 1, kType = 6, kState = 7, kQos = 11, kSelected = 12 };
   uint64_t smallNumber(int i) const;
-  uint64_t blocks_ = 0;
+  bool rawAt(int i, std::string_view &out) const;  // raw() of a key it has
+  // (Laid out without a gap: kind, line, faults and the fields below make
+  // four eight-byte words.)
   uint32_t blockSize_ = 0;
   uint16_t keys_ = 0;    // bit i: the key table's key i
   uint8_t type_ = 0;
   uint8_t choices_ = 0;  // state (bits 0-1), qos (bits 2-3), selected (bit 4)
+  uint64_t blocks_ = 0;
   std::string texts_;
 };
 

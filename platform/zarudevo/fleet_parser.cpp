@@ -7,6 +7,10 @@
 #include <set>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/zarudevo/board_data.h"
 #include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/nvram_vars.h"
@@ -792,7 +796,7 @@ namespace {
 
 // The script of a call among a section's faults.
 template <typename Faults>
-auto faultOf(Faults &faults, std::string_view call) -> decltype(&faults[0]) {
+auto faultOf(Faults &faults, std::string_view call) -> decltype(&*faults.begin()) {
   for (auto &f : faults) {
     if (f.call == call) return &f;
   }
@@ -822,6 +826,20 @@ std::string_view choiceWord(const char *choices, uint64_t index) {
     if (comma == std::string_view::npos) return {};
     rest.remove_prefix(comma + 1);
   }
+}
+
+// Up to 19 decimal digits (too few to overflow), the form the state writer
+// gives numbers; false for any other (parseNumber reads it).
+inline bool decimalNumber(std::string_view s, uint64_t &out) {
+  if (s.empty() || s.size() > 19) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    const unsigned d = static_cast<unsigned char>(c) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = v;
+  return true;
 }
 
 }  // namespace
@@ -864,6 +882,35 @@ struct LunValues {
     }
     s.keys_ = static_cast<uint16_t>(s.keys_ & ~(1u << i));
   }
+  // Keeps `n` (within the key's limit) as the value of the number key `i`.
+  static void putNumber(LunSection &s, int i, uint64_t n) {
+    if (i == LunSection::kBlocks) {
+      s.blocks_ = n;
+    } else if (i == LunSection::kBlockSize) {
+      s.blockSize_ = static_cast<uint32_t>(n);
+    } else if (i == LunSection::kType) {
+      s.type_ = static_cast<uint8_t>(n);
+    } else {
+      s.choices_ = static_cast<uint8_t>((s.choices_ & ~0x0Cu) | n << 2);
+    }
+    s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+  }
+  // As store, for a key the section does not have yet: decimal numbers and
+  // texts (the state writer's forms) without a call, any other by store.
+  static inline bool storeWritten(LunSection &s, int i, std::string_view raw, std::string &why) {
+    const KeySpec &spec = kLunKeys[i];
+    uint64_t n = 0;
+    if (spec.kind == ValueKind::Number && decimalNumber(raw, n) && n <= spec.limit) {
+      putNumber(s, i, n);
+      return true;
+    }
+    if (spec.kind == ValueKind::Text && raw.size() <= spec.limit) {
+      putText(s, i, raw);
+      s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+      return true;
+    }
+    return store(s, i, raw, why);
+  }
   // Reads `raw` as the value of key `i` by the key table's rules and keeps
   // it; false (the section unchanged) with `why` on a bad value.
   static bool store(LunSection &s, int i, std::string_view raw, std::string &why) {
@@ -872,16 +919,7 @@ struct LunValues {
     switch (spec.kind) {
       case ValueKind::Number:
         if (!parseNumber(raw, spec.limit, n)) break;
-        if (i == LunSection::kBlocks) {
-          s.blocks_ = n;
-        } else if (i == LunSection::kBlockSize) {
-          s.blockSize_ = static_cast<uint32_t>(n);
-        } else if (i == LunSection::kType) {
-          s.type_ = static_cast<uint8_t>(n);
-        } else {
-          s.choices_ = static_cast<uint8_t>((s.choices_ & ~0x0Cu) | n << 2);
-        }
-        s.keys_ = static_cast<uint16_t>(s.keys_ | 1u << i);
+        putNumber(s, i, n);
         return true;
       case ValueKind::Choice:
         for (uint64_t w = 0;; ++w) {
@@ -972,10 +1010,8 @@ std::string LunSection::text(std::string_view key, const std::string &fallback) 
   return std::string();
 }
 
-bool LunSection::raw(std::string_view key, std::string_view &out) const {
-  if (keys_ == 0) return false;
-  const int i = lunKeyIndex(key);
-  if (i < 0 || !(keys_ >> i & 1u) || kLunKeys[i].kind != ValueKind::Text) return false;
+bool LunSection::rawAt(int i, std::string_view &out) const {
+  if (kLunKeys[i].kind != ValueKind::Text) return false;
   out = LunValues::text(*this, i);
   return true;
 }
@@ -1028,11 +1064,14 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
 namespace {
 
 // Whether any byte of the eight is below 0x20, '#' or 0x7F.
-inline bool anySpecial(uint64_t x) {
+// (The high bit of each such byte; of the bytes above the first one, others
+// may be set too.)
+inline uint64_t specialBytes(uint64_t x) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
   const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  return (((x - 0x20 * kOnes) & ~x & kHigh) | zeroByte(x ^ ('#' * kOnes)) | zeroByte(x ^ (0x7F * kOnes))) != 0;
+  return ((x - 0x20 * kOnes) & ~x & kHigh) | zeroByte(x ^ ('#' * kOnes)) | zeroByte(x ^ (0x7F * kOnes));
 }
+inline bool anySpecial(uint64_t x) { return specialBytes(x) != 0; }
 
 // The first byte of [p, e) that is a control character or '#' (or one of
 // the eight bytes around it), null when there is none: most lines have
@@ -1055,6 +1094,62 @@ const char *firstSpecial(const char *p, const char *e) {
     if (c < 0x20 || c == '#' || c == 0x7F) return p;
   }
   return nullptr;
+}
+
+// The first byte of [p, e) that is a control character (a line's end
+// included), '#' or 0x7F; `e` when there is none.
+inline const char *firstSpecialOrEnd(const char *p, const char *e) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: those up to 0x1F, '#' and 0x7F marked.
+  const __m128i kLow = _mm_set1_epi8(0x1F), kHash = _mm_set1_epi8('#'), kDel = _mm_set1_epi8(0x7F);
+  for (; e - p >= 16; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, kLow), x),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, kHash), _mm_cmpeq_epi8(x, kDel)));
+    if (const int m = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(m));
+  }
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The lowest byte marked in a word is the first special one.
+  for (; e - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    if (const uint64_t m = specialBytes(x)) return p + (__builtin_ctzll(m) >> 3);
+  }
+#endif
+  for (; p < e; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '#' || c == 0x7F) return p;
+  }
+  return e;
+}
+
+// The [lun] key a line "<key> = <value>" starts with (its place in the key
+// table, -1 for any other line), with where its value starts.
+inline int lunKeyLine(std::string_view line, size_t &valueAt) {
+  const char *const d = line.data();
+  const size_t n = line.size();
+  // "<name> = " at the line's start.
+  const auto is = [&](const auto &name) {
+    constexpr size_t k = sizeof name - 1;
+    if (n < k + 3 || __builtin_memcmp(d, name, k) != 0 || __builtin_memcmp(d + k, " = ", 3) != 0) return false;
+    valueAt = k + 3;
+    return true;
+  };
+  if (n == 0) return -1;
+  switch (d[0]) {
+    case 'b': return is("blocks") ? 0 : is("block_size") ? 1 : -1;
+    case 'v': return is("vendor") ? 2 : -1;
+    case 'p': return is("product") ? 3 : -1;
+    case 'r': return is("revision") ? 4 : -1;
+    case 'w': return is("wwuln") ? 5 : -1;
+    case 't': return is("type") ? 6 : -1;
+    case 's': return is("state") ? 7 : is("serial") ? 8 : is("selected") ? 12 : -1;
+    case 'o': return is("os_name") ? 9 : -1;
+    case 'u': return is("udev_names") ? 10 : -1;
+    case 'q': return is("qos") ? 11 : -1;
+    default: return -1;
+  }
 }
 
 }  // namespace
@@ -1124,6 +1219,58 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
   const char *cursor = text.data();
   const char *const end = cursor + text.size();
+
+  // The lines after a [lun] header as the state writer writes them: "<key>
+  // = <value>" lines of the [lun] keys, each once, and the headers of the
+  // same target's next LUNs in ascending order, all without blanks around
+  // them, comments or control characters. A fleet may hold tens of thousands
+  // of such sections: they are read here, each line in one pass over its
+  // bytes, up to the first line of any other form (or a value the key does
+  // not take), which is left to the general way with its messages.
+  // `header`: the line of the section's header.
+  const auto lunRun = [&](std::string_view header) {
+    Target *ta = &fleet.adapters[last.a].ports[last.p].targets[last.t];
+    // A header "[lun <name>]" up to its LUN number ("[lun A/0/1/"): a later
+    // header that starts with it names the same target (none when the
+    // header had blanks in it).
+    std::string_view prefix;
+    if (header.size() == currentName.size() + 6 && header.data() + 5 == currentName.data() &&
+        std::memcmp(header.data(), "[lun ", 5) == 0) {
+      prefix = header.substr(0, 5 + currentName.rfind('/') + 1);
+    }
+    while (cursor < end) {
+      const char *const start = cursor;
+      const char *const stop = firstSpecialOrEnd(start, end);
+      if ((stop != end && *stop != '\n') || stop == start) return;
+      const std::string_view line(start, static_cast<size_t>(stop - start));
+      if (*start == '[') {
+        // "<prefix><LUN number>]", the number past the target's last.
+        if (prefix.empty() || line.size() <= prefix.size() + 1 || line.size() > prefix.size() + 6 ||
+            line.back() != ']' || std::memcmp(start, prefix.data(), prefix.size()) != 0 || !lunNumbersSeen.empty())
+          return;
+        uint64_t lun = 0;
+        if (!decimalNumber(std::string_view(start + prefix.size(), line.size() - prefix.size() - 1), lun) ||
+            lun > 16383 || lun <= ta->luns.back().number)
+          return;
+        ++lineNo;
+        currentName = std::string_view(start + 5, line.size() - 6);
+        ta->luns.emplace_back();
+        ta->luns.back().number = static_cast<uint32_t>(lun);
+        currentLun = &ta->luns.back().section;
+        currentLun->line = lineNo;
+      } else {
+        size_t valueAt = 0;
+        const int i = lunKeyLine(line, valueAt);
+        if (i < 0 || currentLun->hasKey(i)) return;
+        const std::string_view value(start + valueAt, line.size() - valueAt);
+        if (value.empty() || value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+            value.back() == '\t' || !LunValues::storeWritten(*currentLun, i, value, why))
+          return;
+        ++lineNo;
+      }
+      cursor = stop == end ? end : stop + 1;
+    }
+  };
   // Room in a new section for as many values as it has lines before the
   // next section header (so that its values are not moved as they come).
   const auto reserveLines = [&](Section &section) {
@@ -1176,6 +1323,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         currentName = std::string_view(line.data() + 5, line.size() - 6);
         current = nullptr;
         if (!addLun(last.a, last.p, last.t, n[2])) return fail("duplicate section " + title());
+        lunRun(line);
         continue;
       }
     }
@@ -1315,6 +1463,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         last = Last{adapterName, pi, ti, ai, pp, tt, true};
       }
       if (!addLun(ai, pp, tt, static_cast<uint32_t>(nums[2]))) return fail("duplicate section " + title());
+      lunRun(line);
       continue;
     }
 
@@ -1337,7 +1486,11 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
         return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
       }
       f.call = canonical;
-      (currentLun ? currentLun->faults : current->faults).push_back(std::move(f));
+      if (currentLun) {
+        currentLun->faults.push_back(std::move(f));
+      } else {
+        current->faults.push_back(std::move(f));
+      }
       continue;
     }
     if (currentLun) {
@@ -1381,7 +1534,8 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
 
 namespace {
 
-void writeFaults(std::string &out, const std::vector<Fault> &faults) {
+template <typename Faults>
+void writeFaults(std::string &out, const Faults &faults) {
   for (const Fault &f : faults) {
     if (f.remaining == 0) continue;
     out += "fault." + f.call + " = " + f.statusRaw;

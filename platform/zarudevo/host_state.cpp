@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -30,6 +32,7 @@ namespace zarudevo {
 
 namespace testhooks {
 void (*beforeRename)(const std::string &tempPath) = nullptr;
+long long (*wallClock)() = nullptr;
 }
 
 namespace {
@@ -61,6 +64,43 @@ FileStamp stampOf(const struct stat &st) {
   s.size = st.st_size;
   s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return s;
+}
+
+// What tells a fleet file's contents unchanged without reading them: the
+// file (device and inode), its size and its modification and change times.
+// Any write, truncation or rename of the file moves its change time to the
+// clock's time then; so an identity seen again stands for the same contents
+// once the change time it holds was older, by a clear margin, than the
+// moment the file was opened to be hashed: a change after that moment would
+// have moved the change time past it (within one tick of the file system's
+// clock, or with the same size and a modification time set back, it
+// would not be told apart: such an identity is not kept). The margin covers
+// the coarsest time stamps of the usual file systems (2 s).
+struct FileIdentity {
+  bool valid = false;
+  unsigned long long dev = 0, ino = 0, size = 0;
+  long long mtimeNs = 0, ctimeNs = 0;
+};
+constexpr long long kTrustMarginNs = 2000000000LL;
+
+long long wallClockNs() {
+  if (testhooks::wallClock) return testhooks::wallClock();
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// The identity of a file fstat()ed at `openedAt`, valid only when it can be
+// trusted (see above).
+FileIdentity identityOf(const struct stat &st, long long openedAt) {
+  FileIdentity id;
+  id.dev = static_cast<unsigned long long>(st.st_dev);
+  id.ino = static_cast<unsigned long long>(st.st_ino);
+  id.size = static_cast<unsigned long long>(st.st_size);
+  id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  id.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  id.valid = id.ctimeNs <= openedAt - kTrustMarginNs;
+  return id;
 }
 
 // A file this process read and keeps open, so that a later call can tell
@@ -307,6 +347,14 @@ bool readWhole(int fd, CallRef<void(const char *, size_t)> sink, std::string &wh
   }
 }
 
+// Reads the rest of an open file into `out` (`st`: its fstat, for the room
+// to make); closes it on failure.
+bool readOpened(int fd, const struct stat &st, std::string &out, std::string &why) {
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
+}
+
 // Reads a whole regular file. With `keep` the open descriptor is handed over
 // there instead of closed.
 bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
@@ -314,9 +362,7 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
   struct stat st;
   const int fd = openWhole(path, st, why, followLink);
   if (fd < 0) return false;
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
-  if (!readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why)) return false;
+  if (!readOpened(fd, st, out, why)) return false;
   if (stOut) *stOut = st;
   if (keep) {
     *keep = fd;
@@ -326,15 +372,56 @@ bool readFile(const std::string &path, std::string &out, std::string &why, struc
   return true;
 }
 
-// The seed hash of a whole regular file, read piece by piece (nothing of it
-// kept); the open descriptor handed over to `keep`.
-bool hashFile(const std::string &path, std::string &hash, std::string &why, struct stat &st, int &keep) {
-  const int fd = openWhole(path, st, why, true);
-  if (fd < 0) return false;
+// The whole text of a state file, mapped read-only where it can be: its
+// pages are then the page cache's own (none copied, no fresh memory made),
+// a cheap thing for a state of many thousands of sections. That relies on
+// the library never writing or truncating a file of the state directory in
+// place: each is replaced by a rename (atomicWrite), so the file mapped keeps
+// its contents for as long as it is mapped, whatever other processes write
+// meanwhile. Read into memory where the file is empty or cannot be mapped.
+class StateText {
+ public:
+  StateText() = default;
+  StateText(const StateText &) = delete;
+  StateText &operator=(const StateText &) = delete;
+  ~StateText() {
+    if (map_) munmap(map_, size_);
+  }
+  // As readFile (no link followed): the open descriptor handed over to `keep`.
+  bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
+    const int fd = openWhole(path, st, why, false);
+    if (fd < 0) return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size > 0) {
+      void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        map_ = p;
+        size_ = size;
+        keep = fd;
+        return true;
+      }
+    }
+    copy_.reserve(size);
+    if (!readWhole(fd, [this](const char *data, size_t n) { copy_.append(data, n); }, why)) return false;
+    keep = fd;
+    return true;
+  }
+  std::string_view text() const {
+    return map_ ? std::string_view(static_cast<const char *>(map_), size_) : std::string_view(copy_);
+  }
+
+ private:
+  void *map_ = nullptr;
+  size_t size_ = 0;
+  std::string copy_;
+};
+
+// The seed hash of the rest of an open file, read piece by piece (nothing
+// of it kept); closes it on failure.
+bool hashOpened(int fd, std::string &hash, std::string &why) {
   TextHash h;
   if (!readWhole(fd, [&h](const char *data, size_t size) { h.add(data, size); }, why)) return false;
   hash = h.hex();
-  keep = fd;
   return true;
 }
 
@@ -438,6 +525,19 @@ bool ensureDirectory(const std::string &dir) {
 // that is not among them is known missing without a system call. A lock file
 // of a single counter (as earlier versions wrote it) is grown, never shrunk;
 // where it cannot be (a read-only state), blobs are simply opened.
+//
+// After the counters: the fleet file a process last hashed whose identity can
+// be trusted (FileIdentity), with the hash, so that later processes that find
+// the file so take the hash without reading it. Written and read under the
+// lock; a check word over the record tells a whole one from one a process
+// killed mid-way left (or the zeros of a file just grown). A lock file
+// without it (as earlier versions wrote it) is grown to hold it; where it
+// cannot be, the fleet file is hashed as it is read.
+struct HashedFleetFile {
+  uint64_t hash, dev, ino, size;
+  int64_t mtimeNs, ctimeNs;
+  uint64_t check;
+};
 struct LockFile {
   std::string dir;
   pid_t pid = 0;
@@ -445,11 +545,14 @@ struct LockFile {
   bool readOnly = false;           // on a read-only file system: the state can be read, not written
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
   uint64_t *blobGeneration = nullptr;  // the counter after it, when the file holds it
+  HashedFleetFile *hashed = nullptr;   // the record after them, when the file holds it
   size_t mapped = 0;
 };
 LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
 constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
+constexpr size_t kLockFileSize = kCountersSize + sizeof(HashedFleetFile);
+static_assert(sizeof(HashedFleetFile) == 7 * sizeof(uint64_t), "the record is seven words");
 
 // The blob directory's names as this process last listed them (sorted), for
 // the blobs' generation they were listed at.
@@ -474,7 +577,9 @@ void mapCounters(int fd, bool readOnly) {
   if (fstat(fd, &st) != 0) return;
   // Growing never loses a count another process wrote; it is never shrunk.
   size_t size = 0;
-  if (st.st_size >= static_cast<off_t>(kCountersSize) || (!readOnly && ftruncate(fd, kCountersSize) == 0)) {
+  if (st.st_size >= static_cast<off_t>(kLockFileSize) || (!readOnly && ftruncate(fd, kLockFileSize) == 0)) {
+    size = kLockFileSize;
+  } else if (st.st_size >= static_cast<off_t>(kCountersSize)) {
     size = kCountersSize;
   } else if (st.st_size >= static_cast<off_t>(kGenerationSize)) {
     size = kGenerationSize;
@@ -485,7 +590,8 @@ void mapCounters(int fd, bool readOnly) {
   if (p == MAP_FAILED) return;
   gLockFile.mapped = size;
   gLockFile.generation = static_cast<uint64_t *>(p);
-  if (size == kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
+  if (size >= kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
+  if (size >= kLockFileSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
 }
 
 // The generation as it stands (lock held); false when there is none to see.
@@ -507,6 +613,47 @@ pid_t processId() {
   static bool registered = pthread_atfork(nullptr, nullptr, forkedChild) == 0;
   if (gPid == 0 || !registered) gPid = getpid();
   return gPid;
+}
+
+uint64_t recordCheck(const HashedFleetFile &r) {
+  return textHash(reinterpret_cast<const char *>(&r), offsetof(HashedFleetFile, check), kTextHashStart) ^
+         0x5A44464C45455446ULL;
+}
+
+// The lock file's record of the state directory `dir` (the lock held), null
+// when there is none.
+HashedFleetFile *hashedRecord(const std::string &dir) {
+  if (!gLockFile.hashed || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
+  return gLockFile.hashed;
+}
+
+// The hash of a fleet file seen with identity `id`, when the lock file's
+// record is of that very file as it was.
+bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash) {
+  const HashedFleetFile *at = hashedRecord(dir);
+  if (!at) return false;
+  HashedFleetFile r;
+  std::memcpy(&r, at, sizeof r);
+  if (r.check != recordCheck(r) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
+      r.mtimeNs != id.mtimeNs || r.ctimeNs != id.ctimeNs)
+    return false;
+  hash = TextHash::hexOf(r.hash);
+  return true;
+}
+
+// Keeps `hash` as that of the fleet file of identity `id` (a trusted one).
+void keepHash(const std::string &dir, const FileIdentity &id, const std::string &hash) {
+  HashedFleetFile *at = hashedRecord(dir);
+  if (!at || gLockFile.readOnly || !id.valid) return;
+  HashedFleetFile r{};
+  r.hash = std::strtoull(hash.c_str(), nullptr, 16);
+  r.dev = id.dev;
+  r.ino = id.ino;
+  r.size = id.size;
+  r.mtimeNs = id.mtimeNs;
+  r.ctimeNs = id.ctimeNs;
+  r.check = recordCheck(r);
+  if (std::memcmp(at, &r, sizeof r) != 0) std::memcpy(at, &r, sizeof r);
 }
 
 // A blob was written (`added`: its name, once renamed into place) or the
@@ -640,22 +787,22 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
 }
 
 // Reads the "# seed <hash> <path>" header line.
-void readSeed(const std::string &text, std::string &hash, std::string &path) {
+void readSeed(std::string_view text, std::string &hash, std::string &path) {
   hash.clear();
   path.clear();
   size_t pos = 0;
   while (pos < text.size() && text[pos] == '#') {
     size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (line.compare(0, 7, "# seed ") == 0) {
       size_t blank = line.find(' ', 7);
-      if (blank != std::string::npos) {
-        hash = line.substr(7, blank - 7);
-        path = line.substr(blank + 1);
+      if (blank != std::string_view::npos) {
+        hash = std::string(line.substr(7, blank - 7));
+        path = std::string(line.substr(blank + 1));
       }
       return;
     }
-    if (nl == std::string::npos) break;
+    if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
 }
@@ -689,23 +836,24 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     c.state.forget();
     c.haveGeneration = haveGeneration;
     c.generation = generation;
-    std::string text, why;
+    StateText text;
+    std::string why;
     struct stat st;
     int fd = -1;
     ++gReads.state;
-    if (!readFile(statePath, text, why, &st, false, &fd)) {
+    if (!text.load(statePath, why, st, fd)) {
       if (why != strerror(ENOENT)) {
         report("state refused, simulated host left as it was: cannot read " + statePath + ": " + why);
         return nullptr;
       }
     } else {
-      ParseResult r = parseFleet(text, statePath);
+      ParseResult r = parseFleet(text.text(), statePath);
       if (!r.ok) {
         close(fd);
         report("state file is damaged, reseeding it: " + r.error);
       } else {
         c.fleet = std::move(r.fleet);
-        readSeed(text, c.seedHash, c.seedPath);
+        readSeed(text.text(), c.seedHash, c.seedPath);
         c.state.keep(fd, st, false);
         c.loaded = true;
         stateUsable = true;
@@ -738,17 +886,24 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
       int fd = -1;
       c.sourceRead = false;
       c.source.forget();
-      ++gReads.fleet;
-      // A state to seed takes the text; otherwise only its hash is kept.
-      const bool read = stateUsable ? hashFile(wantPath, c.sourceHash, why, rst, fd)
-                                    : readFile(wantPath, sourceText, why, &rst, true, &fd);
+      fd = openWhole(wantPath, rst, why, true);
+      const FileIdentity id = fd >= 0 ? identityOf(rst, wallClockNs()) : FileIdentity();
+      bool read = fd >= 0;
+      if (read && stateUsable && hashKept(dir, id, c.sourceHash)) {
+        // Unchanged since a process hashed it.
+      } else {
+        ++gReads.fleet;
+        // A state to seed takes the text; otherwise only its hash is kept.
+        read = read && (stateUsable ? hashOpened(fd, c.sourceHash, why) : readOpened(fd, rst, sourceText, why));
+        if (read && !stateUsable) {
+          c.sourceHash = hashText(sourceText);
+          haveText = true;
+        }
+        if (read && id.valid) keepHash(dir, id, c.sourceHash);
+      }
       if (!read) {
         report("cannot read fleet file " + wantPath + ": " + why);
         return nullptr;
-      }
-      if (!stateUsable) {
-        c.sourceHash = hashText(sourceText);
-        haveText = true;
       }
       bool viaLink = lstat(wantPath.c_str(), &lst) != 0 || S_ISLNK(lst.st_mode);
       c.source.keep(fd, rst, viaLink);
@@ -783,12 +938,18 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     // Read again to seed from it (it may have changed since it was hashed:
     // the seed line names the text parsed).
     std::string why;
+    struct stat rst;
     ++gReads.fleet;
-    if (!readFile(wantPath, sourceText, why, nullptr, true)) {
+    const int fd = openWhole(wantPath, rst, why, true);
+    const long long openedAt = wallClockNs();
+    if (fd < 0 || !readOpened(fd, rst, sourceText, why)) {
       report("cannot read fleet file " + wantPath + ": " + why);
       return nullptr;
     }
+    close(fd);
     c.sourceHash = hashText(sourceText);
+    const FileIdentity id = identityOf(rst, openedAt);
+    if (id.valid) keepHash(dir, id, c.sourceHash);
   }
   if (named) wantText = sourceText;
   if (*wantHash == c.badHash) return nullptr;  // already reported

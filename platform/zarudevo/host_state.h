@@ -6,7 +6,9 @@
 //   blobs/       binary contents the adapters hold (NVRAM images, flash...)
 //   lock         flock()ed around every write and every read of a file, so
 //                processes take turns; it also holds the state's generation,
-//                moved on by every write
+//                moved on by every write, and the identity of the fleet file
+//                hashed last with its hash (so that an unchanged file is not
+//                read again)
 // Every write goes to a temporary file in the same directory, is synced and
 // then renamed over the old file, so a killed process leaves either the old
 // or the new contents.
@@ -55,7 +57,8 @@ struct FaultHit {
 bool withHost(CallRef<bool(Fleet &)> fn);
 
 // Runs `fn` on the fleet the next call would see, without creating, seeding
-// or writing anything (an empty fleet when the host has none).
+// or writing anything but the lock file's record of the fleet file hashed
+// (an empty fleet when the host has none).
 void peekHost(CallRef<void(const Fleet &)> fn);
 
 // Looks up the fault script of `call` for one port: the port's own section
@@ -74,10 +77,14 @@ namespace testhooks {
 // Called after the temporary file is complete and synced, before it is
 // renamed into place (a test makes the process die here).
 extern void (*beforeRename)(const std::string &tempPath);
+// The wall clock in ns since the epoch, as the state judges how long ago a
+// fleet file was last changed (null: the system's clock).
+extern long long (*wallClock)();
 // Forgets what this process holds: the cached state, the messages already
 // reported and the open handles (as a newly started program would).
 void resetProcessState();
-// How often this process read the state file and the fleet file.
+// How often this process read the state file and the fleet file (a fleet
+// file known unchanged by its identity is not read).
 struct FileReads {
   uint64_t state = 0;
   uint64_t fleet = 0;

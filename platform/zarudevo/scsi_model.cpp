@@ -271,7 +271,7 @@ FaultHit takeScsiFault(Fleet &fleet, const PortRef &ref, const Target *target, u
     owners[0] = &t.section.faults;
     if (it != t.luns.end() && it->number == lun) {
       owners[1] = owners[0];
-      owners[0] = &it->section.faults;
+      owners[0] = it->section.faults.list();
     }
   }
   for (std::vector<Fault> *faults : owners) {

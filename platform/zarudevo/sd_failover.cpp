@@ -284,7 +284,8 @@ void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Ta
         // now or later, until a mask is set.
         std::memset(e + 32, 0x80, lay.lunBytes);
         for (const Lun &l : t.luns) {
-          if (l.number < lay.lunBytes && l.section.text("selected", "yes") == "no") e[32 + l.number] = 0;
+          // `selected` is yes (0) or no (1).
+          if (l.number < lay.lunBytes && l.section.number("selected", 0) == 1) e[32 + l.number] = 0;
         }
       }
       break;

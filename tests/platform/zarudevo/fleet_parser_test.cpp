@@ -347,6 +347,69 @@ TEST(FleetParser, LunHeadersAndKeyLinesInEveryForm) {
   }
 }
 
+// Runs of [lun] sections in the form the state writer gives them, broken
+// by a line of any other form: what follows is read as before, and a bad
+// line gets its message with its own line number.
+TEST(FleetParser, RunsOfWrittenLunSectionsTakeEveryOtherLineAsBefore) {
+  const std::string head =
+      "[adapter A]\n[port A/0]\n[target A/0/1]\n[target A/0/2]\n[lun A/0/1/0]\nblocks = 1\nserial = S0\n"
+      "[lun A/0/1/1]\nblocks = 2\n";  // lines 1-9
+  const std::string target = "[adapter A]\n[port A/0]\n[target A/0/1]\n";
+  struct Good {
+    const char *lines;  // after the head
+    const char *written;  // the LUNs of target A/0/1 as serialised, after the head's first
+    std::vector<int> sectionLines;
+  };
+  const Good good[] = {
+      {"[lun A/0/1/2]\n", "[lun A/0/1/1]\nblocks = 2\n[lun A/0/1/2]\n", {5, 8, 10}},
+      {"serial = S1 # one\n[lun A/0/1/2]\nblocks = 3\n", "[lun A/0/1/1]\nblocks = 2\nserial = S1\n[lun A/0/1/2]\nblocks = 3\n",
+       {5, 8, 11}},
+      {"serial = S1 \r\n\n[lun A/0/1/2]\r\nblocks = 0x10\n",
+       "[lun A/0/1/1]\nblocks = 2\nserial = S1\n[lun A/0/1/2]\nblocks = 16\n", {5, 8, 12}},
+      {"serial\t= S1\n[lun A/0/2/0]\n[lun A/0/1/5]\nblocks = 5\n",
+       "[lun A/0/1/1]\nblocks = 2\nserial = S1\n[lun A/0/1/5]\nblocks = 5\n", {5, 8, 12}},
+      {"[lun A/0/1/7]\n[lun A/0/1/3]\nblock_size = 4096\ntype = 00031\n",
+       "[lun A/0/1/1]\nblocks = 2\n[lun A/0/1/3]\nblock_size = 4096\ntype = 31\n[lun A/0/1/7]\n", {5, 8, 11, 10}},
+      {"[lun A/0/1/2]\nstate = passive\nqos = 2\nwwuln = 600A1D\nfault.Inquiry = 0x20000040 x2\n",
+       "[lun A/0/1/1]\nblocks = 2\n[lun A/0/1/2]\nwwuln = 600a1d\nstate = passive\nqos = 2\n"
+       "fault.Inquiry = 0x20000040 x2\n",
+       {5, 8, 10}},
+  };
+  for (const Good &c : good) {
+    Fleet f = parseOk(head + c.lines);
+    const Target &t = f.adapters[0].ports[0].targets[0];
+    f.adapters[0].ports[0].targets.pop_back();
+    EXPECT_EQ(serializeFleet(f), target + "[lun A/0/1/0]\nblocks = 1\nserial = S0\n" + c.written) << c.lines;
+    ASSERT_EQ(t.luns.size(), c.sectionLines.size()) << c.lines;
+    for (size_t i = 0; i < t.luns.size(); ++i) EXPECT_EQ(t.luns[i].section.line, c.sectionLines[i]) << c.lines;
+  }
+  const Malformed bad[] = {
+      {"blocks = 3\n", "t.conf:10: duplicate key 'blocks' in [lun A/0/1/1]"},
+      {"[lun A/0/1/0]\n", "t.conf:10: duplicate section [lun A/0/1/0]"},
+      {"[lun A/0/1/1]\n", "t.conf:10: duplicate section [lun A/0/1/1]"},
+      {"[lun A/0/1/2]\n[lun A/0/1/3]\n[lun A/0/1/2]\n", "t.conf:12: duplicate section [lun A/0/1/2]"},
+      {"[lun A/0/1/16384]\n", "t.conf:10: bad LUN number '16384' (0 to 16383)"},
+      {"serial = x\nblock_size = 1x\n", "t.conf:11: bad value '1x' for 'block_size': expected a number from 0 to 0xffffffff"},
+      {"type = 32\n", "t.conf:10: bad value '32' for 'type': expected a number from 0 to 0x1f"},
+      {"block_size = 99999999999999999999\n",
+       "t.conf:10: bad value '99999999999999999999' for 'block_size': expected a number from 0 to 0xffffffff"},
+      {"serial = 0123456789012345678901234567890123456789012345678901234567890\n",
+       "t.conf:10: bad value '0123456789012345678901234567890123456789012345678901234567890' for 'serial': text longer "
+       "than 60 characters"},
+      {"state = gone\n", "t.conf:10: bad value 'gone' for 'state': expected one of ready, passive, nomedium, reserved"},
+      {"colour = red\n", "t.conf:10: unknown key 'colour' in [lun A/0/1/1]"},
+      {"fault.Bogus = 1\n", "t.conf:10: fault for unknown call 'Bogus'"},
+      {"serial = a\x01" "b\n", "t.conf:10: control character in line"},
+      {"serial = a\x7f" "b\n", "t.conf:10: control character in line"},
+      {"[lun A/0/3/0]\n", "t.conf:10: section [lun A/0/3/0] names target A/0/3, which has no [target] section before it"},
+  };
+  for (const Malformed &c : bad) {
+    ParseResult r = parseFleet(head + c.text, "t.conf");
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+}
+
 // Every [lun] key, alone and all together in the order of the file, keeps its
 // own value: the section holds them packed, the small ones side by side.
 TEST(FleetParser, EveryLunKeyKeepsItsValue) {

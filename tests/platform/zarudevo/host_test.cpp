@@ -50,6 +50,7 @@ class Host : public ::testing::Test {
   }
   void TearDown() override {
     testhooks::beforeRename = nullptr;
+    testhooks::wallClock = nullptr;
     unsetenv("ZARUDEVO_FLEET");
     unsetenv("ZARUDEVO_STATE");
   }
@@ -627,6 +628,142 @@ TEST_F(Host, AFleetFileMendedInPlaceIsTakenAtTheNextCall) {
   ::testing::internal::GetCapturedStderr();
   fleetFile("f.conf", "[adapter A]\n[port A/0]\nspeed = 8\n");
   EXPECT_EQ(openStatus(0), SD_STATUS_OK);
+}
+
+// The clock three seconds on: a fleet file written just now looks as if it
+// had been left alone for a while before it was hashed.
+long long clockAhead() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<long long>(ts.tv_sec) + 3) * 1000000000LL + ts.tv_nsec;
+}
+
+long long changeTimeNs(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+}
+
+// The modification time of `path` set back to `mtime`, as `touch -d` does,
+// and its change time moved past `ctime` (the file system's clock moves on
+// within a few milliseconds).
+void setTimesBack(const std::string &path, const struct timespec &mtime, long long ctime) {
+  const struct timespec times[2] = {mtime, mtime};
+  do {
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  } while (changeTimeNs(path) == ctime);
+}
+
+// A fleet file unchanged since a process hashed it is known by its identity
+// (kept in the lock file) and not read again by later processes; one written
+// too recently to be told apart from a later rewrite is hashed again, until
+// a process hashes it once it is old enough.
+TEST_F(Host, AnUnchangedFleetFileIsNotReadAgain) {
+  const std::string path = fleetFile("f.conf", "[adapter A]\n[port A/0]\n");
+  useFleet(path);
+  auto fleetReads = [] {
+    testhooks::resetProcessState();
+    if (countInstances() != 1) return -1;
+    return static_cast<int>(testhooks::fileReads().fleet);
+  };
+  struct Case {
+    const char *what;
+    long long (*seedClock)(), (*laterClock)();
+    int reads[2];  // of the two processes after the seed
+  } cases[] = {
+      {"changed just before it was hashed", nullptr, nullptr, {1, 1}},
+      {"left alone before it was hashed", clockAhead, clockAhead, {0, 0}},
+      {"left alone before a later process hashed it", nullptr, clockAhead, {1, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    hbatest::runCommand({"/bin/rm", "-rf", state_});
+    testhooks::wallClock = c.seedClock;
+    EXPECT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // seeds the state
+    testhooks::wallClock = c.laterClock;
+    EXPECT_EQ(fleetReads(), c.reads[0]);
+    EXPECT_EQ(testhooks::fileReads().state, 1u);
+    EXPECT_EQ(fleetReads(), c.reads[1]);
+  }
+}
+
+// A fleet file rewritten with the same size and its modification time set
+// back, or replaced by rename, is seen by the next process.
+TEST_F(Host, AChangedFleetFileIsSeenThoughItsSizeAndTimeStay) {
+  testhooks::wallClock = clockAhead;
+  const std::string path = fleetFile("f.conf", "[adapter A]\nmodel = ONE\n[port A/0]\n");
+  useFleet(path);
+  struct stat first;
+  ASSERT_EQ(stat(path.c_str(), &first), 0);
+  auto model = [] {
+    return inChild([] {
+      uint32_t h = 0;
+      HbaDeviceNodeProperty n;
+      if (SDOpenDevice(0, &h) || SDGetHbaDeviceNodeProperty(h, 0, &n)) return 9;
+      return std::string(n.Model) == "ONE" ? 1 : std::string(n.Model) == "TWO" ? 2 : 3;
+    });
+  };
+  struct Case {
+    const char *what, *text;
+    bool rename;
+    int model;
+  } cases[] = {{"rewritten in place", "TWO", false, 2}, {"replaced by rename", "ONE", true, 1}};
+  ASSERT_EQ(model(), 1);  // seeds the state
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const long long ctime = changeTimeNs(path);
+    const std::string text = std::string("[adapter A]\nmodel = ") + c.text + "\n[port A/0]\n";
+    if (c.rename) {
+      const std::string aside = fleetFile("g.conf", text);
+      setTimesBack(aside, first.st_mtim, ctime);
+      ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+    } else {
+      fleetFile("f.conf", text);
+      setTimesBack(path, first.st_mtim, ctime);
+    }
+    struct stat now;
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    ASSERT_EQ(now.st_size, first.st_size);
+    ASSERT_EQ(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    EXPECT_EQ(model(), c.model);
+    testhooks::resetProcessState();
+    ASSERT_EQ(countInstances(), 1u);
+    EXPECT_EQ(testhooks::fileReads().fleet, 0u) << "known again after the reseed";
+  }
+}
+
+// A lock file without the fleet file's record (as earlier versions left it),
+// or with a record cut short: the fleet file is hashed as before, the state
+// is kept, and the record is written anew.
+TEST_F(Host, ALockFileWithoutAWholeRecordHashesTheFleetFile) {
+  testhooks::wallClock = clockAhead;
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\nfault.SDOpenDevice = 0x20000071 x3\n[port A/1]\n"));
+  const std::string lock = state_ + "/lock";
+  struct Case {
+    const char *what;
+    std::function<int()> spoil;
+  } cases[] = {
+      {"two counters only", [&] { return truncate(lock.c_str(), 16); }},
+      {"a record cut short", [&] {
+         const int fd = ::open(lock.c_str(), O_WRONLY);
+         const char half[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         const bool ok = fd >= 0 && pwrite(fd, half, sizeof half, 16) == 8;  // over its hash
+         if (fd >= 0) close(fd);
+         return ok ? 0 : 1;
+       }},
+  };
+  EXPECT_EQ(inChild([] { return openStatus(0) == 0x20000071 ? 0 : 1; }), 0);  // seeds the state
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.spoil(), 0);
+    testhooks::resetProcessState();
+    EXPECT_EQ(openStatus(0), 0x20000071u) << "the state's count goes on: not reseeded";
+    EXPECT_EQ(testhooks::fileReads().fleet, 1u);
+    testhooks::resetProcessState();
+    EXPECT_EQ(openStatus(1), SD_STATUS_OK);
+    EXPECT_EQ(testhooks::fileReads().fleet, 0u);
+  }
+  EXPECT_EQ(openStatus(0), SD_STATUS_OK) << "three answers in all";
 }
 
 TEST_F(Host, StateDirectoryIsOwnerOnly) {

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,20 @@ uint8_t *MapBlock(size_t size) {
   return base;
 }
 
+// A block of huge pages gets its pages a huge page's span at a time, as its
+// records reach them: one call instead of a fault for each small page where
+// the kernel has no huge page to give (the span's pages would be touched by
+// the records about to be made anyway). Where the call is not known (an older
+// kernel), the records' writes fault the pages in as before.
+void PopulateAhead(uint8_t *from, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  madvise(from, size, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)size;
+#endif
+}
+
 // Records made by malloc would have filled the memory that the heap holds
 // free from earlier work (a large parse or state write leaves much of it
 // behind, still resident); records kept here do not, so whenever a pool opens
@@ -68,7 +83,7 @@ bool RecordPool::OpenBlock(size_t atLeast) {
   if (size >= kHugePage) ReleaseFreeHeap();
   uint8_t *base = MapBlock(size);
   if (!base) return false;
-  blocks_[blockCount_++] = Block{base, size, 0};
+  blocks_[blockCount_++] = Block{base, size, 0, size >= kHugePage ? 0 : size};
   if (nextBlock_ < kLargestGrowth) nextBlock_ *= 2;
   return true;
 }
@@ -87,6 +102,11 @@ void *RecordPool::TakeLocked() {
   }
   void *r = b->base + b->used;
   b->used += size_;
+  if (b->used > b->populated) {
+    const size_t end = std::min(RoundUp(b->used, kHugePage), b->size);
+    PopulateAhead(b->base + b->populated, end - b->populated);
+    b->populated = end;
+  }
   return r;
 }
 

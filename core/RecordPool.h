@@ -46,6 +46,7 @@ class RecordPool {
     uint8_t *base;
     size_t size;  // bytes mapped
     size_t used;  // bytes handed out from the start (never given back to the block)
+    size_t populated;  // bytes from the start whose pages were made in one call (blocks of huge pages)
   };
   static constexpr size_t kMaxBlocks = 64;
 

@@ -1,8 +1,12 @@
 // The fixed-size record pool: reused records come back zeroed, a pointer the
 // pool did not hand out is freed, reservations size their block for what the
-// given-back records do not cover, and a trim keeps every record.
+// given-back records do not cover, a trim keeps every record, and a block of
+// huge pages gets its pages ahead of its records where no huge page is given.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -83,6 +87,49 @@ TEST(RecordPool, TrimKeepsTheRecords) {
   for (size_t i = 0; i < kRecord; ++i) ASSERT_EQ(next[i], 0) << i;
   pool.Give(next);
   for (unsigned char *r : taken) pool.Give(r);
+}
+
+// Whether the kernel makes a range's pages in one call.
+bool KernelPopulates() {
+#ifdef MADV_POPULATE_WRITE
+  void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool ok = madvise(p, 4096, MADV_POPULATE_WRITE) == 0;
+  munmap(p, 4096);
+  return ok;
+#else
+  return false;
+#endif
+}
+
+// With huge pages refused (as when the kernel has none free), the first
+// record of a large block brings the pages of the huge page's span it starts
+// in, in one call, rather than a fault for each small page as its records
+// reach them; the records are zero as ever.
+TEST(RecordPool, LargeBlocksGetTheirPagesAheadOfTheRecords) {
+  if (!RecordPool::KeepsRecordsInBlocks()) GTEST_SKIP() << "records are heap blocks in this build";
+  if (!KernelPopulates()) GTEST_SKIP() << "the kernel does not make pages ahead";
+  ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+  {
+    constexpr size_t kSpan = size_t{2} << 20;
+    RecordPool pool(kRecord);
+    pool.Reserve(2 * kSpan / kRecord);  // one block of huge pages, at a huge page's boundary
+    auto *first = static_cast<unsigned char *>(pool.TakeZeroed());
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(first) % kSpan, 0u);
+    std::vector<unsigned char> resident(kSpan / 4096);
+    ASSERT_EQ(mincore(first, kSpan, resident.data()), 0);
+    size_t in = 0;
+    for (unsigned char r : resident) in += r & 1;
+    EXPECT_EQ(in, resident.size()) << "pages of the span in place before their records are written";
+    for (size_t i = 0; i < kSpan / kRecord; ++i) {
+      auto *r = static_cast<unsigned char *>(pool.TakeZeroed());
+      ASSERT_NE(r, nullptr);
+      ASSERT_EQ(r[0] | r[kRecord - 1], 0) << i;
+      memset(r, 0x5A, kRecord);
+    }
+  }
+  prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 }  // namespace

@@ -355,20 +355,13 @@ bool readOpened(int fd, const struct stat &st, std::string &out, std::string &wh
   return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
 }
 
-// Reads a whole regular file. With `keep` the open descriptor is handed over
-// there instead of closed.
-bool readFile(const std::string &path, std::string &out, std::string &why, struct stat *stOut = nullptr,
-              bool followLink = false, int *keep = nullptr) {
+// Reads a whole regular file (never through a link).
+bool readFile(const std::string &path, std::string &out, std::string &why) {
   struct stat st;
-  const int fd = openWhole(path, st, why, followLink);
+  const int fd = openWhole(path, st, why, false);
   if (fd < 0) return false;
   if (!readOpened(fd, st, out, why)) return false;
-  if (stOut) *stOut = st;
-  if (keep) {
-    *keep = fd;
-  } else {
-    close(fd);
-  }
+  close(fd);
   return true;
 }
 
@@ -401,8 +394,7 @@ class StateText {
         return true;
       }
     }
-    copy_.reserve(size);
-    if (!readWhole(fd, [this](const char *data, size_t n) { copy_.append(data, n); }, why)) return false;
+    if (!readOpened(fd, st, copy_, why)) return false;
     keep = fd;
     return true;
   }
@@ -889,9 +881,9 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
       fd = openWhole(wantPath, rst, why, true);
       const FileIdentity id = fd >= 0 ? identityOf(rst, wallClockNs()) : FileIdentity();
       bool read = fd >= 0;
-      if (read && stateUsable && hashKept(dir, id, c.sourceHash)) {
-        // Unchanged since a process hashed it.
-      } else {
+      // A file unchanged since a process hashed it keeps that hash.
+      const bool known = read && stateUsable && hashKept(dir, id, c.sourceHash);
+      if (!known) {
         ++gReads.fleet;
         // A state to seed takes the text; otherwise only its hash is kept.
         read = read && (stateUsable ? hashOpened(fd, c.sourceHash, why) : readOpened(fd, rst, sourceText, why));

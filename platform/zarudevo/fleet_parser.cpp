@@ -1127,29 +1127,12 @@ inline const char *firstSpecialOrEnd(const char *p, const char *e) {
 // The [lun] key a line "<key> = <value>" starts with (its place in the key
 // table, -1 for any other line), with where its value starts.
 inline int lunKeyLine(std::string_view line, size_t &valueAt) {
-  const char *const d = line.data();
-  const size_t n = line.size();
-  // "<name> = " at the line's start.
-  const auto is = [&](const auto &name) {
-    constexpr size_t k = sizeof name - 1;
-    if (n < k + 3 || __builtin_memcmp(d, name, k) != 0 || __builtin_memcmp(d + k, " = ", 3) != 0) return false;
-    valueAt = k + 3;
-    return true;
-  };
-  if (n == 0) return -1;
-  switch (d[0]) {
-    case 'b': return is("blocks") ? 0 : is("block_size") ? 1 : -1;
-    case 'v': return is("vendor") ? 2 : -1;
-    case 'p': return is("product") ? 3 : -1;
-    case 'r': return is("revision") ? 4 : -1;
-    case 'w': return is("wwuln") ? 5 : -1;
-    case 't': return is("type") ? 6 : -1;
-    case 's': return is("state") ? 7 : is("serial") ? 8 : is("selected") ? 12 : -1;
-    case 'o': return is("os_name") ? 9 : -1;
-    case 'u': return is("udev_names") ? 10 : -1;
-    case 'q': return is("qos") ? 11 : -1;
-    default: return -1;
-  }
+  const char *const d = line.data(), *const e = d + line.size();
+  const char *q = d;
+  while (q < e && ((*q >= 'a' && *q <= 'z') || *q == '_')) ++q;
+  if (e - q < 3 || q[0] != ' ' || q[1] != '=' || q[2] != ' ') return -1;
+  valueAt = static_cast<size_t>(q - d) + 3;
+  return lunKeyIndex(std::string_view(d, static_cast<size_t>(q - d)));
 }
 
 }  // namespace
@@ -1329,14 +1312,11 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     }
     // The usual key line of a [lun] section, "<key> = <value>".
     if (currentLun && line.front() != '[') {
-      const char *q = line.data(), *const e = q + line.size();
-      while (q < e && ((*q >= 'a' && *q <= 'z') || *q == '_')) ++q;
-      const int i = e - q >= 3 && q[0] == ' ' && q[1] == '=' && q[2] == ' '
-                        ? lunKeyIndex(std::string_view(line.data(), static_cast<size_t>(q - line.data())))
-                        : -1;
+      size_t valueAt = 0;
+      const int i = lunKeyLine(line, valueAt);
       if (i >= 0) {
-        const std::string_view key(line.data(), static_cast<size_t>(q - line.data()));
-        const std::string_view value = trim(std::string_view(q + 3, static_cast<size_t>(e - q - 3)));
+        const std::string_view key(line.data(), valueAt - 3);
+        const std::string_view value = trim(line.substr(valueAt));
         if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
         if (!LunValues::store(*currentLun, i, value, why)) {
           return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);

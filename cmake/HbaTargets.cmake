@@ -1,5 +1,16 @@
 # The three deliverables. Sources are added by the folders' own CMakeLists.
 
+# The loader applies the deliverables' relative relocations (vtables, tables of
+# strings) from a packed bitmap instead of one 24-byte record each: a smaller
+# table to read at every start. Linkers that do not know the option leave the
+# usual records.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" HBA_LINKER_PACKS_RELOCS)
+set(HBA_PACKED_RELOCS "")
+if(HBA_LINKER_PACKS_RELOCS)
+  set(HBA_PACKED_RELOCS "-Wl,-z,pack-relative-relocs")
+endif()
+
 # Stand-in for the maker's adapter library.
 add_library(zarudevo SHARED "${CMAKE_SOURCE_DIR}/platform/zarudevo/zarudevo_version.cpp")
 target_include_directories(zarudevo PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -7,7 +18,7 @@ set_target_properties(zarudevo PROPERTIES OUTPUT_NAME zarudevo)
 # Calls within the library to its own C++ functions are bound when it is
 # linked (no symbol look-up at load or first call); its C interface and its
 # data stay interposable.
-target_link_options(zarudevo PRIVATE -Wl,-O1 -Wl,--dynamic-list-data
+target_link_options(zarudevo PRIVATE -Wl,-O1 ${HBA_PACKED_RELOCS} -Wl,--dynamic-list-data
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
 set_property(TARGET zarudevo APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
 
@@ -22,7 +33,7 @@ target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} Threads::Threads
 # -Bsymbolic: the program's CoreMalloc/CoreLogMessage must win inside its
 # process. Calls within the library are bound when it is linked, except to
 # the functions a program may define instead (the list) and to data.
-target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 -Wl,--dynamic-list-data
+target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS} -Wl,--dynamic-list-data
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_property(TARGET hbacore APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore
@@ -39,7 +50,7 @@ target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
 # symbol look-ups of its own relocations (most of those at start) find it
 # first in the process's search order. The program exports only what the
 # libraries bind to (the list).
-target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed -lstdc++ -Wl,-O1
+target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed -lstdc++ -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_property(TARGET hbaplugin APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_target_properties(hbaplugin PROPERTIES

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,12 @@ struct Section {
   void add(std::string key, Value v) {
     keyMask |= keyBit(key);
     values.emplace_back(std::move(key), std::move(v));
+  }
+
+  // As add, with an empty value to be filled in.
+  Value &addEmpty(std::string_view key) {
+    keyMask |= keyBit(key);
+    return values.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple()).second;
   }
 
   const Value *get(std::string_view key) const { return (keyMask & keyBit(key)) ? find(key) : nullptr; }
@@ -268,6 +275,9 @@ std::string serializeFleet(const Fleet &fleet);
 
 // The key table of one section kind (terminated by a null name).
 const KeySpec *keyTable(SectionKind kind);
+// Whether `key` is a [port] key an [adapter] section may hold for all its
+// ports.
+bool inheritedPortKey(std::string_view key);
 
 // Calls whose result a `fault.<call>` key can script.
 bool isFaultableCall(std::string_view call);

@@ -20,7 +20,7 @@ namespace zarudevo {
 namespace {
 
 // clang-format off
-const KeySpec kAdapterKeys[] = {
+constexpr KeySpec kAdapterKeys[] = {
   {"vendor",              ValueKind::Number, 0xFFFF, nullptr, false},
   {"device",              ValueKind::Number, 0xFFFF, nullptr, false},
   {"subvendor",           ValueKind::Number, 0xFFFF, nullptr, false},
@@ -55,7 +55,7 @@ const KeySpec kAdapterKeys[] = {
 };
 
 // Keys that stand in [port], and (inherited) in [adapter] for all its ports.
-const KeySpec kPortKeys[] = {
+constexpr KeySpec kPortKeys[] = {
   {"wwnn",                ValueKind::Wwn,       0,      nullptr, false},
   {"wwpn",                ValueKind::Wwn,       0,      nullptr, false},
   {"port_id",             ValueKind::PortId,    0,      nullptr, false},
@@ -184,7 +184,7 @@ const KeySpec kPortKeys[] = {
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
-const KeySpec kTargetKeys[] = {
+constexpr KeySpec kTargetKeys[] = {
   {"wwnn",                ValueKind::Wwn,    0,      nullptr, false},
   {"wwpn",                ValueKind::Wwn,    0,      nullptr, false},
   {"port_id",             ValueKind::PortId, 0,      nullptr, false},
@@ -392,6 +392,8 @@ bool parseWwn(std::string_view s, std::vector<uint8_t> &out) {
 
 bool parseHexBytes(std::string_view s, uint64_t maxBytes, std::vector<uint8_t> &out) {
   out.clear();
+  // Room for the bytes the digits can make (one more than allowed at most).
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(s.size() / 2, maxBytes + 1)));
   int pending = -1;
   for (char c : s) {
     if (c == ':' || c == ' ' || c == '\t') {
@@ -416,6 +418,21 @@ bool validSpeed(uint64_t v) {
   return std::find(std::begin(kRates), std::end(kRates), v) != std::end(kRates);
 }
 
+// Whether `word` is one of the comma-separated `choices`, and its place.
+bool choiceIndex(const char *choices, std::string_view word, uint64_t &index) {
+  uint64_t i = 0;
+  for (const char *p = choices;; ++i) {
+    const char *comma = std::strchr(p, ',');
+    const size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+    if (n == word.size() && std::memcmp(p, word.data(), n) == 0) {
+      index = i;
+      return true;
+    }
+    if (!comma) return false;
+    p = comma + 1;
+  }
+}
+
 std::vector<std::string> splitChoices(const char *choices) {
   std::vector<std::string> out;
   std::string cur;
@@ -431,28 +448,85 @@ std::vector<std::string> splitChoices(const char *choices) {
   return out;
 }
 
-const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
-  *inheritedOnly = false;
-  // The first character rules out most of a table without a call.
-  const auto named = [&name](const KeySpec *k) {
-    return !name.empty() && k->name[0] == name[0] && std::strncmp(k->name, name.data(), name.size()) == 0 &&
-           k->name[name.size()] == '\0';
-  };
-  for (const KeySpec *k = keyTable(kind); k->name; ++k) {
-    if (named(k)) return k;
-  }
-  if (kind == SectionKind::Adapter) {
-    uint32_t code = 0;
-    bool file = false;
-    if (regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
-    for (const KeySpec *k = kPortKeys; k->name; ++k) {
-      if (k->inherited && named(k)) {
-        *inheritedOnly = true;
-        return k;
+// The keys of a table by the hash of their names, laid out at compile time:
+// a key line finds its key in a probe or two instead of a walk of the table.
+constexpr uint32_t nameHash(const char *p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+  return h;
+}
+
+constexpr size_t nameLength(const char *p) {
+  size_t n = 0;
+  while (p[n]) ++n;
+  return n;
+}
+
+template <size_t Keys>
+struct KeyIndex {
+  static constexpr size_t kSlots = 256;  // a power of two above twice the keys
+  static_assert(Keys < kSlots / 2, "too many keys for the index");
+  uint8_t slot[kSlots] = {};     // a key's place in the table plus one; 0 for none
+  uint8_t length[Keys] = {};     // the names' lengths
+  bool unique = true;            // no name twice in the table
+
+  constexpr explicit KeyIndex(const KeySpec (&table)[Keys + 1]) {
+    for (size_t k = 0; k < Keys; ++k) {
+      const size_t n = nameLength(table[k].name);
+      length[k] = static_cast<uint8_t>(n);
+      size_t at = nameHash(table[k].name, n) & (kSlots - 1);
+      while (slot[at]) {
+        const KeySpec &o = table[slot[at] - 1];
+        if (nameLength(o.name) == n) {
+          bool same = true;
+          for (size_t i = 0; i < n; ++i) same = same && o.name[i] == table[k].name[i];
+          if (same) unique = false;
+        }
+        at = (at + 1) & (kSlots - 1);
       }
+      slot[at] = static_cast<uint8_t>(k + 1);
     }
   }
-  return nullptr;
+
+  // The key of the table named `name`, null when there is none.
+  const KeySpec *find(const KeySpec (&table)[Keys + 1], std::string_view name) const {
+    const size_t n = name.size();
+    for (size_t at = nameHash(name.data(), n) & (kSlots - 1); slot[at]; at = (at + 1) & (kSlots - 1)) {
+      const size_t k = slot[at] - 1;
+      if (length[k] == n && std::memcmp(table[k].name, name.data(), n) == 0) return &table[k];
+    }
+    return nullptr;
+  }
+};
+
+template <size_t N>
+constexpr KeyIndex<N - 1> indexOf(const KeySpec (&table)[N]) {
+  return KeyIndex<N - 1>(table);
+}
+
+constexpr auto kAdapterIndex = indexOf(kAdapterKeys);
+constexpr auto kPortIndex = indexOf(kPortKeys);
+constexpr auto kTargetIndex = indexOf(kTargetKeys);
+constexpr auto kLunIndex = indexOf(kLunKeys);
+static_assert(kAdapterIndex.unique && kPortIndex.unique && kTargetIndex.unique && kLunIndex.unique,
+              "a key table names a key twice");
+
+const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
+  *inheritedOnly = false;
+  switch (kind) {
+    case SectionKind::Port: return kPortIndex.find(kPortKeys, name);
+    case SectionKind::Target: return kTargetIndex.find(kTargetKeys, name);
+    case SectionKind::Lun: return kLunIndex.find(kLunKeys, name);
+    case SectionKind::Adapter: break;
+  }
+  if (const KeySpec *k = kAdapterIndex.find(kAdapterKeys, name)) return k;
+  uint32_t code = 0;
+  bool file = false;
+  if (isRegionKey(name) && regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
+  const KeySpec *k = kPortIndex.find(kPortKeys, name);
+  if (!k || !k->inherited) return nullptr;
+  *inheritedOnly = true;
+  return k;
 }
 
 // Reads a value of the given kind; on failure `why` says what was expected.
@@ -506,16 +580,14 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     }
     case ValueKind::Choice: {
-      std::vector<std::string> words = splitChoices(spec.choices);
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (raw == words[i]) {
-          v.number = i;
-          v.text = words[i];
-          return true;
-        }
+      uint64_t i = 0;
+      if (choiceIndex(spec.choices, raw, i)) {
+        v.number = i;
+        v.text = std::string(raw);
+        return true;
       }
       std::string list;
-      for (size_t i = 0; i < words.size(); ++i) list += (i ? ", " : "") + words[i];
+      for (const std::string &word : splitChoices(spec.choices)) list += (list.empty() ? "" : ", ") + word;
       why = "expected one of " + list;
       return false;
     }
@@ -564,18 +636,18 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       }
       return true;
     }
-    case ValueKind::HexOrWord:
-      for (const std::string &word : splitChoices(spec.choices)) {
-        if (raw == word) {
-          v.text = word;
-          return true;
-        }
+    case ValueKind::HexOrWord: {
+      uint64_t i = 0;
+      if (choiceIndex(spec.choices, raw, i)) {
+        v.text = std::string(raw);
+        return true;
       }
       if (!parseHexBytes(raw, spec.limit, v.bytes)) {
         why = "expected hex bytes (at most " + std::to_string(spec.limit) + ") or " + spec.choices;
         return false;
       }
       return true;
+    }
     case ValueKind::Layout: {
       std::vector<FlashRegion> regions;
       return parseFlashLayout(std::string(raw), regions, why);
@@ -737,6 +809,11 @@ void sortBy(std::vector<T> &v, K key) {
 }
 
 }  // namespace
+
+bool inheritedPortKey(std::string_view key) {
+  const KeySpec *k = kPortIndex.find(kPortKeys, key);
+  return k && k->inherited;
+}
 
 bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why) {
   return readValue(spec, raw, out, why);
@@ -1486,11 +1563,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     const KeySpec *spec = findKey(current->kind, key, &inheritedOnly);
     if (!spec) return fail("unknown key '" + std::string(key) + "' in " + title());
     if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-    Value v;
-    if (!readValue(*spec, value, v, why)) {
+    // Read in its place (a bad value drops the whole fleet).
+    if (!readValue(*spec, value, current->addEmpty(key), why)) {
       return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
     }
-    current->add(std::string(key), std::move(v));
   }
 
   for (Adapter &a : fleet.adapters) {

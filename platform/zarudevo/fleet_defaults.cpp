@@ -2,7 +2,6 @@
 // description leaves a key out.
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/fleet_model.h"
@@ -40,15 +39,8 @@ PortView viewPort(const Fleet &fleet, const PortRef &ref) {
 const Value *PortView::get(std::string_view key) const {
   if (const Value *v = port->section.get(key)) return v;
   // The [port] keys an [adapter] section may hold for all its ports.
-  static const std::unordered_set<std::string_view> kInherited = [] {
-    std::unordered_set<std::string_view> names;
-    for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
-      if (k->inherited) names.insert(k->name);
-    }
-    return names;
-  }();
   const Value *own = adapter->section.get(key);
-  return own && kInherited.count(key) ? own : nullptr;
+  return own && inheritedPortKey(key) ? own : nullptr;
 }
 
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {

@@ -531,14 +531,14 @@ const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedO
 
 // Reads a value of the given kind; on failure `why` says what was expected.
 bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string &why) {
-  v.raw = std::string(raw);
+  v.raw.assign(raw.data(), raw.size());
   switch (spec.kind) {
     case ValueKind::Text:
       if (raw.size() > spec.limit) {
         why = "text longer than " + std::to_string(spec.limit) + " characters";
         return false;
       }
-      v.text = std::string(raw);
+      v.text = v.raw;
       return true;
     case ValueKind::Celsius: {
       const bool negative = !raw.empty() && raw[0] == '-';
@@ -856,10 +856,21 @@ bool isFaultableCall(std::string_view call) {
 }
 
 const Value *Section::find(std::string_view key) const {
-  // Sections hold a few keys: the length rules out most of them.
   const size_t n = key.size();
+  const auto named = [&](const std::string &k) {
+    return k.size() == n && (n == 0 || std::memcmp(k.data(), key.data(), n) == 0);
+  };
+  if (indexed_ == values.size() && !slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = slotHash(key) & mask; slots_[at]; at = (at + 1) & mask) {
+      const auto &kv = values[slots_[at] - 1];
+      if (named(kv.first)) return &kv.second;
+    }
+    return nullptr;
+  }
+  // Sections hold a few keys: the length rules out most of them.
   for (const auto &kv : values) {
-    if (kv.first.size() == n && (n == 0 || std::memcmp(kv.first.data(), key.data(), n) == 0)) return &kv.second;
+    if (named(kv.first)) return &kv.second;
   }
   return nullptr;
 }
@@ -1124,7 +1135,10 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
   auto it = std::find_if(section.values.begin(), section.values.end(),
                          [&](const std::pair<std::string, Value> &kv) { return kv.first == key; });
   if (raw.empty()) {
-    if (it != section.values.end()) section.values.erase(it);
+    if (it != section.values.end()) {
+      section.values.erase(it);
+      section.reindex();
+    }
     return true;
   }
   Value v;
@@ -1340,7 +1354,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       ++lines;
       q = nl ? nl + 1 : end;
     }
-    section.values.reserve(lines);
+    section.reserve(lines);
   };
   while (cursor < end) {
     ++lineNo;

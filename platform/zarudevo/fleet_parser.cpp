@@ -450,10 +450,13 @@ std::vector<std::string> splitChoices(const char *choices) {
 
 // The keys of a table by the hash of their names, laid out at compile time:
 // a key line finds its key in a probe or two instead of a walk of the table.
+// (The length and four of the characters: enough to spread the tables' names.)
 constexpr uint32_t nameHash(const char *p, size_t n) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
-  return h;
+  if (n == 0) return 0;
+  const auto at = [p](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
+  const uint32_t h = static_cast<uint32_t>(n) * 0x9E3779B1u ^ at(0) * 0x85EBCA77u ^ at(n - 1) * 0xC2B2AE3Du ^
+                     at(n / 2) * 0x27D4EB2Fu ^ at(n * 3 / 4) * 0x165667B1u;
+  return h ^ h >> 15;
 }
 
 constexpr size_t nameLength(const char *p) {

@@ -331,12 +331,21 @@ inline __attribute__((always_inline)) std::string_view trim(std::string_view s) 
   return std::string_view(s.data() + b, e - b);
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hex digit, -1 for a byte that is none.
+struct HexDigits {
+  int8_t value[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                        : int8_t{-1};
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
+
+inline int hexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // Decimal or 0x-hex, no sign, no overflow.
 inline bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
@@ -625,6 +634,10 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     case ValueKind::NumberList: {
       std::string_view rest = trim(raw);
+      if (!rest.empty()) {
+        // Room for the numbers the commas part (the list's limit at most).
+        v.list.reserve(std::min<size_t>(static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')) + 1, 4097));
+      }
       while (!rest.empty()) {
         size_t comma = rest.find(',');
         std::string_view item = trim(rest.substr(0, comma));

@@ -2,6 +2,7 @@
 // description leaves a key out.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/fleet_model.h"
@@ -46,6 +47,17 @@ const Value *PortView::get(std::string_view key) const {
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {
   const Value *v = get(key);
   return v ? v->number : fallback;
+}
+
+void defaultSerial(size_t ordinal, char (&out)[32]) {
+  char digits[24];
+  size_t n = 0;
+  for (size_t k = ordinal + 1; k; k /= 10) digits[n++] = static_cast<char>('0' + k % 10);
+  while (n < 6) digits[n++] = '0';
+  std::memcpy(out, "ZSIM", 4);
+  size_t at = 4;
+  while (n) out[at++] = digits[--n];
+  out[at] = '\0';
 }
 
 std::string PortView::text(std::string_view key, const std::string &fallback) const {

@@ -425,6 +425,11 @@ std::vector<uint32_t> lunNumbers(const Target &t);
 uint64_t lunBlocks(const Lun &l);
 uint32_t lunBlockSize(const Lun &l);
 
+// The serial number of an adapter without a `serial` key, from its ordinal
+// (0 for the first adapter): "ZSIM" and the ordinal from 1 in at least six
+// decimal digits.
+void defaultSerial(size_t ordinal, char (&out)[32]);
+
 // Data rate in Gb/s as the adapter library writes it (16 -> 0x16).
 uint32_t speedCode(uint32_t gb);
 // Bit of a rate in the port property's supported-speed byte (0 when none).

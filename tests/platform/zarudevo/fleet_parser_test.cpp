@@ -127,6 +127,24 @@ TEST(FleetParser, DefaultsMakeDistinctOnlinePorts) {
   EXPECT_FALSE(targetIsNvme(t));
 }
 
+// An adapter's serial number without a `serial` key: its ordinal from 1 in
+// at least six digits, as many as it takes beyond.
+TEST(FleetParser, DefaultSerialNumbers) {
+  const struct {
+    size_t ordinal;
+    const char *serial;
+  } cases[] = {
+      {0, "ZSIM000001"},      {8, "ZSIM000009"},       {9, "ZSIM000010"},
+      {123455, "ZSIM123456"}, {999999, "ZSIM1000000"}, {SIZE_MAX - 1, "ZSIM18446744073709551615"},
+  };
+  for (const auto &c : cases) {
+    char serial[32];
+    std::memset(serial, 'x', sizeof serial);
+    defaultSerial(c.ordinal, serial);
+    EXPECT_STREQ(serial, c.serial) << c.ordinal;
+  }
+}
+
 TEST(FleetParser, SpeedCodesAndBits) {
   EXPECT_EQ(speedCode(16), 0x16u);
   EXPECT_EQ(speedCode(8), 0x8u);

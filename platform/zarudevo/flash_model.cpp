@@ -425,9 +425,20 @@ void nvramDefaultContents(const Adapter &a, uint32_t code, Bytes b) {
 }
 
 std::string blobName(const Adapter &a, uint32_t code) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%x", code);
-  return "region." + a.name + "." + buf;
+  // "region.<adapter>.<code in lower-case hex>"
+  char digits[8];
+  size_t n = 0;
+  do {
+    digits[n++] = "0123456789abcdef"[code & 15];
+    code >>= 4;
+  } while (code);
+  std::string name;
+  name.reserve(8 + a.name.size() + n);
+  name += "region.";
+  name += a.name;
+  name += '.';
+  while (n) name += digits[--n];
+  return name;
 }
 
 std::mutex gReportMutex;
@@ -558,7 +569,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, ui
   for (const auto &kv : a.section.values) {
     uint32_t c = 0;
     bool file = false;
-    if (!regionKeyCode(kv.first, c, file) || c != code) continue;
+    if (!isRegionKey(kv.first) || !regionKeyCode(kv.first, c, file) || c != code) continue;
     std::vector<uint8_t> fromFile;
     const std::vector<uint8_t> *given = &kv.second.bytes;
     std::string why;

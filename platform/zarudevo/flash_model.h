@@ -53,6 +53,11 @@ bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &da
 bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why);
 // A region key's code: "region.<code>" (file false) or "region.<code>.file".
 bool regionKeyCode(const std::string &key, uint32_t &code, bool &file);
+// Whether a key starts as a region key does ("region."): a key that does not
+// is none, without a copy of it.
+inline bool isRegionKey(std::string_view key) {
+  return key.size() > 7 && __builtin_memcmp(key.data(), "region.", 7) == 0;
+}
 
 // The name a fault script gives a call on one region: "<call>@0x<code>"
 // (lower-case hex without leading zeros).

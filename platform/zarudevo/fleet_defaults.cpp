@@ -2,7 +2,7 @@
 // description leaves a key out.
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <cstring>
 
 #include "platform/zarudevo/fleet_index.h"
 #include "platform/zarudevo/fleet_model.h"
@@ -40,20 +40,24 @@ PortView viewPort(const Fleet &fleet, const PortRef &ref) {
 const Value *PortView::get(std::string_view key) const {
   if (const Value *v = port->section.get(key)) return v;
   // The [port] keys an [adapter] section may hold for all its ports.
-  static const std::unordered_set<std::string_view> kInherited = [] {
-    std::unordered_set<std::string_view> names;
-    for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
-      if (k->inherited) names.insert(k->name);
-    }
-    return names;
-  }();
   const Value *own = adapter->section.get(key);
-  return own && kInherited.count(key) ? own : nullptr;
+  return own && inheritedPortKey(key) ? own : nullptr;
 }
 
 uint64_t PortView::number(std::string_view key, uint64_t fallback) const {
   const Value *v = get(key);
   return v ? v->number : fallback;
+}
+
+void defaultSerial(size_t ordinal, char (&out)[32]) {
+  char digits[24];
+  size_t n = 0;
+  for (size_t k = ordinal + 1; k; k /= 10) digits[n++] = static_cast<char>('0' + k % 10);
+  while (n < 6) digits[n++] = '0';
+  std::memcpy(out, "ZSIM", 4);
+  size_t at = 4;
+  while (n) out[at++] = digits[--n];
+  out[at] = '\0';
 }
 
 std::string PortView::text(std::string_view key, const std::string &fallback) const {

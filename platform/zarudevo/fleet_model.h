@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,22 @@ struct Section {
   void add(std::string key, Value v) {
     keyMask |= keyBit(key);
     values.emplace_back(std::move(key), std::move(v));
+    indexLast();
   }
+  // As add, with an empty value to be filled in.
+  Value &addEmpty(std::string_view key) {
+    keyMask |= keyBit(key);
+    values.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+    indexLast();
+    return values.back().second;
+  }
+  // Room for `n` values and their places.
+  void reserve(size_t n) {
+    values.reserve(n);
+    if (n < kMaxIndexed) reindex(n);
+  }
+  // Places the values anew (after one was removed).
+  void reindex() { reindex(values.size()); }
 
   const Value *get(std::string_view key) const { return (keyMask & keyBit(key)) ? find(key) : nullptr; }
   bool has(std::string_view key) const { return get(key) != nullptr; }
@@ -112,6 +128,49 @@ struct Section {
 
  private:
   const Value *find(std::string_view key) const;  // get() of a section with values
+
+  // Where each value stands by a hash of its key (open addressing, the
+  // value's place plus one, 0 for a free slot), kept while `indexed_` is
+  // the number of values; past kMaxIndexed values, or when they were changed
+  // otherwise, lookups walk the values.
+  static constexpr size_t kMaxIndexed = 0x4000;
+  std::vector<uint16_t> slots_;
+  size_t indexed_ = 0;
+  static size_t slotHash(std::string_view key) {
+    const size_t n = key.size();
+    if (n == 0) return 0;
+    return n * 0x9E37u ^ static_cast<unsigned char>(key[0]) * 0x45u ^
+           static_cast<unsigned char>(key[n - 1]) * 0x3B1u ^ static_cast<unsigned char>(key[n / 2]) * 0x1Fu;
+  }
+  void placeAt(size_t i) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = slotHash(values[i].first) & mask;
+    while (slots_[at]) at = (at + 1) & mask;
+    slots_[at] = static_cast<uint16_t>(i + 1);
+  }
+  // Slots for at least `room` values (twice as many, a power of two), all
+  // values placed.
+  void reindex(size_t room) {
+    indexed_ = 0;
+    if (values.size() >= kMaxIndexed || room >= kMaxIndexed) {
+      slots_.clear();
+      return;
+    }
+    size_t size = 16;
+    while (size < 2 * room) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < values.size(); ++i) placeAt(i);
+    indexed_ = values.size();
+  }
+  void indexLast() {
+    if (indexed_ + 1 != values.size()) return;  // not kept (too many values)
+    if (2 * values.size() > slots_.size()) {
+      reindex(values.size() * 2);
+    } else {
+      placeAt(values.size() - 1);
+      indexed_ = values.size();
+    }
+  }
 };
 
 // The place of a key in the [lun] key table (fleet_parser.cpp), or -1. Inline
@@ -268,6 +327,9 @@ std::string serializeFleet(const Fleet &fleet);
 
 // The key table of one section kind (terminated by a null name).
 const KeySpec *keyTable(SectionKind kind);
+// Whether `key` is a [port] key an [adapter] section may hold for all its
+// ports.
+bool inheritedPortKey(std::string_view key);
 
 // Calls whose result a `fault.<call>` key can script.
 bool isFaultableCall(std::string_view call);
@@ -362,6 +424,11 @@ std::vector<uint32_t> lunNumbers(const Target &t);
 // A LUN's capacity with the defaults applied: 1 GiB of 512-byte blocks.
 uint64_t lunBlocks(const Lun &l);
 uint32_t lunBlockSize(const Lun &l);
+
+// The serial number of an adapter without a `serial` key, from its ordinal
+// (0 for the first adapter): "ZSIM" and the ordinal from 1 in at least six
+// decimal digits.
+void defaultSerial(size_t ordinal, char (&out)[32]);
 
 // Data rate in Gb/s as the adapter library writes it (16 -> 0x16).
 uint32_t speedCode(uint32_t gb);

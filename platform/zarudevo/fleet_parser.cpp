@@ -20,7 +20,7 @@ namespace zarudevo {
 namespace {
 
 // clang-format off
-const KeySpec kAdapterKeys[] = {
+constexpr KeySpec kAdapterKeys[] = {
   {"vendor",              ValueKind::Number, 0xFFFF, nullptr, false},
   {"device",              ValueKind::Number, 0xFFFF, nullptr, false},
   {"subvendor",           ValueKind::Number, 0xFFFF, nullptr, false},
@@ -55,7 +55,7 @@ const KeySpec kAdapterKeys[] = {
 };
 
 // Keys that stand in [port], and (inherited) in [adapter] for all its ports.
-const KeySpec kPortKeys[] = {
+constexpr KeySpec kPortKeys[] = {
   {"wwnn",                ValueKind::Wwn,       0,      nullptr, false},
   {"wwpn",                ValueKind::Wwn,       0,      nullptr, false},
   {"port_id",             ValueKind::PortId,    0,      nullptr, false},
@@ -184,7 +184,7 @@ const KeySpec kPortKeys[] = {
   {nullptr, ValueKind::Text, 0, nullptr, false},
 };
 
-const KeySpec kTargetKeys[] = {
+constexpr KeySpec kTargetKeys[] = {
   {"wwnn",                ValueKind::Wwn,    0,      nullptr, false},
   {"wwpn",                ValueKind::Wwn,    0,      nullptr, false},
   {"port_id",             ValueKind::PortId, 0,      nullptr, false},
@@ -331,12 +331,21 @@ inline __attribute__((always_inline)) std::string_view trim(std::string_view s) 
   return std::string_view(s.data() + b, e - b);
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hex digit, -1 for a byte that is none.
+struct HexDigits {
+  int8_t value[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                        : int8_t{-1};
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
+
+inline int hexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // Decimal or 0x-hex, no sign, no overflow.
 inline bool parseNumber(std::string_view s, uint64_t max, uint64_t &out) {
@@ -392,6 +401,8 @@ bool parseWwn(std::string_view s, std::vector<uint8_t> &out) {
 
 bool parseHexBytes(std::string_view s, uint64_t maxBytes, std::vector<uint8_t> &out) {
   out.clear();
+  // Room for the bytes the digits can make (one more than allowed at most).
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(s.size() / 2, maxBytes + 1)));
   int pending = -1;
   for (char c : s) {
     if (c == ':' || c == ' ' || c == '\t') {
@@ -416,6 +427,21 @@ bool validSpeed(uint64_t v) {
   return std::find(std::begin(kRates), std::end(kRates), v) != std::end(kRates);
 }
 
+// Whether `word` is one of the comma-separated `choices`, and its place.
+bool choiceIndex(const char *choices, std::string_view word, uint64_t &index) {
+  uint64_t i = 0;
+  for (const char *p = choices;; ++i) {
+    const char *comma = std::strchr(p, ',');
+    const size_t n = comma ? static_cast<size_t>(comma - p) : std::strlen(p);
+    if (n == word.size() && std::memcmp(p, word.data(), n) == 0) {
+      index = i;
+      return true;
+    }
+    if (!comma) return false;
+    p = comma + 1;
+  }
+}
+
 std::vector<std::string> splitChoices(const char *choices) {
   std::vector<std::string> out;
   std::string cur;
@@ -431,40 +457,100 @@ std::vector<std::string> splitChoices(const char *choices) {
   return out;
 }
 
-const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
-  *inheritedOnly = false;
-  // The first character rules out most of a table without a call.
-  const auto named = [&name](const KeySpec *k) {
-    return !name.empty() && k->name[0] == name[0] && std::strncmp(k->name, name.data(), name.size()) == 0 &&
-           k->name[name.size()] == '\0';
-  };
-  for (const KeySpec *k = keyTable(kind); k->name; ++k) {
-    if (named(k)) return k;
-  }
-  if (kind == SectionKind::Adapter) {
-    uint32_t code = 0;
-    bool file = false;
-    if (regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
-    for (const KeySpec *k = kPortKeys; k->name; ++k) {
-      if (k->inherited && named(k)) {
-        *inheritedOnly = true;
-        return k;
+// The keys of a table by the hash of their names, laid out at compile time:
+// a key line finds its key in a probe or two instead of a walk of the table.
+// (The length and four of the characters: enough to spread the tables' names.)
+constexpr uint32_t nameHash(const char *p, size_t n) {
+  if (n == 0) return 0;
+  const auto at = [p](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(p[i])); };
+  const uint32_t h = static_cast<uint32_t>(n) * 0x9E3779B1u ^ at(0) * 0x85EBCA77u ^ at(n - 1) * 0xC2B2AE3Du ^
+                     at(n / 2) * 0x27D4EB2Fu ^ at(n * 3 / 4) * 0x165667B1u;
+  return h ^ h >> 15;
+}
+
+constexpr size_t nameLength(const char *p) {
+  size_t n = 0;
+  while (p[n]) ++n;
+  return n;
+}
+
+template <size_t Keys>
+struct KeyIndex {
+  static constexpr size_t kSlots = 256;  // a power of two above twice the keys
+  static_assert(Keys < kSlots / 2, "too many keys for the index");
+  uint8_t slot[kSlots] = {};     // a key's place in the table plus one; 0 for none
+  uint8_t length[Keys] = {};     // the names' lengths
+  bool unique = true;            // no name twice in the table
+
+  constexpr explicit KeyIndex(const KeySpec (&table)[Keys + 1]) {
+    for (size_t k = 0; k < Keys; ++k) {
+      const size_t n = nameLength(table[k].name);
+      length[k] = static_cast<uint8_t>(n);
+      size_t at = nameHash(table[k].name, n) & (kSlots - 1);
+      while (slot[at]) {
+        const KeySpec &o = table[slot[at] - 1];
+        if (nameLength(o.name) == n) {
+          bool same = true;
+          for (size_t i = 0; i < n; ++i) same = same && o.name[i] == table[k].name[i];
+          if (same) unique = false;
+        }
+        at = (at + 1) & (kSlots - 1);
       }
+      slot[at] = static_cast<uint8_t>(k + 1);
     }
   }
-  return nullptr;
+
+  // The key of the table named `name`, null when there is none.
+  const KeySpec *find(const KeySpec (&table)[Keys + 1], std::string_view name) const {
+    const size_t n = name.size();
+    for (size_t at = nameHash(name.data(), n) & (kSlots - 1); slot[at]; at = (at + 1) & (kSlots - 1)) {
+      const size_t k = slot[at] - 1;
+      if (length[k] == n && std::memcmp(table[k].name, name.data(), n) == 0) return &table[k];
+    }
+    return nullptr;
+  }
+};
+
+template <size_t N>
+constexpr KeyIndex<N - 1> indexOf(const KeySpec (&table)[N]) {
+  return KeyIndex<N - 1>(table);
+}
+
+constexpr auto kAdapterIndex = indexOf(kAdapterKeys);
+constexpr auto kPortIndex = indexOf(kPortKeys);
+constexpr auto kTargetIndex = indexOf(kTargetKeys);
+constexpr auto kLunIndex = indexOf(kLunKeys);
+static_assert(kAdapterIndex.unique && kPortIndex.unique && kTargetIndex.unique && kLunIndex.unique,
+              "a key table names a key twice");
+
+const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
+  *inheritedOnly = false;
+  switch (kind) {
+    case SectionKind::Port: return kPortIndex.find(kPortKeys, name);
+    case SectionKind::Target: return kTargetIndex.find(kTargetKeys, name);
+    case SectionKind::Lun: return kLunIndex.find(kLunKeys, name);
+    case SectionKind::Adapter: break;
+  }
+  if (const KeySpec *k = kAdapterIndex.find(kAdapterKeys, name)) return k;
+  uint32_t code = 0;
+  bool file = false;
+  if (isRegionKey(name) && regionKeyCode(std::string(name), code, file)) return file ? &kRegionFileKey : &kRegionBytesKey;
+  const KeySpec *k = kPortIndex.find(kPortKeys, name);
+  if (!k || !k->inherited) return nullptr;
+  *inheritedOnly = true;
+  return k;
 }
 
 // Reads a value of the given kind; on failure `why` says what was expected.
 bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string &why) {
-  v.raw = std::string(raw);
+  v.raw.assign(raw.data(), raw.size());
   switch (spec.kind) {
     case ValueKind::Text:
       if (raw.size() > spec.limit) {
         why = "text longer than " + std::to_string(spec.limit) + " characters";
         return false;
       }
-      v.text = std::string(raw);
+      v.text = v.raw;
       return true;
     case ValueKind::Celsius: {
       const bool negative = !raw.empty() && raw[0] == '-';
@@ -506,16 +592,14 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     }
     case ValueKind::Choice: {
-      std::vector<std::string> words = splitChoices(spec.choices);
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (raw == words[i]) {
-          v.number = i;
-          v.text = words[i];
-          return true;
-        }
+      uint64_t i = 0;
+      if (choiceIndex(spec.choices, raw, i)) {
+        v.number = i;
+        v.text = std::string(raw);
+        return true;
       }
       std::string list;
-      for (size_t i = 0; i < words.size(); ++i) list += (i ? ", " : "") + words[i];
+      for (const std::string &word : splitChoices(spec.choices)) list += (list.empty() ? "" : ", ") + word;
       why = "expected one of " + list;
       return false;
     }
@@ -550,6 +634,10 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       return true;
     case ValueKind::NumberList: {
       std::string_view rest = trim(raw);
+      if (!rest.empty()) {
+        // Room for the numbers the commas part (the list's limit at most).
+        v.list.reserve(std::min<size_t>(static_cast<size_t>(std::count(rest.begin(), rest.end(), ',')) + 1, 4097));
+      }
       while (!rest.empty()) {
         size_t comma = rest.find(',');
         std::string_view item = trim(rest.substr(0, comma));
@@ -564,18 +652,18 @@ bool readValue(const KeySpec &spec, std::string_view raw, Value &v, std::string 
       }
       return true;
     }
-    case ValueKind::HexOrWord:
-      for (const std::string &word : splitChoices(spec.choices)) {
-        if (raw == word) {
-          v.text = word;
-          return true;
-        }
+    case ValueKind::HexOrWord: {
+      uint64_t i = 0;
+      if (choiceIndex(spec.choices, raw, i)) {
+        v.text = std::string(raw);
+        return true;
       }
       if (!parseHexBytes(raw, spec.limit, v.bytes)) {
         why = "expected hex bytes (at most " + std::to_string(spec.limit) + ") or " + spec.choices;
         return false;
       }
       return true;
+    }
     case ValueKind::Layout: {
       std::vector<FlashRegion> regions;
       return parseFlashLayout(std::string(raw), regions, why);
@@ -738,6 +826,11 @@ void sortBy(std::vector<T> &v, K key) {
 
 }  // namespace
 
+bool inheritedPortKey(std::string_view key) {
+  const KeySpec *k = kPortIndex.find(kPortKeys, key);
+  return k && k->inherited;
+}
+
 bool readKeyValue(const KeySpec &spec, std::string_view raw, Value &out, std::string &why) {
   return readValue(spec, raw, out, why);
 }
@@ -779,10 +872,21 @@ bool isFaultableCall(std::string_view call) {
 }
 
 const Value *Section::find(std::string_view key) const {
-  // Sections hold a few keys: the length rules out most of them.
   const size_t n = key.size();
+  const auto named = [&](const std::string &k) {
+    return k.size() == n && (n == 0 || std::memcmp(k.data(), key.data(), n) == 0);
+  };
+  if (indexed_ == values.size() && !slots_.empty()) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = slotHash(key) & mask; slots_[at]; at = (at + 1) & mask) {
+      const auto &kv = values[slots_[at] - 1];
+      if (named(kv.first)) return &kv.second;
+    }
+    return nullptr;
+  }
+  // Sections hold a few keys: the length rules out most of them.
   for (const auto &kv : values) {
-    if (kv.first.size() == n && (n == 0 || std::memcmp(kv.first.data(), key.data(), n) == 0)) return &kv.second;
+    if (named(kv.first)) return &kv.second;
   }
   return nullptr;
 }
@@ -1047,7 +1151,10 @@ bool setValue(Section &section, const std::string &key, const std::string &raw) 
   auto it = std::find_if(section.values.begin(), section.values.end(),
                          [&](const std::pair<std::string, Value> &kv) { return kv.first == key; });
   if (raw.empty()) {
-    if (it != section.values.end()) section.values.erase(it);
+    if (it != section.values.end()) {
+      section.values.erase(it);
+      section.reindex();
+    }
     return true;
   }
   Value v;
@@ -1263,7 +1370,7 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       ++lines;
       q = nl ? nl + 1 : end;
     }
-    section.values.reserve(lines);
+    section.reserve(lines);
   };
   while (cursor < end) {
     ++lineNo;
@@ -1486,11 +1593,10 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     const KeySpec *spec = findKey(current->kind, key, &inheritedOnly);
     if (!spec) return fail("unknown key '" + std::string(key) + "' in " + title());
     if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-    Value v;
-    if (!readValue(*spec, value, v, why)) {
+    // Read in its place (a bad value drops the whole fleet).
+    if (!readValue(*spec, value, current->addEmpty(key), why)) {
       return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
     }
-    current->add(std::string(key), std::move(v));
   }
 
   for (Adapter &a : fleet.adapters) {

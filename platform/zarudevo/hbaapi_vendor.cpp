@@ -217,7 +217,7 @@ HBA_STATUS zdGetAdapterAttributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES *a) {
     PortView first = portOf(fleet, index, 0);
     putText(a->Manufacturer, sizeof a->Manufacturer, s.text("manufacturer", "Zendar"));
     char serial[32];
-    snprintf(serial, sizeof serial, "ZSIM%06zu", index + 1);
+    defaultSerial(index, serial);
     putText(a->SerialNumber, sizeof a->SerialNumber, s.text("serial", serial));
     std::string model = s.text("model", "HX1600");
     putText(a->Model, sizeof a->Model, model);

@@ -52,27 +52,50 @@ uint32_t nvramSizeOfDevice(uint16_t deviceId) {
   }
 }
 
-bool nvramVarAt(uint32_t id, uint32_t size, NvramVar &out) {
-  const bool small = size == 256;
-  for (const Run &r : kRuns) {
-    if (id < r.first || id > r.first + (r.lun ? 8u : 7u)) continue;
-    uint16_t base = small ? r.small : r.offset;
-    uint32_t k = id - r.first;
-    out = k < 8 ? NvramVar{static_cast<uint16_t>(base + k), 1, 0, 8} : NvramVar{static_cast<uint16_t>(base + 8), 2, 0, 16};
-    return true;
-  }
-  for (const Row &r : kScalars) {
-    if (r.id != id) continue;
-    out = r.at;
-    if (small) {
-      if (id == 44) out.offset = 26;
-      if (id == 43) out.offset = 27;
-      if (id == 127) out.offset = 250;
-      if (id == 128) out.offset = 252;
+namespace {
+
+// Where each variable id stands in one image size, laid out at compile time
+// from the runs and the single variables (a run's id before a single one).
+struct VarPlaces {
+  static constexpr uint32_t kIds = 256;
+  NvramVar at[kIds] = {};
+  bool known[kIds] = {};
+
+  constexpr explicit VarPlaces(bool small) {
+    for (const Run &r : kRuns) {
+      const uint16_t base = small ? r.small : r.offset;
+      for (uint32_t k = 0; k <= (r.lun ? 8u : 7u); ++k) {
+        const uint32_t id = r.first + k;
+        if (known[id]) continue;
+        known[id] = true;
+        at[id] = k < 8 ? NvramVar{static_cast<uint16_t>(base + k), 1, 0, 8}
+                       : NvramVar{static_cast<uint16_t>(base + 8), 2, 0, 16};
+      }
     }
-    return true;
+    for (const Row &r : kScalars) {
+      if (known[r.id]) continue;
+      known[r.id] = true;
+      at[r.id] = r.at;
+      if (small) {
+        if (r.id == 44) at[r.id].offset = 26;
+        if (r.id == 43) at[r.id].offset = 27;
+        if (r.id == 127) at[r.id].offset = 250;
+        if (r.id == 128) at[r.id].offset = 252;
+      }
+    }
   }
-  return false;
+};
+
+constexpr VarPlaces kPlaces512(false);
+constexpr VarPlaces kPlaces256(true);
+
+}  // namespace
+
+bool nvramVarAt(uint32_t id, uint32_t size, NvramVar &out) {
+  const VarPlaces &places = size == 256 ? kPlaces256 : kPlaces512;
+  if (id >= VarPlaces::kIds || !places.known[id]) return false;
+  out = places.at[id];
+  return true;
 }
 
 uint32_t nvramGetVar(const uint8_t *image, uint32_t size, uint32_t id) {

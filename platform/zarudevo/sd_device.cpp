@@ -118,7 +118,7 @@ extern "C" uint32_t SDGetHbaDeviceNodeProperty(uint32_t handle, uint32_t, HbaDev
     copyText(p->Manufacturer, sizeof p->Manufacturer, a.text("manufacturer", "Zendar"));
     copyText(p->Model, sizeof p->Model, a.text("model", "HX1600"));
     char serial[32];
-    snprintf(serial, sizeof serial, "ZSIM%06zu", v.adapterOrdinal + 1);
+    defaultSerial(v.adapterOrdinal, serial);
     copyText(p->SerialNumber, sizeof p->SerialNumber, a.text("serial", serial));
     copyText(p->DriverVersion, sizeof p->DriverVersion, a.text("driver_version", "10.02.00.0-1vmw"));
     std::string fw = a.text("firmware_version", "9.12.01");

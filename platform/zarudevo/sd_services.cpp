@@ -36,12 +36,15 @@ extern "C" uint32_t SDGetNVMeHostInfo(uint32_t handle, uint32_t, uint8_t *buffer
     std::memcpy(info.HostId, id, sizeof id);
     std::string nqn = v.port->section.text("nvme_host_nqn", "");
     if (nqn.empty()) {
-      char buf[96];
-      snprintf(buf, sizeof buf,
-               "nqn.2014-08.org.nvmexpress:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-               id[0], id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13],
-               id[14], id[15]);
-      nqn = buf;
+      // "nqn.2014-08.org.nvmexpress:uuid:" and the identifier in lower-case
+      // hex, grouped 4-2-2-2-6 bytes.
+      static const char kHex[] = "0123456789abcdef";
+      nqn = "nqn.2014-08.org.nvmexpress:uuid:";
+      for (size_t i = 0; i < sizeof id; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) nqn += '-';
+        nqn += kHex[id[i] >> 4];
+        nqn += kHex[id[i] & 15];
+      }
     }
     copyText(info.HostNqn, sizeof info.HostNqn, nqn);
     std::memcpy(buffer, &info, sizeof info);

@@ -1,6 +1,7 @@
 // A port's PCI VPD, its firmware dump and its firmware trace buffer.
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/zarudevo/fleet_index.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr uint64_t kDumpToFile = 1;  // `fw_dump_mode = file`
 
-void keyword(std::vector<uint8_t> &image, const char *kw, const std::string &value) {
+void keyword(std::vector<uint8_t> &image, const char *kw, std::string_view value) {
   const size_t n = value.size() < 255 ? value.size() : 255;
   image.push_back(static_cast<uint8_t>(kw[0]));
   image.push_back(static_cast<uint8_t>(kw[1]));
@@ -26,30 +27,42 @@ void put16(std::vector<uint8_t> &image, size_t at, size_t n) {
   image[at + 1] = static_cast<uint8_t>(n >> 8);
 }
 
+// A text key of the section, else `fallback` (the view lasts while the
+// section and the fallback do).
+std::string_view textOr(const Section &s, std::string_view key, std::string_view fallback) {
+  const Value *v = s.get(key);
+  return v ? std::string_view(v->text) : fallback;
+}
+
 // The image an adapter without a `vpd` key holds: its model as the
 // identifier string, then the read-only area (part number, serial, change
 // level, maker, the version keywords, RV with its checksum), the end tag.
 std::vector<uint8_t> builtVpd(const PortView &v) {
   const Section &a = v.adapter->section;
   char serial[32];
-  snprintf(serial, sizeof serial, "ZSIM%06zu", v.adapterOrdinal + 1);
-  const std::string model = a.text("model", "HX1600");
-  const std::string firmware = a.text("firmware_version", "9.12.01");
-  const std::string rom = a.text("optionrom_version", "3.71");
-  std::vector<uint8_t> image = {0x82, 0, 0};
+  defaultSerial(v.adapterOrdinal, serial);
+  const std::string_view model = textOr(a, "model", "HX1600");
+  const std::string_view firmware = textOr(a, "firmware_version", "9.12.01");
+  const std::string_view rom = textOr(a, "optionrom_version", "3.71");
+  const std::string_view serialText = textOr(a, "serial", serial);
+  const std::string_view maker = textOr(a, "manufacturer", "Zendar");
+  std::vector<uint8_t> image;
+  image.reserve(3 + model.size() + 3 + 9 * 3 + model.size() + serialText.size() + 2 + maker.size() +
+                2 * rom.size() + 2 * firmware.size() + 4 + 1);
+  image.insert(image.end(), {0x82, 0, 0});
   image.insert(image.end(), model.begin(), model.end());
   put16(image, 1, model.size());
   const size_t area = image.size();
   image.insert(image.end(), {0x90, 0, 0});
   keyword(image, "PN", model);
-  keyword(image, "SN", a.text("serial", serial));
+  keyword(image, "SN", serialText);
   keyword(image, "EC", "A0");
-  keyword(image, "MN", a.text("manufacturer", "Zendar"));
+  keyword(image, "MN", maker);
   keyword(image, "V1", rom);
   keyword(image, "V3", firmware);
   keyword(image, "V4", rom);
   keyword(image, "V9", firmware);
-  keyword(image, "RV", std::string(4, '\0'));
+  keyword(image, "RV", std::string_view("\0\0\0\0", 4));
   const size_t checksum = image.size() - 4;
   put16(image, area + 1, image.size() - area - 3);
   uint8_t sum = 0;

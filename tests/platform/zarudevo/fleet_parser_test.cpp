@@ -2,6 +2,8 @@
 // message for each malformed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <cstdio>
@@ -123,6 +125,24 @@ TEST(FleetParser, DefaultsMakeDistinctOnlinePorts) {
   EXPECT_EQ(lunBlocks(t.luns[1]), 8u);
   EXPECT_EQ(lunBlockSize(t.luns[1]), 4096u);
   EXPECT_FALSE(targetIsNvme(t));
+}
+
+// An adapter's serial number without a `serial` key: its ordinal from 1 in
+// at least six digits, as many as it takes beyond.
+TEST(FleetParser, DefaultSerialNumbers) {
+  const struct {
+    size_t ordinal;
+    const char *serial;
+  } cases[] = {
+      {0, "ZSIM000001"},      {8, "ZSIM000009"},       {9, "ZSIM000010"},
+      {123455, "ZSIM123456"}, {999999, "ZSIM1000000"}, {SIZE_MAX - 1, "ZSIM18446744073709551615"},
+  };
+  for (const auto &c : cases) {
+    char serial[32];
+    std::memset(serial, 'x', sizeof serial);
+    defaultSerial(c.ordinal, serial);
+    EXPECT_STREQ(serial, c.serial) << c.ordinal;
+  }
 }
 
 TEST(FleetParser, SpeedCodesAndBits) {
@@ -272,6 +292,157 @@ TEST(FleetParser, SectionKeysSetAndRemovedInPlace) {
   ASSERT_TRUE(setValue(port, "speed", "16"));
   EXPECT_EQ(port.number("speed", 0), 16u);
   EXPECT_EQ(port.number("link_state1", 0), 5u);
+}
+
+// Every key of every table is known in its own section kind (a bad value is
+// refused naming it, not as an unknown key); an [adapter] takes the inherited
+// [port] keys and the region keys besides its own; names next to a key's
+// (a letter more or less, another case) are unknown.
+TEST(FleetParser, EveryTableKeyIsFoundByItsNameAndNoNeighbourIs) {
+  const struct {
+    SectionKind kind;
+    const char *head;
+    const char *title;
+  } kinds[] = {
+      {SectionKind::Adapter, "[adapter A]\n", "[adapter A]"},
+      {SectionKind::Port, "[adapter A]\n[port A/0]\n", "[port A/0]"},
+      {SectionKind::Target, "[adapter A]\n[port A/0]\n[target A/0/1]\n", "[target A/0/1]"},
+      {SectionKind::Lun, "[adapter A]\n[port A/0]\n[target A/0/1]\n[lun A/0/1/0]\n", "[lun A/0/1/0]"},
+  };
+  const auto badValue = [](const KeySpec &k) {
+    return k.kind == ValueKind::Text ? std::string(k.limit + 1, 'x') : std::string("zz!");
+  };
+  const auto message = [](const std::string &text) {
+    ParseResult r = parseFleet(text, "t.conf");
+    EXPECT_FALSE(r.ok) << text;
+    return r.error;
+  };
+  for (const auto &c : kinds) {
+    const int line = static_cast<int>(std::count(c.head, c.head + std::strlen(c.head), '\n')) + 1;
+    const std::string at = "t.conf:" + std::to_string(line) + ": ";
+    std::vector<const KeySpec *> keys;
+    for (const KeySpec *k = keyTable(c.kind); k->name; ++k) keys.push_back(k);
+    if (c.kind == SectionKind::Adapter) {
+      for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
+        if (k->inherited) keys.push_back(k);
+      }
+    }
+    std::set<std::string> names;
+    for (const KeySpec *k : keys) names.insert(k->name);
+    for (const KeySpec *k : keys) {
+      const std::string name = k->name, bad = badValue(*k);
+      EXPECT_EQ(message(c.head + name + " = " + bad + "\n").rfind(at + "bad value '" + bad + "' for '" + name + "'", 0),
+                0u)
+          << c.title << " " << name;
+      // Neighbouring names that are no key of the section.
+      std::string upper = name;
+      upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+      for (const std::string &other : {name + "x", name.substr(0, name.size() - 1), upper, "x" + name}) {
+        if (names.count(other)) continue;  // a key itself ("vsan" beside "vsans")
+        EXPECT_EQ(message(c.head + other + " = 1\n"), at + "unknown key '" + other + "' in " + c.title)
+            << c.title << " " << other;
+      }
+    }
+  }
+  // The [port] keys that do not stand for all ports, and the region keys
+  // anywhere but in an [adapter].
+  for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
+    if (k->inherited) continue;
+    EXPECT_EQ(message(std::string("[adapter A]\n") + k->name + " = 1\n"),
+              std::string("t.conf:2: unknown key '") + k->name + "' in [adapter A]");
+  }
+  Fleet f = parseOk("[adapter A]\nregion.0x18 = 0102\nregion.0x19.file = /tmp/r\n");
+  EXPECT_EQ(hex(f.adapters[0].section.get("region.0x18")->bytes.data(), f.adapters[0].section.get("region.0x18")->bytes.size()), "0102");
+  EXPECT_EQ(f.adapters[0].section.text("region.0x19.file", ""), "/tmp/r");
+  for (const char *name : {"region.", "region.x", "region.0x18.fil", "region.0x18.file.file"}) {
+    EXPECT_EQ(message(std::string("[adapter A]\n") + name + " = 01\n"),
+              std::string("t.conf:2: unknown key '") + name + "' in [adapter A]");
+  }
+  EXPECT_EQ(message("[adapter A]\n[port A/0]\nregion.0x18 = 01\n"),
+            "t.conf:3: unknown key 'region.0x18' in [port A/0]");
+}
+
+// Keys of one length and first character in one section: each is told apart
+// from the others, and a missing one of that form is not found.
+TEST(FleetParser, KeysOfOneLengthAndFirstCharacterAreToldApart) {
+  Fleet f = parseOk(
+      "[adapter A]\nlink_state2 = 8\n"
+      "[port A/0]\nlink_state1 = 5\nlink_state3 = 7\nlockdown_fw = 1\nlockdown_mpi = 2\n");
+  const Section &port = f.adapters[0].ports[0].section;
+  EXPECT_EQ(port.number("link_state1", 0), 5u);
+  EXPECT_EQ(port.number("link_state3", 0), 7u);
+  EXPECT_EQ(port.number("link_state2", 99), 99u) << "only the adapter has it";
+  EXPECT_EQ(port.number("lockdown_fw", 0), 1u);
+  EXPECT_EQ(port.number("lockdown_mpi", 0), 2u);
+  EXPECT_EQ(port.get("link_state4"), nullptr);
+  EXPECT_EQ(port.get("l"), nullptr);
+  EXPECT_EQ(port.get(""), nullptr);
+  const PortView v = viewPort(f, PortRef{0, 0});
+  EXPECT_EQ(v.number("link_state2", 0), 8u) << "inherited from the adapter";
+  EXPECT_EQ(v.number("link_state1", 0), 5u);
+}
+
+// A section with many keys, some set and removed in place, as parsed and as
+// copied: every key holds its own value and the removed ones are gone.
+TEST(FleetParser, ManyKeysSetAndRemovedKeepTheirValues) {
+  std::vector<std::string> numbers;
+  for (const KeySpec *k = keyTable(SectionKind::Port); k->name; ++k) {
+    if (k->kind == ValueKind::Number && k->limit >= 100) numbers.push_back(k->name);
+  }
+  ASSERT_GT(numbers.size(), 40u);
+  std::string text = "[adapter A]\n[port A/0]\n";
+  for (size_t i = 0; i < numbers.size() / 2; ++i) text += numbers[i] + " = " + std::to_string(i) + "\n";
+  Fleet f = parseOk(text);
+  Section &port = f.adapters[0].ports[0].section;
+  for (size_t i = numbers.size() / 2; i < numbers.size(); ++i) ASSERT_TRUE(setValue(port, numbers[i], std::to_string(i)));
+  for (size_t i = 0; i < numbers.size(); i += 3) ASSERT_TRUE(setValue(port, numbers[i], ""));
+  ASSERT_TRUE(setValue(port, numbers[1], "99"));
+  const Section copy = port;
+  for (const Section *s : {static_cast<const Section *>(&port), &copy}) {
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const uint64_t want = i % 3 == 0 ? 1000 : i == 1 ? 99 : i;
+      EXPECT_EQ(s->number(numbers[i], 1000), want) << numbers[i];
+    }
+  }
+}
+
+// Choice and word-or-bytes values: each word gives its place and its text;
+// any other value is refused with the list of words.
+TEST(FleetParser, ChoiceWordsAndWordOrBytesValues) {
+  const struct {
+    const char *line;
+    uint64_t number;
+    const char *text;
+    const char *bytes;
+  } good[] = {
+      {"state = online", 0, "online", ""},    {"state = linkdown", 2, "linkdown", ""},
+      {"beacon = unknown", 3, "unknown", ""}, {"failover = none", 0, "none", ""},
+      {"sfp = none", 0, "none", ""},           {"sfp = 0a:0B", 0, "", "0a0b"},
+  };
+  for (const auto &c : good) {
+    Fleet f = parseOk(std::string("[adapter A]\n[port A/0]\n") + c.line + "\n");
+    const Value *v = f.adapters[0].ports[0].section.values.empty() ? nullptr
+                                                                   : &f.adapters[0].ports[0].section.values[0].second;
+    ASSERT_NE(v, nullptr) << c.line;
+    EXPECT_EQ(v->number, c.number) << c.line;
+    EXPECT_EQ(v->text, c.text) << c.line;
+    EXPECT_EQ(hex(v->bytes.data(), v->bytes.size()), c.bytes) << c.line;
+  }
+  const Malformed bad[] = {
+      {"[adapter A]\n[port A/0]\nstate = onlin\n",
+       "t.conf:3: bad value 'onlin' for 'state': expected one of online, offline, linkdown"},
+      {"[adapter A]\n[port A/0]\nstate = onlinex\n",
+       "t.conf:3: bad value 'onlinex' for 'state': expected one of online, offline, linkdown"},
+      {"[adapter A]\n[port A/0]\nstate = ,\n",
+       "t.conf:3: bad value ',' for 'state': expected one of online, offline, linkdown"},
+      {"[adapter A]\n[port A/0]\nsfp = non\n",
+       "t.conf:3: bad value 'non' for 'sfp': expected hex bytes (at most 512) or none"},
+  };
+  for (const Malformed &c : bad) {
+    ParseResult r = parseFleet(c.text, "t.conf");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
 }
 
 // A [lun] section's keys as written, read by their own rules, changed and

@@ -33,6 +33,11 @@ TEST(NvramVarMap, BytesTheLibraryAddresses) {
       {24, 512, 20, 1, 0},  {31, 512, 27, 1, 0},  {24, 256, 18, 1, 0},  {31, 256, 25, 1, 0},
       {35, 512, 28, 1, 0},  {42, 256, 35, 1, 0},  {17, 512, 10, 1, 6},  {17, 256, 10, 1, 6},
       {127, 512, 504, 2, 0}, {128, 512, 506, 2, 0}, {135, 512, 56, 1, 0}, {97, 512, 14, 2, 0},
+      // The single variables the small image keeps elsewhere.
+      {44, 512, 18, 1, 0},  {44, 256, 26, 1, 0},  {43, 512, 19, 1, 0},  {43, 256, 27, 1, 0},
+      {127, 256, 250, 2, 0}, {128, 256, 252, 2, 0},
+      // The LUN after a run's name bytes, in both sizes; the last run's LUN.
+      {80, 512, 78, 2, 0},  {80, 256, 78, 2, 0},  {184, 512, 288, 2, 0}, {184, 256, 158, 2, 0},
   };
   for (const Case &c : cases) {
     NvramVar v{};
@@ -44,6 +49,11 @@ TEST(NvramVarMap, BytesTheLibraryAddresses) {
   NvramVar v{};
   EXPECT_FALSE(zarudevo::nvramVarAt(0, 512, v));
   EXPECT_FALSE(zarudevo::nvramVarAt(188, 512, v));
+  // Ids past any variable, in both sizes.
+  for (uint32_t id : {256u, 1000u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(zarudevo::nvramVarAt(id, 512, v)) << id;
+    EXPECT_FALSE(zarudevo::nvramVarAt(id, 256, v)) << id;
+  }
 }
 
 TEST(NvramVarMap, VariablesStayOutOfTheAdapterAreasAndApart) {

@@ -31,9 +31,11 @@ find_package(Threads REQUIRED)
 target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} Threads::Threads ${CMAKE_DL_LIBS})
 # The library finds the adapter library beside itself. Never plain
 # -Bsymbolic: the program's CoreMalloc/CoreLogMessage must win inside its
-# process. Calls within the library are bound when it is linked, except to
-# the functions a program may define instead (the list) and to data.
-target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS} -Wl,--dynamic-list-data
+# process. References within the library, to its functions and its data, are
+# bound when it is linked, except to what a program may define instead (the
+# list). Nothing outside reaches its data by copy relocation (every object is
+# built position-independent), so its own data need no look-up.
+target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_property(TARGET hbacore APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore

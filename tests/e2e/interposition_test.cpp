@@ -1,7 +1,7 @@
-// Inside hbaplugin the library's calls to the core services bind to the
-// program's exported definitions; in any other program they bind to the
-// library's own. Checked on the real binaries through the dynamic loader's
-// binding trace.
+// Inside hbaplugin the library's calls to the core services, and its
+// references to the SFP diagnostic arrays, bind to the program's exported
+// definitions; in any other program they bind to the library's own. Checked
+// on the real binaries through the dynamic loader's binding trace.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,7 +31,8 @@ std::map<std::string, std::string> libraryBindings(const std::string &trace) {
 }
 
 const char *kServices[] = {"CoreLogMessage", "CoreMalloc", "CoreZMalloc", "CoreFree",
-                           "TranslateMessageTypeToString"};
+                           "TranslateMessageTypeToString", "valueArray", "slopeArray", "offsetArray",
+                           "rxPowerArray"};
 
 TEST(Interposition, LibraryUsesTheProgramsServicesInsideHbaplugin) {
   hbatest::Sandbox box("interposition-plugin");

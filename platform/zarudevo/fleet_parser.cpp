@@ -519,8 +519,7 @@ constexpr KeyIndex<N - 1> indexOf(const KeySpec (&table)[N]) {
 constexpr auto kAdapterIndex = indexOf(kAdapterKeys);
 constexpr auto kPortIndex = indexOf(kPortKeys);
 constexpr auto kTargetIndex = indexOf(kTargetKeys);
-constexpr auto kLunIndex = indexOf(kLunKeys);
-static_assert(kAdapterIndex.unique && kPortIndex.unique && kTargetIndex.unique && kLunIndex.unique,
+static_assert(kAdapterIndex.unique && kPortIndex.unique && kTargetIndex.unique,
               "a key table names a key twice");
 
 const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedOnly) {
@@ -528,7 +527,10 @@ const KeySpec *findKey(SectionKind kind, std::string_view name, bool *inheritedO
   switch (kind) {
     case SectionKind::Port: return kPortIndex.find(kPortKeys, name);
     case SectionKind::Target: return kTargetIndex.find(kTargetKeys, name);
-    case SectionKind::Lun: return kLunIndex.find(kLunKeys, name);
+    case SectionKind::Lun: {
+      const int i = lunKeyIndex(name);  // the [lun] table's own lookup
+      return i < 0 ? nullptr : &kLunKeys[i];
+    }
     case SectionKind::Adapter: break;
   }
   if (const KeySpec *k = kAdapterIndex.find(kAdapterKeys, name)) return k;

@@ -154,18 +154,23 @@ int createHBAConfFile(const char *provider, const char *mode) {
   return rc == 0 ? 0 : -1;
 }
 
+// The provider library is looked for (and its path checked) only when an
+// entry has to be written: at most commands the entry is there already.
 void checkAndInstallHBAConfFile(void) {
   ZduProfilerFrame frame("checkAndInstallHBAConfFile");
-  const char *provider = findlibzdsdm_adapter_provider();
   FILE *f = fopen(kHbaConfFile, "r");
-  if (!f) {
-    if (provider) createHBAConfFile(provider, "w");
-    return;
+  const char *mode = "w";
+  if (f) {
+    int present = haslibzdsdmEntry(f);
+    fclose(f);
+    if (present) return;
+    mode = "a";
   }
-  int present = haslibzdsdmEntry(f);
-  fclose(f);
-  if (!present && provider) createHBAConfFile(provider, "a");
-  if (!provider) ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
+  const char *provider = findlibzdsdm_adapter_provider();
+  if (provider)
+    createHBAConfFile(provider, mode);
+  else
+    ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
 }
 
 }  // extern "C"

@@ -16,6 +16,13 @@ namespace {
 // stays a heap block, whose bounds the sanitizer checks.)
 constexpr size_t kPopulateFrom = size_t{64} << 10;
 bool WrittenWhole(RunBufferId id) { return id == RunBufferId::RegionRead; }
+// The target data reply is read whole (every entry, the unused ones zero)
+// but written only where targets are: a large one is mapped with the shared
+// zero page in all its places at once, instead of one read fault per page.
+bool ReadWhole(RunBufferId id) { return id == RunBufferId::TargetDataReply; }
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels refuse it and fault as before
+#endif
 
 struct Slot {
   uint8_t *data = nullptr;
@@ -45,9 +52,11 @@ uint8_t *RunBuffer(RunBufferId id, size_t size) {
   Slot &s = SlotOf(id);
   if (s.size < size) {
     s.release();
-    if (!hbacore::kAddressSanitizer && WrittenWhole(id) && size >= kPopulateFrom) {
-      void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (!hbacore::kAddressSanitizer && (WrittenWhole(id) || ReadWhole(id)) && size >= kPopulateFrom) {
+      const int populate = WrittenWhole(id) ? MAP_POPULATE : 0;
+      void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
       if (p != MAP_FAILED) {
+        if (!populate) madvise(p, size, MADV_POPULATE_READ);
         s.data = static_cast<uint8_t *>(p);
         s.size = size;
         s.mapped = true;

@@ -214,9 +214,6 @@ std::vector<const Target *> failoverTargets(const PortView &v) {
   return targets;
 }
 
-// Writes the reply of a read command into `r` (replySize(command) bytes).
-// The LUN data reply is written up to its last counted entry; the caller's
-// bytes past it are left as they were.
 // Zeroes `size` bytes at `p`, writing only the stretches that are not zero
 // already. The library keeps its reply buffers between calls, and most of a
 // reply is unused entries: what is zero stays as it is, so pages that were
@@ -230,6 +227,9 @@ void clearToZero(uint8_t *p, size_t size) {
   }
 }
 
+// Writes the reply of a read command into `r` (replySize(command) bytes).
+// The LUN data reply is written up to its last counted entry; the caller's
+// bytes past it are left as they were.
 void writeReply(const PortView &v, uint32_t instance, uint32_t command, const Target *pathTarget, uint8_t *r,
                 const Layout &lay) {
   switch (command) {

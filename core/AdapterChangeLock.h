@@ -1,0 +1,52 @@
+// The lock that keeps two processes from changing one adapter at once.
+//
+// Every path that changes an adapter's state (its NVRAM and the copies of
+// it, the board configuration, flash sessions and regions, the driver's
+// option stores, virtual ports) holds it from the read of the state it
+// starts from to its last write, so a second process works from the state
+// the first one left, never from one read before. Readers take no lock.
+//
+// One host-wide System V semaphore per adapter (keyed by the adapter's
+// serial number, owner-only), taken with SEM_UNDO: the kernel gives it back
+// when its holder dies, however it dies. Within one process the lock nests:
+// a path that holds it may call another that takes it again.
+//
+// A second process waits its turn for a bounded time (by default ten
+// minutes, an online update's worst case; HBACORE_CHANGE_LOCK_SECONDS sets
+// another bound), then gives up: held() is false and the caller refuses the
+// change with kAdapterChangeBusyText.
+#pragma once
+
+#include <cstdint>
+
+#include "core/SdmDevice.h"
+
+namespace hbacore {
+
+// What a change refused for want of the lock says.
+constexpr const char kAdapterChangeBusyText[] = "Another change of this adapter is in progress";
+
+class AdapterChangeLock {
+ public:
+  // Waits until no other process changes the device's adapter (or the
+  // bound passes). A null device takes no lock and is not held.
+  explicit AdapterChangeLock(SDMDevice *device);
+  // The same lock, named by the adapter's serial number.
+  explicit AdapterChangeLock(const char *serial);
+  ~AdapterChangeLock();
+  AdapterChangeLock(const AdapterChangeLock &) = delete;
+  AdapterChangeLock &operator=(const AdapterChangeLock &) = delete;
+
+  // The lock is held: the change may go ahead.
+  bool held() const { return held_; }
+
+  // The longest wait, in seconds (the setting, read once).
+  static uint32_t WaitSeconds();
+
+ private:
+  void take(const char *serial);
+  uint32_t key_ = 0;
+  bool held_ = false;
+};
+
+}  // namespace hbacore

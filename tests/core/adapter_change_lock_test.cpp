@@ -1,0 +1,114 @@
+// The per-adapter change lock: one holder across processes, given back when
+// its holder dies, nested within a process, and a bounded wait.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/AdapterChangeLock.h"
+
+namespace {
+
+using hbacore::AdapterChangeLock;
+
+// A child that takes the lock of `serial`, says so on a pipe, and holds it
+// until it is killed or its pipe closes.
+pid_t HoldInChild(const char *serial, int *release) {
+  int ready[2], go[2];
+  EXPECT_EQ(pipe(ready), 0);
+  EXPECT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(go[1]);
+    AdapterChangeLock lock(serial);
+    char c = lock.held() ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    if (read(go[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char c = 0;
+  EXPECT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 1) << "the child did not get the lock";
+  close(ready[0]);
+  *release = go[1];
+  return pid;
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+class AdapterChangeLockTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1); }
+};
+
+TEST_F(AdapterChangeLockTest, SecondProcessWaitsBoundedThenGetsItWhenReleased) {
+  ASSERT_EQ(AdapterChangeLock::WaitSeconds(), 1u);
+  int release = -1;
+  const pid_t holder = HoldInChild("sn-busy", &release);
+  {
+    const auto start = std::chrono::steady_clock::now();
+    AdapterChangeLock lock("SN-BUSY");  // any letter case names one adapter
+    EXPECT_FALSE(lock.held());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  }
+  {
+    AdapterChangeLock other("SN-OTHER");  // another adapter is not held up
+    EXPECT_TRUE(other.held());
+  }
+  close(release);
+  Reap(holder);
+  AdapterChangeLock lock("SN-BUSY");
+  EXPECT_TRUE(lock.held());
+}
+
+TEST_F(AdapterChangeLockTest, KilledHolderGivesItBack) {
+  int release = -1;
+  const pid_t holder = HoldInChild("SN-KILLED", &release);
+  kill(holder, SIGKILL);
+  Reap(holder);
+  close(release);
+  AdapterChangeLock lock("SN-KILLED");
+  EXPECT_TRUE(lock.held());
+}
+
+TEST_F(AdapterChangeLockTest, NestsInOneThreadAndSerialisesThreads) {
+  AdapterChangeLock outer("SN-NEST");
+  ASSERT_TRUE(outer.held());
+  {
+    AdapterChangeLock inner("SN-NEST");
+    EXPECT_TRUE(inner.held());
+  }
+  // The inner release did not give the lock away: another process still
+  // cannot take it.
+  const pid_t child = fork();
+  if (child == 0) {
+    AdapterChangeLock lock("SN-NEST");
+    _exit(lock.held() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second process took a held lock";
+  // Another thread of this process waits for the holder.
+  std::atomic<int> got{-1};
+  std::thread t([&] {
+    AdapterChangeLock lock("SN-NEST");
+    got = lock.held() ? 1 : 0;
+  });
+  t.join();
+  EXPECT_EQ(got.load(), 0);
+}
+
+}  // namespace

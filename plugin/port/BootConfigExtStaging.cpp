@@ -438,27 +438,33 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   memset(&block, 0, sizeof block);
   uint8_t userMode = kModeBios;
   ReadBootConfigFromFile(*file, *entry, params, userMode, block);
-  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
-  status = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
-  if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
-    status = FromLibrary(e, CMD_WRITE_FAILED);
-  }
-  if (status == CMD_SUCCESS && userMode == kModeNvme && UefiCapable(*entry)) {
-    status = Bracketed(fn, " before NVMe set config", e,
-                       [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
-    if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-      TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
-      status = FromLibrary(e, CMD_WRITE_FAILED);
-    }
-    if (status == CMD_SUCCESS)
-      status = Bracketed(fn, " before NVMe get config", e,
-                         [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &block); });
-    if (status == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-      TraceLogLevel(1, "%s::%s: Update NVMe Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
-      status = FromLibrary(e, CMD_WRITE_FAILED);
-    }
-  }
+  status = cachefile::CommitEdit(
+      *file,
+      [&]() -> CmdStatus {
+        ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+        CmdStatus st = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
+        if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+          TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+          st = FromLibrary(e, CMD_WRITE_FAILED);
+        }
+        if (st == CMD_SUCCESS && userMode == kModeNvme && UefiCapable(*entry)) {
+          st = Bracketed(fn, " before NVMe set config", e,
+                         [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
+          if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+            TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
+            st = FromLibrary(e, CMD_WRITE_FAILED);
+          }
+          if (st == CMD_SUCCESS)
+            st = Bracketed(fn, " before NVMe get config", e,
+                           [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &block); });
+          if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+            TraceLogLevel(1, "%s::%s: Update NVMe Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+            st = FromLibrary(e, CMD_WRITE_FAILED);
+          }
+        }
+        return st;
+      },
+      kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
@@ -467,7 +473,6 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
   if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
   DisplayBootConfigInfo(*entry, userMode, mode, true, r != ZDUAPI_SUCCESS || required != 0, params, block);
-  file->Remove();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }

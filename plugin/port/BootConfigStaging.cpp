@@ -282,17 +282,22 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   }
   uint8_t bUEFI = 0;
   ReadBootConfigFromFile(*file, params, bUEFI);
-  LibraryOutputRedirect redirect;
-  if (!redirect.Begin()) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file before set", kClass, fn, kLibraryOutputFile);
-    DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
-    return CMD_FILE_NOT_FOUND;
-  }
-  const ZDUAPI_STATUS e = ZDUAPI_SetBootDeviceInfo(&entry->Device, &params);
-  redirect.End();
-  if (e != ZDUAPI_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Update Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
-    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+  status = cachefile::CommitEdit(
+      *file,
+      [&]() -> CmdStatus {
+        LibraryOutputRedirect redirect;
+        if (!redirect.Begin()) {
+          TraceLogLevel(1, "%s::%s: Failed to open %s file before set", kClass, fn, kLibraryOutputFile);
+          return CMD_FILE_NOT_FOUND;
+        }
+        const ZDUAPI_STATUS e = ZDUAPI_SetBootDeviceInfo(&entry->Device, &params);
+        redirect.End();
+        if (e == ZDUAPI_SUCCESS) return CMD_SUCCESS;
+        TraceLogLevel(1, "%s::%s: Update Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+        return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+      },
+      kClass, fn);
+  if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
@@ -300,7 +305,6 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   const ZDUAPI_STATUS r = ZDUAPI_IsRebootRequired(&required);
   if (r != ZDUAPI_SUCCESS) TraceLogLevel(1, "%s::%s: Get Reboot Required failed err=%d", kClass, fn, static_cast<int>(r));
   DisplayBootConfigInfo(*entry, bUEFI, mode, true, r != ZDUAPI_SUCCESS || required != 0, params);
-  file->Remove();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return CMD_SUCCESS;
 }

@@ -1,12 +1,29 @@
 // The shared option values and the staging of the keys.
 #include "plugin/port/CacheFileEdit.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
 namespace cachefile {
+
+namespace {
+
+// A temporary file can be created beside the file and removed again: the
+// directory takes the removal of the file after a commit (a read-only
+// directory, or one that keeps its names, does not).
+bool DirectoryTakesChanges(const std::string &path) {
+  std::string probe = path + "_tmpXXXXXX";
+  const int fd = mkstemp(&probe[0]);
+  if (fd < 0) return false;
+  close(fd);
+  return unlink(probe.c_str()) == 0;
+}
+
+}  // namespace
 
 int Switch(const std::string &word) {
   if (CompareNoCase(word.c_str(), "true") == 0) return 1;
@@ -52,6 +69,21 @@ CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create
     return CMD_FILE_NOT_FOUND;
   }
   return st;
+}
+
+CmdStatus CommitEdit(KeyValueFile &file, const std::function<CmdStatus()> &commit, const char *className,
+                     const char *fn) {
+  if (!DirectoryTakesChanges(file.path())) {
+    TraceLogLevel(1, "%s::%s: %s cannot be removed, nothing committed", className, fn, file.path().c_str());
+    return CMD_FILE_NOT_FOUND;
+  }
+  const CmdStatus st = commit();
+  if (st != CMD_SUCCESS) return st;
+  if (file.Remove() != CMD_SUCCESS) {
+    TraceLogLevel(1, "%s::%s: %s committed but not removed", className, fn, file.path().c_str());
+    return CMD_FILE_NOT_FOUND;
+  }
+  return CMD_SUCCESS;
 }
 
 }  // namespace cachefile

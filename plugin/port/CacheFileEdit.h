@@ -1,6 +1,6 @@
 // What the staging verbs share for their cache files: the value words and
-// numbers of the options, the staging of a command's accepted keys and the
-// one write of an edit.
+// numbers of the options, the staging of a command's accepted keys, the one
+// write of an edit and the consumption of the file by a commit.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +36,15 @@ CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *classNa
 // 19 when the file cannot be used or written.
 CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create,
                     const std::function<CmdStatus()> &update, const char *className, const char *fn);
+// One "set" of a file held by `file` and read: commit() writes its values
+// to the adapter, then the file is removed. So that a committed file is never
+// left to be committed again, the file's directory must first take a change
+// (a temporary file created and removed beside it): when it does not,
+// nothing is committed and the result is 19. A failed commit keeps the file
+// and returns commit()'s status. A file that still cannot be removed after
+// its commit (the directory changed meanwhile) is 19 too: the adapter then
+// holds the values, but no Success is answered while the file stays.
+CmdStatus CommitEdit(KeyValueFile &file, const std::function<CmdStatus()> &commit, const char *className,
+                     const char *fn);
 
 }  // namespace cachefile

@@ -290,20 +290,24 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
     return CMD_SUCCESS;
   }
   ReadBBCRFromFile(file, &v.option, &v.configured);
-  ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
-  if (!Redirected(fn, " before set", [&] { e = ZDUAPI_FCSetBBCSupportInfo(&entry->Device, v.option, v.configured); })) {
-    DisplayError(CMD_FILE_NOT_FOUND, mode, true, false);
-    return CMD_FILE_NOT_FOUND;
-  }
-  // Written with a reboot to follow is what a successful change answers.
-  if (e != ZDUAPI_SUCCESS && e != kWrittenRebootRequired) {
-    TraceLogLevel(1, "%s::%s: Update BBCR failed err=%d", kClass, fn, static_cast<int>(e));
-    status = portcfg::FromLibrary(e, CMD_WRITE_FAILED);
+  status = cachefile::CommitEdit(
+      file,
+      [&]() -> CmdStatus {
+        ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+        if (!Redirected(fn, " before set",
+                        [&] { e = ZDUAPI_FCSetBBCSupportInfo(&entry->Device, v.option, v.configured); }))
+          return CMD_FILE_NOT_FOUND;
+        // Written with a reboot to follow is what a successful change answers.
+        if (e == ZDUAPI_SUCCESS || e == kWrittenRebootRequired) return CMD_SUCCESS;
+        TraceLogLevel(1, "%s::%s: Update BBCR failed err=%d", kClass, fn, static_cast<int>(e));
+        return portcfg::FromLibrary(e, CMD_WRITE_FAILED);
+      },
+      kClass, fn);
+  if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
   const CmdStatus shown = DisplayBBCRInfo(v, mode, true, true);
-  file.Remove();
   if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return shown;
 }

@@ -5,9 +5,6 @@
 // removes it.
 #include <strings.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -68,28 +65,10 @@ using bootshared::DriveRef;
 using bootshared::NameText;
 std::string NvmeKey(unsigned n, const char *what) { return "NVME_" + std::to_string(n) + "_" + what; }
 
-// A hand-edited value is taken only when it is wholly an unsigned decimal
-// number that fits `max`.
-bool Decimal(const char *text, unsigned long long max, unsigned long long &out) {
-  if (!*text) return false;
-  for (const char *p = text; *p; ++p)
-    if (*p < '0' || *p > '9') return false;
-  errno = 0;
-  out = strtoull(text, nullptr, 10);
-  return errno == 0 && out <= max;
-}
-
-// Eight bytes of a port name: exactly eight hexadecimal bytes joined by ':'.
-bool PortName(const char *text, uint8_t out[8]) {
-  uint8_t b[8];
-  int used = 0;
-  if (sscanf(text, "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx%n", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7],
-             &used) != 8 ||
-      text[used] != '\0')
-    return false;
-  memcpy(out, b, 8);
-  return true;
-}
+// A typed or hand-edited value is taken only when it is whole: an unsigned
+// decimal number that fits `max`, or a port name of eight bytes.
+using cachefile::Decimal;
+bool PortName(const char *text, uint8_t out[8]) { return bootshared::ParseName(text, out); }
 
 // The accepted keys staged in the edit's copy. A value may be empty (an
 // NVMe entry without a subsystem name) but must stay one word of its line.
@@ -171,8 +150,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const K
     memset(v, 0, sizeof v);
     return file.Get(key.c_str(), v, sizeof v, '=') == 1;
   };
-  unsigned long long n = 0;
-  if (read("Boot_Mode") && Decimal(v, 0xFFFFFFFFull, n)) userMode = static_cast<uint8_t>(n);
+  uint32_t n = 0;
+  if (read("Boot_Mode") && Decimal(v, UINT32_MAX, n)) userMode = static_cast<uint8_t>(n);
   TraceLogLevel(1, "%s::%s: uUserMode=%d", kClass, fn, userMode);
   for (const auto &f : kFlags)
     if (read(f.key) && Decimal(v, 1, n)) {
@@ -202,7 +181,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const K
       memcpy(e.TargetNQN, v, strnlen(v, sizeof e.TargetNQN - 1));
     }
     if (read(NvmeKey(i, "ControllerID")) && Decimal(v, 0xFFFF, n)) e.TargetCtrlID = static_cast<uint16_t>(n);
-    if (read(NvmeKey(i, "NamespaceID")) && Decimal(v, 0xFFFFFFFFull, n)) e.TargetNSID = static_cast<uint32_t>(n);
+    if (read(NvmeKey(i, "NamespaceID")) && Decimal(v, UINT32_MAX, n)) e.TargetNSID = static_cast<uint32_t>(n);
     TraceLogLevel(1, "%s::%s: FcNVMeParams.BootEntry[%u]: flags=%u wwpn=%s nqn=%s ctrl=0x%x nsid=%u", kClass, fn, i,
                   e.TargetFlags, NameText(e.TargetWWPN).c_str(), e.TargetNQN, e.TargetCtrlID, e.TargetNSID);
   }
@@ -253,7 +232,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   std::string name, enable;
   const SDMTarget *target = nullptr;
   if (given("--boot-target-num", "-n")) {
-    number = static_cast<uint32_t>(strtoull(v.c_str(), nullptr, 10));
+    if (!Decimal(v, UINT32_MAX, number)) return Refuse(CMD_INVALID_PARAM, fn, "boot-target-num", "not supported", v);
     if (userMode == kModeBios && number > 3) {
       TraceLogLevel(1, "%s::%s: target number 0-3 supported in BIOS mode", kClass, fn);
       return kModeNeeded;
@@ -269,8 +248,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   }
   if (given("--boot-target-wwpn", "-p")) {
     uint8_t b[8] = {0};
-    sscanf(v.c_str(), "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
-           &b[7]);
+    if (!PortName(v.c_str(), b)) return Refuse(CMD_INVALID_PARAM, fn, "Target WWPN", "not supported", v);
     name = NameText(b);
     if (name != kNoTarget) {
       for (const SDMTarget *t = entry.Device.TargetList.head; t && !target; t = t->next)
@@ -280,7 +258,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     haveName = true;
   }
   if (given("--boot-disk-num", "-o")) {
-    disk = static_cast<uint16_t>(strtoull(v.c_str(), nullptr, 10));
+    uint32_t n = 0;
+    if (!Decimal(v, 0xFFFF, n)) return Refuse(CMD_INVALID_PARAM, fn, "boot-disk-num", "not supported", v);
+    disk = static_cast<uint16_t>(n);
     haveDisk = true;
     TraceLogLevel(1, "%s::%s: Boot Disk Number=%u", kClass, fn, disk);
   }

@@ -43,6 +43,27 @@ std::string NameText(const uint8_t *w) {
   return b;
 }
 
+bool ParseName(const std::string &text, uint8_t out[8]) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  uint8_t b[8];
+  size_t at = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0 && (at >= text.size() || text[at++] != ':')) return false;
+    int value = 0, digits = 0;
+    for (; at < text.size() && digits < 3 && hex(text[at]) >= 0; ++at, ++digits) value = value * 16 + hex(text[at]);
+    if (digits == 0 || digits > 2) return false;
+    b[i] = static_cast<uint8_t>(value);
+  }
+  if (at != text.size()) return false;
+  memcpy(out, b, sizeof b);
+  return true;
+}
+
 void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, bool rebootRequired, const char *className,
                  const char *fn) {
   out.BeginOutput(mode);

@@ -24,6 +24,10 @@ DriveRef DriveOf(HBAParamsInfo &p, int n);
 std::string DriveKey(unsigned n, const char *what);
 // Eight bytes as lower-case two-digit hexadecimal joined by ':'.
 std::string NameText(const uint8_t *w);
+// A port name as typed or staged: exactly eight bytes of one or two
+// hexadecimal digits each (either case) joined by ':', and nothing else.
+// True with the bytes in `out`; false (out unchanged) for any other text.
+bool ParseName(const std::string &text, uint8_t out[8]);
 
 // The BootConfigInfo document: "Success" with the text block as its one
 // list element, or the message with an empty list. The reboot field, when

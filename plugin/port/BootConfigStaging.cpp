@@ -3,8 +3,6 @@
 // file's settings and removes it.
 #include <strings.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -33,7 +31,6 @@ constexpr size_t kValueSize = 512;
 constexpr CmdStatus kUefiNeeded = 4;
 constexpr CmdStatus kNotWithUefi = 18;
 
-using cachefile::Number;
 using cachefile::Pairs;
 using cachefile::Switch;
 
@@ -115,29 +112,17 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const KeyV
     memset(v, 0, sizeof v);
     return file.Get(key.c_str(), v, sizeof v, '=') == 1;
   };
-  if (read("Boot_Mode")) bUEFI = Number(v) == 1 ? 1 : 0;
+  uint32_t number = 0;
+  if (read("Boot_Mode")) bUEFI = cachefile::Decimal(v, UINT32_MAX, number) && number == 1 ? 1 : 0;
   TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);
-  for (const Flag &f : kFlags) {
-    if (!read(f.key)) continue;
-    const uint32_t n = Number(v);
-    if (n <= 1) params.*f.member = n;
-  }
+  for (const Flag &f : kFlags)
+    if (read(f.key) && cachefile::Decimal(v, 1, number)) params.*f.member = number;
   for (int n = 0; n < 8; ++n) {
     const DriveRef d = DriveOf(params, n);
     // A port name of other than eight bytes is ignored whole, and so is a
-    // LUN above 65535: the adapter's value stays.
-    if (read(DriveKey(n, "WWPN"))) {
-      uint8_t b[8];
-      int used = 0;
-      if (sscanf(v, "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx%n", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7],
-                 &used) == 8 &&
-          v[used] == '\0')
-        memcpy(d.name, b, 8);
-    }
-    if (read(DriveKey(n, "LUN"))) {
-      const unsigned long long lun = strtoull(v, nullptr, 10);
-      if (lun <= 0xFFFF) *d.lun = static_cast<uint16_t>(lun);
-    }
+    // LUN that is no number up to 65535: the adapter's value stays.
+    if (read(DriveKey(n, "WWPN"))) bootshared::ParseName(v, d.name);
+    if (read(DriveKey(n, "LUN")) && cachefile::Decimal(v, 0xFFFF, number)) *d.lun = static_cast<uint16_t>(number);
   }
   return CMD_SUCCESS;
 }
@@ -173,7 +158,6 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdW
     pairs[s.key] = on ? "1" : "0";
   }
   static const char *const kDriveShort[] = {"-j", "-k", "-l", "-m", "-n", "-o", "-p", "-q"};
-  int lunNumber = 0;  // carried from one drive option to the next
   for (int n = 0; n < 8; ++n) {
     const std::string longName = "--drive-" + std::to_string(n), option = "drive-" + std::to_string(n);
     if (!given(longName.c_str(), kDriveShort[n])) continue;
@@ -181,16 +165,20 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdW
       if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, option.c_str(), "not supported", v);
       if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
     }
+    // A drive is a port name, '-' and a decimal LUN; the all-zero name
+    // clears the drive, with or without a LUN.
+    const size_t dash = v.find('-');
     uint8_t b[8] = {0};
-    const int got = sscanf(v.c_str(), "%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx:%hhx-%d", &b[0], &b[1], &b[2], &b[3], &b[4],
-                           &b[5], &b[6], &b[7], &lunNumber);
+    uint32_t lunNumber = 0;
+    if (!bootshared::ParseName(v.substr(0, dash), b) ||
+        (dash != std::string::npos && !cachefile::Decimal(v.substr(dash + 1), 0xFFFF, lunNumber)))
+      return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not supported", v);
     std::string name = NameText(b), lun = std::to_string(lunNumber);
     if (name == kNoDrive) {
       lun = "0";
     } else {
       // A drive names its LUN: a port name alone is no drive.
-      if (got < 9 || v.find('-') == std::string::npos)
-        return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not present", v);
+      if (dash == std::string::npos) return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not present", v);
       bool nvme = false;
       if (FindDrive(entry, name, lun, nvme) != CMD_SUCCESS)
         return Refuse(CMD_INVALID_PARAM, fn, option.c_str(), "not present", v);

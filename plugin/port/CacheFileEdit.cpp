@@ -33,6 +33,18 @@ int Switch(const std::string &word) {
 
 uint32_t Number(const char *text) { return static_cast<uint32_t>(strtoull(text, nullptr, 10)); }
 
+bool Decimal(const std::string &text, uint32_t max, uint32_t &out) {
+  if (text.empty()) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+    if (n > max) return false;
+  }
+  out = static_cast<uint32_t>(n);
+  return true;
+}
+
 bool Writable(const std::string &value) {
   for (unsigned char c : value)
     if (c <= ' ' || c == '=' || c == '#' || c == 0x7F) return false;

@@ -18,6 +18,12 @@ using Pairs = std::map<std::string, std::string>;
 
 // "true" 1, "false" 0 (any letter case), else -1.
 int Switch(const std::string &word);
+// A whole unsigned decimal number of at most `max`: one or more digits and
+// nothing else (no blank, sign, "0x" or trailing letter). True with the
+// number in `out`; false (out unchanged) for any other text. Every number a
+// user types for a staged option, and every number read back from a cache
+// file, goes through this one reader.
+bool Decimal(const std::string &text, uint32_t max, uint32_t &out);
 // An unsigned decimal number as the C library reads one, its low 32 bits.
 uint32_t Number(const char *text);
 // A value the file can hold as one word of its line: no blank, "=", "#" or

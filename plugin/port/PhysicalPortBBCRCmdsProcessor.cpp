@@ -55,18 +55,6 @@ const CmdStatusText kStatusTexts[] = {
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
 };
 
-// The leading decimal digits of a text as an unsigned 32-bit number (0
-// without digits). A number too large for 32 bits stays too large (the
-// largest value) instead of wrapping into the range of a setting.
-uint32_t LeadingNumber(const char *text) {
-  uint64_t n = 0;
-  for (const char *p = text; *p >= '0' && *p <= '9'; ++p) {
-    n = n * 10 + static_cast<uint64_t>(*p - '0');
-    if (n > UINT32_MAX) return UINT32_MAX;
-  }
-  return static_cast<uint32_t>(n);
-}
-
 // Stages the pairs in the edit's copy (written in ascending key order); the
 // values are decimal numbers, each one word of its line.
 CmdStatus StagePairs(const char *fn, KeyValueFile &file, const cachefile::Pairs &pairs) {
@@ -144,8 +132,8 @@ CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
   }
   copy = words;
   if (CmdLineParser::GetOptionValue(copy, "--bbcr-configured", "-c", value) == 1) {
-    const uint32_t n = LeadingNumber(value.c_str());
-    if (n > kMaxBbscn) {
+    uint32_t n = 0;
+    if (!cachefile::Decimal(value, kMaxBbscn, n)) {
       TraceLogLevel(1, "%s::%s: bbcr-count=%s not supported", kClass, fn, value.c_str());
       return CMD_INVALID_PARAM;
     }
@@ -158,14 +146,13 @@ CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
 CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *configured) {
   const char *fn = "ReadBBCRFromFile";
   char value[512];
+  uint32_t n = 0;
   if (file.Get(kKeyStatus, value, sizeof value, '=') == 1) {
-    const uint32_t n = LeadingNumber(value);
-    if (n <= 1) *option = static_cast<uint8_t>(n);
+    if (cachefile::Decimal(value, 1, n)) *option = static_cast<uint8_t>(n);
     TraceLogLevel(1, "%s::%s: Option=%d", kClass, fn, *option);
   }
   if (file.Get(kKeyCount, value, sizeof value, '=') == 1) {
-    const uint32_t n = LeadingNumber(value);
-    if (n <= kMaxBbscn) *configured = static_cast<uint8_t>(n);
+    if (cachefile::Decimal(value, kMaxBbscn, n)) *configured = static_cast<uint8_t>(n);
     TraceLogLevel(1, "%s::%s: Configured=%d", kClass, fn, *configured);
   }
   return CMD_SUCCESS;

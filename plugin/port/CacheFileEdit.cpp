@@ -31,8 +31,6 @@ int Switch(const std::string &word) {
   return -1;
 }
 
-uint32_t Number(const char *text) { return static_cast<uint32_t>(strtoull(text, nullptr, 10)); }
-
 bool Decimal(const std::string &text, uint32_t max, uint32_t &out) {
   if (text.empty()) return false;
   uint64_t n = 0;

@@ -24,8 +24,6 @@ int Switch(const std::string &word);
 // user types for a staged option, and every number read back from a cache
 // file, goes through this one reader.
 bool Decimal(const std::string &text, uint32_t max, uint32_t &out);
-// An unsigned decimal number as the C library reads one, its low 32 bits.
-uint32_t Number(const char *text);
 // A value the file can hold as one word of its line: no blank, "=", "#" or
 // control character, not empty.
 bool Writable(const std::string &value);

@@ -26,7 +26,6 @@ constexpr CmdStatus kDelayForMode0 = 17;
 constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
-using cachefile::Number;
 using cachefile::Pairs;
 using cachefile::Switch;
 
@@ -92,12 +91,17 @@ std::string Decimal(uint32_t v) {
 
 
 
-// A number the file holds for the key, or false.
-bool FileNumber(const KeyValueFile &file, const char *key, uint32_t &out) {
-  char value[kValueSize] = {0};
-  if (file.Get(key, value, sizeof value, '=') != 1) return false;
-  out = Number(value);
-  return true;
+// The file's values over the record: a key whose value is a whole decimal
+// number the key accepts replaces the member; any other value, or none,
+// leaves it. The key's resulting value is traced when `fn` is given.
+void Overlay(const KeyValueFile &file, HBAParamsInfo &params, const char *fn) {
+  for (const Key &k : kKeys) {
+    char value[kValueSize] = {0};
+    uint32_t v = 0;
+    if (file.Get(k.name, value, sizeof value, '=') == 1 && cachefile::Decimal(value, UINT32_MAX, v) && Accepts(k, v))
+      Set(params, k, v);
+    if (fn) TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%d", kClass, fn, k.name, static_cast<int>(Get(params, k)));
+  }
 }
 
 
@@ -125,19 +129,20 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CreateHBAParamsFile(KeyValueFile &
 }
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(const KeyValueFile &file, HBAParamsInfo &params) {
-  const char *fn = "ReadHBAParamsFromFile";
-  for (const Key &k : kKeys) {
-    uint32_t v = 0;
-    if (FileNumber(file, k.name, v) && Accepts(k, v)) Set(params, k, v);
-    TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%d", kClass, fn, k.name, static_cast<int>(Get(params, k)));
-  }
+  Overlay(file, params, "ReadHBAParamsFromFile");
   return CMD_SUCCESS;
 }
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file,
-                                                                    const ZDUAPISDMDevice &device) {
+                                                                    const ZDUAPISDMDevice &device,
+                                                                    const HBAParamsInfo &current) {
   const char *fn = "UpdateHBAParamsInFile";
   TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
+  // The values a commit would write: the file's over the adapter's. The
+  // checks of one option against another look at these (a file just created
+  // holds the adapter's values).
+  HBAParamsInfo staged = current;
+  Overlay(file, staged, nullptr);
   const HbaDeviceChipProperty chip = ChipPropertyOf(device.DeviceChipProperty);
   const uint8_t speeds = device.DevicePortProperty[kPortSupportedSpeed];
   const bool cna = IsCnaFamily(chip), k9t = IsK9TDevice(chip);
@@ -149,16 +154,17 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     return CmdLineParser::GetOptionValue(words, longName, shortName, v) == 1;
   };
   uint32_t n = 0;
+  // The option's value as a whole decimal number of at most `high`.
+  auto number = [&](uint32_t high) { return cachefile::Decimal(v, high, n); };
 
   int connection = -1;
   if (given("--connection-options", "-c")) {
     if (Is(v, "Loop_Only")) {
-      uint32_t rate = 0;
       if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v);
       if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v);
       if (IsDovoListedBoard(chip))
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v);
-      if (fast16 && FileNumber(file, "Data_Rate", rate) && rate > 4)
+      if (fast16 && staged.DataRate > 4)
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value", v);
       connection = 0;
     } else if (Is(v, "Point_To_Point_Only")) {
@@ -198,10 +204,9 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
       if (Is(v, r.word) && (r.bit < 0 || (speeds >> r.bit) & 1)) rate = &r;
     if (!rate) return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v);
     if (fast16 && rate->code >= 5) {
-      uint32_t fileConnection = 1;
       if (connection == 0)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v);
-      if (connection < 0 && FileNumber(file, "Connection_Options", fileConnection) && fileConnection == 0)
+      if (connection < 0 && staged.ConnetionOptions == 0)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v);
     }
     pairs["Data_Rate"] = Decimal(rate->code);
@@ -223,7 +228,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   }
 
   if (given("--frame-size", "-z")) {
-    n = Number(v.c_str());
+    if (!number(UINT32_MAX)) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
     if (n == 2112 && !IsEncryptionAdapter(chip))
       return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v);
     if (n != 2112 && n != 512 && n != 1024 && n != 2048) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
@@ -231,21 +236,18 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   }
   if (given("--hard-loop-id", "-l")) {
     if (cna) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", v);
-    if ((n = Number(v.c_str())) > 125) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
+    if (!number(125)) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
     pairs["Hard_Loop_ID"] = Decimal(n);
   }
   if (given("--loop-reset-delay", "-r")) {
-    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
+    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
     pairs["Loop_Reset_Delay"] = Decimal(n);
   }
   if (given("--interrupt-delay-timer", "-e")) {
     if (k9t) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "interrupt-delay-timer is not supported for this adapters", v);
-    uint32_t effective = 1;
-    bool known = mode >= 0;
-    if (known) effective = static_cast<uint32_t>(mode);
-    else known = FileNumber(file, "Operation_Mode", effective);
-    if ((n = Number(v.c_str())) > 255) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
-    if (known && effective == 0) {
+    const uint32_t effective = mode >= 0 ? static_cast<uint32_t>(mode) : staged.OperationMode;
+    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
+    if (effective == 0) {
       if (n != 0) return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v);
     } else {
       pairs["Interrupt_Delay_Timer"] = Decimal(n);
@@ -254,7 +256,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   if (given("--execution-throttle", "-x")) {
     if (IsOrviaFamily(chip) || hscm)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters", v);
-    if ((n = Number(v.c_str())) > 65535) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
+    if (!number(65535)) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
     pairs["Execution_Throttle"] = Decimal(n);
   }
   struct Counter {
@@ -269,7 +271,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   };
   for (const Counter &c : kCounters) {
     if (!given(c.longName, c.shortName)) continue;
-    if ((n = Number(v.c_str())) > c.high) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
+    if (!number(c.high)) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
     pairs[c.key] = Decimal(n);
   }
   // The switches: refused on the families without them, "true"/"false".
@@ -339,7 +341,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, 
     CmdWords options(words.begin() + 1, words.end());
     status = cachefile::StageEdit(
         *file, [&] { return CreateHBAParamsFile(*file, params); },
-        [&] { return UpdateHBAParamsInFile(options, *file, *device); }, kClass, fn);
+        [&] { return UpdateHBAParamsInFile(options, *file, *device, params); }, kClass, fn);
   }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);

@@ -45,12 +45,14 @@ class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
 
   // The cache file of the HBA parameters: all 22 keys from the record;
-  // the options of the words checked against the port and written only
-  // when all pass; the file's values in range laid over the record.
-  // Each works on the copy of the file one edit holds (read once, written
-  // once by the edit).
+  // the options of the words checked against the port and against the
+  // values a commit would write (the file's over `current`, the adapter's),
+  // and written only when all pass; the file's values in range laid over
+  // the record. Each works on the copy of the file one edit holds (read
+  // once, written once by the edit).
   static CmdStatus CreateHBAParamsFile(KeyValueFile &file, const HBAParamsInfo &params);
-  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file, const ZDUAPISDMDevice &device);
+  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file, const ZDUAPISDMDevice &device,
+                                         const HBAParamsInfo &current);
   static CmdStatus ReadHBAParamsFromFile(const KeyValueFile &file, HBAParamsInfo &params);
   // "/opt/PelgFcEsxcliPlugin/tmp/HBAParams_<port identifier>".
   static std::string CacheFilePath(const std::string &portIdentifier);

@@ -233,7 +233,8 @@ KeyValueFile::~KeyValueFile() {
 
 int KeyValueFile::Get(const char *key, char *value, size_t valueSize, char separator) const {
   if (!key || !value || valueSize == 0) return -1;
-  if (state_ != 1) return -2;
+  // The copy, also when it is still to be saved (a file being created).
+  if (!usable()) return -2;
   return LookUp(content_, key, value, valueSize, separator);
 }
 

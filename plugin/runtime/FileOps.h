@@ -52,8 +52,9 @@ class KeyValueFile {
   bool usable() const { return state_ >= 0; }
   // An existing regular file of ours, read whole.
   bool present() const { return state_ == 1; }
-  // As FileOps::GetKeyValueFromFile, on the copy: 1 found, 0 absent, -1
-  // missing argument, -2 the file could not be read.
+  // As FileOps::GetKeyValueFromFile, on the copy (what was read and set so
+  // far, saved or not): 1 found, 0 absent, -1 missing argument, -2 the file
+  // could not be read.
   int Get(const char *key, char *value, size_t valueSize, char separator) const;
   // As FileOps::UpdateKeyValuesInFile, on the copy: 0, or CMD_FILE_NOT_FOUND
   // for a key or value that would make lines of its own (nothing changed).

@@ -1,0 +1,280 @@
+// The staged namespaces (hbaparams, bbcr, bootconfig, bootconfigext) as whole
+// program runs: a typed value that is not a whole value of its option is
+// refused and stages nothing; the first setFile on a port makes the same
+// checks of one option against another as later ones; a set that cannot
+// remove its cache file commits nothing, and one whose commit fails keeps the
+// file as it was.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+using Words = std::vector<std::string>;
+
+const char kStars[] = "****************************************************\n";
+const char kXmlHead[] = "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n";
+const char kPort[] = "FC_21:00:00:1d:7a:01:00:00";
+const char kTarget[] = "50:06:01:60:3b:20:19:0a";  // LUN 3 only
+
+// One 32 Gb board with a boot ROM of both kinds and one target with LUN 3;
+// `port` adds keys to the port's section.
+std::string Fleet(const std::string &port = "") {
+  return "[adapter S]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n[port S/0]\n" + port +
+         "[target S/0/0]\nwwpn = 50:06:01:60:3b:20:19:0a\n[lun S/0/0/3]\n";
+}
+
+// A staged namespace: its word, its cache file's kind, the words before the
+// options (bootconfigext takes its configuration word first) and the names
+// of its result document.
+struct Space {
+  const char *name, *kind, *mode, *info, *field;
+};
+const Space kHba = {"hbaparams", "HBAParams", nullptr, "HBAParametersInfo", "HBAParameters"};
+const Space kBbcr = {"bbcr", "BBCR", nullptr, "BBCRInfo", "BBCR"};
+const Space kBoot = {"bootconfig", "BootConfig", nullptr, "BootConfigInfo", "BootConfig"};
+const Space kBootExt = {"bootconfigext", "BootConfigExt", "UEFI", "BootConfigInfo", "BootConfig"};
+
+Words Cmd(const Space &s, const char *verb, const Words &options = {}) {
+  Words args = {"-t", "port", "-s", s.name, verb, kPort};
+  if (s.mode) args.push_back(s.mode);
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+
+std::string ErrorXml(const Space &s, const std::string &message) {
+  return std::string(kXmlHead) + "<structure typeName=\"" + s.info + "\">\n<field name=\"Message\">\n<string>" +
+         message + "</string></field>\n<field name=\"" + s.field +
+         "\">\n<list type=\"structure\">\n</list>\n</field>\n</structure>\n</output>\n";
+}
+
+// The text form of a failed set: the reboot field before the message.
+std::string SetErrorText(const Space &s, const std::string &message) {
+  return std::string(kStars) + s.info + ":\nReboot Required: false\nMessage: " + message + "\n" + s.field + ": " +
+         kStars;
+}
+
+std::string CachePath(const Sandbox &sb, const Space &s) {
+  return sb.workDir() + "/opt-tmp/" + s.kind + "_" + kPort;
+}
+
+// The file's bytes, or "(absent)".
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "(absent)";
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The names in a directory, "." and ".." aside.
+std::vector<std::string> Entries(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (const dirent *e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// The value after "<label>: " in a text document ("" when absent).
+std::string Field(const std::string &doc, const std::string &label) {
+  const std::string at = label + ": ";
+  const size_t from = doc.find(at);
+  if (from == std::string::npos) return "";
+  const size_t start = from + at.size();
+  return doc.substr(start, doc.find('\n', start) - start);
+}
+
+TEST(PortStaging, TypedValuesThatAreNoWholeValueOfTheirOptionStageNothing) {
+  Sandbox sb("port_staging_typed");
+  sb.writeFleet(Fleet());
+  const std::string lun = std::string(kTarget) + "-";
+  struct Case {
+    const Space *space;
+    Words options;
+  } cases[] = {
+      {&kHba, {"-u", "0x10"}},
+      {&kHba, {"-u", ""}},
+      {&kHba, {"-u", "1x"}},
+      {&kHba, {"-u", "+5"}},
+      {&kHba, {"-u", "-1"}},
+      {&kHba, {"-u", " 5"}},
+      {&kHba, {"-u", "256"}},
+      {&kHba, {"--port-down-retry-count", "9 "}},
+      {&kHba, {"-o", "241"}},
+      {&kHba, {"-y", "2.5"}},
+      {&kHba, {"-z", "2048x"}},
+      {&kHba, {"-z", "4294969344"}},  // 2048 beyond 32 bits
+      {&kHba, {"-l", "1e2"}},
+      {&kHba, {"-r", "0x1"}},
+      {&kHba, {"-m", "Interrupt_When_Interrupt_Delay_Timer_Expires", "-e", "5s"}},
+      {&kHba, {"-u", "12", "-w", ""}},  // a good value before a bad one stages neither
+      {&kBbcr, {"-c", ""}},
+      {&kBbcr, {"-c", "0x3"}},
+      {&kBbcr, {"-c", "3a"}},
+      {&kBbcr, {"-c", "-0"}},
+      {&kBbcr, {"-c", "16"}},
+      {&kBbcr, {"-b", "true", "-c", "4294967299"}},  // 3 beyond 32 bits
+      {&kBoot, {"-j", lun + "3x"}},
+      {&kBoot, {"-j", lun + "+3"}},
+      {&kBoot, {"-j", lun + "65539"}},  // 3 beyond 16 bits
+      {&kBoot, {"-j", lun}},
+      {&kBoot, {"-j", "0x50:06:01:60:3b:20:19:0a-3"}},
+      {&kBoot, {"-j", "50:06:01:60:3b:20:19:0a:00-3"}},
+      {&kBoot, {"-j", "50:06:01:60:3b:20:19-3"}},
+      {&kBoot, {"-j", "050:06:01:60:3b:20:19:0a-3"}},
+      {&kBoot, {"-j", "00:00:00:00:00:00:00:00-x"}},
+      {&kBoot, {"-j", "xyz"}},
+      {&kBoot, {"-j", ""}},
+      {&kBootExt, {"-n", "1x", "-p", kTarget, "-o", "3"}},
+      {&kBootExt, {"-n", "", "-p", kTarget, "-o", "3"}},
+      {&kBootExt, {"-n", "1", "-p", kTarget, "-o", "3x"}},
+      {&kBootExt, {"-n", "1", "-p", kTarget, "-o", "65539"}},  // 3 beyond 16 bits
+      {&kBootExt, {"-n", "1", "-p", std::string(kTarget) + ":ff", "-o", "3"}},
+      {&kBootExt, {"-n", "1", "-p", "zz", "-o", "3"}},
+      {&kBootExt, {"-n", "1", "-p", " 50:06:01:60:3b:20:19:0a", "-o", "3"}},
+  };
+  // Each file as a setFile without options writes it: the adapter's values.
+  for (const Space *s : {&kHba, &kBbcr, &kBoot, &kBootExt})
+    ASSERT_NE(sb.plugin(Cmd(*s, "setFile")).out.find("<string>Success</string>"), std::string::npos) << s->name;
+  for (const Case &c : cases) {
+    const std::string file = CachePath(sb, *c.space), before = ReadFile(file);
+    ASSERT_NE(before, "(absent)");
+    EXPECT_EQ(sb.plugin(Cmd(*c.space, "setFile", c.options)).out, ErrorXml(*c.space, "Failed, Invalid parameter"))
+        << c.space->name << " " << c.options[0] << " '" << c.options[1] << "'";
+    EXPECT_EQ(ReadFile(file), before) << c.space->name << " " << c.options[0] << " '" << c.options[1] << "'";
+  }
+  // The whole values are taken.
+  const auto hba = sb.plugin(Cmd(kHba, "setFilecli", {"-u", "255", "-o", "007"}));
+  EXPECT_EQ(Field(hba.out, "Login Retry Count"), "255") << hba.out;
+  EXPECT_EQ(Field(hba.out, "Link Down Timeout In Seconds"), "7") << hba.out;
+  EXPECT_EQ(Field(sb.plugin(Cmd(kBbcr, "setFilecli", {"-c", "15"})).out, "Data"), "BBCR Status: false");
+  EXPECT_NE(ReadFile(CachePath(sb, kBbcr)).find("BBCR_Count=15\n"), std::string::npos);
+  const auto drive = sb.plugin(Cmd(kBoot, "setFilecli", {"-j", "50:6:1:60:3B:20:19:A-3"}));
+  EXPECT_EQ(Field(drive.out, "Drive 0 LUN"), "3") << drive.out;
+  const auto target = sb.plugin(Cmd(kBootExt, "setFilecli", {"-n", "1", "-p", kTarget, "-o", "3"}));
+  EXPECT_EQ(Field(target.out, "Message"), "Success") << target.out;
+  EXPECT_NE(ReadFile(CachePath(sb, kBootExt)).find("Alternate_Boot_Target_1_LUN=3\n"), std::string::npos);
+}
+
+// The port's NVRAM holds loop only and operation mode 0 (interrupt for every
+// completion); a first setFile checks against them as a later one does.
+TEST(PortStaging, TheFirstSetFileChecksAgainstTheAdaptersValues) {
+  Sandbox sb("port_staging_first");
+  sb.writeFleet(Fleet());
+  const std::string file = CachePath(sb, kHba);
+  const char kLoopOnly[] = "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above";
+  const char kDelay[] =  // as the XML form writes it
+      "Failed, Interrupt Delay Timer value &gt; 0 not supported for Operation Mode value "
+      "Interrupt_For_Every_I/O_Completion";
+  ASSERT_EQ(Field(sb.plugin(Cmd(kHba, "setFilecli")).out, "Message"), "Success");
+  const std::string created = ReadFile(file);
+  ASSERT_NE(created.find("Connection_Options=0\n"), std::string::npos) << created;
+  ASSERT_NE(created.find("Operation_Mode=0\n"), std::string::npos) << created;
+  struct Case {
+    Words options;
+    const char *message;
+  } cases[] = {
+      {{"-d", "16_Gbps"}, kLoopOnly},
+      {{"-u", "20", "-d", "16_Gbps"}, kLoopOnly},
+      {{"-e", "3"}, kDelay},
+  };
+  for (const Case &c : cases) {
+    for (bool first : {true, false}) {
+      if (first) std::remove(file.c_str());
+      EXPECT_EQ(sb.plugin(Cmd(kHba, "setFile", c.options)).out, ErrorXml(kHba, c.message))
+          << c.options[0] << (first ? " first" : " later");
+      // The refused first one leaves the file it created: the adapter's values.
+      EXPECT_EQ(ReadFile(file), created) << c.options[0] << (first ? " first" : " later");
+    }
+  }
+  // A commit of what was staged writes nothing the checks refused; then the
+  // adapter holds 16 Gb/s point to point, which a first setFile of loop only
+  // checks against.
+  EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "setcli")).out, "Message"), "Success");
+  const auto get = sb.plugin(Cmd(kHba, "getcli"));
+  EXPECT_EQ(Field(get.out, "Data Rate"), "Auto") << get.out;
+  EXPECT_EQ(Field(get.out, "Interrupt Delay Timer In 100us"), "0") << get.out;
+  EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "setFilecli", {"-c", "Point_To_Point_Only", "-d", "16_Gbps"})).out, "Message"),
+            "Success");
+  EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "setcli")).out, "Message"), "Success");
+  EXPECT_EQ(ReadFile(file), "(absent)");
+  EXPECT_EQ(sb.plugin(Cmd(kHba, "setFile", {"-c", "Loop_Only"})).out, ErrorXml(kHba, kLoopOnly));
+  EXPECT_NE(ReadFile(file).find("Connection_Options=1\n"), std::string::npos);
+}
+
+// Runs the command with the cache directory mounted read-only (inside the
+// run's own mount namespace only).
+hbatest::RunResult RunReadOnly(const Sandbox &sb, const Words &args) {
+  Words argv = {"/bin/sh", "-c", "mount -o remount,bind,ro /opt/PelgFcEsxcliPlugin/tmp && exec \"$@\"", "sh",
+                "/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return sb.run(argv);
+}
+
+TEST(PortStaging, ASetThatCannotRemoveItsFileCommitsNothing) {
+  Sandbox sb("port_staging_read_only");
+  sb.writeFleet(Fleet());
+  // Each namespace: what it stages, the field that shows it, the adapter's
+  // value and the staged one, the message of its file failure.
+  struct Case {
+    const Space *space;
+    Words options;
+    const char *label, *before, *after, *message;
+  } cases[] = {
+      {&kHba, {"-u", "20"}, "Login Retry Count", "8", "20", "Failed, Unknown"},
+      {&kBbcr, {"-c", "5"}, "BBCR Configured", "0", "5", "Failed, File not found"},
+      {&kBoot, {"-d", "true"}, "Selectable Boot", "false", "true", "Failed, Unknown"},
+      {&kBootExt, {"-g", "true"}, "World Login", "false", "true", "Failed, Unknown"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.space->name);
+    const std::string file = CachePath(sb, *c.space);
+    ASSERT_EQ(Field(sb.plugin(Cmd(*c.space, "setFilecli", c.options)).out, c.label), c.after);
+    const std::string staged = ReadFile(file);
+    for (int round = 0; round < 2; ++round) {
+      const auto set = RunReadOnly(sb, Cmd(*c.space, "setcli"));
+      EXPECT_EQ(set.out, SetErrorText(*c.space, c.message)) << set.err;
+      EXPECT_EQ(ReadFile(file), staged);
+      EXPECT_EQ(Field(sb.plugin(Cmd(*c.space, "getcli")).out, c.label), c.before) << "nothing committed";
+    }
+    // Writable again, the next set commits it once and removes the file.
+    const auto set = sb.plugin(Cmd(*c.space, "setcli"));
+    EXPECT_EQ(Field(set.out, "Message"), "Success") << set.out;
+    EXPECT_EQ(Field(set.out, c.label), c.after) << set.out;
+    EXPECT_EQ(ReadFile(file), "(absent)");
+    EXPECT_EQ(Entries(sb.workDir() + "/opt-tmp"), std::vector<std::string>()) << "nothing left beside it";
+    EXPECT_EQ(Field(sb.plugin(Cmd(*c.space, "getcli")).out, c.label), c.after);
+  }
+  // A first setFile there cannot create the file: refused, nothing left.
+  std::remove(CachePath(sb, kHba).c_str());
+  EXPECT_EQ(RunReadOnly(sb, Cmd(kHba, "setFile", {"-u", "30"})).out, ErrorXml(kHba, "Failed, Unknown"));
+  EXPECT_EQ(ReadFile(CachePath(sb, kHba)), "(absent)");
+}
+
+// A commit the adapter refuses leaves the staged file as it was read, and the
+// next set commits it.
+TEST(PortStaging, AFailedCommitKeepsTheStagedFile) {
+  Sandbox sb("port_staging_failed_commit");
+  sb.writeFleet(Fleet("fault.SDUpdateNVRam = 1 x1\n"));
+  const std::string file = CachePath(sb, kHba);
+  ASSERT_EQ(Field(sb.plugin(Cmd(kHba, "setFilecli", {"-u", "20"})).out, "Message"), "Success");
+  const std::string staged = ReadFile(file);
+  EXPECT_EQ(sb.plugin(Cmd(kHba, "setcli")).out, SetErrorText(kHba, "Failed, NVRAM update failed"));
+  EXPECT_EQ(ReadFile(file), staged);
+  EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "getcli")).out, "Login Retry Count"), "8");
+  const auto set = sb.plugin(Cmd(kHba, "setcli"));
+  EXPECT_EQ(Field(set.out, "Login Retry Count"), "20") << set.out;
+  EXPECT_EQ(ReadFile(file), "(absent)");
+  EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "getcli")).out, "Login Retry Count"), "20");
+}
+
+}  // namespace

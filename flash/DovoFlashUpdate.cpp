@@ -364,6 +364,10 @@ uint32_t DovoFlow::write() {
       quiet("Success");
       progress(h->verify);
       ok = CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0;
+    } else if (ok && h->code == kSignature) {
+      // No verify step of its own, but a set whose signature was not stored
+      // whole is not a set to make active: read back at once.
+      ok = CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0;
     }
     OSSSleep(5);
     if (!ok) {

@@ -448,6 +448,11 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
       print("Success");
       progress(w.verify);
       ok = CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0;
+    } else if (ok && w.code == 0x9E) {
+      // The signature region has no verify step of its own, but a set whose
+      // signature was not stored whole is not a set to start from: it is
+      // read back at once, in either flow.
+      ok = CoreCheckOptionRomData(d_, w.region, size, w.data.data(), size) == 0;
     }
     OSSSleep(5);
     if (!ok) {
@@ -472,8 +477,8 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
 }
 
 // Every region the offline walk wrote without a read-back (the signature
-// region aside, as online) reads back as planned: only then may the status
-// make the set active.
+// region aside, read back at its write) reads back as planned: only then
+// may the status make the set active.
 uint32_t VarekFlow::readBackRegions() {
   for (PlannedWrite &w : writes_) {
     if (w.code == 0x9E) continue;

@@ -8,6 +8,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -122,6 +123,13 @@ uint32_t UpdateFCBoardCfgFromDatFile(SDMDevice *device, uint32_t region, const c
   if (!isAdapterSupported(device, &chipRevision)) return 7;
   const int size = getFileSize(path, nullptr);
   if (size == 1 || size == 13) return static_cast<uint32_t>(size);
+  // The file is laid on the region as it is now, and no other process
+  // changes the adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Print(hbacore::kAdapterChangeBusyText);
+    return kFailed;
+  }
   fwarea::RegionCopy copy;
   uint32_t status = copy.Read(device, region);
   if (status) return status;

@@ -12,6 +12,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -232,6 +233,13 @@ uint32_t UpdateSpecificFlashRegionFromFile(SDMDevice *device, uint32_t region, c
   const uint32_t fileStatus = static_cast<uint32_t>(getFileSize(path, nullptr));
   if (FileRefused(path, fileStatus, true)) return fileStatus;
 
+  // The file is laid on the region as it is now, and no other process
+  // changes the adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Failure(hbacore::kAdapterChangeBusyText, true);
+    return 34;
+  }
   fwarea::RegionCopy copy;
   uint32_t status = copy.Read(device, region);
   if (status) {

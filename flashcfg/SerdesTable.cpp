@@ -9,6 +9,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -205,14 +206,29 @@ uint32_t ChooseSerdesRegion(SDMDevice *device) {
 uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const char *path) {
   if (!device) return 8;
   if (isVirtualPortHBA(device)) return 286;
+  // The table is laid on the region as it is now: from the choice of the
+  // copy to the switch of the current one no other process changes the
+  // adapter (its FEC and credit recovery bytes live in the same region).
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: %s", hbacore::kAdapterChangeBusyText);
+    return kFlashUpdateFailed;
+  }
   const uint32_t vcx = static_cast<uint32_t>(CoreGetVCXType(device));
   ActiveRegions active;
   memset(&active, 0, sizeof active);
   uint32_t regionToWrite = region;
   if (vcx == 27) {
-    // The copy that is not active is written, then made the active one.
-    if (CoreGetActiveRegions(device, &active) != 0) memset(&active, 0, sizeof active);
-    regionToWrite = active.ActiveBoardConfig == 1 ? kRegionBoardConfigAlt : kRegionBoardConfig;
+    // The copy that is not active is written, then made the active one; the
+    // table is laid on the active copy as it is now, whichever the caller
+    // saw active before.
+    if (CoreGetActiveRegions(device, &active) != 0) {
+      memset(&active, 0, sizeof active);
+      regionToWrite = kRegionBoardConfig;
+    } else {
+      regionToWrite = active.ActiveBoardConfig == 1 ? kRegionBoardConfigAlt : kRegionBoardConfig;
+      region = regionToWrite == kRegionBoardConfigAlt ? kRegionBoardConfig : kRegionBoardConfigAlt;
+    }
   }
   uint16_t chipRevision = 0;
   if (!isAdapterSupported(device, &chipRevision)) return 7;

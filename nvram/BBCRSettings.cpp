@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -148,20 +149,12 @@ uint32_t GetAdapterBBCRInfo(SDMDevice *device, AdapterBBCRInfo *info, int allPor
 uint32_t ConfigureAdapterBBCR(SDMDevice *device, AdapterBBCRInfo *info) {
   if (!device) return kNoDevice;
   if (!BbcrFamily(device)) return kNotSupported;
-  hbacore::BoardConfigCopies copies = hbacore::ChooseBoardConfigCopies(device, true, hbacore::UnknownCopy::kPrimary);
-  uint8_t *buffer = nullptr;
-  uint32_t size = 0;
-  uint32_t st = hbacore::ReadBoardConfigRegion(device, copies.read, kRegionSize, &buffer, &size);
-  if (st) return st;
-  st = AccessAdapterBBCRConfigData(device, info, buffer, size, copies.read);
-  if (st == 0) {
-    st = hbacore::WriteBoardConfigCopy(device, copies, buffer, size, "ConfigureAdapterBBCR");
-    if (st != 0 && st != 201) st = kBbcrFailed;
-  }
-  CoreFree(buffer);
-  PADMLogMessage(CORE_MSG_DEBUG, "ConfigureAdapterBBCR: region 0x%X to 0x%X returns %u", copies.read, copies.write,
-                 st);
-  return st;
+  return hbacore::ChangeBoardConfigRegion(
+      device, hbacore::UnknownCopy::kPrimary, kRegionSize, kBbcrFailed,
+      [&](uint8_t *buffer, uint32_t size, uint32_t region) {
+        return AccessAdapterBBCRConfigData(device, info, buffer, size, region);
+      },
+      "ConfigureAdapterBBCR");
 }
 
 uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbscn, int allPorts) {
@@ -201,9 +194,14 @@ uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbsc
       block->Configured = bbscn;
     }
   }
-  const uint32_t st = ConfigureAdapterBBCR(device, info);
+  // The change waits its turn behind any other change of the adapter; one
+  // that does not come in time is refused and says why.
+  hbacore::AdapterChangeLock lock(device);
+  const uint32_t st = lock.held() ? ConfigureAdapterBBCR(device, info) : kBbcrFailed;
   if (st == 0 || st == 201)
     Print("Successful, please reboot for the change to take effect.");
+  else if (!lock.held())
+    Print("%s", hbacore::kAdapterChangeBusyText);
   else
     Print("Unable to update settings of HBA %u %s", device->Instance, ModelOf(device).c_str());
   CoreFree(info);

@@ -2,7 +2,9 @@
 #include "nvram/BoardConfigRegionIO.h"
 
 #include <cstring>
+#include <vector>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "flash/FlashRegion.h"
@@ -12,8 +14,65 @@ namespace hbacore {
 
 namespace {
 const uint32_t kResetDisabled = 0x20000100;
-const uint32_t kSizeMismatch = 0x20000074;
+// A copy of another size, or one that does not read back as written.
+const uint32_t kNotStored = 0x20000074;
 const uint8_t kAuxBoardConfigComponent = 0x01;
+
+// The copy holds exactly these bytes now.
+bool ReadsBack(SDMDevice *device, uint32_t region, const uint8_t *written, uint32_t size) {
+  std::vector<uint8_t> now(size, 0);
+  uint32_t got = 0;
+  if (GetOptionROMRegionData(device, now.data(), size, region, &got) != 0) return false;
+  return memcmp(now.data(), written, size) == 0;
+}
+
+// Writes the buffer to the copy to write (reset disabled) and, once it reads
+// back as written, makes the other copy of a dual-copy adapter current. A
+// copy rewritten in place that reads back otherwise gets `before` again.
+// 0 done; 201 done, the adapter not reset (below chip family 27); otherwise
+// the failing write's status, 0x20000074 when the other copy's size differs
+// or the copy does not read back as written, or the auxiliary update's
+// negative status.
+uint32_t WriteCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer, std::vector<uint8_t> &before,
+                   uint32_t size, const char *caller) {
+  const bool other = copies.write != copies.read;
+  if (other) {
+    // The other copy must have the size of the one read.
+    uint32_t otherSize = 0;
+    if (GetOptionROMRegionSize(device, copies.write, &otherSize) != 0 || otherSize != size) {
+      PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X does not match region 0x%X", caller, copies.write, copies.read);
+      return kNotStored;
+    }
+  }
+  const uint32_t st = AppUpdateOptionRomEx2(device, buffer, copies.write, size, 1);
+  if (st != 0 && st != kResetDisabled) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: write of region 0x%X failed (0x%X)", caller, copies.write, st);
+    return st;
+  }
+  // An adapter may answer a write done that it did not store (or not
+  // whole): only what reads back counts, and only such a copy is made
+  // current.
+  if (!ReadsBack(device, copies.write, buffer, size)) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X does not read back as written", caller, copies.write);
+    if (!other) {
+      const uint32_t back = AppUpdateOptionRomEx2(device, before.data(), copies.write, size, 1);
+      const bool restored =
+          (back == 0 || back == kResetDisabled) && ReadsBack(device, copies.write, before.data(), size);
+      PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X %s", caller, copies.write,
+                     restored ? "holds its old contents again" : "could not be given its old contents again");
+    }
+    return kNotStored;
+  }
+  if (CoreGetVCXType(device) >= 27) {
+    // A copy rewritten in place (the current copy unknown) is current already.
+    if (!other) return 0;
+    const int32_t aux = CoreUpdateAuxImageStatus(device, &copies.regions, 1, kAuxBoardConfigComponent);
+    if (aux != 0) PADMLogMessage(CORE_MSG_ERROR, "%s: Unable to update aux image status!", caller);
+    return static_cast<uint32_t>(aux);
+  }
+  return st == kResetDisabled ? 201 : 0;
+}
+
 }  // namespace
 
 BoardConfigCopies ChooseBoardConfigCopies(SDMDevice *device, bool change, UnknownCopy unknown) {
@@ -52,30 +111,29 @@ uint32_t ReadBoardConfigRegion(SDMDevice *device, uint32_t region, uint32_t expe
   return 0;
 }
 
-uint32_t WriteBoardConfigCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer, uint32_t size,
-                              const char *caller) {
-  const bool other = copies.write != copies.read;
-  if (other) {
-    // The other copy must have the size of the one read.
-    uint32_t otherSize = 0;
-    if (GetOptionROMRegionSize(device, copies.write, &otherSize) != 0 || otherSize != size) {
-      PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X does not match region 0x%X", caller, copies.write, copies.read);
-      return kSizeMismatch;
-    }
+uint32_t ChangeBoardConfigRegion(SDMDevice *device, UnknownCopy unknown, uint32_t expected, uint32_t failure,
+                                 const BoardConfigEdit &edit, const char *caller) {
+  // From the choice of the copies (which one is current) to the switch of
+  // the current copy, no other process changes this adapter.
+  AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s", caller, kAdapterChangeBusyText);
+    return failure;
   }
-  const uint32_t st = AppUpdateOptionRomEx2(device, buffer, copies.write, size, 1);
-  if (st != 0 && st != kResetDisabled) {
-    PADMLogMessage(CORE_MSG_ERROR, "%s: write of region 0x%X failed (0x%X)", caller, copies.write, st);
-    return st;
+  BoardConfigCopies copies = ChooseBoardConfigCopies(device, true, unknown);
+  uint8_t *buffer = nullptr;
+  uint32_t size = 0;
+  uint32_t st = ReadBoardConfigRegion(device, copies.read, expected, &buffer, &size);
+  if (st) return st;
+  std::vector<uint8_t> before(buffer, buffer + size);
+  st = edit(buffer, size, copies.read);
+  if (st == 0) {
+    st = WriteCopy(device, copies, buffer, before, size, caller);
+    if (st != 0 && st != 201) st = failure;
   }
-  if (CoreGetVCXType(device) >= 27) {
-    // A copy rewritten in place (the current copy unknown) is current already.
-    if (!other) return 0;
-    const int32_t aux = CoreUpdateAuxImageStatus(device, &copies.regions, 1, kAuxBoardConfigComponent);
-    if (aux != 0) PADMLogMessage(CORE_MSG_ERROR, "%s: Unable to update aux image status!", caller);
-    return static_cast<uint32_t>(aux);
-  }
-  return st == kResetDisabled ? 201 : 0;
+  CoreFree(buffer);
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: region 0x%X to 0x%X returns %u", caller, copies.read, copies.write, st);
+  return st;
 }
 
 }  // namespace hbacore

@@ -1,10 +1,13 @@
 // Reading and rewriting the FC board configuration region for the per-port
 // link settings kept there (FEC, credit recovery): which copy is read and
-// which written, the whole-region read, and the write with the written copy
-// made current on the dual-copy family.
+// which written, the whole-region read, and the change of the region as one
+// step among processes: read under the adapter's change lock, edited,
+// written, read back, and on the dual-copy family made current only once
+// it reads back as written.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/SdmDevice.h"
 #include "flash/ActiveRegions.h"
@@ -36,12 +39,23 @@ BoardConfigCopies ChooseBoardConfigCopies(SDMDevice *device, bool change, Unknow
 uint32_t ReadBoardConfigRegion(SDMDevice *device, uint32_t region, uint32_t expected, uint8_t **buffer,
                                uint32_t *size);
 
-// Writes the buffer to the copy to write (reset disabled) and, when that is
-// the other copy of a dual-copy adapter, makes it current. 0 done; 201 done,
-// the adapter not reset (below chip family 27); otherwise the failing
-// write's status, 0x20000074 when the other copy's size differs, or the
-// auxiliary update's negative status.
-uint32_t WriteBoardConfigCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer, uint32_t size,
-                              const char *caller);
+// What a change makes of the region buffer read (size bytes of the copy
+// `region`): 0 to have it written, else the status the change ends with,
+// nothing written.
+using BoardConfigEdit = std::function<uint32_t(uint8_t *buffer, uint32_t size, uint32_t region)>;
+
+// One change of the region. Under the adapter's change lock, held to the
+// last write: the copies chosen, the current copy read (expected bytes, 0
+// any), edited, written to the copy to write with the reset disabled and
+// read back; the other copy of a dual-copy adapter is made current only
+// when it reads back as written, a copy rewritten in place that reads back
+// otherwise gets its old contents written back.
+// 0 done; 201 done, the adapter not reset (below chip family 27); the
+// read's status or the edit's, nothing written; `failure` when the lock
+// cannot be had (another change of the adapter goes on), the write fails,
+// the copy written reads back otherwise than written, or it cannot be made
+// current.
+uint32_t ChangeBoardConfigRegion(SDMDevice *device, UnknownCopy unknown, uint32_t expected, uint32_t failure,
+                                 const BoardConfigEdit &edit, const char *caller);
 
 }  // namespace hbacore

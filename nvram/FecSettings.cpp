@@ -126,21 +126,11 @@ uint32_t ConfigureAdapterFECSupport(SDMDevice *device, FecDataInfo *info) {
   const int32_t vcx = CoreGetVCXType(device);
   if (vcx < 24) return kNotSupported;
   if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenance;
-  hbacore::BoardConfigCopies copies = hbacore::ChooseBoardConfigCopies(device, true, hbacore::UnknownCopy::kSecondary);
   const uint32_t expected = vcx == 24 || vcx == 26 ? 0x3000 : 0x20000;
-  uint8_t *buffer = nullptr;
-  uint32_t size = 0;
-  uint32_t st = hbacore::ReadBoardConfigRegion(device, copies.read, expected, &buffer, &size);
-  if (st) return st;
-  st = AccessFec(device, info, buffer, size, copies.read);
-  if (st == 0) {
-    st = hbacore::WriteBoardConfigCopy(device, copies, buffer, size, "ConfigureAdapterFECSupport");
-    if (st != 0 && st != 201) st = kUpdateFailed;
-  }
-  CoreFree(buffer);
-  PADMLogMessage(CORE_MSG_DEBUG, "ConfigureAdapterFECSupport: region 0x%X to 0x%X returns %u", copies.read,
-                 copies.write, st);
-  return st;
+  return hbacore::ChangeBoardConfigRegion(
+      device, hbacore::UnknownCopy::kSecondary, expected, kUpdateFailed,
+      [&](uint8_t *buffer, uint32_t size, uint32_t region) { return AccessFec(device, info, buffer, size, region); },
+      "ConfigureAdapterFECSupport");
 }
 
 uint32_t ResetFECCounters(SDMDevice *device) {

@@ -762,8 +762,9 @@ bool readFault(std::string_view call, std::string_view raw, Fault &f, std::strin
     return true;
   }
   if (status == "torn") {
-    if (call != "SDUpdateNVRam") {
-      why = "torn stands only for NVRAM writes";
+    std::string_view base = call.substr(0, call.find('@'));
+    if (base != "SDUpdateNVRam" && (base.substr(0, 8) != "SDUpdate" || !inList(kRegionCalls, base))) {
+      why = "torn stands only for flash and NVRAM writes";
       return false;
     }
     f.torn = true;

@@ -6,7 +6,7 @@
 // call's work; `poweroff` makes a write keep the first half of its data and
 // then ends the process with status 137 (after the state is saved, with the
 // adapter's open flash update session closed: the adapter lost its power);
-// `torn` makes an NVRAM write keep the first half and answer success.
+// `torn` makes a write keep the first half and answer success.
 #include <unistd.h>
 
 #include <algorithm>

@@ -146,6 +146,11 @@ TEST_F(LinkSettingsTest, RefusedAndFailedChangesLeaveTheFlash) {
        kFailed},
       {"region read fails", 25, BoardConfigRegion(25), "fault.SDGetOptionRomEx@0xBA = 0x20000074 x2\n", kFailed, kFailed},
       {"another family's signature", 25, BoardConfigRegion(27), "", kFailed, kFailed},
+      // Writes answered done that store nothing: only the read-back tells.
+      {"region write not stored", 25, BoardConfigRegion(25), "fault.SDUpdateOptionRomEx2@0xBA = 0\n", kFailed,
+       kFailed},
+      {"other copy's write not stored", 27, BoardConfigRegion(27), "fault.SDUpdateOptionRomEx2@0x10B = 0\n", kFailed,
+       kFailed},
   };
   for (const Case &c : cases) {
     SDMDevice *d = boardHost(c.vcx, c.region, 2, c.keys);
@@ -166,6 +171,17 @@ TEST_F(LinkSettingsTest, RefusedAndFailedChangesLeaveTheFlash) {
   EXPECT_EQ(ConfigureAdapterFECSupport(d, &info), 36u);
   d = boardHost(25, BoardConfigRegion(25), 2, "fault.SDUpdateOptionRomEx2@0xBA = 0x20000113\n");
   EXPECT_EQ(ConfigureAdapterFECSupport(d, &info), 311u);
+  // Not stored: the change's own failure, and on the dual-copy family the
+  // copy written is not made current.
+  d = boardHost(27, BoardConfigRegion(27), 2, "fault.SDUpdateOptionRomEx2@0x10B = 0\n");
+  EXPECT_EQ(ConfigureAdapterFECSupport(d, &info), 311u);
+  AdapterBBCRInfo bbcr{};
+  bbcr.PortNumber = 1;
+  bbcr.Command = 1;
+  bbcr.BBCR_Port1_Enable = 1;
+  EXPECT_EQ(ConfigureAdapterBBCR(d, &bbcr), 249u);
+  d = rediscover();
+  EXPECT_EQ(active(d).ActiveBoardConfig, 1);
 }
 
 TEST_F(LinkSettingsTest, BackEndsRefuseFamiliesAndPortsTheyDoNotServe) {

@@ -203,6 +203,7 @@ TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
   uint32_t h = open("[adapter A]\nflash_layout = 1:8, 0x95:8\n"
                     "fault.SDGetOptionRomEx@0X95 = 0x20000075 x2\n"
                     "fault.SDUpdateOptionRomEx2@0x1 = 0 x1\n"
+                    "fault.SDUpdateOptionRomEx@0x1 = torn x1\n"
                     "[port A/0]\nfault.SDUpdateOptionRomEx2@0x95 = poweroff x1\n");
   uint32_t st = 0;
   read(h, 0x95, 8, &st);
@@ -218,6 +219,9 @@ TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {
   const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 8, 0x01), SD_STATUS_OK);
   EXPECT_EQ(read(h, 0x01, 8), std::vector<uint8_t>(8, 0xFF));
+  // A torn write answers success and stores the first half only.
+  EXPECT_EQ(SDUpdateOptionRomEx(h, 0, data, 8, 0x01), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x01, 8), (std::vector<uint8_t>{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
 
   // The power fails half-way: half the data is kept, the process ends.
   EXPECT_EQ(inChild([&] {
@@ -450,6 +454,7 @@ TEST(FlashFleetKeys, BadValuesAreRefused) {
       "region.x = 00\n",                      // not a code
       "active_regions = 01020304050607\n",    // seven bytes
       "fault.SDGetNVRam = poweroff\n",        // no power loss for reads of NVRAM
+      "fault.SDGetOptionRomEx@0x1 = torn\n",  // a read is not torn
       "fault.SDGetNVRam@0x1 = 0\n",           // not a region call
       "fault.SDGetOptionRomEx@95 = 0\n",      // the code is 0x-hex
       "fault.SDGetOptionRomEx@0x95 = 0\nfault.SDGetOptionRomEx@0x095 = 0\n",  // the same region twice

@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "cnaflash/CnaComponentUpdate.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -19,7 +20,6 @@
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
 #include "flash/AdapterComponentsVersion.h"
-#include "flash/AdapterUpdateLock.h"
 #include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
@@ -115,6 +115,8 @@ class VarekFlow {
     return status;
   }
   std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
+  // Another process kept the adapter for longer than the lock waits.
+  uint32_t busy() { return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText, true); }
 
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const LayoutEntry &e : layout_)
@@ -594,7 +596,13 @@ void SetHeader(std::vector<uint8_t> &header, bool active, bool setGeneration, ui
 uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   uint32_t st = entryChecks();
   if (st == 0) st = readFile(false);
-  if (st == 0) st = readLayout();
+  if (st != 0) return st;
+  // From the first read of the adapter's flash to the last write no other
+  // process changes the adapter: a second update waits, then starts from
+  // the status headers this one leaves.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
+  st = readLayout();
   if (st == 0) st = readBootCode(kBootCode);
   if (st != 0) return st;
   info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
@@ -668,7 +676,10 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   if (CheckFlashUpdateCapabilities(d_, &capability) != 0)
     return entryFailure(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
   st = readFile(true);
-  if (st == 0) st = readLayout();
+  if (st != 0) return st;
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
+  st = readLayout();
   if (st != 0) return st;
   st = readStatusCopies();
   if (st != 0) return st;
@@ -807,9 +818,6 @@ uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uin
 
 uint32_t VarekFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset) {
   if (!device) return 8;
-  // Another process updating this adapter is waited for: its status
-  // headers are read only after its update is whole.
-  hbacore::AdapterUpdateLock lock(device);
   VarekFlow flow(device, path, false);
   return flow.runOffline(disableReset);
 }

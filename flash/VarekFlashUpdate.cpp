@@ -379,24 +379,31 @@ uint32_t VarekFlow::planWrites(uint8_t set) {
           break;
         default: continue;
       }
+      if ((online_ || set == 2) && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
+      // The buffer fills the region written, which the layout must hold
+      // with room for the component (and the table behind the boot code):
+      // a copy the layout lacks, or one too small, refuses the update with
+      // nothing written.
+      uint32_t regionSize = size;
+      if (w.region != code && !layoutSize(w.region, &regionSize))
+        return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
       const uint32_t offset = HLPR_GetDoubleWord(e->offsetLow, e->offsetHigh);
       const uint32_t bytes = HLPR_GetDoubleWord(e->sizeLow, e->sizeHigh);
       const uint32_t extra = code == kBootCode ? tableLength : 0;
-      if (offset > length || bytes > length - offset || bytes > size || extra > size - bytes)
+      if (offset > length || bytes > length - offset || bytes > regionSize || extra > regionSize - bytes)
         return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
-      w.data.assign(size, 0xFF);
+      w.data.assign(regionSize, 0xFF);
       memcpy(w.data.data(), flash_.data() + offset, bytes);
       if (code == kBootCode) {
         memcpy(w.data.data() + bytes, flash_.data(), tableLength);
         if (haveBootCode_) {
           std::vector<uint8_t> current(bootCode_);
-          current.resize(size, 0xFF);
-          if (CorePreserveVCXDefaults(d_, current.data(), w.data.data(), size) != 0)
+          current.resize(regionSize, 0xFF);
+          if (CorePreserveVCXDefaults(d_, current.data(), w.data.data(), regionSize) != 0)
             return validationFailure(
                 458, FormatText("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_));
         }
       }
-      if ((online_ || set == 2) && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
       if (!online_ || code == 0x9E) w.verify.clear();
       writes_.push_back(std::move(w));
     }
@@ -511,8 +518,11 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
       print("Success");
       progress(code == kPrimaryStatus ? "Verifying Adapter Primary Image Status..."
                                       : "Verifying Adapter Secondary Image Status...");
-      ok = CoreCheckOptionRomData(d_, code, size, buffer.data(), size) == 0;
     }
+    // Each header reads back as written before the next step, offline too:
+    // a write answered done that stored nothing leaves the set the adapter
+    // starts from as it was, and the update fails.
+    if (ok) ok = CoreCheckOptionRomData(d_, code, size, buffer.data(), size) == 0;
     if (online_) print(ok ? "Success" : "Failed");
     if (ok) ++counted_;
     status = ok ? 0 : failure;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/EngineServices.h"
@@ -268,6 +269,14 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     return kDriverWithout;
   }
 
+  // The image is read first, checked once the module is known, and sent
+  // from the same buffer: neither the change lock nor the flash session is
+  // held while the file is read, and a file that cannot be read, or is not
+  // an image for this module, never opens a session.
+  uint8_t *raw = nullptr;
+  size_t length = 0;
+  const int read = path ? ReadImage(path, &raw, &length) : kSfpFileRefused;
+  std::unique_ptr<uint8_t, void (*)(void *)> image(raw, free);
   // No other process changes the adapter from the read of the module's
   // identity to the end of the load.
   hbacore::AdapterChangeLock lock(device);
@@ -288,16 +297,10 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   const uint8_t installedKind = vendorName.find("WTD") != std::string::npos ? 2 : 1;
   const std::string installed = Field(module, kPartNumber, kPartSize);
   LogModule(module);
-  // The image is read and checked before the flash session is opened, and
-  // sent from the same buffer: a file that cannot be read, or is not an
-  // image for this module, never holds a session.
-  uint8_t *image = nullptr;
-  size_t length = 0;
   int check = SfpFirmwareVendorGate(vendor, installed.c_str());
-  if (check == 0) check = path ? ReadImage(path, &image, &length) : kSfpFileRefused;
-  if (check == 0) check = SfpFirmwareImageCheck(image, length, installed.c_str(), 0);
+  if (check == 0) check = read;
+  if (check == 0) check = SfpFirmwareImageCheck(image.get(), length, installed.c_str(), 0);
   if (check != 0) {
-    free(image);
     if (check == kSfpVendorUnsupported && vendor == installedKind) {
       Show("Unsupported SFP firmware file!", 1, mainHeader, mainFooter, false);
       return kUnsupportedFile;
@@ -321,7 +324,6 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   const uint32_t start = SDStartFlashUpdate(device->DeviceHandle, 0, &token);
   SFPFW_LOG("SfpModuleFirmwareUpdate: SDStartFlashUpdate return 0x%x", start);
   if (start == SD_STATUS_SESSION_OPEN) {
-    free(image);
     if (bXmlOutPut) XML_EmitHBAHeaderFooter(nullptr, 0, 1);
     const std::string text = Format("SFP firmware update session in progress, please wait %u minutes and try again.",
                                     kSessionAdviceMinutes);
@@ -332,7 +334,6 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     return kSessionRunning;
   }
   if (start != 0) {
-    free(image);
     Show(LoadFailure(device, 0, 0), 1, mainHeader, mainFooter, false);
     return kLoadFailed;
   }
@@ -343,7 +344,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   if (!bXmlOutPut) pafxPrint("SFP firmware upgrade in progress, please wait...");
   uint32_t mailbox[SD_SFP_MAILBOX_WORDS] = {};
   const uint32_t load =
-      SDLoadSFPFirmware(device->DeviceHandle, 0, image, static_cast<uint32_t>(length), options, mailbox);
+      SDLoadSFPFirmware(device->DeviceHandle, 0, image.get(), static_cast<uint32_t>(length), options, mailbox);
   SFPFW_LOG("SfpModuleFirmwareUpdate: SDLoadSFPFirmware return 0x%x (mailbox 0x%x)", load, mailbox[0]);
   if (load != 0) {
     Show(LoadFailure(device, mailbox[0] & 0xFFFF, mailbox[0] >> 16), 1, mainHeader, mainFooter, false);
@@ -351,7 +352,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   } else {
     Show("SFP firmware upgrade complete", 0, mainHeader, mainFooter, false);
   }
-  free(image);
+  image.reset();
 
   SFPFW_LOG("SfpModuleFirmwareUpdate: Stopping Flash Update process...");
   const uint32_t end = hbacore::EndFlashUpdateSession(device->DeviceHandle, token);

@@ -238,6 +238,27 @@ TEST(UpdateFaultsE2E, AKilledUpdateLeavesTheAdapterToTheNext) {
   EXPECT_FALSE(SessionOpen(sb));
 }
 
+// An update that cannot have the adapter while another one changes it (the
+// wait bounded to a second here) fails; once the other is gone the next one
+// runs.
+TEST(UpdateFaultsE2E, AnUpdateKeptWaitingTooLongFails) {
+  Sandbox sb("update_kept_waiting");
+  VarekHost(sb, true);
+  std::string program = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+  for (const std::string &a : kVarekUpdate) program += " '" + a + "'";
+  // The first holds the adapter with its session open, the second waits
+  // for it, then the first is killed.
+  const RunResult r = sb.run({"/bin/bash", "-c",
+                              "HBACORE_NO_SLEEP=0 " + program + " >/dev/null 2>&1 &\npid=$!\n" + "until " +
+                                  kSessionOpened + "; do kill -0 $pid 2>/dev/null || break; done\n" +
+                                  "HBACORE_CHANGE_LOCK_SECONDS=1 " + program + "\n" +
+                                  "kill -KILL $pid\nwait $pid\necho $?\n"});
+  EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error") + "137\n");
+  const RunResult next = sb.plugin(kVarekUpdate);
+  EXPECT_TRUE(Succeeded(next)) << next.out;
+  EXPECT_EQ(RunningSet(sb, "V"), 2);
+}
+
 // An image that is not good for the adapter is refused before the flash
 // session opens: with the session's end failing on the adapter, none is
 // left open, and nothing is written.

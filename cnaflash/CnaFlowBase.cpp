@@ -91,6 +91,10 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
     case 115: return fail(115, "Unable to allocate memory for read buffer!");
     default: return fail(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
   }
+  // From the first read of the adapter's flash to the last write no other
+  // process changes the adapter.
+  lock_ = std::make_unique<AdapterChangeLock>(d_);
+  if (!lock_->held()) return fail(34, kAdapterChangeBusyText);
   target_ = CombineTarget(d_, chipRevision);
   ssvid_ = target_.SubVendorId;
   ssdid_ = target_.SubDeviceId;

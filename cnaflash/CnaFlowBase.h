@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/AdapterChangeLock.h"
 #include "core/SdmDevice.h"
 #include "flash/FlashComponentsVersion.h"
 #include "flash/FlashImageVersion.h"
@@ -42,7 +44,8 @@ class FlowBase {
 
   // Virtual port, image file, combine target, flash layout, combined buffer
   // and the current boot code region (bootCodeText names it in the failure
-  // message; NULL reads none): 0 or the failure already reported.
+  // message; NULL reads none): 0 or the failure already reported. Once the
+  // file is read the flow holds the adapter's change lock to its end.
   uint32_t load(uint16_t chipRevision, const char *bootCodeText);
   // "Success", the updating message, and the image buffer released.
   void announce();
@@ -70,6 +73,7 @@ class FlowBase {
   int16_t cardType_ = -1;
   uint32_t vpd_ = 0;
   bool multiPort_ = false;
+  std::unique_ptr<AdapterChangeLock> lock_;
 };
 
 }  // namespace cna

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cnaflash/CnaFlowSupport.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -145,6 +146,10 @@ uint32_t RegionUpdate::run() {
   if (read != 0) return static_cast<uint32_t>(read);
   file_.assign(raw, raw + (length > 0 ? length : 0));
   free(raw);
+  // From the read of the region to its write no other process changes the
+  // adapter.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return say(34, hbacore::kAdapterChangeBusyText);
   uint8_t *layout = nullptr;
   uint32_t size = 0;
   const int found = GetOptionRomRegionLayout(d_, &layout, region_, &size);

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -267,6 +269,56 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     return kDriverWithout;
   }
 
+  // The image is read first, checked once the module is known, and sent
+  // from the same buffer: neither the change lock nor the flash session is
+  // held while the file is read, and a file that cannot be read, or is not
+  // an image for this module, never opens a session.
+  uint8_t *raw = nullptr;
+  size_t length = 0;
+  const int read = path ? ReadImage(path, &raw, &length) : kSfpFileRefused;
+  std::unique_ptr<uint8_t, void (*)(void *)> image(raw, free);
+  // No other process changes the adapter from the read of the module's
+  // identity to the end of the load.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Show(hbacore::kAdapterChangeBusyText, 1, mainHeader, mainFooter, false);
+    return kLoadFailed;
+  }
+  if (CoreGetVCXType(device) != kSfpFirmwareFamily || !is64GbAdapter(device)) {
+    Show(Format("Option is not supported with current HBA %u (%s)!", static_cast<unsigned>(device->Instance),
+                model.c_str()),
+         1, mainHeader, mainFooter, true);
+    return kNotSupported;
+  }
+  uint8_t module[kSfpModuleRecordSize] = {};
+  int result = CoreGetSFPModuleInfo(device, module, 1);
+  if (result != 0) return result;
+  const std::string vendorName = Field(module, kVendorName, 16);
+  const uint8_t installedKind = vendorName.find("WTD") != std::string::npos ? 2 : 1;
+  const std::string installed = Field(module, kPartNumber, kPartSize);
+  LogModule(module);
+  int check = SfpFirmwareVendorGate(vendor, installed.c_str());
+  if (check == 0) check = read;
+  if (check == 0) check = SfpFirmwareImageCheck(image.get(), length, installed.c_str(), 0);
+  if (check != 0) {
+    if (check == kSfpVendorUnsupported && vendor == installedKind) {
+      Show("Unsupported SFP firmware file!", 1, mainHeader, mainFooter, false);
+      return kUnsupportedFile;
+    }
+    if (check == kSfpVendorUnsupported) {
+      Show("The SFP firmware file is not compatible with the current sfp transceiver!", 1, mainHeader, mainFooter,
+           false);
+      return kNotCompatible;
+    }
+    if (check == kSfpFileBadChecksum) {
+      Show("The SFP firmware file has bad checksum!", 1, mainHeader, mainFooter, false);
+      return kBadChecksum;
+    }
+    Show("The SFP firmware file is not compatible with the current sfp transceiver!", 1, mainHeader, mainFooter,
+         false);
+    return kUnsupportedFile;
+  }
+
   // The session: a start that is refused leaves the session to its owner.
   uint32_t token = 0;
   const uint32_t start = SDStartFlashUpdate(device->DeviceHandle, 0, &token);
@@ -286,56 +338,21 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     return kLoadFailed;
   }
 
-  int result = 0;
-  uint8_t *image = nullptr;
-  size_t length = 0;
-  uint8_t module[kSfpModuleRecordSize] = {};
-  if (CoreGetVCXType(device) != kSfpFirmwareFamily || !is64GbAdapter(device)) {
-    Show(Format("Option is not supported with current HBA %u (%s)!", static_cast<unsigned>(device->Instance),
-                model.c_str()),
-         1, mainHeader, mainFooter, true);
-    result = kNotSupported;
-  } else if ((result = CoreGetSFPModuleInfo(device, module, 1)) == 0) {
-    const std::string vendorName = Field(module, kVendorName, 16);
-    const uint8_t installedKind = vendorName.find("WTD") != std::string::npos ? 2 : 1;
-    const std::string installed = Field(module, kPartNumber, kPartSize);
-    LogModule(module);
-    // The image is read once: checked and sent from the same buffer.
-    int check = SfpFirmwareVendorGate(vendor, installed.c_str());
-    if (check == 0) check = path ? ReadImage(path, &image, &length) : kSfpFileRefused;
-    if (check == 0) check = SfpFirmwareImageCheck(image, length, installed.c_str(), 0);
-    if (check == kSfpVendorUnsupported && vendor == installedKind) {
-      Show("Unsupported SFP firmware file!", 1, mainHeader, mainFooter, false);
-      result = kUnsupportedFile;
-    } else if (check == kSfpVendorUnsupported) {
-      Show("The SFP firmware file is not compatible with the current sfp transceiver!", 1, mainHeader, mainFooter,
-           false);
-      result = kNotCompatible;
-    } else if (check == kSfpFileBadChecksum) {
-      Show("The SFP firmware file has bad checksum!", 1, mainHeader, mainFooter, false);
-      result = kBadChecksum;
-    } else if (check != 0) {
-      Show("The SFP firmware file is not compatible with the current sfp transceiver!", 1, mainHeader, mainFooter,
-           false);
-      result = kUnsupportedFile;
-    } else {
-      const uint32_t options = ((static_cast<uint32_t>(vendor) >> 1) & 0x7F) | 0xC000;
-      SFPFW_LOG("SfpModuleFirmwareUpdate: options 0x%x, buffer size %zu", options, length);
-      UpdateFlashAccessAdapterEntry(device, token);
-      if (!bXmlOutPut) pafxPrint("SFP firmware upgrade in progress, please wait...");
-      uint32_t mailbox[SD_SFP_MAILBOX_WORDS] = {};
-      const uint32_t load = SDLoadSFPFirmware(device->DeviceHandle, 0, image, static_cast<uint32_t>(length),
-                                              options, mailbox);
-      SFPFW_LOG("SfpModuleFirmwareUpdate: SDLoadSFPFirmware return 0x%x (mailbox 0x%x)", load, mailbox[0]);
-      if (load != 0) {
-        Show(LoadFailure(device, mailbox[0] & 0xFFFF, mailbox[0] >> 16), 1, mainHeader, mainFooter, false);
-        result = kLoadFailed;
-      } else {
-        Show("SFP firmware upgrade complete", 0, mainHeader, mainFooter, false);
-      }
-    }
+  const uint32_t options = ((static_cast<uint32_t>(vendor) >> 1) & 0x7F) | 0xC000;
+  SFPFW_LOG("SfpModuleFirmwareUpdate: options 0x%x, buffer size %zu", options, length);
+  UpdateFlashAccessAdapterEntry(device, token);
+  if (!bXmlOutPut) pafxPrint("SFP firmware upgrade in progress, please wait...");
+  uint32_t mailbox[SD_SFP_MAILBOX_WORDS] = {};
+  const uint32_t load =
+      SDLoadSFPFirmware(device->DeviceHandle, 0, image.get(), static_cast<uint32_t>(length), options, mailbox);
+  SFPFW_LOG("SfpModuleFirmwareUpdate: SDLoadSFPFirmware return 0x%x (mailbox 0x%x)", load, mailbox[0]);
+  if (load != 0) {
+    Show(LoadFailure(device, mailbox[0] & 0xFFFF, mailbox[0] >> 16), 1, mainHeader, mainFooter, false);
+    result = kLoadFailed;
+  } else {
+    Show("SFP firmware upgrade complete", 0, mainHeader, mainFooter, false);
   }
-  free(image);
+  image.reset();
 
   SFPFW_LOG("SfpModuleFirmwareUpdate: Stopping Flash Update process...");
   const uint32_t end = hbacore::EndFlashUpdateSession(device->DeviceHandle, token);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -75,6 +76,13 @@ int FixAdapterOptionRomBootCode(SDMDevice *device) {
   const uint32_t ssdid = SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID);
   const uint32_t ssvid =
       SDGetVariableValue(device->DeviceHandle, device->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR);
+  // The running boot code is read and written back repaired with no other
+  // process changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    pafxPrint(hbacore::kAdapterChangeBusyText);
+    return 34;
+  }
   uint32_t imageSet = 1;
   bool noMemory = false;
   const uint32_t region = RunningBootCode(device, &imageSet, &noMemory);

@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "cnaflash/CnaComponentUpdate.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -458,6 +459,10 @@ uint32_t DovoFlow::run() {
     case hbacore::ImageFile::kOk: break;
   }
   flash_.assign(image_.size(), 0);
+  // From the first read of the adapter's state to the last write no other
+  // process changes the adapter.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText);
   // Which set runs decides which set is written: without that answer the
   // update could overwrite the running images, so it is refused.
   const int32_t activeStatus = CoreGetActiveRegions(d_, &active_);
@@ -617,6 +622,10 @@ uint32_t CombineDovoImageComponentsInBuffer(uint8_t *buffer, const uint8_t *imag
 
 int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVersion *versions) {
   if (!device || CoreGetVCXType(device) <= 24) return 8;
+  // The headers and the block are read and the block written back with no
+  // other process changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return 526;
   uint8_t active = 0;
   uint16_t generation = 0;
   uint32_t st = GetAdapterFlashActiveRegionInfo(device, 0x95, &active, &generation);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -165,6 +166,13 @@ int UpdateFlashMemoBlockRegion(SDMDevice *device, const SFlashImageVersion *vers
   const int32_t family = CoreGetVCXType(device);
   const uint32_t region = family == 21 || family == 24 ? FLASH_MEMO_REGION_ORVIA : FLASH_MEMO_REGION;
   pafxDiagnosticsPrint("Updating Adapter Flash Memo Block... ");
+  // The block is read, changed and written back with no other process
+  // changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    if (!bXmlOutPut) pafxPrint("Failed");
+    return kUpdateFailed;
+  }
   uint8_t *data = nullptr;
   uint32_t size = 0;
   bool ok = ReadRegion(device, region, &data, &size) == 0 && UpdateFlashMemoBlockData(device, data, size, versions) == 0;

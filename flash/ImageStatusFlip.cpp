@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
@@ -74,6 +75,9 @@ int32_t CoreUpdateImageStatus(SDMDevice *device, ActiveRegions *regions, uint8_t
     return -52;
   }
   if (!regions) return -1;
+  // The headers are read and rewritten with no other process changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return -1;
   int32_t st = Refresh(device, regions, refresh);
   if (st != 0) return st;
   LogRecord(kWho, *regions);
@@ -106,6 +110,8 @@ int32_t CoreUpdateAuxImageStatus(SDMDevice *device, ActiveRegions *regions, uint
     return -52;
   }
   if (!regions) return -1;
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return -1;
   int32_t st = Refresh(device, regions, refresh);
   if (st != 0) return st;
   LogRecord(kWho, *regions);

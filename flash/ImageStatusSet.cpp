@@ -8,6 +8,7 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
 #include "cli/XmlVersions.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -214,6 +215,13 @@ uint32_t SetAdapterActiveRegion(SDMDevice *device, uint8_t regionSet, uint8_t co
   if (family <= 24) {
     Refuse(unsupported, 1);
     return 121;
+  }
+  // The set running is read and the other one made active with no other
+  // process changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    pafxPrint(hbacore::kAdapterChangeBusyText);
+    return componentRequest == 0 ? 203 : 204;
   }
   ActiveRegions regions;
   memset(&regions, 0, sizeof regions);

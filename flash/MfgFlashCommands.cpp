@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -192,6 +193,13 @@ uint32_t ZMFGUpdateAdapterFlashRegionFromBinFile(SDMDevice *device, uint32_t reg
   if ((st = CheckInputFile(path, &fileSize)) != 0) return st;
   std::string content;
   if ((st = ReadInputFile(path, fileSize, content)) != 0) return st;
+  // The region is read, overlaid with the file and written back with no
+  // other process changing the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    pafxPrint(hbacore::kAdapterChangeBusyText);
+    return 34;
+  }
   uint32_t size = 0;
   if (!RegionSize(device, region, &size, &st)) return st;
   if (content.size() > size) {
@@ -235,6 +243,8 @@ uint32_t ZMFGEraseAdapterFlashRegion(SDMDevice *device, uint32_t region, uint32_
     PADMLogMessage(CORE_MSG_DEBUG, "ZMFGEraseAdapterFlashRegion: not supported with a virtual port");
     return 286;
   }
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return 220;
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, region, &size) != 0 || size == 0) return 38;
   std::vector<uint8_t> image(size);

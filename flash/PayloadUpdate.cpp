@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -127,6 +128,14 @@ uint32_t DoConfigUpdatesAllHBAs(const char *imageFile, int portOption, uint32_t 
   for (; d; d = d->next) {
     if (isVirtualPortHBA(d) || !KindFamily(hbaType, CoreGetVCXType(d))) continue;
     const bool first = groups.First(d);
+    // Each adapter's versions are read and its tables written with no other
+    // process changing it.
+    hbacore::AdapterChangeLock lock(d);
+    if (!lock.held()) {
+      Print(hbacore::kAdapterChangeBusyText);
+      ++errors;
+      continue;
+    }
     std::string path;
     if (hbaType == 3) {
       if (first) {
@@ -173,6 +182,11 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
     return 8;
   }
   if (isVirtualPortHBA(d)) return 0;
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    Print(hbacore::kAdapterChangeBusyText);
+    return 34;
+  }
   const int32_t family = CoreGetVCXType(d);
   int updated = 0, errors = 0;
   std::string path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -63,6 +64,10 @@ class RegionUpdate {
   uint32_t loadFile(std::vector<uint8_t> &file);
   void refusal(uint32_t status, bool older = false);
   uint32_t outcome(uint32_t last, bool written, bool multiPort);
+  uint32_t busy() {
+    report_.message("%s", hbacore::kAdapterChangeBusyText);
+    return REGION_UPDATE_WRITE_FAILED;
+  }
   void wrongFile() {
     report_.message(
         "%s is not an acceptable flash data file for this HBA %u (%s), wrong size and wrong file "
@@ -206,6 +211,10 @@ uint32_t RegionUpdate::run() {
   std::vector<uint8_t> file;
   uint32_t st = begin(true, file);
   if (st != REGION_UPDATE_OK) return st;
+  // The file is read; from the first read of the adapter's flash to the
+  // last write no other process changes the adapter.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
   const uint32_t handle = d_->DeviceHandle;
   const uint32_t fileSize = static_cast<uint32_t>(file.size());
 
@@ -329,6 +338,8 @@ uint32_t RegionUpdate::runOlder() {
   std::vector<uint8_t> file;
   uint32_t st = begin(false, file);
   if (st != REGION_UPDATE_OK) return st;
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
   const uint32_t handle = d_->DeviceHandle;
   const uint32_t fileSize = static_cast<uint32_t>(file.size());
   UserOptionROMRequest *req = getUserOptionROMReq();

@@ -8,6 +8,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/AtomicFile.h"
@@ -75,6 +76,13 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
       report.message("Incorrect flash image for HBA %u (%s)(SSDID/SSVID mismatched)!", d->Instance, model.c_str());
   }
   if (st != 0 && st != 28) return st;
+  // The image is read and checked; no other process changes the adapter
+  // while it is written.
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    report.message("%s", hbacore::kAdapterChangeBusyText);
+    return 34;
+  }
   report.progress("Updating Flash on HBA %u - %8s. Please wait...", d->Instance, model.c_str());
   st = SDUpdateOptionRom(d->DeviceHandle, 0, image.data, image.size);
   if (st == 0) {

@@ -9,6 +9,7 @@
 #include "cnaflash/K9TImageSteps.h"
 #include "cnaflash/LaterFamilyUpdate.h"
 #include "cnaflash/ManufacturingUpdate.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -170,6 +171,10 @@ uint32_t Dispatch::runOnce(uint32_t status) {
 uint32_t Dispatch::manufacturing(int modelType) {
   if (!bXmlOutPut) pafxPrint("Updating Adapter FC FW... ");
   uint32_t region = g_ptrOptionROMRequest ? g_ptrOptionROMRequest->Region : 0x01;
+  // The running set is read and the firmware written with no other process
+  // changing the adapter.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return fail(34, hbacore::kAdapterChangeBusyText);
   if (modelType != HBA_MODEL_CONVERGED_SECOND) {
     uint8_t active = 0;
     uint16_t generation = 0;

@@ -10,6 +10,7 @@
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
 #include "cnaflash/CnaComponentUpdate.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -19,7 +20,6 @@
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
 #include "flash/AdapterComponentsVersion.h"
-#include "flash/AdapterUpdateLock.h"
 #include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConfigStamping.h"
@@ -115,6 +115,8 @@ class VarekFlow {
     return status;
   }
   std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
+  // Another process kept the adapter for longer than the lock waits.
+  uint32_t busy() { return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText, true); }
 
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const LayoutEntry &e : layout_)
@@ -377,24 +379,31 @@ uint32_t VarekFlow::planWrites(uint8_t set) {
           break;
         default: continue;
       }
+      if ((online_ || set == 2) && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
+      // The buffer fills the region written, which the layout must hold
+      // with room for the component (and the table behind the boot code):
+      // a copy the layout lacks, or one too small, refuses the update with
+      // nothing written.
+      uint32_t regionSize = size;
+      if (w.region != code && !layoutSize(w.region, &regionSize))
+        return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
       const uint32_t offset = HLPR_GetDoubleWord(e->offsetLow, e->offsetHigh);
       const uint32_t bytes = HLPR_GetDoubleWord(e->sizeLow, e->sizeHigh);
       const uint32_t extra = code == kBootCode ? tableLength : 0;
-      if (offset > length || bytes > length - offset || bytes > size || extra > size - bytes)
+      if (offset > length || bytes > length - offset || bytes > regionSize || extra > regionSize - bytes)
         return validationFailure(34, "Incompatible flash image (Region size mismatched)!");
-      w.data.assign(size, 0xFF);
+      w.data.assign(regionSize, 0xFF);
       memcpy(w.data.data(), flash_.data() + offset, bytes);
       if (code == kBootCode) {
         memcpy(w.data.data() + bytes, flash_.data(), tableLength);
         if (haveBootCode_) {
           std::vector<uint8_t> current(bootCode_);
-          current.resize(size, 0xFF);
-          if (CorePreserveVCXDefaults(d_, current.data(), w.data.data(), size) != 0)
+          current.resize(regionSize, 0xFF);
+          if (CorePreserveVCXDefaults(d_, current.data(), w.data.data(), regionSize) != 0)
             return validationFailure(
                 458, FormatText("Unable to preserve BIOS default area of HBA %u (%s)!", d_->Instance, model_));
         }
       }
-      if ((online_ || set == 2) && code != 0xD2) GetActualRegionToUpdate(code, &w.region, set);
       if (!online_ || code == 0x9E) w.verify.clear();
       writes_.push_back(std::move(w));
     }
@@ -514,8 +523,11 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
       print("Success");
       progress(code == kPrimaryStatus ? "Verifying Adapter Primary Image Status..."
                                       : "Verifying Adapter Secondary Image Status...");
-      ok = CoreCheckOptionRomData(d_, code, size, buffer.data(), size) == 0;
     }
+    // Each header reads back as written before the next step, offline too:
+    // a write answered done that stored nothing leaves the set the adapter
+    // starts from as it was, and the update fails.
+    if (ok) ok = CoreCheckOptionRomData(d_, code, size, buffer.data(), size) == 0;
     if (online_) print(ok ? "Success" : "Failed");
     if (ok) ++counted_;
     status = ok ? 0 : failure;
@@ -599,7 +611,13 @@ void SetHeader(std::vector<uint8_t> &header, bool active, bool setGeneration, ui
 uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   uint32_t st = entryChecks();
   if (st == 0) st = readFile(false);
-  if (st == 0) st = readLayout();
+  if (st != 0) return st;
+  // From the first read of the adapter's flash to the last write no other
+  // process changes the adapter: a second update waits, then starts from
+  // the status headers this one leaves.
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
+  st = readLayout();
   if (st == 0) st = readBootCode(kBootCode);
   if (st != 0) return st;
   info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
@@ -673,7 +691,10 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   if (CheckFlashUpdateCapabilities(d_, &capability) != 0)
     return entryFailure(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
   st = readFile(true);
-  if (st == 0) st = readLayout();
+  if (st != 0) return st;
+  hbacore::AdapterChangeLock lock(d_);
+  if (!lock.held()) return busy();
+  st = readLayout();
   if (st != 0) return st;
   st = readStatusCopies();
   if (st != 0) return st;
@@ -812,9 +833,6 @@ uint8_t VarekOnlineSetChoice(uint8_t p, uint16_t pg, uint8_t s, uint16_t sg, uin
 
 uint32_t VarekFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset) {
   if (!device) return 8;
-  // Another process updating this adapter is waited for: its status
-  // headers are read only after its update is whole.
-  hbacore::AdapterUpdateLock lock(device);
   VarekFlow flow(device, path, false);
   return flow.runOffline(disableReset);
 }

@@ -44,6 +44,9 @@ constexpr KeySpec kAdapterKeys[] = {
   // The token of the adapter's open flash update session (0: none).
   {"flash_update_session", ValueKind::Number, 0xFFFFFFFF, nullptr, false},
   {"flash_update_last",    ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  // The process that opened it: its id and start time (ticks since boot).
+  {"flash_update_owner",   ValueKind::Number, 0xFFFFFFFF, nullptr, false},
+  {"flash_update_owner_start", ValueKind::Number, UINT64_MAX, nullptr, false},
   // Region writes with the reset disabled answer "reboot required".
   {"flash_reset_disabled", ValueKind::Choice, 0,      "no,yes,always", false},
   // The library's version number (SDGetVersion), read from the first adapter.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/LocalDeviceList.h"
 #include "core/AdapterPredicates.h"
@@ -150,6 +151,13 @@ ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, ui
   SDMDevice *device = UpdatePortOf(handle);
   if (!device) {
     ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): no port of the adapter carries the update");
+    return 6;
+  }
+  // The update and the payload tables after it are one change of the
+  // adapter: no other process changes it in between.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): %s", hbacore::kAdapterChangeBusyText);
     return 6;
   }
   const uint32_t request = addUserOptionROMRequest("all", path);

@@ -1,8 +1,8 @@
 // Several hbaplugin processes of one host at once, started together inside
 // one sandbox run: every value a staging edit answered with success is
 // staged or committed afterwards, whatever edit or commit of the same port
-// ran beside it; offline dual-bank updates of one adapter take turns, so
-// each success raises the image status generation by one.
+// ran beside it; dual-bank updates of one adapter, offline and online, take
+// turns, so each success raises the image status generation by one.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -185,13 +185,14 @@ TEST(ParallelE2E, BootConfigStagedBesideCommitsAreKept) {
   }
 }
 
-// The first dual-bank family's board running its primary set, and four
-// offline updates of it at once, in rounds. Each update makes the other set
-// active, with generations by the headers it read; updates that took turns
-// leave the image status headers as the same number of updates one after
-// another leave them on a second host seeded alike, and the active set holds
-// the image's firmware.
-TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) {
+// The first dual-bank family's board running its primary set, and
+// `processes` updates of it at once, in rounds (online: with the library
+// version of the online flow). Each update makes the other set active, with
+// generations by the headers it read; updates that took turns leave the
+// image status headers as the same number of updates one after another
+// leave them on a second host seeded alike, and the active set holds the
+// image's firmware.
+void DualBankUpdatesTakeTurns(bool online, int processes) {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
   const Bytes image = BuildMultibootImage(spec);
@@ -201,7 +202,8 @@ TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) {
     sb.setEnv("HBACORE_NO_SLEEP=1");
     std::ofstream(sb.workDir() + "/mbi.bin", std::ios::binary)
         .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
-    sb.writeFleet("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n"
+    sb.writeFleet(std::string("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n") +
+                  (online ? "library_version = 6.04\nflash_update_capability = 2\n" : "") +
                   "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, "
                   "0xE1:0x1000, 0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, "
                   "0x95:0x1000, 0x96:0x1000, 0xDF:0x1000, 0x82:0x1000\n" +
@@ -210,7 +212,8 @@ TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) {
                   RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())));
     sb.plugin({"-t", "adapter", "list"});
   };
-  Sandbox sb("parallel_dualbank"), reference("parallel_dualbank_reference");
+  const std::string kind = online ? "online" : "offline";
+  Sandbox sb("parallel_dualbank_" + kind), reference("parallel_dualbank_reference_" + kind);
   host(sb);
   host(reference);
   const Bytes &firmware = spec.regions.at(size_t(IltRegionIndex(spec, 0x01))).payload;
@@ -222,11 +225,11 @@ TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) {
   auto headers = [&](const Sandbox &on) { return blob(on, "95").substr(0, 16) + blob(on, "96").substr(0, 16); };
   const Args update = {"-t", "adapter", "updatecli", "Adapter_HX32_SV", "mbi.bin", "MBI"};
   for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const std::vector<RunResult> results = AtOnce(sb, {update, update, update, update});
+    SCOPED_TRACE(kind + " round " + std::to_string(round));
+    const std::vector<RunResult> results = AtOnce(sb, std::vector<Args>(size_t(processes), update));
     int successes = 0;
     for (const RunResult &r : results) successes += Succeeded(r);
-    EXPECT_EQ(successes, 4) << results[0].out;
+    EXPECT_EQ(successes, processes) << results[0].out;
     for (int n = 0; n < successes; ++n) EXPECT_TRUE(Succeeded(reference.plugin(update)));
     EXPECT_TRUE(headers(sb) == headers(reference)) << "the headers of the lost updates differ";
     const std::string p = blob(sb, "95"), s = blob(sb, "96");
@@ -234,5 +237,11 @@ TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) {
     EXPECT_TRUE(blob(sb, secondaryActive ? "2" : "1") == written) << (secondaryActive ? "secondary" : "primary");
   }
 }
+
+TEST(ParallelE2E, OfflineDualBankUpdatesOfOneAdapterTakeTurns) { DualBankUpdatesTakeTurns(false, 4); }
+
+// Online, the second update waits for the first to end its flash session
+// and starts from the headers it left.
+TEST(ParallelE2E, OnlineDualBankUpdatesOfOneAdapterTakeTurns) { DualBankUpdatesTakeTurns(true, 2); }
 
 }  // namespace

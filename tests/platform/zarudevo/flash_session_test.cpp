@@ -3,6 +3,10 @@
 // process, and the scripted answers of the session calls.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,8 +83,59 @@ TEST_F(FlashSession, OneSessionPerAdapterAcrossProcesses) {
               return t == 0x5E550002u ? 0 : 4;
             }),
             0);
+  // That process has ended without closing it: its session ended with it.
   uint32_t again = 0;
-  EXPECT_EQ(SDStartFlashUpdate(h, 0, &again), SD_STATUS_SESSION_OPEN);
+  EXPECT_EQ(SDStartFlashUpdate(h, 0, &again), SD_STATUS_OK);
+  EXPECT_EQ(again, 0x5E550003u);
+  // While this process lives its session stays open for another one.
+  EXPECT_EQ(inChild([] {
+              uint32_t p = 0, t = 0;
+              if (SDOpenDevice(0, &p) != SD_STATUS_OK) return 2;
+              return SDStartFlashUpdate(p, 0, &t) == SD_STATUS_SESSION_OPEN ? 0 : 3;
+            }),
+            0);
+  EXPECT_EQ(SDEndFlashUpdate(h, 0, again), SD_STATUS_OK);
+}
+
+// A session belongs to the process that opened it: killed, or ended and
+// not yet reaped, it holds no session; a session the fleet opened (no
+// process of the host) and a session of a process that runs stay open.
+TEST_F(FlashSession, ASessionEndsWithItsProcess) {
+  uint32_t h = host("[adapter A]\n[adapter B]\nflash_update_session = 0x5E550042\n");
+  // Opens the session of adapter A, says so on a pipe, then waits to be killed.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  fflush(nullptr);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    zarudevo::testhooks::resetProcessState();
+    close(ready[0]);
+    uint32_t p = 0, t = 0;
+    const char ok = SDOpenDevice(0, &p) == SD_STATUS_OK && SDStartFlashUpdate(p, 0, &t) == SD_STATUS_OK;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(ok, 1);
+  uint32_t token = 0;
+  EXPECT_EQ(SDStartFlashUpdate(h, 0, &token), SD_STATUS_SESSION_OPEN) << "its process runs";
+  kill(holder, SIGKILL);
+  // Ended, not yet reaped: no longer an owner.
+  siginfo_t info;
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(SDStartFlashUpdate(h, 0, &token), SD_STATUS_OK);
+  EXPECT_EQ(token, 0x5E550002u);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(SDEndFlashUpdate(h, 0, token), SD_STATUS_OK);
+  // Adapter B's session has no process of this host.
+  uint32_t b = 0;
+  ASSERT_EQ(SDOpenDevice(1, &b), SD_STATUS_OK);
+  EXPECT_EQ(SDStartFlashUpdate(b, 0, &token), SD_STATUS_SESSION_OPEN);
+  EXPECT_EQ(SDEndFlashUpdate(b, 0, 0x5E550042u), SD_STATUS_OK);
+  EXPECT_EQ(SDStartFlashUpdate(b, 0, &token), SD_STATUS_OK);
 }
 
 TEST_F(FlashSession, ScriptedAnswersOfTheSessionCalls) {

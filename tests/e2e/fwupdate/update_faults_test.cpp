@@ -1,0 +1,354 @@
+// Updates killed mid-way, given a bad image, or answered by a write that
+// stored nothing, as whole programs in the sandbox: a process killed with
+// its flash session open, or holding the adapter, leaves the adapter to the
+// next update, which runs and succeeds; an image that is not good for the
+// adapter never opens a flash session; an image status write that did not
+// store fails the update and the adapter starts from a whole set.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/flash_memo.h"
+#include "tests/fixtures/image_status.h"
+#include "tests/fixtures/multiboot_components.h"
+#include "tests/fixtures/sfp_firmware.h"
+#include "tests/fixtures/sfp_pages.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::RunResult;
+using hbatest::Sandbox;
+using namespace hbatest::flash;
+using Args = std::vector<std::string>;
+
+const char kStars[] = "****************************************************\n";
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string &path, const Bytes &b) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::string UpdateDoc(bool reboot, const std::string &message) {
+  return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
+         message + "\n" + kStars;
+}
+
+std::string SfpDoc(const std::string &message) {
+  return std::string(kStars) + "SFPFirmwareUpdate:\nMessage: " + message + "\n" + kStars;
+}
+
+bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message: Success\n") != std::string::npos; }
+
+// Whether the simulated host holds a flash session open on any adapter.
+bool SessionOpen(const Sandbox &sb) {
+  return ReadFile(sb.stateDir() + "/state.conf").find("\nflash_update_session = 0x") != std::string::npos;
+}
+
+std::string Blob(const Sandbox &sb, const std::string &name) { return ReadFile(sb.stateDir() + "/blobs/" + name); }
+
+// What the adapter's region holds: its blob once written, else the bytes
+// the fleet seeded it with.
+std::string Region(const Sandbox &sb, const std::string &adapter, uint32_t code) {
+  char name[32];
+  snprintf(name, sizeof name, "region.%s.%x", adapter.c_str(), code);
+  std::ifstream blob(sb.stateDir() + "/blobs/" + name, std::ios::binary);
+  if (blob) return std::string(std::istreambuf_iterator<char>(blob), std::istreambuf_iterator<char>());
+  snprintf(name, sizeof name, "\nregion.0x%x = ", code);
+  const std::string state = ReadFile(sb.stateDir() + "/state.conf");
+  const size_t at = state.find(name);
+  std::string bytes;
+  for (size_t i = at == std::string::npos ? state.size() : at + strlen(name); i + 1 < state.size() && state[i] != '\n';
+       i += 2)
+    bytes += static_cast<char>(strtoul(state.substr(i, 2).c_str(), nullptr, 16));
+  return bytes;
+}
+
+// The adapter's two image status headers, primary first.
+std::string Headers(const Sandbox &sb, const std::string &adapter) {
+  return Region(sb, adapter, 0x95).substr(0, 16) + Region(sb, adapter, 0x96).substr(0, 16);
+}
+
+// The set the adapter starts from by its two image status headers: the
+// active flag, then the newer generation, the primary on a tie.
+int RunningSet(const Sandbox &sb, const std::string &adapter) {
+  const std::string p = Region(sb, adapter, 0x95), s = Region(sb, adapter, 0x96);
+  if (p.size() < 16 || s.size() < 16) return 0;
+  const bool pa = p[0] & 1, sa = s[0] & 1;
+  if (pa != sa) return sa ? 2 : 1;
+  const int pg = static_cast<uint8_t>(p[1]) | static_cast<uint8_t>(p[2]) << 8;
+  const int sg = static_cast<uint8_t>(s[1]) | static_cast<uint8_t>(s[2]) << 8;
+  return sg > pg ? 2 : 1;
+}
+
+// Runs the command with the waits of a real adapter (HBACORE_NO_SLEEP off)
+// and kills it with SIGKILL once `reached` (a shell condition, $pid the
+// command) holds, or, with `looks` given, after that many looks; its exit
+// status: 137 when it was killed, its own when it ended first.
+int KillWhen(const Sandbox &sb, const Args &command, const std::string &reached, int looks = 0) {
+  std::string line = "HBACORE_NO_SLEEP=0 /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+  for (const std::string &a : command) line += " '" + a + "'";
+  const std::string script = line + " >/dev/null 2>&1 &\npid=$!\nn=0\n" + "until " + reached +
+                             "; do\n"
+                             "  kill -0 $pid 2>/dev/null || break\n"
+                             "  n=$((n + 1)); [ " + std::to_string(looks) + " -eq 0 ] || [ $n -lt " +
+                             std::to_string(looks) + " ] || break\n"
+                             "done\n"
+                             "kill -KILL $pid 2>/dev/null\nwait $pid\necho $?\n";
+  const RunResult r = sb.run({"/bin/bash", "-c", script});
+  return atoi(r.out.c_str());
+}
+
+const char kSessionOpened[] = "grep -qs '^flash_update_session = 0x' \"$ZARUDEVO_STATE/state.conf\"";
+
+// The first dual-bank family's board running its primary set; online with
+// the library version of the online flow.
+const char kVarekLayout[] =
+    "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, 0xE1:0x1000, "
+    "0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, 0x95:0x1000, 0x96:0x1000, "
+    "0xDF:0x1000, 0x82:0x1000\n";
+const Args kVarekUpdate = {"-t", "adapter", "updatecli", "Adapter_HX32_SV", "mbi.bin", "MBI"};
+
+Bytes Header(bool active, uint16_t generation, uint32_t signature) {
+  StatusHeaderSpec h;
+  h.mask = active ? 1 : 0;
+  h.generation = generation;
+  h.signature = signature;
+  return BuildImageStatusHeader(h);
+}
+
+void VarekHost(Sandbox &sb, bool online, const std::string &keys = "") {
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+  WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+  sb.writeFleet(std::string("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n") +
+                kVarekLayout + "flash_update_capability = 2\n" + (online ? "library_version = 6.04\n" : "") +
+                RegionKey(0x95, Header(true, 1, kVarekStatusSignature)) +
+                RegionKey(0x96, Header(false, 1, kVarekStatusSignature)) +
+                RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
+  sb.plugin({"-t", "adapter", "list"});
+}
+
+// The second dual-bank family's board (every set region 16 KiB).
+const Args kDovoUpdate = {"-t", "adapter", "updatecli", "Adapter_HX77_SD", "mbi.bin", "MBI"};
+
+IltSpec DovoSpec() {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
+  spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
+  return spec;
+}
+
+void DovoHost(Sandbox &sb, const std::string &keys = "") {
+  static const uint32_t kSets[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01,
+                                   0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02};
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  std::string layout = "flash_layout = ";
+  char b[32];
+  for (uint32_t code : kSets) {
+    snprintf(b, sizeof b, "0x%X:0x4000, ", code);
+    layout += b;
+  }
+  layout += "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n";
+  WriteBytes(sb.workDir() + "/board.bin", DovoBoardConfigRegion(0x4000, 0x5A, 7));
+  WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(DovoSpec()));
+  sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" + layout +
+                "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + keys);
+  sb.plugin({"-t", "adapter", "list"});
+}
+
+// A 64 Gb board whose port carries the transceiver the module image is for.
+const char kSfpPort[] = "FC_21:00:00:1d:7a:01:00:00";
+
+void SfpHost(Sandbox &sb, const std::string &keys = "") {
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  const auto page = fixtures::sfp16GFcWithDiagnostics()
+                        .text(20, 16, "WTD")
+                        .text(40, 16, "KXLV318-240-E-ZP")
+                        .sfpChecksums()
+                        .page();
+  sb.writeFleet("[adapter S]\ndevice = 0x2281\nsupported_speeds = 16,32,64\next_attributes = 0x2\n" + keys +
+                "[port S/0]\nsfp = " + fixtures::HexOf(page.data(), page.size()) + "\n");
+  WriteBytes(sb.workDir() + "/good.img", fixtures::SfpFirmwareImage().bytes());
+}
+
+Args SfpUpdate(const std::string &file) { return {"-t", "port", "-s", "dmi", "updatecli", kSfpPort, file, "WTD"}; }
+
+// Each kind of update killed after it began changing the adapter: an
+// online update with its flash session open, an offline one after its
+// first region write, a module firmware update while its image file
+// (a FIFO nobody writes) holds it up. The next update of the adapter runs
+// and succeeds, and leaves no session open.
+TEST(UpdateFaultsE2E, AKilledUpdateLeavesTheAdapterToTheNext) {
+  struct Row {
+    const char *name;
+    std::function<void(Sandbox &)> host;
+    Args update;
+    std::string reached;
+  } rows[] = {
+      {"varek online", [](Sandbox &sb) { VarekHost(sb, true); }, kVarekUpdate, kSessionOpened},
+      {"dovo online", [](Sandbox &sb) { DovoHost(sb); }, kDovoUpdate, kSessionOpened},
+      // The secondary set's first region, the adapter signature.
+      {"varek offline", [](Sandbox &sb) { VarekHost(sb, false); }, kVarekUpdate,
+       "[ -e \"$ZARUDEVO_STATE/blobs/region.V.9f\" ]"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string name = std::string("update_killed_") + row.name;
+    for (char &c : name) c = c == ' ' ? '_' : c;
+    Sandbox sb(name);
+    row.host(sb);
+    EXPECT_EQ(KillWhen(sb, row.update, row.reached), 137) << "not killed mid-way";
+    const RunResult next = sb.plugin(row.update);
+    EXPECT_TRUE(Succeeded(next)) << next.out;
+    EXPECT_FALSE(SessionOpen(sb));
+    const std::string adapter = row.update[3] == "Adapter_HX32_SV" ? "V" : "D";
+    EXPECT_EQ(RunningSet(sb, adapter), 2) << "the written set is not the one the adapter starts from";
+  }
+  SCOPED_TRACE("module firmware");
+  Sandbox sb("update_killed_sfp");
+  SfpHost(sb);
+  const std::string fifo = sb.workDir() + "/image.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The kernel names the wait of an open of a FIFO without a writer; where
+  // it does not, a few thousand looks stand for the wait.
+  const int killed = KillWhen(sb, SfpUpdate(fifo), "grep -qs wait_for_partner /proc/$pid/wchan", 3000);
+  // Killed while it waits on the FIFO, or it refused the FIFO by itself.
+  EXPECT_TRUE(killed == 137 || killed == 0) << killed;
+  EXPECT_FALSE(SessionOpen(sb));
+  EXPECT_EQ(sb.plugin(SfpUpdate(sb.workDir() + "/good.img")).out, SfpDoc("Success"));
+  EXPECT_EQ(Blob(sb, "sfp_firmware.S.0"), ReadFile(sb.workDir() + "/good.img"));
+  EXPECT_FALSE(SessionOpen(sb));
+}
+
+// An update that cannot have the adapter while another one changes it (the
+// wait bounded to a second here) fails; once the other is gone the next one
+// runs.
+TEST(UpdateFaultsE2E, AnUpdateKeptWaitingTooLongFails) {
+  Sandbox sb("update_kept_waiting");
+  VarekHost(sb, true);
+  std::string program = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+  for (const std::string &a : kVarekUpdate) program += " '" + a + "'";
+  // The first holds the adapter with its session open, the second waits
+  // for it, then the first is killed.
+  const RunResult r = sb.run({"/bin/bash", "-c",
+                              "HBACORE_NO_SLEEP=0 " + program + " >/dev/null 2>&1 &\npid=$!\n" + "until " +
+                                  kSessionOpened + "; do kill -0 $pid 2>/dev/null || break; done\n" +
+                                  "HBACORE_CHANGE_LOCK_SECONDS=1 " + program + "\n" +
+                                  "kill -KILL $pid\nwait $pid\necho $?\n"});
+  EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error") + "137\n");
+  const RunResult next = sb.plugin(kVarekUpdate);
+  EXPECT_TRUE(Succeeded(next)) << next.out;
+  EXPECT_EQ(RunningSet(sb, "V"), 2);
+}
+
+// An image that is not good for the adapter is refused before the flash
+// session opens: with the session's end failing on the adapter, none is
+// left open, and nothing is written.
+TEST(UpdateFaultsE2E, ABadImageOpensNoFlashSession) {
+  const char kEndFails[] = "fault.SDEndFlashUpdate = 0x20000074\n";
+  struct Case {
+    const char *name;
+    Bytes image;
+    const char *dovo, *varek;  // the message of each family's flow
+  };
+  Bytes good = BuildMultibootImage(DovoSpec());
+  Bytes truncated(good.begin(), good.begin() + good.size() / 2);
+  IltSpec other = DovoSpec();
+  other.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0999}}}};
+  const char kNotValid[] = "Failed, File not Valid", kError[] = "Failed, Flash Update Error";
+  const Case mbi[] = {
+      {"not an image", Bytes(4096, 0x5A), kNotValid, kError},
+      {"another board's image", BuildMultibootImage(other), kNotValid, kError},
+      {"image cut short", truncated, kError, kError},
+      {"empty file", Bytes(), kError, kError},
+  };
+  for (bool dovo : {true, false}) {
+    Sandbox sb(dovo ? "update_bad_image_dovo" : "update_bad_image_varek");
+    if (dovo)
+      DovoHost(sb, kEndFails);
+    else
+      VarekHost(sb, true, kEndFails);
+    const std::string adapter = dovo ? "D" : "V";
+    const std::string headers = Headers(sb, adapter);
+    for (const Case &c : mbi) {
+      SCOPED_TRACE(std::string(dovo ? "dovo " : "varek ") + c.name);
+      WriteBytes(sb.workDir() + "/bad.bin", c.image);
+      Args update = dovo ? kDovoUpdate : kVarekUpdate;
+      update[4] = "bad.bin";
+      EXPECT_EQ(sb.plugin(update).out, UpdateDoc(false, dovo ? c.dovo : c.varek));
+      EXPECT_FALSE(SessionOpen(sb));
+      EXPECT_EQ(Headers(sb, adapter), headers);
+      EXPECT_EQ(Blob(sb, "region." + adapter + ".9f"), "") << "the inactive set was written";
+    }
+  }
+  Sandbox sb("update_bad_image_sfp");
+  SfpHost(sb, kEndFails);
+  fixtures::SfpFirmwareImage otherPart;
+  otherPart.partNumber = "KXLV318-999-E-ZP";
+  std::vector<uint8_t> header = fixtures::SfpFirmwareImage().bytes();
+  header.resize(256);
+  const struct {
+    const char *name;
+    std::vector<uint8_t> image;
+    const char *message;
+  } sfp[] = {
+      {"bad checksum", fixtures::SfpFirmwareImage().withChecksum(1).bytes(), "Failed, Checksum Error"},
+      {"header only", header, "Failed, SFP FW file not supported for this SFP"},
+      {"empty file", {}, "Failed, SFP FW file not supported for this SFP"},
+      {"another part number", otherPart.bytes(), "Failed, SFP FW file not supported for this SFP"},
+  };
+  for (const auto &c : sfp) {
+    SCOPED_TRACE(std::string("module firmware ") + c.name);
+    WriteBytes(sb.workDir() + "/bad.img", Bytes(c.image.begin(), c.image.end()));
+    EXPECT_EQ(sb.plugin(SfpUpdate(sb.workDir() + "/bad.img")).out, SfpDoc(c.message));
+    EXPECT_FALSE(SessionOpen(sb));
+    EXPECT_EQ(Blob(sb, "sfp_firmware.S.0"), "");
+  }
+}
+
+// The offline update of a board running its primary set writes the
+// secondary set, then the header that makes it active, then the primary's.
+// A header write answered done that stored nothing fails the update: the
+// first one leaves the running set as it was, the second leaves the new,
+// whole set running by its newer generation. The next update runs.
+TEST(UpdateFaultsE2E, AnImageStatusWriteThatStoredNothingFailsTheOfflineUpdate) {
+  const struct {
+    const char *name, *keys;
+    int running;
+  } rows[] = {
+      {"the new set's header", "fault.SDUpdateOptionRomEx2@0x96 = 0 x1\n", 1},
+      {"the old set's header", "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 2},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox sb(std::string("update_status_lie_") + (row.running == 1 ? "new" : "old"));
+    VarekHost(sb, false, row.keys);
+    const std::string headers = Headers(sb, "V");
+    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(RunningSet(sb, "V"), row.running);
+    if (row.running == 1) EXPECT_EQ(Headers(sb, "V"), headers);
+    const RunResult next = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(next)) << next.out;
+    EXPECT_EQ(RunningSet(sb, "V"), 3 - row.running);
+  }
+}
+
+}  // namespace

@@ -344,7 +344,9 @@ TEST(UpdateFaultsE2E, AnImageStatusWriteThatStoredNothingFailsTheOfflineUpdate) 
     const std::string headers = Headers(sb, "V");
     EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
     EXPECT_EQ(RunningSet(sb, "V"), row.running);
-    if (row.running == 1) EXPECT_EQ(Headers(sb, "V"), headers);
+    if (row.running == 1) {
+      EXPECT_EQ(Headers(sb, "V"), headers);
+    }
     const RunResult next = sb.plugin(kVarekUpdate);
     EXPECT_TRUE(Succeeded(next)) << next.out;
     EXPECT_EQ(RunningSet(sb, "V"), 3 - row.running);

@@ -52,8 +52,8 @@ int CoreOpenRegularFile(const char *path, int flags, mode_t mode) {
     error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   else if ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY && ftruncate(fd, 0) != 0)
     error = errno;
-  else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    error = errno;
+  else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME)) != 0)
+    error = errno;  // the status flags of the open, without O_NONBLOCK
   if (error != 0) {
     close(fd);
     errno = error;

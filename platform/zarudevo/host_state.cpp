@@ -309,7 +309,8 @@ int openRegularFile(const std::string &path, int flags, bool followLink, struct 
     why = !followLink && errno == ELOOP ? "a symbolic link" : strerror(errno);
     return -1;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  // Blocking again: the status flags of the open without O_NONBLOCK.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & (O_APPEND | O_NOATIME)) != 0) {
     why = "not a regular file";
     close(fd);
     errno = EINVAL;

@@ -258,6 +258,7 @@ TEST_F(Files, OpenRegularNeverWaitsAndTakesOnlyRegularFiles) {
       {path("link"), O_RDONLY | O_NOFOLLOW, ELOOP},
       {path("link"), O_RDONLY, 0},
       {path("file"), O_RDWR, 0},
+      {path("file"), O_WRONLY | O_APPEND, 0},
   };
   for (const Case &c : cases) {
     errno = 0;
@@ -268,7 +269,7 @@ TEST_F(Files, OpenRegularNeverWaitsAndTakesOnlyRegularFiles) {
       continue;
     }
     ASSERT_GE(fd, 0) << c.path;
-    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & (O_NONBLOCK | O_APPEND), c.flags & O_APPEND);
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
     close(fd);
   }

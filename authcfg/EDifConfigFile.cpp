@@ -18,6 +18,7 @@
 #include <string>
 
 #include "authcfg/EDifConfig.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 
 namespace {
@@ -348,7 +349,7 @@ void CoreConfigParseString(EDifConfigNode **list, const char *line) {
 
 int CoreEDifConfigCreateListFromFile(EDifConfigNode **list, const char *path) {
   if (!list || !path) return -2;
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return -2;
   struct stat st;
   if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {

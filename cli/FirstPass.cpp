@@ -6,6 +6,7 @@
 #include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "nvram/BootSettings.h"
@@ -261,7 +262,7 @@ int FirstPassParseArg(int argc, char **argv, int fromFile) {
 }
 
 int ParseArgumentsFromFile(void) {
-  FILE *file = fopen(FileName, "r");
+  FILE *file = CoreOpenRegularStream(FileName, "r", 0);
   char message[300];
   if (!file) {
     snprintf(message, sizeof message, "Unable to open file '%s' for reading!", FileName);

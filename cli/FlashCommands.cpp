@@ -9,6 +9,7 @@
 #include "cli/CommandSelection.h"
 #include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
@@ -41,7 +42,7 @@ int refuseQuietly(int status) {
 
 // The file can be opened for reading (it is closed again at once).
 bool readable(const char *path) {
-  FILE *file = fopen(path, "r");
+  FILE *file = CoreOpenRegularStream(path, "r", 0);
   if (!file) return false;
   fclose(file);
   return true;

@@ -7,6 +7,7 @@
 #include "cli/EngineRun.h"
 #include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/PadmPreference.h"
 
 namespace {
@@ -36,7 +37,7 @@ void DisplayUsage(int paging) {
 int DisplayHelpFile(const char *path, int paging) {
   DisplayVersion();
   if (path == nullptr) return 0;
-  FILE *file = fopen(path, "r");
+  FILE *file = CoreOpenRegularStream(path, "r", 0);
   if (file == nullptr) {
     char message[kLineSize] = {0};
     snprintf(message, sizeof message, "Couldn't open file %s for reading.", path);

@@ -11,6 +11,7 @@
 #include "cnacfg/MpiDataFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 
@@ -113,7 +114,7 @@ struct Build {
 uint32_t Run(SDMDevice *device, const char *path, Build &b, bool userInfo, uint32_t *end) {
   if (!device) return 8;
   if (!b.buffer) return 115;
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return 1;
   uint32_t st = cnamfg::MeasureCfgFile(f, b.size);
   if (!st)

@@ -6,6 +6,7 @@
 
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
+#include "core/CoreFile.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
 
@@ -257,7 +258,7 @@ uint32_t RunFile(SDMDevice *device, const char *path, int family, bool update, u
   if (!buffer || !record) return 115;
   uint16_t ssvid = 0, ssdid = 0;
   MpiAdapterSubsystemIds(device, &ssvid, &ssdid);
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return 1;
   uint32_t st = DcbxWalkStream(f, family, update, buffer, size, ssvid, ssdid, record);
   fclose(f);

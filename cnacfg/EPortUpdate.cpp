@@ -12,6 +12,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
@@ -122,7 +123,7 @@ uint32_t CompileFile(SDMDevice *device, const char *path, uint8_t *composite, ui
   int sized = getFileSize(path, &fileSize);
   if (sized) return static_cast<uint32_t>(sized);
   if (fileSize <= 0) return 13;
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) return 1;
   uint16_t ssvid = 0, ssdid = 0;
   MpiAdapterSubsystemIds(device, &ssvid, &ssdid);

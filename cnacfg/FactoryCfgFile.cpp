@@ -10,6 +10,7 @@
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "zduapi/src/common/src/utils.h"
@@ -338,7 +339,7 @@ uint32_t updateFeatureCfgBuffer(SDMDevice *device, const char *path, uint8_t *bu
   PADMLogMessage(CORE_MSG_DEBUG, "updateFeatureCfgBuffer: chip revision 0x%x", sdm::ChipRevision(device));
   uint16_t ssvid = 0, ssdid = 0;
   MpiAdapterSubsystemIds(device, &ssvid, &ssdid);
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) {
     PADMLogMessage(CORE_MSG_DEBUG, "Template file not found!");
     return 1;

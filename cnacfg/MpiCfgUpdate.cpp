@@ -12,6 +12,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
@@ -215,7 +216,7 @@ uint32_t FindMpiTemplateDir(char *path, uint32_t, uint32_t, int32_t vcxType) {
   const char *dir = PADMGetInstallationDir();
   int n = snprintf(path, 256, "%s/%s/%s", dir ? dir : "", "data", name);
   fwarea::Debug("FindMpiTemplateDir: template file=%s", path);
-  FILE *f = n > 0 && n < 256 ? fopen(path, "r") : nullptr;
+  FILE *f = n > 0 && n < 256 ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (f) {
     fclose(f);
     return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cnacfg/CnaCfgSupport.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -132,7 +133,7 @@ uint32_t RunWalk(FILE *f, Walk &w) {
 
 // Opens and sizes a data file: 0 with the open stream, 1, 2 or 13.
 uint32_t OpenSized(const char *path, FILE **out) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return 1;
   if (fseek(f, 0, SEEK_END) != 0) {
     fclose(f);

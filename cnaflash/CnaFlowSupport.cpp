@@ -7,6 +7,7 @@
 #include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flash/CardTypeList.h"
 #include "flash/FlashChecksum.h"
@@ -148,7 +149,7 @@ uint32_t RegionNeed(const uint8_t *combined, uint32_t combinedLength, const ILT_
 }
 
 uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image) {
-  FILE *f = fopen(path.c_str(), "rb");
+  FILE *f = CoreOpenRegularStream(path.c_str(), "rb", 0);
   if (!f) return 1;
   long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);

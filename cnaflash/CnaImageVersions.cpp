@@ -10,6 +10,7 @@
 #include "cnaflash/MultibootFirmware.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/ImageLayoutTable.h"
@@ -141,7 +142,7 @@ int GetExistingAndNewFlashImageVersions(SDMDevice *device, const char *path, SFl
   } catch (const std::bad_alloc &) {
     return 115;
   }
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) return 1;
   const size_t got = fread(file.data(), 1, file.size(), f);
   fclose(f);

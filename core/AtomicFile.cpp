@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/CoreFile.h"
 
 namespace hbacore {
 
@@ -23,34 +27,118 @@ bool Replaceable(const char *path) {
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
+std::string DirectoryOf(const char *path) {
+  const std::string target(path);
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+}
+
+// The name of the template with its trailing XXXXXX made random letters.
+std::string RandomName(const std::string &tmpl) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter = 0;
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) ^ (static_cast<unsigned long long>(getpid())
+                                                                           << 20) ^ (++counter * 2654435761u);
+    for (unsigned char &b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v >>= 8;
+    }
+  }
+  std::string name = tmpl;
+  for (size_t i = 0; i < sizeof bytes && i < name.size(); ++i)
+    name[name.size() - sizeof bytes + i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Gives the unnamed file open at fd an unused name made from the template;
+// false when it cannot be linked.
+bool LinkUnnamed(int fd, const std::string &tmpl, std::string &name) {
+  char self[40];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = RandomName(tmpl);
+    int rc = linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, the descriptor itself (a privilege the program has).
+    if (rc != 0 && errno != EEXIST) rc = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (rc == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
+                        const std::function<int32_t(int)> &fill, ReplaceStep *failedStep) {
+  ReplaceStep ignored;
+  ReplaceStep &step = failedStep ? *failedStep : ignored;
+  step = ReplaceStep::None;
+  if (!path || !*path || tempTemplate.size() < 6) {
+    step = ReplaceStep::Create;
+    return 1;
+  }
+  // Unnamed while it is written: a writer killed before the end leaves
+  // nothing behind. A file system that has no unnamed files gets a named
+  // temporary from the start.
+  std::string temp;
+  bool named = false;
+  int fd = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    temp = tempTemplate;
+    fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+      step = ReplaceStep::Create;
+      return 1;
+    }
+    named = true;
+  }
+  int32_t status = fill(fd);
+  if (status != 0) step = ReplaceStep::Write;
+  if (status == 0 && (fchmod(fd, mode) != 0 || (sync && fsync(fd) != 0))) {
+    step = ReplaceStep::Write;
+    status = 1;
+  }
+  // Named only for the moment between the link and the rename.
+  if (status == 0 && !named) {
+    named = LinkUnnamed(fd, tempTemplate, temp);
+    if (!named) {
+      step = ReplaceStep::Write;
+      status = 1;
+    }
+  }
+  if (close(fd) != 0 && status == 0) {
+    step = ReplaceStep::Write;
+    status = 1;
+  }
+  if (status == 0 && rename(temp.c_str(), path) != 0) {
+    step = ReplaceStep::Rename;
+    status = 1;
+  }
+  if (status != 0 && named) unlink(temp.c_str());
+  return status;
+}
 
 int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)> &write) {
   if (!path || !*path || !Replaceable(path)) return 1;
-  std::string target(path);
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "" : target.substr(0, slash));
-  std::string temp = dir + kTemporaryName;
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return 1;
-  FILE *out = fdopen(fd, "w");
-  if (!out) {
-    close(fd);
-    unlink(temp.c_str());
-    return 1;
-  }
-  int32_t status = write(out);
-  bool written = fflush(out) == 0 && !ferror(out);
-  if (status == 0 && written) {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  written = fclose(out) == 0 && written;
-  if (status == 0 && !written) status = 1;
-  if (status == 0 && rename(temp.c_str(), path) != 0) status = 1;
-  if (status != 0) unlink(temp.c_str());
-  return status;
+  mode_t mask = umask(0);
+  umask(mask);
+  const std::string dir = DirectoryOf(path);
+  return ReplaceFileWith(path, (dir == "/" ? "" : dir) + kTemporaryName, 0666 & ~mask, false, [&](int fd) -> int32_t {
+    const int copy = dup(fd);
+    FILE *out = copy >= 0 ? fdopen(copy, "w") : nullptr;
+    if (!out) {
+      if (copy >= 0) close(copy);
+      return 1;
+    }
+    int32_t status = write(out);
+    bool written = fflush(out) == 0 && !ferror(out);
+    written = fclose(out) == 0 && written;
+    return status != 0 ? status : written ? 0 : 1;
+  });
 }
 
 int32_t WriteBytesReplacing(const char *path, const void *data, size_t length) {
@@ -65,26 +153,7 @@ FILE *OpenOutputNoFollow(const char *path, const char *mode) {
     errno = EINVAL;
     return nullptr;
   }
-  const bool update = strchr(mode, '+') != nullptr;
-  int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  flags |= mode[0] == 'a' ? O_APPEND : 0;
-  int fd = open(path, flags, 0666);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  // Emptied only once it is known to be a regular file.
-  if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE *f = fdopen(fd, mode);
-  if (!f) close(fd);
-  return f;
+  return CoreOpenRegularStream(path, mode, O_NOFOLLOW);
 }
 
 }  // namespace hbacore

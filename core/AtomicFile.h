@@ -2,16 +2,35 @@
 // last component of the path. A whole file appears whole or not at all: the
 // content goes to a temporary file beside the target, which is renamed over
 // it only when the writer succeeded and every byte reached the file (a link
-// at the path is replaced, its target left alone). A file that grows (a log)
+// at the path is replaced, its target left alone). The temporary file has no
+// name while it is written (where the file system offers unnamed files), so a
+// writer killed on the way leaves nothing behind. A file that grows (a log)
 // is opened without following a link.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace hbacore {
+
+// The step of ReplaceFileWith that failed.
+enum class ReplaceStep { None, Create, Write, Rename };
+
+// Replaces path by the file fill(fd) writes: the descriptor is of an unnamed
+// file of path's directory (O_TMPFILE), given the name made from tempTemplate
+// (a path in the same directory ending in XXXXXX, its letters random) only
+// once it is whole, and renamed over path at once; where the file system has
+// no unnamed files, a named one made from the template (mkstemp) is written
+// instead. The kept file gets mode (and is synced first with sync). fill's
+// non-zero status is returned (nothing replaced), 1 when the file cannot be
+// created, written or renamed, else 0; failedStep (when given) tells which.
+int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
+                        const std::function<int32_t(int)> &fill, ReplaceStep *failedStep = nullptr);
 
 // Calls write with the open temporary stream; its status 0 keeps the file.
 // Returns write's non-zero status (the target untouched), 1 when the file

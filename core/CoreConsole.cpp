@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "cli/EngineServices.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/SupportedAdapters.h"
 #include "zduapi/src/common/src/utils.h"
@@ -219,7 +220,7 @@ int getkey(void) {
 }
 
 int MC_ParseConfigFile(const char *path) {
-  FILE *f = path ? fopen(path, "r") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!f) {
     pafxPrint("Failed to read menu configuration file!");
     return -1;

@@ -37,8 +37,53 @@ long openLength(FILE *f) {
 
 extern "C" {
 
+int CoreOpenRegularFile(const char *path, int flags, mode_t mode) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY && ftruncate(fd, 0) != 0)
+    error = errno;
+  else if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME)) != 0)
+    error = errno;  // the status flags of the open, without O_NONBLOCK
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+FILE *CoreOpenRegularStream(const char *path, const char *mode, int extraFlags) {
+  if (!path || !mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int flags = strchr(mode, '+') ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (mode[0] != 'r' && strchr(mode, 'x')) flags |= O_EXCL;
+  const int fd = CoreOpenRegularFile(path, flags | extraFlags, 0666);
+  if (fd < 0) return nullptr;
+  FILE *f = fdopen(fd, mode);
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}
+
 int CoreCopyFile(const char *from, const char *to) {
-  FILE *in = from ? fopen(from, "rb") : nullptr;
+  FILE *in = from ? CoreOpenRegularStream(from, "rb", 0) : nullptr;
   if (!in) {
     CoreLogMessage(CORE_MSG_ERROR, "CoreCopyFile: Could not open file %s  !", from ? from : "");
     return -1;
@@ -77,7 +122,7 @@ int CoreCopyFile(const char *from, const char *to) {
 
 int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length) {
   if (!out || !path) return -1;
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) {
     CoreLogMessage(CORE_MSG_ERROR, "CoreGetDumpFile: Could not open file %s!", path);
     return -1;
@@ -112,7 +157,7 @@ int CoreReadFileToBuffer(uint8_t **out, const char *path, int32_t *length) {
 int CoreSaveBufferToFile(void *buf, uint32_t len, const char *path) {
   if (!buf || !path) return -1;
   if (hbacore::WriteBytesReplacing(path, buf, len) != 0) return -1;
-  FILE *f = fopen(path, "rb+");
+  FILE *f = CoreOpenRegularStream(path, "rb+", O_NOFOLLOW);
   if (!f) return -1;
   memset(buf, 0, len);
   size_t got = fread(buf, 1, len, f);

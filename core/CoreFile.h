@@ -3,11 +3,28 @@
 // core print routine, string replacement, integer narrowing and LUN size.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstdio>
 
 #include "core/SdmDevice.h"
 
 extern "C" {
+
+// Opens a file as open(2) does (flags and mode as there), but never waits on
+// what it finds at the path and keeps only a regular file: the file is opened
+// with O_NONBLOCK, so a FIFO, a device or a socket cannot hold the open, and
+// anything but a regular file is closed again (-1 with errno EISDIR for a
+// directory, EINVAL for the others). O_TRUNC empties the file only once it is
+// known to be a regular one. The descriptor comes back blocking (unless the
+// caller asked for O_NONBLOCK) and close-on-exec. Add O_NOFOLLOW to the flags
+// where a link at the path must not be followed.
+int CoreOpenRegularFile(const char *path, int flags, mode_t mode);
+// The same as a stream, for an fopen mode ("r", "w", "a", each with '+'
+// and 'b', 'e' or 'x' as fopen takes them); extraFlags are added to the open
+// (O_NOFOLLOW). nullptr with errno set when it cannot be opened.
+FILE *CoreOpenRegularStream(const char *path, const char *mode, int extraFlags);
 
 int CoreCopyFile(const char *from, const char *to);
 // A new zero-filled block with the whole file (release with free()).

@@ -142,7 +142,7 @@ FILE *PrefOpenPreferenceFile(const char *) { return nullptr; }
 
 FILE *PrefOpenPreferenceFileWriteMode(const char *path) {
   if (!path) return nullptr;
-  FILE *f = fopen(path, "w+");
+  FILE *f = CoreOpenRegularStream(path, "w+", 0);
   if (!f)
     CoreLogMessage(CORE_MSG_WARNING, "PrefOpenPreferenceFile: Failed to open preference file for writing (%s).",
                    path);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -91,7 +92,7 @@ bool freshSalt(char *salt, size_t size) {
 }
 
 bool readLines(const std::string &path, std::vector<std::string> *lines) {
-  FILE *f = fopen(path.c_str(), "r");
+  FILE *f = CoreOpenRegularStream(path.c_str(), "r", 0);
   if (!f) return false;
   char buf[512];
   while (fgets(buf, sizeof buf, f)) lines->push_back(buf);
@@ -258,7 +259,7 @@ int MergePropertiesFilesIn(const char *dir) {
     CoreLogMessage(CORE_MSG_ERROR, "Error opening %s, returning!", orig.c_str());
     return -1;
   }
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = CoreOpenRegularFile(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!out) {
     if (fd >= 0) close(fd);

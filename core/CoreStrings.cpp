@@ -6,6 +6,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 
 namespace {
@@ -59,7 +60,7 @@ extern "C" int DumpToFile(void *, void *buffer, uint32_t length, const char *pat
   PADMLogMessage(CORE_MSG_DEBUG, "Number of bytes written %d", static_cast<int>(length));
   // Open for reading before the buffer is cleared, so that a file that cannot
   // be read back leaves the caller's data in place.
-  FILE *f = fopen(path, "rb+");
+  FILE *f = CoreOpenRegularStream(path, "rb+", 0);
   if (!f) {
     char text[600];
     snprintf(text, sizeof text, "Unable to open file '%s' for reading!", path);

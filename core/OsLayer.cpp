@@ -25,6 +25,7 @@
 
 #include <hbaapi.h>
 
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 #include "core/CoreLog.h"
@@ -394,14 +395,14 @@ int OSSValidateSystemUser(const char *name, const char *password) {
 void OSSReadDistributionName(const char *root) {
   std::string base = root ? root : "";
   char line[128];
-  FILE *f = fopen((base + "/etc/SuSE-release").c_str(), "r");
-  if (!f) f = fopen((base + "/etc/redhat-release").c_str(), "r");
+  FILE *f = CoreOpenRegularStream((base + "/etc/SuSE-release").c_str(), "r", 0);
+  if (!f) f = CoreOpenRegularStream((base + "/etc/redhat-release").c_str(), "r", 0);
   if (f) {
     if (fgets(line, sizeof(line), f)) StoreFirstLine(line);
     fclose(f);
     return;
   }
-  f = fopen((base + "/etc/os-release").c_str(), "r");
+  f = CoreOpenRegularStream((base + "/etc/os-release").c_str(), "r", 0);
   if (!f) return;
   if (!fgets(line, sizeof(line), f)) {
     fclose(f);
@@ -515,7 +516,7 @@ int InboxVersion(const char *fn, const std::string &dir, char *version) {
   std::string installer = dir + "/zdinstall";
   char *argv[] = {const_cast<char *>("zdinstall"), const_cast<char *>("-gr"), nullptr};
   OSSRunProgram(installer.c_str(), argv, 1);
-  FILE *f = fopen((dir + "/driver_version").c_str(), "r");
+  FILE *f = CoreOpenRegularStream((dir + "/driver_version").c_str(), "r", 0);
   if (!f) {
     CoreLogMessage(kLogError, "%sfailed to open driver_version (generated file); driver version retrieval aborted!", fn);
     return -1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -156,7 +157,7 @@ FILE *PADMOpenPreferenceFile(const char *path, int mode) {
     return nullptr;
   }
   const char *m = modeString(mode);
-  FILE *f = fopen(path, m);
+  FILE *f = CoreOpenRegularStream(path, m, 0);
   if (!f) {
     int e = errno;
     PADMLogMessage(CORE_MSG_DEBUG,
@@ -173,7 +174,7 @@ int PADMOpenSharedFile(const char *path, int mode, FILE **out) {
     return 135;
   }
   *out = nullptr;
-  int fd = open(path, openFlags(mode) | O_CLOEXEC, 0600);
+  int fd = CoreOpenRegularFile(path, openFlags(mode), 0600);
   FILE *f = fd >= 0 ? fdopen(fd, modeString(mode)) : nullptr;
   int rc = 0;
   if (!f) {
@@ -453,7 +454,7 @@ int GetAppInstallationDirectory(char *buf, int size) {
 // The menu option table.
 
 int BuildAndParseMenuConfigFile(const char *menufile) {
-  FILE *f = menufile ? fopen(menufile, "r") : nullptr;
+  FILE *f = menufile ? CoreOpenRegularStream(menufile, "r", 0) : nullptr;
   if (!f) return -1;
   memset(gParserConfig, 0, sizeof gParserConfig);
   char line[512];
@@ -513,7 +514,7 @@ int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, cons
   if (!value) value = "";
   // One write lock covers the read, the rebuild and the rewrite, so that two
   // processes updating the same file never lose each other's keys.
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = CoreOpenRegularFile(path, O_RDWR | O_CREAT, 0600);
   if (fd < 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "PADMPrefSetProperty: Unable to open preference file (%s)!", path);
     return 1;

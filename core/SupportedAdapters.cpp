@@ -11,6 +11,7 @@
 
 #include "core/AdapterList.h"
 #include "core/Blowfish.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
@@ -175,7 +176,7 @@ void DeleteSubSystemIDList(SubSystemIDEntry **head) {
 }
 
 SubSystemIDEntry *BuildSubSystemListFromFile(const char *path) {
-  FILE *f = path ? fopen(path, "r") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!f) {
     PADMLogMessage(CORE_MSG_DEBUG, "BuildSubSystemListFromFile: Cannot open the adapter properties file %s !",
                    path ? path : "");
@@ -224,7 +225,7 @@ int PopulateSubSystemData(SubSystemIDEntry *record, const char *line, uint32_t s
 
 SubSystemIDEntry *BuildSubSystemListFromEncryptedFile(const char *path, const uint8_t *key, uint32_t keyLength) {
   PADMLogMessage(CORE_MSG_DEBUG, "BuildSubSystemListFromEncryptedFile: Enter...");
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) {
     PADMLogMessage(CORE_MSG_DEBUG, "BuildSubSystemListFromEncryptedFile: Cannot open the adapter properties file %s !",
                    path ? path : "");
@@ -300,7 +301,7 @@ SubSystemIDEntry *BuildSubSystemListFromEncryptedFile(const char *path, const ui
 int CoreCheckConfigFile(const char *path) {
   PADMLogMessage(CORE_MSG_DEBUG, "CoreCheckConfigFile: Enter...");
   int result = -1;
-  FILE *f = path ? fopen(path, "r") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (f) {
     struct stat st;
     if (fstat(fileno(f), &st) == 0) {

@@ -14,6 +14,7 @@
 #include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
@@ -150,7 +151,7 @@ struct Converted {
 
 Converted ConvertToTemporary(const char *path) {
   Converted c;
-  FILE *in = fopen(path, "rb");
+  FILE *in = CoreOpenRegularStream(path, "rb", 0);
   if (!in) {
     FileError(FormatText("Unable to open edc firmware image file (%s)!", path));
     c.status = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 
 namespace {
@@ -156,7 +157,7 @@ int ValidateSFPBuffer(const uint8_t *image, uint32_t size) {
 }
 
 int checkVitessEdcHexFile(const char *path) {
-  FILE *f = path ? fopen(path, "r") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!f) return kEdcCannotOpen;
   char line[kLineMax];
   int result = 0;

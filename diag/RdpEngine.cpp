@@ -14,6 +14,7 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/SdmDevice.h"
@@ -443,7 +444,7 @@ int SendRDPFromAdapterToSwitch(SDMDevice *device) {
 
 int DisplayRDPInfoFromFile(const char *path) {
   if (!path) return -1;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = CoreOpenRegularFile(path, O_RDONLY, 0);
   if (fd < 0) {
     CoreLogMessage(CORE_MSG_DEBUG, "DisplayRDPInfoFromFile: Unable to open %s", path);
     return -1;

@@ -248,7 +248,7 @@ int HexViewBinaryFile(const char *path) {
     pafxPrint("Invalid parameter input");
     return 135;
   }
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) {
     pafxPrint(Format("Unable to open file '%s' for reading!", path).c_str());
     return 1;

@@ -11,6 +11,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
@@ -182,7 +183,7 @@ int DisplayOpticalTransDiagCurrentHBA(SDMDevice *device, const char *path, int f
   long size = 0;
   const int sized = getFileSize(path, &size);
   if (sized != 0) return frame.Fail("Invalid input file!", sized);
-  FILE *file = fopen(path, "rb");
+  FILE *file = CoreOpenRegularStream(path, "rb", 0);
   if (!file) return frame.Fail(nullptr, 1);
   // A longer file holds the image in its first 512 bytes; a shorter one
   // holds no image.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flash/CardTypeList.h"
 #include "flash/ImageLayoutValidation.h"
@@ -11,7 +12,7 @@
 namespace hbacore {
 
 ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image) {
-  FILE *f = fopen(path.c_str(), "rb");
+  FILE *f = CoreOpenRegularStream(path.c_str(), "rb", 0);
   if (!f) return ImageFile::kCannotOpen;
   long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);

@@ -9,6 +9,7 @@
 #include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
@@ -169,7 +170,7 @@ int AnalyzeFlashImageFile(SDMDevice *device, const char *path, int detail) {
   long size = 0;
   const int sizeStatus = getFileSize(path, &size);
   if (sizeStatus != 0 || size <= 0) return sizeStatus;
-  FILE *file = fopen(path, "rb");
+  FILE *file = CoreOpenRegularStream(path, "rb", 0);
   if (!file) return sizeStatus;
   if (static_cast<unsigned long>(size) > 0x7FFFFFFFul) {
     Print(FormatText("Selected file (%s) appears to be corrupted!", path));

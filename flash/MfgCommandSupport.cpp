@@ -7,6 +7,7 @@
 #include "cnaflash/CnaFlowSupport.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "flash/UpdateReport.h"
@@ -38,7 +39,7 @@ uint32_t CheckInputFile(const char *path, long *size) {
 }
 
 uint32_t ReadInputFile(const char *path, long size, std::string &content) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) {
     pafxPrint(FormatText("Unable to open file '%s' for reading!", path).c_str());
     return 2;

@@ -38,7 +38,7 @@ constexpr uint32_t kMaxRegions = 4096;
 int ReadFile(const char *name, uint8_t **data, size_t *size) {
   *data = nullptr;
   *size = 0;
-  FILE *f = name ? fopen(name, "rb") : nullptr;
+  FILE *f = name ? CoreOpenRegularStream(name, "rb", 0) : nullptr;
   if (!f) return 1;
   long length = -1;
   if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);

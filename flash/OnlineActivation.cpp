@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -89,7 +90,7 @@ int ReadFirmwareHeaderFile(const char *path, uint32_t deviceSupport) {
   long size = 0;
   int st = getFileSize(path, &size);
   if (size <= 0) return st;
-  FILE *file = fopen(path, "rb");
+  FILE *file = CoreOpenRegularStream(path, "rb", 0);
   if (!file) return 1;
   auto *buffer = static_cast<uint8_t *>(CoreZMalloc(static_cast<size_t>(size)));
   if (!buffer) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
 #include "flash/BootImagePatch.h"
@@ -111,7 +112,7 @@ void OptionRomAdapterTexts(uint16_t deviceId, uint32_t ssid, uint32_t ssvid, siz
 extern "C" {
 
 uint32_t validateOptionROMFile(const char *path, uint8_t *buffer, uint32_t *allowedSize) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return OPTROM_CANNOT_OPEN;
   if (!buffer || !allowedSize) {
     fclose(f);
@@ -252,7 +253,7 @@ uint32_t ReadImagePciHeader(const SDMDevice *device, const uint8_t *buffer, uint
 }
 
 uint32_t scanOptionROMFile(uint32_t, const char *path) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) {
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to open file!");
     return OPTROM_CANNOT_OPEN;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flash/ImageLayoutTable.h"
 #include "flash/PldmHeader.h"
@@ -46,7 +47,7 @@ const Keyword *findKeyword(const char *word) {
 uint32_t wholeImageRegion(const char *path, long size) {
   if (size != 0x10000 && size != 0x20000) return 0xFF;
   uint8_t head[kHeadBytes] = {0};
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   size_t got = f ? fread(head, 1, sizeof head, f) : 0;
   if (f) fclose(f);
   if (got >= sizeof(ILT_Header_t::signature) &&

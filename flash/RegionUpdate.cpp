@@ -8,6 +8,7 @@
 #include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
@@ -97,7 +98,7 @@ uint32_t RegionUpdate::loadFile(std::vector<uint8_t> &file) {
     report_.message("Selected file (%s) appears to be corrupted!", path_.c_str());
     return REGION_UPDATE_CORRUPTED;
   }
-  FILE *f = fopen(path_.c_str(), "rb");
+  FILE *f = CoreOpenRegularStream(path_.c_str(), "rb", 0);
   if (!f) {
     report_.message("Unable to open boot/multi-boot image file (%s)!", path_.c_str());
     return REGION_UPDATE_CANNOT_OPEN;

@@ -9,6 +9,7 @@
 #include "cli/EngineServices.h"
 #include "cnaflash/CnaImageVersions.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
@@ -129,7 +130,7 @@ int FillVersion(const char *text, uint8_t *destination, size_t width) {
 }
 
 uint32_t BuildFlashCtrListFromFile(const char *path) {
-  FILE *f = path ? fopen(path, "r") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!f) return 330;
   const uint32_t st = hbacore::BuildFlashCtrListFromStream(f);
   fclose(f);

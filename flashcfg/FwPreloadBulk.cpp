@@ -8,6 +8,7 @@
 #include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/DeviceEnumeration.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -66,7 +67,7 @@ uint32_t RawImageTemplate(uint32_t region, int32_t vcx, int32_t chipRevision, ui
 // Reads the whole image: 0; 1 it does not open; 6 it holds more or fewer
 // bytes than size.
 uint32_t ReadRawImage(const char *path, uint8_t *image, uint32_t size) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return 1;
   const size_t got = fread(image, 1, size, f);
   uint8_t extra;

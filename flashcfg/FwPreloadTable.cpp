@@ -6,6 +6,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
@@ -252,7 +253,7 @@ int PopulateFwPreloadTableBufferReadFromFile(SDMDevice *adapter, uint32_t region
 uint32_t GetFwPreloadVersionFromFile(SDMDevice *adapter, const char *path) {
   if (!adapter) return 8;
   if (uint8_t *slot = SlotOf(1)) ClearSlot(slot);
-  FILE *probe = path ? fopen(path, "r") : nullptr;
+  FILE *probe = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!probe) return 1;
   fclose(probe);
   const int32_t vcx = CoreGetVCXType(adapter);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/CoreFile.h"
 #include "flashcfg/FwAreaSupport.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 bool Readable(const char *path) {
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return false;
   fclose(f);
   return true;

@@ -1,4 +1,5 @@
 // The SerDes table: version record, single-adapter update and save.
+#include "core/CoreFile.h"
 #include "flashcfg/TableReport.h"
 #include "flashcfg/SerdesTable.h"
 
@@ -232,7 +233,7 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
   }
   uint16_t chipRevision = 0;
   if (!isAdapterSupported(device, &chipRevision)) return 7;
-  FILE *probe = path ? fopen(path, "rb") : nullptr;
+  FILE *probe = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!probe) return 1;
   fclose(probe);
 

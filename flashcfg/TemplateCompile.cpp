@@ -1,4 +1,5 @@
 // The compile engine: lays a data file onto a region buffer field by field.
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -192,7 +193,7 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
 uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,
                            FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   fwarea::ClearLastError();
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) {
     fwarea::SetLastError(path, 0, "cannot open the data file");
     return 1;

@@ -2,6 +2,7 @@
 // data file format.
 #include "flashcfg/TemplateDataFile.h"
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 
@@ -92,7 +93,7 @@ bool IsRegularFile(const char *path) {
 
 bool CanOpen(const char *path) {
   if (!IsRegularFile(path)) return false;
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return false;
   fclose(f);
   return true;

@@ -1,6 +1,7 @@
 // The writer: turns a region buffer back into a data file by walking the
 // table's template.
 #include "core/AtomicFile.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -257,7 +258,7 @@ uint32_t WriteFwAreaBufferToFile(const uint8_t *buffer, const char *templatePath
                                  const char *outputPath, uint32_t ssdid, uint32_t ssvid,
                                  uint32_t size) {
   fwarea::ClearLastError();
-  FILE *tmpl = templatePath ? fopen(templatePath, "r") : nullptr;
+  FILE *tmpl = templatePath ? CoreOpenRegularStream(templatePath, "r", 0) : nullptr;
   if (!tmpl) {
     fwarea::SetLastError(templatePath, 0, "cannot open the template");
     return 1;

@@ -11,6 +11,7 @@
 
 #include "cli/EngineServices.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -313,7 +314,7 @@ struct Compile {
       ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
     }
     if (!path || !out || size == 0) return NVRAM_FILE_OPEN_FAILED;
-    FILE *f = fopen(path, "r");
+    FILE *f = CoreOpenRegularStream(path, "r", 0);
     if (!f) return NVRAM_FILE_OPEN_FAILED;
     int32_t st = CheckFile(f, size);
     if (st == 0) {
@@ -555,7 +556,7 @@ int32_t FindNVRAMDir(SDMDevice *device, char *path, uint32_t pathSize, uint32_t 
   if (!dir) dir = "";
   int n = snprintf(path, pathSize, "%s/%s/%s_%s", dir, "data", ids, s.stem);
   if (n > 0 && static_cast<uint32_t>(n) < pathSize) {
-    if (FILE *f = fopen(path, "r")) {
+    if (FILE *f = CoreOpenRegularStream(path, "r", 0)) {
       fclose(f);
       PADMLogMessage(CORE_MSG_DEBUG, "FindNVRAMDir: using %s", path);
       return 0;

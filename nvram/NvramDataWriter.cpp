@@ -6,6 +6,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "nvram/NvramDataFile.h"
 
@@ -135,7 +136,7 @@ int32_t NVRAMWriterLastStatus(void) { return g_lastStatus; }
 int32_t DumpNVRAMImageToFile(const uint8_t *image, uint32_t size, const char *templatePath,
                              const char *outputPath, uint32_t ssdid, uint32_t ssvid, int force) {
   if (!image) return NVRAM_FILE_NO_MEMORY;
-  FILE *tmpl = templatePath ? fopen(templatePath, "r") : nullptr;
+  FILE *tmpl = templatePath ? CoreOpenRegularStream(templatePath, "r", 0) : nullptr;
   if (!tmpl) {
     Message("Unable to open file '%s' for reading!", templatePath);
     return NVRAM_FILE_OPEN_FAILED;

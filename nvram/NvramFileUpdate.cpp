@@ -13,6 +13,7 @@
 #include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
@@ -136,7 +137,7 @@ bool BuildTemplatePath(const SDMDevice *d, char *path, uint32_t pathSize, const 
 // The template's size: 0, 1 when it cannot be opened, 13 when it cannot
 // be measured.
 int32_t TemplateFileSize(const char *path, uint32_t *size) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) return 1;
   long end = -1;
   if (fseek(f, 0, SEEK_END) == 0) end = ftell(f);
@@ -147,7 +148,7 @@ int32_t TemplateFileSize(const char *path, uint32_t *size) {
 }
 
 bool Opens(const char *path) {
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return false;
   fclose(f);
   return true;

@@ -10,6 +10,7 @@
 #include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
 #include "core/ChipFamily.h"
@@ -274,7 +275,7 @@ int32_t NVRAMFileCheck(void *, uint8_t *buffer, uint32_t size, const char *path)
     for (uint32_t k = i; k < size && k < i + 16; ++k) line += FormatText(k % 2 ? "%02x " : "%02x", buffer[k]);
     PADMLogMessage(CORE_MSG_DEBUG, "%s", line.c_str());
   }
-  FILE *f = fopen(path, "rb");
+  FILE *f = CoreOpenRegularStream(path, "rb", 0);
   if (!f) {
     pafxPrint(FormatText("Unable to open file '%s' for reading!", path).c_str());
     return 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "nvram/NvramDataFile.h"
@@ -188,7 +189,7 @@ int32_t Apply(bool older, SDMDevice *device, const char *path, const char *seria
   w.ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
   if (!image || (imageSize != 256 && imageSize != 512) || !path) return NVRAM_FILE_OPEN_FAILED;
   w.size = static_cast<uint32_t>(imageSize);
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return NVRAM_FILE_OPEN_FAILED;
   int32_t st = hbacore::CheckFile(f, w.size);
   char line[512];

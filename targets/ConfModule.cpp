@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CoreFile.h"
 #include "targets/FoRecords.h"
 #include "targets/OptionText.h"
 
@@ -263,7 +264,7 @@ uint32_t readTable(int fd, const char *path, Program *table) {
 }
 
 uint32_t openProgram(const char *path, int writeFlag, int *fd, Program **list) {
-  *fd = open(path, (writeFlag ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  *fd = CoreOpenRegularFile(path, writeFlag ? O_RDWR : O_RDONLY, 0);
   if (*fd < 0) return 1;
   uint32_t rc = findTables(*fd, path, list);
   if (rc != 0) return rc;
@@ -330,9 +331,9 @@ Program *zdapi_get_table(const char *path, Program *list, const char *name) {
 }
 
 uint32_t zdapi_set_opt_table_vals(int fd, const char *path, Program *table, const char *textPath) {
-  int tfd = open(textPath, O_RDONLY | O_CLOEXEC);
+  int tfd = CoreOpenRegularFile(textPath, O_RDONLY, 0);
   struct stat st;
-  if (tfd < 0 || fstat(tfd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (tfd < 0 || fstat(tfd, &st) != 0) {
     if (tfd >= 0) close(tfd);
     fprintf(stderr, "zda_opts: unable to load conf file (%s)!!!\n", textPath);
     return 1;

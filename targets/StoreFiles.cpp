@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "targets/OptionStore.h"
 
@@ -88,10 +89,10 @@ ReadMemo::~ReadMemo() {
 }
 
 ReadResult ReadFile(const std::string &path, size_t limit, std::string &out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = CoreOpenRegularFile(path.c_str(), O_RDONLY, 0);
   if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return ReadResult::Failed;
   }

@@ -16,6 +16,7 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/OsLayer.h"
@@ -83,14 +84,7 @@ std::string ActiveLine(const uint8_t *wwpn, const char *gap) { return hbacore::W
 // Opens the beacon log file: an existing file is kept as it is, a link is
 // refused, a new file is made owner-only. -1 when it cannot be opened.
 int OpenBeaconLog(const std::string &name) {
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return CoreOpenRegularFile(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
 }
 
 // The worker's closing steps, taken on every exit.

@@ -460,15 +460,10 @@ bool readRegionFile(const std::string &name, uint32_t size, std::vector<uint8_t>
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
     path = dir + "/" + path;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = path + ": " + strerror(errno);
-    return false;
-  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    why = path + ": not a regular file";
+  int fd = openRegularFile(path, O_RDONLY, true, st, why);
+  if (fd < 0) {
+    why = path + ": " + why;
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > size) {

@@ -301,20 +301,32 @@ std::string escapePath(const std::string &p) {
   return out;
 }
 
-// Opens a regular file to read it whole (-1 with `why` when it is not one or
-// is too large). Files of the state directory are never read through a link;
-// a fleet file may be one.
-int openWhole(const std::string &path, struct stat &st, std::string &why, bool followLink) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+}  // namespace
+
+int openRegularFile(const std::string &path, int flags, bool followLink, struct stat &st, std::string &why) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW), 0600);
   if (fd < 0) {
     why = !followLink && errno == ELOOP ? "a symbolic link" : strerror(errno);
     return -1;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // Blocking again: the status flags of the open without O_NONBLOCK.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & (O_APPEND | O_NOATIME)) != 0) {
     why = "not a regular file";
     close(fd);
+    errno = EINVAL;
     return -1;
   }
+  return fd;
+}
+
+namespace {
+
+// Opens a regular file to read it whole (-1 with `why` when it is not one or
+// is too large). Files of the state directory are never read through a link;
+// a fleet file may be one.
+int openWhole(const std::string &path, struct stat &st, std::string &why, bool followLink) {
+  const int fd = openRegularFile(path, O_RDONLY, followLink, st, why);
+  if (fd < 0) return -1;
   if (st.st_size > kMaxStateSize) {
     why = "larger than 64 MiB";
     close(fd);
@@ -417,6 +429,8 @@ bool hashOpened(int fd, std::string &hash, std::string &why) {
   return true;
 }
 
+// Temporaries a process killed between naming its file and renaming it
+// left (runs with the state lock held: no live writer has one).
 void removeTemps(const std::string &dir) {
   DIR *d = opendir(dir.c_str());
   if (!d) return;
@@ -428,22 +442,50 @@ void removeTemps(const std::string &dir) {
 
 void announceStateWrite();
 
+// Gives the unnamed file open at `fd` a name made from the template `tmpl`
+// (its last six letters replaced): false with errno when it cannot.
+bool linkUnnamed(int fd, std::string &tmpl) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static uint64_t counter = 0;
+  char self[40];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t v = textHash(reinterpret_cast<const char *>(&counter), sizeof counter,
+                          static_cast<uint64_t>(wallClockNs()) ^ static_cast<uint64_t>(getpid()));
+    ++counter;
+    for (size_t i = tmpl.size() - 6; i < tmpl.size(); ++i, v >>= 6) tmpl[i] = kLetters[v % (sizeof kLetters - 1)];
+    int rc = linkat(AT_FDCWD, self, AT_FDCWD, tmpl.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno != EEXIST) rc = linkat(fd, "", AT_FDCWD, tmpl.c_str(), AT_EMPTY_PATH);
+    if (rc == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // Writes dir/name atomically: temporary file, fsync, rename, fsync of dir.
-// Runs with the state lock held. With `announce` the write is announced to
-// every process (the generation in the lock file moves) before the rename, so
-// that no process can go on with the old contents once the new ones exist.
+// Runs with the state lock held. The temporary file has no name while it is
+// written (O_TMPFILE; a named one where the file system has no unnamed
+// files), so a process killed on the way leaves nothing in the directory.
+// With `announce` the write is announced to every process (the generation in
+// the lock file moves) before the rename, so that no process can go on with
+// the old contents once the new ones exist.
 bool atomicWrite(const std::string &dir, const std::string &name, const void *data, size_t size,
                  bool announce = false) {
   removeTemps(dir);
   std::string tmp = dir + "/" + kTempPrefix + name + ".XXXXXX";
-  std::vector<char> tmpl(tmp.begin(), tmp.end());
-  tmpl.push_back('\0');
-  int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  bool named = false;
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
-    report("cannot write in " + dir + ": " + strerror(errno));
-    return false;
+    std::vector<char> tmpl(tmp.begin(), tmp.end());
+    tmpl.push_back('\0');
+    fd = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+      report("cannot write in " + dir + ": " + strerror(errno));
+      return false;
+    }
+    tmp = tmpl.data();
+    named = true;
   }
-  tmp = tmpl.data();
   bool ok = fchmod(fd, 0600) == 0;
   const char *p = static_cast<const char *>(data);
   size_t left = size;
@@ -459,13 +501,19 @@ bool atomicWrite(const std::string &dir, const std::string &name, const void *da
   }
   ok = ok && fsync(fd) == 0;
   int err = errno;
+  if (ok && testhooks::beforeRename) testhooks::beforeRename(tmp);
+  // Named only from here to the rename.
+  if (ok && !named) {
+    named = linkUnnamed(fd, tmp);
+    ok = named;
+    err = errno;
+  }
   if (close(fd) != 0) ok = false;
   if (ok && announce) announceStateWrite();
-  if (ok && testhooks::beforeRename) testhooks::beforeRename(tmp);
   std::string target = dir + "/" + name;
   if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
     if (ok) err = errno;
-    unlink(tmp.c_str());
+    if (named) unlink(tmp.c_str());
     report("cannot write " + target + ": " + strerror(err));
     return false;
   }
@@ -707,15 +755,17 @@ int lockFd(const std::string &dir, bool create = true) {
   if (create && !ensureDirectory(dir)) return -1;
   std::string path = dir + "/" + kLockFile;
   bool readOnly = false;
-  int fd = open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat st;
+  std::string why;
+  int fd = openRegularFile(path, O_RDWR | (create ? O_CREAT : 0), false, st, why);
   if (fd < 0 && errno == EROFS) {
     // A state on a read-only file system is still read (under the lock);
     // its writes fail.
     readOnly = true;
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    fd = openRegularFile(path, O_RDONLY, false, st, why);
   }
   if (fd < 0) {
-    if (create || errno != ENOENT) report("cannot open " + path + ": " + strerror(errno));
+    if (create || errno != ENOENT) report("cannot open " + path + ": " + why);
     return -1;
   }
   ++gSerial;
@@ -762,12 +812,12 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
   std::string file = dir + "/" + kStateFile;
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat st;
-  if (fd >= 0 && fstat(fd, &st) == 0) {
+  std::string why;
+  int fd = openRegularFile(file, O_RDONLY, false, st, why);
+  if (fd >= 0) {
     gCache.state.keep(fd, st, false);
   } else {
-    if (fd >= 0) close(fd);
     gCache.state.forget();
   }
   gCache.loaded = true;
@@ -841,8 +891,12 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
     } else {
       ParseResult r = parseFleet(text.text(), statePath);
       if (!r.ok) {
+        // A state file that does not parse (a hand edit, a file written in
+        // its place) is refused as an unreadable one is: seeding it again
+        // would drop every change the adapters hold.
         close(fd);
-        report("state file is damaged, reseeding it: " + r.error);
+        report("state refused, simulated host left as it was: " + r.error);
+        return nullptr;
       } else {
         c.fleet = std::move(r.fleet);
         readSeed(text.text(), c.seedHash, c.seedPath);
@@ -1176,6 +1230,21 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
   return hit;
 }
 
+namespace {
+// The blob reads of the call this thread answers (BlobReads).
+struct CallBlobs {
+  bool active = false;
+  bool refused = false;
+};
+thread_local CallBlobs tCall;
+}  // namespace
+
+BlobReads::BlobReads() : outerActive_(tCall.active), outerRefused_(tCall.refused) { tCall = CallBlobs{true, false}; }
+
+BlobReads::~BlobReads() { tCall = CallBlobs{outerActive_, outerRefused_ || tCall.refused}; }
+
+bool BlobReads::refused() const { return tCall.refused; }
+
 // Blobs are replaced by rename under the lock, so a reader sees one whole
 // version of the file without taking the lock itself.
 bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
@@ -1186,13 +1255,26 @@ bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
     if (!blobMayExist(dir, name)) return false;
   }
   std::string text, why;
-  if (!readFile(dir + "/" + kBlobDir + "/" + name, text, why)) return false;
+  const std::string path = dir + "/" + kBlobDir + "/" + name;
+  if (!readFile(path, text, why)) {
+    // There, but not a file the host can read (a FIFO, a link, ...): the
+    // call that reads it fails (see portFrame) rather than going on with
+    // contents the adapter never held.
+    if (why != strerror(ENOENT)) {
+      tCall.refused = true;
+      std::lock_guard<ProcessLock> guard(gMutex);
+      report("blob refused, left as it was: cannot read " + path + ": " + why);
+    }
+    return false;
+  }
   out.assign(text.begin(), text.end());
   return true;
 }
 
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   if (!validBlobName(name)) return false;
+  // Nothing of a call that met a blob it cannot read is written.
+  if (tCall.active && tCall.refused) return false;
   std::string dir = stateDirectory();
   HostLock lock(dir);
   if (!lock.held()) return false;

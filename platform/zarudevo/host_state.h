@@ -9,9 +9,9 @@
 //                moved on by every write, and the identity of the fleet file
 //                hashed last with its hash (so that an unchanged file is not
 //                read again)
-// Every write goes to a temporary file in the same directory, is synced and
-// then renamed over the old file, so a killed process leaves either the old
-// or the new contents.
+// Every write goes to a temporary file in the same directory, unnamed while
+// it is written, is synced and then renamed over the old file, so a killed
+// process leaves either the old or the new contents and no temporary file.
 //
 // A process keeps the fleet in memory and reads the state file again only
 // when the generation shows that another process wrote it; while it stays,
@@ -21,11 +21,14 @@
 // ZARUDEVO_FLEET, else from the built-in default fleet; a fleet file other
 // than the one the state came from (other path or other contents) reseeds it.
 // A fleet file that cannot be read or parsed, and a state file that is there
-// but cannot be read (a symbolic link, not a regular file, unreadable), are
+// but cannot be read (a symbolic link, not a regular file, unreadable) or
+// does not parse, are
 // reported once on stderr and leave the state and its blobs as they were; the
 // host then offers no adapters. A state on a read-only file system is read;
 // its writes fail.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -67,11 +70,37 @@ void peekHost(CallRef<void(const Fleet &)> fn);
 FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *changed);
 
 // Binary contents kept beside the state; names are simple file names.
+// readBlob is false for a blob nobody wrote, and also for one that is there
+// but cannot be read (not a regular file, ...): that one is reported once on
+// stderr, and within a call (BlobReads) the call is marked refused.
 bool readBlob(const std::string &name, std::vector<uint8_t> &out);
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data);
 
+// The blobs one call of this thread reads, while the object lives: once a
+// blob it reads is refused, every writeBlob of the call fails (nothing is
+// written) and refused() is true, so that the call answers a failure rather
+// than an answer made without the blob. Calls may nest (the outer call is
+// refused with the inner one).
+class BlobReads {
+ public:
+  BlobReads();
+  ~BlobReads();
+  BlobReads(const BlobReads &) = delete;
+  BlobReads &operator=(const BlobReads &) = delete;
+  bool refused() const;
+
+ private:
+  bool outerActive_, outerRefused_;
+};
+
 // The state directory in effect.
 std::string stateDirectory();
+
+// Opens a file of the host (flags of open(2), created 0600 with O_CREAT)
+// without waiting on what is found at the path: only a regular file is kept
+// (-1 with `why` and errno otherwise; a link is refused unless `followLink`).
+// The descriptor is blocking and close-on-exec; `st` is its fstat.
+int openRegularFile(const std::string &path, int flags, bool followLink, struct stat &st, std::string &why);
 
 namespace testhooks {
 // Called after the temporary file is complete and synced, before it is

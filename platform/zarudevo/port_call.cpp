@@ -114,7 +114,14 @@ uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
         return changed;
       }
     }
+    BlobReads blobs;
     f->status = f->answer(fleet, ref, view, changed);
+    // An answer made without a blob that is there but cannot be read is no
+    // answer; nothing it changed is kept.
+    if (blobs.refused()) {
+      f->status = SD_STATUS_GENERAL_FAILURE;
+      return false;
+    }
     return changed;
   });
   // A change that could not be kept is no success.

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/CoreFile.h"
+
 namespace {
 
 unsigned char gQuiet = 1;
@@ -70,10 +72,8 @@ void CoreSetLogQuietMode(int value) { gQuiet = static_cast<unsigned char>(value 
 void WriteApiLogFileTo(const char *path, const char *text) {
   // A fixed name in a shared directory: never follow a link, append only to
   // a regular file, create it private.
-  int fd = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-  struct stat st;
-  FILE *f = nullptr;
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "a");
+  int fd = path ? CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600) : -1;
+  FILE *f = fd >= 0 ? fdopen(fd, "a") : nullptr;
   if (!f) {
     int e = fd >= 0 ? EINVAL : errno;
     if (fd >= 0) close(fd);

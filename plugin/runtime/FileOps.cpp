@@ -1,6 +1,7 @@
 // Key=value files and option lookup.
 #include "plugin/runtime/FileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AtomicFile.h"
+#include "core/CoreFile.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -31,40 +34,50 @@ bool WriteAll(int fd, const std::string &text) {
   return true;
 }
 
+// Temporaries of the file that an edit killed on its way left beside it
+// ("<name>_tmp" and six letters). Runs with the directory's lock held: no
+// live edit of the file is writing one.
+void RemoveLeftTemporaries(const char *path) {
+  std::string dir(path), base(path);
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const std::string prefix = base + "_tmp";
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  while (struct dirent *e = readdir(d)) {
+    if (strlen(e->d_name) == prefix.size() + 6 && strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) {
+      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: removing left temp file %s", e->d_name);
+      unlinkat(dirfd(d), e->d_name, 0);
+    }
+  }
+  closedir(d);
+}
+
 // Writes the whole new content beside the file and moves it into place.
 bool ReplaceFile(const char *path, const std::string &content) {
+  RemoveLeftTemporaries(path);
   // The temporary file lies beside the file, so the rename stays on one
-  // file system.
-  std::string tmpl = std::string(path) + "_tmpXXXXXX";
-  int fd = mkstemp(&tmpl[0]);
-  if (fd < 0) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: temp file open failed");
-    return false;
-  }
-  bool ok = WriteAll(fd, content);
-  // Cache files are the program's own: owner-only, whatever was there.
-  if (ok) ok = fchmod(fd, 0600) == 0;
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in write mode");
-    unlink(tmpl.c_str());
-    return false;
-  }
-  if (rename(tmpl.c_str(), path) != 0) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: rename file failed");
-    unlink(tmpl.c_str());
-    return false;
-  }
-  return true;
+  // file system. Cache files are the program's own: owner-only, whatever
+  // was there.
+  hbacore::ReplaceStep failed = hbacore::ReplaceStep::None;
+  const int32_t status = hbacore::ReplaceFileWith(
+      path, std::string(path) + "_tmpXXXXXX", 0600, true,
+      [&](int fd) -> int32_t { return WriteAll(fd, content) ? 0 : 1; }, &failed);
+  if (status == 0) return true;
+  TraceLogLevel(TRACE_INFORMATION, failed == hbacore::ReplaceStep::Create ? "FileOps::UpdateKeyValueInFile: temp file open failed"
+                                   : failed == hbacore::ReplaceStep::Rename ? "FileOps::UpdateKeyValueInFile: rename file failed"
+                                   : "FileOps::UpdateKeyValueInFile: File open failed in write mode");
+  return false;
 }
 
 // Opens an existing file for reading only when it is a regular file of ours
-// and not a link: the descriptor, or -1 (errno ENOENT when it is missing).
+// and not a link (never waiting on a FIFO or a device in its place): the
+// descriptor, or -1 (errno ENOENT when it is missing).
 int OpenOwnRegular(const char *path, struct stat &st) {
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = CoreOpenRegularFile(path, O_RDONLY | O_NOFOLLOW, 0);
   if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
     close(fd);
     errno = EPERM;
     return -1;

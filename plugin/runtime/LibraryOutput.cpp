@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "core/CoreFile.h"
+
 const char kLibraryOutputFile[] = "/var/tmp/zduapi-output.log";
 
 namespace {
@@ -15,15 +17,13 @@ std::string gPathOverride;
 
 int OpenFixedFileForAppend(const char *path) {
   if (!path) return -1;
-  int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  int fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
     close(fd);
     return -1;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/CoreFile.h"
 #include "core/OsLayer.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
@@ -273,8 +274,9 @@ CmdStatus MainCmdsProcessor::CmdLog(CmdWords &words) {
   }
   if (words.empty()) return CMD_SUCCESS;
   const char *name = words[0].c_str();
-  // Never through a link: the copy would replace the link's target.
-  fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0200);
+  // Never through a link: the copy would replace the link's target. Only a
+  // regular file: a FIFO or a device would hold the prompt up.
+  fd = CoreOpenRegularFile(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0200);
   if (fd < 0) {
     int e = errno;
     TraceLog("open() %s failed %d (%s)\n", name, e, strerror(e));

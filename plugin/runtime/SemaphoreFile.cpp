@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CoreFile.h"
+
 namespace {
 
 constexpr off_t kRecordSize = sizeof(SemaphoreRecord);
@@ -59,7 +61,7 @@ SemaphoreRecord *semaphore_create(const char *path) {
   bool created = false;
   // A file that vanishes between the two opens is created by the next pass.
   for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-    fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = CoreOpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       created = true;
       printf("semaphore_create: semaphore created!\n");
@@ -67,7 +69,7 @@ SemaphoreRecord *semaphore_create(const char *path) {
     }
     if (errno != EEXIST) break;
     printf("semaphore_create: semaphore exists, getting semaphore!\n");
-    fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    fd = CoreOpenRegularFile(path, O_RDWR | O_NOFOLLOW, 0);
     if (fd < 0 && errno != ENOENT) break;
   }
   if (fd < 0) {
@@ -110,7 +112,7 @@ SemaphoreRecord *semaphore_create(const char *path) {
 
 SemaphoreRecord *semaphore_open(const char *path) {
   if (!path) return nullptr;
-  int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  int fd = CoreOpenRegularFile(path, O_RDWR | O_NOFOLLOW, 0);
   if (fd < 0) return nullptr;
   if (!UsableExisting(fd, true)) {
     close(fd);

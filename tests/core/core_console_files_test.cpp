@@ -1,13 +1,19 @@
 // Console helpers (debug print, menu configuration file), the bounded string
-// appends and dump-to-file helper, the core file functions and the NVRAM
-// image checks.
+// appends and dump-to-file helper, the core file functions (opening without
+// waiting, whole-file replacement) and the NVRAM image checks.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -47,6 +53,17 @@ class Files : public ::testing::Test {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+  }
+  // Every name in the directory, hidden ones included, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(dir_.c_str())) {
+      while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
   }
   std::string dir_;
 };
@@ -217,6 +234,119 @@ TEST_F(Files, OutputFilesNeverFollowALink) {
   }
   EXPECT_EQ(read("grows"), "xx");
   EXPECT_EQ(hbacore::OpenOutputNoFollow(path("grows").c_str(), "r"), nullptr);
+}
+
+// Files are opened without waiting on what the path holds, and only a
+// regular file is kept: a FIFO with no writer (or no reader), a device or a
+// directory is refused at once; a regular one comes back blocking.
+TEST_F(Files, OpenRegularNeverWaitsAndTakesOnlyRegularFiles) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  write("file", "data");
+  ASSERT_EQ(symlink(path("file").c_str(), path("link").c_str()), 0);
+  struct Case {
+    std::string path;
+    int flags;
+    int error;  // 0: opened
+  } cases[] = {
+      {path("pipe"), O_RDONLY, EINVAL},
+      {path("pipe"), O_WRONLY | O_TRUNC, ENXIO},
+      {path("pipe"), O_RDWR | O_CREAT, EINVAL},
+      {"/dev/null", O_RDONLY, EINVAL},
+      {"/dev/null", O_WRONLY, EINVAL},
+      {dir_, O_RDONLY, EISDIR},
+      {path("none"), O_RDONLY, ENOENT},
+      {path("link"), O_RDONLY | O_NOFOLLOW, ELOOP},
+      {path("link"), O_RDONLY, 0},
+      {path("file"), O_RDWR, 0},
+      {path("file"), O_WRONLY | O_APPEND, 0},
+  };
+  for (const Case &c : cases) {
+    errno = 0;
+    const int fd = CoreOpenRegularFile(c.path.c_str(), c.flags, 0600);
+    if (c.error) {
+      EXPECT_EQ(fd, -1) << c.path << " " << c.flags;
+      EXPECT_EQ(errno, c.error) << c.path << " " << c.flags;
+      continue;
+    }
+    ASSERT_GE(fd, 0) << c.path;
+    EXPECT_EQ(fcntl(fd, F_GETFL) & (O_NONBLOCK | O_APPEND), c.flags & O_APPEND);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    close(fd);
+  }
+  // A FIFO in a writer's place is neither emptied nor waited on; a regular
+  // file is emptied by "w" only once it is known to be one.
+  EXPECT_EQ(CoreOpenRegularStream(path("pipe").c_str(), "r", 0), nullptr);
+  EXPECT_EQ(CoreOpenRegularStream(path("pipe").c_str(), "a+", 0), nullptr);
+  EXPECT_EQ(CoreOpenRegularStream(dir_.c_str(), "rb", 0), nullptr);
+  EXPECT_EQ(CoreOpenRegularStream(path("link").c_str(), "w", O_NOFOLLOW), nullptr);
+  EXPECT_EQ(read("file"), "data");
+  FILE *f = CoreOpenRegularStream(path("file").c_str(), "rb", 0);
+  ASSERT_NE(f, nullptr);
+  char got[8] = {};
+  EXPECT_EQ(fread(got, 1, sizeof got, f), 4u);
+  fclose(f);
+  f = CoreOpenRegularStream(path("file").c_str(), "w", 0);
+  ASSERT_NE(f, nullptr);
+  fputs("new", f);
+  fclose(f);
+  EXPECT_EQ(read("file"), "new");
+  EXPECT_EQ(CoreOpenRegularStream(path("file").c_str(), "q", 0), nullptr);
+
+  // The readers built on it refuse the FIFO the same way.
+  uint8_t *data = nullptr;
+  int32_t len = -1;
+  EXPECT_EQ(CoreReadFileToBuffer(&data, path("pipe").c_str(), &len), -1);
+  EXPECT_EQ(CoreCopyFile(path("pipe").c_str(), path("copy").c_str()), -1);
+  long size = 0;
+  EXPECT_EQ(getFileSize(path("pipe").c_str(), &size), 1);
+}
+
+// A writer killed before its file is whole leaves no temporary file beside
+// the target (it has no name until it is renamed over the target), and the
+// target as it was; the next write puts the new file in place.
+TEST_F(Files, AWriterKilledOnTheWayLeavesNoTemporary) {
+  write("target", "old");
+  for (int round = 0; round < 2; ++round) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      hbacore::WriteFileReplacing(path("target").c_str(), [round](FILE *out) -> int32_t {
+        fputs("half", out);
+        if (round == 1) fflush(out);
+        raise(SIGKILL);
+        return 0;
+      });
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read("target"), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"target"});
+  }
+  EXPECT_EQ(hbacore::WriteBytesReplacing(path("target").c_str(), "new", 3), 0);
+  EXPECT_EQ(read("target"), "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"target"});
+
+  // The step that failed, the writer's own status, the mode kept.
+  hbacore::ReplaceStep step = hbacore::ReplaceStep::None;
+  EXPECT_EQ(hbacore::ReplaceFileWith(path("target").c_str(), path("target") + "_tmpXXXXXX", 0600, true,
+                                     [](int) { return 7; }, &step),
+            7);
+  EXPECT_EQ(step, hbacore::ReplaceStep::Write);
+  EXPECT_EQ(hbacore::ReplaceFileWith(path("no/dir/x").c_str(), path("no/dir/x_tmpXXXXXX"), 0600, true,
+                                     [](int) { return 0; }, &step),
+            1);
+  EXPECT_EQ(step, hbacore::ReplaceStep::Create);
+  EXPECT_EQ(hbacore::ReplaceFileWith(path("target").c_str(), path("target") + "_tmpXXXXXX", 0640, true,
+                                     [](int fd) { return ::write(fd, "x", 1) == 1 ? 0 : 1; }, &step),
+            0);
+  EXPECT_EQ(step, hbacore::ReplaceStep::None);
+  EXPECT_EQ(read("target"), "x");
+  struct stat st;
+  ASSERT_EQ(stat(path("target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"target"});
 }
 
 TEST_F(Files, CopyReadAndSave) {

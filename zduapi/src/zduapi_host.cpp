@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/utsname.h>
 
+#include "core/CoreFile.h"
 #include "core/CoreSettings.h"
 #include "core/OsLayer.h"
 #include "zduapi/src/zduapi.h"
@@ -21,8 +22,8 @@ constexpr size_t kKeyValueLine = 127;
 // The first line of the first distribution release file that opens, up to
 // its line end or its first "("; false without a file or for an empty one.
 bool DistributionLine(std::string &line) {
-  FILE *f = fopen("/etc/SuSE-release", "r");
-  if (!f) f = fopen("/etc/redhat-release", "r");
+  FILE *f = CoreOpenRegularStream("/etc/SuSE-release", "r", 0);
+  if (!f) f = CoreOpenRegularStream("/etc/redhat-release", "r", 0);
   if (!f) return false;
   int c = fgetc(f);
   const bool empty = c == EOF;
@@ -131,7 +132,7 @@ ZDUAPI_STATUS ZDUAPI_GetOSName(char *buffer, int64_t *size) {
 
 uint32_t ReadKeyValue(const char *path, const char *key, char *value, uint32_t size, char separator) {
   if (!path || !key || !value) return 0xFFFFFFFFu;
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return 0xFFFFFFFEu;
   // A line, its line end and the terminator; a longer line is skipped whole.
   char line[kKeyValueLine + 2];

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/CoreFile.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
 
@@ -140,7 +141,7 @@ int haslibzdsdmEntry(FILE *file) {
 
 int createHBAConfFile(const char *provider, const char *mode) {
   if (!provider || !mode) return -1;
-  FILE *f = fopen(kHbaConfFile, mode);
+  FILE *f = CoreOpenRegularStream(kHbaConfFile, mode, 0);
   if (!f) {
     ZDU_LOG_DEBUG("createHBAConfFile(): cannot open %s", kHbaConfFile);
     return -1;
@@ -158,7 +159,7 @@ int createHBAConfFile(const char *provider, const char *mode) {
 // entry has to be written: at most commands the entry is there already.
 void checkAndInstallHBAConfFile(void) {
   ZduProfilerFrame frame("checkAndInstallHBAConfFile");
-  FILE *f = fopen(kHbaConfFile, "r");
+  FILE *f = CoreOpenRegularStream(kHbaConfFile, "r", 0);
   const char *mode = "w";
   if (f) {
     int present = haslibzdsdmEntry(f);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/zduapi.h"
 
@@ -44,10 +45,10 @@ void CopyFrameName(char (&out)[kFrameNameBytes], const char *name) {
 // regular file of our own, created owner-only.
 int OpenOwnFile(const char *path, bool truncate) {
   if (!path || !*path) return -1;
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  int fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
     close(fd);
     return -1;
   }

@@ -1,11 +1,12 @@
 // The simulated host's state as the whole program meets it when it cannot be
-// used as it is: a state file that is a symbolic link or not a regular file
-// is refused and keeps the committed NVRAM; a read-only state directory is
-// read, and a commit to it fails with the update-failure text.
+// used as it is: a state file that is a symbolic link, not a regular file or
+// does not parse is refused and keeps the committed NVRAM; a read-only state
+// directory is read, and a commit to it fails with the update-failure text.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,6 +46,11 @@ std::string LoopResetDelay(const std::string &doc) {
   size_t at = doc.find(label);
   if (at == std::string::npos) return doc;
   return doc.substr(at, doc.find('\n', at) - at);
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 std::string Shell(const std::string &command) {
@@ -98,6 +104,45 @@ TEST(HostStateE2E, UnreadableStateFileIsRefusedAndTheNvramKept) {
     EXPECT_EQ(LoopResetDelay(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", kPort}).out),
               "Loop Reset Delay In Seconds: 20");
   }
+}
+
+// A state file that does not parse (here another command's save written in
+// its place, which that command rightly answers with success) is refused as
+// an unreadable one is, never seeded again: once a good copy is put back,
+// every committed change is still there.
+TEST(HostStateE2E, StateFileThatDoesNotParseIsRefusedNotReseeded) {
+  Sandbox sb("host_state_unparsed");
+  // A board of the 8 Gb generation, whose parameters the save writes.
+  sb.writeFleet("[adapter G]\ndevice = 0x2532\nsubsystem = 0x0412\n[port G/0]\n");
+  Commit20(sb);
+  const std::string state = sb.stateDir() + "/state.conf", copy = sb.workDir() + "/state.copy";
+  ASSERT_EQ(Shell("cp '" + state + "' '" + copy + "'"), "");
+  const auto blobs = Blobs(sb);
+  ASSERT_FALSE(blobs.empty());
+
+  auto save = sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", kPort, state});
+  ASSERT_NE(save.out.find("Message: Success\n"), std::string::npos) << save.out;
+  const std::string saved = ReadFile(state);
+  ASSERT_NE(saved.find("Execution throttle"), std::string::npos) << saved.substr(0, 200);
+
+  const std::string refused = "zarudevo: state refused, simulated host left as it was: " + state + ":";
+  for (int run = 0; run < 2; ++run) {
+    auto r = sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", kPort});
+    EXPECT_EQ(r.out, std::string(kStars) + "HBAParametersInfo:\nMessage: Failed, Invalid parameter\nHBAParameters: " +
+                         kStars + "Usage: get\r\n");
+    EXPECT_EQ(r.err.compare(0, refused.size(), refused), 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", kPort, "-r", "30"}).err, r.err);
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", kPort}).err, r.err);
+  }
+  EXPECT_EQ(ReadFile(state), saved);
+  EXPECT_EQ(Blobs(sb), blobs);
+
+  // The good copy renamed into place: the committed value is there.
+  ASSERT_EQ(Shell("cp '" + copy + "' '" + state + ".new' && mv '" + state + ".new' '" + state + "'"), "");
+  auto get = sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", kPort});
+  EXPECT_EQ(LoopResetDelay(get.out), "Loop Reset Delay In Seconds: 20");
+  EXPECT_EQ(get.err, "");
 }
 
 TEST(HostStateE2E, ReadOnlyStateDirectoryIsReadAndRefusesCommits) {

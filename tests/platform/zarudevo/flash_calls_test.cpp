@@ -3,6 +3,8 @@
 // the power loss, active regions, and the NVRAM writes and variables.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -270,6 +272,12 @@ TEST_F(FlashCalls, AKilledWriteLeavesTheOldRegion) {
               return 0;
             }),
             9);
+  // The killed write's file never had a name: nothing is left behind, even
+  // before another write comes.
+  if (DIR *d = opendir((dir_ + "/state/blobs").c_str())) {
+    while (struct dirent *e = readdir(d)) EXPECT_NE(strncmp(e->d_name, ".tmp.", 5), 0) << e->d_name;
+    closedir(d);
+  }
   testhooks::resetProcessState();
   ASSERT_EQ(SDOpenDevice(0, &h), SD_STATUS_OK);
   std::vector<uint8_t> now = read(h, 0x01, 0x10000);

@@ -778,6 +778,8 @@ TEST_F(Host, StateDirectoryIsOwnerOnly) {
 
 // A state file that is there but cannot be read is no missing state: the
 // host offers no adapters and neither the state nor its blobs are replaced.
+// A state file that is there but cannot be read, or that does not parse, is
+// refused and kept with the blobs; nothing is seeded in its place.
 TEST_F(Host, StateFileThatCannotBeReadIsRefusedAndKept) {
   useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\n"));
   ASSERT_EQ(countInstances(), 1u);
@@ -785,15 +787,25 @@ TEST_F(Host, StateFileThatCannotBeReadIsRefusedAndKept) {
   ASSERT_TRUE(writeBlob("nvram1.A.0", image));
   const std::string file = state_ + "/state.conf", aside = state_ + "/aside.conf";
   const std::string text = stateText();
+  auto putAside = [&] { return rename(file.c_str(), aside.c_str()); };
+  auto putBack = [&] { return rename(aside.c_str(), file.c_str()); };
   struct Case {
     const char *what;
     std::function<int()> make, undo;
-    const char *reason;
+    std::string reason;
   } cases[] = {
-      {"a symbolic link", [&] { return rename(file.c_str(), aside.c_str()) | symlink("aside.conf", file.c_str()); },
-       [&] { return unlink(file.c_str()) | rename(aside.c_str(), file.c_str()); }, "a symbolic link"},
-      {"a directory", [&] { return rename(file.c_str(), aside.c_str()) | mkdir(file.c_str(), 0700); },
-       [&] { return rmdir(file.c_str()) | rename(aside.c_str(), file.c_str()); }, "not a regular file"},
+      {"a symbolic link", [&] { return putAside() | symlink("aside.conf", file.c_str()); },
+       [&] { return unlink(file.c_str()) | putBack(); }, "cannot read " + file + ": a symbolic link"},
+      {"a directory", [&] { return putAside() | mkdir(file.c_str(), 0700); },
+       [&] { return rmdir(file.c_str()) | putBack(); }, "cannot read " + file + ": not a regular file"},
+      {"a FIFO", [&] { return putAside() | mkfifo(file.c_str(), 0600); }, [&] { return unlink(file.c_str()) | putBack(); },
+       "cannot read " + file + ": not a regular file"},
+      {"a text that does not parse",
+       [&] {
+         std::ofstream(file + ".new") << "; another file saved here\nExecution throttle [0-65535] = 100\n";
+         return putAside() | rename((file + ".new").c_str(), file.c_str());
+       },
+       putBack, file + ":1: expected 'key = value' or a [section] header"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -803,7 +815,7 @@ TEST_F(Host, StateFileThatCannotBeReadIsRefusedAndKept) {
     EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
     EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "zarudevo: state refused, simulated host left as it was: cannot read " + file + ": " + c.reason + "\n");
+              "zarudevo: state refused, simulated host left as it was: " + c.reason + "\n");
     std::vector<uint8_t> kept;
     EXPECT_TRUE(readBlob("nvram1.A.0", kept));
     EXPECT_EQ(kept, image);
@@ -813,6 +825,40 @@ TEST_F(Host, StateFileThatCannotBeReadIsRefusedAndKept) {
     EXPECT_EQ(countInstances(), 1u);
     EXPECT_EQ(stateText(), text);
   }
+}
+
+// A blob that is there but is not a regular file is not taken for one
+// nobody wrote: the calls that read it fail, once reported, and write
+// nothing; put back, it is read again.
+TEST_F(Host, ABlobThatCannotBeReadFailsTheCallsThatReadIt) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\n"));
+  const uint32_t h = open(0);
+  const std::vector<uint8_t> image(512, 7);
+  ASSERT_TRUE(writeBlob("nvram1.A.0", image));
+  const std::string blob = state_ + "/blobs/nvram1.A.0";
+  ASSERT_EQ(rename(blob.c_str(), (blob + ".kept").c_str()), 0);
+  ASSERT_EQ(mkfifo(blob.c_str(), 0600), 0);
+  const std::string text = stateText();
+  std::vector<uint8_t> got;
+  ::testing::internal::CaptureStderr();
+  {
+    BlobReads call;
+    EXPECT_FALSE(readBlob("nvram1.A.0", got));
+    EXPECT_TRUE(call.refused());
+    EXPECT_FALSE(writeBlob("nvram2.A.0", image));
+  }
+  uint8_t buffer[512];
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, buffer, sizeof buffer), SD_STATUS_GENERAL_FAILURE);
+  EXPECT_EQ(SDUpdateNVRam(h, 0, 0, image.data(), 512), SD_STATUS_GENERAL_FAILURE);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zarudevo: blob refused, left as it was: cannot read " + blob + ": not a regular file\n");
+  struct stat st;
+  ASSERT_EQ(lstat(blob.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(stateText(), text);
+  ASSERT_EQ(rename((blob + ".kept").c_str(), blob.c_str()), 0);
+  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, buffer, sizeof buffer), SD_STATUS_OK);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 512), image);
 }
 
 TEST_F(Host, StateDirectoryThatCannotBeMadeMeansNoAdapters) {

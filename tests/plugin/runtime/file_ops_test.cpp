@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,42 @@ TEST(RuntimeFileOps, FailedWriteLeavesTheOriginal) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
 }
 
+// An edit killed while it writes its copy leaves no temporary file (the copy
+// has no name until it is renamed into place) and the file as it was; a
+// temporary of the file that a killed edit left behind (named, not yet
+// renamed) is removed by the next edit of that file, which holds the lock no
+// live edit of it is without. Another file's temporary stays.
+TEST(RuntimeFileOps, KilledEditsLeaveNoTemporaryFiles) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  std::string original;
+  for (int i = 0; i < 200; ++i) original += "Key_" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  rttest::WriteFile(f, original);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Killed (SIGXFSZ) by the first write past 64 bytes, mid-copy.
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit lim = {64, 64};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    FileOps::UpdateKeyValueInFile(f.c_str(), "Key_7", "x");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(rttest::ReadFile(f), original);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"cache"});
+
+  for (const char *left : {"cache_tmpAb12Cd", "cache_tmpZZZZZZ", "other_tmpAb12Cd", "cache_tmpAb12"})
+    rttest::WriteFile(dir.file(left), "left");
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "Key_7", "x"), 0u);
+  std::vector<std::string> names = Entries(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cache", "cache_tmpAb12", "other_tmpAb12Cd"}));
+}
+
 TEST(RuntimeFileOps, GetKeyValue) {
   rttest::ScratchDir dir;
   const std::string f = dir.file("cache");
@@ -150,6 +187,23 @@ TEST(RuntimeFileOps, GetKeyValue) {
   EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", nullptr, sizeof v, '='), -1);
   EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "Long", v, 0, '='), -1);
   EXPECT_EQ(FileOps::GetKeyValueFromFile(dir.file("missing").c_str(), "Long", v, sizeof v, '='), -2);
+}
+
+// A FIFO (or any file but a regular one) in the cache file's place is never
+// waited on: it is read as a file that cannot be read, and left alone.
+TEST(RuntimeFileOps, AFifoInTheFilesPlaceIsNeitherReadNorReplaced) {
+  rttest::ScratchDir dir;
+  const std::string f = dir.file("cache");
+  ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+  char v[8];
+  EXPECT_EQ(FileOps::IsFilePresent(f.c_str()), 0);
+  EXPECT_EQ(FileOps::GetKeyValueFromFile(f.c_str(), "A", v, sizeof v, '='), -2);
+  EXPECT_EQ(FileOps::UpdateKeyValueInFile(f.c_str(), "A", "2"), 19u);
+  KeyValueFile edit(f);
+  EXPECT_FALSE(edit.usable());
+  struct stat st;
+  ASSERT_EQ(lstat(f.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(RuntimeFileOps, LinksAndForeignFilesAreNeverUsed) {

@@ -14,6 +14,7 @@
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -54,7 +55,7 @@ bool convertStream(FILE *src, FILE *dst, int all, bool toUnix) {
 // Copies in to out with convertStream.
 int convertFile(const char *in, const char *out, int all, bool toUnix) {
   if (!in || !out) return 15;
-  FILE *src = fopen(in, "rb");
+  FILE *src = CoreOpenRegularStream(in, "rb", 0);
   if (!src) return 15;
   // The output replaces the file whole, never through a link at the path.
   const int32_t status = hbacore::WriteFileReplacing(out, [&](FILE *dst) -> int32_t {
@@ -105,7 +106,7 @@ extern "C" {
 
 int isFileExists(const char *path) {
   if (!path) return 0;
-  FILE *f = fopen(path, "r");
+  FILE *f = CoreOpenRegularStream(path, "r", 0);
   if (!f) return 0;
   fclose(f);
   return 1;
@@ -129,7 +130,7 @@ int CreateNewDir(const char *path) {
 }
 
 int getFileSize(const char *path, long *out) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return 1;
   int rc = 0;
   if (fseek(f, 0, SEEK_END) != 0) {
@@ -153,7 +154,7 @@ long filesize(FILE *stream) {
 }
 
 long GetBinaryFileSize(const char *path) {
-  FILE *f = path ? fopen(path, "rb") : nullptr;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) return -1;
   long n = filesize(f);
   fclose(f);

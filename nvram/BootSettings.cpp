@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -56,6 +57,7 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
     PADMLogMessage(CORE_MSG_DEBUG, "GetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);
   }
+  hbacore::RememberDecodedNvram(device, image, HbaNvramSize(device));
   HBAParamsInfo &r = *record;
   if (g_bIsIA64Host) {
     r.EnableSelectiveLogin = get(device, image, NVRAMVarEnableSelectiveLogin);
@@ -94,24 +96,34 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
 int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   if (!device || !record) return HBA_PARAM_NO_DEVICE;
   const uint32_t size = HbaNvramSize(device);
-  uint8_t *image = device->DeviceCurrentNVRAM;
+  // From the read of the image the settings change to the commit, no other
+  // process changes the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: %s", hbacore::kAdapterChangeBusyText);
+    return HBA_PARAM_WRITE_FAILED;
+  }
   // The edit starts from what the adapter holds now, never from a stale copy.
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
-  if (st != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
+  if (!hbacore::ReadNvramForChange(device, true)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: Unable to read adapter NVRAM");
     return HBA_PARAM_READBACK_FAILED;
   }
+  uint8_t image[kSdmNvramSize];
+  memcpy(image, device->DeviceCurrentNVRAM, sizeof image);
+  uint8_t base[kSdmNvramSize];
+  const bool based = hbacore::DecodedNvram(device, base, size);
   const HBAParamsInfo &r = *record;
   // A value that does not fit its variable fails the commit before anything
-  // is written.
-  nvramvar::ImageWrites put(device, image);
-  put(NVRAMVarSetOnWrite, 1);
+  // is written. A value the record was read with is no change of the
+  // caller's: the adapter's own stays.
+  nvramvar::ImageWrites put(device, image, based ? base : nullptr);
+  put.always(NVRAMVarSetOnWrite, 1);
   if (g_bIsIA64Host) {
     if (CoreGetVCXType(device) <= 7) {
-      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
-      nvramvar::WriteName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
+      put.name(NVRAMVarBootPortName0, r.BootNodeName);
+      put.name(NVRAMVarEfiBootPortName0, r.BootPortName);
     } else {
-      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootPortName);
+      put.name(NVRAMVarBootPortName0, r.BootPortName);
       put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
     }
     put(NVRAMVarBootLunNumber, r.BootLunNumber);
@@ -133,13 +145,12 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
     ConstEntry e[8];
     nvramvar::BootEntries(r, e);
     for (const ConstEntry &x : e) {
-      nvramvar::WriteName(device, image, x.firstId, x.name);
+      put.name(x.firstId, x.name);
       put(x.firstId + 8, *x.lun);
     }
   }
   if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: a value does not fit its NVRAM variable!");
-    SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
     return HBA_PARAM_WRITE_FAILED;
   }
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);

@@ -204,3 +204,24 @@ int32_t DetectMiniPortDriverTypeForSingleAdapter(void *unused);
 int32_t isFlashFixedLinuxVersion(char *text);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// Reads a port's NVRAM again for a change, under the adapter's change lock
+// (core/AdapterChangeLock.h) held by the caller: the current image into
+// DeviceCurrentNVRAM and the image the adapter started with (where a commit
+// takes the port's names from) into DeviceInitialNVRAM. False, with both
+// buffers as they were, when a read fails or gives an image without the
+// signature (a zero or blank one). The current image is checked only with
+// currentSigned (an edit of it); a whole new image (a restore, a file) may
+// replace any.
+bool ReadNvramForChange(SDMDevice *device, bool currentSigned);
+
+// The image the port's record was last read from (GetHBAParamsInfo,
+// GetBootDeviceInfo) in this process: a commit of a record changes only the
+// variables whose values differ from it, so that what another process
+// committed since stays. False when no record of the port was read.
+void RememberDecodedNvram(const SDMDevice *device, const uint8_t *image, uint32_t size);
+bool DecodedNvram(const SDMDevice *device, uint8_t *image, uint32_t size);
+
+}  // namespace hbacore

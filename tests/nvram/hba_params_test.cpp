@@ -405,13 +405,12 @@ TEST_F(HbaParams, CommitPreservesTheAdapterData) {
     }
   }
 
-  // Without the node-name flag the image's own node name stands.
-  store(P0, {{NVRAMVarNodeNameFlag, 0}});
-  SDMDevice copy = *d;
-  SDSetVariableValue(d->DeviceHandle, copy.DeviceInitialNVRAM, NVRAMVarNodeNameFlag, 0);
+  // Without the node-name flag in the image the adapter started with, the
+  // image's own node name stands (the flag is read from the adapter, not
+  // from the copy the port was found with).
+  storeInitial(P0, {{NVRAMVarNodeNameFlag, 0}});
   std::vector<uint8_t> img(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512);
   SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarNodeName0, 0x22);
-  memcpy(d->DeviceInitialNVRAM, copy.DeviceInitialNVRAM, 512);
   ASSERT_EQ(updateNVRam(d, img.data(), 512, 1, 0), 0);
   EXPECT_EQ(var(P0, adapterImage(P0), NVRAMVarNodeName0), 0x22u);
   uint8_t reboot = 9;

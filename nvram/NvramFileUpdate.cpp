@@ -215,6 +215,13 @@ int32_t UpdateAdapterNVRAMFromFile(SDMDevice *device, const char *path, void *) 
   if (int32_t refused = FileUpdateRefusal(device, &force)) return refused;
   const char *file = path ? path : "";
   const uint32_t size = HbaNvramSize(device);
+  // The file is checked against the ids the adapter holds, never against an
+  // image that was not read (the commit reads it again under the lock).
+  if (!hbacore::ReadNvramForChange(device, false)) {
+    Report(HBA_PARAM_READBACK_FAILED, FormatText("Unable to retrieve HBA parameters of HBA %u (%s)!", device->Instance,
+                                                 hbacore::DisplayModel(device).c_str()));
+    return HBA_PARAM_READBACK_FAILED;
+  }
   std::vector<uint8_t> image(size, 0);
   int32_t st = updateNvramBuffer(device, file, "", image.data(), size, 0, force);
   if (st != 0) {

@@ -76,6 +76,9 @@ std::string Port(int port) {
 // The adapter's port name bytes as the NVRAM holds them.
 std::string Wwpn(int port) { return std::string("\x21\x00\x00\x1d\x7a\x01\x00", 7) + static_cast<char>(port); }
 
+// The port name bytes of an NVRAM image.
+std::string NameIn(const std::string &image) { return image.size() < 28 ? "<no image>" : image.substr(20, 8); }
+
 // Two boards of two ports with a boot ROM: one that keeps each port's NVRAM
 // in one copy, and one of the family that keeps two copies and one status
 // for both ports saying which is current.
@@ -161,7 +164,7 @@ TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
         EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Login Retry Count"), retries[p]);
         EXPECT_EQ(Field(sb.plugin(Port("bootconfig", "getcli", p)).out, "Selectable Boot"), selectable[p]);
         EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), dport[p]);
-        EXPECT_EQ(CurrentNvram(sb, f, p).substr(20, 8), Wwpn(p));
+        EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
       }
     }
   }
@@ -194,7 +197,7 @@ TEST(NvramCommitE2E, AKilledCommitHoldsNothingUp) {
     for (int p = 0; p < 2; ++p) {
       EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Port Down Retry Count"), std::to_string(40 + p));
       EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), "true");
-      EXPECT_EQ(CurrentNvram(sb, f, p).substr(20, 8), Wwpn(p));
+      EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
     }
   }
 }
@@ -277,7 +280,7 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         if (c.succeeds) {
           EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
           EXPECT_EQ(show(), ch.value);
-          EXPECT_EQ(CurrentNvram(sb, f, 0).substr(20, 8), Wwpn(0)) << "the port's own name";
+          EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
           continue;
         }
         // (The staged commit reads the port's values first and says so.)
@@ -288,7 +291,7 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         EXPECT_EQ(show(), shownBefore) << "the value before the failed change";
         EXPECT_EQ(Field(sb.plugin(command).out, "Message"), "Success");
         EXPECT_EQ(show(), ch.value);
-        EXPECT_EQ(CurrentNvram(sb, f, 0).substr(20, 8), Wwpn(0)) << "the port's own name";
+        EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
       }
     }
   }

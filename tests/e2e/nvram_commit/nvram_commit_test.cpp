@@ -202,6 +202,51 @@ TEST(NvramCommitE2E, AKilledCommitHoldsNothingUp) {
   }
 }
 
+// Commits while another process changes the adapter (a program that holds
+// its change lock): they wait for it, and when their bound passes (here at
+// once) they fail with their message, the adapter as it was and the staged
+// values kept; readers do not wait. Once the other change ends they work.
+TEST(NvramCommitE2E, ACommitBesideAnotherChangeOfTheAdapterFailsClearly) {
+  const Family &f = kFamilies[1];
+  Sandbox sb("nvram_commit_busy");
+  sb.writeFleet(std::string(f.adapter) + "serial = ZSBUSY01\n[port A/0]\n[port A/1]\n");
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_lock_holder"));
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 1, {"-u", "44"}))));
+  const std::string before = AdapterNvramState(sb, f);
+  const std::vector<Args> beside = {Port("dportdiag", "setcli", 0, {"true"}), Port("hbaparams", "setcli", 1),
+                                    Port("hbaparams", "getcli", 1)};
+  std::string script =
+      "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
+      "coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder zsbusy01; }\n"
+      "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n";
+  for (const Args &a : beside) {
+    script += "echo '### '; HBACORE_CHANGE_LOCK_SECONDS=0 \"$P\"";
+    for (const std::string &w : a) script += " '" + w + "'";
+    script += "\n";
+  }
+  script += "eval \"exec ${HOLD[1]}>&-\"; wait\n";
+  const RunResult run = sb.run({"/bin/bash", "-c", script});
+  std::vector<std::string> parts;
+  for (size_t at = run.out.find("### "); at != std::string::npos;) {
+    const size_t next = run.out.find("### ", at + 4);
+    parts.push_back(run.out.substr(at + 4, next == std::string::npos ? std::string::npos : next - at - 4));
+    at = next;
+  }
+  ASSERT_EQ(parts.size(), 4u) << run.out << run.err;
+  EXPECT_EQ(parts[0], "held\n") << "the holder (its serial in another letter case names the same adapter)";
+  EXPECT_EQ(Field(parts[1], "Message"), "Failed, DPortDiag update failed") << parts[1];
+  EXPECT_EQ(Field(parts[2], "Message"), "Failed, NVRAM update failed") << parts[2];
+  EXPECT_EQ(Field(parts[3], "Message"), "Success") << parts[3];
+  EXPECT_EQ(Field(parts[3], "Login Retry Count"), "8");
+  EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";
+  // The other change over: the same commits work, the staged value with them.
+  EXPECT_TRUE(Succeeded(sb.plugin(beside[0])));
+  EXPECT_TRUE(Succeeded(sb.plugin(beside[1])));
+  EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status"), "true");
+  EXPECT_EQ(Field(sb.plugin(beside[2]).out, "Login Retry Count"), "44");
+}
+
 // The installation's NVRAM template with another execution throttle, for
 // the board's subsystem id.
 std::string DataFile(const std::string &subsystem) {

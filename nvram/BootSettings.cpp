@@ -43,6 +43,41 @@ void logName(const char *label, const uint8_t *n) {
                  n[5], n[6], n[7]);
 }
 
+// The boot members of a record, in the order the commit writes them.
+void PutBootSettings(const SDMDevice *device, uint32_t size, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
+  if (g_bIsIA64Host) {
+    if (CoreGetVCXType(device) <= 7) {
+      put.name(NVRAMVarBootPortName0, r.BootNodeName);
+      put.name(NVRAMVarEfiBootPortName0, r.BootPortName);
+    } else {
+      put.name(NVRAMVarBootPortName0, r.BootPortName);
+      put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    }
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+  } else {
+    put(NVRAMVarNVMeEnable, r.NVMeEnable);
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarDisableBIOS, r.DisableBIOS);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+    if (size == 512) put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+    if (!fabricBootLunExcluded(device)) put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+    ConstEntry e[8];
+    nvramvar::BootEntries(r, e);
+    for (const ConstEntry &x : e) {
+      put.name(x.firstId, x.name);
+      put(x.firstId + 8, *x.lun);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,37 +153,7 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   // caller's: the adapter's own stays.
   nvramvar::ImageWrites put(device, image, based ? base : nullptr);
   put.always(NVRAMVarSetOnWrite, 1);
-  if (g_bIsIA64Host) {
-    if (CoreGetVCXType(device) <= 7) {
-      put.name(NVRAMVarBootPortName0, r.BootNodeName);
-      put.name(NVRAMVarEfiBootPortName0, r.BootPortName);
-    } else {
-      put.name(NVRAMVarBootPortName0, r.BootPortName);
-      put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
-    }
-    put(NVRAMVarBootLunNumber, r.BootLunNumber);
-    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
-  } else {
-    put(NVRAMVarNVMeEnable, r.NVMeEnable);
-    put(NVRAMVarBootLunNumber, r.BootLunNumber);
-    put(NVRAMVarDisableBIOS, r.DisableBIOS);
-    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
-    if (size == 512) put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
-    put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-    if (!fabricBootLunExcluded(device)) put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
-    ConstEntry e[8];
-    nvramvar::BootEntries(r, e);
-    for (const ConstEntry &x : e) {
-      put.name(x.firstId, x.name);
-      put(x.firstId + 8, *x.lun);
-    }
-  }
+  PutBootSettings(device, size, r, put);
   if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: a value does not fit its NVRAM variable!");
     return HBA_PARAM_WRITE_FAILED;
@@ -156,6 +161,13 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);
   int32_t rc = updateNVRam(device, image, size, 1, 1);
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo:  updateNVRam() returns %d", rc);
+  // What the record was read with now holds its changes: a later commit of
+  // it changes the members changed since.
+  if (rc == 0 && based) {
+    nvramvar::ImageWrites mine(device, base);
+    PutBootSettings(device, size, r, mine);
+    hbacore::RememberDecodedNvram(device, base, size);
+  }
   return rc;
 }
 

@@ -73,6 +73,62 @@ void copyBytes(uint8_t *to, const uint8_t *from, size_t first, size_t last) {
   memcpy(to + first, from + first, last - first + 1);
 }
 
+// The writable members of a record, in the order the commit writes them,
+// by the port's chip family.
+void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
+  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
+  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
+  put(NVRAMVarFrameSize, r.FrameSize);
+  put(NVRAMVarHardLoopId, r.HardLoopId);
+  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
+  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
+  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
+  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  if (type > 1) {
+    put(NVRAMVarOperationMode, r.OperationMode);
+    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
+  }
+  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
+  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
+  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
+  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
+  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
+  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
+  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
+  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
+  put(NVRAMVarDisableBIOS, r.DisableBIOS);
+  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+  if (type <= 7) {
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarMinSpeed, r.MinSpeed);
+  } else {
+    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    if (type == 12 || type == 15 || type == 21 || type >= 24) {
+      put(NVRAMVarEnableLR, r.EnableLRBit);
+    }
+    if (type < 24) {
+      put(NVRAMVarMinSpeed, r.MinSpeed);
+    } else {
+      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
+      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+      if (type == 24) {
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+      } else {
+        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarPreferFCP, r.PreferFCP);
+        put(NVRAMVarDisableScm, r.DisableSCM);
+        put(NVRAMVarNVMeEnable, r.NVMeEnable);
+      }
+      put(NVRAMVarPortDisableState, r.PortDisableState);
+      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
+      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -200,59 +256,10 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   // caller's: the adapter's own stays.
   nvramvar::ImageWrites put(device, image, based ? base : nullptr);
   put.always(NVRAMVarSetOnWrite, 1);
-  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
-  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
-  put(NVRAMVarFrameSize, r.FrameSize);
-  put(NVRAMVarHardLoopId, r.HardLoopId);
-  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
-  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
-  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
-  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
-  if (type > 1) {
-    put(NVRAMVarOperationMode, r.OperationMode);
-    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
-  }
-  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
-  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
-  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
-  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
-  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
-  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
-  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
-  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
-  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
-  put(NVRAMVarDisableBIOS, r.DisableBIOS);
-  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-  if (type <= 7) {
-    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    put(NVRAMVarMinSpeed, r.MinSpeed);
-  } else {
-    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
-    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    if (type == 12 || type == 15 || type == 21 || type >= 24) {
-      put(NVRAMVarEnableLR, r.EnableLRBit);
-      PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
-                     static_cast<int>(get(device, image, NVRAMVarEnableLR)));
-    }
-    if (type < 24) {
-      put(NVRAMVarMinSpeed, r.MinSpeed);
-    } else {
-      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
-      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
-      if (type == 24) {
-        put(NVRAMVarMinSpeed, r.MinSpeed);
-      } else {
-        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
-        put(NVRAMVarMinSpeed, r.MinSpeed);
-        put(NVRAMVarPreferFCP, r.PreferFCP);
-        put(NVRAMVarDisableScm, r.DisableSCM);
-        put(NVRAMVarNVMeEnable, r.NVMeEnable);
-      }
-      put(NVRAMVarPortDisableState, r.PortDisableState);
-      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
-      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
-    }
-  }
+  PutRecord(type, r, put);
+  if (type == 12 || type == 15 || type == 21 || type >= 24)
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
+                   static_cast<int>(get(device, image, NVRAMVarEnableLR)));
   if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: a value does not fit its NVRAM variable!");
     reReadCurrent(device);
@@ -269,8 +276,13 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
     reReadCurrent(device);
     return HBA_PARAM_WRITE_FAILED;
   }
-  // The next commit of a record read before this one changes this image.
-  hbacore::RememberDecodedNvram(device, image, size);
+  // What the record was read with now holds its changes: a later commit of
+  // it changes the members changed since.
+  if (based) {
+    nvramvar::ImageWrites mine(device, base);
+    PutRecord(type, r, mine);
+    hbacore::RememberDecodedNvram(device, base, size);
+  }
   st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
   SetNoRebootRequired(st == 0 ? 1 : 0);
   if (st == 0 || st == SD_STATUS_RESET_DISABLED) return 0;
@@ -377,7 +389,6 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
       reReadCurrent(device);
       return HBA_PARAM_WRITE_FAILED;
   }
-  hbacore::RememberDecodedNvram(device, image, size);
   if (static_cast<uint16_t>(activate) != 0) {
     st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
     SetNoRebootRequired(st == 0 ? 1 : 0);

@@ -176,17 +176,25 @@ TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
 // and every one shows.
 TEST(NvramCommitE2E, AKilledCommitHoldsNothingUp) {
   const Family &f = kFamilies[1];
-  const char *const cuts[] = {"fault.SDUpdateNVRam = poweroff x1\n", "fault.SDUpdateOptionRomEx2@0x125 = poweroff x1\n"};
-  for (const char *cut : cuts) {
-    SCOPED_TRACE(cut);
+  const struct {
+    const char *keys;
+    const char *after;  // the option after the cut ("" either)
+  } cuts[] = {
+      {"fault.SDUpdateNVRam = poweroff x1\n", "false"},  // the copy written was never made current
+      {"fault.SDUpdateOptionRomEx2@0x125 = poweroff x1\n", ""},
+  };
+  for (const auto &cut : cuts) {
+    SCOPED_TRACE(cut.keys);
     Sandbox sb("nvram_commit_killed");
-    sb.writeFleet(FleetOf(f, cut));
+    sb.writeFleet(FleetOf(f, cut.keys));
     const std::string before = Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status");
     ASSERT_EQ(before, "false");
     EXPECT_EQ(sb.plugin(Port("dportdiag", "setcli", 0, {"true"})).status, 137);
-    // Before or after the killed change, never anything else.
-    const std::string after = Field(sb.plugin(Port("hbaparams", "getcli", 0)).out, "Message");
-    EXPECT_EQ(after, "Success");
+    // The image before or after the killed change, whole.
+    const RunResult read = sb.plugin(Port("hbaparams", "getcli", 0));
+    EXPECT_EQ(Field(read.out, "Message"), "Success") << read.out;
+    const std::string after = Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status");
+    if (*cut.after) EXPECT_EQ(after, cut.after);
     for (int p = 0; p < 2; ++p)
       ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-w", std::to_string(40 + p)}))));
     const std::vector<Args> commits = {Port("hbaparams", "setcli", 0), Port("hbaparams", "setcli", 1),

@@ -185,13 +185,19 @@ uint32_t HbaNvramSize(const SDMDevice *device);
 // device or a mode other than 0 and 1 (nothing read), 61 device 0x2431,
 // else the read's status.
 int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserved, uint32_t mode);
-// Writes the record's writable members into DeviceCurrentNVRAM, stores and
-// activates it: 0 (also when a reboot is needed), 8, 66, 82, or the
-// reload's own failure status. A failed store re-reads DeviceCurrentNVRAM.
+// Under the adapter's change lock, reads the port's NVRAM again into
+// DeviceCurrentNVRAM, writes the record's writable members into it (those
+// that differ from the image the record was read from, when this process
+// read it: see DecodedNvram), stores and activates it: 0 (also when a
+// reboot is needed), 8, 66, 81 the NVRAM could not be read, 82 (also when
+// another process changes the adapter), or the reload's own failure status.
+// A failed store re-reads DeviceCurrentNVRAM.
 int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record);
-// Commits a whole image after carrying the adapter's own data into it
-// (option 0 also keeps the boot settings): 0, 8, 66, 81, 82 or the store's
-// status.
+// Commits a whole image under the adapter's change lock after carrying the
+// adapter's own data into it, from its images read again there (option 0
+// also keeps the boot settings): 0, 8, 66, 81 (the NVRAM could not be read
+// before, or after the commit), 82 (also when another process changes the
+// adapter) or the store's status.
 int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate);
 int32_t PostVerifyHBAParameter(SDMDevice *device);
 int32_t PreserveNvramData(SDMDevice *device, uint8_t *image, uint32_t option);

@@ -1,5 +1,6 @@
 #include "core/ScmrProfile.h"
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -94,6 +95,12 @@ extern "C" int CoreSetSCMRProfile(SDMDevice *device, const uint8_t *profile) {
   if (CoreGetVCXType(device) < kFirstFamily) {
     CoreLogMessage(CORE_MSG_DEBUG, "%s: Feature not supported with HBA!", fn);
     return Return(fn, kScmrProfileChipUnsupported);
+  }
+  // One change of the adapter from the read of its NVRAM to the commit.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    CoreLogMessage(CORE_MSG_DEBUG, "%s: %s", fn, hbacore::kAdapterChangeBusyText);
+    return Return(fn, kScmrProfileFailed);
   }
   uint32_t rc = ReadNvram(device);
   if (rc != SD_STATUS_OK) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr char kSignature[4] = {'V', 'C', 'X', ' '};
 constexpr uint8_t kNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
+
+// The family that keeps each port's NVRAM in two copies.
+bool TwoCopies(const SDMDevice *device) { return CoreGetVCXType(device) >= 27; }
 
 int32_t Finish(int32_t status) {
   PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: return with status=%d", status);
@@ -74,23 +78,27 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
     PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: NVRAM data checksum failure");
     return Finish(-1);
   }
-  const bool copies = family >= 27;
-  ActiveRegions regions;
-  memset(&regions, 0, sizeof regions);
-  if (copies) {
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::kAdapterChangeBusyText);
+    return Finish(-1);
+  }
+  if (family >= 27) {
+    ActiveRegions regions;
+    memset(&regions, 0, sizeof regions);
     int32_t st = CoreGetActiveRegions(device, &regions);
     if (st != 0) return Finish(st);
   }
-  bool differs = false;
-  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
-  if (st != 0) {
-    if (!differs)
+  uint32_t st = 0;
+  switch (hbacore::CommitNvramImage(device, image, size, &st)) {
+    case hbacore::NvramCommit::kDone: break;
+    case hbacore::NvramCommit::kWriteFailed:
       PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: SDUpdateNVRam() return 0x%x (%s)", st, SDGetErrorString(st));
-    return Finish(-1);
-  }
-  if (copies && CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent) != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: Failed to update aux image status region!");
-    return Finish(-1);
+      return Finish(-1);
+    case hbacore::NvramCommit::kStatusFailed:
+      PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: Failed to update aux image status region!");
+      return Finish(-1);
+    default: return Finish(-1);
   }
   if (!activate) return Finish(NVRAM_UPDATE_WRITTEN);
   st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
@@ -108,16 +116,29 @@ namespace hbacore {
 uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs) {
   *differs = false;
   const uint32_t handle = device->DeviceHandle;
-  // Two copies: the write goes to the copy not in use, which the caller then
-  // marks current; a cut write leaves the copy in use whole.
-  if (CoreGetVCXType(device) >= 27 || size > SD_NVRAM_SIZE) return SDUpdateNVRam(handle, 1, 3, image, size);
+  if (size > SD_NVRAM_SIZE) return SDUpdateNVRam(handle, 1, 3, image, size);
+  uint8_t back[SD_NVRAM_SIZE];
+  if (TwoCopies(device)) {
+    // Two copies: the write goes to the copy not in use, which the caller
+    // then marks current; a write that did not arrive whole leaves the copy
+    // in use whole, and is never made current.
+    uint32_t st = SDUpdateNVRam(handle, 1, 3, image, size);
+    if (st != 0) return st;
+    st = SDGetNVRam(handle, 0, SD_NVRAM_NEXT, back, sizeof back);
+    if (st == 0 && memcmp(back, image, size) == 0) return 0;
+    *differs = true;
+    if (st != 0)
+      PADMLogMessage(CORE_MSG_ERROR, "NVRAM copy not read back after the write (0x%x - %s)", st, SDGetErrorString(st));
+    else
+      PADMLogMessage(CORE_MSG_ERROR, "NVRAM copy read back differs from the image written");
+    return SD_STATUS_GENERAL_FAILURE;
+  }
   // One copy: what the port holds now is written back when the new image
   // does not arrive whole.
   uint8_t before[SD_NVRAM_SIZE];
   const bool kept = SDGetNVRam(handle, 0, 1, before, size) == 0;
   uint32_t st = SDUpdateNVRam(handle, 1, 3, image, size);
   if (st != 0) return st;
-  uint8_t back[SD_NVRAM_SIZE];
   st = SDGetNVRam(handle, 0, 1, back, size);
   if (st == 0 && memcmp(back, image, size) == 0) return 0;
   *differs = true;
@@ -130,6 +151,36 @@ uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size,
     PADMLogMessage(CORE_MSG_ERROR, "Previous NVRAM image written back (0x%x - %s)", st, SDGetErrorString(st));
   }
   return SD_STATUS_GENERAL_FAILURE;
+}
+
+NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, uint32_t *status) {
+  uint32_t scratch = 0;
+  if (!status) status = &scratch;
+  *status = 0;
+  AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: %s", kAdapterChangeBusyText);
+    return NvramCommit::kBusy;
+  }
+  bool differs = false;
+  *status = StoreNvramImage(device, image, size, &differs);
+  if (*status != 0) return differs ? NvramCommit::kNotWhole : NvramCommit::kWriteFailed;
+  if (!TwoCopies(device)) return NvramCommit::kDone;
+  // The copy written, read back whole, becomes current: the last step.
+  ActiveRegions regions;
+  memset(&regions, 0, sizeof regions);
+  const int32_t flipped = CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent);
+  if (flipped != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: auxiliary image status not updated (%d)", static_cast<int>(flipped));
+    return NvramCommit::kStatusFailed;
+  }
+  uint8_t back[SD_NVRAM_SIZE];
+  const uint32_t st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_CURRENT, back, sizeof back);
+  if (st != 0 || memcmp(back, image, size) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the current copy does not read back as written (0x%x)", st);
+    return NvramCommit::kStatusFailed;
+  }
+  return NvramCommit::kDone;
 }
 
 }  // namespace hbacore

@@ -28,21 +28,43 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 // copy as current in the auxiliary image status, and with activate nonzero
 // asks the adapter to reload it. NVRAM_UPDATE_ACTIVATED; NVRAM_UPDATE_WRITTEN
 // (no activation asked, or the adapter takes it at the next reboot); -53 no
-// device; -1 refused (nothing written) or failed (on one NVRAM copy also an
-// image not read back as written, the previous image written back); on chip
-// family 27 also the active-regions reader's failure (nothing written).
+// device; -1 refused (nothing written: also when another process changes
+// the adapter) or failed (an image not read back as written: on one NVRAM
+// copy the previous image written back, on two the copy in use kept); on
+// chip family 27 also the active-regions reader's failure (nothing
+// written).
 int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);
 
 }
 
 namespace hbacore {
 
-// Writes a whole NVRAM image with SDUpdateNVRam. A port that keeps its NVRAM
-// in one copy (chip families below 27) has the image read back and compared;
-// when it differs, or cannot be read back, the image held before the write is
-// written back and the write counts as failed (*differs set). Returns the
-// adapter library's status (nonzero when the write failed), or
-// SD_STATUS_GENERAL_FAILURE with *differs set.
+// Writes a whole NVRAM image with SDUpdateNVRam and reads it back. A port
+// that keeps its NVRAM in one copy (chip families below 27) has the image
+// held before the write written back when the write does not read back as
+// written. On two copies the write goes to the copy not in use, which is read
+// back (SD_NVRAM_NEXT) before the caller may make it current; the copy in
+// use stays as it was. Returns the adapter library's status (nonzero when the
+// write failed), or SD_STATUS_GENERAL_FAILURE with *differs set when the
+// write did not read back as written (or could not be read back).
 uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs);
+
+// Outcome of CommitNvramImage.
+enum class NvramCommit {
+  kDone,          // written and read back whole; on two copies made current
+  kBusy,          // another process changes the adapter: nothing written
+  kWriteFailed,   // the write failed (*status the adapter library's)
+  kNotWhole,      // the write did not read back as written
+  kStatusFailed,  // two copies: the copy written, whole, was not made current
+};
+
+// One commit of a whole image under the adapter's change lock: the write and
+// its read-back (StoreNvramImage), then on two copies the auxiliary image
+// status that makes the copy written current, last, and only for a copy that
+// read back whole, and the current image read back after it. Every other
+// outcome leaves the image in use as it was (on one copy the image before
+// the write written back) but kStatusFailed, whose status writer may have
+// left the pair half-flipped.
+NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, uint32_t *status);
 
 }  // namespace hbacore

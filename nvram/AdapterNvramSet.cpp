@@ -9,6 +9,7 @@
 #include "cli/EngineServices.h"
 #include "cli/UserParamTables.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/SupportedAdapters.h"
@@ -39,6 +40,12 @@ std::string ReadFailedText(const SDMDevice *d) {
 // without one.
 int32_t ApplyUserParams(SDMDevice *d, uint32_t selector, std::string &text) {
   text.clear();
+  // One change of the adapter from the read of the record to its commit.
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    text = hbacore::kAdapterChangeBusyText;
+    return HBA_PARAM_WRITE_FAILED;
+  }
   HBAParamsInfo record;
   memset(&record, 0, sizeof record);
   if (GetHBAParamsInfo(d, &record, nullptr, selector) != 0) {

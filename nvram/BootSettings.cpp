@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -42,6 +43,41 @@ void logName(const char *label, const uint8_t *n) {
                  n[5], n[6], n[7]);
 }
 
+// The boot members of a record, in the order the commit writes them.
+void PutBootSettings(const SDMDevice *device, uint32_t size, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
+  if (g_bIsIA64Host) {
+    if (CoreGetVCXType(device) <= 7) {
+      put.name(NVRAMVarBootPortName0, r.BootNodeName);
+      put.name(NVRAMVarEfiBootPortName0, r.BootPortName);
+    } else {
+      put.name(NVRAMVarBootPortName0, r.BootPortName);
+      put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    }
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+  } else {
+    put(NVRAMVarNVMeEnable, r.NVMeEnable);
+    put(NVRAMVarBootLunNumber, r.BootLunNumber);
+    put(NVRAMVarDisableBIOS, r.DisableBIOS);
+    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
+    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
+    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
+    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
+    if (size == 512) put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
+    put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+    if (!fabricBootLunExcluded(device)) put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+    ConstEntry e[8];
+    nvramvar::BootEntries(r, e);
+    for (const ConstEntry &x : e) {
+      put.name(x.firstId, x.name);
+      put(x.firstId + 8, *x.lun);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,6 +92,7 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
     PADMLogMessage(CORE_MSG_DEBUG, "GetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);
   }
+  hbacore::RememberDecodedNvram(device, image, HbaNvramSize(device));
   HBAParamsInfo &r = *record;
   if (g_bIsIA64Host) {
     r.EnableSelectiveLogin = get(device, image, NVRAMVarEnableSelectiveLogin);
@@ -94,57 +131,43 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
 int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   if (!device || !record) return HBA_PARAM_NO_DEVICE;
   const uint32_t size = HbaNvramSize(device);
-  uint8_t *image = device->DeviceCurrentNVRAM;
+  // From the read of the image the settings change to the commit, no other
+  // process changes the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: %s", hbacore::kAdapterChangeBusyText);
+    return HBA_PARAM_WRITE_FAILED;
+  }
   // The edit starts from what the adapter holds now, never from a stale copy.
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
-  if (st != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));
+  if (!hbacore::ReadNvramForChange(device, true)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: Unable to read adapter NVRAM");
     return HBA_PARAM_READBACK_FAILED;
   }
+  uint8_t image[kSdmNvramSize];
+  memcpy(image, device->DeviceCurrentNVRAM, sizeof image);
+  uint8_t base[kSdmNvramSize];
+  const bool based = hbacore::DecodedNvram(device, base, size);
   const HBAParamsInfo &r = *record;
   // A value that does not fit its variable fails the commit before anything
-  // is written.
-  nvramvar::ImageWrites put(device, image);
-  put(NVRAMVarSetOnWrite, 1);
-  if (g_bIsIA64Host) {
-    if (CoreGetVCXType(device) <= 7) {
-      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
-      nvramvar::WriteName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
-    } else {
-      nvramvar::WriteName(device, image, NVRAMVarBootPortName0, r.BootPortName);
-      put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
-    }
-    put(NVRAMVarBootLunNumber, r.BootLunNumber);
-    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
-  } else {
-    put(NVRAMVarNVMeEnable, r.NVMeEnable);
-    put(NVRAMVarBootLunNumber, r.BootLunNumber);
-    put(NVRAMVarDisableBIOS, r.DisableBIOS);
-    put(NVRAMVarEnableSelectiveLogin, r.EnableSelectiveLogin);
-    put(NVRAMVarEnableSelectiveLUN, r.EnableSelectiveLUN);
-    put(NVRAMVarEnableAltBootDevice, r.EnableAltBootDevice);
-    put(NVRAMVarEnableBootOrderList, r.EnableBootOrderList);
-    if (size == 512) put(NVRAMVarForceWorldLogin, r.ForceWorldLogin);
-    put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-    if (!fabricBootLunExcluded(device)) put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
-    ConstEntry e[8];
-    nvramvar::BootEntries(r, e);
-    for (const ConstEntry &x : e) {
-      nvramvar::WriteName(device, image, x.firstId, x.name);
-      put(x.firstId + 8, *x.lun);
-    }
-  }
+  // is written. A value the record was read with is no change of the
+  // caller's: the adapter's own stays.
+  nvramvar::ImageWrites put(device, image, based ? base : nullptr);
+  put.always(NVRAMVarSetOnWrite, 1);
+  PutBootSettings(device, size, r, put);
   if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: a value does not fit its NVRAM variable!");
-    SDGetNVRam(device->DeviceHandle, 0, 1, image, size);
     return HBA_PARAM_WRITE_FAILED;
   }
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: uActivateUpdate = %d", 1);
   int32_t rc = updateNVRam(device, image, size, 1, 1);
   PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo:  updateNVRam() returns %d", rc);
+  // What the record was read with now holds its changes: a later commit of
+  // it changes the members changed since.
+  if (rc == 0 && based) {
+    nvramvar::ImageWrites mine(device, base);
+    PutBootSettings(device, size, r, mine);
+    hbacore::RememberDecodedNvram(device, base, size);
+  }
   return rc;
 }
 

@@ -29,8 +29,11 @@ struct SDMBootDevice {
 // current one) and decodes the boot members: 0, 8 no device or a mode other
 // than 0 and 1 (nothing read), or the read's status (the record untouched).
 int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mode);
-// Encodes the boot members into a freshly read current image and commits
-// it: updateNVRam's status, 8 no device, 81 the image could not be read.
+// Under the adapter's change lock, encodes the boot members into the current
+// image read again there (those that differ from the image the record was
+// read from, when this process read it) and commits it: updateNVRam's
+// status, 8 no device, 81 the image could not be read, 82 another process
+// changes the adapter.
 int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record);
 void PrintStructBootParamsInfo(SDMDevice *device, const HBAParamsInfo *record);
 

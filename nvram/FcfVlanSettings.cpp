@@ -8,6 +8,7 @@
 #include "cli/HbaHeader.h"
 #include "cli/UserParamTables.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -42,12 +43,24 @@ void PutVlan(uint8_t *image, uint16_t id) {
   image[kVlanWord + 1] = static_cast<uint8_t>(id >> 8);
 }
 
-// One value changed and committed: 0; 8; 81; 82.
+// The port's current image read for a change, under the adapter's change
+// lock the caller holds: false when it cannot be read whole.
+bool ReadForChange(SDMDevice *d, uint8_t *image) {
+  memset(image, 0, SD_NVRAM_SIZE);
+  if (!hbacore::ReadNvramForChange(d, true)) return false;
+  memcpy(image, d->DeviceCurrentNVRAM, ImageSize(d));
+  return true;
+}
+
+// One value changed and committed: 0; 8; 81; 82 (also when another process
+// changes the adapter: nothing written).
 template <typename Change>
 int32_t SetOne(SDMDevice *d, Change change) {
   if (!d || !Served(d)) return FCF_VLAN_NO_DEVICE;
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) return FCF_VLAN_WRITE_FAILED;
   uint8_t image[SD_NVRAM_SIZE];
-  if (!ReadCurrent(d, image)) return FCF_VLAN_READ_FAILED;
+  if (!ReadForChange(d, image)) return FCF_VLAN_READ_FAILED;
   change(image);
   return updateNVRam(d, image, ImageSize(d), 1, 1) == 0 ? 0 : FCF_VLAN_WRITE_FAILED;
 }
@@ -104,14 +117,20 @@ int32_t SetFCFPrimaryVLanIdSettings(SDMDevice *device) {
     nvrammsg::Result(7, FormatText("Option is unsupported with HBA %u (%s)!", device->Instance, model.c_str()));
     return 7;
   }
+  const std::string failed =
+      FormatText("Unable to apply new settings to selected HBA %u (%s)!", device->Instance, model.c_str());
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    InitUserFcFParamConfig();
+    nvrammsg::Result(FCF_VLAN_APPLY_FAILED, hbacore::kAdapterChangeBusyText);
+    return FCF_VLAN_APPLY_FAILED;
+  }
   uint8_t image[SD_NVRAM_SIZE];
-  if (!ReadCurrent(device, image)) {
+  if (!ReadForChange(device, image)) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetFCFPrimaryVLanIdSettings: Unable to read NVRAM");
     InitUserFcFParamConfig();
     return FCF_VLAN_READ_FAILED;
   }
-  const std::string failed =
-      FormatText("Unable to apply new settings to selected HBA %u (%s)!", device->Instance, model.c_str());
   // The user's VLAN id as given: a value outside the VLAN range is refused
   // rather than cut to 16 bits.
   const int givenVlan = RetrieveValueFromUserFcFParamConfig("VI");

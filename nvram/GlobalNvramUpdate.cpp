@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -14,6 +15,7 @@
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/SupportedAdapters.h"
+#include "flash/FlashRegion.h"
 #include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
@@ -120,6 +122,13 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
       nvrammsg::Result(115, "Unable to allocate memory!");
       return 115;
     }
+    // The region's rest is kept as the adapter holds it under the lock.
+    hbacore::AdapterChangeLock lock(d);
+    if (!lock.held()) {
+      nvrammsg::Line(hbacore::kAdapterChangeBusyText);
+      failure = HBA_PARAM_WRITE_FAILED;
+      continue;
+    }
     uint32_t io = SDGetOptionRomEx(d->DeviceHandle, 0, region.data(), size, GLOBAL_NVRAM_REGION);
     if (io != 0) {
       nvrammsg::Line(failedText);
@@ -128,6 +137,10 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
     }
     memcpy(region.data(), block, sizeof block);
     io = SDUpdateOptionRomEx2(d->DeviceHandle, 0, region.data(), size, GLOBAL_NVRAM_REGION);
+    // A write that does not read back as written is a failed one (one
+    // answered with the reset disabled may show only after the reset).
+    if (io == 0 && CoreCheckOptionRomData(d, GLOBAL_NVRAM_REGION, size, region.data(), size) != 0)
+      io = SD_STATUS_GENERAL_FAILURE;
     if (io != 0 && io != SD_STATUS_RESET_DISABLED) {
       nvrammsg::Line(failedText);
       failure = static_cast<int32_t>(io);
@@ -172,6 +185,12 @@ int32_t DoRawNVRAMUpdateAll(const char *dataFile) {
     }
     nvrammsg::Line(FormatText("Updating HBA Parameters on HBA %u - %8s. Please wait...", d->Instance,
                               nvrammsg::Model(d).c_str()));
+    hbacore::AdapterChangeLock lock(d);
+    if (!lock.held()) {
+      nvrammsg::Line(hbacore::kAdapterChangeBusyText);
+      failure = HBA_PARAM_WRITE_FAILED;
+      continue;
+    }
     st = updateNVRam(d, image, size, 0, 1);
     if (st != 0) {
       nvrammsg::Line(FormatText("Failed to update HBA parameters of selected HBA %u!", d->Instance));

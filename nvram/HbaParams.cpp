@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
 
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/SdmDevice.h"
-#include "flash/ActiveRegions.h"
-#include "flash/ImageStatusFlip.h"
 #include "flash/NvramCheck.h"
 #include "nvram/BootSettings.h"
 #include "nvram/NvramVarAccess.h"
@@ -24,8 +26,6 @@ int32_t g_bIsIA64Host = 0;
 int32_t g_MacOSXi386 = 0;
 
 namespace {
-
-constexpr uint8_t kAuxNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
 
 using nvramvar::Get;
 using nvramvar::Set;
@@ -44,16 +44,89 @@ void reReadCurrent(SDMDevice *d) {
   if (st != 0) PADMLogMessage(CORE_MSG_DEBUG, "Unable to re-read adapter NVRAM (0x%x - %s)", st, SDGetErrorString(st));
 }
 
-// Marks the NVRAM copy current on the dual-bank families with component
-// copies; false when that fails.
-bool auxStatusUpdated(SDMDevice *d) {
-  ActiveRegions regions;
-  memset(&regions, 0, sizeof regions);
-  return CoreUpdateAuxImageStatus(d, &regions, 1, kAuxNvramComponent) == 0;
+// The images the records of this process were read from, by port (its
+// node and port names: a device record of the same port found again after
+// a new discovery is the same port).
+struct DecodedImages {
+  std::mutex mutex;
+  std::map<std::string, std::string> images;
+};
+
+DecodedImages &Decoded() {
+  static DecodedImages *d = new DecodedImages;
+  return *d;
+}
+
+std::string PortKey(const SDMDevice *d) {
+  return std::string(reinterpret_cast<const char *>(sdm::Wwnn(d)), 8) +
+         std::string(reinterpret_cast<const char *>(sdm::Wwpn(d)), 8);
+}
+
+// An image a change may start from: one that carries the signature (a
+// zero or blank image is none; an image a cut write left with a failing
+// checksum is the port's own, which the change makes whole again).
+bool SignedImage(const SDMDevice *d, const uint8_t *image, uint32_t size) {
+  return CoreIsValidNvramSignature(d, image, size) == 1;
 }
 
 void copyBytes(uint8_t *to, const uint8_t *from, size_t first, size_t last) {
   memcpy(to + first, from + first, last - first + 1);
+}
+
+// The writable members of a record, in the order the commit writes them,
+// by the port's chip family.
+void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
+  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
+  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
+  put(NVRAMVarFrameSize, r.FrameSize);
+  put(NVRAMVarHardLoopId, r.HardLoopId);
+  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
+  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
+  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
+  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  if (type > 1) {
+    put(NVRAMVarOperationMode, r.OperationMode);
+    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
+  }
+  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
+  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
+  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
+  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
+  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
+  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
+  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
+  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
+  put(NVRAMVarDisableBIOS, r.DisableBIOS);
+  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
+  if (type <= 7) {
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    put(NVRAMVarMinSpeed, r.MinSpeed);
+  } else {
+    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
+    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
+    if (type == 12 || type == 15 || type == 21 || type >= 24) {
+      put(NVRAMVarEnableLR, r.EnableLRBit);
+    }
+    if (type < 24) {
+      put(NVRAMVarMinSpeed, r.MinSpeed);
+    } else {
+      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
+      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
+      if (type == 24) {
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+      } else {
+        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
+        put(NVRAMVarMinSpeed, r.MinSpeed);
+        put(NVRAMVarPreferFCP, r.PreferFCP);
+        put(NVRAMVarDisableScm, r.DisableSCM);
+        put(NVRAMVarNVMeEnable, r.NVMeEnable);
+      }
+      put(NVRAMVarPortDisableState, r.PortDisableState);
+      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
+      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+    }
+  }
 }
 
 }  // namespace
@@ -82,6 +155,7 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
     PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: invalid NVRAM image (signature or checksum)");
     return HBA_PARAM_INVALID_NVRAM;
   }
+  hbacore::RememberDecodedNvram(device, image, HbaNvramSize(device));
   HBAParamsInfo &r = *record;
   if (type > 1) {
     r.DataRate = get(device, image, NVRAMVarDataRate);
@@ -158,82 +232,56 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
                    HBA_PARAM_MAINTENANCE_MODE);
     return HBA_PARAM_MAINTENANCE_MODE;
   }
+  // From the read of the image the record changes to its last write, no
+  // other process changes the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: %s", hbacore::kAdapterChangeBusyText);
+    return HBA_PARAM_WRITE_FAILED;
+  }
   const int32_t type = CoreGetVCXType(device);
   const uint32_t size = HbaNvramSize(device);
+  // The record's changes go into the image as the adapter holds it now, not
+  // into one read before (at discovery, or before another process committed).
+  if (!hbacore::ReadNvramForChange(device, true)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: Unable to read adapter NVRAM before the update!");
+    return HBA_PARAM_READBACK_FAILED;
+  }
+  uint8_t base[kSdmNvramSize];
+  const bool based = hbacore::DecodedNvram(device, base, size);
   uint8_t *image = device->DeviceCurrentNVRAM;
   const HBAParamsInfo &r = *record;
   // A value that does not fit its variable fails the commit before anything
-  // is written.
-  nvramvar::ImageWrites put(device, image);
-  put(NVRAMVarSetOnWrite, 1);
-  put(NVRAMVarConnectionOptions, r.ConnetionOptions);
-  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
-  put(NVRAMVarFrameSize, r.FrameSize);
-  put(NVRAMVarHardLoopId, r.HardLoopId);
-  put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
-  put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
-  put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
-  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
-  if (type > 1) {
-    put(NVRAMVarOperationMode, r.OperationMode);
-    put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
-  }
-  put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
-  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
-  put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
-  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
-  put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
-  put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
-  put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
-  put(NVRAMVarEnableTargetReset, r.EnableTargetReset);
-  put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
-  put(NVRAMVarDisableBIOS, r.DisableBIOS);
-  put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-  if (type <= 7) {
-    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    put(NVRAMVarMinSpeed, r.MinSpeed);
-  } else {
-    put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
-    put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    if (type == 12 || type == 15 || type == 21 || type >= 24) {
-      put(NVRAMVarEnableLR, r.EnableLRBit);
-      PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
-                     static_cast<int>(get(device, image, NVRAMVarEnableLR)));
-    }
-    if (type < 24) {
-      put(NVRAMVarMinSpeed, r.MinSpeed);
-    } else {
-      put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
-      put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
-      if (type == 24) {
-        put(NVRAMVarMinSpeed, r.MinSpeed);
-      } else {
-        put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
-        put(NVRAMVarMinSpeed, r.MinSpeed);
-        put(NVRAMVarPreferFCP, r.PreferFCP);
-        put(NVRAMVarDisableScm, r.DisableSCM);
-        put(NVRAMVarNVMeEnable, r.NVMeEnable);
-      }
-      put(NVRAMVarPortDisableState, r.PortDisableState);
-      put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
-      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
-    }
-  }
+  // is written. A value the record was read with is no change of the
+  // caller's: the adapter's own stays.
+  nvramvar::ImageWrites put(device, image, based ? base : nullptr);
+  put.always(NVRAMVarSetOnWrite, 1);
+  PutRecord(type, r, put);
+  if (type == 12 || type == 15 || type == 21 || type >= 24)
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
+                   static_cast<int>(get(device, image, NVRAMVarEnableLR)));
   if (!put.fits()) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: a value does not fit its NVRAM variable!");
     reReadCurrent(device);
     return HBA_PARAM_WRITE_FAILED;
   }
-  bool differs = false;
-  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
-  if (st != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
+  uint32_t st = 0;
+  const hbacore::NvramCommit commit = hbacore::CommitNvramImage(device, image, size, &st);
+  if (commit != hbacore::NvramCommit::kDone) {
+    if (commit == hbacore::NvramCommit::kStatusFailed)
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
+    else
+      PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDUpdateNVRam failed (0x%x - %s)!", st,
+                     SDGetErrorString(st));
     reReadCurrent(device);
     return HBA_PARAM_WRITE_FAILED;
   }
-  if (type == 27 && !auxStatusUpdated(device)) {
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
-    return HBA_PARAM_WRITE_FAILED;
+  // What the record was read with now holds its changes: a later commit of
+  // it changes the members changed since.
+  if (based) {
+    nvramvar::ImageWrites mine(device, base);
+    PutRecord(type, r, mine);
+    hbacore::RememberDecodedNvram(device, base, size);
   }
   st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
   SetNoRebootRequired(st == 0 ? 1 : 0);
@@ -300,22 +348,46 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
                    HBA_PARAM_MAINTENANCE_MODE);
     return HBA_PARAM_MAINTENANCE_MODE;
   }
-  PreserveNvramData(device, image, option);
-  bool differs = false;
-  uint32_t st = hbacore::StoreNvramImage(device, image, size, &differs);
-  if (st != 0) {
-    // An image that did not arrive whole is a failed store.
-    if (differs) st = HBA_PARAM_WRITE_FAILED;
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", static_cast<int>(st));
-    reReadCurrent(device);
-    return static_cast<int32_t>(st);
-  }
-  if (CoreGetVCXType(device) >= 27 && !auxStatusUpdated(device)) {
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDUpdateNVRam failed (0x%x - %s)!", HBA_PARAM_WRITE_FAILED,
-                   SDGetErrorString(HBA_PARAM_WRITE_FAILED));
-    reReadCurrent(device);
+  // Callers that edit the adapter's image hold the lock from their read of
+  // it; here it covers the read of what the commit keeps of the adapter's.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: %s", hbacore::kAdapterChangeBusyText);
     return HBA_PARAM_WRITE_FAILED;
+  }
+  // The caller's image may be the device's own buffer, which the read
+  // below replaces.
+  uint8_t given[kSdmNvramSize];
+  if (image == device->DeviceCurrentNVRAM || image == device->DeviceInitialNVRAM) {
+    memcpy(given, image, size);
+    image = given;
+  }
+  // The names and the areas the adapter keeps come from its images as they
+  // are now: never from an image that was not read (a zero image left by a
+  // failed read at discovery would become the port's names).
+  if (!hbacore::ReadNvramForChange(device, false)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to query adapter NVRAM before update!");
+    return HBA_PARAM_READBACK_FAILED;
+  }
+  PreserveNvramData(device, image, option);
+  uint32_t st = 0;
+  switch (hbacore::CommitNvramImage(device, image, size, &st)) {
+    case hbacore::NvramCommit::kDone: break;
+    case hbacore::NvramCommit::kWriteFailed:
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", static_cast<int>(st));
+      reReadCurrent(device);
+      return static_cast<int32_t>(st);
+    case hbacore::NvramCommit::kStatusFailed:
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to update aux image status!");
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDUpdateNVRam failed (0x%x - %s)!", HBA_PARAM_WRITE_FAILED,
+                     SDGetErrorString(HBA_PARAM_WRITE_FAILED));
+      reReadCurrent(device);
+      return HBA_PARAM_WRITE_FAILED;
+    default:
+      // An image that did not arrive whole, or no lock: a failed store.
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: return with status=%d", HBA_PARAM_WRITE_FAILED);
+      reReadCurrent(device);
+      return HBA_PARAM_WRITE_FAILED;
   }
   if (static_cast<uint16_t>(activate) != 0) {
     st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
@@ -355,3 +427,46 @@ int32_t isFlashFixedLinuxVersion(char *text) {
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+bool ReadNvramForChange(SDMDevice *device, bool currentSigned) {
+  if (!device) return false;
+  const uint32_t size = HbaNvramSize(device);
+  uint8_t current[kSdmNvramSize], initial[kSdmNvramSize];
+  memset(current, 0, sizeof current);
+  memset(initial, 0, sizeof initial);
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_CURRENT, current, sizeof current);
+  if (st == 0) st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_INITIAL, initial, sizeof initial);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to read adapter NVRAM for a change (0x%x - %s)", st, SDGetErrorString(st));
+    return false;
+  }
+  if (!SignedImage(device, initial, size) || (currentSigned && !SignedImage(device, current, size))) {
+    PADMLogMessage(CORE_MSG_DEBUG, "Adapter NVRAM read for a change is not a valid image");
+    return false;
+  }
+  memcpy(device->DeviceCurrentNVRAM, current, sizeof current);
+  memcpy(device->DeviceInitialNVRAM, initial, sizeof initial);
+  return true;
+}
+
+void RememberDecodedNvram(const SDMDevice *device, const uint8_t *image, uint32_t size) {
+  if (!device || !image || size > kSdmNvramSize) return;
+  DecodedImages &d = Decoded();
+  std::lock_guard<std::mutex> guard(d.mutex);
+  d.images[PortKey(device)] = std::string(reinterpret_cast<const char *>(image), size);
+}
+
+bool DecodedNvram(const SDMDevice *device, uint8_t *image, uint32_t size) {
+  if (!device || !image) return false;
+  DecodedImages &d = Decoded();
+  std::lock_guard<std::mutex> guard(d.mutex);
+  auto it = d.images.find(PortKey(device));
+  if (it == d.images.end() || it->second.size() < size) return false;
+  memset(image, 0, kSdmNvramSize);
+  memcpy(image, it->second.data(), it->second.size());
+  return true;
+}
+
+}  // namespace hbacore

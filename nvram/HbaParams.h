@@ -185,13 +185,19 @@ uint32_t HbaNvramSize(const SDMDevice *device);
 // device or a mode other than 0 and 1 (nothing read), 61 device 0x2431,
 // else the read's status.
 int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserved, uint32_t mode);
-// Writes the record's writable members into DeviceCurrentNVRAM, stores and
-// activates it: 0 (also when a reboot is needed), 8, 66, 82, or the
-// reload's own failure status. A failed store re-reads DeviceCurrentNVRAM.
+// Under the adapter's change lock, reads the port's NVRAM again into
+// DeviceCurrentNVRAM, writes the record's writable members into it (those
+// that differ from the image the record was read from, when this process
+// read it: see DecodedNvram), stores and activates it: 0 (also when a
+// reboot is needed), 8, 66, 81 the NVRAM could not be read, 82 (also when
+// another process changes the adapter), or the reload's own failure status.
+// A failed store re-reads DeviceCurrentNVRAM.
 int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record);
-// Commits a whole image after carrying the adapter's own data into it
-// (option 0 also keeps the boot settings): 0, 8, 66, 81, 82 or the store's
-// status.
+// Commits a whole image under the adapter's change lock after carrying the
+// adapter's own data into it, from its images read again there (option 0
+// also keeps the boot settings): 0, 8, 66, 81 (the NVRAM could not be read
+// before, or after the commit), 82 (also when another process changes the
+// adapter) or the store's status.
 int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate);
 int32_t PostVerifyHBAParameter(SDMDevice *device);
 int32_t PreserveNvramData(SDMDevice *device, uint8_t *image, uint32_t option);
@@ -204,3 +210,24 @@ int32_t DetectMiniPortDriverTypeForSingleAdapter(void *unused);
 int32_t isFlashFixedLinuxVersion(char *text);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// Reads a port's NVRAM again for a change, under the adapter's change lock
+// (core/AdapterChangeLock.h) held by the caller: the current image into
+// DeviceCurrentNVRAM and the image the adapter started with (where a commit
+// takes the port's names from) into DeviceInitialNVRAM. False, with both
+// buffers as they were, when a read fails or gives an image without the
+// signature (a zero or blank one). The current image is checked only with
+// currentSigned (an edit of it); a whole new image (a restore, a file) may
+// replace any.
+bool ReadNvramForChange(SDMDevice *device, bool currentSigned);
+
+// The image the port's record was last read from (GetHBAParamsInfo,
+// GetBootDeviceInfo) in this process: a commit of a record changes only the
+// variables whose values differ from it, so that what another process
+// committed since stays. False when no record of the port was read.
+void RememberDecodedNvram(const SDMDevice *device, const uint8_t *image, uint32_t size);
+bool DecodedNvram(const SDMDevice *device, uint8_t *image, uint32_t size);
+
+}  // namespace hbacore

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -109,6 +110,12 @@ uint32_t ProgramConvergedPort(const Converged &c, SDMDevice *device, const char 
     return kFailed;
   }
   std::vector<uint8_t> current(size, 0), next(size, 0);
+  // One change of the adapter from the read of the region to its write.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Print(hbacore::kAdapterChangeBusyText);
+    return kFailed;
+  }
   st = SDGetOptionRomEx(device->DeviceHandle, 0, current.data(), size, region);
   if (st != 0) {
     Print(failedText);
@@ -142,6 +149,10 @@ uint32_t ProgramConvergedPort(const Converged &c, SDMDevice *device, const char 
   if (!bXmlOutPut && (fcoe || c.fcProgressLine))
     Print(FormatText("Updating %s NVRAM Data on HBA %u (%s)...", fcoe ? "FCoE" : "FC", instance, model.c_str()));
   st = SDUpdateOptionRomEx2(device->DeviceHandle, 0, next.data(), size, region);
+  // A write that does not read back as written is a failed one (one
+  // answered with the reset disabled may show only after the reset).
+  if (st == 0 && CoreCheckOptionRomData(device, region, size, next.data(), size) != 0)
+    st = SD_STATUS_GENERAL_FAILURE;
   if (st != 0 && st != kResetDisabled) {
     Print(failedText);
     return kFailed;

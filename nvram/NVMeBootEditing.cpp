@@ -6,6 +6,7 @@
 
 #include "cli/EngineErrorText.h"
 #include "cli/HbaHeader.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/SdmDevice.h"
@@ -80,7 +81,14 @@ uint32_t UpdateNVMeBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *params,
 uint32_t SetNVMeParametersAndDriveMapping(SDMDevice *device, const HBAParamsInfo *params,
                                           const FcNVMeBootParams *block) {
   if (!device || !params) return 8;
-  uint8_t *image = device->DeviceCurrentNVRAM;
+  // From the read of the image to the commit of the block and the image, no
+  // other process changes the adapter.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return HBA_PARAM_WRITE_FAILED;
+  // The switches change the adapter's image as it is now.
+  if (!hbacore::ReadNvramForChange(device, true)) return HBA_PARAM_READBACK_FAILED;
+  uint8_t image[kSdmNvramSize];
+  memcpy(image, device->DeviceCurrentNVRAM, sizeof image);
   nvramvar::Set(device, image, NVRAMVarSetOnWrite, 1);
   nvramvar::Set(device, image, NVRAMVarNVMeEnable, params->NVMeEnable);
   nvramvar::Set(device, image, NVRAMVarDisableBIOS, params->DisableBIOS);

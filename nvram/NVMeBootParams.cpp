@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -186,6 +187,14 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   }
   if (!in) return kInvalid;
   const bool dualCopy = CoreGetVCXType(device) >= 27;
+  // From the read of the region to the status that makes the copy written
+  // current, no other process changes the adapter (the other ports' slots
+  // of the region, the auxiliary image status).
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: %s", hbacore::kAdapterChangeBusyText);
+    return SD_STATUS_GENERAL_FAILURE;
+  }
   SlotRead r;
   uint32_t st = ReadSlot(device, r);
   if (st) return st;
@@ -236,8 +245,17 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   const uint32_t target = CoreGetAlternateRegion(region, &regions);
   uint16_t reset = 0;
   st = AppUpdateOptionRomEx3(device, buffer, target, size, &reset);
+  // The region written is read back before anything depends on it: a copy
+  // that does not read back whole is never made current. (A write answered
+  // with the reset disabled is taken as done: it may show only after the
+  // reset.)
+  if (st == kResetDisabled) {
+    st = 0;
+  } else if (st == 0) {
+    const int32_t check = CoreCheckOptionRomData(device, target, size, buffer, size);
+    if (check != 0) st = static_cast<uint32_t>(check);
+  }
   CoreFree(buffer);
-  if (st == kResetDisabled) st = 0;
   if (st) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: Failed to save configuration");
     return st;

@@ -11,6 +11,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -215,6 +216,13 @@ int32_t UpdateAdapterNVRAMFromFile(SDMDevice *device, const char *path, void *) 
   if (int32_t refused = FileUpdateRefusal(device, &force)) return refused;
   const char *file = path ? path : "";
   const uint32_t size = HbaNvramSize(device);
+  // The file is checked against the ids the adapter holds, never against an
+  // image that was not read (the commit reads it again under the lock).
+  if (!hbacore::ReadNvramForChange(device, false)) {
+    Report(HBA_PARAM_READBACK_FAILED, FormatText("Unable to retrieve HBA parameters of HBA %u (%s)!", device->Instance,
+                                                 hbacore::DisplayModel(device).c_str()));
+    return HBA_PARAM_READBACK_FAILED;
+  }
   std::vector<uint8_t> image(size, 0);
   int32_t st = updateNvramBuffer(device, file, "", image.data(), size, 0, force);
   if (st != 0) {
@@ -224,6 +232,13 @@ int32_t UpdateAdapterNVRAMFromFile(SDMDevice *device, const char *path, void *) 
   }
   Say(FormatText("Updating HBA Parameters on HBA %u - %8s. Please wait...", device->Instance,
                  hbacore::DisplayModel(device).c_str()));
+  // The commit keeps the port's names and boot settings as the adapter
+  // holds them under the lock, read again there.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::kAdapterChangeBusyText);
+    return NVRAM_UPDATE_WRITE_FAILED;
+  }
   st = updateNVRam(device, image.data(), size, 0, 1);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateAdapterNVRAMFromFile: updateNVRam returned %d", static_cast<int>(st));
@@ -274,6 +289,12 @@ int32_t UpdateAdapterGlobalNVRAMFromFile(SDMDevice *device, const char *path, vo
     Report(NVRAM_FILE_NO_MEMORY, "Unable to allocate memory!");
     return NVRAM_FILE_NO_MEMORY;
   }
+  // The region's rest is kept as the adapter holds it under the lock.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::kAdapterChangeBusyText);
+    return NVRAM_UPDATE_WRITE_FAILED;
+  }
   uint32_t lib = SDGetOptionRomEx(device->DeviceHandle, 0, region.data(), regionSize, GLOBAL_NVRAM_REGION);
   if (lib != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateAdapterGlobalNVRAMFromFile: region read failed (0x%x)", lib);
@@ -282,6 +303,12 @@ int32_t UpdateAdapterGlobalNVRAMFromFile(SDMDevice *device, const char *path, vo
   }
   memcpy(region.data(), image, sizeof image);
   lib = SDUpdateOptionRomEx2(device->DeviceHandle, 0, region.data(), regionSize, GLOBAL_NVRAM_REGION);
+  // A write that does not read back as written is a failed one (one
+  // answered with the reset disabled may show only after the reset).
+  if (lib == 0 && CoreCheckOptionRomData(device, GLOBAL_NVRAM_REGION, regionSize, region.data(), regionSize) != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateAdapterGlobalNVRAMFromFile: region 0x18 not read back as written");
+    lib = SD_STATUS_GENERAL_FAILURE;
+  }
   std::string text;
   if (lib == 0 || lib == SD_STATUS_RESET_DISABLED) {
     SetNoRebootRequired(0);
@@ -335,8 +362,12 @@ int32_t UpdateHBAParametersFromTemplateFile(SDMDevice *device, char *path, uint3
   if (GetNVRamTemplatesDir(device, path, pathSize, oemType) != 0) return NVRAM_UPDATE_TEMPLATE_MISSING;
   Say(FormatText("Updating HBA Parameters on HBA %u - %8s. Please wait...", device->Instance,
                  hbacore::DisplayModel(device).c_str()));
-  // The template is applied to a copy, so a failed compile leaves the
-  // record's current image as it was.
+  // The template changes the adapter's image as it is under the lock, and
+  // is applied to a copy, so a failed compile leaves the record's current
+  // image as it was.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return HBA_PARAM_WRITE_FAILED;
+  if (!hbacore::ReadNvramForChange(device, true)) return HBA_PARAM_READBACK_FAILED;
   std::vector<uint8_t> image(device->DeviceCurrentNVRAM, device->DeviceCurrentNVRAM + size);
   const int32_t st = size == 256
                          ? updateRawNvramTemplateBufferFor2GbHBA(device, path, serial, image.data(), 256, 0, 1)

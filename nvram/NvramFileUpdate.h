@@ -29,8 +29,9 @@ enum : uint32_t { GLOBAL_NVRAM_REGION = 0x18, GLOBAL_NVRAM_IMAGE_SIZE = 512 };
 // Compiles the data file against the port (subsystem ids checked) and
 // commits it with the adapter's names, serial and boot settings kept: 0; 8
 // NULL record; 286 virtual port; 66 maintenance mode; 7 not enabled by the
-// supported-adapter list; the compile's status (1, 2, 5, 6, 13, 15 ...; the
-// adapter is not touched); 82 the write failed.
+// supported-adapter list; 81 the port's NVRAM cannot be read; the compile's
+// status (1, 2, 5, 6, 13, 15 ...; the adapter is not touched); 82 the write
+// failed (also when another process changes the adapter).
 int32_t UpdateAdapterNVRAMFromFile(SDMDevice *device, const char *path, void *unused);
 // Compiles a global NVRAM data file into the first 512 bytes of region 0x18
 // (the rest of the region is kept): 0 or 0x20000100 (written, a reboot is

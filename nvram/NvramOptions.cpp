@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -35,11 +36,19 @@ std::string MaintenanceText(const SDMDevice *d) {
                     static_cast<int>(d->Instance), nvrammsg::Model(d).c_str());
 }
 
-// Reads the port's current NVRAM, sets one variable and commits the image.
-// 0 done; 81 the read failed (nothing written); 82 the commit failed. The
-// port's message is left in text.
+// Reads the port's current NVRAM, sets one variable and commits the image,
+// all under the adapter's change lock. 0 done; 81 the read failed (nothing
+// written); 82 the commit failed, or another process changes the adapter
+// (nothing written). The port's message is left in text.
 int32_t CommitVariable(SDMDevice *d, uint32_t id, uint32_t value, std::string &text) {
-  if (SDGetNVRam(d->DeviceHandle, 0, SD_NVRAM_CURRENT, d->DeviceCurrentNVRAM, SD_NVRAM_SIZE) != 0) {
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    text = hbacore::kAdapterChangeBusyText;
+    return NVRAM_OPT_WRITE_FAILED;
+  }
+  // Never from the image read at discovery, nor from one that was not read
+  // whole.
+  if (!hbacore::ReadNvramForChange(d, true)) {
     text = FormatText("Unable to read NVRAM of HBA %u (%s)!", d->Instance, nvrammsg::Model(d).c_str());
     return NVRAM_OPT_READ_FAILED;
   }

@@ -72,8 +72,10 @@ int32_t DisplayAllAdapterEDCSettings(void);
 int32_t DisplayAdapterDPortCfgInfo(SDMDevice *device, uint8_t allPorts);
 
 // Sets the D-Port variable to value (0 or 1) on the port or, with allPorts,
-// on every port of its adapter: 0; 7; 8 no device; 18; 49; 60 (before the
-// NVRAM is read); 66; 81; 82.
+// on every port of its adapter, each port's image read again and committed
+// under the adapter's change lock: 0; 7; 8 no device; 18; 49; 60 (before
+// the NVRAM is read); 66; 81; 82 (also when another process changes the
+// adapter).
 int32_t ConfigureAdapterDPortSettings(SDMDevice *device, uint8_t value, uint8_t allPorts);
 // Sets the congestion management switch (1 enable, 0 disable; stored
 // inverted): 0; 201 stored, reboot required; 7; 8 no device; 60; 66; 81; 82.

@@ -8,6 +8,7 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -198,8 +199,12 @@ int32_t RestoreNVRAMDefaultFromFlash(SDMDevice *device) {
 int32_t RestoreNVRAMDefault(SDMDevice *device) {
   if (!device) return NVRAM_RESTORE_NO_DEVICE;
   const std::string model = nvrammsg::Model(device);
-  const uint32_t vendor = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
-  const uint32_t subsystem = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
+  // One change of the adapter from the read of its ids to the commit.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "RestoreNVRAMDefault: %s", hbacore::kAdapterChangeBusyText);
+    return NVRAM_RESTORE_FAILED;
+  }
   const int32_t type = CoreGetVCXType(device);
   std::vector<uint8_t> area;
   uint32_t imageSize = SD_NVRAM_SIZE;
@@ -225,6 +230,11 @@ int32_t RestoreNVRAMDefault(SDMDevice *device) {
     if (!Allocate(area, size)) return NVRAM_RESTORE_NO_MEMORY;
     if (SDGetOptionRomEx(device->DeviceHandle, 0, area.data(), size, bios) != 0) return NVRAM_RESTORE_NO_OPTION_ROM;
   }
+  // The ids the default image must carry are the adapter's as it holds
+  // them now (never those of an image that was not read).
+  if (!hbacore::ReadNvramForChange(device, false)) return NVRAM_RESTORE_READ_FAILED;
+  const uint32_t vendor = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
+  const uint32_t subsystem = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
   std::vector<uint8_t> image;
   if (!Allocate(image, imageSize)) return NVRAM_RESTORE_NO_MEMORY;
   hbacore::FindNvramDefaultImage(area.data(), area.size(), image.data(), imageSize);
@@ -256,6 +266,12 @@ int32_t RestoreDefaultNVRAM(SDMDevice *device) {
                                 static_cast<int>(device->Instance), nvrammsg::Model(device).c_str()));
     return NVRAM_RESTORE_MAINTENANCE;
   }
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    nvrammsg::Result(NVRAM_RESTORE_FAILED, hbacore::kAdapterChangeBusyText);
+    if (bXmlOutPut) SetNoRebootRequired(0);
+    return NVRAM_RESTORE_FAILED;
+  }
   const int32_t st = RestoreNVRAMDefault(device);
   std::string text;
   const int32_t result = ResultText(device, st, false, text);
@@ -280,10 +296,12 @@ int32_t RestoreNVRAMDefaultAllHBAs(void) {
       nvrammsg::Line("Ignored virtual HBA (" + nvrammsg::Wwpn(d) + ")!");
       continue;
     }
-    const int32_t st = RestoreNVRAMDefault(d);
+    hbacore::AdapterChangeLock lock(d);
+    const int32_t st = lock.held() ? RestoreNVRAMDefault(d) : NVRAM_RESTORE_FAILED;
     std::string text;
     // A restore written for the next reboot is done as well.
     const int32_t result = IsRestoreSuccess(st) ? 0 : ResultText(d, st, true, text);
+    if (!lock.held()) text = hbacore::kAdapterChangeBusyText;
     if (result == 0) ResultText(d, 0, true, text);
     if (bXmlOutPut) {
       XML_EmitHBAHeaderFooter(d, 1, 0);

@@ -21,18 +21,34 @@ inline bool Set(const SDMDevice *d, uint8_t *image, uint32_t id, uint32_t value)
 }
 
 // The variable writes of one edit of an image: `fits()` turns false once the
-// adapter library refused a value.
+// adapter library refused a value. With a base (the image the caller's
+// values were read from), a value the base already holds is no change of the
+// caller's and is not written: the image keeps its own.
 class ImageWrites {
  public:
-  ImageWrites(const SDMDevice *d, uint8_t *image) : d_(d), image_(image) {}
+  ImageWrites(const SDMDevice *d, uint8_t *image, const uint8_t *base = nullptr) : d_(d), image_(image), base_(base) {}
   void operator()(uint32_t id, uint32_t value) {
+    if (base_ && Get(d_, base_, id) == value) return;
+    always(id, value);
+  }
+  // A value written whatever the base holds.
+  void always(uint32_t id, uint32_t value) {
     if (!Set(d_, image_, id, value)) fits_ = false;
+  }
+  // A name of eight bytes from `first`, written whole when any byte differs
+  // from the base's.
+  void name(uint32_t first, const uint8_t *bytes) {
+    bool same = base_ != nullptr;
+    for (uint32_t k = 0; same && k < 8; ++k) same = Get(d_, base_, first + k) == bytes[k];
+    if (same) return;
+    for (uint32_t k = 0; k < 8; ++k) Set(d_, image_, first + k, bytes[k]);
   }
   bool fits() const { return fits_; }
 
  private:
   const SDMDevice *d_;
   uint8_t *image_;
+  const uint8_t *base_;
   bool fits_ = true;
 };
 

@@ -112,8 +112,11 @@ std::vector<uint8_t> portNvramCopy(const PortView &port, uint8_t copy) {
 }
 
 std::vector<uint8_t> portNvram(const PortView &port, uint32_t kind) {
-  // The current image of a two-copy NVRAM is the copy in use.
-  if (kind == 1) return portNvramCopy(port, nvramCopyInUse(*port.adapter) == 2 ? 2 : 1);
+  // The current image of a two-copy NVRAM is the copy in use; the copy a
+  // write goes to is the other one (on one copy, the current image).
+  const uint8_t inUse = nvramCopyInUse(*port.adapter);
+  if (kind == 1) return portNvramCopy(port, inUse == 2 ? 2 : 1);
+  if (kind == 3) return portNvramCopy(port, inUse == 1 ? 2 : 1);
   std::vector<uint8_t> image;
   if (readBlob(nvramBlobName(port, kind), image)) {
     image.resize(kNvramSize, 0);

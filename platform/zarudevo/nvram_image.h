@@ -17,7 +17,10 @@ namespace zarudevo {
 constexpr size_t kNvramSize = 512;
 
 // The image a port holds: a stored blob when something wrote one, else the
-// fleet's nvram_current / nvram_initial key, else the default image.
+// fleet's nvram_current / nvram_initial key, else the default image. Kind 1
+// is the current image, 2 the one the adapter started with, 3 the one the
+// next write stores into (the copy not in use on a two-copy NVRAM, else the
+// current image).
 std::vector<uint8_t> portNvram(const PortView &port, uint32_t kind);
 
 // The default image of a port, checksum included.

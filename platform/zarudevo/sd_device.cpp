@@ -177,7 +177,7 @@ extern "C" uint32_t SDGetHbaDevicePortProperty(uint32_t handle, uint32_t, HbaDev
 }
 
 extern "C" uint32_t SDGetNVRam(uint32_t handle, uint32_t, uint32_t kind, uint8_t *buffer, uint32_t length) {
-  if (!buffer || (kind != SD_NVRAM_CURRENT && kind != SD_NVRAM_INITIAL)) return SD_STATUS_INVALID_PARAMETER;
+  if (!buffer || kind < SD_NVRAM_CURRENT || kind > SD_NVRAM_NEXT) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetNVRam", [&](const PortView &v) {
     const uint32_t size = portNvramSize(v);
     if (length < size) return SD_STATUS_BUFFER_TOO_SMALL;

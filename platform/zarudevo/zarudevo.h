@@ -100,10 +100,14 @@ extern "C" {
 #define SD_FO_TARGET_DATA_SIZE         (256u * SD_FO_TARGET_ENTRY_SIZE)
 #define SD_FO_MAX_TARGETS              256u
 
-/* Size of one NVRAM image and its kinds for SDGetNVRam(). */
+/* Size of one NVRAM image and its kinds for SDGetNVRam(): the current
+ * image, the one the adapter started with, and the one the next
+ * SDUpdateNVRam() stores into (the current image where the NVRAM has one
+ * copy; where it has two, the copy not in use). */
 #define SD_NVRAM_SIZE                  512u
 #define SD_NVRAM_CURRENT               1u
 #define SD_NVRAM_INITIAL               2u
+#define SD_NVRAM_NEXT                  3u
 
 /* Port states of HbaDevicePortProperty.PortState. */
 #define SD_PORT_ONLINE                 1u
@@ -548,7 +552,7 @@ uint32_t SDGetPrivStatsEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, u
 uint32_t SDGetPortStatisticsFC(uint32_t handle, uint32_t reserved, const SdScsiAddress *address,
                                HbaDeviceStatistics *statistics);
 
-/* NVRAM: kind SD_NVRAM_CURRENT or SD_NVRAM_INITIAL; length at least
+/* NVRAM: kind SD_NVRAM_CURRENT, SD_NVRAM_INITIAL or SD_NVRAM_NEXT; length at least
  * SD_NVRAM_SIZE (shorter: SD_STATUS_BUFFER_TOO_SMALL). */
 uint32_t SDGetNVRam(uint32_t handle, uint32_t reserved, uint32_t kind, uint8_t *buffer, uint32_t length);
 

@@ -65,6 +65,11 @@ TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
       {"bad checksum", kDovo, "", 1, kBadChecksum, 512, -1, false, false, 1},
       {"too short for the checks", kVarek, "", 1, kGood, 20, -1, false, false, 0},
       {"write fails", kDovo, "fault.SDUpdateNVRam = 0x20000074\n", 1, kGood, 512, -1, false, false, 1},
+      // Answered done, the copy not in use not (or not wholly) written: it
+      // reads back otherwise and is never made current.
+      {"copies: a lying write", kDovo, "fault.SDUpdateNVRam = 0\n", 1, kGood, 512, -1, false, false, 1},
+      {"copies: a torn write", kDovo, "fault.SDUpdateNVRam = torn\n", 1, kGood, 512, -1, false, false, 1},
+      {"one copy: a torn write", kVarek, "fault.SDUpdateNVRam = torn x1\n", 1, kGood, 512, -1, false, false, 0},
       {"active regions unknown", kDovo,
        "fault.SDGetActiveRegions = 0xFFFFFFFF\nfault.SDGetOptionRomEx@0x125 = 0x20000074 x1\n", 1, kGood, 512, -20,
        false, false, 1},

@@ -338,6 +338,52 @@ TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
 
 // A value wider than its NVRAM variable fails the commit, and nothing is
 // written (never its low bits).
+// A record commits what the caller changed in it, onto the image as the
+// adapter holds it then: what another process committed since the record
+// was read stays, and a commit never starts from the image read when the
+// port was found (here, one zeroed as a failed read leaves it).
+TEST_F(HbaParams, ARecordCommitsOnlyItsOwnChanges) {
+  SDMDevice *d = dev(P0);
+  HBAParamsInfo params{}, boot{};
+  ASSERT_EQ(GetHBAParamsInfo(d, &params, nullptr, 0), 0);
+  ASSERT_EQ(GetBootDeviceInfo(d, &boot, 1), 0);
+  // Another process: the D-Port option, the login retry count, the
+  // selectable boot and the boot LUN.
+  store(P0, {{NVRAMVarEnableDPort, 1}, {NVRAMVarLoginRetryCount, 21}, {NVRAMVarEnableSelectableBoot, 1},
+             {NVRAMVarBootLunNumber, 9}});
+  memset(d->DeviceCurrentNVRAM, 0, sizeof d->DeviceCurrentNVRAM);
+  memset(d->DeviceInitialNVRAM, 0, sizeof d->DeviceInitialNVRAM);
+  params.PortDownRetryCount = 12;
+  ASSERT_EQ(UpdateHBAParameters(d, &params), 0);
+  boot.Alt1BootLunNumber = 5;
+  ASSERT_EQ(SetBootDeviceInfo(d, &boot), 0);
+  const std::vector<uint8_t> now = adapterImage(P0);
+  EXPECT_EQ(var(P0, now, NVRAMVarPortDownRetryCount), 12u);
+  EXPECT_EQ(var(P0, now, NVRAMVarAlt1BootLunNumber), 5u);
+  EXPECT_EQ(var(P0, now, NVRAMVarEnableDPort), 1u);
+  EXPECT_EQ(var(P0, now, NVRAMVarLoginRetryCount), 21u);
+  EXPECT_EQ(var(P0, now, NVRAMVarEnableSelectableBoot), 1u);
+  EXPECT_EQ(var(P0, now, NVRAMVarBootLunNumber), 9u);
+  EXPECT_EQ(std::string(now.begin(), now.begin() + 4), "VCX ");
+  for (uint32_t k = 0; k < 8; ++k) EXPECT_EQ(var(P0, now, NVRAMVarPortName0 + k), sdm::Wwpn(d)[k]);
+
+  // The same records again, each with one more change, after other
+  // changes beside them: neither a change they made before nor a value they
+  // were read with is written over those.
+  store(P0, {{NVRAMVarPortDownRetryCount, 13}, {NVRAMVarAlt1BootLunNumber, 6}, {NVRAMVarLoginRetryCount, 22}});
+  params.LinkDownTimeout = 50;
+  ASSERT_EQ(UpdateHBAParameters(d, &params), 0);
+  boot.Alt2BootLunNumber = 4;
+  ASSERT_EQ(SetBootDeviceInfo(d, &boot), 0);
+  const std::vector<uint8_t> later = adapterImage(P0);
+  EXPECT_EQ(var(P0, later, NVRAMVarLinkDownTimeout), 50u);
+  EXPECT_EQ(var(P0, later, NVRAMVarAlt2BootLunNumber), 4u);
+  EXPECT_EQ(var(P0, later, NVRAMVarPortDownRetryCount), 13u);
+  EXPECT_EQ(var(P0, later, NVRAMVarAlt1BootLunNumber), 6u);
+  EXPECT_EQ(var(P0, later, NVRAMVarLoginRetryCount), 22u);
+  EXPECT_EQ(var(P0, later, NVRAMVarEnableDPort), 1u);
+}
+
 TEST_F(HbaParams, AValueWiderThanItsVariableFailsTheCommit) {
   SDMDevice *d = dev(P0);
   const std::vector<uint8_t> before = adapterImage(P0);
@@ -405,13 +451,12 @@ TEST_F(HbaParams, CommitPreservesTheAdapterData) {
     }
   }
 
-  // Without the node-name flag the image's own node name stands.
-  store(P0, {{NVRAMVarNodeNameFlag, 0}});
-  SDMDevice copy = *d;
-  SDSetVariableValue(d->DeviceHandle, copy.DeviceInitialNVRAM, NVRAMVarNodeNameFlag, 0);
+  // Without the node-name flag in the image the adapter started with, the
+  // image's own node name stands (the flag is read from the adapter, not
+  // from the copy the port was found with).
+  storeInitial(P0, {{NVRAMVarNodeNameFlag, 0}});
   std::vector<uint8_t> img(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512);
   SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarNodeName0, 0x22);
-  memcpy(d->DeviceInitialNVRAM, copy.DeviceInitialNVRAM, 512);
   ASSERT_EQ(updateNVRam(d, img.data(), 512, 1, 0), 0);
   EXPECT_EQ(var(P0, adapterImage(P0), NVRAMVarNodeName0), 0x22u);
   uint8_t reboot = 9;

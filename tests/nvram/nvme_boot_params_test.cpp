@@ -128,6 +128,19 @@ TEST_F(NvmeBootTest, NewestFamilyWritesTheOtherCopyAndMakesItCurrent) {
   EXPECT_EQ(out.BootEntry[0].TargetNSID, 7u);
 }
 
+// A write of the other copy answered done that stored nothing: the copy is
+// read back, the command fails, and the copy in use stays the current one.
+TEST_F(NvmeBootTest, NewestFamilyNeverMakesACopyCurrentThatDidNotReadBack) {
+  SDMDevice *d = nvmeHost(27, Bytes(0x4000, 0xFF), 1, "fault.SDUpdateOptionRomEx2@0x179 = 0 x1\n");
+  const FcNVMeBootParams in = request({kPrimary});
+  EXPECT_EQ(ZDUAPI_SetNVMeBootDeviceEntries(handle(d), &in), kFailed);
+  d = rediscover();
+  EXPECT_EQ(active(d).ActiveNVMeParameters, 1);
+  EXPECT_EQ(ZDUAPI_SetNVMeBootDeviceEntries(handle(d), &in), ZDUAPI_SUCCESS) << "the next write works";
+  d = rediscover();
+  EXPECT_EQ(active(d).ActiveNVMeParameters, 2);
+}
+
 TEST_F(NvmeBootTest, RefusalsChangeNothing) {
   const FcNVMeBootParams in = request({kPrimary});
   struct Case {

@@ -392,11 +392,14 @@ void writeAuxHeader(uint32_t h, uint8_t bitmap, uint16_t generation) {
   ASSERT_EQ(SDUpdateOptionRomEx2(h, 0, region.data(), 0x10000, 0x125), SD_STATUS_OK);
 }
 
-std::vector<uint8_t> currentNvram(uint32_t h) {
+std::vector<uint8_t> nvramOfKind(uint32_t h, uint32_t kind) {
   std::vector<uint8_t> b(SD_NVRAM_SIZE, 0);
-  EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, b.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+  EXPECT_EQ(SDGetNVRam(h, 0, kind, b.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
   return b;
 }
+std::vector<uint8_t> currentNvram(uint32_t h) { return nvramOfKind(h, SD_NVRAM_CURRENT); }
+// The copy the next write stores into.
+std::vector<uint8_t> nextNvram(uint32_t h) { return nvramOfKind(h, SD_NVRAM_NEXT); }
 
 TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
   // Which copy is current: the auxiliary headers, unless the driver's
@@ -421,11 +424,13 @@ TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
     // The copy not in use takes the image; the current one stays.
     ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
     EXPECT_EQ(currentNvram(h), old);
+    EXPECT_EQ(nextNvram(h), image) << "the written copy reads back before it is current";
     // The auxiliary header that flips the NVRAM/VPD component makes it
     // current, for this port only in what it changes: the other port reads
     // what it read before.
     writeAuxHeader(h, 0x02, 2);
     EXPECT_EQ(currentNvram(h), c.headersDecide ? image : old);
+    EXPECT_EQ(nextNvram(h), c.headersDecide ? old : image);
     EXPECT_EQ(currentNvram(peer), peerOld);
     // The next write goes to the other copy, over the image now current.
     std::vector<uint8_t> next = c.headersDecide ? image : old;

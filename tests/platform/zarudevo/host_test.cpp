@@ -204,7 +204,11 @@ TEST_F(Host, NvramImagesAreValidAndCanBeGiven) {
   EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, sizeof img), SD_STATUS_OK) << "a larger buffer is fine";
   EXPECT_EQ(img[512], 0xEE) << "nothing written past the image";
   EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, img, 511), SD_STATUS_BUFFER_TOO_SMALL);
-  EXPECT_EQ(SDGetNVRam(h, 0, 3, img, 512), SD_STATUS_INVALID_PARAMETER);
+  // One copy: the image the next write stores into is the current one.
+  uint8_t next[512];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_NEXT, next, 512), SD_STATUS_OK);
+  EXPECT_EQ(std::memcmp(next, img, 512), 0);
+  EXPECT_EQ(SDGetNVRam(h, 0, 4, img, 512), SD_STATUS_INVALID_PARAMETER);
   EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, nullptr, 512), SD_STATUS_INVALID_PARAMETER);
 
   // The fleet's image is given as it is (no checksum fixed up).

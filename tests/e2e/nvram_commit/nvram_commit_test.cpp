@@ -1,0 +1,353 @@
+// NVRAM commits of one adapter as whole program runs: several at once on one
+// port and on the two ports of an adapter (each value answered with success
+// shows afterwards), commits killed mid-way (the next ones work, nothing
+// waits), and commits over a failed read or a write that lies or is cut
+// short (never a success, and never an image the adapter then uses, that
+// was not read or not written whole).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::RunResult;
+using hbatest::Sandbox;
+using Args = std::vector<std::string>;
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The value of a "Label: value" line of a document.
+std::string Field(const std::string &doc, const std::string &label) {
+  const size_t at = doc.find(label + ": ");
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + label.size() + 2;
+  return doc.substr(from, doc.find('\n', from) - from);
+}
+
+bool Succeeded(const RunResult &r) { return r.status == 0 && Field(r.out, "Message") == "Success"; }
+
+// Starts every command (hbaplugin arguments) at once in one run of the
+// sandbox and waits for all: their exit statuses and outputs, in order.
+std::vector<RunResult> AtOnce(const Sandbox &sb, const std::vector<Args> &commands) {
+  std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    std::string line = "( \"$P\"";
+    for (const std::string &a : commands[i]) line += " '" + a + "'";
+    const std::string n = std::to_string(i);
+    script += line + " >/tmp/out." + n + " 2>&1; echo $? >/tmp/rc." + n + " ) &\n";
+  }
+  script += "wait\n";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    script += "printf '\\n@@@ %s\\n' \"$(cat /tmp/rc." + n + ")\"; cat /tmp/out." + n + "\n";
+  }
+  const RunResult all = sb.run({"/bin/bash", "-c", script});
+  std::vector<RunResult> results;
+  for (size_t at = all.out.find("\n@@@ "); at != std::string::npos;) {
+    const size_t body = all.out.find('\n', at + 5);
+    if (body == std::string::npos) break;
+    RunResult r;
+    r.status = atoi(all.out.substr(at + 5, body - at - 5).c_str());
+    const size_t next = all.out.find("\n@@@ ", body);
+    r.out = all.out.substr(body + 1, next == std::string::npos ? std::string::npos : next - body - 1);
+    results.push_back(r);
+    at = next;
+  }
+  EXPECT_EQ(results.size(), commands.size()) << all.out << all.err;
+  return results;
+}
+
+std::string Port(int port) {
+  char id[32];
+  snprintf(id, sizeof id, "FC_21:00:00:1d:7a:01:00:%02x", port);
+  return id;
+}
+
+// The adapter's port name bytes as the NVRAM holds them.
+std::string Wwpn(int port) { return std::string("\x21\x00\x00\x1d\x7a\x01\x00", 7) + static_cast<char>(port); }
+
+// The port name bytes of an NVRAM image.
+std::string NameIn(const std::string &image) { return image.size() < 28 ? "<no image>" : image.substr(20, 8); }
+
+// Two boards of two ports with a boot ROM: one that keeps each port's NVRAM
+// in one copy, and one of the family that keeps two copies and one status
+// for both ports saying which is current.
+struct Family {
+  const char *name;
+  const char *adapter;
+  bool twoCopies;
+};
+const Family kFamilies[] = {
+    {"one_copy", "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\noptionrom_flags = 0x000A\n", false},
+    {"two_copies", "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n", true},
+};
+
+std::string FleetOf(const Family &f, const std::string &port0Keys = "") {
+  return std::string(f.adapter) + "[port A/0]\n" + port0Keys + "[port A/1]\n";
+}
+
+// The port's NVRAM image the adapter uses now: on two copies the copy the
+// auxiliary image status names (its active header goes to region 0x125; bit
+// 1 of its bitmap is the NVRAM's), else the one copy; "" before anything
+// wrote it.
+std::string CurrentNvram(const Sandbox &sb, const Family &f, int port) {
+  const std::string blobs = sb.stateDir() + "/blobs/";
+  const std::string one = ReadFile(blobs + "nvram1.A." + std::to_string(port));
+  if (!f.twoCopies) return one;
+  const std::string aux = ReadFile(blobs + "region.A.125");
+  const bool second = aux.size() > 5 && (aux[0] & 1) && (aux[5] & 0x02);
+  return second ? ReadFile(blobs + "nvram1.A." + std::to_string(port) + ".2") : one;
+}
+
+// What a failed command must leave as it was: the image each port uses and
+// the auxiliary image status.
+std::string AdapterNvramState(const Sandbox &sb, const Family &f) {
+  const std::string blobs = sb.stateDir() + "/blobs/";
+  return "port 0: " + CurrentNvram(sb, f, 0) + "\nport 1: " + CurrentNvram(sb, f, 1) +
+         "\nstatus: " + ReadFile(blobs + "region.A.125") + ReadFile(blobs + "region.A.126");
+}
+
+// Adds fault scripts to port 0 of the running host, keeping what its
+// adapters hold.
+void AddPort0Faults(const Sandbox &sb, const std::string &keys) {
+  const std::string path = sb.stateDir() + "/state.conf";
+  std::string state = ReadFile(path);
+  const size_t at = state.find("[port A/0]\n");
+  ASSERT_NE(at, std::string::npos) << state;
+  state.insert(at + 11, keys);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << state;
+}
+
+Args Port(const char *group, const char *verb, int port, const Args &more = {}) {
+  Args a = {"-t", "port", "-s", group, verb, Port(port)};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+// In rounds: on both ports, an HBA parameter and a boot setting staged
+// before, then their commits and a D-Port change, six processes at once.
+// Each commit answered with success shows afterwards, on its port only.
+TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
+  for (const Family &f : kFamilies) {
+    SCOPED_TRACE(f.name);
+    Sandbox sb(std::string("nvram_commit_parallel_") + f.name);
+    sb.writeFleet(FleetOf(f));
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::vector<Args> commits;
+      std::string retries[2], selectable[2], dport[2];
+      for (int p = 0; p < 2; ++p) {
+        retries[p] = std::to_string(20 + 10 * round + p);
+        selectable[p] = (round + p) % 2 ? "true" : "false";
+        dport[p] = (round + p) % 2 ? "false" : "true";
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-u", retries[p]}))));
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("bootconfig", "setFilecli", p, {"-d", selectable[p]}))));
+        commits.push_back(Port("hbaparams", "setcli", p));
+        commits.push_back(Port("bootconfig", "setcli", p));
+        commits.push_back(Port("dportdiag", "setcli", p, {dport[p]}));
+      }
+      const std::vector<RunResult> results = AtOnce(sb, commits);
+      for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_TRUE(Succeeded(results[i])) << commits[i][3] << " of port " << i / 3 << ": " << results[i].out;
+      for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE("port " + std::to_string(p));
+        EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Login Retry Count"), retries[p]);
+        EXPECT_EQ(Field(sb.plugin(Port("bootconfig", "getcli", p)).out, "Selectable Boot"), selectable[p]);
+        EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), dport[p]);
+        EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
+      }
+    }
+  }
+}
+
+// A commit whose process ends mid-way (the power lost while it writes the
+// NVRAM copy not in use, or the status that makes it current): the lock it
+// held is given back, so the commits after it, all at once, work at once,
+// and every one shows.
+TEST(NvramCommitE2E, AKilledCommitHoldsNothingUp) {
+  const Family &f = kFamilies[1];
+  const struct {
+    const char *keys;
+    const char *after;  // the option after the cut ("" either)
+  } cuts[] = {
+      {"fault.SDUpdateNVRam = poweroff x1\n", "false"},  // the copy written was never made current
+      {"fault.SDUpdateOptionRomEx2@0x125 = poweroff x1\n", ""},
+  };
+  for (const auto &cut : cuts) {
+    SCOPED_TRACE(cut.keys);
+    Sandbox sb("nvram_commit_killed");
+    sb.writeFleet(FleetOf(f, cut.keys));
+    const std::string before = Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status");
+    ASSERT_EQ(before, "false");
+    EXPECT_EQ(sb.plugin(Port("dportdiag", "setcli", 0, {"true"})).status, 137);
+    // The image before or after the killed change, whole.
+    const RunResult read = sb.plugin(Port("hbaparams", "getcli", 0));
+    EXPECT_EQ(Field(read.out, "Message"), "Success") << read.out;
+    const std::string after = Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status");
+    if (*cut.after) EXPECT_EQ(after, cut.after);
+    for (int p = 0; p < 2; ++p)
+      ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-w", std::to_string(40 + p)}))));
+    const std::vector<Args> commits = {Port("hbaparams", "setcli", 0), Port("hbaparams", "setcli", 1),
+                                       Port("dportdiag", "setcli", 0, {"true"}),
+                                       Port("dportdiag", "setcli", 1, {"true"})};
+    const std::vector<RunResult> results = AtOnce(sb, commits);
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_TRUE(Succeeded(results[i])) << i << ": " << results[i].out;
+    for (int p = 0; p < 2; ++p) {
+      EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Port Down Retry Count"), std::to_string(40 + p));
+      EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), "true");
+      EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
+    }
+  }
+}
+
+// Commits while another process changes the adapter (a program that holds
+// its change lock): they wait for it, and when their bound passes (here at
+// once) they fail with their message, the adapter as it was and the staged
+// values kept; readers do not wait. Once the other change ends they work.
+TEST(NvramCommitE2E, ACommitBesideAnotherChangeOfTheAdapterFailsClearly) {
+  const Family &f = kFamilies[1];
+  Sandbox sb("nvram_commit_busy");
+  sb.writeFleet(std::string(f.adapter) + "serial = ZSBUSY01\n[port A/0]\n[port A/1]\n");
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_lock_holder"));
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 1, {"-u", "44"}))));
+  const std::string before = AdapterNvramState(sb, f);
+  const std::vector<Args> beside = {Port("dportdiag", "setcli", 0, {"true"}), Port("hbaparams", "setcli", 1),
+                                    Port("hbaparams", "getcli", 1)};
+  std::string script =
+      "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
+      "coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder zsbusy01; }\n"
+      "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n";
+  for (const Args &a : beside) {
+    script += "echo '### '; HBACORE_CHANGE_LOCK_SECONDS=0 \"$P\"";
+    for (const std::string &w : a) script += " '" + w + "'";
+    script += "\n";
+  }
+  script += "eval \"exec ${HOLD[1]}>&-\"; wait\n";
+  const RunResult run = sb.run({"/bin/bash", "-c", script});
+  std::vector<std::string> parts;
+  for (size_t at = run.out.find("### "); at != std::string::npos;) {
+    const size_t next = run.out.find("### ", at + 4);
+    parts.push_back(run.out.substr(at + 4, next == std::string::npos ? std::string::npos : next - at - 4));
+    at = next;
+  }
+  ASSERT_EQ(parts.size(), 4u) << run.out << run.err;
+  EXPECT_EQ(parts[0], "held\n") << "the holder (its serial in another letter case names the same adapter)";
+  EXPECT_EQ(Field(parts[1], "Message"), "Failed, DPortDiag update failed") << parts[1];
+  EXPECT_EQ(Field(parts[2], "Message"), "Failed, NVRAM update failed") << parts[2];
+  EXPECT_EQ(Field(parts[3], "Message"), "Success") << parts[3];
+  EXPECT_EQ(Field(parts[3], "Login Retry Count"), "8");
+  EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";
+  // The other change over: the same commits work, the staged value with them.
+  EXPECT_TRUE(Succeeded(sb.plugin(beside[0])));
+  EXPECT_TRUE(Succeeded(sb.plugin(beside[1])));
+  EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status"), "true");
+  EXPECT_EQ(Field(sb.plugin(beside[2]).out, "Login Retry Count"), "44");
+}
+
+// The installation's NVRAM template with another execution throttle, for
+// the board's subsystem id.
+std::string DataFile(const std::string &subsystem) {
+  std::string text = ReadFile(std::string(HBA_SOURCE_DIR) + "/data/default_nvram71.dat");
+  const std::pair<std::string, std::string> edits[] = {
+      {"Execution throttle [", "Execution throttle [0-65535] = 100"},
+      {"Board subsystem device ID [", "Board subsystem device ID [0-65535] = " + subsystem},
+  };
+  for (const auto &e : edits) {
+    const size_t at = text.find(e.first);
+    if (at == std::string::npos) return "";
+    text.replace(at, text.find('\n', at) - at, e.second);
+  }
+  return text;
+}
+
+// One failed read of the NVRAM when the ports are found, a read that always
+// fails, a write answered done that stored nothing, one cut short though
+// answered done: each before a change of port 0 by a file, by its D-Port
+// option and by its HBA parameters. A read that works again under the
+// change's lock gives a success with the port's own names; otherwise the
+// command fails with its message and what the adapter uses is as it was;
+// the next command works.
+TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
+  struct Change {
+    const char *what;
+    Args stage;  // staged before, when the change commits staged values
+    Args command;
+    std::string label, value;  // what the change shows when made
+    const char *failed;        // its message when the commit fails
+  };
+  const Change kChanges[] = {
+      {"updatenvram", {}, {"-t", "port", "updatenvramcli", Port(0), "@file"}, "Execution Throttle", "100",
+       "Failed, NVRAM update failed"},
+      {"dport", {}, Port("dportdiag", "setcli", 0, {"true"}), "Diagnostics Port Status", "true",
+       "Failed, DPortDiag update failed"},
+      {"hbaparams", Port("hbaparams", "setFilecli", 0, {"-u", "33"}), Port("hbaparams", "setcli", 0),
+       "Login Retry Count", "33", "Failed, NVRAM update failed"},
+  };
+  struct Case {
+    const char *what;
+    const char *keys;  // of port 0
+    bool succeeds;     // the change is made (the read works again)
+    bool next;         // the next run of the command works
+  };
+  const Case kCases[] = {
+      {"first read at discovery fails", "fault.SDGetNVRam = 0x20000074 x1\n", true, true},
+      {"both reads at discovery fail", "fault.SDGetNVRam = 0x20000074 x2\n", true, true},
+      {"the NVRAM cannot be read", "fault.SDGetNVRam = 0x20000074\n", false, false},
+      {"a lying write", "fault.SDUpdateNVRam = 0 x1\n", false, true},
+      {"a torn write", "fault.SDUpdateNVRam = torn x1\n", false, true},
+  };
+  for (const Family &f : kFamilies) {
+    for (const Case &c : kCases) {
+      for (const Change &ch : kChanges) {
+        SCOPED_TRACE(std::string(f.name) + ", " + c.what + ", " + ch.what);
+        Sandbox sb(std::string("nvram_commit_faults_") + f.name);
+        sb.writeFleet(FleetOf(f));
+        const std::string file = sb.workDir() + "/update.dat";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << DataFile(f.twoCopies ? "1124" : "1074");
+        Args command = ch.command;
+        for (std::string &w : command)
+          if (w == "@file") w = file;
+        auto show = [&] {
+          const Args view = ch.label == "Diagnostics Port Status" ? Port("dportdiag", "getcli", 0)
+                                                                   : Port("hbaparams", "getcli", 0);
+          return Field(sb.plugin(view).out, ch.label);
+        };
+        // A commit before, so that the adapter holds NVRAM images written.
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+        const std::string shownBefore = show();
+        if (!ch.stage.empty()) ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));
+        AddPort0Faults(sb, c.keys);
+        const std::string before = AdapterNvramState(sb, f);
+        const RunResult r = sb.plugin(command);
+        if (c.succeeds) {
+          EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
+          EXPECT_EQ(show(), ch.value);
+          EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
+          continue;
+        }
+        // (The staged commit reads the port's values first and says so.)
+        const bool readFirst = !c.next && !ch.stage.empty();
+        EXPECT_EQ(Field(r.out, "Message"), readFirst ? "Failed, NVRAM read failed" : ch.failed) << r.out;
+        EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";
+        if (!c.next) continue;
+        EXPECT_EQ(show(), shownBefore) << "the value before the failed change";
+        EXPECT_EQ(Field(sb.plugin(command).out, "Message"), "Success");
+        EXPECT_EQ(show(), ch.value);
+        EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -10,10 +10,18 @@ struct HBAParamsInfo;
 
 extern "C" {
 
+// Every operation below that changes a port's stored bindings or LUN masks
+// holds the adapter's change lock (core/AdapterChangeLock.h) from its first
+// read of the store to its last write; while another process changes the
+// adapter it fails with its failure status and, where it reports, the busy
+// text. The binding list of a save is the caller's: a caller that fills it
+// from the store and then saves it holds the lock from the read to the save.
+
 // ---- saving ----
 // Checks the binding list's ids first (110, 111), then stages the port's
-// targets from it and writes the port's target and LUN data; a refused or
-// failed save leaves the target records as they were.
+// targets from it and writes the port's target and LUN data, keeping the
+// LUN masks the store holds for its targets; a refused or failed save leaves
+// the target records as they were.
 int saveTargetPersistentData(SDMDevice *device);
 int saveTargetData(SDMDevice *device, int unused);
 int saveTargetDataOld(SDMDevice *device);
@@ -50,6 +58,10 @@ int DetectFailOverConfigBySBMSpecificHBA(SDMDevice *device);
 namespace hbacore {
 // Texts shared by the binding and LUN operations.
 extern const char kAdapterNotFound[];
+// The status of a change refused because another process changes the
+// adapter, where the operation has no failure status of its own (that of a
+// failed store write).
+constexpr int kChangeRefused = -1;
 extern const char kNoMemory[];
 extern const char kUnreadable[];
 // One report of the binding and LUN operations: an XML status (the given

@@ -10,6 +10,7 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlBinding.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -24,8 +25,11 @@
 
 namespace {
 
+using hbacore::AdapterChangeLock;
 using hbacore::BindingReport;
 using hbacore::EnginePrint;
+using hbacore::kAdapterChangeBusyText;
+using hbacore::kChangeRefused;
 
 constexpr uint8_t kUnconfigured = 0x40;
 constexpr uint16_t kAgentLunsSaved = 0x40;
@@ -182,6 +186,10 @@ void FreeLunItemList(void) {
 
 int updateLunPersistentList(SDMDevice *d) {
   if (!d) return 8;
+  // The stored bindings and masks are read, changed and written again while
+  // no other process changes the adapter.
+  AdapterChangeLock lock(d);
+  if (!lock.held()) return kChangeRefused;
   FoPortSummaryList summary;
   if (hbacore::ReadPersistentSummary(d, summary) != 0) return 114;
   for (const LunItem *i = g_headlunitemlist; i; i = i->next) {
@@ -228,6 +236,12 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
     BindingReport(1, kAdapterNotFound, 0);
     return 8;
   }
+  AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    FreeLunItemList();
+    return kChangeRefused;
+  }
   const int rc = updateLunPersistentList(d);
   switch (rc) {
     case 0:
@@ -254,6 +268,11 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
 }
 
 int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *port, uint8_t mode) {
+  AdapterChangeLock lock(d);
+  if (d && !lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    return kChangeRefused;
+  }
   FoPortSummaryList summary;
   if (const int rc = OpenSummary(d, summary)) return rc;
   uint32_t mode32 = 0;
@@ -328,6 +347,11 @@ int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *
 }
 
 int saveLunDataAll(SDMDevice *d, uint8_t mode) {
+  AdapterChangeLock lock(d);
+  if (d && !lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    return 200;
+  }
   FoPortSummaryList summary;
   if (const int rc = OpenSummary(d, summary)) return rc;
   bool matched = false;

@@ -3,6 +3,7 @@
 // this program again inside the sandbox (private /etc and /lib/modules).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "core/SdmDevice.h"
 #include "nvram/HbaParams.h"
 #include "cli/XmlBinding.h"
+#include "core/AdapterChangeLock.h"
+#include "core/PortIdentity.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
@@ -411,6 +414,81 @@ SANDBOXED_TEST(EmptyStore, kFleet) {
   EXPECT_EQ(Take(), "Configuration aborted with this HBA 0). No persistent binding data found!\n");
   EXPECT_EQ(retrieveTargetPersistentDataSpecificHBA(d), 0);
   EXPECT_EQ(Take(), "No target persistent binding configuration on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00).\n");
+  Stop();
+}
+
+// A save of the bindings keeps the LUN masks saved before it, which the
+// driver does not run with yet.
+SANDBOXED_TEST(BindingSavesKeepStoredMasks, kFleet) {
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  SDMTarget *a = TargetOf(d, 'a'), *b = TargetOf(d, 'b');
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  ASSERT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  ASSERT_EQ(StoredMasks(d), "a0=c0 a1=00 a2=c0 b0=c0 ");
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=2 d=3 e=4 ");
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=40 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ") << "LUN 1 of a stays masked";
+  EXPECT_EQ(UnbindSingleTarget(d, sdm::NodeWwn(b)), 0);
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=40 a2=c0 c0=c0 d0=c0 e0=c0 ");
+  Take();
+  Stop();
+}
+
+// While another process changes the adapter, every edit of the port's
+// bindings and masks fails with its status and the busy text, and the store
+// stays as it was.
+SANDBOXED_TEST(AnotherChangeOfTheAdapterRefusesEdits, kFleet) {
+  setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1);
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  char serial[32] = {0};
+  GetAdapterSerialNo(d, serial);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    close(done[1]);
+    hbacore::AdapterChangeLock lock(serial);
+    char c = lock.held() ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1);
+  SDMTarget *a = TargetOf(d, 'a');
+  struct Case {
+    const char *what;
+    std::function<int()> op;
+    int status;
+  } cases[] = {
+      {"automatic binding", [&] { return AutoConfigureTargetPersistentBinding(d); }, -1},
+      {"unbinding", [&] { return UnbindSingleTarget(d, sdm::NodeWwn(a)); }, 117},
+      {"one LUN",
+       [&] {
+         AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0);
+         return saveLunDataSpecificTargetSpecificLun(d);
+       },
+       -1},
+      {"all LUNs", [&] { return saveLunDataAll(d, 0); }, 200},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.op(), c.status);
+    EXPECT_EQ(Take(), "Another change of this adapter is in progress\n");
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+  }
+  close(done[1]);
+  close(ready[0]);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(saveLunDataAll(d, 0), 0) << "the adapter is free again";
+  Take();
   Stop();
 }
 

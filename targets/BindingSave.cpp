@@ -9,7 +9,6 @@
 
 #include "cli/EngineServices.h"
 #include "cli/XmlFrame.h"
-#include "core/AdapterChangeLock.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -92,11 +91,11 @@ void StagedTargets::Restore() {
 
 namespace {
 
-using hbacore::AdapterChangeLock;
 using hbacore::BindingReport;
 using hbacore::FormatWithPort;
 using hbacore::kAdapterChangeBusyText;
 using hbacore::kChangeRefused;
+using hbacore::StoreEdit;
 using hbacore::StoreHasNoData;
 
 constexpr uint8_t kUnconfigured = 0x40;
@@ -280,7 +279,7 @@ extern "C" {
 
 int saveTargetPersistentData(SDMDevice *d) {
   if (!d) return 8;
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) return kChangeRefused;
   const int byName = hbacore::BindByName(d);
   const int check = checkForInvalidAndDuplicateID(d);
@@ -331,7 +330,7 @@ int saveTargetData(SDMDevice *d, int) {
     Fail(text);
     return 66;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return kChangeRefused;
@@ -352,7 +351,7 @@ int saveTargetDataOld(SDMDevice *d) {
     Fail(kAdapterNotFound);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return kChangeRefused;
@@ -425,7 +424,7 @@ int updateBindingEntriesFromCmdLine(SDMDevice *d, int byName) {
 int UpdateBindingEntryWithBootSettings(SDMDevice *d, const HBAParamsInfo *boot) {
   if (!d) return 8;
   // From loading the stored bindings to saving them again.
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     FreeTargetItemList();
@@ -458,7 +457,7 @@ int UnbindSingleTarget(SDMDevice *d, const uint8_t *node) {
     Fail(kAdapterNotFound);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return 117;
@@ -484,7 +483,7 @@ int UnbindTargetByNodeName(SDMDevice *d, SDMTarget *) {
     Fail(kAdapterNotFound);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return 117;
@@ -503,7 +502,7 @@ int UnbindAllTargetsSpecificHBA(SDMDevice *d, int) {
     Fail(kAdapterNotFound, wrap, wrap);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText, wrap, wrap);
     return 117;
@@ -526,7 +525,7 @@ int UnbindAllTargetsSingleHBA(SDMDevice *d) {
     Fail(kAdapterNotFound, wrap, wrap);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText, wrap, wrap);
     return 117;
@@ -566,7 +565,7 @@ int UnbindAllTargetsAllHBAs(void) {
 
 int removeAllTargetPersistentDataSpecificHBA(SDMDevice *d) {
   if (!d) return 8;
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     if (!bXmlOutPut) pafxPrint(kAdapterChangeBusyText);
     return 117;
@@ -612,7 +611,7 @@ int unbindSpecificTargetPerHBA(SDMDevice *d, const uint8_t *name) {
     Fail(kAdapterNotFound);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     FreePersistentDeviceList();
@@ -648,7 +647,7 @@ int removeTargetPersistentDataSpecificTarget3(SDMDevice *d, const uint8_t *node)
     Fail(kAdapterNotFound);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return 117;
@@ -690,7 +689,7 @@ int AddDevicesToHBABindingList(SDMDevice *d, int byName) {
 int AutoConfigureTargetPersistentBinding(SDMDevice *d) {
   if (!d) return 8;
   if (const int refused = FailoverRefusal()) return refused;
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     Fail(kAdapterChangeBusyText);
     return kChangeRefused;
@@ -726,7 +725,7 @@ int AutoConfigureTargetPersistentBindingAllHBAs(void) {
   OneDocument document;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (isFCOeHBA(d)) continue;
-    AdapterChangeLock lock(d);
+    StoreEdit lock(d);
     if (!lock.held()) {
       Fail(kAdapterChangeBusyText);
       rc = kChangeRefused;

@@ -4,18 +4,21 @@
 
 #include <cstdint>
 
+#include "core/AdapterChangeLock.h"
 #include "core/SdmDevice.h"
+#include "targets/StoreFiles.h"
 
 struct HBAParamsInfo;
 
 extern "C" {
 
 // Every operation below that changes a port's stored bindings or LUN masks
-// holds the adapter's change lock (core/AdapterChangeLock.h) from its first
-// read of the store to its last write; while another process changes the
-// adapter it fails with its failure status and, where it reports, the busy
+// is one edit of the store (hbacore::StoreEdit) from its first read of the
+// store to its last write; while another process changes the adapter or the
+// store it fails with its failure status and, where it reports, the busy
 // text. The binding list of a save is the caller's: a caller that fills it
-// from the store and then saves it holds the lock from the read to the save.
+// from the store and then saves it holds a StoreEdit from the read to the
+// save.
 
 // ---- saving ----
 // Checks the binding list's ids first (110, 111), then stages the port's
@@ -68,6 +71,20 @@ extern const char kUnreadable[];
 // status, the text or none, reboot, wrappers) when XML output is on, else
 // the text (nothing when NULL) on the console.
 void BindingReport(int xmlStatus, const char *text, int reboot, int header = 1, int footer = 1);
+// One edit of a port's stored bindings and LUN masks: the adapter's change
+// lock, then the option store's (which other adapters' ports share), held
+// from the first read of the store to the last write. Edits nest.
+class StoreEdit {
+ public:
+  explicit StoreEdit(SDMDevice *device) : adapter_(device), store_(adapter_.held()) {}
+  // False while another process changes the adapter or the store (or for no
+  // device): the edit is refused.
+  bool held() const { return adapter_.held() && store_.held(); }
+
+ private:
+  AdapterChangeLock adapter_;
+  fo_files::StoreLock store_;
+};
 // The text formatted with the instance and the port's WWPN in that order.
 void FormatWithPort(char *out, size_t size, const char *format, const SDMDevice *device);
 // The staged members of a port's targets and LUNs, put back by Restore.

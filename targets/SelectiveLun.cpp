@@ -10,7 +10,6 @@
 #include "cli/HbaHeader.h"
 #include "cli/XmlBinding.h"
 #include "cli/XmlFrame.h"
-#include "core/AdapterChangeLock.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -25,11 +24,11 @@
 
 namespace {
 
-using hbacore::AdapterChangeLock;
 using hbacore::BindingReport;
 using hbacore::EnginePrint;
 using hbacore::kAdapterChangeBusyText;
 using hbacore::kChangeRefused;
+using hbacore::StoreEdit;
 
 constexpr uint8_t kUnconfigured = 0x40;
 constexpr uint16_t kAgentLunsSaved = 0x40;
@@ -187,8 +186,8 @@ void FreeLunItemList(void) {
 int updateLunPersistentList(SDMDevice *d) {
   if (!d) return 8;
   // The stored bindings and masks are read, changed and written again while
-  // no other process changes the adapter.
-  AdapterChangeLock lock(d);
+  // no other process changes the adapter or the store.
+  StoreEdit lock(d);
   if (!lock.held()) return kChangeRefused;
   FoPortSummaryList summary;
   if (hbacore::ReadPersistentSummary(d, summary) != 0) return 114;
@@ -236,7 +235,7 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
     BindingReport(1, kAdapterNotFound, 0);
     return 8;
   }
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (!lock.held()) {
     BindingReport(1, kAdapterChangeBusyText, 0);
     FreeLunItemList();
@@ -268,7 +267,7 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
 }
 
 int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *port, uint8_t mode) {
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (d && !lock.held()) {
     BindingReport(1, kAdapterChangeBusyText, 0);
     return kChangeRefused;
@@ -347,7 +346,7 @@ int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *
 }
 
 int saveLunDataAll(SDMDevice *d, uint8_t mode) {
-  AdapterChangeLock lock(d);
+  StoreEdit lock(d);
   if (d && !lock.held()) {
     BindingReport(1, kAdapterChangeBusyText, 0);
     return 200;

@@ -33,6 +33,7 @@
 #include "targets/FoRecords.h"
 #include "targets/OptionText.h"
 #include "targets/SelectiveLun.h"
+#include "targets/StoreFiles.h"
 #include "tests/fixtures/conf_module.h"
 #include "tests/support/sandbox.h"
 
@@ -435,33 +436,51 @@ SANDBOXED_TEST(BindingSavesKeepStoredMasks, kFleet) {
   Stop();
 }
 
-// While another process changes the adapter, every edit of the port's
-// bindings and masks fails with its status and the busy text, and the store
-// stays as it was.
-SANDBOXED_TEST(AnotherChangeOfTheAdapterRefusesEdits, kFleet) {
-  setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1);
-  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
-  ASSERT_NE(d, nullptr);
-  const std::string store = Read("/etc/zda2xxx.conf");
-  char serial[32] = {0};
-  GetAdapterSerialNo(d, serial);
+// A child that holds a lock (made by `take`) until `release` is closed.
+template <typename Take>
+pid_t HoldInChild(Take take, int *release) {
   int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
+  if (pipe(ready) != 0 || pipe(done) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
     close(ready[0]);
     close(done[1]);
-    hbacore::AdapterChangeLock lock(serial);
-    char c = lock.held() ? 1 : 0;
+    auto lock = take();
+    char c = lock->held() ? 1 : 0;
     if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
     _exit(0);
   }
   close(ready[1]);
   close(done[0]);
   char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 1);
+  if (read(ready[0], &held, 1) != 1 || held != 1) return -1;
+  close(ready[0]);
+  *release = done[1];
+  return pid;
+}
+
+// While another process changes the adapter, every edit of the port's
+// bindings and masks fails with its status and the busy text, and the store
+// stays as it was; so does an edit while another adapter's edit holds the
+// store.
+SANDBOXED_TEST(AnotherChangeOfTheAdapterRefusesEdits, kFleet) {
+  setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1);
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  const char busy[] = "Another change of this adapter is in progress\n";
+  int release = -1;
+  pid_t holder = HoldInChild([] { return std::make_unique<fo_files::StoreLock>(); }, &release);
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(saveLunDataAll(d, 0), 200);
+  EXPECT_EQ(Take(), busy);
+  close(release);
+  waitpid(holder, nullptr, 0);
+
+  char serial[32] = {0};
+  GetAdapterSerialNo(d, serial);
+  holder = HoldInChild([&] { return std::make_unique<hbacore::AdapterChangeLock>(serial); }, &release);
+  ASSERT_GT(holder, 0);
   SDMTarget *a = TargetOf(d, 'a');
   struct Case {
     const char *what;
@@ -481,11 +500,10 @@ SANDBOXED_TEST(AnotherChangeOfTheAdapterRefusesEdits, kFleet) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.op(), c.status);
-    EXPECT_EQ(Take(), "Another change of this adapter is in progress\n");
+    EXPECT_EQ(Take(), busy);
     EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
   }
-  close(done[1]);
-  close(ready[0]);
+  close(release);
   waitpid(holder, nullptr, 0);
   EXPECT_EQ(saveLunDataAll(d, 0), 0) << "the adapter is free again";
   Take();

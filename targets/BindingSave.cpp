@@ -93,6 +93,9 @@ namespace {
 
 using hbacore::BindingReport;
 using hbacore::FormatWithPort;
+using hbacore::kAdapterChangeBusyText;
+using hbacore::kChangeRefused;
+using hbacore::StoreEdit;
 using hbacore::StoreHasNoData;
 
 constexpr uint8_t kUnconfigured = 0x40;
@@ -161,20 +164,35 @@ const char kNotFound[] = "Configuration aborted. Target %02x:%02x:%02x:%02x:%02x
 const char kCannotDelete[] = "Unable to delete existing target persistent data on this HBA %u)!";
 const char kNoData[] = "Configuration aborted with this HBA %u). No persistent binding data found!";
 
-// Reads the port's LUN data, prefers the driver's current copy when the
-// store holds one; no data in the store reads as an empty list.
+// The port's LUN data for a save of its bindings: the driver's current
+// masks, except for the targets whose masks the store holds, which keep the
+// stored ones (the driver's copy lacks every mask saved since it loaded the
+// store, and would undo them). No data in the store reads as an empty list.
 uint32_t ReadLunDataForSave(SDMDevice *d, FoLunDataList &list) {
   FoAdapterKey key;
   hbacore::PortStoreKey(d, key);
-  uint8_t *raw = reinterpret_cast<uint8_t *>(&list);
-  uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, raw, 1);
-  if (rc == 0) rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, raw, 0);
+  uint32_t rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(&list), 1);
   if (StoreHasNoData(rc)) {
     memset(&list, 0, sizeof list);
     return 0;
   }
+  if (rc != 0) return rc;
   if (list.EntryCount > kFoEntries) list.EntryCount = kFoEntries;
-  return rc;
+  std::unique_ptr<FoLunDataList> current = NewLunData();
+  if (!current) return kFoNoMemory;
+  rc = FVXFoGetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(current.get()), 0);
+  if (StoreHasNoData(rc)) return 0;
+  if (rc != 0) return rc;
+  const uint32_t stored = list.EntryCount;
+  const uint32_t count = current->EntryCount < kFoEntries ? current->EntryCount : kFoEntries;
+  for (uint32_t i = 0; i < count && list.EntryCount < kFoEntries; ++i) {
+    const FoLunDataEntry &e = current->Entry[i];
+    bool kept = false;
+    for (uint32_t k = 0; k < stored && !kept; ++k)
+      kept = memcmp(list.Entry[k].NodeName, e.NodeName, 8) == 0 && memcmp(list.Entry[k].PortName, e.PortName, 8) == 0;
+    if (!kept) list.Entry[list.EntryCount++] = e;
+  }
+  return 0;
 }
 
 // The LUN rewrite after a port's store entry was deleted while driver
@@ -261,6 +279,8 @@ extern "C" {
 
 int saveTargetPersistentData(SDMDevice *d) {
   if (!d) return 8;
+  StoreEdit lock(d);
+  if (!lock.held()) return kChangeRefused;
   const int byName = hbacore::BindByName(d);
   const int check = checkForInvalidAndDuplicateID(d);
   if (check == 110) PADMLogMessage(CORE_MSG_DEBUG, "Configuration aborted. Duplicate target id!");
@@ -310,6 +330,11 @@ int saveTargetData(SDMDevice *d, int) {
     Fail(text);
     return 66;
   }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return kChangeRefused;
+  }
   const int rc = saveTargetPersistentData(d);
   if (rc == 0) {
     SucceedWithPort(kSaved, d);
@@ -325,6 +350,11 @@ int saveTargetDataOld(SDMDevice *d) {
   if (!d) {
     Fail(kAdapterNotFound);
     return 8;
+  }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return kChangeRefused;
   }
   int rc = updateTargetPersistentBindingList(d);
   if (rc == 115 || rc == 110) {
@@ -393,6 +423,13 @@ int updateBindingEntriesFromCmdLine(SDMDevice *d, int byName) {
 
 int UpdateBindingEntryWithBootSettings(SDMDevice *d, const HBAParamsInfo *boot) {
   if (!d) return 8;
+  // From loading the stored bindings to saving them again.
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    FreeTargetItemList();
+    return kChangeRefused;
+  }
   const int byName = hbacore::BindByName(d);
   int rc = GetTargetItemBindingListfromHBA(d, byName);
   static const uint8_t kNoName[8] = {0};
@@ -420,6 +457,11 @@ int UnbindSingleTarget(SDMDevice *d, const uint8_t *node) {
     Fail(kAdapterNotFound);
     return 8;
   }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return 117;
+  }
   LoadPortBindings(d);
   int rc = 0;
   SDMTarget *t = FindTargetInTargetListByWWNN(d, node);
@@ -441,6 +483,11 @@ int UnbindTargetByNodeName(SDMDevice *d, SDMTarget *) {
     Fail(kAdapterNotFound);
     return 8;
   }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return 117;
+  }
   if (saveTargetPersistentData(d) != 0) {
     FailWithInstance(kCannotDelete, d);
     return 117;
@@ -454,6 +501,11 @@ int UnbindAllTargetsSpecificHBA(SDMDevice *d, int) {
   if (!d) {
     Fail(kAdapterNotFound, wrap, wrap);
     return 8;
+  }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText, wrap, wrap);
+    return 117;
   }
   FoPortSummaryList list;
   if (hbacore::ReadPersistentSummary(d, list) != 0) {
@@ -472,6 +524,11 @@ int UnbindAllTargetsSingleHBA(SDMDevice *d) {
   if (!d) {
     Fail(kAdapterNotFound, wrap, wrap);
     return 8;
+  }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText, wrap, wrap);
+    return 117;
   }
   std::unique_ptr<uint8_t[]> ports(new (std::nothrow) uint8_t[256]());
   if (!ports) {
@@ -508,6 +565,11 @@ int UnbindAllTargetsAllHBAs(void) {
 
 int removeAllTargetPersistentDataSpecificHBA(SDMDevice *d) {
   if (!d) return 8;
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    if (!bXmlOutPut) pafxPrint(kAdapterChangeBusyText);
+    return 117;
+  }
   FoAdapterKey key;
   hbacore::PortStoreKey(d, key);
   FoPortSummaryList list;
@@ -549,6 +611,12 @@ int unbindSpecificTargetPerHBA(SDMDevice *d, const uint8_t *name) {
     Fail(kAdapterNotFound);
     return 8;
   }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    FreePersistentDeviceList();
+    return 117;
+  }
   int rc = 0;
   std::vector<uint8_t> names(256 * 8, 0);
   if (FVXFoGetPersistentTargetEntryList(names.data()) != 0) {
@@ -578,6 +646,11 @@ int removeTargetPersistentDataSpecificTarget3(SDMDevice *d, const uint8_t *node)
   if (!d) {
     Fail(kAdapterNotFound);
     return 8;
+  }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return 117;
   }
   GetPersistentDeviceListSpecificHBA(d, hbacore::BindByName(d));
   if (!SearchPersistentDeviceInPersistentDeviceList(node)) {
@@ -616,6 +689,11 @@ int AddDevicesToHBABindingList(SDMDevice *d, int byName) {
 int AutoConfigureTargetPersistentBinding(SDMDevice *d) {
   if (!d) return 8;
   if (const int refused = FailoverRefusal()) return refused;
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    Fail(kAdapterChangeBusyText);
+    return kChangeRefused;
+  }
   const int byName = LoadPortBindings(d);
   int rc = AddDevicesToHBABindingList(d, byName);
   if (rc == 0) {
@@ -647,6 +725,13 @@ int AutoConfigureTargetPersistentBindingAllHBAs(void) {
   OneDocument document;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (isFCOeHBA(d)) continue;
+    StoreEdit lock(d);
+    if (!lock.held()) {
+      Fail(kAdapterChangeBusyText);
+      rc = kChangeRefused;
+      failed = true;
+      continue;
+    }
     const int byName = LoadPortBindings(d);
     rc = AddDevicesToHBABindingList(d, byName);
     if (rc != 0) {

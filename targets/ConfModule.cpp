@@ -16,6 +16,7 @@
 #include "core/CoreFile.h"
 #include "targets/FoRecords.h"
 #include "targets/OptionText.h"
+#include "targets/StoreFiles.h"
 
 namespace {
 
@@ -468,6 +469,10 @@ uint32_t zdapi_get_opt_vals(const char *driver, char *text) {
 
 uint32_t zdapi_set_opt_vals(const char *driver, const char *) {
   if (!FoDriverNameValid(driver)) return 1;
+  // The module is rewritten from the store file as it is under the store's
+  // lock.
+  fo_files::StoreLock store;
+  if (!store.held()) return 1;
   int fd = -1;
   Program *list = nullptr;
   char path[4096];

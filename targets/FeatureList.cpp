@@ -218,6 +218,8 @@ uint32_t zdapi_set_drv_param_optline(uint32_t instance, const char *line) {
   if (!FoInstanceDriverName(instance, driver)) return kFoNotAccessible;
   size_t n = strnlen(line, kOptLineSize);
   if (n >= kOptLineSize) return kFoNotAccessible;
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   OptLine l;
   if (fo_files::ReadFirst({kModulesFiles[0], kModulesFiles[1], kModulesFiles[2], kModulesFiles[3]}, SIZE_MAX, l.path,
                           l.text) != fo_files::ReadResult::Ok) {
@@ -259,6 +261,9 @@ uint32_t zdapi_set_drv_params(uint32_t handle, DriverOptionParam *params) {
   uint32_t instance = 0;
   char driver[16];
   if (!InstanceDriver(handle, instance, driver)) return kStatusGeneral;
+  // The line is changed as it is under the store's lock.
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   std::vector<char> line(kOptLineSize, 0);
   uint32_t rc = zdapi_get_drv_param_optline(instance, line.data());
   if (rc != kFoOk && rc != kFoNotAccessible) return rc;

@@ -12,6 +12,7 @@
 #include "targets/FoRecords.h"
 #include "targets/OptionStore.h"
 #include "targets/OptionText.h"
+#include "targets/StoreFiles.h"
 
 namespace {
 
@@ -268,6 +269,9 @@ uint32_t zdfoapi_get_set_lbtype(uint32_t handle, uint32_t, uint8_t *record, uint
   if (check_handle(handle, &instance) != 0) return 0x2000006D;
   char driver[16];
   if (!FoInstanceDriverName(instance, driver)) return kFoNotAccessible;
+  // A write changes the text as it is under the store's lock.
+  fo_files::StoreLock store(write != 0);
+  if (write && !store.held()) return kFoNotAccessible;
   std::vector<char> text;
   try {
     text.assign(kFoOptionTextSize, 0);

@@ -33,6 +33,8 @@ bool CopyLine(std::string_view line, char *buf) {
 // Returns the first non-zero status of `edit`, kFoGeneral when nothing
 // changed, kFoNotAccessible when the file cannot be read or replaced.
 uint32_t EditOptionLines(const char *driver, const std::function<uint32_t(std::string &line, bool &changed)> &edit) {
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   std::string path, text;
   if (fo_files::ReadFirst(kOldFiles, SIZE_MAX, path, text) != fo_files::ReadResult::Ok) return kFoNotAccessible;
   std::string out;
@@ -165,6 +167,8 @@ uint32_t zdapi_set_optline_to_old_file(uint32_t instance, const char *line) {
   if (!FoInstanceDriverName(instance, driver)) return kFoNotAccessible;
   size_t length = strnlen(line, kFoOldLineSize);
   if (length >= kFoOldLineSize) return kFoNotAccessible;
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   std::string path, text;
   if (fo_files::ReadFirst(kOldFiles, SIZE_MAX, path, text) != fo_files::ReadResult::Ok) return kFoNotAccessible;
   std::string out;
@@ -190,6 +194,10 @@ uint32_t zdapi_set_data_to_old_persist_store(uint32_t instance, const FoAdapterK
   if (!FoInstanceDriverName(instance, driver)) return kFoNotAccessible;
   uint32_t host = FoInstance(instance)->HostNumber;
   if (host >= kFoSlots) return kFoNotAccessible;  // the line has 32 slots
+  // The line is read, changed for this port and written under the store's
+  // lock.
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   FoSlotTable table;
   if (!table.ok()) return kFoNoMemory;
   std::vector<char> line(kFoOldLineSize, 0);

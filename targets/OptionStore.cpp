@@ -38,6 +38,8 @@ uint32_t zdapi_save_line_to_file(const char *driver, const char *text) {
   if (!text || !FoDriverNameValid(driver)) return kFoNotAccessible;
   size_t length = strnlen(text, kFoOptionTextSize);
   if (length >= kFoOptionTextSize) return kFoNotAccessible;
+  fo_files::StoreLock storeLock;
+  if (!storeLock.held()) return kFoNotAccessible;
   std::string path = StorePath(driver);
   // The new store is complete before the backup is taken, so a failure
   // leaves both files as they were.
@@ -77,6 +79,8 @@ uint32_t zdapi_update_old_conf_file(const char *driver, uint32_t) {
   if (!FoDriverNameValid(driver)) return kFoNotAccessible;
   static const char *const kFiles[] = {"/etc/conf.modules", "/etc/modprobe.conf.local", "/etc/modprobe.conf",
                                        "/etc/modules.conf"};
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   std::string path, text;
   if (fo_files::ReadFirst({kFiles[0], kFiles[1], kFiles[2], kFiles[3]}, SIZE_MAX, path, text) !=
       fo_files::ReadResult::Ok) {

@@ -97,6 +97,8 @@ uint32_t WalkDrivers(Work &w, Each each) {
 // anything).
 template <typename OldDelete, typename Clear>
 uint32_t DeleteEverywhere(OldDelete oldDelete, Clear clear) {
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   Work w;
   if (!w.ok()) return kFoNoMemory;
   uint32_t deleted = 0;

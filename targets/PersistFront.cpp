@@ -96,6 +96,10 @@ uint32_t FoSetDataToPersistentStorage(uint32_t instance, const FoAdapterKey *key
   if (!key) return kFoGeneral;
   char driver[16];
   if (!FoInstanceDriverName(instance, driver)) return kFoNotAccessible;
+  // The whole text is read, changed for this port and written under the
+  // store's lock: the other ports' data is kept as it is now.
+  fo_files::StoreLock store;
+  if (!store.held()) return kFoNotAccessible;
   std::unique_ptr<char[]> text(new (std::nothrow) char[kFoOptionTextSize]());
   if (!text) return kFoNoMemory;
   FoSlotTable table;

@@ -26,6 +26,9 @@ namespace {
 
 using hbacore::BindingReport;
 using hbacore::EnginePrint;
+using hbacore::kAdapterChangeBusyText;
+using hbacore::kChangeRefused;
+using hbacore::StoreEdit;
 
 constexpr uint8_t kUnconfigured = 0x40;
 constexpr uint16_t kAgentLunsSaved = 0x40;
@@ -182,6 +185,10 @@ void FreeLunItemList(void) {
 
 int updateLunPersistentList(SDMDevice *d) {
   if (!d) return 8;
+  // The stored bindings and masks are read, changed and written again while
+  // no other process changes the adapter or the store.
+  StoreEdit lock(d);
+  if (!lock.held()) return kChangeRefused;
   FoPortSummaryList summary;
   if (hbacore::ReadPersistentSummary(d, summary) != 0) return 114;
   for (const LunItem *i = g_headlunitemlist; i; i = i->next) {
@@ -228,6 +235,12 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
     BindingReport(1, kAdapterNotFound, 0);
     return 8;
   }
+  StoreEdit lock(d);
+  if (!lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    FreeLunItemList();
+    return kChangeRefused;
+  }
   const int rc = updateLunPersistentList(d);
   switch (rc) {
     case 0:
@@ -254,6 +267,11 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
 }
 
 int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *port, uint8_t mode) {
+  StoreEdit lock(d);
+  if (d && !lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    return kChangeRefused;
+  }
   FoPortSummaryList summary;
   if (const int rc = OpenSummary(d, summary)) return rc;
   uint32_t mode32 = 0;
@@ -328,6 +346,11 @@ int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *
 }
 
 int saveLunDataAll(SDMDevice *d, uint8_t mode) {
+  StoreEdit lock(d);
+  if (d && !lock.held()) {
+    BindingReport(1, kAdapterChangeBusyText, 0);
+    return 200;
+  }
   FoPortSummaryList summary;
   if (const int rc = OpenSummary(d, summary)) return rc;
   bool matched = false;

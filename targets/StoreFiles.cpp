@@ -14,6 +14,8 @@
 
 namespace fo_files {
 
+StoreLock::StoreLock(bool take) : lock_(take ? "driver option store" : static_cast<const char *>(nullptr)) {}
+
 namespace {
 
 bool WriteAll(int fd, const char *data, size_t size) {

@@ -9,7 +9,29 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AdapterChangeLock.h"
+
 namespace fo_files {
+
+// The drivers' option files (their store files and configuration modules,
+// and the modules files that hold their options lines) are one store for the
+// whole host, whichever adapter an edit is for. Every edit of them holds
+// this lock from its first read to its last write, so that edits for ports
+// of two adapters do not undo each other; a caller that edits for one
+// adapter holds that adapter's change lock around it (never the other way
+// round). It is the adapters' lock, named for the store: the system gives it
+// back when its holder dies, and a second process waits its turn (bounded).
+class StoreLock {
+ public:
+  // Waits for the store; with `take` false it stands for no lock at all.
+  explicit StoreLock(bool take = true);
+  // False when the store could not be had (or was not asked for): the edit
+  // is refused.
+  bool held() const { return lock_.held(); }
+
+ private:
+  hbacore::AdapterChangeLock lock_;
+};
 
 enum class ReadResult { Ok, Missing, TooBig, Failed };
 // Reads a regular file whole; TooBig when it holds `limit` bytes or more.

@@ -8,6 +8,7 @@
 #include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
 #include "cli/XmlFrame.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -154,6 +155,11 @@ VirtualCreateResult *CreateVirtualPortAdapter(RemoteHBAVirtualPortInfo *request)
   if (!r) return nullptr;
   SDMDevice *d = FindDeviceInDeviceListByDeviceNumber(request->Instance);
   if (!d) return r;
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    r->Status = kCreateFailed;
+    return r;
+  }
   uint32_t vpId = 0;
   uint32_t st = SDCreateVport(d->DeviceHandle, request->NodeWWN, request->PortWWN, request->Vsan, &vpId);
   if (st != 0) {
@@ -231,6 +237,10 @@ int CreateVirtualPortHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, kNoHba);
   if (int s = Unsupported(physical, StoredModel(physical))) return s;
   if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
+  // One change of the adapter at a time: the name is drawn, the port made
+  // and entered while no other process changes the adapter.
+  hbacore::AdapterChangeLock lock(physical);
+  if (!lock.held()) return Fail(kCreateFailed, hbacore::kAdapterChangeBusyText);
   RemoteHBAVirtualPortInfo *req =
       static_cast<RemoteHBAVirtualPortInfo *>(CoreZMalloc(sizeof(RemoteHBAVirtualPortInfo)));
   if (!req) return Fail(kNoMemory, "Unable to allocate memory!");
@@ -289,6 +299,8 @@ int CmdLineCreateVirtualPortsHBA(SDMDevice *physical) {
 int DeleteVirtualPort(VirtualPortDeleteRequest *request) {
   SDMDevice *d = request ? FindDeviceInDeviceListByDeviceNumber(request->Instance) : nullptr;
   if (!d) return kDeleteFailed;
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) return kDeleteFailed;
   uint32_t st = SDDeleteVport(d->DeviceHandle, request->vp_id);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "DeleteVirtualPort: HBA %u vPort id %u (0x%x - %s)", request->Instance,
@@ -304,6 +316,10 @@ int DeleteVirtualPortHBA(SDMDevice *physical) {
   if (int s = Unsupported(physical, StoredModel(physical))) return s;
   const UserVPortOption *o = g_UserVPortOption;
   if (!o) return kNoDevice;
+  // The ports are found and deleted while no other process changes the
+  // adapter.
+  hbacore::AdapterChangeLock lock(physical);
+  if (!lock.held()) return Fail(kDeleteFailed, hbacore::kAdapterChangeBusyText);
   const std::string model = ShownModel(physical);
   if (o->iGenType == 1) {
     const uint8_t *w = o->PortName;
@@ -363,6 +379,11 @@ int DeletevPortInAdapterList(AdapterNode *entry) {
   if (!entry || !o) return kNoDevice;
   SDMDevice *dev = FindDeviceInDeviceListByAdapterEntry(entry);
   std::string model = dev ? ShownModel(dev) : std::string(entry->Model, strnlen(entry->Model, sizeof entry->Model));
+  // The ports are deleted while no other process changes the adapter (the
+  // entry's instance is its physical port's).
+  SDMDevice *owner = FindDeviceInDeviceListByDeviceNumber(entry->Instance);
+  hbacore::AdapterChangeLock lock(owner);
+  if (owner && !lock.held()) return Fail(kDeleteFailed, hbacore::kAdapterChangeBusyText);
   if (o->iGenType == 1) {
     if (!FindAdapterInAdapterList(entry))
       return Fail(kNotFound, Format("Specified vPort %s does not exist (HBA %u)!", Wwpn(o->PortName).c_str(),

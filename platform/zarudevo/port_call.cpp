@@ -23,6 +23,9 @@ constexpr size_t kFlagged = 1 << 16;
 // never touched stay unmapped).
 std::atomic<uint8_t> gOpenFlags[kFlagged];
 std::atomic<uint8_t> gAenFlags[kFlagged];
+// Per handle the port it was opened on: (adapter + 1) << 32 | port index, 0
+// when none is recorded.
+std::atomic<uint64_t> gBindings[kFlagged];
 
 class HandleSet {
  public:
@@ -82,6 +85,43 @@ void forgetOpenHandles() {
   std::lock_guard<std::mutex> g(gHandleMutex);
   gOpen.clear();
   gAen.clear();
+  // Bindings are only read for open handles: the ones left are never asked.
+}
+
+bool handleBinding(uint32_t handle, size_t &adapter, uint32_t &portIndex) {
+  const size_t i = handle - kHandleBase;
+  if (handle < kHandleBase || i >= kFlagged) return false;
+  const uint64_t b = gBindings[i].load(std::memory_order_acquire);
+  if (b == 0) return false;
+  adapter = static_cast<size_t>((b >> 32) - 1);
+  portIndex = static_cast<uint32_t>(b);
+  return true;
+}
+
+void bindHandle(uint32_t handle, size_t adapter, uint32_t portIndex) {
+  const size_t i = handle - kHandleBase;
+  if (handle < kHandleBase || i >= kFlagged) return;
+  gBindings[i].store((static_cast<uint64_t>(adapter) + 1) << 32 | portIndex, std::memory_order_release);
+}
+
+bool handlePort(const Fleet &fleet, uint32_t handle, PortRef &ref, PortView &view) {
+  const size_t instance = handle - kHandleBase;
+  size_t adapter = 0;
+  uint32_t portIndex = 0;
+  const bool bound = handleBinding(handle, adapter, portIndex);
+  // The usual case: the port is still at the instance it was opened as.
+  if (indexedPort(fleet, instance, ref, view) &&
+      (!bound || (ref.adapter == adapter && view.port->index == portIndex))) {
+    return true;
+  }
+  if (!bound || adapter >= fleet.adapters.size()) return false;
+  size_t now = 0;
+  for (size_t a = 0; a < adapter; ++a) now += fleet.adapters[a].ports.size();
+  for (const Port &p : fleet.adapters[adapter].ports) {
+    if (p.index == portIndex) return indexedPort(fleet, now, ref, view);
+    ++now;
+  }
+  return false;  // a virtual port deleted since
 }
 
 void copyText(char *field, size_t size, const std::string &text) {
@@ -105,7 +145,7 @@ uint32_t portFrame(uint32_t handle, const char *call, Answer &answer) {
   const bool kept = withHost([f = &frame](Fleet &fleet) {
     PortRef ref;
     PortView view;
-    if (!indexedPort(fleet, f->handle - kHandleBase, ref, view)) return false;
+    if (!handlePort(fleet, f->handle, ref, view)) return false;
     bool changed = false;
     if (!view.index || view.index->portFaults) {
       FaultHit hit = takeFault(fleet, ref, f->call, &changed);

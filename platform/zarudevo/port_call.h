@@ -13,7 +13,8 @@
 namespace zarudevo {
 
 // Handles are 0x1000 + instance; they are valid in the process that opened
-// them until closed.
+// them until closed, and name the port they were opened on wherever a
+// virtual port created or deleted since has moved it in the instance order.
 constexpr uint32_t kHandleBase = 0x1000;
 
 // Resolves `handle` (SD_STATUS_INVALID_HANDLE when it is not open or its port
@@ -34,6 +35,16 @@ void copyText(char *field, size_t size, const std::string &text);
 bool handleOpen(uint32_t handle);
 void markOpen(uint32_t handle, bool open);
 void forgetOpenHandles();
+
+// The port an open handle was opened on: its adapter (place in the fleet)
+// and its port index. False for a handle this library did not give out.
+bool handleBinding(uint32_t handle, size_t &adapter, uint32_t &portIndex);
+// Records the port `handle` is opened on (SDOpenDevice).
+void bindHandle(uint32_t handle, size_t adapter, uint32_t portIndex);
+
+// The port behind an open handle in `fleet`: the port it was opened on, at
+// whatever instance it is now. False when that port is gone.
+bool handlePort(const Fleet &fleet, uint32_t handle, PortRef &ref, PortView &view);
 
 // Process-local bookkeeping of event delivery (SDEnableAen).
 bool aenEnabled(uint32_t handle);

@@ -346,7 +346,7 @@ uint32_t runScsiCall(uint32_t handle, const char *call, const SdScsiAddress *add
     uint32_t &status = p->status;
     PortRef ref;
     PortView v;
-    if (!indexedPort(fleet, c.handle - kHandleBase, ref, v)) return false;
+    if (!handlePort(fleet, c.handle, ref, v)) return false;
     const Target *t = targetAt(v, *c.address);
     bool changed = false;
     if (!v.index || v.index->portFaults || v.index->targetFaults) {

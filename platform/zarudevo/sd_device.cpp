@@ -49,7 +49,19 @@ extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
       status = f.status;
       return changed;
     }
-    *handle = kHandleBase + instance;
+    // The handle of an instance names one port while it is open: a port that
+    // held the instance number when it was opened, and was moved since by a
+    // virtual port created or deleted, keeps it until it is closed.
+    const uint32_t h = kHandleBase + instance;
+    PortRef held;
+    PortView heldView;
+    if (handleOpen(h) && handlePort(fleet, h, held, heldView) &&
+        (held.adapter != ref.adapter || held.port != ref.port)) {
+      status = SD_STATUS_DEVICE_BUSY;
+      return changed;
+    }
+    *handle = h;
+    bindHandle(h, ref.adapter, view.port->index);
     markOpen(*handle, true);
     instanceTableOpened(fleet, instance, *handle);
     status = SD_STATUS_OK;

@@ -404,7 +404,7 @@ extern "C" uint32_t zdapi_failover_command(uint32_t handle, uint32_t command, co
     }
     PortRef r2;
     PortView v;
-    if (!indexedPort(fleet, handle - kHandleBase, r2, v)) return SD_STATUS_INVALID_HANDLE;
+    if (!handlePort(fleet, handle, r2, v)) return SD_STATUS_INVALID_HANDLE;
     *driverStatus = answer(v, handle - kHandleBase, command, static_cast<const uint8_t *>(in), inSize,
                            static_cast<uint8_t *>(out), outSize);
     return SD_STATUS_OK;

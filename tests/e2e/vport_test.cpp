@@ -39,10 +39,10 @@ class VportBox {
     box_->writeFleet(fleet);
   }
   // One sandbox run of a shell script: $C is the client, $L the alias file.
-  hbatest::RunResult script(const std::string &body) {
+  hbatest::RunResult script(const std::string &body, const char *shell = "/bin/sh") {
     std::string sh = "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_vport_client L=/opt/PelgFcEsxcliPlugin/agent.properties; " +
                      body;
-    return box_->run({"/bin/sh", "-c", sh});
+    return box_->run({shell, "-c", sh});
   }
   std::unique_ptr<hbatest::Sandbox> box_;
 };
@@ -94,6 +94,40 @@ TEST_F(VportRefusals, BadInputFaultsAndMaintenanceModeLeaveTheHostAsItWas) {
                        "create 125\n---\n---\n" +
                        ports)
       << r.err;
+}
+
+// HBA parameter commits of a process that was running before virtual ports
+// of an adapter were deleted or created, which moved the instance numbers of
+// the adapter's later port and of a later adapter's port: each value lands on
+// the port the commit named, in rounds.
+TEST_F(VportRefusals, CommitsOfAProcessRunningBeforeReachThePortsNamed) {
+  Start(std::string(kAdapter) +
+        "subsystem = 0x0432\n[port A/0]\nwwnn = 20:00:00:11:22:33:44:55\nwwpn = 21:00:00:11:22:33:44:55\n"
+        "[port A/1]\nkind = npiv\nwwpn = 21:04:00:11:22:33:44:55\nvp_id = 2\n"
+        "[port A/2]\nwwpn = 21:00:00:11:22:33:44:56\n"
+        "[adapter B]\nserial = ZSV2\ndevice = 0x2261\nsubsystem = 0x0432\n[port B/0]\nwwpn = "
+        "21:00:00:11:22:33:44:57\n");
+  const std::string a0 = "FC_21:00:00:11:22:33:44:55", a2 = "FC_21:00:00:11:22:33:44:56",
+                    b0 = "FC_21:00:00:11:22:33:44:57";
+  const char *const changes[] = {"delete 0 all", "create 0 1"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(changes[round]);
+    const std::string mine = std::to_string(20 + round), other = std::to_string(40 + round);
+    const std::string hp = "$P -t port -s hbaparams ";
+    // The program waits at its prompt, its ports found, while the virtual
+    // ports change; then it commits both ports.
+    auto r = script("P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; " + hp + "setFilecli " + a2 + " -u " + mine +
+                    " >/dev/null; " + hp + "setFilecli " + b0 + " -u " + other +
+                    " >/dev/null; mkfifo /tmp/in /tmp/out; $P </tmp/in >/tmp/out 2>&1 & exec 3>/tmp/in 4</tmp/out; "
+                    "read -r -d '>' prompt <&4; $C " + changes[round] + "; printf '%s\\n' '-t port -s hbaparams setcli " +
+                    a2 + "' '-t port -s hbaparams setcli " + b0 + "' q >&3; exec 3>&-; grep -a ^Message: <&4; wait; "
+                    "for p in " + a0 + " " + a2 + " " + b0 + "; do " + hp + "getcli $p | grep 'Login Retry Count'; done",
+                    "/bin/bash");
+    EXPECT_EQ(r.out, std::string(round == 0 ? "delete 0\n" : "create 0\n") +
+                         "Message: Success\nMessage: Success\nLogin Retry Count: 8\nLogin Retry Count: " + mine +
+                         "\nLogin Retry Count: " + other + "\n")
+        << r.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, VportApi, ::testing::Values("", "driver_version = 10.02.00.0-k\n"));

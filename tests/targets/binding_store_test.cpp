@@ -3,6 +3,7 @@
 // this program again inside the sandbox (private /etc and /lib/modules).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "core/SdmDevice.h"
 #include "nvram/HbaParams.h"
 #include "cli/XmlBinding.h"
+#include "core/AdapterChangeLock.h"
+#include "core/PortIdentity.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
@@ -30,6 +33,7 @@
 #include "targets/FoRecords.h"
 #include "targets/OptionText.h"
 #include "targets/SelectiveLun.h"
+#include "targets/StoreFiles.h"
 #include "tests/fixtures/conf_module.h"
 #include "tests/support/sandbox.h"
 
@@ -411,6 +415,98 @@ SANDBOXED_TEST(EmptyStore, kFleet) {
   EXPECT_EQ(Take(), "Configuration aborted with this HBA 0). No persistent binding data found!\n");
   EXPECT_EQ(retrieveTargetPersistentDataSpecificHBA(d), 0);
   EXPECT_EQ(Take(), "No target persistent binding configuration on HBA 0 (WWPN 21:00:00:1d:7a:01:00:00).\n");
+  Stop();
+}
+
+// A save of the bindings keeps the LUN masks saved before it, which the
+// driver does not run with yet.
+SANDBOXED_TEST(BindingSavesKeepStoredMasks, kFleet) {
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  SDMTarget *a = TargetOf(d, 'a'), *b = TargetOf(d, 'b');
+  ASSERT_EQ(AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0), 0);
+  ASSERT_EQ(saveLunDataSpecificTargetSpecificLun(d), 0);
+  ASSERT_EQ(StoredMasks(d), "a0=c0 a1=00 a2=c0 b0=c0 ");
+  EXPECT_EQ(AutoConfigureTargetPersistentBinding(d), 0);
+  EXPECT_EQ(StoredIds(d), "a=0 b=1 c=2 d=3 e=4 ");
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=40 a2=c0 b0=c0 c0=c0 d0=c0 e0=c0 ") << "LUN 1 of a stays masked";
+  EXPECT_EQ(UnbindSingleTarget(d, sdm::NodeWwn(b)), 0);
+  EXPECT_EQ(StoredMasks(d), "a0=c0 a1=40 a2=c0 c0=c0 d0=c0 e0=c0 ");
+  Take();
+  Stop();
+}
+
+// A child that holds a lock (made by `take`) until `release` is closed.
+template <typename Take>
+pid_t HoldInChild(Take take, int *release) {
+  int ready[2], done[2];
+  if (pipe(ready) != 0 || pipe(done) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(done[1]);
+    auto lock = take();
+    char c = lock->held() ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char held = 0;
+  if (read(ready[0], &held, 1) != 1 || held != 1) return -1;
+  close(ready[0]);
+  *release = done[1];
+  return pid;
+}
+
+// While another process changes the adapter, every edit of the port's
+// bindings and masks fails with its status and the busy text, and the store
+// stays as it was; so does an edit while another adapter's edit holds the
+// store.
+SANDBOXED_TEST(AnotherChangeOfTheAdapterRefusesEdits, kFleet) {
+  setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1);
+  SDMDevice *d = Start(Bound('a', 0) + Bound('b', 1));
+  ASSERT_NE(d, nullptr);
+  const std::string store = Read("/etc/zda2xxx.conf");
+  const char busy[] = "Another change of this adapter is in progress\n";
+  int release = -1;
+  pid_t holder = HoldInChild([] { return std::make_unique<fo_files::StoreLock>(); }, &release);
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(saveLunDataAll(d, 0), 200);
+  EXPECT_EQ(Take(), busy);
+  close(release);
+  waitpid(holder, nullptr, 0);
+
+  char serial[32] = {0};
+  GetAdapterSerialNo(d, serial);
+  holder = HoldInChild([&] { return std::make_unique<hbacore::AdapterChangeLock>(serial); }, &release);
+  ASSERT_GT(holder, 0);
+  SDMTarget *a = TargetOf(d, 'a');
+  struct Case {
+    const char *what;
+    std::function<int()> op;
+    int status;
+  } cases[] = {
+      {"automatic binding", [&] { return AutoConfigureTargetPersistentBinding(d); }, -1},
+      {"unbinding", [&] { return UnbindSingleTarget(d, sdm::NodeWwn(a)); }, 117},
+      {"one LUN",
+       [&] {
+         AddLunItemToList(sdm::NodeWwn(a), sdm::PortWwn(a), 1, 0, 0);
+         return saveLunDataSpecificTargetSpecificLun(d);
+       },
+       -1},
+      {"all LUNs", [&] { return saveLunDataAll(d, 0); }, 200},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.op(), c.status);
+    EXPECT_EQ(Take(), busy);
+    EXPECT_EQ(Read("/etc/zda2xxx.conf"), store);
+  }
+  close(release);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(saveLunDataAll(d, 0), 0) << "the adapter is free again";
+  Take();
   Stop();
 }
 

@@ -3,12 +3,18 @@
 // adapter, and one query per index while all ports are looked up.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/CoreConsole.h"
+#include "core/PortIdentity.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/VPortCreate.h"
 #include "targets/VPortRequest.h"
@@ -16,6 +22,9 @@
 #include "tests/targets/vport_fixture.h"
 
 namespace {
+
+// Another process's change of the adapter is waited for one second.
+const bool kShortWait = setenv("HBACORE_CHANGE_LOCK_SECONDS", "1", 1) == 0;
 
 // The adapter's virtual ports of the physical port, by index, and what the
 // library asked of it.
@@ -166,6 +175,44 @@ TEST_F(VportCreate, CreationOutcomes) {
   EXPECT_EQ(memcmp(host_.entry->WindowsVPortArray[5], w, 8), 0);
   host_.Wwpn(0x21, w);
   EXPECT_EQ(FindAdapterInAdapterListByWWN(w), nullptr);
+}
+
+// While another process changes the adapter, neither a creation nor a
+// deletion reaches it: each answers its failure with the busy text.
+TEST_F(VportCreate, AnotherChangeOfTheAdapterRefusesCreationAndDeletion) {
+  ASSERT_TRUE(kShortWait);
+  Add(1, 0x10);
+  char serial[32] = {0};
+  GetAdapterSerialNo(host_.physical, serial);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    close(done[1]);
+    hbacore::AdapterChangeLock lock(serial);
+    char c = lock.held() ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(done[0]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1);
+  ASSERT_EQ(ParseVportParameters(1, "20"), 0);
+  EXPECT_EQ(CreateVirtualPortHBA(host_.physical), 280);
+  EXPECT_EQ(g_adapter.lines.back(), "Another change of this adapter is in progress");
+  ASSERT_EQ(ParseVportParameters(2, "21:10:00:1d:7a:00:00:01"), 0);
+  EXPECT_EQ(DeleteVirtualPortHBA(host_.physical), 281);
+  EXPECT_EQ(g_adapter.lines.back(), "Another change of this adapter is in progress");
+  EXPECT_EQ(g_adapter.ports.size(), 1u);
+  EXPECT_TRUE(g_adapter.deleted.empty());
+  close(done[1]);
+  close(ready[0]);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(DeleteVirtualPortHBA(host_.physical), 0) << "the adapter is free again";
 }
 
 }  // namespace

@@ -86,6 +86,36 @@ TEST_F(VportCalls, CreationTakesTheLowestFreeIdAndBecomesAnInstance) {
   EXPECT_EQ(list(h), "2:210c001d7a010000/3 4:2109001d7a010000/7 ");
 }
 
+// A handle names the port it was opened on: creating a virtual port moves
+// the instances of the later adapters, deleting one those of its adapter's
+// later ports, and their handles follow them. The deleted port's handle
+// answers as an unknown one; its instance number, taken now by another port,
+// is not given out again while a handle open on that other port holds it.
+TEST_F(VportCalls, HandlesKeepNamingTheirPort) {
+  auto wwpnOf = [](uint32_t h) {
+    HbaDevicePortProperty p = {};
+    const uint32_t st = SDGetHbaDevicePortProperty(h, 0, &p);
+    return st == SD_STATUS_OK ? hex(p.WWPN, 8) : "status " + std::to_string(st);
+  };
+  const uint32_t physical = open(0), a2 = open(2), a3 = open(3), b0 = open(5);
+  const std::string a3Name = wwpnOf(a3), b0Name = wwpnOf(b0);
+  EXPECT_EQ(a3Name, "210a001d7a010000");
+  const uint8_t wwpn[8] = {0x21, 0x0c, 0x00, 0x1d, 0x7a, 0x01, 0x00, 0x00};
+  uint32_t id = 0;
+  ASSERT_EQ(SDCreateVport(physical, wwpn, wwpn, 0, &id), SD_STATUS_OK);
+  EXPECT_EQ(wwpnOf(b0), b0Name) << "B/0 is instance 6 now";
+  ASSERT_EQ(SDDeleteVport(physical, 4), SD_STATUS_OK);
+  EXPECT_EQ(wwpnOf(a3), a3Name) << "A/3 is instance 2 now";
+  EXPECT_EQ(wwpnOf(a2), "status " + std::to_string(SD_STATUS_INVALID_HANDLE));
+  uint32_t h = 0;
+  EXPECT_EQ(SDOpenDevice(3, &h), SD_STATUS_DEVICE_BUSY) << "instance 3 is A/4 now";
+  ASSERT_EQ(SDCloseDevice(a3), SD_STATUS_OK);
+  ASSERT_EQ(SDOpenDevice(3, &h), SD_STATUS_OK);
+  EXPECT_EQ(wwpnOf(h), "210b001d7a010001");
+  // A process that starts now numbers the ports as they are.
+  EXPECT_EQ(zarudevo_test::inChild([] { return node(2).first == 1 && node(4).first == 2 ? 0 : 1; }), 0);
+}
+
 TEST_F(VportCalls, RefusalsAndFaults) {
   struct Case {
     const char *what;

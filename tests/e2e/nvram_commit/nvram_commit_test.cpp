@@ -194,7 +194,9 @@ TEST(NvramCommitE2E, AKilledCommitHoldsNothingUp) {
     const RunResult read = sb.plugin(Port("hbaparams", "getcli", 0));
     EXPECT_EQ(Field(read.out, "Message"), "Success") << read.out;
     const std::string after = Field(sb.plugin(Port("dportdiag", "getcli", 0)).out, "Diagnostics Port Status");
-    if (*cut.after) EXPECT_EQ(after, cut.after);
+    if (*cut.after) {
+      EXPECT_EQ(after, cut.after);
+    }
     for (int p = 0; p < 2; ++p)
       ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-w", std::to_string(40 + p)}))));
     const std::vector<Args> commits = {Port("hbaparams", "setcli", 0), Port("hbaparams", "setcli", 1),
@@ -326,7 +328,9 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         // A commit before, so that the adapter holds NVRAM images written.
         ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
         const std::string shownBefore = show();
-        if (!ch.stage.empty()) ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));
+        if (!ch.stage.empty()) {
+          ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));
+        }
         AddPort0Faults(sb, c.keys);
         const std::string before = AdapterNvramState(sb, f);
         const RunResult r = sb.plugin(command);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -38,6 +39,7 @@ struct Holding {
   int set = -1;
 };
 
+std::atomic<bool> gRefused{false};
 std::mutex gMutex;
 std::condition_variable gReleased;
 std::map<uint32_t, Holding> gHeld;
@@ -135,6 +137,10 @@ uint32_t AdapterChangeLock::WaitSeconds() {
   return seconds;
 }
 
+bool AdapterChangeLock::Refused() { return gRefused.load(); }
+
+void AdapterChangeLock::ForgetRefusals() { gRefused = false; }
+
 AdapterChangeLock::AdapterChangeLock(SDMDevice *device) {
   if (!device) return;
   char serial[32] = {0};
@@ -167,6 +173,7 @@ void AdapterChangeLock::take(const char *serial) {
       return;
     }
     if (gReleased.wait_until(guard, deadline) == std::cv_status::timeout && gHeld.count(key_)) {
+      gRefused = true;
       PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: adapter %s busy in this process", serial);
       return;
     }
@@ -181,6 +188,7 @@ void AdapterChangeLock::take(const char *serial) {
   const bool taken = set >= 0 && Take(set, deadline);
   guard.lock();
   if (!taken) {
+    gRefused = true;
     gHeld.erase(key_);
     gReleased.notify_all();
     PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: adapter %s busy (%s)", serial,

@@ -43,6 +43,11 @@ class AdapterChangeLock {
   // The longest wait, in seconds (the setting, read once).
   static uint32_t WaitSeconds();
 
+  // A change was refused since the last ForgetRefusals() because another
+  // process held its adapter: what the command shows for its failure.
+  static bool Refused();
+  static void ForgetRefusals();
+
  private:
   void take(const char *serial);
   uint32_t key_ = 0;

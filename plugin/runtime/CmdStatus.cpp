@@ -1,9 +1,13 @@
 // Status texts shared by the namespaces.
 #include "plugin/runtime/CmdStatus.h"
 
+#include "core/AdapterChangeLock.h"
 #include "plugin/runtime/CommonStrings.h"
 
 const char *LookupStatusText(const CmdStatusText *table, size_t count, CmdStatus status) {
+  // A change that failed because another process kept its adapter says so,
+  // whatever the failure status of its command.
+  if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused()) return kStrChangeInProgress;
   for (size_t i = 0; table && i < count; ++i)
     if (table[i].status == status) return table[i].text;
   return cstr::kFailedUnknown;

@@ -156,3 +156,5 @@ constexpr const char kStrInvalidData[] = "Failed, Invalid data";
 constexpr const char kStrInvalidSerialNumber[] = "Failed, Invalid Serial Number";
 // An update found the adapter's flash session held by another update.
 constexpr const char kStrUpdateInProgress[] = "Failed, Another flash update of this adapter is in progress";
+// A change refused because another process held its adapter past the wait.
+constexpr const char kStrChangeInProgress[] = "Failed, Another change of this adapter is in progress";

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/AdapterChangeLock.h"
 #include "core/CoreFile.h"
 #include "core/OsLayer.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
@@ -221,6 +222,8 @@ CmdStatus MainCmdsProcessor::Execute(CmdWords &words) {
 }
 
 CmdStatus MainCmdsProcessor::DispatchCommand(CmdWords &words) {
+  // A refusal of an earlier command of the prompt is not this one's.
+  hbacore::AdapterChangeLock::ForgetRefusals();
   CmdProcessor *found = FindCmd(this, words);
   if (found) return ExecuteCmd(this, found, words);
   OutputText(OUT_ERROR, "Unknown command or invalid target identifier!\r\n");

@@ -60,8 +60,10 @@ TEST_F(AdapterChangeLockTest, SecondProcessWaitsBoundedThenGetsItWhenReleased) {
   const pid_t holder = HoldInChild("sn-busy", &release);
   {
     const auto start = std::chrono::steady_clock::now();
+    AdapterChangeLock::ForgetRefusals();
     AdapterChangeLock lock("SN-BUSY");  // any letter case names one adapter
     EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(AdapterChangeLock::Refused()) << "the command could not tell why it failed";
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   }
   {

@@ -34,6 +34,7 @@ using Args = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
 const char kStars[] = "****************************************************\n";
+const char kBusy[] = "Failed, Another change of this adapter is in progress";
 const char kP0[] = "FC_21:00:00:1d:7a:01:00:00";
 const char kP1[] = "FC_21:00:00:1d:7a:01:00:01";
 
@@ -287,10 +288,10 @@ TEST(BoardConfigE2E, ChangesRefusedWhileAnotherChangeHoldsTheAdapter) {
   const std::vector<RunResult> results = Split(all.out);
   ASSERT_EQ(results.size(), changes.size() + 1) << all.out << all.err;
   EXPECT_NE(results[3].out.find("[  PASSED  ] 1 test"), std::string::npos) << results[3].out;
-  EXPECT_EQ(results[0].out, FecError("Failed, FEC update failed"));
-  EXPECT_EQ(results[1].out, BbcrError("Failed, NVRAM update failed"));
-  EXPECT_EQ(results[2].out, std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update "
-                                                  "Error\n" + kStars);
+  EXPECT_EQ(results[0].out, FecError(kBusy));
+  EXPECT_EQ(results[1].out, BbcrError(kBusy));
+  EXPECT_EQ(results[2].out, std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: " + std::string(kBusy) + "\n" +
+                                 kStars);
   EXPECT_TRUE(host.kept() == before) << "a refused change changed the board configuration";
   EXPECT_NE(host.run("fec", {"getcli", kP0}).out.find(FecShown(false)), std::string::npos);
   for (const Args &c : changes) {

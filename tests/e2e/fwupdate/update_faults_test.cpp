@@ -253,7 +253,7 @@ TEST(UpdateFaultsE2E, AnUpdateKeptWaitingTooLongFails) {
                                   kSessionOpened + "; do kill -0 $pid 2>/dev/null || break; done\n" +
                                   "HBACORE_CHANGE_LOCK_SECONDS=1 " + program + "\n" +
                                   "kill -KILL $pid\nwait $pid\necho $?\n"});
-  EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error") + "137\n");
+  EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Another change of this adapter is in progress") + "137\n");
   const RunResult next = sb.plugin(kVarekUpdate);
   EXPECT_TRUE(Succeeded(next)) << next.out;
   EXPECT_EQ(RunningSet(sb, "V"), 2);

@@ -245,8 +245,8 @@ TEST(NvramCommitE2E, ACommitBesideAnotherChangeOfTheAdapterFailsClearly) {
   }
   ASSERT_EQ(parts.size(), 4u) << run.out << run.err;
   EXPECT_EQ(parts[0], "held\n") << "the holder (its serial in another letter case names the same adapter)";
-  EXPECT_EQ(Field(parts[1], "Message"), "Failed, DPortDiag update failed") << parts[1];
-  EXPECT_EQ(Field(parts[2], "Message"), "Failed, NVRAM update failed") << parts[2];
+  EXPECT_EQ(Field(parts[1], "Message"), "Failed, Another change of this adapter is in progress") << parts[1];
+  EXPECT_EQ(Field(parts[2], "Message"), "Failed, Another change of this adapter is in progress") << parts[2];
   EXPECT_EQ(Field(parts[3], "Message"), "Success") << parts[3];
   EXPECT_EQ(Field(parts[3], "Login Retry Count"), "8");
   EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/EngineServices.h"
 #include "core/CoreFile.h"
 #include "core/CoreInit.h"
+#include "output/EngineServices.h"
 
 struct SDMDevice;
 

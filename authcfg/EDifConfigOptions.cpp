@@ -11,8 +11,8 @@
 #include <string>
 
 #include "authcfg/EDifConfig.h"
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "authcfg/EDifConfig.h"
 #include "authcfg/EDifHost.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "authcfg/EDifConfig.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

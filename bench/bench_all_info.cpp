@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cli/XmlAllInfo.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/XmlBinding.h"
-#include "targets/FoRecords.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
+#include "targets/FoRecords.h"
+#include "targets/XmlBinding.h"
 
 namespace {
 

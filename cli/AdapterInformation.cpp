@@ -6,12 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "cli/XmlPciSerdes.h"
-#include "cli/XmlVersions.h"
 #include "cnaflash/MultibootFirmware.h"
 #include "core/AdapterAlias.h"
 #include "core/AdapterList.h"
@@ -29,6 +25,10 @@
 #include "flash/ComponentVersionCompare.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/NvramCheck.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "cnaflash/CnaMacAddress.h"
 #include "cnaflash/MultibootFirmware.h"
 #include "core/ChipFamily.h"
@@ -23,6 +19,10 @@
 #include "flash/AdapterComponentsVersion.h"
 #include "flash/ComponentVersionCompare.h"
 #include "flash/FlashMemoBlock.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -8,13 +8,13 @@
 #include <initializer_list>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/TargetSubParsers.h"
-#include "cli/UserParamTables.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootSettings.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 
 namespace hbacore {
 

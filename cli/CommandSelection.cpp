@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "cli/BootCommand.h"
 #include "cli/CommandSelection.h"
 #include "cli/DiagCommands.h"
-#include "cli/EngineServices.h"
 #include "cli/FlashCommands.h"
 #include "cli/InfoCommands.h"
 #include "cli/ManufacturingCommand.h"
@@ -13,6 +12,7 @@
 #include "cli/PortSettingCommands.h"
 #include "cli/QoSCommand.h"
 #include "cli/TargetCommands.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/CongestionWords.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -15,6 +11,10 @@
 #include "core/HscmFeature.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
+#include "diag/CongestionWords.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 
 using hbacore::OutputLine;
 using hbacore::PortCongestion;

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "diag/DiagSettings.h"
 #include "diag/ElsEchoTest.h"
 #include "diag/HbaStatistics.h"
 #include "diag/SwPortBeacon.h"
 #include "diag/TemperatureLists.h"
+#include "output/EngineServices.h"
 #include "targets/UserFeatureTable.h"
 #include "zduapi/src/common/src/utils.h"
 

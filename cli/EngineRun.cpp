@@ -13,11 +13,9 @@
 
 #include "authcfg/EDifConfig.h"
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/EventMonitor.h"
 #include "cli/FirstPass.h"
 #include "cli/XmlBuildInfo.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
@@ -32,8 +30,10 @@
 #include "core/VersionPredicates.h"
 #include "core/WorkerThread.h"
 #include "diag/DiagSettings.h"
-#include "targets/DisplayText.h"
 #include "nvram/HbaParams.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

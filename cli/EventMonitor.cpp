@@ -15,7 +15,6 @@
 #include "core/AenEvent.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
-#include "targets/DisplayText.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
@@ -26,6 +25,7 @@
 #include "core/SdmDevice.h"
 #include "core/WorkerThread.h"
 #include "core/ZdCalls.h"
+#include "output/DisplayText.h"
 
 namespace {
 

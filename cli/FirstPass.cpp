@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "nvram/BootSettings.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "flash/OptionRomRequest.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

@@ -5,11 +5,7 @@
 #include <string>
 
 #include "cli/CongestionStatus.h"
-#include "cli/EngineServices.h"
 #include "cli/GenInfoFields.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "cnaflash/CnaMacAddress.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -23,6 +19,10 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/BoardTemperature.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

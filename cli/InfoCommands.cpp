@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreInit.h"
 #include "core/PadmPreference.h"
+#include "output/EngineServices.h"
 
 namespace hbacore {
 

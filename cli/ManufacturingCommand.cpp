@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
 #include "flash/OptionRomRequest.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

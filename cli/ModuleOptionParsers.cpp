@@ -8,15 +8,15 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
-#include "cli/UserParamTables.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "diag/EdcFirmware.h"
 #include "diag/SfpModuleFirmware.h"
 #include "diag/UserEdcOptions.h"
 #include "nvram/NvramSettings.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/ParseMessage.h"
-#include "cli/UserParamTables.h"
 #include "nvram/NvramFileUpdate.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 
 namespace hbacore {
 

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace hbacore {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
+#include "output/EngineServices.h"
 
 namespace hbacore {
 

@@ -3,7 +3,7 @@
 // request records.
 #pragma once
 
-#include "cli/EngineServices.h"
+#include "output/EngineServices.h"
 
 extern "C" {
 

@@ -4,11 +4,11 @@
 #include "cli/TargetCommands.h"
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
 #include "cli/TargetSubParsers.h"
 #include "core/CoreInit.h"
+#include "output/EngineServices.h"
 #include "targets/VPortRequest.h"
 
 namespace hbacore {

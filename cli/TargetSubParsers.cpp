@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
 #include "cli/ParseMessage.h"
 #include "core/CoreLog.h"
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootSettings.h"
+#include "output/EngineServices.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/BindingList.h"
 #include "targets/SelectiveLun.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "cli/EngineRun.h"
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/PadmPreference.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -7,17 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/CongestionWords.h"
-#include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
-#include "cli/XmlBinding.h"
-#include "cli/XmlBoot.h"
-#include "cli/XmlFeatureList.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlHbaParams.h"
 #include "cli/XmlHostInfo.h"
 #include "cli/XmlPciSerdes.h"
-#include "cli/XmlTargetInfo.h"
 #include "cli/XmlVpd.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -27,11 +19,19 @@
 #include "core/HscmFeature.h"
 #include "core/LocalDeviceList.h"
 #include "core/SupportedAdapters.h"
+#include "diag/CongestionWords.h"
 #include "diag/SfpDisplays.h"
 #include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
+#include "nvram/XmlBoot.h"
+#include "nvram/XmlHbaParams.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/DriverFeatures.h"
 #include "targets/UserLists.h"
+#include "targets/XmlBinding.h"
+#include "targets/XmlFeatureList.h"
+#include "targets/XmlTargetInfo.h"
 #include "zduapi/src/common/src/utils.h"
 
 using hbacore::NameText;

@@ -1,11 +1,11 @@
 #include "cli/XmlFcoeFabric.h"
 
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
+#include "output/XmlFrame.h"
 
 using hbacore::OutputLine;
 

@@ -2,12 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/CongestionWords.h"
-#include "cli/EngineServices.h"
 #include "cli/GenInfoFields.h"
 #include "cli/HbaGenInfo.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "cnaflash/CnaMacAddress.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
@@ -22,6 +18,10 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/BoardTemperature.h"
+#include "diag/CongestionWords.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using hbacore::NameText;

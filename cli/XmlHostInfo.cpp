@@ -4,12 +4,12 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreSettings.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

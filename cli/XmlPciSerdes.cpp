@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "cli/XmlFrame.h"
 #include "cnaflash/MultibootFirmware.h"
-#include "core/ChipFamily.h"
-#include "core/DeviceEnumeration.h"
-#include "flash/AdapterComponentsVersion.h"
-#include "flash/FlashMemoBlock.h"
 #include "core/AdapterAlias.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "flash/AdapterComponentsVersion.h"
+#include "flash/FlashMemoBlock.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

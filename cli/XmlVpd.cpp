@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
 #include "nvram/VpdRecord.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using hbacore::OutputLine;

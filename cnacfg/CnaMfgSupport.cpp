@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -15,6 +13,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "flash/FlashRegion.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace cnamfg {

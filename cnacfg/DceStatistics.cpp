@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/WorkerThread.h"
 #include "diag/MonitorSupport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "cnacfg/FactoryCfgFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "flash/FlashRegion.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -16,6 +15,7 @@
 #include "flashcfg/ConvergedBoardConfig.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "nvram/NvramDataFile.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 extern "C" {

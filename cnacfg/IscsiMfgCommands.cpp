@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "cnacfg/IscsiAreas.h"
 #include "core/CoreConsole.h"
@@ -14,6 +12,8 @@
 #include "core/DeviceEnumeration.h"
 #include "core/OsLayer.h"
 #include "flash/FlashRegion.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

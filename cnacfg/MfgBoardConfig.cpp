@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "flash/FlashRegion.h"
 #include "flash/MfgCommandSupport.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/ConvergedBoardConfig.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/CnaCfgSupport.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -21,6 +19,8 @@
 #include "core/ZdCalls.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -5,11 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlNicMpiParams.h"
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiTableParams.h"
+#include "cnacfg/XmlNicMpiParams.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -18,7 +16,9 @@
 #include "core/CoreSettings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/SupportedAdapters.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -7,10 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/CnaCfgSupport.h"
-#include "cli/UserParamTables.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/DcbxWalk.h"
 #include "cnacfg/MpiCfgUpdate.h"
 #include "cnacfg/MpiDataFile.h"
@@ -25,6 +22,9 @@
 #include "core/ZdCalls.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

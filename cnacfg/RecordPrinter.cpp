@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/CnaMfgSupport.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/OsLayer.h"
 #include "flash/CardTypeList.h"
 #include "flash/ConvergedImageComponents.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageLayoutValidation.h"
 #include "flash/PreservedAreas.h"
-#include "flash/UpdateReport.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

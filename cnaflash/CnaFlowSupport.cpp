@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -14,6 +13,7 @@
 #include "flash/OptionRomRequest.h"
 #include "flash/PciRom.h"
 #include "nvram/VpdRecord.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

@@ -12,6 +12,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "flash/ComponentVersions.h"
@@ -20,7 +21,6 @@
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/PciRom.h"
-#include "flash/UpdateReport.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlAlias.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
+#include "output/XmlAlias.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/EngineServices.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/SupportedAdapters.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/AtomicFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
@@ -20,6 +19,7 @@
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/TextCopy.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -12,6 +10,8 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/ZdCalls.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

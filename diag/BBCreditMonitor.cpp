@@ -6,10 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/AdapterHostInfo.h"
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -17,10 +13,14 @@
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "diag/AdapterHostInfo.h"
 #include "diag/DiagLists.h"
 #include "diag/FwPrivateStats.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 
 int32_t gBBCreditStatus = -1;
 

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -19,6 +17,8 @@
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

@@ -4,9 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/CongestionWords.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -15,6 +12,9 @@
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
+#include "diag/CongestionWords.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
@@ -16,6 +15,7 @@
 #include "diag/FabricConfigQueries.h"
 #include "diag/FcPing.h"
 #include "diag/HbaStatistics.h"
+#include "output/EngineServices.h"
 
 TraceRouteHop *pFirstPath = nullptr;
 

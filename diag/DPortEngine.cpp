@@ -7,10 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlDPortResult.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -23,8 +19,12 @@
 #include "diag/DPortTest.h"
 #include "diag/DiagSettings.h"
 #include "diag/MonitorSupport.h"
+#include "diag/XmlDPortResult.h"
 #include "nvram/BootFromSan.h"
 #include "nvram/NvramMessages.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlDiagResults.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -23,6 +21,8 @@
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "diag/XmlDiagResults.h"
+#include "output/EngineServices.h"
 #include "targets/TargetLookup.h"
 #include "zduapi/src/common/src/utils.h"
 

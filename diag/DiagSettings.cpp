@@ -11,14 +11,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/FabricNames.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
 
 namespace {
 

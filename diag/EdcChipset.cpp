@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/SdmDevice.h"
 #include "core/VersionPredicates.h"
 #include "diag/EdcFirmware.h"
 #include "diag/HbaStatistics.h"
-#include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

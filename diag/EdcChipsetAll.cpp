@@ -1,11 +1,10 @@
 // The engine's EDC chip commands over every port of the host.
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -13,7 +12,8 @@
 #include "core/VersionPredicates.h"
 #include "diag/EdcChipset.h"
 #include "diag/UserEdcOptions.h"
-#include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -21,6 +19,8 @@
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/TargetLookup.h"
 #include "zduapi/src/common/src/utils.h"
 

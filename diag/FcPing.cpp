@@ -4,13 +4,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagSettings.h"
 #include "diag/HbaStatistics.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -9,8 +9,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -21,6 +19,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/ZdCalls.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

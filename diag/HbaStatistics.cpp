@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -15,6 +12,9 @@
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagLists.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

@@ -5,9 +5,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlStatistics.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -15,6 +12,9 @@
 #include "diag/DiagLists.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "diag/XmlStatistics.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 
 extern "C" {
 LinkStatusResult *g_pLinkStatusList = nullptr;

@@ -6,9 +6,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlStatistics.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -19,6 +16,9 @@
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
 #include "diag/MonitorSupport.h"
+#include "diag/XmlStatistics.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 

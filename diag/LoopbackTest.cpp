@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagLists.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include <cctype>
 
-#include "cli/AdapterHostInfo.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/WorkerThread.h"
+#include "diag/AdapterHostInfo.h"
 #include "diag/HbaStatistics.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace hbacore {
 

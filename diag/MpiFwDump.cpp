@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -13,6 +11,8 @@
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

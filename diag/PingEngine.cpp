@@ -7,12 +7,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlDiagResults.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
-#include "core/PadmPreference.h"
 #include "core/DriverCaps.h"
+#include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "diag/CtPing.h"
@@ -21,6 +19,8 @@
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
 #include "diag/RWBufferTest.h"
+#include "diag/XmlDiagResults.h"
+#include "output/EngineServices.h"
 #include "targets/TargetLookup.h"
 
 using namespace hbacore;

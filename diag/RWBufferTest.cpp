@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
+#include "output/EngineServices.h"
 #include "targets/TargetLookup.h"
 
 namespace {

@@ -6,23 +6,23 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/AdapterHostInfo.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlScmStats.h"
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
 #include "core/HscmFeature.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/VersionPredicates.h"
+#include "diag/AdapterHostInfo.h"
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
 #include "diag/MonitorSupport.h"
-#include "flash/UpdateReport.h"
+#include "diag/XmlScmStats.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -13,7 +11,9 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "diag/CongestionDisplays.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 int g_bStopGetSanCongMgmtStat = 0;
 ScmStatsEntry *g_pSanCongMgmt = nullptr;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
@@ -22,7 +20,9 @@
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "flash/NvramCheck.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 ScmrProfileParam ScmrProfileParams[2] = {{"RD", "RevertToDrv", -1}, {"AC", "Activation", -1}};

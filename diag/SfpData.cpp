@@ -6,11 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
-#include "core/ChipFamily.h"
 #include "core/AtomicFile.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -18,7 +16,8 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/ZdCalls.h"
-#include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

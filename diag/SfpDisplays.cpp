@@ -5,9 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -19,7 +16,9 @@
 #include "diag/SfpData.h"
 #include "diag/SfpDmiData.h"
 #include "diag/SfpFieldDecoder.h"
-#include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <map>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace sfp {
 

@@ -7,7 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -18,6 +17,7 @@
 #include "core/ZdCalls.h"
 #include "diag/DiagLists.h"
 #include "diag/HbaStatistics.h"
+#include "output/EngineServices.h"
 
 BoardTemperatureEntry *gBoardTemperatureList = nullptr;
 int32_t gTemperatureStatus = -1;

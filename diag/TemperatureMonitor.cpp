@@ -4,8 +4,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
@@ -17,6 +15,8 @@
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
 #include "diag/TemperatureLists.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
@@ -17,8 +17,8 @@
 #include "flash/ImageStatus.h"
 #include "flash/PciRom.h"
 #include "flash/PreservedAreas.h"
-#include "flash/UpdateReport.h"
 #include "flash/VarekSequences.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -15,6 +13,8 @@
 #include "flash/PciRom.h"
 #include "flash/UpdateReport.h"
 #include "flashcfg/TableReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlVersions.h"
 
 namespace {
 

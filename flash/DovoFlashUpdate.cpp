@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnaflash/CnaComponentUpdate.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
@@ -16,6 +14,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
@@ -23,6 +22,7 @@
 #include "flash/AdapterComponentsVersion.h"
 #include "flash/BootCodeRepair.h"
 #include "flash/CardTypeList.h"
+#include "flash/ComponentVersionCompare.h"
 #include "flash/ConfigStamping.h"
 #include "flash/DualBankSteps.h"
 #include "flash/FcImageComponents.h"
@@ -38,9 +38,9 @@
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/PreservedAreas.h"
-#include "flash/UpdateReport.h"
 #include "flash/VarekFlashUpdate.h"
-#include "flash/ComponentVersionCompare.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "flash/CardTypeList.h"
 #include "flash/ImageLayoutValidation.h"
 #include "flash/PldmHeader.h"
-#include "flash/UpdateReport.h"
 
 namespace hbacore {
 

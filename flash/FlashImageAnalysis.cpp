@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
+#include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
-#include "core/AdapterPredicates.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
 #include "flash/CardTypeList.h"
@@ -19,7 +18,8 @@
 #include "flash/ImageComponentVersion.h"
 #include "flash/ImageLayoutValidation.h"
 #include "flash/PldmHeader.h"
-#include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 using hbacore::FormatText;

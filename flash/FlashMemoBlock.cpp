@@ -7,7 +7,6 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -20,6 +19,7 @@
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
 #include "nvram/VpdRecord.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/PortIdentity.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/MultibootVersion.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "flash/MfgCommandSupport.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/UpdateDispatcher.h"
-#include "flash/UpdateReport.h"
 #include "flash/VersionControl.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -19,6 +15,10 @@
 #include "flash/ActiveRegions.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageStatusFlip.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 
 namespace {
 

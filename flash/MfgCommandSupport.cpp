@@ -8,9 +8,9 @@
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
+#include "core/CoreStrings.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
-#include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

@@ -13,7 +13,6 @@
 #include "flash/FlashRegion.h"
 #include "flash/MfgCommandSupport.h"
 #include "flash/UpdateDispatcher.h"
-#include "flash/UpdateReport.h"
 
 namespace {
 

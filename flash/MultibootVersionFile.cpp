@@ -4,9 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlVersions.h"
 #include "cnaflash/MultibootFirmware.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -19,6 +16,9 @@
 #include "flash/FlashRegion.h"
 #include "flash/ImageLayoutTable.h"
 #include "flash/MultibootVersion.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
+#include "output/XmlVersions.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "flash/MfgCommandSupport.h"
 #include "flash/MfgFlashCommands.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/ConvergedBoardConfig.h"
 #include "flashcfg/FCBoardConfigTable.h"
 #include "flashcfg/FwPreloadTable.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/PepBoardConfigUpdate.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -14,6 +12,8 @@
 #include "flash/ImageStatusSet.h"
 #include "flash/UpdateReport.h"
 #include "flashcfg/TableReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlVersions.h"
 
 extern "C" {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
@@ -18,6 +17,7 @@
 #include "flash/OptionRomRequest.h"
 #include "flash/PreservedAreas.h"
 #include "flash/UpdateReport.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
-#include "core/ChipFamily.h"
 #include "core/AtomicFile.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
@@ -22,6 +20,8 @@
 #include "flash/OptionRomFile.h"
 #include "flash/PreservedAreas.h"
 #include "flash/UpdateReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

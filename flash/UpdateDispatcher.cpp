@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "cnaflash/K9TImageSteps.h"
 #include "cnaflash/LaterFamilyUpdate.h"
@@ -14,6 +12,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -27,8 +26,9 @@
 #include "flash/PldmHeader.h"
 #include "flash/RegionUpdate.h"
 #include "flash/StdBiosUpdate.h"
-#include "flash/UpdateReport.h"
 #include "flash/VarekFlashUpdate.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -3,10 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace hbacore {
 

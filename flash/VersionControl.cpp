@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cnaflash/CnaImageVersions.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -3,10 +3,10 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/FeatureConfig.h"
 #include "flashcfg/TableReport.h"
 

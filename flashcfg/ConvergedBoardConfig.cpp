@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
+#include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
-#include "core/PadmPreference.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
+#include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
-#include "cnacfg/MpiDataFile.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigMac.h"
 #include "flashcfg/FeatureConfig.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/TableReport.h"
 #include "flashcfg/TemplateDataFile.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/RegionCopy.h"
 #include "flashcfg/SerdesTable.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

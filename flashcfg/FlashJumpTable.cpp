@@ -5,11 +5,11 @@
 
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
-#include "core/DeviceEnumeration.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/ManufacturingPorts.h"

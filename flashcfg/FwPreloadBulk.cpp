@@ -5,17 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
-#include "core/CoreFile.h"
-#include "core/DeviceEnumeration.h"
 #include "core/CoreConsole.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/FwPreloadTable.h"
 #include "flashcfg/ManufacturingPorts.h"
@@ -24,6 +23,7 @@
 #include "flashcfg/SerdesTable.h"
 #include "flashcfg/TableReport.h"
 #include "flashcfg/TemplateDataFile.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

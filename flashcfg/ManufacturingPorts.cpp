@@ -3,12 +3,12 @@
 
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
-#include "core/DeviceEnumeration.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "flash/MfgCommandSupport.h"
-#include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace fwtable {

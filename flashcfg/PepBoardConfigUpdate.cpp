@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "flash/PepBoardConfigVersion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/PepBoardConfig.h"
 #include "flashcfg/TableReport.h"
+#include "output/EngineServices.h"
 
 namespace {
 

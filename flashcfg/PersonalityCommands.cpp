@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/SupportedAdapters.h"
 #include "flashcfg/FeatureConfig.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/TableReport.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

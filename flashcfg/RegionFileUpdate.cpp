@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -30,6 +28,8 @@
 #include "flashcfg/RegionSignature.h"
 #include "flashcfg/SerdesTable.h"
 #include "flashcfg/TemplateDataFile.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <strings.h>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
-#include "core/DeviceEnumeration.h"
 #include "core/CoreConsole.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/FwPreloadTable.h"
 #include "flashcfg/FwPreloadVersion.h"
 #include "flashcfg/RegionCopy.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
 
 extern "C" {
 

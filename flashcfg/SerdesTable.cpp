@@ -8,8 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -31,6 +29,8 @@
 #include "flashcfg/FwPreloadVersion.h"
 #include "flashcfg/RegionCopy.h"
 #include "flashcfg/TemplateDataFile.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

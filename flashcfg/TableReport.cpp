@@ -3,16 +3,16 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
-#include "core/DeviceEnumeration.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "flash/ActiveRegions.h"
 #include "flash/FlashRegion.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "flash/UpdateReport.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace fwtable {

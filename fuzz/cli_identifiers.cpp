@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cli/IdentifierParsers.h"
+#include "output/EngineServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/FirstPass.h"
 #include "core/CoreLog.h"
 #include "fuzz/fuzz_memfile.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "diag/DiagLists.h"
 #include "diag/ElsEchoTest.h"
 #include "nvram/BootSettings.h"
+#include "output/EngineServices.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/BindingList.h"
 #include "targets/LunQoS.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "cli/EngineServices.h"
 #include "core/SdmDevice.h"
 #include "flash/FlashImageAnalysis.h"
 #include "fuzz/fuzz_memfile.h"
+#include "output/EngineServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 7) return 0;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "diag/SfpDmiData.h"
 #include "diag/SfpFieldDecoder.h"
+#include "output/EngineServices.h"
 #include "plugin/port/SfpDecoder.h"
 #include "plugin/port/SfpDiagnostics.h"
 

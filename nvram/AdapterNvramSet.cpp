@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
+#include "core/CoreStrings.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/SupportedAdapters.h"
-#include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
 #include "nvram/UserNvramConfig.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

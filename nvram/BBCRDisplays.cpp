@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/CnaCfgSupport.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -16,6 +14,8 @@
 #include "diag/FwPrivateStats.h"
 #include "nvram/FecDisplays.h"
 #include "nvram/FecSettings.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineErrorText.h"
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "nvram/BootNames.h"
+#include "output/EngineErrorText.h"
+#include "output/EngineServices.h"
 #include "targets/TargetLookup.h"
 
 namespace {

@@ -5,20 +5,20 @@
 #include <new>
 #include <string>
 
-#include "cli/EngineErrorText.h"
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
-#include "flash/UpdateReport.h"
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootNames.h"
 #include "nvram/NVMeBootEditing.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/RebootFlag.h"
 #include "nvram/UserNvramConfig.h"
+#include "output/EngineErrorText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/TargetLookup.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/IscsiBootMode.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -13,6 +12,7 @@
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "nvram/BootSettings.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

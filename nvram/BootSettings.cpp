@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -14,8 +13,9 @@
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "nvram/NvramVarAccess.h"
-#include "targets/TargetLookup.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "targets/TargetLookup.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "nvram/BootViewText.h"
 
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "core/CoreStrings.h"
 #include "nvram/BootSettings.h"
-#include "flash/UpdateReport.h"
 #include "nvram/NvramVarAccess.h"
+#include "output/XmlFrame.h"
 
 namespace bootview {
 

@@ -5,20 +5,16 @@
 #include <new>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlBoot.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
-#include "flash/UpdateReport.h"
 #include "nvram/BootNames.h"
 #include "nvram/BootSettings.h"
 #include "nvram/BootViewText.h"
@@ -26,6 +22,10 @@
 #include "nvram/NVMeBootParams.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/NvramVarAccess.h"
+#include "nvram/XmlBoot.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

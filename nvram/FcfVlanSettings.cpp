@@ -4,20 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/UserParamTables.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
-#include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/RebootFlag.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

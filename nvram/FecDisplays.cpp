@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "cnacfg/CnaCfgSupport.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
@@ -20,6 +18,8 @@
 #include "core/PortIdentity.h"
 #include "diag/FwPrivateStats.h"
 #include "nvram/FecSettings.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/CnaCfgSupport.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -22,6 +20,8 @@
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/BoardConfigPortBytes.h"
 #include "nvram/BoardConfigRegionIO.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -3,21 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "flashcfg/BoardConfigMac.h"
 #include "flashcfg/TableReport.h"
 #include "nvram/MfgNvramPreserve.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramFileUpdate.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

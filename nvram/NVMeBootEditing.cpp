@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "cli/EngineErrorText.h"
-#include "cli/HbaHeader.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
@@ -13,6 +11,8 @@
 #include "nvram/BootNames.h"
 #include "nvram/BootViewText.h"
 #include "nvram/NvramVarAccess.h"
+#include "output/EngineErrorText.h"
+#include "output/HbaHeader.h"
 
 namespace {
 

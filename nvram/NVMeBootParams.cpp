@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -16,6 +15,7 @@
 #include "flash/FlashRegion.h"
 #include "flash/ImageStatus.h"
 #include "flash/ImageStatusFlip.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -19,6 +18,7 @@
 #include "nvram/NvramVarAccess.h"
 #include "nvram/TemplateLine.h"
 #include "nvram/VpdRecord.h"
+#include "output/EngineServices.h"
 
 extern "C" {
 NOVRAMProgOption NOVRAMProgOptionTable[NOVRAM_OPT_ROWS] = {

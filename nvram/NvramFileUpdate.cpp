@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -24,12 +23,13 @@
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RawNvramTemplate.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

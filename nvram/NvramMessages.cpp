@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
-#include "flash/UpdateReport.h"
+#include "core/CoreStrings.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

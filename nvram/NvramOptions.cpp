@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
 #include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

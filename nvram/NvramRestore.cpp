@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -19,11 +18,12 @@
 #include "core/PortIdentity.h"
 #include "flash/FlashRegion.h"
 #include "flash/NvramCheck.h"
-#include "flash/UpdateReport.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -6,27 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AtomicFile.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
-#include "core/ChipFamily.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
-#include "core/PadmPreference.h"
-#include "flash/FlashRegion.h"
-#include "flash/UpdateReport.h"
 #include "core/LocalDeviceList.h"
+#include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
+#include "flash/FlashRegion.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramDataWriter.h"
 #include "nvram/NvramVarAccess.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -17,6 +15,8 @@
 #include "core/SupportedAdapters.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramVarAccess.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "authcfg/EDifConfig.h"
-#include "cli/UserParamTables.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CoreStrings.h"
 #include "core/DriverCaps.h"
 #include "core/VersionPredicates.h"
-#include "flash/UpdateReport.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/RebootFlag.h"
+#include "nvram/UserParamTables.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -14,6 +12,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
 #include "nvram/VpdRecord.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using namespace hbacore;

@@ -3,19 +3,19 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlBinding.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
-#include "targets/DisplayText.h"
 #include "targets/TargetDisplay.h"
 #include "targets/TargetLookup.h"
+#include "targets/XmlBinding.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

@@ -6,10 +6,10 @@
 #include <ctime>
 #include <new>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/BindingSave.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"

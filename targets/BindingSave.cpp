@@ -7,8 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -17,6 +15,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/ZdCalls.h"
 #include "nvram/HbaParams.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/BindingList.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"

@@ -6,18 +6,18 @@
 #include <initializer_list>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFeatureList.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/ZdCalls.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/FeatureList.h"
 #include "targets/UserFeatureTable.h"
+#include "targets/XmlFeatureList.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
+#include "core/AdapterAlias.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
-#include "core/AdapterAlias.h"
 #include "core/DriverCaps.h"
 #include "core/VersionPredicates.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/TargetLookup.h"
 #include "zduapi/src/common/src/utils.h"
 

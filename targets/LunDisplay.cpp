@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/TargetLookup.h"
+#include "targets/XmlTargetInfo.h"
 #include "zduapi/src/common/src/utils.h"
 
 using hbacore::FieldText;

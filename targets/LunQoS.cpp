@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/ZdCalls.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/sd_lun_qos.h"
-#include "targets/DisplayText.h"
 #include "targets/LunDisplay.h"
 #include "targets/QoSPreferences.h"
 #include "targets/TargetLookup.h"

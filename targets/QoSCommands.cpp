@@ -7,19 +7,19 @@
 #include <cstring>
 #include <string>
 
-#include "cli/XmlFrame.h"
-#include "cli/XmlVirtualFabric.h"
 #include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/XmlFrame.h"
 #include "targets/QoSPreferences.h"
 #include "targets/QoSValidate.h"
 #include "targets/UserVsans.h"
 #include "targets/VirtualPorts.h"
+#include "targets/XmlVirtualFabric.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

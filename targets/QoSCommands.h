@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "cli/EngineServices.h"
 #include "core/SdmDevice.h"
+#include "output/EngineServices.h"
 #include "targets/QoSPortList.h"
 
 enum : uint16_t { QOS_BW_SPEED_GBPS = 0, QOS_BW_SPEED_MBPS = 1 };

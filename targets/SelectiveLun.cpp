@@ -6,20 +6,20 @@
 #include <memory>
 #include <new>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlBinding.h"
-#include "cli/XmlFrame.h"
 #include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
-#include "targets/DisplayText.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
 #include "targets/TargetDisplay.h"
+#include "targets/XmlBinding.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

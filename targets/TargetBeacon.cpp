@@ -12,9 +12,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -24,8 +21,11 @@
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
 #include "diag/MonitorSupport.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/BeaconTargetList.h"
-#include "targets/DisplayText.h"
 #include "targets/TargetDisplay.h"
 #include "targets/TargetLookup.h"
 

@@ -3,10 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -16,9 +12,13 @@
 #include "core/HscmFeature.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/TargetLinkSpeed.h"
 #include "targets/TargetLookup.h"
+#include "targets/XmlTargetInfo.h"
 #include "zduapi/src/common/src/utils.h"
 
 using hbacore::LabelLine;

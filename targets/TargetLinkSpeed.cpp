@@ -3,9 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -15,9 +12,12 @@
 #include "core/OsLayer.h"
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/BeaconTargetList.h"
-#include "targets/DisplayText.h"
 #include "targets/TargetDisplay.h"
+#include "targets/XmlTargetInfo.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "targets/LunDisplay.h"
+#include "targets/XmlTargetInfo.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 
 namespace {
 

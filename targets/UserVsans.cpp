@@ -1,8 +1,8 @@
 #include "targets/UserVsans.h"
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
 #include "targets/UserLists.h"
 
 namespace {

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cli/HbaGenInfo.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -17,6 +15,8 @@
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/QoSPreferences.h"
 #include "targets/UserLists.h"

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <random>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 #include "targets/VirtualPorts.h"
 #include "zduapi/src/common/src/utils.h"
 

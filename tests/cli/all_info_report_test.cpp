@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/AllInfoReport.h"
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
 #include "nvram/HbaParams.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "cli/CommandSelection.h"
 #include "cli/TargetSubParsers.h"
-#include "cli/UserParamTables.h"
 #include "nvram/BootSettings.h"
+#include "nvram/UserParamTables.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

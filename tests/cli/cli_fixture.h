@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "tests/support/sandbox.h"
 

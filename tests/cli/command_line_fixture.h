@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "cli/CommandSelection.h"
-#include "cli/EngineServices.h"
 #include "cli/FirstPass.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace clitest {

@@ -5,7 +5,7 @@
 
 #include "cli/CommandSelection.h"
 #include "cli/FirstPass.h"
-#include "cli/XmlFrame.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/CongestionStatus.h"
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
+#include "output/XmlFrame.h"
+#include "targets/XmlTargetInfo.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

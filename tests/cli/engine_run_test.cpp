@@ -10,9 +10,9 @@
 
 #include "cli/EngineRun.h"
 #include "cli/XmlBuildInfo.h"
-#include "cli/XmlFrame.h"
 #include "core/DeviceEnumeration.h"
 #include "diag/DiagSettings.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

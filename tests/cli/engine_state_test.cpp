@@ -2,8 +2,6 @@
 // accessors.
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
 #include "diag/DiagLists.h"
@@ -11,6 +9,8 @@
 #include "diag/UserDiagnosticsTable.h"
 #include "flash/OptionRomRequest.h"
 #include "nvram/RebootFlag.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/UserFeatureTable.h"
 #include "targets/UserLists.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/FirstPass.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreLog.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

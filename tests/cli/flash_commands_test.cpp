@@ -8,8 +8,8 @@
 #include "cli/CommandSelection.h"
 #include "cli/FirstPass.h"
 #include "cli/FlashCommands.h"
-#include "cli/UserParamTables.h"
 #include "flash/OptionRomRequest.h"
+#include "nvram/UserParamTables.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
+#include "output/EngineServices.h"
 
 namespace clitest {
 

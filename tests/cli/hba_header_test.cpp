@@ -2,8 +2,8 @@
 #include <cstring>
 #include <thread>
 
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
 #include "core/PadmPreference.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 #include "tests/support/sandbox.h"
 
 namespace {

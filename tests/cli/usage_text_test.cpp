@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cli/HelpListing.h"
 #include "cli/UsageCna.h"
 #include "cli/UsageDiag.h"
 #include "cli/UsageInfo.h"
 #include "cli/UsageParams.h"
 #include "cli/UsageText.h"
+#include "output/EngineServices.h"
 #include "tests/cli/command_line_fixture.h"
 
 namespace {

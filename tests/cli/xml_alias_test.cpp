@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlAlias.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
+#include "output/XmlAlias.h"
 #include "tests/core/alias/alias_fixture.h"
 #include "tests/support/sandbox.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cli/XmlAllInfo.h"
 #include "cli/XmlFcoeFabric.h"
-#include "cli/XmlStatistics.h"
-#include "cli/XmlNicMpiParams.h"
+#include "cnacfg/XmlNicMpiParams.h"
 #include "core/AdapterList.h"
 #include "diag/BoardTemperature.h"
+#include "diag/XmlStatistics.h"
 #include "nvram/FcfVlanSettings.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

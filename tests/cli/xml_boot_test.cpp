@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlBoot.h"
-#include "nvram/BootSettings.h"
 #include "core/DriverCaps.h"
+#include "nvram/BootSettings.h"
+#include "nvram/XmlBoot.h"
+#include "output/EngineServices.h"
 #include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 #include "tests/support/sandbox.h"

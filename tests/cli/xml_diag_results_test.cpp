@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/XmlDiagResults.h"
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
+#include "diag/XmlDiagResults.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

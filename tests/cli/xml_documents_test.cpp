@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "cli/XmlBuildInfo.h"
-#include "cli/XmlFrame.h"
 #include "cli/XmlHostInfo.h"
 #include "core/CoreSettings.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlDPortResult.h"
 #include "diag/DPortTest.h"
+#include "diag/XmlDPortResult.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

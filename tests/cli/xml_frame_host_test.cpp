@@ -2,7 +2,7 @@
 // target records of a small simulated host, in both formats.
 #include <functional>
 
-#include "cli/XmlFrame.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/XmlScmStats.h"
 #include "diag/ScmrStats.h"
+#include "diag/XmlScmStats.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

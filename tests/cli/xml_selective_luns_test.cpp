@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/XmlBinding.h"
 #include "targets/BindingList.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
+#include "targets/XmlBinding.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "cli/XmlTargetInfo.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
-#include "zduapi/src/zduapi.h"
+#include "targets/XmlTargetInfo.h"
 #include "tests/cli/cli_fixture.h"
+#include "zduapi/src/zduapi.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cli/XmlVpd.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/fixtures/vpd_images.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/UserParamTables.h"
 #include "cnacfg/DcbxWalk.h"
 #include "cnacfg/MpiDataFile.h"
 #include "cnacfg/MpiTableParams.h"
 #include "core/SdmDevice.h"
+#include "nvram/UserParamTables.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/DceStatistics.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "output/EngineServices.h"
 #include "tests/cnacfg/cna_host_fixture.h"
 #include "zduapi/src/zduapi.h"
 

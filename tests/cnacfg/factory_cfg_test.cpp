@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/ConfigAreas.h"
 #include "cnacfg/FactoryCfgFile.h"
 #include "cnacfg/FeatureCfgArea.h"
+#include "output/EngineServices.h"
 #include "tests/cnacfg/mfg_host.h"
 
 namespace {

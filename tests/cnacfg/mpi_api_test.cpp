@@ -10,7 +10,6 @@
 
 #include "cnacfg/MpiDataFile.h"
 #include "cnacfg/MpiTableParams.h"
-#include "cli/UserParamTables.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
@@ -18,6 +17,7 @@
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
+#include "nvram/UserParamTables.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/cnacfg/cna_host_fixture.h"

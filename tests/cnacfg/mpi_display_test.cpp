@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/MpiDisplay.h"
 #include "core/CoreConsole.h"
 #include "core/CoreSettings.h"
 #include "core/SdmDevice.h"
+#include "output/EngineServices.h"
 #include "tests/cnacfg/cna_host_fixture.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 

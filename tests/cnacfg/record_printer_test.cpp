@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/RecordPrinter.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/XmlNicMpiParams.h"
+#include "cnacfg/XmlNicMpiParams.h"
 #include "core/CoreConsole.h"
 #include "core/SdmDevice.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "cnaflash/K9TImageSteps.h"
 #include "cnaflash/LaterFamilyUpdate.h"
 #include "core/CoreConsole.h"
 #include "core/OsLayer.h"
 #include "flash/OptionRomRequest.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -29,6 +28,7 @@
 #include "core/CoreStrings.h"
 #include "core/SdmDevice.h"
 #include "flash/NvramCheck.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 using ::testing::internal::CaptureStdout;

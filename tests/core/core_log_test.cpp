@@ -9,11 +9,11 @@
 #include <regex>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "output/EngineServices.h"
 
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;

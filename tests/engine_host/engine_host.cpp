@@ -35,10 +35,10 @@
 
 #include "cli/AllInfoReport.h"
 #include "cli/EngineRun.h"
-#include "cli/EngineServices.h"
 #include "cli/UsageText.h"
 #include "core/CoreConsole.h"
 #include "core/PadmPreference.h"
+#include "output/EngineServices.h"
 
 namespace {
 

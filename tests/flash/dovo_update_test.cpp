@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
@@ -22,6 +21,7 @@
 #include "flash/DovoFlashUpdate.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/OptionRomRequest.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/ImageStatusSet.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/flash/sim_adapter.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "flash/FlashWizard.h"
 #include "flash/VersionControl.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/flashcfg/table_host.h"
 

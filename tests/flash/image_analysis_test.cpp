@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "flash/FlashImageAnalysis.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/flash/sim_adapter.h"

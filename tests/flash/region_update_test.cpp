@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
@@ -23,6 +22,7 @@
 #include "flash/OptionRomRequest.h"
 #include "flash/RegionUpdate.h"
 #include "flash/StdBiosUpdate.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/fixtures/flash_images.h"

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
@@ -15,6 +14,7 @@
 #include "core/SupportedAdapters.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/UpdateDispatcher.h"
+#include "output/EngineServices.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/flash/sim_adapter.h"

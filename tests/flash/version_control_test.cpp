@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/SdmDevice.h"
 #include "flash/VersionControl.h"
+#include "output/EngineServices.h"
 #include "tests/support/sandbox.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
@@ -19,20 +18,21 @@
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
-#include "core/SupportedAdapters.h"
 #include "core/SdmDevice.h"
+#include "core/SupportedAdapters.h"
 #include "flash/ActiveRegions.h"
 #include "flash/OptionRomRequest.h"
 #include "flashcfg/FCBoardConfigTable.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/SerdesTable.h"
 #include "nvram/BBCRConfigData.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
-#include "zduapi/src/zduapi.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/board_config_builder.h"
 #include "tests/flashcfg/table_host.h"
 #include "tests/support/sandbox.h"
+#include "zduapi/src/zduapi.h"
 
 using namespace flashcfgtest;
 

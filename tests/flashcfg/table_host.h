@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterList.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
@@ -24,6 +23,7 @@
 #include "flash/OptionRomRequest.h"
 #include "flashcfg/FwPreloadVersion.h"
 #include "flashcfg/SerdesTable.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/support/sandbox.h"

@@ -3,8 +3,8 @@
 // refusals, the live record lines and the lost credit counters.
 #include "tests/nvram/flash_host.h"
 
-#include "cli/EngineServices.h"
 #include "nvram/BBCRDisplays.h"
+#include "output/EngineServices.h"
 
 using namespace nvramtest;
 using hbafixture::BbcrByteOf;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineErrorText.h"
-#include "cli/EngineServices.h"
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootDeviceSettings.h"
 #include "nvram/NVMeBootEditing.h"
+#include "output/EngineErrorText.h"
+#include "output/EngineServices.h"
 #include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 

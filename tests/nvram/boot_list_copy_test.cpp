@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "cli/EngineErrorText.h"
 #include "nvram/BootDeviceMatch.h"
+#include "output/EngineErrorText.h"
 #include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "nvram/BootDeviceMatch.h"
+#include "output/EngineServices.h"
 
 namespace {
 

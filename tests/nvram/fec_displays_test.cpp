@@ -3,9 +3,9 @@
 // the received FEC error counters.
 #include "tests/nvram/flash_host.h"
 
-#include "cli/EngineServices.h"
 #include "nvram/FecDisplays.h"
 #include "nvram/FecSettings.h"
+#include "output/EngineServices.h"
 
 using namespace nvramtest;
 using hbafixture::BoardConfigRegion;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "cnacfg/IscsiBootMode.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
@@ -17,6 +16,7 @@
 #include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
-#include "flash/NvramCheck.h"
 #include "flash/ImageStatus.h"
+#include "flash/NvramCheck.h"
 #include "nvram/NvramDataFile.h"
 #include "nvram/NvramDataWriter.h"
 #include "nvram/NvramSave.h"
 #include "nvram/NvramSettings.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
@@ -19,6 +18,7 @@
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RawNvramTemplate.h"
 #include "nvram/RebootFlag.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"

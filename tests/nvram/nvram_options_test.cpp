@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
 #include "core/CoreConsole.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
@@ -23,6 +21,8 @@
 #include "nvram/NvramOptions.h"
 #include "nvram/NvramRestore.h"
 #include "nvram/RebootFlag.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/nvram/standin_port.h"

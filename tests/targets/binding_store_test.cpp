@@ -15,16 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
+#include "core/AdapterChangeLock.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
+#include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
 #include "nvram/HbaParams.h"
-#include "cli/XmlBinding.h"
-#include "core/AdapterChangeLock.h"
-#include "core/PortIdentity.h"
+#include "output/EngineServices.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
@@ -34,6 +33,7 @@
 #include "targets/OptionText.h"
 #include "targets/SelectiveLun.h"
 #include "targets/StoreFiles.h"
+#include "targets/XmlBinding.h"
 #include "tests/fixtures/conf_module.h"
 #include "tests/support/sandbox.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFeatureList.h"
-#include "cli/XmlFrame.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/DriverFeatures.h"
 #include "targets/FeatureList.h"
 #include "targets/StoreFiles.h"
 #include "targets/UserFeatureTable.h"
+#include "targets/XmlFeatureList.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

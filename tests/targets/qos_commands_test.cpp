@@ -14,7 +14,7 @@
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
 #include "targets/QoSCommands.h"
 #include "targets/QoSPreferences.h"
 #include "targets/UserVsans.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "cli/XmlFrame.h"
-#include "cli/XmlTargetInfo.h"
+#include "output/XmlFrame.h"
 #include "targets/LunDisplay.h"
 #include "targets/TargetDisplay.h"
+#include "targets/XmlTargetInfo.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/ChipFamily.h"
 #include "core/OsLayer.h"
-#include "cli/XmlFrame.h"
+#include "output/XmlFrame.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/TargetLinkSpeed.h"
 #include "tests/cli/cli_fixture.h"

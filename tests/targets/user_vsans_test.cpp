@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
 #include "targets/UserLists.h"
 #include "targets/UserVsans.h"
 #include "targets/VPortRequest.h"

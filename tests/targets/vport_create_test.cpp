@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterChangeLock.h"
 #include "core/CoreConsole.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "targets/VPortCreate.h"
 #include "targets/VPortRequest.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 
-#include "cli/EngineServices.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -16,6 +15,7 @@
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/PepBoardConfigUpdate.h"
 #include "flashcfg/TableReport.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/FCOptionRomUpdate.h"
 #include "zduapi/src/zduapi.h"
 

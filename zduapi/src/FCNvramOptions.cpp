@@ -4,8 +4,6 @@
 // NULL handle.
 #include "zduapi/src/FCNvramOptions.h"
 
-#include "cli/EngineServices.h"
-#include "cli/UserParamTables.h"
 #include "core/DeviceEnumeration.h"
 #include "core/SdmDevice.h"
 #include "nvram/FcfVlanSettings.h"
@@ -13,6 +11,8 @@
 #include "nvram/HbaParams.h"
 #include "nvram/NvramOptions.h"
 #include "nvram/NvramRestore.h"
+#include "nvram/UserParamTables.h"
+#include "output/EngineServices.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "cli/EngineServices.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
@@ -18,10 +17,11 @@
 #include "core/SdmDevice.h"
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/ApiFacade.h"
+#include "zduapi/src/FCEdcChipset.h"
 #include "zduapi/src/FCHbaParams.h"
 #include "zduapi/src/FCNvramOptions.h"
-#include "zduapi/src/FCEdcChipset.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {

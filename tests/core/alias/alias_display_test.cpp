@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "core/LocalDeviceList.h"
+#include "output/EngineServices.h"
 #include "tests/core/alias/alias_fixture.h"
 
 using namespace aliastest;

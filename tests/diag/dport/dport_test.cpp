@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlDPortResult.h"
 #include "core/OsLayer.h"
 #include "diag/DPortTest.h"
 #include "diag/DiagSettings.h"
+#include "diag/XmlDPortResult.h"
+#include "output/EngineServices.h"
 #include "tests/diag/stats/stats_fixture.h"
 #include "tests/fixtures/dport_response.h"
 #include "zduapi/src/FCDPortTest.h"

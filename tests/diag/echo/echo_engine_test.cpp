@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/FabricNames.h"
 #include "core/OsLayer.h"
 #include "diag/ElsEchoTest.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/diag/stats/stats_fixture.h"
 #include "tests/fixtures/vpd_images.h"

@@ -12,9 +12,9 @@
 
 #include "core/CoreFile.h"
 #include "core/DumpFiles.h"
-#include "diag/FirmwareDump.h"
-#include "cli/XmlFrame.h"
 #include "core/PortIdentity.h"
+#include "diag/FirmwareDump.h"
+#include "output/XmlFrame.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
 #include "core/OsLayer.h"
 #include "diag/DiagEngine.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/OsLayer.h"
 #include "diag/DiagEngine.h"
+#include "output/EngineServices.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "core/OsLayer.h"
 #include "diag/DiagLists.h"
 #include "diag/LoopbackTest.h"
+#include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/diag/stats/stats_fixture.h"
 

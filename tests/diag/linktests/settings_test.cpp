@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "diag/DiagSettings.h"
+#include "output/EngineServices.h"
 
 namespace {
 

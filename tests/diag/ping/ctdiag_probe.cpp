@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "cli/EngineServices.h"
+#include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
-#include "core/DeviceEnumeration.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "core/TopologyScan.h"
 #include "diag/NameServerQueries.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 #include "zduapi/src/zduapi.h"
 

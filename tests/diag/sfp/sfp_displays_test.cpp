@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
-#include "cli/HbaHeader.h"
-#include "cli/XmlFrame.h"
 #include "diag/SfpDisplays.h"
+#include "output/EngineServices.h"
+#include "output/HbaHeader.h"
+#include "output/XmlFrame.h"
 #include "tests/diag/sfp/sfp_host.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/EngineServices.h"
 #include "diag/SfpDmiData.h"
 #include "diag/SfpFieldDecoder.h"
+#include "output/EngineServices.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/fixtures/sfp_pages.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "cli/XmlStatistics.h"
 #include "diag/LinkStatus.h"
+#include "diag/XmlStatistics.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "cli/AdapterHostInfo.h"
-#include "cli/XmlStatistics.h"
 #include "core/AdapterList.h"
+#include "diag/AdapterHostInfo.h"
 #include "diag/LinkStatus.h"
+#include "diag/XmlStatistics.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
 #include "core/CoreConsole.h"
 #include "diag/AdapterBeacon.h"
+#include "output/EngineServices.h"
 #include "tests/e2e/api_port.h"
 #include "zduapi/src/zduapi.h"
 

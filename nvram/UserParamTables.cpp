@@ -1,13 +1,13 @@
-#include "cli/UserParamTables.h"
+#include "nvram/UserParamTables.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

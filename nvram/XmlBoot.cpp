@@ -1,20 +1,20 @@
-#include "cli/XmlBoot.h"
+#include "nvram/XmlBoot.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DriverCaps.h"
-#include "flash/UpdateReport.h"
 #include "nvram/BootNames.h"
 #include "nvram/BootSettings.h"
 #include "nvram/NVMeBootParams.h"
 #include "nvram/NvramVarAccess.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -1,9 +1,7 @@
-#include "cli/XmlTargetInfo.h"
+#include "targets/XmlTargetInfo.h"
 
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -11,7 +9,9 @@
 #include "core/HscmFeature.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/LunDisplay.h"
 #include "targets/TargetDisplay.h"
 #include "targets/TargetLinkSpeed.h"

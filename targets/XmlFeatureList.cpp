@@ -1,11 +1,11 @@
-#include "cli/XmlFeatureList.h"
+#include "targets/XmlFeatureList.h"
 
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/DriverFeatures.h"
 
 namespace {

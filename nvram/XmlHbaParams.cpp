@@ -1,17 +1,17 @@
 // The Param element of a port's HBA parameters.
-#include "cli/XmlHbaParams.h"
+#include "nvram/XmlHbaParams.h"
 
 #include <cstring>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "cli/AdapterHostInfo.h"
+#include "diag/AdapterHostInfo.h"
 
-#include "cli/XmlFrame.h"
 #include "core/CoreSettings.h"
 #include "core/PortIdentity.h"
+#include "output/XmlFrame.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
-#include "cli/XmlScmStats.h"
+#include "diag/XmlScmStats.h"
 
-#include "cli/XmlFrame.h"
 #include "diag/ScmrStats.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/XmlVirtualFabric.h"
+#include "targets/XmlVirtualFabric.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "cli/XmlDiagResults.h"
+#include "diag/XmlDiagResults.h"
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

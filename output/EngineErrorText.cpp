@@ -1,4 +1,4 @@
-#include "cli/EngineErrorText.h"
+#include "output/EngineErrorText.h"
 
 #include <cstdio>
 

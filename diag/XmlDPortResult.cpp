@@ -1,11 +1,11 @@
-#include "cli/XmlDPortResult.h"
+#include "diag/XmlDPortResult.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/XmlFrame.h"
 #include "core/DriverCaps.h"
 #include "diag/DPortTest.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "cli/XmlFrame.h"
+#include "output/XmlFrame.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
+#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

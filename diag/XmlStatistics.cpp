@@ -1,13 +1,13 @@
-#include "cli/XmlStatistics.h"
+#include "diag/XmlStatistics.h"
 
 #include <strings.h>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "diag/BoardTemperature.h"
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "cli/XmlVersions.h"
+#include "output/XmlVersions.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "output/XmlFrame.h"
 
 using hbacore::OutputLine;
 

@@ -1,4 +1,4 @@
-#include "cli/CongestionWords.h"
+#include "diag/CongestionWords.h"
 
 #include <cstring>
 

@@ -1,9 +1,8 @@
 // The run state of the stand-alone engine, its accessors and its reset.
-#include "cli/EngineServices.h"
+#include "output/EngineServices.h"
 
 #include <cstring>
 
-#include "cli/UserParamTables.h"
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
 #include "diag/DiagLists.h"
@@ -11,6 +10,7 @@
 #include "diag/UserDiagnosticsTable.h"
 #include "flash/OptionRomRequest.h"
 #include "nvram/RebootFlag.h"
+#include "nvram/UserParamTables.h"
 #include "targets/BeaconTargetList.h"
 #include "targets/UserFeatureTable.h"
 #include "targets/UserLists.h"

@@ -1,12 +1,12 @@
 // DCBX and ETS elements.
-#include "cli/XmlNicMpiParams.h"
+#include "cnacfg/XmlNicMpiParams.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "cli/XmlFrame.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // XML elements of persistent target bindings and selective LUNs.
-#include "cli/XmlBinding.h"
+#include "targets/XmlBinding.h"
 
 #include <cstring>
 #include <functional>
@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/LocalDeviceList.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "targets/BindingDisplay.h"
 #include "targets/BindingList.h"
 #include "targets/Failover.h"

@@ -1,12 +1,12 @@
-#include "targets/DisplayText.h"
+#include "output/DisplayText.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

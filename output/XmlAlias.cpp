@@ -1,11 +1,11 @@
-#include "cli/XmlAlias.h"
+#include "output/XmlAlias.h"
 
 #include <string>
 
-#include "cli/EngineServices.h"
-#include "cli/XmlFrame.h"
 #include "core/AdapterAlias.h"
 #include "core/CoreConsole.h"
+#include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "cli/HbaHeader.h"
+#include "output/HbaHeader.h"
 
 #include <cstdio>
 #include <string>
 
-#include "cli/XmlFrame.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
+#include "output/XmlFrame.h"
 
 namespace {
 

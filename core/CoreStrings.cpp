@@ -1,6 +1,7 @@
 // String append helpers and the dump-to-file helper.
 #include "core/CoreStrings.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -86,6 +87,15 @@ int CompareHexTexts(const uint8_t *a, const uint8_t *b, size_t bytes) {
     return high ? high : kDigits[a[i] & 15] - kDigits[b[i] & 15];
   }
   return 0;
+}
+
+std::string FormatText(const char *format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  return text;
 }
 
 }  // namespace hbacore

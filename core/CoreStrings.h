@@ -1,4 +1,5 @@
-// String append helpers and the dump-to-file helper.
+// String append helpers, the printf-into-a-text helper and the dump-to-file
+// helper.
 //
 // The appends are bounded by their destination: C++ callers that pass an
 // array get the array's size as the bound automatically; callers with a
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" {
 // Appends text after the NUL-terminated content of buffer, within size bytes
@@ -42,4 +44,7 @@ namespace hbacore {
 // strings of the same length, without formatting them: the order of names
 // (WWPNs, port ids) as their texts sort.
 int CompareHexTexts(const uint8_t *a, const uint8_t *b, size_t bytes);
+
+// printf into a text (at most 1023 characters).
+std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace hbacore

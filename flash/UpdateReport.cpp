@@ -21,14 +21,6 @@ std::string Format(const char *format, va_list ap) {
 FlashBuffer::FlashBuffer(uint32_t n) : data(static_cast<uint8_t *>(CoreZMalloc(n))), size(n) {}
 FlashBuffer::~FlashBuffer() { CoreFree(data); }
 
-std::string FormatText(const char *format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string text = Format(format, ap);
-  va_end(ap);
-  return text;
-}
-
 UpdateReport::UpdateReport(const SDMDevice *device) : xml_(bXmlOutPut != 0), all_(bAllHBA != 0) {
   if (!xml_) return;
   if (!all_) XML_EmitMainHeader();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CoreStrings.h"
 #include "core/SdmDevice.h"
 
 namespace hbacore {
@@ -20,9 +21,6 @@ struct FlashBuffer {
   uint8_t *data;
   uint32_t size;
 };
-
-// printf into a text (at most 1023 characters).
-std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 class UpdateReport {
  public:

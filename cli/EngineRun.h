@@ -8,6 +8,10 @@
 
 extern "C" {
 
+// The reset of one run: flags, selections, word list and buffers, lists,
+// numeric selections, then the HBA parameter, diagnostics, driver feature and
+// switch-port beacon tables and the engine's adapter list.
+void InitializeParameters(void);
 // argv[0] is the program name. The executor's status; for a refused line the
 // parse status (never 0), 136 for a command switched off by its preference.
 int RunFCCommandLine(int argc, char **argv);

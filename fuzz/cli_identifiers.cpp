@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/EngineRun.h"
 #include "cli/IdentifierParsers.h"
 #include "output/EngineServices.h"
 

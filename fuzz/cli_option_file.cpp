@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/CommandSelection.h"
+#include "cli/EngineRun.h"
 #include "cli/FirstPass.h"
 #include "core/CoreLog.h"
 #include "fuzz/fuzz_memfile.h"

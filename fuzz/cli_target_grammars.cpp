@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandSelection.h"
+#include "cli/EngineRun.h"
 #include "diag/DiagLists.h"
 #include "diag/ElsEchoTest.h"
 #include "nvram/BootSettings.h"

@@ -1,9 +1,9 @@
 // The run state of the stand-alone engine and its accessors: output and mode
 // switches, the word list, the selected adapter, target and LUN, one flag per
 // command, the lists built from the command line and the numeric selections.
-// All zero when the library is loaded; InitializeParameters puts the state
-// into its starting form at the beginning of every run. Not re-entrant: one
-// run of the engine at a time per process.
+// All zero when the library is loaded; the engine's reset at the beginning of
+// every run (InitializeParameters, cli/EngineRun.h) puts the state into its
+// starting form. Not re-entrant: one run of the engine at a time per process.
 #pragma once
 
 #include <cstdint>
@@ -169,11 +169,6 @@ void FreeUserEdcInputs(void);
 void FreeSfpUpdateOptions(void);
 void FreeBBCRUserSettingsData(void);
 void FreeLCBUserSettingsData(void);
-
-// The reset of one run: flags, selections, word list and buffers, lists,
-// numeric selections, then the HBA parameter, diagnostics, driver feature and
-// switch-port beacon tables and the engine's adapter list.
-void InitializeParameters(void);
 
 // The wait for the Enter key at a page prompt: returns 0 at once here.
 int PAFX_GetEnterKeystroke(void);

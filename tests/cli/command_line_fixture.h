@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/CommandSelection.h"
+#include "cli/EngineRun.h"
 #include "cli/FirstPass.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"

@@ -2,6 +2,7 @@
 // accessors.
 #include <cstring>
 
+#include "cli/EngineRun.h"
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
 #include "diag/DiagLists.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/EngineRun.h"
 #include "cli/HelpListing.h"
 #include "cli/UsageCna.h"
 #include "cli/UsageDiag.h"

@@ -20,7 +20,7 @@ namespace {
 using cnamfg::CfgField;
 using cnamfg::Family;
 using cnamfg::Le32;
-using cnamfg::Put32;
+using cnamfg::PutLe32;
 
 constexpr uint32_t kUserInfoFailed = 1600, kActiveFailed = 1803, kDefaultFailed = 1804;
 
@@ -132,11 +132,11 @@ uint32_t UserInfo(SDMDevice *device, const char *path, uint8_t *buffer, uint32_t
   if (st) return st;
   const uint32_t at = b.checksumSeen ? b.checksumAt : k9t ? 0 : 4;
   if (static_cast<uint64_t>(at) + 4 > size) return 15;
-  Put32(buffer + at, 0);
+  PutLe32(buffer + at, 0);
   const int64_t below = k9t ? static_cast<int64_t>(end) - 4 : end;
   uint32_t sum = 0;
   for (int64_t w = 0; w < below && w + 4 <= size; w += 4) sum += Le32(buffer + w);
-  Put32(buffer + at, below > 0 ? 0u - sum : 0);
+  PutLe32(buffer + at, below > 0 ? 0u - sum : 0);
   if (k9t || b.signatureFound) return 0;
   if (cnamfg::IsSecondLayoutFamily(b.vcx) && isOrviaUserInfoAreaSignature(b.signature)) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "Incorrect file signature!");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cnacfg/CnaMfgSupport.h"
+#include "core/ByteOrder.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -185,11 +186,7 @@ uint32_t ReadCounters(SDMDevice *device, uint8_t *buffer, uint32_t length) {
   return gReader ? gReader(device, buffer, length) : GetCnaStatisticsInfo(device, buffer, length);
 }
 
-uint64_t ReadLe(const uint8_t *p, uint32_t width) {
-  uint64_t v = 0;
-  for (uint32_t i = width; i-- > 0;) v = v << 8 | p[i];
-  return v;
-}
+using hbacore::LeN;
 
 template <typename Entry>
 void Load(const uint8_t *block, uint32_t length, const DceStatTableEntry *table, Entry *entries, uint16_t type,
@@ -212,12 +209,12 @@ void Load(const uint8_t *block, uint32_t length, const DceStatTableEntry *table,
     if (n >= g_MaxStatEntryNum) return;
     Entry &e = entries[n++];
     snprintf(e.Name, sizeof e.Name, "%s", row->Label ? row->Label : "");
-    uint64_t now = block ? ReadLe(block + row->Offset, width) : 0;
+    uint64_t now = block ? LeN(block + row->Offset, width) : 0;
     const uint8_t *earlierBlock = g_CnaStatDisplayType == 1   ? g_pPreviousRateStatBuffer
                                   : g_CnaStatDisplayType == 2 ? g_pBaseLineStatBuffer
                                                               : nullptr;
     if (g_CnaStatDisplayType == 1 || g_CnaStatDisplayType == 2) {
-      uint64_t earlier = earlierBlock ? ReadLe(earlierBlock + row->Offset, width) : 0;
+      uint64_t earlier = earlierBlock ? LeN(earlierBlock + row->Offset, width) : 0;
       now = now - earlier;  // a wrapped counter: the modular difference
     }
     e.Value = static_cast<decltype(e.Value)>(now);

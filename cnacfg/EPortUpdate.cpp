@@ -8,6 +8,7 @@
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -44,9 +45,7 @@ uint32_t BlockOf(uint32_t region) {
   return 1;
 }
 
-uint32_t Le32(const uint8_t *p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using hbacore::Le32;
 
 void BlockChecksum(uint8_t *block) {
   memset(block + 4, 0, 4);

@@ -125,11 +125,6 @@ struct FeatureCompile {
 
 namespace cnamfg {
 
-uint32_t Le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 uint32_t MeasureCfgFile(FILE *file, uint32_t chunk) {
   if (chunk == 0) chunk = 4096;
   std::vector<uint8_t> scratch;
@@ -322,10 +317,10 @@ uint32_t FeatureCfgCompileStream(FILE *file, int32_t vcx, uint16_t ssvid, uint16
   if (st) return st;
   // Without a checksum line the checksum would land on the signature.
   if (!c.checksumSeen || static_cast<uint64_t>(c.checksumAt) + 4 > size) return 15;
-  cnamfg::Put32(buffer + c.checksumAt, 0);
+  cnamfg::PutLe32(buffer + c.checksumAt, 0);
   uint32_t sum = 0;
   for (uint32_t at = 0; at < end && at + 4 <= size; at += 4) sum += cnamfg::Le32(buffer + at);
-  cnamfg::Put32(buffer + c.checksumAt, 0u - sum);
+  cnamfg::PutLe32(buffer + c.checksumAt, 0u - sum);
   if (c.signatureMatch) return 0;
   if ((vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27) && isOrviaFeatureCfgSignature(c.signature)) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "Incorrect file signature!");

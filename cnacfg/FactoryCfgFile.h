@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/ByteOrder.h"
 #include "core/SdmDevice.h"
 
 extern "C" {
@@ -99,6 +100,6 @@ uint32_t WalkCfgFile(FILE *file, CfgParser parse, uint32_t size, uint32_t (*fn)(
                      void *ctx, uint32_t *end, bool stringsAdvance = true);
 // Reads the file through once in chunks of chunk bytes: 0; 2; 13 empty; 115.
 uint32_t MeasureCfgFile(FILE *file, uint32_t chunk);
-uint32_t Le32(const uint8_t *p);
-void Put32(uint8_t *p, uint32_t v);
+using hbacore::Le32;
+using hbacore::PutLe32;
 }  // namespace cnamfg

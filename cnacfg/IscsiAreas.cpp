@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cnacfg/CnaMfgSupport.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -38,11 +39,9 @@ struct Layout {
 constexpr Layout kK9TLayout{4096, 0x1A0, 0x800};
 constexpr Layout kOrviaLayout{0x5000, 0x1810, 0x400};
 
-uint32_t Le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::Le16;
+using hbacore::Le32;
+using hbacore::PutLe32;
 
 uint32_t WordSum32(const uint8_t *b, uint32_t size) {
   uint32_t s = 0;
@@ -249,7 +248,7 @@ uint32_t UpdateDefaults(SDMDevice *device, const char *path, bool k9t) {
   if (k9t) {
     if (!valid) fileStatus = 13;
     DeriveNames(area.data(), board.data(), l);
-    Put32(area.data() + 4, ComputeIscsiFactoryDefaultsChecksum(area.data(), ISCSI_FACTORY_DEFAULTS_SIZE));
+    PutLe32(area.data() + 4, ComputeIscsiFactoryDefaultsChecksum(area.data(), ISCSI_FACTORY_DEFAULTS_SIZE));
     memcpy(fd, area.data(), area.size());
     if (!valid) {
       Report(false, Message("Selected file (%s) appears to be corrupted!", path));
@@ -273,7 +272,7 @@ uint32_t UpdateDefaults(SDMDevice *device, const char *path, bool k9t) {
       return fileStatus;
     }
     DeriveNames(area.data(), board.data(), l);
-    Put32(area.data() + 4, ComputeOrviaIscsiFactoryDefaultsChecksum(area.data(), ISCSI_FACTORY_DEFAULTS_SIZE));
+    PutLe32(area.data() + 4, ComputeOrviaIscsiFactoryDefaultsChecksum(area.data(), ISCSI_FACTORY_DEFAULTS_SIZE));
     memcpy(fd, area.data(), area.size());
     if (ValidateOrviaIscsiFactoryDefaultsChecksum(fd, ISCSI_FACTORY_DEFAULTS_SIZE) != 0) {
       Report(false, Message("Unable to retrieve firmware area data of this HBA %u (%s)!", device->Instance, model.c_str()));
@@ -396,7 +395,7 @@ void DeriveOrviaMacIscsiMacAddressesFromBrdConfig(uint8_t *p, const uint8_t *brd
 
 uint32_t ComputeIscsiFactoryDefaultsChecksum(uint8_t *buffer, uint32_t size) {
   if (!buffer) return 0;
-  if (size >= 8) Put32(buffer + 4, 0);
+  if (size >= 8) PutLe32(buffer + 4, 0);
   return 0u - WordSum32(buffer, size);
 }
 uint32_t ComputeOrviaIscsiFactoryDefaultsChecksum(uint8_t *buffer, uint32_t size) {

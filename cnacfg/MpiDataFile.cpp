@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cnacfg/CnaCfgSupport.h"
+#include "core/ByteOrder.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
@@ -37,14 +38,8 @@ struct ChecksumArea {
 };
 const ChecksumArea kAreas[] = {{0x000, 0x500, 0x004}, {0x500, 0xB00, 0x504}, {0xB00, 0x1100, 0xB04}};
 
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Put32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::Le32;
+using hbacore::PutLe32;
 
 // One walk of a data file or template over a buffer.
 struct Walk {
@@ -219,10 +214,10 @@ void MpiRecomputeChecksums(uint8_t *buffer, uint32_t size) {
   if (!buffer) return;
   for (const ChecksumArea &a : kAreas) {
     if (a.end > size) return;
-    Put32(buffer + a.word, 0);
+    PutLe32(buffer + a.word, 0);
     uint32_t sum = 0;
     for (uint32_t i = a.start; i < a.end; i += 4) sum += Le32(buffer + i);
-    Put32(buffer + a.word, 0u - sum);
+    PutLe32(buffer + a.word, 0u - sum);
   }
 }
 

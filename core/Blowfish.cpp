@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/BlowfishTables.h"
+#include "core/ByteOrder.h"
 
 namespace {
 
@@ -11,16 +12,8 @@ inline uint32_t F(const BlowfishState *s, uint32_t x) {
   return ((s->S[0][x >> 24] + s->S[1][(x >> 16) & 0xFF]) ^ s->S[2][(x >> 8) & 0xFF]) + s->S[3][x & 0xFF];
 }
 
-inline uint32_t Load(const uint8_t *p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-inline void Store(uint8_t *p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
+using hbacore::Be32;
+using hbacore::PutBe32;
 
 }  // namespace
 
@@ -93,18 +86,18 @@ void BlowfishInit(BlowfishState *s, const uint8_t *key, uint32_t keyLength) {
 
 void BlowfishEncryptBlock(const BlowfishState *s, uint8_t *out, uint32_t outOffset, const uint8_t *in,
                           uint32_t inOffset) {
-  uint32_t l = Load(in + inOffset), r = Load(in + inOffset + 4);
+  uint32_t l = Be32(in + inOffset), r = Be32(in + inOffset + 4);
   BlowfishEncrypt(s, &l, &r);
-  Store(out + outOffset, l);
-  Store(out + outOffset + 4, r);
+  PutBe32(out + outOffset, l);
+  PutBe32(out + outOffset + 4, r);
 }
 
 void BlowfishDecryptBlock(const BlowfishState *s, uint8_t *out, uint32_t outOffset, const uint8_t *in,
                           uint32_t inOffset) {
-  uint32_t l = Load(in + inOffset), r = Load(in + inOffset + 4);
+  uint32_t l = Be32(in + inOffset), r = Be32(in + inOffset + 4);
   BlowfishDecrypt(s, &l, &r);
-  Store(out + outOffset, l);
-  Store(out + outOffset + 4, r);
+  PutBe32(out + outOffset, l);
+  PutBe32(out + outOffset + 4, r);
 }
 
 uint32_t BlowfishEncryptBuffer(const BlowfishState *s, uint8_t *out, const uint8_t *in, uint32_t length) {

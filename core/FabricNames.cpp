@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -20,10 +21,7 @@ constexpr int kLogDebug = CORE_MSG_DEBUG;
 constexpr int32_t kFirstFamilyWithPrivStats = 25;
 constexpr size_t kNameSize = 8;
 
-inline uint32_t Be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         p[3];
-}
+using hbacore::Be32;
 
 void LogPassThru(const char *who, uint32_t status) {
   CoreLogMessage(kLogDebug, "%s: SDSendCTPassThru returned 0x%x (%s)", who, status, ZdErrorText(status));

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ByteOrder.h"
+
 struct SDMDevice;
 struct SDMTarget;
 struct SDMLun;
@@ -146,17 +148,9 @@ enum : uint32_t {
 // ---- member access by the adapter library's record offsets ----
 namespace sdm {
 
-inline uint16_t Get16(const uint8_t *p, size_t off) {
-  return static_cast<uint16_t>(p[off] | (p[off + 1] << 8));
-}
-inline uint32_t Get32(const uint8_t *p, size_t off) {
-  return static_cast<uint32_t>(p[off]) | (static_cast<uint32_t>(p[off + 1]) << 8) |
-         (static_cast<uint32_t>(p[off + 2]) << 16) | (static_cast<uint32_t>(p[off + 3]) << 24);
-}
-inline void Set16(uint8_t *p, size_t off, uint16_t v) {
-  p[off] = static_cast<uint8_t>(v);
-  p[off + 1] = static_cast<uint8_t>(v >> 8);
-}
+inline uint16_t Get16(const uint8_t *p, size_t off) { return hbacore::Le16(p + off); }
+inline uint32_t Get32(const uint8_t *p, size_t off) { return hbacore::Le32(p + off); }
+inline void Set16(uint8_t *p, size_t off, uint16_t v) { hbacore::PutLe16(p + off, v); }
 
 // Device record.
 inline const uint8_t *Wwnn(const SDMDevice *d) { return d->DeviceNodeProperty; }

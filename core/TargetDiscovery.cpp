@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
@@ -11,8 +12,8 @@
 #include "core/OsLayer.h"
 #include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
-#include "targets/FeatureList.h"
 #include "targets/Failover.h"
+#include "targets/FeatureList.h"
 
 namespace {
 
@@ -120,11 +121,8 @@ uint32_t ReportLuns(SDMDevice *d, SDMTarget *t, uint16_t lun, uint8_t *buf, uint
   return rc == 0 ? kGeneral : rc;
 }
 
-uint32_t Be32(const uint8_t *p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-uint64_t Be64(const uint8_t *p) { return (static_cast<uint64_t>(Be32(p)) << 32) | Be32(p + 4); }
+using hbacore::Be32;
+using hbacore::Be64;
 
 // READ CAPACITY with the (10)/(16) switch. Returns the final status.
 uint32_t ReadCapacity(SDMDevice *d, SDMTarget *t, SDMLun *lun, bool &useLarge) {

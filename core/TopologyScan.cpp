@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/SdmDevice.h"
@@ -19,10 +20,7 @@ constexpr uint32_t kBeaconOffWord = 0x1ED00FF;
 constexpr size_t kInquirySize = 96;
 constexpr size_t kSenseSize = 32;
 
-uint32_t Be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
+using hbacore::Be32;
 
 uint32_t BeaconFromRecord(const SDMDevice *rec) {
   if (!rec) return kTopoBeaconUnknown;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
@@ -28,17 +29,8 @@ constexpr int kDefaultCount = 100;
 constexpr int kNoPort = 8, kNoTarget = 206, kBadWwpn = 207, kNotReachable = 208;
 constexpr int kPingFailed = 209, kTraceFailed = 210;
 
-void PutBe32(uint8_t *at, uint32_t v) {
-  at[0] = static_cast<uint8_t>(v >> 24);
-  at[1] = static_cast<uint8_t>(v >> 16);
-  at[2] = static_cast<uint8_t>(v >> 8);
-  at[3] = static_cast<uint8_t>(v);
-}
-
-uint32_t Be32(const uint8_t *at) {
-  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
-         at[3];
-}
+using hbacore::Be32;
+using hbacore::PutBe32;
 
 uint32_t DrawToken(uint32_t seed) {
   srand(seed);

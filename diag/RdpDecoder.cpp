@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 
 namespace rdp {
@@ -327,9 +328,7 @@ std::string SwitchVendor(const uint8_t *payload, uint32_t length, uint32_t &curs
 
 uint32_t GetFourBytesRdpData(const uint8_t *payload, int offset, uint16_t size) {
   if (!payload || size != 4 || offset < 0) return 0;
-  const uint8_t *p = payload + offset;
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+  return hbacore::Be32(payload + offset);
 }
 
 float CalculateVoltage(uint16_t raw) { return static_cast<float>(raw * 100) * 0.000001f; }

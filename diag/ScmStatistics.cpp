@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/ByteOrder.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -37,9 +38,7 @@ void Copy(char *field, size_t size, const char *text) {
   snprintf(field, size, "%s", text);
 }
 
-uint64_t Get64(const uint8_t *p, size_t off) {
-  return static_cast<uint64_t>(sdm::Get32(p, off)) | (static_cast<uint64_t>(sdm::Get32(p, off + 4)) << 32);
-}
+uint64_t Get64(const uint8_t *p, size_t off) { return hbacore::Le64(p + off); }
 
 bool Present(const SDMTarget *t) { return (t->TargetAgentFlags & kAgentPresent) && (t->TargetFlags & kTargetReady); }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "diag/SfpConversions.h"
 
@@ -54,9 +55,7 @@ bool present(size_t length, uint16_t offset, unsigned size) { return static_cast
 // Big-endian field of `size` bytes, 0 when it does not lie in the image.
 uint32_t field(const uint8_t *image, size_t length, uint16_t offset, unsigned size) {
   if (!present(length, offset, size)) return 0;
-  uint32_t v = 0;
-  for (unsigned i = 0; i < size; ++i) v = (v << 8) | image[offset + i];
-  return v;
+  return static_cast<uint32_t>(hbacore::BeN(image + offset, size));
 }
 
 // Hex text of the 16-bit field, as the conversion helpers take it ("" when

@@ -12,6 +12,7 @@
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
@@ -72,10 +73,7 @@ std::string Field(const uint8_t *record, size_t at, size_t size) {
   return std::string(reinterpret_cast<const char *>(record + at), n);
 }
 
-uint32_t Be32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         p[3];
-}
+using hbacore::Be32;
 
 // The update's messages: the print sink in text mode; in XML mode a status
 // element, for some rows only when the caller opened the document.

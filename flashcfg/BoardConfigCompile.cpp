@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/AdapterPredicates.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
@@ -24,23 +25,17 @@ const uint32_t kVarekBoardSignature = 0x75464243;
 const uint32_t kVarekMpiSignature = 0x4D50493A;
 const uint32_t kDovoBoardSignature = 0x77464243;
 
-uint32_t Le32(const uint8_t *b, uint32_t n) {
-  uint8_t w[4] = {0, 0, 0, 0};
-  memcpy(w, b, n < 4 ? n : 4);
-  return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
-}
+using hbacore::Le32Upto;
 
 // Negated sum of the little-endian words from begin while below end (end
 // within the buffer); a last word cut by the buffer's end counts its bytes.
 uint32_t NegatedWordSum(const uint8_t *buf, uint32_t length, uint32_t begin, uint32_t end) {
   uint32_t sum = 0;
-  for (uint32_t i = begin; i < end; i += 4) sum += Le32(buf + i, length - i);
+  for (uint32_t i = begin; i < end; i += 4) sum += Le32Upto(buf + i, length - i);
   return 0u - sum;
 }
 
-void Put32(uint8_t *b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::PutLe32;
 
 struct BoardConfigCompile {
   const FwAreaAdapterInfo *adapter;
@@ -93,7 +88,7 @@ struct BoardConfigCompile {
     uint32_t verdict = 0;
     if (f->Type & TEMPLATE_FIELD_NUMBER) {
       const uint16_t bit = f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
-      const uint16_t id = static_cast<uint16_t>(Le32(f->Bytes, f->BytesLen));
+      const uint16_t id = static_cast<uint16_t>(Le32Upto(f->Bytes, f->BytesLen));
       switch (bit) {
         case kBitVendorId:
           if (id == 0 || (boardTable && id == 0xFFFF)) verdict = PutId(f, adapter->SubSysVendorId, image);
@@ -105,7 +100,7 @@ struct BoardConfigCompile {
           break;
         case kBitSignature: {
           bool tested = false;
-          if (!SignatureOk(f->ByteOffset, Le32(f->Bytes, f->BytesLen), &tested))
+          if (!SignatureOk(f->ByteOffset, Le32Upto(f->Bytes, f->BytesLen), &tested))
             return Refuse(f, 35, "signature of another board family");
           if (tested) signatureValidated = true;
           break;
@@ -156,7 +151,7 @@ uint32_t Compile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *bu
     ComputeFCBoardConfigAreaChecksum(work, length, c.boardChecksumAt, c.serdesSeen ? c.serdesStart : 0,
                                      c.serdesChecksumAt, c.serdesSeen ? result.EndOffset : 0);
     if (!c.signatureValidated) {
-      status = BoardConfigSerdesSignatureStatus(adapter->VCXType, Le32(c.assembled, 4));
+      status = BoardConfigSerdesSignatureStatus(adapter->VCXType, Le32Upto(c.assembled, 4));
       if (status) fwarea::SetLastError(path, 0, "no SerDes signature of this adapter's family");
     }
   }
@@ -213,10 +208,10 @@ uint32_t ComputeFCBoardConfigAreaChecksum(uint8_t *buffer, uint32_t bufferSize, 
     return 0;
   }
   memset(buffer + boardChecksumAt, 0, 4);
-  Put32(buffer + boardChecksumAt, boardLength ? NegatedWordSum(buffer, bufferSize, 0, boardLength) : 0);
+  PutLe32(buffer + boardChecksumAt, boardLength ? NegatedWordSum(buffer, bufferSize, 0, boardLength) : 0);
   memset(buffer + serdesChecksumAt, 0, 4);
   const uint32_t serdes = boardLength < serdesEnd ? NegatedWordSum(buffer, bufferSize, boardLength, serdesEnd) : 0;
-  Put32(buffer + serdesChecksumAt, serdes);
+  PutLe32(buffer + serdesChecksumAt, serdes);
   return serdes;
 }
 

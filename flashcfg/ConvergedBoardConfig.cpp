@@ -6,6 +6,7 @@
 
 #include "cnacfg/MpiDataFile.h"
 #include "core/AdapterPredicates.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
@@ -55,9 +56,7 @@ constexpr uint32_t kUnsupportedHba = 121;
 
 constexpr char kUpdateText[] = "Successful, please reboot for the change to take effect.";
 
-void PutLe32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::PutLe32;
 
 // The unsigned 32-bit sum of the whole words below size.
 uint32_t WordSum(const uint8_t *buffer, uint32_t size) {

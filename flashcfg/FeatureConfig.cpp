@@ -1,6 +1,7 @@
 // Reading and changing the adapter's personality.
 #include "flashcfg/FeatureConfig.h"
 
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -25,9 +26,7 @@ bool IsOrviaType(SDMDevice *device) {
   return code == 21 || code == 24;
 }
 
-void PutLe32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::PutLe32;
 
 struct RegionBuffer {
   uint8_t *data = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/AdapterPredicates.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 
@@ -25,7 +26,7 @@ void CopyVersion(const uint8_t *table, uint32_t majorAt, uint8_t *out) {
   out[2] = table[majorAt - 2];
 }
 
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using hbacore::Le16;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
@@ -14,11 +15,7 @@ namespace fwtable {
 
 // The first four bytes (fewer when there are not as many) as a
 // little-endian value.
-inline uint32_t Le32(const uint8_t *b, uint32_t n) {
-  uint8_t w[4] = {0, 0, 0, 0};
-  memcpy(w, b, n < 4 ? n : 4);
-  return w[0] | (w[1] << 8) | (w[2] << 16) | (static_cast<uint32_t>(w[3]) << 24);
-}
+inline uint32_t Le32(const uint8_t *b, uint32_t n) { return hbacore::Le32Upto(b, n); }
 
 // The adapter's id in the field's bytes: low byte first, every further byte
 // the high byte. The field keeps these bytes (the compile skips its own).

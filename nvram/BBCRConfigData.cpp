@@ -1,6 +1,7 @@
 // Credit recovery bytes of the FC board configuration region.
 #include "nvram/BBCRConfigData.h"
 
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/PortIdentity.h"
@@ -17,9 +18,7 @@ const uint32_t kBoardLength = 0x1200;
 const uint32_t kSerdesChecksumAt = 0x1208;
 const uint32_t kSerdesEnd = 0xEE00;
 
-uint32_t Le32(const uint8_t *b) {
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
+using hbacore::Le32;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/AdapterChangeLock.h"
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -101,9 +102,7 @@ uint32_t ReadSlot(SDMDevice *device, SlotRead &r) {
   return st;
 }
 
-uint32_t Le32(const uint8_t *b) {
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
+using hbacore::Le32;
 
 void Progress(const char *text) {
   if (!bXmlOutPut) PADMLogMessage(CORE_MSG_DEBUG, "%s", text);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -126,10 +127,7 @@ int StringSize(const char *line, int typeIndex) {
   return static_cast<int>(n);
 }
 
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using hbacore::Le32;
 
 enum class Road { Port, Global, Iscsi, Mfg };
 

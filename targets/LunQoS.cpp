@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -74,14 +75,8 @@ uint32_t ReadRecord(SDMDevice *port, const uint8_t *wwpn, LunQoSData &out) {
   return 0;
 }
 
-void PutLE16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLE32(uint8_t *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using hbacore::PutLe16;
+using hbacore::PutLe32;
 
 bool NodeOfTarget(const QoSLunItem *n, const uint8_t *wwpn) { return std::memcmp(n->TargetWWPN, wwpn, 8) == 0; }
 
@@ -206,8 +201,8 @@ int CoreSaveTargetLunQoSConfig(SDMDevice *port, uint32_t portNumber) {
     return kRegionNotRead;
   }
   std::memset(region, 0, kRegionSize);
-  PutLE16(region, 1);
-  PutLE16(region + 8, static_cast<uint16_t>(targets));
+  PutLe16(region, 1);
+  PutLe16(region + 8, static_cast<uint16_t>(targets));
   uint32_t n = 0;
   for (SDMTarget *t = port->TargetList.head; t && n < targets; t = t->next, ++n) {
     if (t->LunList.count == 0 || !t->LunList.head) continue;
@@ -216,8 +211,8 @@ int CoreSaveTargetLunQoSConfig(SDMDevice *port, uint32_t portNumber) {
       std::memcpy(region + kHeaderSize + kRecordSize * n, &record, kRecordSize);
   }
   const uint32_t length = kHeaderSize + kRecordSize * targets;
-  PutLE32(region + 4, length);
-  PutLE16(region + 2, LunQoSRegionChecksum(region, length));
+  PutLe32(region + 4, length);
+  PutLe16(region + 2, LunQoSRegionChecksum(region, length));
   st = ZdCall(SDUpdateOptionRomOffset, port->DeviceHandle, 0u, static_cast<const uint8_t *>(region), kRegionSize,
               start);
   if (st != 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -99,7 +100,7 @@ const CmdStatusText kStatusTexts[] = {
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
 };
 
-uint32_t Le32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+using hbacore::Le32;
 
 uint16_t ByteSwap16(uint16_t v) { return static_cast<uint16_t>(v << 8 | v >> 8); }
 uint32_t ByteSwap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }

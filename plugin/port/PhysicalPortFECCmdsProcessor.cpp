@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
@@ -47,10 +48,7 @@ const CmdStatusText kStatusTexts[] = {
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
 };
 
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using hbacore::Le32;
 
 CmdStatus ReadStatus(ZDUAPI_STATUS e) { return portcfg::FromLibrary(e, CMD_READ_FAILED); }
 CmdStatus WriteStatus(ZDUAPI_STATUS e) { return portcfg::FromLibrary(e, CMD_WRITE_FAILED); }

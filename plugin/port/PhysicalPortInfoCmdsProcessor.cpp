@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "flash/FlashComponentsVersion.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
@@ -95,11 +96,8 @@ const char *WordOf(const CodeWord (&table)[N], uint32_t code) {
   return cstr::kUnknown;
 }
 
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using hbacore::Le16;
+using hbacore::Le32;
 
 // A text field of a record, bounded by its size.
 std::string FieldText(const void *field, size_t size) {

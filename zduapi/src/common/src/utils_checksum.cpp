@@ -1,22 +1,19 @@
 // CRC-32 and the 8-, 16- and 32-bit checksums of the utility unit.
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
 
-uint32_t le32(const uint8_t *p, uint32_t avail) {
-  uint32_t v = 0;
-  for (uint32_t i = 0; i < 4 && i < avail; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
+using hbacore::Le32Upto;
 
 // Little-endian 32-bit words at offsets 0, 4, ... below size; a short tail
 // counts as a word padded with zero bytes.
 uint32_t sum32(const uint8_t *buf, uint32_t size) {
   uint32_t sum = 0;
-  for (uint32_t off = 0; off < size; off += 4) sum += le32(buf + off, size - off);
+  for (uint32_t off = 0; off < size; off += 4) sum += Le32Upto(buf + off, size - off);
   return sum;
 }
 
@@ -139,7 +136,7 @@ uint32_t ComputeChecksum32(uint8_t *buf, uint32_t size, uint32_t idx, int store)
 uint32_t VerifyChecksum32(const uint8_t *buf, uint32_t size, uint32_t idx) {
   if (!buf) return 0xFFFFFFFFu;
   if (size >= 4 && idx <= size - 4)
-    PADMLogMessage(CORE_MSG_DEBUG, "VerifyChecksum32: stored checksum = 0x%x", le32(buf + idx, 4));
+    PADMLogMessage(CORE_MSG_DEBUG, "VerifyChecksum32: stored checksum = 0x%x", Le32Upto(buf + idx, 4));
   uint32_t sum = sum32(buf, size);
   if (sum != 0) PADMLogMessage(CORE_MSG_DEBUG, "VerifyChecksum32: Not equal 0!");
   PADMLogMessage(CORE_MSG_DEBUG, "VerifyChecksum32: Checksum = 0x%x", sum);

@@ -9,6 +9,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/HscmFeature.h"
+#include "core/LibraryStatus.h"
 #include "core/PortIdentity.h"
 #include "core/VersionPredicates.h"
 #include "diag/CongestionWords.h"
@@ -22,8 +23,8 @@ using hbacore::PortCongestion;
 namespace {
 
 constexpr int kNotSupported = 7;
-constexpr int kNoDevice = 8;
-constexpr int kMaintenance = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNotAvailable = 267;
 const char kNoAdapters[] = "No compatible HBA(s) found in current system !";
 
@@ -103,7 +104,7 @@ int ShowLane(SDMDevice *device, const LaneDisplay &d) {
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Refuse(MaintenanceText(device));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   hbacore::RefreshCongestionProperty(device);
   PADMLogMessage(CORE_MSG_DEBUG, "HBA %u: Fabric Connection Flags=0x%x", device->Instance,
@@ -145,7 +146,7 @@ int DisplayAdapterSanCongMgmtStatus(SDMDevice *device) {
     result = kNotSupported;
   } else if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Refuse(MaintenanceText(device));
-    result = kMaintenance;
+    result = kMaintenanceMode;
   } else {
     hbacore::RefreshCongestionProperty(device);
     if (!CoreIsHSCMFeatureEnabled(device)) {

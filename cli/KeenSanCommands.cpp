@@ -7,6 +7,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kQueryFailed = 920;
 constexpr int kNotSupported = 923;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 // What the adapter library answers for a KeenSAN request it does not offer.
 constexpr uint32_t kNoKeenSanRequest = 0x2000006D;
 const char kQueryFailedText[] = "Failed to query KeenSAN driver parameter setting!";
@@ -98,7 +99,7 @@ int ConfigureKeenSANFC(SDMDevice *device, uint32_t value) {
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Show(MaintenanceText(device));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   PADMLogMessage(CORE_MSG_DEBUG, "ConfigureKeenSANFC: HBA instance = %d (%s), KeenSAN Val=%d",
                  static_cast<int>(device->Instance), hbacore::StoredModel(device).c_str(), value & 0xFF);

@@ -9,6 +9,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/ZdCalls.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int kNoPort = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kRefused = 242;
 constexpr int kNotSupported = 243;
 

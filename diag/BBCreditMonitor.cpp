@@ -10,6 +10,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
@@ -26,8 +27,8 @@ int32_t gBBCreditStatus = -1;
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNotSupported = 136;
 constexpr int kNoMemory = 115;
 constexpr int kNotClosed = 4;

@@ -6,14 +6,15 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNoMemory = 115;
 constexpr int kNotSupported = 121;
 constexpr uint32_t kBoardTempSize = 64;

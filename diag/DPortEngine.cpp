@@ -14,6 +14,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/SdmDevice.h"
 #include "core/VersionPredicates.h"
 #include "diag/DPortTest.h"
@@ -28,11 +29,11 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNotSupportedFamily = 7;
 constexpr int kOldFirmware = 18;
 constexpr int kMezzanine = 49;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kOptionDisabled = 70;
 constexpr int kInDiagMode = 72;
 constexpr int kSpeedTooLow = 75;
@@ -225,7 +226,7 @@ int RunDPortDiagnosticTest(SDMDevice *device) {
   } else if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Show(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                 static_cast<int>(device->Instance), nvrammsg::Model(device).c_str()));
-    result = kMaintenance;
+    result = kMaintenanceMode;
   } else if (isVirtualPortHBA(device)) {
     const uint8_t *w = sdm::Wwpn(device);
     Show(Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],

@@ -14,6 +14,7 @@
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -32,7 +33,7 @@ constexpr int kNoAdapter = 8;
 constexpr int kNotSupported = 48;
 constexpr int kAllDisabled = 45;
 constexpr int kMissingDevice = 46;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kOutOfMemory = 115;
 constexpr int kNoTargets = 119;
 constexpr int kDriverUnsupported = 120;
@@ -333,7 +334,7 @@ int DiagnosticsLoopbackTest(SDMDevice *port) {
   }
   if (CoreIsAdapterPortInMaintenanceMode(port)) {
     hbacore::MonitorShow(true, hbacore::MaintenanceModeText(port));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (isOskoDarvitCard(port)) {
     hbacore::MonitorShow(true, hbacore::InstanceModelText("Loopback test is not supported with HBA %u (%s)!", port));
@@ -368,7 +369,7 @@ int StartAdapterDiagnosticsReadWriteBufferTest(SDMDevice *port) {
     hbacore::MonitorShow(true, hbacore::InstanceModelText("No fabric attached devices on selected HBA %u!", port));
     if (CoreIsAdapterPortInMaintenanceMode(port)) {
       hbacore::MonitorShow(true, hbacore::MaintenanceModeText(port));
-      return kMaintenance;
+      return kMaintenanceMode;
     }
     return kNoTargets;
   }
@@ -416,7 +417,7 @@ int StartAdapterDiagnosticsReadWriteBufferTest(SDMDevice *port) {
 int CheckExDevicesToRunDiagnostics(SDMDevice *port) {
   if (CoreIsAdapterPortInMaintenanceMode(port)) {
     hbacore::MonitorShow(true, hbacore::MaintenanceModeText(port));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   const uint32_t targets = port ? port->TargetList.count : 0;
   if (targets == 0) {

@@ -7,6 +7,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
 #include "core/VersionPredicates.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNoneDone = 34;
 constexpr int kVirtualPort = 286;
 constexpr int kNotEdcBoard = 434;

@@ -13,6 +13,7 @@
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/FabricNames.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kRows = 6;
 constexpr int kNoAdapter = 8;
 constexpr int kInvalid = 40;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kOutOfMemory = 115;
 constexpr int kLinkDown = 195;
 constexpr int kSendFailed = 196;
@@ -383,7 +384,7 @@ int StartAdapterDiagnosticsEchoPingTest(SDMDevice *device) {
   }
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Show(hbacore::MaintenanceModeText(device).c_str());
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (device->NotificationStatus != 0) {
     Show("Unable to execute command (Link down)!");

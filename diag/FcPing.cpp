@@ -6,6 +6,7 @@
 
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagSettings.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kNoPort = 8;
 constexpr int kNoTargets = 46;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kNotReachable = 118;
 constexpr int kBadWwpn = 132;
 constexpr int kFailed = 192;
@@ -67,9 +68,10 @@ int RefuseTarget(TargetChoice choice, SDMDevice *port, const SDMTarget *target, 
   switch (choice) {
     case TargetChoice::Found: return -1;
     case TargetChoice::Maintenance:
-      CoreLogMessage(CORE_MSG_WARNING, "%s: returned %d (Adapter port in maintenance mode)", r.function, kMaintenance);
+      CoreLogMessage(CORE_MSG_WARNING, "%s: returned %d (Adapter port in maintenance mode)", r.function,
+                     kMaintenanceMode);
       WriteSummary(text, textSize, MaintenanceModeText(port));
-      return kMaintenance;
+      return kMaintenanceMode;
     case TargetChoice::NoPort:
       WriteSummary(text, textSize, "Unable to find matching adapter port.");
       status = r.noPort;

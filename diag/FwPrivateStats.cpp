@@ -7,11 +7,12 @@
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/FabricNames.h"
+#include "core/LibraryStatus.h"
 
 namespace {
 
-const uint32_t kNoDevice = 8;
-const uint32_t kMaintenance = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 const uint32_t kNotSupported = 7;
 const uint32_t kReadFailed = 246;
 
@@ -40,8 +41,8 @@ uint32_t GetAdapterFwPrivateStatsData(SDMDevice *device, uint8_t *record, uint32
   if (!device) return kNoDevice;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     PADMLogMessage(CORE_MSG_WARNING, "GetAdapterFwPrivateStatsData: returned %d (Adapter port in maintenance mode)",
-                   static_cast<int>(kMaintenance));
-    return kMaintenance;
+                   static_cast<int>(kMaintenanceMode));
+    return kMaintenanceMode;
   }
   const int32_t vcx = CoreGetVCXType(device);
   if (vcx != 25 && vcx != 27) return kNotSupported;

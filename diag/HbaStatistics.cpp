@@ -9,6 +9,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagLists.h"
@@ -28,9 +29,9 @@ UserStatSetting UserHBAStatTable[kUserHBAStatRows] = {
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kResetRefused = 54;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kNoMemory = 115;
 constexpr int kBadValue = 52;
 constexpr int kRowAutoPoll = 0, kRowSetRate = 1, kRowLogToFile = 2, kRowDeviceFilter = 5;

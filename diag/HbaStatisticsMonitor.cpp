@@ -7,6 +7,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "diag/DiagLists.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 
 void ShowSample(SDMDevice *device, const HBAStatisticsEntry *entry, const std::string &file) {
   if (!file.empty()) ExportHBAStatisticsToCsvFile(entry, file.c_str());

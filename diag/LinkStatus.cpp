@@ -9,6 +9,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
@@ -33,7 +34,7 @@ UserStatSetting UserLinkStatTable[kUserLinkStatRows] = {
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kResetRefused = 51;
 constexpr int kPrivRefused = 55;
 constexpr int kNoMemory = 115;

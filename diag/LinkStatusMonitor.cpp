@@ -9,6 +9,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/VersionPredicates.h"
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kMaxPolls = 256;
 constexpr size_t kFirmwareVersionOffset = 184;
 const char kFcColumns[] =

@@ -10,6 +10,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
@@ -27,7 +28,8 @@ using namespace hbacore;
 
 namespace {
 
-constexpr int kNoAdapter = 8, kAllDisabled = 45, kNoTargetDevice = 46, kMaintenance = 66;
+using hbacore::kMaintenanceMode;
+constexpr int kNoAdapter = 8, kAllDisabled = 45, kNoTargetDevice = 46;
 constexpr int kOutOfMemory = 115, kNoTargets = 119;
 constexpr int32_t kMaxDataSize = 128;
 constexpr int kContinuousPings = 100;
@@ -241,7 +243,7 @@ int PingLoop(SDMDevice *port, Kind kind) {
   if (kind == Kind::CtTrace && CoreIsAdapterPortInMaintenanceMode(port) == 1) {
     MonitorShow(true, MaintenanceModeText(port));
     RestoreMonitorTerminal();
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (GetDiscTargetCount(port) == 0) {
     MonitorShow(true, InstanceModelText("No fabric attached devices on selected HBA %u!", port));
@@ -310,7 +312,7 @@ int RunPing(SDMDevice *port, Kind kind) {
   if (!port) return kNoAdapter;
   if (kind != Kind::CtTrace && CoreIsAdapterPortInMaintenanceMode(port) == 1) {
     MonitorShow(true, MaintenanceModeText(port));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (port->TargetList.count == 0) {
     MonitorShow(true, "Unable to find any target device. Diagnostics test aborted!");

@@ -14,6 +14,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
 #include "diag/HbaStatistics.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kElsRdp = 0x18;
 constexpr uint32_t kRequestSize = 16;
 constexpr uint32_t kNoDevice = 0x20000075;
 constexpr uint32_t kNoMemory = 0x20000074;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kNotSent = 104;
 constexpr int kOutOfMemory = 115;
 constexpr off_t kLargestFile = 409600000;
@@ -423,7 +424,7 @@ int SendRDPFromAdapterToSwitch(SDMDevice *device) {
   if (!device) return -1;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Show(hbacore::MaintenanceModeText(device));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   uint8_t *payload = nullptr;
   uint32_t size = 0;

@@ -13,6 +13,7 @@
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
 #include "core/HscmFeature.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/VersionPredicates.h"
@@ -29,7 +30,7 @@ namespace {
 
 using hbacore::ScmMonitorKind;
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kCloseFailed = 4;
 constexpr uint8_t kFeatureCongestion = 6;
 constexpr uint32_t kNotOnFabric = 261;

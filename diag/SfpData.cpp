@@ -15,6 +15,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/ZdCalls.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenance = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNotSupported = 121;
 constexpr int kVirtualPort = 286;
 constexpr int kReadFailed = 42;
@@ -71,7 +72,7 @@ int SaveChecks(SDMDevice *device, int unsupported) {
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     ShowFailure(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                        static_cast<int>(device->Instance), model.c_str()));
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (isVirtualPortHBA(device)) {
     const uint8_t *w = sdm::Wwpn(device);

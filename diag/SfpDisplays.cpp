@@ -12,6 +12,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "diag/SfpData.h"
 #include "diag/SfpDmiData.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenance = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int32_t kFirstSfpFamily = 8;
 constexpr uint32_t kHalfPage = 128;
 constexpr uint16_t kPageA0 = 0xA0;
@@ -141,7 +142,7 @@ extern "C" {
 int DisplayDMIDetailsHBA(SDMDevice *device, int mainHeader, int mainFooter) {
   Frame frame(device, mainHeader, mainFooter);
   if (!device) return frame.Fail("Adapter not found!", kNoDevice);
-  if (CoreIsAdapterPortInMaintenanceMode(device)) return frame.Fail(MaintenanceText(device), kMaintenance);
+  if (CoreIsAdapterPortInMaintenanceMode(device)) return frame.Fail(MaintenanceText(device), kMaintenanceMode);
   frame.Open(false);
   if (Unsupported(device)) return frame.Fail(UnsupportedText(device), kNoDevice);
   DMIDataRecord *record = GetDMIData(device);
@@ -157,7 +158,7 @@ int DisplayDMIDetailsHBA(SDMDevice *device, int mainHeader, int mainFooter) {
 int DisplayDMIGenHBA(SDMDevice *device, int mainHeader, int mainFooter) {
   Frame frame(device, mainHeader, mainFooter);
   if (!device) return frame.Fail("Adapter not found!", kNoDevice);
-  if (CoreIsAdapterPortInMaintenanceMode(device)) return frame.Fail(MaintenanceText(device), kMaintenance);
+  if (CoreIsAdapterPortInMaintenanceMode(device)) return frame.Fail(MaintenanceText(device), kMaintenanceMode);
   frame.Open(true);
   if (Unsupported(device)) return frame.Fail(UnsupportedText(device), kNoDevice);
   uint8_t image[kSfpImageBytes] = {0};

@@ -20,6 +20,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "diag/SfpData.h"
 #include "flash/OnlineActivation.h"
 #include "nvram/BootFromSan.h"
@@ -32,9 +33,9 @@ namespace {
 
 #define SFPFW_LOG(...) PADMLogMessage(CORE_MSG_DEBUG, __VA_ARGS__)
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNotSupported = 7;
-constexpr int kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 constexpr int kVirtualPort = 286;
 constexpr int kBootFromSan = 136;
 constexpr int kDriverWithout = 120;
@@ -248,7 +249,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     Show(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                 static_cast<int>(device->Instance), model.c_str()),
          1, mainHeader, mainFooter, true);
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (isVirtualPortHBA(device)) {
     const uint8_t *w = sdm::Wwpn(device);

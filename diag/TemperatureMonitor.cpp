@@ -10,6 +10,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "diag/HbaStatistics.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
-constexpr int kMaintenanceMode = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNoMemory = 115;
 constexpr int kNotSupported = 121;
 

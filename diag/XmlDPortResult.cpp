@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "diag/DPortTest.h"
 #include "output/XmlFrame.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 using hbacore::OutputLine;
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kRefused = 71;
 
 void Line(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
 #include "diag/XmlDiagResults.h"
 
+#include "core/LibraryStatus.h"
 #include "diag/LoopbackTest.h"
 #include "diag/RWBufferTest.h"
 #include "output/EngineServices.h"
@@ -10,7 +11,7 @@ namespace {
 using hbacore::NameText;
 using hbacore::OutputLine;
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr uint8_t kTopologyNPort = 1;
 
 bool PointToPoint(const SDMDevice *device) { return device->DevicePortProperty[13] == kTopologyNPort; }

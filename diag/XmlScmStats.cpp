@@ -1,5 +1,6 @@
 #include "diag/XmlScmStats.h"
 
+#include "core/LibraryStatus.h"
 #include "diag/ScmrStats.h"
 #include "output/XmlFrame.h"
 
@@ -8,7 +9,7 @@ namespace {
 using hbacore::NameText;
 using hbacore::OutputLine;
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr uint32_t kPortEntry = 128;
 
 struct Counter {

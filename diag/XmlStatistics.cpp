@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "core/CoreConsole.h"
+#include "core/LibraryStatus.h"
 #include "diag/BoardTemperature.h"
 #include "diag/HbaStatistics.h"
 #include "diag/LinkStatus.h"
@@ -14,7 +15,7 @@ namespace {
 using hbacore::NameText;
 using hbacore::OutputLine;
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr uint8_t kTopologyNPort = 1;
 
 int Statistics(bool format2, const SDMDevice *device, const HBAStatisticsEntry *entry, int main, int hba) {

@@ -5,6 +5,7 @@
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "flash/ActiveRegions.h"
 #include "flash/ComponentVersions.h"
 #include "flash/FlashChecksum.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 
 enum : uint32_t {
   kFcFirmware = 0x01,

@@ -13,6 +13,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "core/LibraryStatus.h"
 #include "flash/ActiveRegions.h"
 #include "flash/FlashBytes.h"
 #include "flash/FlashMemoTools.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNotSupported = 7;
 constexpr int kNoMemory = 115;
 constexpr int kReadFailed = 37;

@@ -5,6 +5,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FeatureMask.h"
 
@@ -16,7 +17,7 @@ constexpr uint32_t kDefaultFeatureRegionSize = 0x10000;
 constexpr uint32_t kDefaultBoardConfigSize = 20480;
 constexpr uint32_t kRegionTooShort = 0x20000066;
 
-constexpr uint32_t kMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 constexpr uint32_t kChangeNotAllowed = 800;
 constexpr uint32_t kUserChangeDisabled = 802;
 constexpr uint8_t kChangeableCapability = 2;

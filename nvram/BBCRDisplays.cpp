@@ -9,6 +9,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
 #include "diag/FwPrivateStats.h"
@@ -19,9 +20,9 @@
 
 namespace {
 
-const uint32_t kNoDevice = 8;
+using hbacore::kNoDevice;
 const uint32_t kNotSupported = 7;
-const uint32_t kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kNoMemory = 115;
 const uint32_t kNoRecord = 247;
 const uint32_t kOffline = 248;
@@ -140,7 +141,7 @@ uint32_t XML_EmitDisplayAdapterBBCreditsInfo(SDMDevice *device, AdapterBBCRInfo 
 uint32_t DisplayAdapterBBCreditsInfo(SDMDevice *device, int allPorts, int liveLines, int mainHeader, int hbaElement) {
   if (!device) return 0;
   if (CoreIsAdapterPortInMaintenanceMode(device))
-    return hbacore::EngineRefusal(kMaintenance,
+    return hbacore::EngineRefusal(kMaintenanceMode,
                                   Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                                          static_cast<int>(device->Instance), Model(device).c_str()),
                                   mainHeader);

@@ -13,6 +13,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "core/ZdCalls.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-const uint32_t kNoDevice = 8;
+using hbacore::kNoDevice;
 const uint32_t kNotSupported = 121;
-const uint32_t kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kNoMemory = 115;
 const uint32_t kQueryFailed = 247;
 const uint32_t kOffline = 248;
@@ -109,7 +110,7 @@ uint32_t CopyBBCreditData(SDMDevice *device, const BBCRData *data, AdapterBBCRIn
 uint32_t GetAdapterBBCreditData(SDMDevice *device, AdapterBBCRInfo *info, int allPorts) {
   if (!device) return kNoDevice;
   if (!BbcrFamily(device)) return kNotSupported;
-  if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenance;
+  if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenanceMode;
   if (!info) return kNoDevice;
   BBCRData *data = static_cast<BBCRData *>(CoreZMalloc(sizeof(BBCRData)));
   if (!data) return kNoMemory;
@@ -162,7 +163,7 @@ uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbsc
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Print("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
           static_cast<int>(device->Instance), ModelOf(device).c_str());
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   const int32_t vcx = CoreGetVCXType(device);
   if (!(vcx == 25 || (vcx == 27 && sdm::ChipRevision(device) != 0))) {

@@ -8,6 +8,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "nvram/BootDeviceMatch.h"
@@ -26,7 +27,9 @@ namespace {
 using hbacore::FormatText;
 
 constexpr int32_t kUserRows = 39;
-constexpr uint32_t kNoDevice = 8, kUnsupported = 7, kMaintenance = 66, kNpiv = 286;
+using hbacore::kMaintenanceMode;
+using hbacore::kNoDevice;
+constexpr uint32_t kUnsupported = 7, kNpiv = 286;
 constexpr uint32_t kNVMeTargetFlag = 1u << 11;
 
 uint32_t Refuse(uint32_t status, const std::string &text) {
@@ -50,8 +53,9 @@ uint32_t CheckSupported(SDMDevice *d) {
 uint32_t CheckMaintenance(SDMDevice *d) {
   uint32_t inMode = 0;
   if (CoreCheckAdapterPortMaintenanceModeForWrite(d, &inMode) != 0 || inMode != 0)
-    return Refuse(kMaintenance, FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                                           static_cast<int>(d->Instance), nvrammsg::Model(d).c_str()));
+    return Refuse(kMaintenanceMode,
+                  FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                             static_cast<int>(d->Instance), nvrammsg::Model(d).c_str()));
   return 0;
 }
 

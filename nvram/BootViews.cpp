@@ -12,6 +12,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
@@ -34,7 +35,8 @@ using bootview::Print;
 using hbacore::FormatText;
 
 constexpr const char *kNoHba = "No compatible HBA(s) found in current system !";
-constexpr uint32_t kNoDevice = 8, kUnsupported = 7, kNoBios = 99;
+using hbacore::kNoDevice;
+constexpr uint32_t kUnsupported = 7, kNoBios = 99;
 constexpr int32_t kNVMeBootChip = 25;
 
 std::string Model(const SDMDevice *d) { return nvrammsg::Model(d); }

@@ -14,6 +14,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/PortIdentity.h"
 #include "diag/FwPrivateStats.h"
@@ -23,13 +24,13 @@
 
 namespace {
 
-const uint32_t kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kNotSupported = 7;
 const uint32_t kNoMemory = 115;
 const uint32_t kNotAllowed = 311;
 const uint32_t kOldFirmware = 310;
 const uint32_t kNoRecord = 9;
-const uint32_t kNoDevice = 8;
+using hbacore::kNoDevice;
 const uint8_t kNotRead = 0xFE;
 const size_t kPortSpeed = 52;  // port property: speed code
 const uint32_t kStatsSize = 512;
@@ -47,8 +48,8 @@ uint8_t PortOf(const SDMDevice *d) { return PortNumberOf(d); }
 uint32_t Fail(uint32_t status, const std::string &text) { return hbacore::EngineRefusal(status, text); }
 
 uint32_t Maintenance(const SDMDevice *d) {
-  return Fail(kMaintenance, Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                                   static_cast<int>(d->Instance), Model(d).c_str()));
+  return Fail(kMaintenanceMode, Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                                       static_cast<int>(d->Instance), Model(d).c_str()));
 }
 uint32_t Unsupported(const SDMDevice *d) {
   return Fail(kNotSupported,

@@ -13,6 +13,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
 #include "diag/FwPrivateStats.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
-const uint32_t kNoDevice = 8;
+using hbacore::kNoDevice;
 const uint32_t kNotSupported = 121;
-const uint32_t kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kUpdateFailed = 311;
 const uint32_t kResetFailed = 312;
 const uint32_t kOldFirmware = 310;
@@ -125,7 +126,7 @@ uint32_t ConfigureAdapterFECSupport(SDMDevice *device, FecDataInfo *info) {
   if (!device) return kNoDevice;
   const int32_t vcx = CoreGetVCXType(device);
   if (vcx < 24) return kNotSupported;
-  if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenance;
+  if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenanceMode;
   const uint32_t expected = vcx == 24 || vcx == 26 ? 0x3000 : 0x20000;
   return hbacore::ChangeBoardConfigRegion(
       device, hbacore::UnknownCopy::kSecondary, expected, kUpdateFailed,
@@ -145,7 +146,7 @@ uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int mainH
     pafxPrint(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                      static_cast<int>(device->Instance), ModelOf(device).c_str())
                   .c_str());
-    return kMaintenance;
+    return kMaintenanceMode;
   }
   if (!FirmwareWithFec(device)) {
     pafxPrint(Format("Unsupported firmware on HBA %u (%s)", device->Instance, ModelOf(device).c_str()).c_str());

@@ -9,6 +9,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/OsLayer.h"
 #include "core/PortIdentity.h"
 #include "core/ZdCalls.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-const uint32_t kNoDevice = 8;
+using hbacore::kNoDevice;
 const uint32_t kInvalid = 88;
 const uint32_t kNoMemory = 115;
 const uint32_t kNotSupported = 121;
 const uint32_t kRegionTooSmall = 36;
-const uint32_t kMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kAuxFailed = 204;
 const uint32_t kResetDisabled = 0x20000100;
 const uint8_t kAuxNvmeComponent = 0x10;
@@ -181,8 +182,8 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   if (!device) return kNoDevice;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     PADMLogMessage(CORE_MSG_WARNING, "SetNVMeBootDeviceEntries: returned %d (Adapter port in maintenance mode)",
-                   static_cast<int>(kMaintenance));
-    return kMaintenance;
+                   static_cast<int>(kMaintenanceMode));
+    return kMaintenanceMode;
   }
   if (!in) return kInvalid;
   const bool dualCopy = CoreGetVCXType(device) >= 27;

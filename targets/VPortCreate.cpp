@@ -12,6 +12,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
@@ -27,8 +28,8 @@
 namespace {
 
 constexpr int kNotSupported = 7;
-constexpr int kNoDevice = 8;
-constexpr int kMaintenance = 66;
+using hbacore::kNoDevice;
+using hbacore::kMaintenanceMode;
 constexpr int kNoMemory = 115;
 constexpr int kCreateFailed = 280;
 constexpr int kDeleteFailed = 281;
@@ -236,7 +237,7 @@ int AddNewvPortToAdapterList(SDMDevice *physical, RemoteHBAVirtualPortInfo *requ
 int CreateVirtualPortHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, kNoHba);
   if (int s = Unsupported(physical, StoredModel(physical))) return s;
-  if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
+  if (InMaintenance(physical)) return Fail(kMaintenanceMode, MaintenanceText(physical));
   // One change of the adapter at a time: the name is drawn, the port made
   // and entered while no other process changes the adapter.
   hbacore::AdapterChangeLock lock(physical);
@@ -273,7 +274,7 @@ int CreateVirtualPortHBA(SDMDevice *physical) {
 
 int CmdLineCreateVirtualPortsHBA(SDMDevice *physical) {
   if (!physical || !g_UserVPortOption) return kCreateFailed;
-  if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
+  if (InMaintenance(physical)) return Fail(kMaintenanceMode, MaintenanceText(physical));
   int mode = PADMPreferenceGetKeyValue("node.hba.virtual.wwn.random", 0);
   SetMaxSupportedVPortsByDriver(physical, nullptr);
   int available = GetNumberOfAvailableVports(physical);
@@ -312,7 +313,7 @@ int DeleteVirtualPort(VirtualPortDeleteRequest *request) {
 
 int DeleteVirtualPortHBA(SDMDevice *physical) {
   if (!physical) return Fail(kNoDevice, kNoHba);
-  if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
+  if (InMaintenance(physical)) return Fail(kMaintenanceMode, MaintenanceText(physical));
   if (int s = Unsupported(physical, StoredModel(physical))) return s;
   const UserVPortOption *o = g_UserVPortOption;
   if (!o) return kNoDevice;
@@ -422,7 +423,7 @@ int DeletevPortInAdapterList(AdapterNode *entry) {
 
 int CmdLineDeleteVirtualPortHBA(SDMDevice *physical) {
   if (!physical || !g_UserVPortOption) return kNoDevice;
-  if (InMaintenance(physical)) return Fail(kMaintenance, MaintenanceText(physical));
+  if (InMaintenance(physical)) return Fail(kMaintenanceMode, MaintenanceText(physical));
   int s;
   if (g_UserVPortOption->iGenType == 1) {
     AdapterNode *e = FindAdapterInAdapterListByWWN(g_UserVPortOption->PortName);

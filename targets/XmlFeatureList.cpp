@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/CoreConsole.h"
+#include "core/LibraryStatus.h"
 #include "core/PortIdentity.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNoList = 101;
 
 int FeatureList(bool format2, const SDMDevice *device, FeatureResult **list, int main, int hba) {

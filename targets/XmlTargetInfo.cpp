@@ -7,6 +7,7 @@
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
 #include "core/HscmFeature.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
 #include "output/DisplayText.h"
@@ -24,7 +25,7 @@ using hbacore::TargetView;
 
 namespace {
 
-constexpr int kNoDevice = 8;
+using hbacore::kNoDevice;
 constexpr int kNotSupported = 121;
 constexpr uint16_t kNoLoopId = 255;
 constexpr uint8_t kFeatureThrottling = 8;

@@ -1,16 +1,17 @@
 // Back ends of the port beacon: the API's request kinds and states mapped to
 // and from the adapter library's beacon words.
+#include "core/LibraryStatus.h"
 #include "diag/AdapterBeacon.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
 constexpr uint32_t kBeaconWordNeither = 0x1ED0000u;
-constexpr int kWorkerMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 
 ZDUAPI_STATUS FromWorker(int status) {
   if (status == 0) return ZDUAPI_SUCCESS;
-  return status == kWorkerMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
+  return status == kMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
 }
 
 }  // namespace

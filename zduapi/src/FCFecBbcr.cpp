@@ -6,6 +6,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/PortIdentity.h"
 #include "diag/FwPrivateStats.h"
 #include "nvram/BBCRSettings.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const uint32_t kWorkerMaintenance = 66;
+using hbacore::kMaintenanceMode;
 const uint32_t kWorkerOffline = 248;
 const uint32_t kRebootRequired = 201;
 
@@ -41,7 +42,7 @@ void FillFec(const SDMDevice *d, FecDataInfo *r, uint8_t command) {
 ZDUAPI_STATUS ChangeStatus(uint32_t st) {
   if (st == 0) return ZDUAPI_SUCCESS;
   if (st == kRebootRequired) return ZDUAPI_SUCCESS_REBOOT_REQUIRED;
-  if (st == kWorkerMaintenance) return ZDUAPI_ERROR_MAINTENANCE_MODE;
+  if (st == kMaintenanceMode) return ZDUAPI_ERROR_MAINTENANCE_MODE;
   return ZDUAPI_ERROR_GENERAL;
 }
 
@@ -107,7 +108,7 @@ ZDUAPI_STATUS FC_GetBBCSupportInfo(ZDUAPISDMDevice *port, uint8_t *option, uint8
   ZDUAPI_STATUS result = ZDUAPI_SUCCESS;
   if (st != 0) {
     ZDU_LOG_ERROR("FC_GetBBCSupportInfo(): GetAdapterBBCRInfo returned %u", st);
-    result = st == kWorkerMaintenance ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
+    result = st == kMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
   } else if (const AdapterBBCRPort *b = AdapterBBCRInfoPort(r, r->PortNumber)) {
     if (option) *option = b->Enable;
     if (configured) *configured = b->Configured;
@@ -183,7 +184,7 @@ ZDUAPI_STATUS FC_GetFWPrivateStats(ZDUAPISDMDevice *port, NamedStatEntry **entri
   const uint32_t st = GetAdapterFwPrivateStatsData(d, stats, sizeof stats);
   if (st != 0) {
     ZDU_LOG_ERROR("FC_GetFWPrivateStats(): GetAdapterFwPrivateStatsData returned %u", st);
-    return st == kWorkerMaintenance ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
+    return st == kMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : ZDUAPI_ERROR_GENERAL;
   }
   NamedStatEntry *list = static_cast<NamedStatEntry *>(CoreZMalloc(2 * sizeof(NamedStatEntry)));
   if (!list) return ZDUAPI_ERROR_NO_MEMORY;

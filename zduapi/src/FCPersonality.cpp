@@ -2,12 +2,13 @@
 // feature configuration workers.
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
+#include "core/LibraryStatus.h"
 #include "flashcfg/FeatureConfig.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
-constexpr uint32_t kWorkerMaintenance = 66;
+using hbacore::kMaintenanceMode;
 
 bool IsVirtual(const SDMDevice *d) { return d && isVirtualPortHBA(d) != 0; }
 
@@ -48,7 +49,7 @@ ZDUAPI_STATUS FC_ChangePersonalityType(ZDUAPISDMDevice *port, int32_t personalit
   if (IsVirtual(d)) return ZDUAPI_ERROR_VIRTUAL_PORT;
   const uint32_t st = SetAdapterFeatureConfigArea(d, static_cast<uint32_t>(personality));
   LogWorker("SetAdapterFeatureConfigArea", st);
-  return st == kWorkerMaintenance ? ZDUAPI_ERROR_MAINTENANCE_MODE : static_cast<ZDUAPI_STATUS>(st);
+  return st == kMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : static_cast<ZDUAPI_STATUS>(st);
 }
 
 ZDUAPI_STATUS ZDUAPI_CheckOrviaPersonalityChangeOption(ZDUAPISDMDevice *port) {

@@ -1,5 +1,6 @@
 // Back ends of the port information queries: the board temperature, the
 // lockdown state of the three kinds and the flash component versions.
+#include "core/LibraryStatus.h"
 #include "diag/BoardTemperature.h"
 #include "diag/LockdownModes.h"
 #include "flash/AdapterComponentsVersion.h"
@@ -7,14 +8,14 @@
 
 namespace {
 
-constexpr int kWorkerMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 
 // The API status of a lockdown reader's answer.
 uint32_t LockdownStatus(int answer) {
   switch (answer) {
     case 0: return ZDUAPI_SUCCESS;
     case kLockdownNoPort: return ZDUAPI_ERROR_INVALID_PARAMETER;
-    case kWorkerMaintenanceMode: return ZDUAPI_ERROR_MAINTENANCE_MODE;
+    case kMaintenanceMode: return ZDUAPI_ERROR_MAINTENANCE_MODE;
     case kLockdownNoFamily: return ZDUAPI_ERROR_NOT_SUPPORTED;
     case kLockdownNoFwSupport: return 134;
     case kLockdownNoDriverSupport: return 118;
@@ -31,7 +32,7 @@ ZDUAPI_STATUS FC_GetAdapterAsicBoardTemperature(ZDUAPISDMDevice *port, BoardTemp
   int status = GetAdapterAsicBoardTemperature(GetSDMDevice(port), out);
   if (status == 0) return ZDUAPI_SUCCESS;
   ZDU_LOG_DEBUG("FC_GetAdapterAsicBoardTemperature(): GetAdapterAsicBoardTemperature: Failed status=%d", status);
-  return status == kWorkerMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : static_cast<ZDUAPI_STATUS>(status);
+  return status == kMaintenanceMode ? ZDUAPI_ERROR_MAINTENANCE_MODE : static_cast<ZDUAPI_STATUS>(status);
 }
 
 ZDUAPI_STATUS FC_GetLockdownStatus(ZDUAPISDMDevice *port, AdapterLockdownStatus *out) {

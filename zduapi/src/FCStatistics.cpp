@@ -7,6 +7,7 @@
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/DriverCaps.h"
+#include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
 #include "core/ZdCalls.h"
@@ -20,7 +21,7 @@ namespace {
 // Core statuses of the link counter reset.
 constexpr int kCoreNoAdapter = 8;
 constexpr int kCoreResetFailed = 51;
-constexpr int kCoreMaintenanceMode = 66;
+using hbacore::kMaintenanceMode;
 constexpr ZDUAPI_STATUS kResetFailed = 151;
 // The firmware version text in the node property (32 bytes).
 constexpr size_t kFirmwareVersionOffset = 184;
@@ -47,7 +48,7 @@ ZDUAPI_STATUS ResetStatus(int core) {
     case 0: return ZDUAPI_SUCCESS;
     case kCoreNoAdapter: return ZDUAPI_ERROR_ADAPTER_NOT_FOUND;
     case kCoreResetFailed: return kResetFailed;
-    case kCoreMaintenanceMode: return ZDUAPI_ERROR_MAINTENANCE_MODE;
+    case kMaintenanceMode: return ZDUAPI_ERROR_MAINTENANCE_MODE;
     default: return ZDUAPI_ERROR_GENERAL;
   }
 }

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "cnacfg/CnaCfgSupport.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LibraryStatus.h"
@@ -29,7 +29,7 @@ const uint32_t kOffline = 248;
 const uint32_t kOldFirmware = 300;
 const size_t kReasonSize = 64;
 
-using cnacfg::Format;
+using hbacore::FormatText;
 using hbacore::PortNumberOf;
 using hbacore::PortSpeedLabel;
 using hbacore::StoredSerial;
@@ -66,11 +66,11 @@ void StatusLines(const AdapterBBCRPort *b, bool live) {
     return;
   }
   Line("BBCR Recovery Status        : Enabled");
-  Line(Format("BBCR Recovery Configured    : %d", b->Configured));
+  Line(FormatText("BBCR Recovery Configured    : %d", b->Configured));
   if (!live) return;
   if (b->State == 1) {
     Line("BBCR Recovery State         : Online");
-    Line(Format("BBCR Recovery Negotiated    : %d", b->Negotiated));
+    Line(FormatText("BBCR Recovery Negotiated    : %d", b->Negotiated));
   } else {
     Line("BBCR Recovery State         : Offline");
     Line("BBCR Recovery Offline Reason: " + ReasonText(b->OfflineReason));
@@ -86,7 +86,7 @@ void XmlValue(const char *open, const char *value, const char *close) {
 // The port lines every XML port element starts with.
 void XmlPortHead(unsigned number, const AdapterBBCRInfo *info) {
   Line("<Port>");
-  Line(Format("<PortNumber>%d</PortNumber>", static_cast<int>(number)));
+  Line(FormatText("<PortNumber>%d</PortNumber>", static_cast<int>(number)));
   XmlValue("<Model>", info->Model, "</Model>");
   XmlValue("<SerialNumber>", info->SerialNumber, "</SerialNumber>");
 }
@@ -112,8 +112,8 @@ uint32_t XML_EmitDisplayAdapterBBCreditsInfo(SDMDevice *device, AdapterBBCRInfo 
     XmlPortHead(info->PortNumber, info);
     const AdapterBBCRPort *b = AdapterBBCRInfoPort(info, info->PortNumber);
     if (b && PortNumberOf(device) == info->PortNumber) {
-      Line(Format("<BBCredits>%s</BBCredits>", EnabledText(b->Enable == 1)));
-      Line(Format("<Count>%d</Count>", b->Configured));
+      Line(FormatText("<BBCredits>%s</BBCredits>", EnabledText(b->Enable == 1)));
+      Line(FormatText("<Count>%d</Count>", b->Configured));
     }
     Line("</Port>");
   } else {
@@ -122,11 +122,11 @@ uint32_t XML_EmitDisplayAdapterBBCreditsInfo(SDMDevice *device, AdapterBBCRInfo 
       const AdapterBBCRPort *b = AdapterBBCRInfoPort(info, PortNumberOf(d));
       if (!b) continue;
       XmlPortHead(PortNumberOf(d), info);
-      Line(Format("<BBCredits>%s</BBCredits>", EnabledText(b->Enable == 1)));
-      Line(Format("<ConfiguredCount>%d</ConfiguredCount>", b->Configured));
+      Line(FormatText("<BBCredits>%s</BBCredits>", EnabledText(b->Enable == 1)));
+      Line(FormatText("<ConfiguredCount>%d</ConfiguredCount>", b->Configured));
       if (liveLines && b->State == 1) {
         Line("<BBCRState>Online</BBCRState>");
-        Line(Format("<NegotiatedCount>%d</NegotiatedCount>", b->Negotiated));
+        Line(FormatText("<NegotiatedCount>%d</NegotiatedCount>", b->Negotiated));
       } else if (liveLines) {
         Line("<BBCRState>Offline</BBCRState>");
         XmlValue("<OfflineReasion>", ReasonText(b->OfflineReason).c_str(), "</OfflineReasion>");
@@ -141,18 +141,19 @@ uint32_t XML_EmitDisplayAdapterBBCreditsInfo(SDMDevice *device, AdapterBBCRInfo 
 uint32_t DisplayAdapterBBCreditsInfo(SDMDevice *device, int allPorts, int liveLines, int mainHeader, int hbaElement) {
   if (!device) return 0;
   if (CoreIsAdapterPortInMaintenanceMode(device))
-    return hbacore::EngineRefusal(kMaintenanceMode,
-                                  Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                                         static_cast<int>(device->Instance), Model(device).c_str()),
-                                  mainHeader);
+    return hbacore::EngineRefusal(
+        kMaintenanceMode,
+        FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                   static_cast<int>(device->Instance), Model(device).c_str()),
+        mainHeader);
   if (!FirmwareWithBbcr(device))
     return hbacore::EngineRefusal(
-        kOldFirmware, Format("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()),
+        kOldFirmware, FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()),
         mainHeader);
   if (!RecoveryBoard(device))
     return hbacore::EngineRefusal(
         kNotSupported,
-        Format("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str()),
+        FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str()),
         mainHeader);
   AdapterBBCRInfo *info = static_cast<AdapterBBCRInfo *>(CoreZMalloc(sizeof(AdapterBBCRInfo)));
   if (!info) return hbacore::EngineRefusal(kNoMemory, "Unable to allocate memory!", mainHeader);
@@ -164,26 +165,26 @@ uint32_t DisplayAdapterBBCreditsInfo(SDMDevice *device, int allPorts, int liveLi
   const uint32_t st = GetAdapterBBCRInfo(device, info, allPorts);
   if (st == kOffline) PADMLogMessage(CORE_MSG_DEBUG, "DisplayAdapterBBCreditsInfo:\tLink down, use config data");
   if (st != 0 && st != kOffline) {
-    hbacore::EngineRefusal(st, Format("Unable to read current BB CR of HBA %u %s", info->Instance, info->Model),
+    hbacore::EngineRefusal(st, FormatText("Unable to read current BB CR of HBA %u %s", info->Instance, info->Model),
                            mainHeader);
   } else if (bXmlOutPut) {
     XML_EmitDisplayAdapterBBCreditsInfo(device, info, liveLines, mainHeader, hbaElement);
   } else if (!allPorts) {
     Rule();
-    Line(Format("%s (SN %s) ", info->Model, info->SerialNumber));
-    Line(Format("Port %u Instance %u", static_cast<unsigned>(PortNumberOf(device)), info->Instance));
-    Line(Format("Link Speed: %s", PortSpeedLabel(device)));
+    Line(FormatText("%s (SN %s) ", info->Model, info->SerialNumber));
+    Line(FormatText("Port %u Instance %u", static_cast<unsigned>(PortNumberOf(device)), info->Instance));
+    Line(FormatText("Link Speed: %s", PortSpeedLabel(device)));
     Rule();
     if (PortNumberOf(device) == info->PortNumber) StatusLines(AdapterBBCRInfoPort(info, info->PortNumber), liveLines);
   } else {
     for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
       if (!SameAdapter(d, device) || isVirtualPortHBA(d)) continue;
       Rule();
-      Line(Format("%s (SN %s) ", info->Model, info->SerialNumber));
-      Line(Format("Link Speed: %s", PortSpeedLabel(d)));
+      Line(FormatText("%s (SN %s) ", info->Model, info->SerialNumber));
+      Line(FormatText("Link Speed: %s", PortSpeedLabel(d)));
       Rule();
       Line("=======");
-      Line(Format("Port %d: ", static_cast<int>(PortNumberOf(d))));
+      Line(FormatText("Port %d: ", static_cast<int>(PortNumberOf(d))));
       Line("=======");
       StatusLines(AdapterBBCRInfoPort(info, PortNumberOf(d)), liveLines);
     }
@@ -216,9 +217,9 @@ void PrintBBCrData(const BBCRData *data) {
   if (!data || data->Status != 1) return;
   Line("Status: Enabled");
   Line(data->State == 1 ? "State: Online" : "State: Offline");
-  Line(Format("Configured BBSCN: 0x%X", data->Configured));
+  Line(FormatText("Configured BBSCN: 0x%X", data->Configured));
   if (data->State == 1) {
-    Line(Format("Negotiated BBSCN: 0x%X", data->Negotiated));
+    Line(FormatText("Negotiated BBSCN: 0x%X", data->Negotiated));
     return;
   }
   Line("Offline Reason:");
@@ -227,7 +228,7 @@ void PrintBBCrData(const BBCRData *data) {
     case 2: Line("Unsupported Peer Port"); break;
     case 3: Line("Unsupported Switch Port"); break;
     case 4: Line("Login Reject"); break;
-    default: Line(Format("Unknown (0x%x)", data->OfflineReason));
+    default: Line(FormatText("Unknown (0x%x)", data->OfflineReason));
   }
 }
 
@@ -237,11 +238,11 @@ uint32_t XML_EmitDisplayAdapterBBCreditsStats(SDMDevice *device, uint8_t state, 
   hbacore::XmlResultFrame frame(false, device, mainHeader, hbaElement);
   Line("<BBCRStats>");
   Line("<Port>");
-  Line(Format("<PortNumber>%d</PortNumber>", static_cast<int>(PortNumberOf(device))));
+  Line(FormatText("<PortNumber>%d</PortNumber>", static_cast<int>(PortNumberOf(device))));
   XmlValue("<Model>", Model(device).c_str(), "</Model>");
-  Line(Format("<BBCrState>%s</BBCrState>", EnabledText(state == 1)));
-  Line(Format("<TransmittedCreditsLoss>%u</TransmittedCreditsLoss>", transmitted));
-  Line(Format("<ReceivedCreditsLoss>%u</ReceivedCreditsLoss>", received));
+  Line(FormatText("<BBCrState>%s</BBCrState>", EnabledText(state == 1)));
+  Line(FormatText("<TransmittedCreditsLoss>%u</TransmittedCreditsLoss>", transmitted));
+  Line(FormatText("<ReceivedCreditsLoss>%u</ReceivedCreditsLoss>", received));
   Line("</Port>");
   Line("</BBCRStats>");
   return 0;
@@ -251,12 +252,12 @@ uint32_t DisplayAdapterBBCreditsStats(SDMDevice *device, int, int mainHeader, in
   if (!device) return 0;
   if (!FirmwareWithBbcr(device))
     return hbacore::EngineRefusal(
-        kOldFirmware, Format("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()),
+        kOldFirmware, FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()),
         mainHeader);
   if (!RecoveryFamily(device))
     return hbacore::EngineRefusal(
         kNotSupported,
-        Format("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str()),
+        FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str()),
         mainHeader);
   BBCRData *data = static_cast<BBCRData *>(CoreZMalloc(sizeof(BBCRData)));
   uint8_t *block = static_cast<uint8_t *>(CoreZMalloc(kFwPrivStatsSize));
@@ -281,13 +282,13 @@ uint32_t DisplayAdapterBBCreditsStats(SDMDevice *device, int, int mainHeader, in
       XML_EmitDisplayAdapterBBCreditsStats(device, data->State, received, transmitted, mainHeader, hbaElement);
     } else {
       Rule();
-      Line(Format("%s (SN %s) ", Model(device).c_str(), StoredSerial(device).c_str()));
-      Line(Format("Port %u Instance %u", static_cast<unsigned>(PortNumberOf(device)), device->Instance));
-      Line(Format("Link Speed: %s", PortSpeedLabel(device)));
+      Line(FormatText("%s (SN %s) ", Model(device).c_str(), StoredSerial(device).c_str()));
+      Line(FormatText("Port %u Instance %u", static_cast<unsigned>(PortNumberOf(device)), device->Instance));
+      Line(FormatText("Link Speed: %s", PortSpeedLabel(device)));
       Rule();
       if (data->Status == 1) {
-        Line(Format("Transmitted Credits Loss: %u", transmitted));
-        Line(Format("Received Credits Loss   : %u", received));
+        Line(FormatText("Transmitted Credits Loss: %u", transmitted));
+        Line(FormatText("Received Credits Loss   : %u", received));
       } else {
         DisabledLossLines();
       }

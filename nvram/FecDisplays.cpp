@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "cnacfg/CnaCfgSupport.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LibraryStatus.h"
@@ -37,7 +37,7 @@ const uint32_t kStatsSize = 512;
 const size_t kCorrected = 232;
 const size_t kUncorrected = 236;
 
-using cnacfg::Format;
+using hbacore::FormatText;
 
 std::string Model(const SDMDevice *d) { return hbacore::StoredModel(d); }
 using hbacore::PortNumberOf;
@@ -48,16 +48,17 @@ uint8_t PortOf(const SDMDevice *d) { return PortNumberOf(d); }
 uint32_t Fail(uint32_t status, const std::string &text) { return hbacore::EngineRefusal(status, text); }
 
 uint32_t Maintenance(const SDMDevice *d) {
-  return Fail(kMaintenanceMode, Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                                       static_cast<int>(d->Instance), Model(d).c_str()));
+  return Fail(kMaintenanceMode, FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                                           static_cast<int>(d->Instance), Model(d).c_str()));
 }
 uint32_t Unsupported(const SDMDevice *d) {
   return Fail(kNotSupported,
-              Format("Option is not supported with current HBA %u (%s)!", d->Instance, Model(d).c_str()));
+              FormatText("Option is not supported with current HBA %u (%s)!", d->Instance, Model(d).c_str()));
 }
 uint32_t NotAllowed(const SDMDevice *d) {
-  return Fail(kNotAllowed, Format("Command aborted. Enabling or disabling FEC setting is not allowed with HBA %u (%s)",
-                                  d->Instance, Model(d).c_str()));
+  return Fail(kNotAllowed,
+              FormatText("Command aborted. Enabling or disabling FEC setting is not allowed with HBA %u (%s)",
+                         d->Instance, Model(d).c_str()));
 }
 
 // The record of one read or change, identity from the adapter list entry
@@ -86,8 +87,8 @@ const char *XmlRate(uint32_t code) { return code > 0x32 ? "Unknown" : FecSpeedLa
 
 void PortHeader(const SDMDevice *port, const std::string &model, const std::string &serial) {
   pafxPrint(std::string(27, '-').c_str());
-  pafxPrint(Format("%s (SN %s) ", model.c_str(), serial.c_str()).c_str());
-  pafxPrint(Format("Link Speed: %s", FecSpeedLabel(SpeedCode(port))).c_str());
+  pafxPrint(FormatText("%s (SN %s) ", model.c_str(), serial.c_str()).c_str());
+  pafxPrint(FormatText("Link Speed: %s", FecSpeedLabel(SpeedCode(port))).c_str());
   pafxPrint(std::string(27, '-').c_str());
 }
 
@@ -102,12 +103,12 @@ uint32_t ReadCounters(SDMDevice *d, uint8_t *block, double *corrected, double *u
 
 void CounterLines(const SDMDevice *port, const SDMDevice *named, double corrected, double uncorrected) {
   pafxPrint(std::string(27, '-').c_str());
-  pafxPrint(Format("%s (SN %s) ", Model(named).c_str(), Serial(named).c_str()).c_str());
-  pafxPrint(Format("Port %u Instance %u", static_cast<unsigned>(PortOf(port)), named->Instance).c_str());
-  pafxPrint(Format("Link Speed: %s", FecSpeedLabel(SpeedCode(port))).c_str());
+  pafxPrint(FormatText("%s (SN %s) ", Model(named).c_str(), Serial(named).c_str()).c_str());
+  pafxPrint(FormatText("Port %u Instance %u", static_cast<unsigned>(PortOf(port)), named->Instance).c_str());
+  pafxPrint(FormatText("Link Speed: %s", FecSpeedLabel(SpeedCode(port))).c_str());
   pafxPrint(std::string(27, '-').c_str());
-  pafxPrint(Format("Received Correctable FEC Errors  : %E", corrected).c_str());
-  pafxPrint(Format("Received Uncorrectable FEC Errors: %E", uncorrected).c_str());
+  pafxPrint(FormatText("Received Correctable FEC Errors  : %E", corrected).c_str());
+  pafxPrint(FormatText("Received Uncorrectable FEC Errors: %E", uncorrected).c_str());
 }
 
 bool FecPort(const SDMDevice *d) { return hbacore::FecFamily(d); }
@@ -193,12 +194,12 @@ uint32_t XML_EmitDisplayAdapterFECInfo(SDMDevice *device, FecDataInfo *info, int
   auto port = [&](const SDMDevice *d, bool rate) {
     const unsigned n = PortOf(d);
     pafxPrint("<Port>");
-    pafxPrint(Format("<PortNumber>%d</PortNumber>", static_cast<int>(n)).c_str());
+    pafxPrint(FormatText("<PortNumber>%d</PortNumber>", static_cast<int>(n)).c_str());
     hbacore::OutputLine().text("<Model>").value(info->Model).text("</Model>").print();
     hbacore::OutputLine().text("<SerialNumber>").value(info->SerialNumber).text("</SerialNumber>").print();
-    if (rate) pafxPrint(Format("<ActualDataRate>%s</ActualDataRate>", XmlRate(SpeedCode(d))).c_str());
+    if (rate) pafxPrint(FormatText("<ActualDataRate>%s</ActualDataRate>", XmlRate(SpeedCode(d))).c_str());
     const uint8_t *b = FecDataInfoPort(info, n);
-    pafxPrint(Format("<FEC>%s</FEC>", b && *b == 1 ? "Enabled" : "Disabled").c_str());
+    pafxPrint(FormatText("<FEC>%s</FEC>", b && *b == 1 ? "Enabled" : "Disabled").c_str());
     pafxPrint("</Port>");
   };
   if (info->PortNumber == 0 && device) {
@@ -220,13 +221,13 @@ uint32_t DisplayAdapterHostFECSupportInfo(SDMDevice *device, int allPorts, int m
   if (!r) return Fail(kNoMemory, "Unable to allocate memory!");
   uint32_t st = GetAdapterFECSupportInfo(device, r);
   if (st) {
-    Fail(st, Format("Unable to read current FEC settings of HBA %u %s", r->Instance, r->Model));
+    Fail(st, FormatText("Unable to read current FEC settings of HBA %u %s", r->Instance, r->Model));
   } else if (bXmlOutPut) {
     st = XML_EmitDisplayAdapterFECInfo(device, r, mainHeader, hbaElement);
   } else if (!allPorts) {
     if (const char *t = PortOf(device) == r->PortNumber ? FecText(r, r->PortNumber) : nullptr)
-      pafxPrint(Format("HBA %u %s Port %u %s FEC setting: %s", r->Instance, r->Model,
-                       static_cast<unsigned>(r->PortNumber), r->SerialNumber, t)
+      pafxPrint(FormatText("HBA %u %s Port %u %s FEC setting: %s", r->Instance, r->Model,
+                           static_cast<unsigned>(r->PortNumber), r->SerialNumber, t)
                     .c_str());
   } else {
     const std::string serial = Serial(device);
@@ -234,9 +235,9 @@ uint32_t DisplayAdapterHostFECSupportInfo(SDMDevice *device, int allPorts, int m
       if (Serial(d) != serial || isVirtualPortHBA(d)) continue;
       PortHeader(d, Model(d), serial);
       pafxPrint("=======");
-      pafxPrint(Format("Port %d: ", static_cast<int>(PortOf(d))).c_str());
+      pafxPrint(FormatText("Port %d: ", static_cast<int>(PortOf(d))).c_str());
       pafxPrint("=======");
-      if (const char *t = FecText(r, PortOf(d))) pafxPrint(Format("FEC: %s", t).c_str());
+      if (const char *t = FecText(r, PortOf(d))) pafxPrint(FormatText("FEC: %s", t).c_str());
     }
   }
   CoreFree(r);
@@ -295,8 +296,8 @@ uint32_t XML_EmitDisplayAdapterRcvdFECErrorCounters(SDMDevice *device, int allPo
   hbacore::XmlResultFrame frame(false, device, mainHeader, hbaElement);
   pafxPrint("<FECStats>");
   pafxPrint("<Port>");
-  const std::string number = Format("<PortNumber>%d</PortNumber>", static_cast<int>(PortOf(device)));
-  const std::string rate = Format("<ActualDataRate>%s</ActualDataRate>", FecSpeedLabel(SpeedCode(device)));
+  const std::string number = FormatText("<PortNumber>%d</PortNumber>", static_cast<int>(PortOf(device)));
+  const std::string rate = FormatText("<ActualDataRate>%s</ActualDataRate>", FecSpeedLabel(SpeedCode(device)));
   hbacore::OutputLine model;
   model.text("<Model>").value(Model(device)).text("</Model>");
   hbacore::OutputLine serial;
@@ -311,8 +312,8 @@ uint32_t XML_EmitDisplayAdapterRcvdFECErrorCounters(SDMDevice *device, int allPo
     pafxPrint(rate.c_str());
     model.print();
   }
-  pafxPrint(Format("<RcvdCorrFECErrors>%E</RcvdCorrFECErrors>", corrected).c_str());
-  pafxPrint(Format("<RcvdUncorrFECErrors>%E</RcvdUncorrFECErrors>", uncorrected).c_str());
+  pafxPrint(FormatText("<RcvdCorrFECErrors>%E</RcvdCorrFECErrors>", corrected).c_str());
+  pafxPrint(FormatText("<RcvdUncorrFECErrors>%E</RcvdUncorrFECErrors>", uncorrected).c_str());
   pafxPrint("</Port>");
   pafxPrint("</FECStats>");
   return 0;
@@ -322,7 +323,8 @@ uint32_t DisplayAdapterFECErrorCounters(SDMDevice *device, int allPorts, int mai
   if (!device) return 0;
   if (CoreIsAdapterPortInMaintenanceMode(device)) return Maintenance(device);
   if (!hbacore::FirmwareWithFec(device))
-    return Fail(kOldFirmware, Format("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()));
+    return Fail(kOldFirmware,
+                FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, Model(device).c_str()));
   if (!allPorts && !hbacore::FecFamily(device)) return Unsupported(device);
   uint8_t *block = static_cast<uint8_t *>(CoreZMalloc(kStatsSize));
   if (!block) return Fail(kNoMemory, "Unable to allocate memory!");

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "cnacfg/CnaCfgSupport.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LibraryStatus.h"
@@ -37,7 +37,7 @@ const uint32_t kNotFecPort = 7;
 const uint32_t kFecCounters = 4;
 const size_t kNodeFirmwareVersion = 184;
 
-using cnacfg::Format;
+using hbacore::FormatText;
 
 std::string ModelOf(const SDMDevice *d) { return std::string(sdm::Model(d), strnlen(sdm::Model(d), 32)); }
 std::string SerialOf(const SDMDevice *d) {
@@ -76,8 +76,9 @@ bool ResetOne(SDMDevice *port, const SDMDevice *named, int mainHeader, int hbaEl
   if (bXmlOutPut && hbaElement) XML_EmitHBAHeaderFooter(port, 1, 0);
   const bool ok = ResetFECCounters(port) == 0;
   const std::string text =
-      ok ? Format("FEC counters of HBA %u (%s) have been reset successfully", named->Instance, ModelOf(named).c_str())
-         : Format("Unable to reset FEC counters of HBA %u (%s)!", named->Instance, ModelOf(named).c_str());
+      ok ? FormatText("FEC counters of HBA %u (%s) have been reset successfully", named->Instance,
+                      ModelOf(named).c_str())
+         : FormatText("Unable to reset FEC counters of HBA %u (%s)!", named->Instance, ModelOf(named).c_str());
   if (!bXmlOutPut) {
     pafxPrint(text.c_str());
   } else {
@@ -143,19 +144,20 @@ uint32_t ResetFECCounters(SDMDevice *device) {
 uint32_t ResetAdapterFECErrorCounters(SDMDevice *device, int allPorts, int mainHeader, int hbaElement) {
   if (!device) return 0;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    pafxPrint(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
-                     static_cast<int>(device->Instance), ModelOf(device).c_str())
+    pafxPrint(FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+                         static_cast<int>(device->Instance), ModelOf(device).c_str())
                   .c_str());
     return kMaintenanceMode;
   }
   if (!FirmwareWithFec(device)) {
-    pafxPrint(Format("Unsupported firmware on HBA %u (%s)", device->Instance, ModelOf(device).c_str()).c_str());
+    pafxPrint(FormatText("Unsupported firmware on HBA %u (%s)", device->Instance, ModelOf(device).c_str()).c_str());
     return kOldFirmware;
   }
   if (!allPorts) {
     if (!FecFamily(device) || isVirtualPortHBA(device)) {
-      pafxPrint(Format("Option is not supported with current HBA %u (%s)!", device->Instance, ModelOf(device).c_str())
-                    .c_str());
+      pafxPrint(
+          FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, ModelOf(device).c_str())
+              .c_str());
       return kNotFecPort;
     }
     return ResetOne(device, device, mainHeader, hbaElement) ? 0 : kResetFailed;

@@ -76,6 +76,7 @@ fresh_tree() {  # dir
   mkdir -p "$1/tree/scripts" "$1/stage/tmp"
   cp "$src/scripts/setup-and-run" "$src/scripts/test-all" "$1/tree/scripts/"
   printf '#!/bin/bash\nexit 0\n' >"$1/tree/scripts/install-deps"
+  printf '#!/bin/bash\nexit 0\n' >"$1/tree/scripts/check-layers"
   chmod +x "$1/tree/scripts/"*
   make_stubs "$1/bin"
   : >"$1/runs"

@@ -21,16 +21,7 @@ class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetFile(CmdWords &words);
-  CmdStatus CmdSetFileCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
   // 0; the resolver's status; 6 a bad boot-mode word; 8 UEFI on an adapter
   // without it; 13 or 60 a failed mode change or read; 19; 42 no display
   // buffer; 51 virtual port; 53 or 54 the configuration's ROM missing.

@@ -21,19 +21,10 @@ class PhysicalPortDPortDiagCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
   CmdStatus CmdRunCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayDPortDiagInfo(bool enabled, CmdStatus status, int mode, bool withReboot, bool rebootRequired);
   void DisplayDPortDiagResult(bool secondInterface, int mode, DPortTestResult record);

@@ -12,6 +12,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/TargetNamespace.h"
 
@@ -263,48 +264,27 @@ size_t FormatPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *p
   return t.Length();
 }
 
+namespace {
+
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortInfoCmdsProcessor", "port info", kHelpDescription, 1, kVerbs);
+
+}  // namespace
+
 PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                              const std::string &optionWord,
                                                              const std::string &description, int usageId,
                                                              uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor()");
 }
 
 PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor() {
   FunctionTimer timer("PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Physical Port information",
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&PhysicalPortInfoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("port info", words);
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
 }
 
 CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

@@ -21,15 +21,10 @@ class PhysicalPortInfoCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // 0; the resolver's status; 19 no library output file; 42 no memory for
   // the text.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 (shown) when the text cannot be allocated.
   CmdStatus DisplayPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,

@@ -18,15 +18,10 @@ class PhysicalPortVPDCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // 0; the resolver's status; 19 no library output file; 41 the VPD read
   // failed; 42 no memory; 60 maintenance mode.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayError(CmdStatus status, int mode);
   void DisplayVPDInfo(const uint8_t *image, size_t length, int mode);

@@ -17,18 +17,11 @@ class FCTargetIIDMACmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   // Words: the target identifier and a speed word.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetIIDMA(const SDMTarget *target, int code, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -16,14 +16,9 @@ class FCTargetInfoCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // The resolver's status, or 42 when the text could not be built.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 (the error document written) when there is no memory.
   CmdStatus DisplayTargetInfo(CoreProtocolEntry *entry, SDMTarget *target, int mode);

@@ -17,14 +17,9 @@ class FCTargetSCMChkCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetSCMChk(const CoreProtocolEntry *entry, const SDMTarget *target, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -1,6 +1,7 @@
 // Per-target congestion statistics: the target's registration with the
 // counters of its statistics record, or its entry of the port's congestion
 // statistics list.
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetSCMStatsCmdsProcessor.h"
 
 #include <cstring>
@@ -175,48 +176,27 @@ std::string TargetSCMStatsV2Text(const SDMTarget *t, const ScmrStatsEntry *list)
   return out.text;
 }
 
+namespace {
+
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetSCMStatsCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kHelpDescription, 1, kVerbs);
+
+}  // namespace
+
 FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
                                                              const std::string &optionWord,
                                                              const std::string &description, int usageId,
                                                              uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor()");
 }
 
 FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor() {
   FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *FCTargetSCMStatsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar FC Target information",
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&FCTargetSCMStatsCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target scmstats", words);
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
 }
 
 CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

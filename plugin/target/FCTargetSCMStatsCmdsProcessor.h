@@ -22,14 +22,9 @@ class FCTargetSCMStatsCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetSCMStats(const SDMTarget *target, const uint8_t (&result)[targetcmd::kTargetStatsSize],
                                   int mode);

@@ -164,8 +164,8 @@ namespace {
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n", "CmdSetFile",
-     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
+    {"setFile", "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file", nullptr, 1, 5,
+     "Usage: setFile\r\n", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
     {"set", "set Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
 };
@@ -173,13 +173,8 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBBCRCmdsProcessor", "BBC
 
 }  // namespace
 
-PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor()",
-                         "PhysicalPortBBCRCmdsProcessor::~PhysicalPortBBCRCmdsProcessor()") {
+PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBBCRCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

@@ -20,10 +20,7 @@ struct BbcrValues {
 
 class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                const std::string &optionWord, const std::string &description, int usageId,
-                                uint32_t flags);
-
+  PhysicalPortBBCRCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 35 another family; 19 no library output file; 13 the read failed; 60

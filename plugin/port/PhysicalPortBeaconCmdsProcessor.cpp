@@ -96,14 +96,8 @@ const VerbTable kVerbTable = MakeVerbTable(kClass, "Beacon", kHelpDescription, 2
 
 }  // namespace
 
-PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor()",
-                         "PhysicalPortBeaconCmdsProcessor::~PhysicalPortBeaconCmdsProcessor()") {
+PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBeaconCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

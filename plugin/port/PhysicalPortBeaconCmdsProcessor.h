@@ -9,9 +9,7 @@
 
 class PhysicalPortBeaconCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortBeaconCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
+  PhysicalPortBeaconCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 13 the mezzanine query or the read failed; 35 a mezzanine board or

@@ -65,27 +65,20 @@ CmdStatus FromLibrary(ZDUAPI_STATUS e) {
   return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
 }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n", "CmdSetFile",
-     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
+    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
+     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
 
 }  // namespace
 
-PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                         const std::string &name,
-                                                                         const std::string &optionWord,
-                                                                         const std::string &description, int usageId,
-                                                                         uint32_t flags)
+PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor()");

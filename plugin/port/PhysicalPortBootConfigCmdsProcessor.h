@@ -13,9 +13,7 @@
 
 class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                      const std::string &optionWord, const std::string &description, int usageId,
-                                      uint32_t flags);
+  PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortBootConfigCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

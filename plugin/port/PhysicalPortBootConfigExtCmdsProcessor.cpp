@@ -67,19 +67,16 @@ uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
   return static_cast<uint16_t>(node[off] | node[off + 1] << 8);
 }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n", "CmdSetFile",
-     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
+    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
+     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
 
 }  // namespace
 

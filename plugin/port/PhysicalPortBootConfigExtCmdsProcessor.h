@@ -20,9 +20,7 @@ class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
   static constexpr uint8_t kModeUefi = 2;
   static constexpr uint8_t kModeNvme = 4;
 
-  PhysicalPortBootConfigExtCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                         const std::string &optionWord, const std::string &description, int usageId,
-                                         uint32_t flags);
+  PhysicalPortBootConfigExtCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortBootConfigExtCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -5,28 +5,27 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
+#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
+#include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
 #include "plugin/port/PhysicalPortDPortDiagCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFCPingCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFECCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
 #include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortInfoCmdsProcessor.h"
-#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFECCmdsProcessor.h"
-#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
-#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
-#include "plugin/port/PortChildNamespaces.h"
-#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
-#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
-#include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
-#include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFCPingCmdsProcessor.h"
 #include "plugin/port/PhysicalPortLoopbackCmdsProcessor.h"
 #include "plugin/port/PhysicalPortRDPCmdsProcessor.h"
 #include "plugin/port/PhysicalPortRWBufferCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
+#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -46,10 +45,6 @@ template <typename Class>
 MultipleCmdsProcessor *MakeChild(MultipleCmdsProcessor *owner, const char *name, const char *description) {
   return new Class(owner, name, "-s", description, 0, 0);
 }
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"list", "Discover list of Zendar physical ports", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
      CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
@@ -60,9 +55,7 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortCmdsProcessor", "Port", 
 
 }  // namespace
 
-PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                     const std::string &optionWord, const std::string &description,
-                                                     int usageId, uint32_t flags)
+PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");

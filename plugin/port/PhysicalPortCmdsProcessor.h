@@ -24,8 +24,7 @@ bool ForEachPort(CoreAdapterEntryList *list, Fn fn) {
 
 class PhysicalPortCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                            const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/SdmDevice.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/SfpDecoder.h"
-#include "core/SdmDevice.h"
 #include "plugin/port/SfpDiagnostics.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
@@ -141,24 +141,21 @@ namespace {
 const VerbRow kVerbs[] = {
     {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
-    {"getraw", "Get Zendar Physical Port SFP DMI information as raw hex data", nullptr, 1, 4, "Usage: getraw [port identifier]\r\n", "CmdGetRaw",
-     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
-    {"update", "Update Zendar Physical Port SFP DMI Firmware", nullptr, 0, 5, "Usage: update [port identifier]\r\n", "CmdUpdate",
-     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
-    {"save", "Save Zendar Physical Port SFP DMI information in a file", nullptr, 1, 6, "Usage: save [port identifier] [sfpfile] [mode]\r\n", "CmdSave",
+    {"getraw", "Get Zendar Physical Port SFP DMI information as raw hex data", nullptr, 1, 4,
+     "Usage: getraw [port identifier]\r\n", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
+    {"update", "Update Zendar Physical Port SFP DMI Firmware", nullptr, 0, 5, "Usage: update [port identifier]\r\n",
+     "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
+    {"save", "Save Zendar Physical Port SFP DMI information in a file", nullptr, 1, 6,
+     "Usage: save [port identifier] [sfpfile] [mode]\r\n", "CmdSave",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdSaveCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortDMICmdsProcessor", "port dmi", "List of available commands", 2, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortDMICmdsProcessor", "port dmi", "List of available commands", 2, kVerbs);
 
 }  // namespace
 
-PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor()",
-                         "PhysicalPortDMICmdsProcessor::~PhysicalPortDMICmdsProcessor()") {
+PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortDMICmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

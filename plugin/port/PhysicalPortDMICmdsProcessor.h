@@ -10,10 +10,7 @@
 
 class PhysicalPortDMICmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
-
-
+  PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0; the resolver's status; 8 no module data; 13 read failed; 19 no
   // library output file; 60 maintenance mode.

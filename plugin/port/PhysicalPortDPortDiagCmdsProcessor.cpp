@@ -178,10 +178,6 @@ class ResultText {
   size_t size_;
 };
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
@@ -190,15 +186,12 @@ const VerbRow kVerbs[] = {
     {"run", "run DPortDiag on Zendar adapter port", nullptr, 2, 6, nullptr, "CmdRun",
      CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kHelpDescription, 3, kVerbs);
 
 }  // namespace
 
-PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                       const std::string &name,
-                                                                       const std::string &optionWord,
-                                                                       const std::string &description, int usageId,
-                                                                       uint32_t flags)
+PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor()");

@@ -13,9 +13,7 @@
 
 class PhysicalPortDPortDiagCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortDPortDiagCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                     const std::string &optionWord, const std::string &description, int usageId,
-                                     uint32_t flags);
+  PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortDPortDiagCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -61,25 +61,18 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
     {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
      CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFCStatsCmdsProcessor", "port stats", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortFCStatsCmdsProcessor", "port stats", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                   const std::string &name,
-                                                                   const std::string &optionWord,
-                                                                   const std::string &description, int usageId,
-                                                                   uint32_t flags)
+PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor()");
@@ -237,4 +230,3 @@ void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) 
 void PhysicalPortFCStatsCmdsProcessor::DisplayResetError(CmdStatus status, int mode) {
   DisplayMessage("DisplayResetError", kStrResetFCStatistics, false, status, mode);
 }
-

@@ -10,9 +10,7 @@
 
 class PhysicalPortFCStatsCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortFCStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                   const std::string &optionWord, const std::string &description, int usageId,
-                                   uint32_t flags);
+  PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortFCStatsCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

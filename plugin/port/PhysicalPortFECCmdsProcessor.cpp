@@ -96,13 +96,8 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFECCmdsProcessor", "FEC"
 
 }  // namespace
 
-PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor()",
-                         "PhysicalPortFECCmdsProcessor::~PhysicalPortFECCmdsProcessor()") {
+PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFECCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

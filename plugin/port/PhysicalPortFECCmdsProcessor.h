@@ -11,9 +11,7 @@
 
 class PhysicalPortFECCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortFECCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
-
+  PhysicalPortFECCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 35 another family; 19 no library output file; 13 a read failed (or the

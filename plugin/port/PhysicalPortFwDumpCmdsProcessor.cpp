@@ -87,15 +87,12 @@ const VerbRow kVerbs[] = {
     {"get", "get Zendar Firmware Dump information", nullptr, 0, 2, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortFwDumpCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFwDumpCmdsProcessor", "Firmware Dump", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortFwDumpCmdsProcessor", "Firmware Dump", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
+PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor()");

@@ -10,9 +10,7 @@
 
 class PhysicalPortFwDumpCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortFwDumpCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
+  PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortFwDumpCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

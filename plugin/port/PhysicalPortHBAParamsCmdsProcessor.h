@@ -14,9 +14,7 @@
 
 class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortHBAParamsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                     const std::string &optionWord, const std::string &description, int usageId,
-                                     uint32_t flags);
+  PhysicalPortHBAParamsCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortHBAParamsCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -274,10 +274,7 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortInfoCmdsProcessor", "por
 
 }  // namespace
 
-PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
+PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor()");

@@ -14,8 +14,7 @@ struct SFlashComponentsVersion;
 
 class PhysicalPortInfoCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortInfoCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -1,7 +1,7 @@
 #include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
 
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -58,26 +58,17 @@ const char *ThrottlingText(const ZDUAPISDMDevice &d) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port SAN Congetstion information", "get Zendar Physical Port SCM information", 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortSCMChkCmdsProcessor::CmdGetCommon)},
+    {"get", "get Zendar Physical Port SAN Congetstion information", "get Zendar Physical Port SCM information", 0, 2,
+     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMChkCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortSCMChkCmdsProcessor", "port scmchk", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMChkCmdsProcessor", "port scmchk", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor()",
-                         "PhysicalPortSCMChkCmdsProcessor::~PhysicalPortSCMChkCmdsProcessor()") {
+PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMChkCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

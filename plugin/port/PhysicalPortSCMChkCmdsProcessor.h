@@ -11,10 +11,7 @@
 
 class PhysicalPortSCMChkCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
-
+  PhysicalPortSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

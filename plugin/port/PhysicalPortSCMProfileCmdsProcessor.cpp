@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -93,28 +93,19 @@ int OptionValue(const CmdWords &words, const char *longName, const char *shortNa
   return copy.size() < before ? -1 : 0;
 }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
     {"set", "set Zendar Physical Port HSCM Profile information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kHelpDescription, 2, kVerbs);
 
 }  // namespace
 
-PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                         const std::string &name,
-                                                                         const std::string &optionWord,
-                                                                         const std::string &description, int usageId,
-                                                                         uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor()",
-                         "PhysicalPortSCMProfileCmdsProcessor::~PhysicalPortSCMProfileCmdsProcessor()") {
+PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMProfileCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

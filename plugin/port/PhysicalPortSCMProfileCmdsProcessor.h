@@ -11,10 +11,7 @@
 
 class PhysicalPortSCMProfileCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMProfileCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                      const std::string &optionWord, const std::string &description, int usageId,
-                                      uint32_t flags);
-
+  PhysicalPortSCMProfileCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

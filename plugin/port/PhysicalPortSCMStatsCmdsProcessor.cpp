@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "diag/ScmrStats.h"
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -93,28 +93,19 @@ unsigned long long StatisticsCount(const ZDUAPISDMDevice &d, size_t offset) {
   return v;
 }
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
-    {"clear", "clear SCM statistics of all targets connected to Zendar Physical Port", nullptr, 1, 4, "Usage: clear [port identifier]\r\n", "CmdClear",
-     CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon)},
+    {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3,
+     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
+    {"clear", "clear SCM statistics of all targets connected to Zendar Physical Port", nullptr, 1, 4,
+     "Usage: clear [port identifier]\r\n", "CmdClear", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortSCMStatsCmdsProcessor", "port scmstats", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMStatsCmdsProcessor", "port scmstats", kHelpDescription, 2, kVerbs);
 
 }  // namespace
 
-PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                     const std::string &name,
-                                                                     const std::string &optionWord,
-                                                                     const std::string &description, int usageId,
-                                                                     uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor()",
-                         "PhysicalPortSCMStatsCmdsProcessor::~PhysicalPortSCMStatsCmdsProcessor()") {
+PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMStatsCmdsProcessor)) {
   UseVerbTable(kVerbTable);
 }
 

@@ -12,10 +12,7 @@ struct ScmrStatsEntry;
 
 class PhysicalPortSCMStatsCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                    const std::string &optionWord, const std::string &description, int usageId,
-                                    uint32_t flags);
-
+  PhysicalPortSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // Words: the port identifier. The counters the adapter list holds
   // (drivers with the first generation only) or the port's statistics list.

@@ -127,10 +127,7 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortVPDCmdsProcessor", "VPD"
 
 }  // namespace
 
-PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
+PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor()");

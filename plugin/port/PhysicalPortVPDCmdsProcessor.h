@@ -11,8 +11,7 @@
 
 class PhysicalPortVPDCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortVPDCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortVPDCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -23,13 +23,3 @@ class PortChildNamespace : public MultipleCmdsProcessor {
  private:
   const char *m_destructorText;
 };
-
-// A child class whose verbs come with its own namespace: the node alone.
-#define HBA_PORT_CHILD_NAMESPACE(Class)                                                                        \
-  class Class : public PortChildNamespace {                                                                    \
-   public:                                                                                                     \
-    Class(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,                \
-          const std::string &description, int usageId, uint32_t flags)                                       \
-        : PortChildNamespace(owner, name, optionWord, description, usageId, flags, #Class "::" #Class "()", \
-                             #Class "::~" #Class "()") {}                                                      \
-  }

@@ -18,9 +18,16 @@ PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::st
                                      const std::string &optionWord, const std::string &description, int usageId,
                                      uint32_t flags, const char *constructorText, const char *destructorText,
                                      const Texts &texts)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags, constructorText, destructorText),
-      m_run{texts.runVerb,   texts.runDescription, texts.runCliDescription, 0, 2, nullptr, texts.runEntry,
-            CMD_WORKER(&PortDiagNamespace::CmdRunCommon), "runcli"},
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, constructorText, destructorText),
+      m_run{texts.runVerb,
+            texts.runDescription,
+            texts.runCliDescription,
+            0,
+            2,
+            nullptr,
+            texts.runEntry,
+            CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
+            "runcli"},
       m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1} {
   UseVerbTable(m_table);
 }

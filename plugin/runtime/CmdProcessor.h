@@ -132,6 +132,15 @@ class MultipleCmdsProcessor : public CmdProcessor {
   std::vector<CmdProcessor *> m_ownedVerbs;
 };
 
+// The constructor parameters every namespace class takes and their
+// forwarding to its base, and the constructor and destructor texts of its
+// traces.
+#define HBA_NAMESPACE_PARAMS                                                            \
+  MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord, \
+      const std::string &description, int usageId, uint32_t flags
+#define HBA_NAMESPACE_ARGS owner, name, optionWord, description, usageId, flags
+#define HBA_CONSTRUCTOR_TEXTS(Class) #Class "::" #Class "()", #Class "::~" #Class "()"
+
 // Finds the word pair (optionWord, name); position of the option word (or,
 // for an empty option word, of the name) in *position, -1 when not found.
 bool FindWordPair(const CmdWords &words, const std::string &optionWord, const std::string &name, int *position);

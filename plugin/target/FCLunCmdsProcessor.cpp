@@ -1,5 +1,4 @@
 // The lun namespace, the LUN list and the LUN identifier resolver.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
 
 #include <strings.h>
@@ -8,6 +7,7 @@
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
@@ -21,10 +21,6 @@ constexpr char kResolver[] = "GetLunFromLunString";
 
 // The sub-namespace, made by the namespace and destroyed with it.
 FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"list", "Discover list of Zendar FC LUNs", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
      CMD_WORKER(&FCLunCmdsProcessor::CmdListCommon)},
@@ -33,9 +29,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCLunCmdsProcessor", "FC Target", kH
 
 }  // namespace
 
-FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                       const std::string &optionWord, const std::string &description, int usageId,
-                                       uint32_t flags)
+FCLunCmdsProcessor::FCLunCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");

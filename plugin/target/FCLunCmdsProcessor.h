@@ -9,8 +9,7 @@
 
 class FCLunCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                     const std::string &description, int usageId, uint32_t flags);
+  FCLunCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCLunCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

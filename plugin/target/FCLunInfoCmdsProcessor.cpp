@@ -1,11 +1,11 @@
 // LUN information: the lines of one logical unit's text and its document.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 
 #include <cstdio>
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -79,9 +79,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCLunInfoCmdsProcessor", "FC LUN inf
 
 }  // namespace
 
-FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                               const std::string &optionWord, const std::string &description,
-                                               int usageId, uint32_t flags)
+FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor()");

@@ -9,8 +9,7 @@
 
 class FCLunInfoCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCLunInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                         const std::string &description, int usageId, uint32_t flags);
+  FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCLunInfoCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -1,5 +1,4 @@
 // The target namespace, the target list and the target identifier resolver.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 
 #include <strings.h>
@@ -8,6 +7,7 @@
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetIIDMACmdsProcessor.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
@@ -71,9 +71,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCTargetCmdsProcessor", "FC Target",
 
 }  // namespace
 
-FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                             const std::string &optionWord, const std::string &description,
-                                             int usageId, uint32_t flags)
+FCTargetCmdsProcessor::FCTargetCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");

@@ -9,8 +9,7 @@
 
 class FCTargetCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                        const std::string &description, int usageId, uint32_t flags);
+  FCTargetCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

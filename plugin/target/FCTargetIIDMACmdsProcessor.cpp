@@ -1,6 +1,5 @@
 // Per-target maximum link speed: the speed words, the clamping to the
 // port's speeds, the get and set workers and their document.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetIIDMACmdsProcessor.h"
 
 #include "plugin/port/PortConfigSupport.h"
@@ -8,6 +7,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -119,13 +119,12 @@ const VerbRow kVerbs[] = {
     {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4, "Usage: set [port identifier]\r\n", "CmdSet",
      CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetIIDMACmdsProcessor", "FC Target iidma", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetIIDMACmdsProcessor", "FC Target iidma", kHelpDescription, 2, kVerbs);
 
 }  // namespace
 
-FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                       const std::string &optionWord, const std::string &description,
-                                                       int usageId, uint32_t flags)
+FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor()");

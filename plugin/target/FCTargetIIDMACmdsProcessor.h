@@ -10,8 +10,7 @@
 
 class FCTargetIIDMACmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                             const std::string &description, int usageId, uint32_t flags);
+  FCTargetIIDMACmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetIIDMACmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -1,5 +1,4 @@
 // Target information: the lines of one target's text and its document.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -148,9 +148,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCTargetInfoCmdsProcessor", "FC Targ
 
 }  // namespace
 
-FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                     const std::string &optionWord, const std::string &description,
-                                                     int usageId, uint32_t flags)
+FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor()");

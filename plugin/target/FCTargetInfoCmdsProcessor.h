@@ -9,8 +9,7 @@
 
 class FCTargetInfoCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                            const std::string &description, int usageId, uint32_t flags);
+  FCTargetInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetInfoCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

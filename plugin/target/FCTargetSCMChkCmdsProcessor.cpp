@@ -1,10 +1,10 @@
 // Per-target congestion state: the state bytes of the target's record, once
 // the port is known to run congestion management.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -50,13 +50,12 @@ const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetSCMChkCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetSCMChkCmdsProcessor", "FC Target scmchk", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetSCMChkCmdsProcessor", "FC Target scmchk", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                         const std::string &optionWord,
-                                                         const std::string &description, int usageId, uint32_t flags)
+FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor()");

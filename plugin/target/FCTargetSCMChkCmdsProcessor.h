@@ -10,8 +10,7 @@
 
 class FCTargetSCMChkCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                              const std::string &description, int usageId, uint32_t flags);
+  FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetSCMChkCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -1,7 +1,6 @@
 // Per-target congestion statistics: the target's registration with the
 // counters of its statistics record, or its entry of the port's congestion
 // statistics list.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetSCMStatsCmdsProcessor.h"
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -182,14 +182,12 @@ const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetSCMStatsCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
+FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor()");

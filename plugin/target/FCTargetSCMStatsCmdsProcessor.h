@@ -15,8 +15,7 @@ struct ScmrStatsEntry;
 
 class FCTargetSCMStatsCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                const std::string &description, int usageId, uint32_t flags);
+  FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetSCMStatsCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -1,10 +1,10 @@
 // Per-target link statistics: the counters of the target's statistics
 // record as its port sees it.
-#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/FCTargetStatsCmdsProcessor.h"
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -26,21 +26,16 @@ const CmdStatusText kErrorTexts[] = {
     {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
 };
 
-}  // namespace
-
-namespace {
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetStatsCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetStatsCmdsProcessor", "FC Target stats", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetStatsCmdsProcessor", "FC Target stats", kHelpDescription, 1, kVerbs);
 
 }  // namespace
 
-FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                       const std::string &optionWord, const std::string &description,
-                                                       int usageId, uint32_t flags)
+FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor()");

@@ -11,8 +11,7 @@
 
 class FCTargetStatsCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                             const std::string &description, int usageId, uint32_t flags);
+  FCTargetStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetStatsCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }

@@ -79,14 +79,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor()");
-}
-
-PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBootConfigCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
                                                                   CoreProtocolEntry *&entry, uint8_t &bUEFI) {

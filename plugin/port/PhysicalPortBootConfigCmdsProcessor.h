@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "nvram/HbaParams.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortBootConfigCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortBootConfigCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // 0; the resolver's status; 6 a bad boot-mode word; 8 UEFI on an adapter
   // without it; 13 or 60 a failed mode change or read; 19; 42 no display

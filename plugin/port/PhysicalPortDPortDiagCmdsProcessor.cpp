@@ -192,14 +192,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor()");
-}
-
-PhysicalPortDPortDiagCmdsProcessor::~PhysicalPortDPortDiagCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortDPortDiagCmdsProcessor::~PhysicalPortDPortDiagCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortDPortDiagCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortDPortDiagCmdsProcessor::Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry) {
   CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);

@@ -8,17 +8,13 @@
 #include <string>
 
 #include "diag/DPortTest.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortDPortDiagCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortDPortDiagCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortDPortDiagCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus CmdSetCommon(CmdWords &words, int mode);

@@ -73,14 +73,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor()");
-}
-
-PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFCStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";

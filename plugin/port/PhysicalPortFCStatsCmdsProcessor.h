@@ -5,17 +5,13 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortFCStatsCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortFCStatsCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortFCStatsCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Words: port identifier, then the mode word (Driver or Firmware, any
   // letter case). 0, the resolver's status, or 6 for a missing or unknown

@@ -93,14 +93,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor()");
-}
-
-PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFwDumpCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class PhysicalPortFwDumpCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortFwDumpCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortFwDumpCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Words: the port identifier and the file to write. 0; the resolver's
   // status; 4 no file name; 19 the library output file or the dump file

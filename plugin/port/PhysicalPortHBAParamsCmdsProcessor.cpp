@@ -116,14 +116,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor()");
-}
-
-PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortHBAParamsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device) {
   CoreProtocolEntry *entry = nullptr;

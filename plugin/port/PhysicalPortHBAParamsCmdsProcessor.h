@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "nvram/HbaParams.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortHBAParamsCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortHBAParamsCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortHBAParamsCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Stages the options given in the port's cache file (created from the
   // adapter's values first) and shows the staged values: 0; the resolver's

@@ -275,14 +275,7 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortInfoCmdsProcessor", "por
 }  // namespace
 
 PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor()");
-}
-
-PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -7,19 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
 struct SFlashComponentsVersion;
 
-class PhysicalPortInfoCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortInfoCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortInfoCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // 0; the resolver's status; 19 no library output file; 42 no memory for
   // the text.

@@ -128,14 +128,7 @@ const VerbTable kVerbTable = MakeVerbTable("PhysicalPortVPDCmdsProcessor", "VPD"
 }  // namespace
 
 PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor()");
-}
-
-PhysicalPortVPDCmdsProcessor::~PhysicalPortVPDCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortVPDCmdsProcessor::~PhysicalPortVPDCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortVPDCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

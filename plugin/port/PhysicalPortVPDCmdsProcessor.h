@@ -7,16 +7,12 @@
 #include <map>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class PhysicalPortVPDCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortVPDCmdsProcessor : public TableNamespace {
  public:
   PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~PhysicalPortVPDCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // 0; the resolver's status; 19 no library output file; 41 the VPD read
   // failed; 42 no memory; 60 maintenance mode.

@@ -5,6 +5,7 @@
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VexoTimer.h"
 
 const char kHelpDescription[] = "list of available commands";
 
@@ -69,3 +70,13 @@ std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::v
   for (size_t i = 0; i < table.rowCount; ++i) list->push_back(new TableEntry(ns, table, &table.rows[i], true));
   return list;
 }
+
+TableNamespace::TableNamespace(HBA_NAMESPACE_PARAMS, const char *constructorText, const char *destructorText,
+                               const VerbTable *table)
+    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags),
+      m_destructorText(destructorText) {
+  if (table) UseVerbTable(*table);
+  FunctionTimer timer(constructorText);
+}
+
+TableNamespace::~TableNamespace() { FunctionTimer timer(m_destructorText); }

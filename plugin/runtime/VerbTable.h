@@ -63,6 +63,22 @@ class TableEntry : public CmdProcessor {
   bool m_cli;
 };
 
+// A namespace node that never refuses a command, traced on construction and
+// destruction with its class's own texts; its verbs come from the table.
+class TableNamespace : public MultipleCmdsProcessor {
+ public:
+  TableNamespace(HBA_NAMESPACE_PARAMS, const char *constructorText, const char *destructorText,
+                 const VerbTable *table = nullptr);
+  ~TableNamespace() override;
+
+  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
+  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
+
+ private:
+  const char *m_destructorText;
+};
+
 // Fills the namespace's list from the table, once; the list.
 std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::vector<CmdProcessor *> *&list,
                                                const VerbTable &table);

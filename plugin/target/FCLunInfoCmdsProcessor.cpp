@@ -80,14 +80,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCLunInfoCmdsProcessor", "FC LUN inf
 }  // namespace
 
 FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor()");
-}
-
-FCLunInfoCmdsProcessor::~FCLunInfoCmdsProcessor() {
-  FunctionTimer timer("FCLunInfoCmdsProcessor::~FCLunInfoCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCLunInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCLunInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");

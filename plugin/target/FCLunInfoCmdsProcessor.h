@@ -4,17 +4,13 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class FCLunInfoCmdsProcessor : public MultipleCmdsProcessor {
+class FCLunInfoCmdsProcessor : public TableNamespace {
  public:
   FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~FCLunInfoCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // The resolver's status, or 42 when the text could not be built.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

@@ -125,14 +125,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor()");
-}
-
-FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor() {
-  FunctionTimer timer("FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetIIDMACmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

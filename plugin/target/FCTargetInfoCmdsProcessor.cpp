@@ -149,14 +149,7 @@ const VerbTable kVerbTable = MakeVerbTable("FCTargetInfoCmdsProcessor", "FC Targ
 }  // namespace
 
 FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor()");
-}
-
-FCTargetInfoCmdsProcessor::~FCTargetInfoCmdsProcessor() {
-  FunctionTimer timer("FCTargetInfoCmdsProcessor::~FCTargetInfoCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");

@@ -56,14 +56,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor()");
-}
-
-FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor() {
-  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetSCMChkCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -5,17 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class FCTargetSCMChkCmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetSCMChkCmdsProcessor : public TableNamespace {
  public:
   FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~FCTargetSCMChkCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

@@ -188,14 +188,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor()");
-}
-
-FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor() {
-  FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetSCMStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

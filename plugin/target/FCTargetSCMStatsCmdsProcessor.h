@@ -7,20 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/TargetCommandSupport.h"
 #include "zduapi/src/zduapi.h"
 
 struct ScmrStatsEntry;
 
-class FCTargetSCMStatsCmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetSCMStatsCmdsProcessor : public TableNamespace {
  public:
   FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~FCTargetSCMStatsCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

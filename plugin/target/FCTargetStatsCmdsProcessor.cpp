@@ -36,14 +36,7 @@ const VerbTable kVerbTable =
 }  // namespace
 
 FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  UseVerbTable(kVerbTable);
-  FunctionTimer timer("FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor()");
-}
-
-FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor() {
-  FunctionTimer timer("FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor()");
-}
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -5,18 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/TargetCommandSupport.h"
 #include "zduapi/src/zduapi.h"
 
-class FCTargetStatsCmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetStatsCmdsProcessor : public TableNamespace {
  public:
   FCTargetStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
-  ~FCTargetStatsCmdsProcessor() override;
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
 
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);

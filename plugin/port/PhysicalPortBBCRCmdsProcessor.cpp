@@ -292,15 +292,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::DisplayBBCRInfo(const BbcrValues &v, in
   WriteStringField(cstr::kMessage, cstr::kSuccess);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  BeginField(kStrBBCR);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrBBCRList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrBBCR, kStrBBCRList, text, strlen(text));
   EndStructure();
   EndOutput();
   free(text);
@@ -314,10 +306,7 @@ void PhysicalPortBBCRCmdsProcessor::DisplayError(CmdStatus status, int mode, boo
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  BeginField(kStrBBCR);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrBBCR);
   EndStructure();
   EndOutput();
 }

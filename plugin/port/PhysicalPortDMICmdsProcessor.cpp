@@ -277,10 +277,7 @@ void PhysicalPortDMICmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrDmiInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrDmiInfo);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrDmiInfo);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

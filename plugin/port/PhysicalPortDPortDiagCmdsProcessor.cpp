@@ -473,10 +473,7 @@ static void EmptyResultDocument(Serializer &out, const char *text, int mode) {
   out.BeginOutput(mode);
   out.BeginStructure(kStrDPortDiagInfo);
   out.WriteStringField(cstr::kMessage, text);
-  out.BeginField(kStrDPortDiagResult);
-  out.BeginList(LIST_STRUCTURE);
-  out.EndList();
-  out.EndField();
+  out.WriteEmptyList(kStrDPortDiagResult);
   out.EndStructure();
   out.EndOutput();
 }
@@ -507,15 +504,7 @@ void PhysicalPortDPortDiagCmdsProcessor::DisplayDPortDiagResult(bool secondInter
   BeginOutput(mode);
   BeginStructure(kStrDPortDiagInfo);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrDPortDiagResult);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrDPortDiagResultList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrDPortDiagResult, kStrDPortDiagResultList, text, strlen(text));
   EndStructure();
   EndOutput();
   free(text);

@@ -124,15 +124,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayStatsSet(const char *function
   BeginStructure(kStrFCStatistics);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrFCStats);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrFCStatsList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(used), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrFCStats, kStrFCStatsList, text, used);
   EndStructure();
   EndOutput();
   free(text);
@@ -206,10 +198,7 @@ void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, cons
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
   if (withList) {
-    BeginField(kStrFCStats);
-    BeginList(LIST_STRUCTURE);
-    EndList();
-    EndField();
+    WriteEmptyList(kStrFCStats);
   }
   EndStructure();
   EndOutput();

@@ -276,10 +276,7 @@ void PhysicalPortFECCmdsProcessor::DisplayError(CmdStatus status, int mode, bool
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrFEC);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrFEC);
   EndStructure();
   EndOutput();
 }

@@ -308,10 +308,7 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode
   if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrField);
   EndStructure();
   EndOutput();
 }

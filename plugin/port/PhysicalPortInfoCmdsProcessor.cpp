@@ -337,15 +337,7 @@ CmdStatus PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry 
   BeginOutput(mode);
   BeginStructure(kStrPortInformation);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrPortInfo);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrPortInfoList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(used), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrPortInfo, kStrPortInfoList, text, used);
   EndStructure();
   EndOutput();
   free(text);
@@ -361,10 +353,7 @@ void PhysicalPortInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrPortInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrPortInfo);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrPortInfo);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

@@ -206,10 +206,7 @@ void PhysicalPortVPDCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrVpdInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrVpdData);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrVpdData);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

@@ -91,10 +91,7 @@ void WriteError(Serializer &out, int mode, const char *message, bool showReboot,
   if (showReboot) out.WriteBoolField(cstr::kRebootRequired, rebootRequired);
   out.WriteStringField(cstr::kMessage, message);
   TraceLogLevel(1, "%s::DisplayError: %s=%s", className, cstr::kMessage, message);
-  out.BeginField(kStrField);
-  out.BeginList(LIST_STRUCTURE);
-  out.EndList();
-  out.EndField();
+  out.WriteEmptyList(kStrField);
   out.EndStructure();
   out.EndOutput();
 }

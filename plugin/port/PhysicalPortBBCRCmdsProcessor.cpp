@@ -16,6 +16,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -158,66 +159,23 @@ CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *c
   return CMD_SUCCESS;
 }
 
-PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor()",
-                         "PhysicalPortBBCRCmdsProcessor::~PhysicalPortBBCRCmdsProcessor()") {}
+namespace {
 
-std::vector<CmdProcessor *> *PhysicalPortBBCRCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar adapter's Buffer-to-Buffer Credit information";
-  const char *setFileText = "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file";
-  const char *setText = "set Zendar adapter's Buffer-to-Buffer Credit information";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBBCRCmdsProcessor::Usage);
-  auto add = [&](const char *name, const char *text, int id, CmdCallback run, CmdUsageCallback u) {
-    portcfg::AddVerb(this, m_pCmdsList, name, text, id, run, u);
-  };
-  add("get", getText, 0, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdGet), nullptr);
-  add("setFile", setFileText, 1, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetFile), nullptr);
-  add("set", setText, 2, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSet), nullptr);
-  add("help", "list of available commands", 3, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdHelp), usage);
-  add("getcli", getText, 4, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdGetCli), usage);
-  add("setFilecli", setFileText, 5, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCli), usage);
-  add("setcli", setText, 6, CMD_CALLBACK(&PhysicalPortBBCRCmdsProcessor::CmdSetCli), usage);
-  return m_pCmdsList;
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
+    {"setFile", "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file", nullptr, 1, 5,
+     "Usage: setFile\r\n", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
+    {"set", "set Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBBCRCmdsProcessor", "BBCR", kHelpDescription, 3, kVerbs);
 
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFile(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
+}  // namespace
 
-CmdStatus PhysicalPortBBCRCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("BBCR", words); }
-
-CmdStatus PhysicalPortBBCRCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 3, {"Usage: get\r\n", "Usage: setFile\r\n", "Usage: set\r\n"}, [this] {
-    CmdWords none;
-    return CmdHelp(none);
-  });
+PhysicalPortBBCRCmdsProcessor::PhysicalPortBBCRCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBBCRCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortBBCRCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
@@ -334,15 +292,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::DisplayBBCRInfo(const BbcrValues &v, in
   WriteStringField(cstr::kMessage, cstr::kSuccess);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  BeginField(kStrBBCR);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrBBCRList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrBBCR, kStrBBCRList, text, strlen(text));
   EndStructure();
   EndOutput();
   free(text);
@@ -356,10 +306,7 @@ void PhysicalPortBBCRCmdsProcessor::DisplayError(CmdStatus status, int mode, boo
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  BeginField(kStrBBCR);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrBBCR);
   EndStructure();
   EndOutput();
 }

@@ -20,18 +20,8 @@ struct BbcrValues {
 
 class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortBBCRCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                const std::string &optionWord, const std::string &description, int usageId,
-                                uint32_t flags);
+  PhysicalPortBBCRCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSetFile(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetFileCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 35 another family; 19 no library output file; 13 the read failed; 60
   // maintenance mode; 42 no memory for the display.
@@ -44,8 +34,6 @@ class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
   // change failed (the file stays); 0 with "Failed, Unknown" when nothing is
   // staged.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 (shown) when the text block cannot be allocated.
   CmdStatus DisplayBBCRInfo(const BbcrValues &values, int mode, bool showReboot, bool reboot);

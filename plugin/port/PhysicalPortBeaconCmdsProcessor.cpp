@@ -8,6 +8,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/FCMezzAdapter.h"
 #include "zduapi/src/zduapi.h"
 
@@ -85,59 +86,19 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
   return CMD_SUCCESS;
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar adapter's Beacon information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
+    {"set", "set Zendar adapter's Beacon information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable(kClass, "Beacon", kHelpDescription, 2, kVerbs);
+
 }  // namespace
 
-PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor()",
-                         "PhysicalPortBeaconCmdsProcessor::~PhysicalPortBeaconCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortBeaconCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar adapter's Beacon information";
-  const char *setText = "set Zendar adapter's Beacon information";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortBeaconCmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSet), nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
-          CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdHelp), usage);
-  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdGetCli),
-          usage);
-  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortBeaconCmdsProcessor::CmdSetCli),
-          usage);
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortBeaconCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Beacon", words); }
-
-CmdStatus PhysicalPortBeaconCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
-    CmdWords none;
-    return CmdHelp(none);
-  });
+PhysicalPortBeaconCmdsProcessor::PhysicalPortBeaconCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBeaconCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

@@ -9,16 +9,8 @@
 
 class PhysicalPortBeaconCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortBeaconCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
+  PhysicalPortBeaconCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 13 the mezzanine query or the read failed; 35 a mezzanine board or
   // another family; 19 no library output file; 60 maintenance mode.
@@ -26,8 +18,6 @@ class PhysicalPortBeaconCmdsProcessor : public PortChildNamespace {
   // Words: the port identifier, then ON or OFF (any letter case). As get,
   // and 6 another or no state word; 20 the switch failed.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayBeaconInfo(int32_t state, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -14,6 +14,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -64,71 +65,21 @@ CmdStatus FromLibrary(ZDUAPI_STATUS e) {
   return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
+    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
+     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
+    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+
 }  // namespace
 
-PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                         const std::string &name,
-                                                                         const std::string &optionWord,
-                                                                         const std::string &description, int usageId,
-                                                                         uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor()");
-}
-
-PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortBootConfigCmdsProcessor::~PhysicalPortBootConfigCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortBootConfigCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *get = "get Zendar HBA Boot Config information";
-  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::Usage);
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "get", "", get, false, 0, 0, CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGet),
-                       nullptr));
-  const char *setFile = "set Zendar HBA Boot Config information in a local cache file";
-  const char *set = "set Zendar HBA Boot Config information";
-  m_pCmdsList->push_back(new CmdProcessor(this, "setFile", "", setFile, false, 1, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFile), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", set, false, 2, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 3, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", get, false, 4, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdGetCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "setFilecli", "", setFile, false, 5, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", set, false, 6, 0,
-                                          CMD_CALLBACK(&PhysicalPortBootConfigCmdsProcessor::CmdSetCli), usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Boot Config", words); }
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  switch (usageId) {
-    case 3: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 4: OutputText(OUT_LISTING, "Usage: get\r\n"); return CMD_SUCCESS;
-    case 5: OutputText(OUT_LISTING, "Usage: setFile\r\n"); return CMD_SUCCESS;
-    case 6: OutputText(OUT_LISTING, "Usage: set\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBootConfigCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
                                                                   CoreProtocolEntry *&entry, uint8_t &bUEFI) {

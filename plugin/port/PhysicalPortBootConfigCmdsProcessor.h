@@ -7,30 +7,15 @@
 #include <vector>
 
 #include "nvram/HbaParams.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortBootConfigCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortBootConfigCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortBootConfigCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                      const std::string &optionWord, const std::string &description, int usageId,
-                                      uint32_t flags);
-  ~PhysicalPortBootConfigCmdsProcessor() override;
+  PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetFile(CmdWords &words);
-  CmdStatus CmdSetFileCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
   // 0; the resolver's status; 6 a bad boot-mode word; 8 UEFI on an adapter
   // without it; 13 or 60 a failed mode change or read; 19; 42 no display
   // buffer; 51 virtual port; 53 or 54 the configuration's ROM missing.

@@ -14,6 +14,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -66,72 +67,29 @@ uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
   return static_cast<uint16_t>(node[off] | node[off + 1] << 8);
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
+    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
+     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
+    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+
 }  // namespace
 
 PhysicalPortBootConfigExtCmdsProcessor::PhysicalPortBootConfigExtCmdsProcessor(
     MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
     const std::string &description, int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortBootConfigExtCmdsProcessor::PhysicalPortBootConfigExtCmdsProcessor()");
 }
 
 PhysicalPortBootConfigExtCmdsProcessor::~PhysicalPortBootConfigExtCmdsProcessor() {
   FunctionTimer timer("PhysicalPortBootConfigExtCmdsProcessor::~PhysicalPortBootConfigExtCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortBootConfigExtCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *get = "get Zendar HBA Boot Config information";
-  const char *setFile = "set Zendar HBA Boot Config information in a local cache file";
-  const char *set = "set Zendar HBA Boot Config information";
-  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&Self::Usage);
-  struct Verb {
-    const char *name, *description;
-    CmdCallback run;
-    CmdUsageCallback usage;
-  };
-  const Verb verbs[] = {
-      {"get", get, CMD_CALLBACK(&Self::CmdGet), nullptr},
-      {"setFile", setFile, CMD_CALLBACK(&Self::CmdSetFile), nullptr},
-      {"set", set, CMD_CALLBACK(&Self::CmdSet), nullptr},
-      {"help", "list of available commands", CMD_CALLBACK(&Self::CmdHelp), usage},
-      {"getcli", get, CMD_CALLBACK(&Self::CmdGetCli), usage},
-      {"setFilecli", setFile, CMD_CALLBACK(&Self::CmdSetFileCli), usage},
-      {"setcli", set, CMD_CALLBACK(&Self::CmdSetCli), usage},
-  };
-  int id = 0;
-  for (const Verb &v : verbs)
-    m_pCmdsList->push_back(new CmdProcessor(this, v.name, "", v.description, false, id++, 0, v.run, v.usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdHelp(CmdWords &words) {
-  return ShowHelpListing("Boot Config", words);
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  switch (usageId) {
-    case 3: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 4: OutputText(OUT_LISTING, "Usage: get\r\n"); return CMD_SUCCESS;
-    case 5: OutputText(OUT_LISTING, "Usage: setFile\r\n"); return CMD_SUCCESS;
-    case 6: OutputText(OUT_LISTING, "Usage: set\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
 }
 
 bool PhysicalPortBootConfigExtCmdsProcessor::UefiCapable(const CoreProtocolEntry &entry) {

@@ -20,24 +20,13 @@ class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
   static constexpr uint8_t kModeUefi = 2;
   static constexpr uint8_t kModeNvme = 4;
 
-  PhysicalPortBootConfigExtCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                         const std::string &optionWord, const std::string &description, int usageId,
-                                         uint32_t flags);
+  PhysicalPortBootConfigExtCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortBootConfigExtCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetFile(CmdWords &words);
-  CmdStatus CmdSetFileCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
   // words: the port identifier, then BIOS, UEFI or NVME. 0; the resolver's
   // status; 6 a bad or missing configuration word; 8 UEFI/NVME on an
   // adapter without them; 13 or 60 a refused mode change; 13 a failed

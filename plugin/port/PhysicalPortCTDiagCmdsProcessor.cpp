@@ -29,13 +29,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor()",
-                        "PhysicalPortCTDiagCmdsProcessor::~PhysicalPortCTDiagCmdsProcessor()", kTexts) {}
+PhysicalPortCTDiagCmdsProcessor::PhysicalPortCTDiagCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortCTDiagCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

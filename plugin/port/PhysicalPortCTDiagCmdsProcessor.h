@@ -9,8 +9,7 @@
 
 class PhysicalPortCTDiagCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortCTDiagCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                  const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortCTDiagCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0, 34 or 60 from the library; 5, 6, 14, 19, 28, 43 or 51 before it.
   CmdStatus CmdRunCommon(CmdWords &words, int mode) override;

@@ -5,30 +5,30 @@
 
 #include <cstdio>
 
+#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
+#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBootConfigCmdsProcessor.h"
 #include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
+#include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
 #include "plugin/port/PhysicalPortDMICmdsProcessor.h"
 #include "plugin/port/PhysicalPortDPortDiagCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFCPingCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFCStatsCmdsProcessor.h"
+#include "plugin/port/PhysicalPortFECCmdsProcessor.h"
 #include "plugin/port/PhysicalPortFwDumpCmdsProcessor.h"
 #include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortInfoCmdsProcessor.h"
-#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFECCmdsProcessor.h"
-#include "plugin/port/PhysicalPortBeaconCmdsProcessor.h"
-#include "plugin/port/PhysicalPortBBCRCmdsProcessor.h"
-#include "plugin/port/PortChildNamespaces.h"
-#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
-#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
-#include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
-#include "plugin/port/PhysicalPortCTDiagCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFCEchoCmdsProcessor.h"
-#include "plugin/port/PhysicalPortFCPingCmdsProcessor.h"
 #include "plugin/port/PhysicalPortLoopbackCmdsProcessor.h"
 #include "plugin/port/PhysicalPortRDPCmdsProcessor.h"
 #include "plugin/port/PhysicalPortRWBufferCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
+#include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
+#include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -45,12 +45,19 @@ template <typename Class>
 MultipleCmdsProcessor *MakeChild(MultipleCmdsProcessor *owner, const char *name, const char *description) {
   return new Class(owner, name, "-s", description, 0, 0);
 }
+const VerbRow kVerbs[] = {
+    {"list", "Discover list of Zendar physical ports", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
+     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
+    {"updatenvram", "Update NVRAM of Zendar physical port", nullptr, 1, 4, "", "CmdUpdateNvram",
+     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdUpdateNvramCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortCmdsProcessor", "Port", kHelpDescription, 2, kVerbs);
+
 }  // namespace
 
-PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                     const std::string &optionWord, const std::string &description,
-                                                     int usageId, uint32_t flags)
+PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");
   MultipleCmdsProcessor *children[kChildCount] = {
       MakeChild<PhysicalPortInfoCmdsProcessor>(this, "info",
@@ -113,22 +120,8 @@ PhysicalPortCmdsProcessor::~PhysicalPortCmdsProcessor() {
 
 std::vector<CmdProcessor *> *PhysicalPortCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar physical ports";
-  m_pCmdsList->push_back(new CmdProcessor(this, "list", "", listText, false, 0, 0,
-                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdList), nullptr));
-  const char *updateText = "Update NVRAM of Zendar physical port";
-  m_pCmdsList->push_back(new CmdProcessor(this, "updatenvram", "", updateText, false, 1, 0,
-                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdUpdateNvram), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 2, 0,
-                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::PrintCommandList),
-                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
-                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "updatenvramcli", "", updateText, false, 4, 0,
-                                          CMD_CALLBACK(&PhysicalPortCmdsProcessor::CmdUpdateNvramCli),
-                                          CMD_USAGE_CALLBACK(&PhysicalPortCmdsProcessor::Usage)));
+  // The verbs of the table, then the sub-namespaces.
+  MultipleCmdsProcessor::GetCmdsList();
   for (MultipleCmdsProcessor *child : gPortChildren)
     if (child) m_pCmdsList->push_back(child);
   return m_pCmdsList;
@@ -140,16 +133,6 @@ std::string PhysicalPortCmdsProcessor::PortIdentifier(const CoreProtocolEntry *e
   snprintf(text, sizeof text, "FC_%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6],
            w[7]);
   return text;
-}
-
-CmdStatus PhysicalPortCmdsProcessor::CmdList(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdList: Entered");
-  return CmdListCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortCmdsProcessor::CmdListCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCli: Entered");
-  return CmdListCommon(words, OUTPUT_TEXT);
 }
 
 CmdStatus PhysicalPortCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
@@ -175,21 +158,6 @@ CmdStatus PhysicalPortCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   WriteFieldList(mode, kStrPortList, kStrPorts, ids);
   TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdListCommon: Exiting");
   return CMD_SUCCESS;
-}
-
-CmdStatus PhysicalPortCmdsProcessor::PrintCommandList(CmdWords &words) { return ShowHelpListing("Port", words); }
-
-CmdStatus PhysicalPortCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "PhysicalPortCmdsProcessor::Usage: Entered");
-  if (usageId == 2) {
-    CmdWords none;
-    return PrintCommandList(none);
-  }
-  if (usageId == 3) {
-    OutputText(OUT_LISTING, "Usage: list\r\n");
-    return CMD_SUCCESS;
-  }
-  return CMD_NOTHING_DONE;
 }
 
 CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &words, CoreAdapterEntry **adapter,

@@ -24,8 +24,7 @@ bool ForEachPort(CoreAdapterEntryList *list, Fn fn) {
 
 class PhysicalPortCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  PhysicalPortCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                            const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~PhysicalPortCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
@@ -33,16 +32,10 @@ class PhysicalPortCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
   std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdList(CmdWords &words);
-  CmdStatus CmdListCli(CmdWords &words);
   CmdStatus CmdListCommon(CmdWords &words, int mode);
-  CmdStatus CmdUpdateNvram(CmdWords &words);
-  CmdStatus CmdUpdateNvramCli(CmdWords &words);
   // Loads the port's NVRAM from the data file of the second word.
   CmdStatus CmdUpdateNvramCommon(CmdWords &words, int mode);
   void DisplayUpdateNvram(CmdStatus status, int mode, bool rebootRequired);
-  CmdStatus PrintCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // The tree entries of the port the first word names: 0, 5 (help word),
   // 6 (malformed or no such port) or 14 (no adapter list); the outputs are

@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/SdmDevice.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/SfpDecoder.h"
-#include "core/SdmDevice.h"
 #include "plugin/port/SfpDiagnostics.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -135,100 +136,27 @@ CmdStatus SfpUpdateStatusFromLibrary(uint32_t status) {
   }
 }
 
-PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor()",
-                         "PhysicalPortDMICmdsProcessor::~PhysicalPortDMICmdsProcessor()") {}
+namespace {
 
-std::vector<CmdProcessor *> *PhysicalPortDMICmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *get = "Get Zendar Physical Port SFP DMI information";
-  const char *getraw = "Get Zendar Physical Port SFP DMI information as raw hex data";
-  const char *update = "Update Zendar Physical Port SFP DMI Firmware";
-  const char *save = "Save Zendar Physical Port SFP DMI information in a file";
-  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortDMICmdsProcessor::Usage);
-  struct Verb {
-    const char *name, *description;
-    int usageId;
-    CmdCallback run;
-    bool withUsage;
-  };
-  const Verb verbs[] = {
-      {"get", get, 0, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdGet), false},
-      {"getraw", getraw, 1, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdGetRaw), false},
-      {"update", update, 0, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdUpdate), false},
-      {"save", save, 1, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdSave), false},
-      {"help", "List of available commands", 2, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::ShowCommandList), true},
-      {"getcli", get, 3, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdGetCli), true},
-      {"getrawcli", getraw, 4, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdGetRawCli), true},
-      {"updatecli", update, 5, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdUpdateCli), true},
-      {"savecli", save, 6, CMD_CALLBACK(&PhysicalPortDMICmdsProcessor::CmdSaveCli), true},
-  };
-  for (const Verb &v : verbs)
-    m_pCmdsList->push_back(
-        new CmdProcessor(this, v.name, "", v.description, false, v.usageId, 0, v.run, v.withUsage ? usage : nullptr));
-  return m_pCmdsList;
-}
+const VerbRow kVerbs[] = {
+    {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
+    {"getraw", "Get Zendar Physical Port SFP DMI information as raw hex data", nullptr, 1, 4,
+     "Usage: getraw [port identifier]\r\n", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
+    {"update", "Update Zendar Physical Port SFP DMI Firmware", nullptr, 0, 5, "Usage: update [port identifier]\r\n",
+     "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
+    {"save", "Save Zendar Physical Port SFP DMI information in a file", nullptr, 1, 6,
+     "Usage: save [port identifier] [sfpfile] [mode]\r\n", "CmdSave",
+     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdSaveCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortDMICmdsProcessor", "port dmi", "List of available commands", 2, kVerbs);
 
-CmdStatus PhysicalPortDMICmdsProcessor::ShowCommandList(CmdWords &words) { return ShowHelpListing("port dmi", words); }
+}  // namespace
 
-CmdStatus PhysicalPortDMICmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::Usage: Entered");
-  switch (usageId) {
-    case 2: {
-      CmdWords none;
-      return ShowCommandList(none);
-    }
-    case 3: OutputText(OUT_LISTING, "Usage: get [port identifier]\r\n"); return CMD_SUCCESS;
-    case 4: OutputText(OUT_LISTING, "Usage: getraw [port identifier]\r\n"); return CMD_SUCCESS;
-    case 5: OutputText(OUT_LISTING, "Usage: update [port identifier]\r\n"); return CMD_SUCCESS;
-    case 6: OutputText(OUT_LISTING, "Usage: save [port identifier] [sfpfile] [mode]\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdGetRaw(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdGetRaw: Entered");
-  return CmdGetRawCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdGetRawCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdGetRawCli: Entered");
-  return CmdGetRawCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdSave(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdSave: Entered");
-  return CmdSaveCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdSaveCli: Entered");
-  return CmdSaveCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdate(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdUpdate: Entered");
-  return CmdUpdateCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDMICmdsProcessor::CmdUpdateCli: Entered");
-  return CmdUpdateCommon(words, OUTPUT_TEXT);
+PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortDMICmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortDMICmdsProcessor::ReadPage(const char *fn, CmdWords &words, int mode, uint8_t *page) {
@@ -349,10 +277,7 @@ void PhysicalPortDMICmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrDmiInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrDmiInfo);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrDmiInfo);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

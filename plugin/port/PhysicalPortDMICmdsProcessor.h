@@ -10,21 +10,7 @@
 
 class PhysicalPortDMICmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortDMICmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
-
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdGetRaw(CmdWords &words);
-  CmdStatus CmdGetRawCli(CmdWords &words);
-  CmdStatus CmdSave(CmdWords &words);
-  CmdStatus CmdSaveCli(CmdWords &words);
-  CmdStatus CmdUpdate(CmdWords &words);
-  CmdStatus CmdUpdateCli(CmdWords &words);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
+  PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0; the resolver's status; 8 no module data; 13 read failed; 19 no
   // library output file; 60 maintenance mode.

@@ -17,6 +17,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "zduapi/src/FCDPortTest.h"
 #include "zduapi/src/FCMezzAdapter.h"
@@ -178,94 +179,21 @@ class ResultText {
   size_t size_;
 };
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
+    {"set", "set Zendar adapter port's DPortDiag information", nullptr, 1, 5, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon)},
+    {"run", "run DPortDiag on Zendar adapter port", nullptr, 2, 6, nullptr, "CmdRun",
+     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kHelpDescription, 3, kVerbs);
+
 }  // namespace
 
-PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                       const std::string &name,
-                                                                       const std::string &optionWord,
-                                                                       const std::string &description, int usageId,
-                                                                       uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor()");
-}
-
-PhysicalPortDPortDiagCmdsProcessor::~PhysicalPortDPortDiagCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortDPortDiagCmdsProcessor::~PhysicalPortDPortDiagCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortDPortDiagCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  using Self = PhysicalPortDPortDiagCmdsProcessor;
-  const char *getText = "get Zendar adapter port's DPortDiag information";
-  const char *setText = "set Zendar adapter port's DPortDiag information";
-  const char *runText = "run DPortDiag on Zendar adapter port";
-  const struct {
-    const char *name;
-    const char *description;
-    CmdCallback execute;
-    CmdUsageCallback usage;
-  } verbs[] = {
-      {"get", getText, CMD_CALLBACK(&Self::CmdGet), nullptr},
-      {"set", setText, CMD_CALLBACK(&Self::CmdSet), nullptr},
-      {"run", runText, CMD_CALLBACK(&Self::CmdRun), nullptr},
-      {"help", "list of available commands", CMD_CALLBACK(&Self::ShowCommandList), CMD_USAGE_CALLBACK(&Self::Usage)},
-      {"getcli", getText, CMD_CALLBACK(&Self::CmdGetCli), CMD_USAGE_CALLBACK(&Self::Usage)},
-      {"setcli", setText, CMD_CALLBACK(&Self::CmdSetCli), CMD_USAGE_CALLBACK(&Self::Usage)},
-      {"runcli", runText, CMD_CALLBACK(&Self::CmdRunCli), nullptr},
-  };
-  int usageId = 0;
-  for (const auto &v : verbs)
-    m_pCmdsList->push_back(new CmdProcessor(this, v.name, "", v.description, false, usageId++, 0, v.execute, v.usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("DPortDiag", words);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  switch (usageId) {
-    case 3: {
-      CmdWords none;
-      return ShowCommandList(none);
-    }
-    case 4: OutputText(OUT_LISTING, "Usage: get\r\n"); return CMD_SUCCESS;
-    case 5: OutputText(OUT_LISTING, "Usage: set\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdSet: Entered");
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdSetCli: Entered");
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdRun: Entered");
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortDPortDiagCmdsProcessor::CmdRunCli: Entered");
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortDPortDiagCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortDPortDiagCmdsProcessor::Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry) {
   CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
@@ -546,10 +474,7 @@ static void EmptyResultDocument(Serializer &out, const char *text, int mode) {
   out.BeginOutput(mode);
   out.BeginStructure(kStrDPortDiagInfo);
   out.WriteStringField(cstr::kMessage, text);
-  out.BeginField(kStrDPortDiagResult);
-  out.BeginList(LIST_STRUCTURE);
-  out.EndList();
-  out.EndField();
+  out.WriteEmptyList(kStrDPortDiagResult);
   out.EndStructure();
   out.EndOutput();
 }
@@ -580,15 +505,7 @@ void PhysicalPortDPortDiagCmdsProcessor::DisplayDPortDiagResult(bool secondInter
   BeginOutput(mode);
   BeginStructure(kStrDPortDiagInfo);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrDPortDiagResult);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrDPortDiagResultList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrDPortDiagResult, kStrDPortDiagResultList, text, strlen(text));
   EndStructure();
   EndOutput();
   free(text);

@@ -8,32 +8,17 @@
 #include <string>
 
 #include "diag/DPortTest.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortDPortDiagCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortDPortDiagCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortDPortDiagCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                     const std::string &optionWord, const std::string &description, int usageId,
-                                     uint32_t flags);
-  ~PhysicalPortDPortDiagCmdsProcessor() override;
+  PhysicalPortDPortDiagCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
   CmdStatus CmdRunCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayDPortDiagInfo(bool enabled, CmdStatus status, int mode, bool withReboot, bool rebootRequired);
   void DisplayDPortDiagResult(bool secondInterface, int mode, DPortTestResult record);

@@ -31,13 +31,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor()",
-                        "PhysicalPortFCEchoCmdsProcessor::~PhysicalPortFCEchoCmdsProcessor()", kTexts) {}
+PhysicalPortFCEchoCmdsProcessor::PhysicalPortFCEchoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFCEchoCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

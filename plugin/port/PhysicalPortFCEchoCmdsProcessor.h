@@ -11,8 +11,7 @@
 
 class PhysicalPortFCEchoCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortFCEchoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                  const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortFCEchoCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0 when every echo succeeded; the last failed echo's 34 or 60; 19 when
   // the output file could not be opened before an echo; 5, 6, 14, 28, 43 or

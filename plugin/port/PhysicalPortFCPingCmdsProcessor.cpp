@@ -27,13 +27,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor()",
-                        "PhysicalPortFCPingCmdsProcessor::~PhysicalPortFCPingCmdsProcessor()", kTexts) {}
+PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFCPingCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

@@ -11,6 +11,7 @@
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -60,60 +61,19 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
+    {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
+     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortFCStatsCmdsProcessor", "port stats", kHelpDescription, 1, kVerbs);
+
 }  // namespace
 
-PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                   const std::string &name,
-                                                                   const std::string &optionWord,
-                                                                   const std::string &description, int usageId,
-                                                                   uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor()");
-}
-
-PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortFCStatsCmdsProcessor::~PhysicalPortFCStatsCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortFCStatsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar Physical Port Statistics";
-  const char *resetText = "reset Zendar Physical Port Statistics";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::Usage);
-  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
-                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "reset", "", resetText, false, 0, 0,
-                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdReset), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::PrintCommandList),
-                                          usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
-                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdGetCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "resetcli", "", resetText, false, 3, 0,
-                                          CMD_CALLBACK(&PhysicalPortFCStatsCmdsProcessor::CmdResetCli), usage));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdReset(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdReset: Entered");
-  return CmdResetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::CmdResetCli: Entered");
-  return CmdResetCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortFCStatsCmdsProcessor::PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFCStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";
@@ -164,15 +124,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::DisplayStatsSet(const char *function
   BeginStructure(kStrFCStatistics);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrFCStats);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrFCStatsList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(used), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrFCStats, kStrFCStatsList, text, used);
   EndStructure();
   EndOutput();
   free(text);
@@ -246,10 +198,7 @@ void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, cons
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
   if (withList) {
-    BeginField(kStrFCStats);
-    BeginList(LIST_STRUCTURE);
-    EndList();
-    EndField();
+    WriteEmptyList(kStrFCStats);
   }
   EndStructure();
   EndOutput();
@@ -262,26 +211,4 @@ void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) 
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayResetError(CmdStatus status, int mode) {
   DisplayMessage("DisplayResetError", kStrResetFCStatistics, false, status, mode);
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::PrintCommandList(CmdWords &words) {
-  return ShowHelpListing("port stats", words);
-}
-
-CmdStatus PhysicalPortFCStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "PhysicalPortFCStatsCmdsProcessor::Usage: Entered");
-  switch (usageId) {
-    case 1: {
-      CmdWords none;
-      return PrintCommandList(none);
-    }
-    case 2:
-      OutputText(OUT_LISTING, "Usage: get [port identifier]\r\n");
-      return CMD_SUCCESS;
-    case 3:
-      OutputText(OUT_LISTING, "Usage: reset [port identifier]\r\n");
-      return CMD_SUCCESS;
-    default:
-      return CMD_NOTHING_DONE;
-  }
 }

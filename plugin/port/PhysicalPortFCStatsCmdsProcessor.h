@@ -5,25 +5,14 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortFCStatsCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortFCStatsCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortFCStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                   const std::string &optionWord, const std::string &description, int usageId,
-                                   uint32_t flags);
-  ~PhysicalPortFCStatsCmdsProcessor() override;
+  PhysicalPortFCStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdReset(CmdWords &words);
-  CmdStatus CmdResetCli(CmdWords &words);
   // Words: port identifier, then the mode word (Driver or Firmware, any
   // letter case). 0, the resolver's status, or 6 for a missing or unknown
   // mode word; 42 when the text could not be composed.
@@ -32,8 +21,6 @@ class PhysicalPortFCStatsCmdsProcessor : public MultipleCmdsProcessor {
   // resolver's status, 6 another mode word, 19 no library output file, 39
   // the reset failed, 60 maintenance mode.
   CmdStatus CmdResetCommon(CmdWords &words, int mode);
-  CmdStatus PrintCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
  private:
   // One counter set (six words from `firstWord` of the port's statistics)

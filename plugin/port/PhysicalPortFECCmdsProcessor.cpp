@@ -14,6 +14,7 @@
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/FCMezzAdapter.h"
 
 namespace {
@@ -81,54 +82,21 @@ int FecDisplayStatus(int status, uint8_t mezzanine, uint8_t portState, uint32_t 
   return status;
 }
 
-PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor()",
-                         "PhysicalPortFECCmdsProcessor::~PhysicalPortFECCmdsProcessor()") {}
+namespace {
 
-std::vector<CmdProcessor *> *PhysicalPortFECCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar adapter's FEC information";
-  const char *setText = "set Zendar adapter's FEC information";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortFECCmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSet), nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
-          CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdHelp), usage);
-  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdGetCli), usage);
-  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortFECCmdsProcessor::CmdSetCli), usage);
-  return m_pCmdsList;
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar adapter's FEC information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdGetCommon)},
+    {"set", "set Zendar adapter's FEC information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFECCmdsProcessor", "FEC", kHelpDescription, 2, kVerbs);
 
-CmdStatus PhysicalPortFECCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortFECCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortFECCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
+}  // namespace
 
-CmdStatus PhysicalPortFECCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("FEC", words); }
-
-CmdStatus PhysicalPortFECCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
-    CmdWords none;
-    return CmdHelp(none);
-  });
+PhysicalPortFECCmdsProcessor::PhysicalPortFECCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFECCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 namespace {
@@ -306,10 +274,7 @@ void PhysicalPortFECCmdsProcessor::DisplayError(CmdStatus status, int mode, bool
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrFEC);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrFEC);
   EndStructure();
   EndOutput();
 }

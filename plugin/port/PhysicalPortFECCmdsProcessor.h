@@ -11,15 +11,8 @@
 
 class PhysicalPortFECCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortFECCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortFECCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the port identifier. 0; the resolver's status; 51 virtual port;
   // 35 another family; 19 no library output file; 13 a read failed (or the
   // statistics lack their two counters); 60 maintenance mode.
@@ -29,8 +22,6 @@ class PhysicalPortFECCmdsProcessor : public PortChildNamespace {
   // -f where the setting is read-only; 6 a refused value; 20 a change or
   // reset failed.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayFECInfo(int status, const NamedStatEntry *entries, uint32_t count, int mode, bool showReboot,
                       bool reboot);

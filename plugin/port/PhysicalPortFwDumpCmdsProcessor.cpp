@@ -11,6 +11,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/TargetNamespace.h"
 #include "zduapi/src/zduapi.h"
@@ -80,50 +81,19 @@ CmdStatus WriteDumpFile(const std::string &path, const uint8_t *data, size_t len
   return CMD_SUCCESS;
 }
 
-PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor()");
-}
+namespace {
 
-PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortFwDumpCmdsProcessor::~PhysicalPortFwDumpCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Firmware Dump information", nullptr, 0, 2, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortFwDumpCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortFwDumpCmdsProcessor", "Firmware Dump", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *PhysicalPortFwDumpCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Firmware Dump information",
-                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&PhysicalPortFwDumpCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus PhysicalPortFwDumpCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("Firmware Dump", words);
-}
-
-CmdStatus PhysicalPortFwDumpCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFwDumpCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortFwDumpCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFwDumpCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

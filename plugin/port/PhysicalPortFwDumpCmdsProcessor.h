@@ -6,28 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class PhysicalPortFwDumpCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortFwDumpCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortFwDumpCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
-  ~PhysicalPortFwDumpCmdsProcessor() override;
+  PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the port identifier and the file to write. 0; the resolver's
   // status; 4 no file name; 19 the library output file or the dump file
   // could not be written; 46 no dump handed over; the mapped library status.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayError(CmdStatus status, int mode);
   void DisplayFwDumpInfo(int mode);

@@ -10,6 +10,7 @@
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "zduapi/src/FCFileBackEnds.h"
 
@@ -96,110 +97,26 @@ CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus other) {
   return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : other;
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
+    {"setFile", "set Zendar HBA Parameters information in a local cache file", nullptr, 1, 7, "Usage: setFile\r\n",
+     "CmdSetFile", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon)},
+    {"set", "set Zendar HBA Parameters information", nullptr, 2, 8, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon)},
+    {"restoreDefaults", "Restore default values of Zendar HBA Parameters", nullptr, 3, 9, "Usage: restoreDefaults\r\n",
+     "CmdRestoreDefaults", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon)},
+    {"save", "save Zendar HBA Parameters information in a text file",
+     "Save Zendar HBA Parameters information in a file", 4, 10, "Usage: save\r\n", "CmdSave",
+     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortHBAParamsCmdsProcessor", "hbaparams", kHelpDescription, 5, kVerbs);
+
 }  // namespace
 
-PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                       const std::string &name,
-                                                                       const std::string &optionWord,
-                                                                       const std::string &description, int usageId,
-                                                                       uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor()");
-}
-
-PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortHBAParamsCmdsProcessor::~PhysicalPortHBAParamsCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *PhysicalPortHBAParamsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *get = "get Zendar HBA Parameters information";
-  const char *restore = "Restore default values of Zendar HBA Parameters";
-  const char *setFile = "set Zendar HBA Parameters information in a local cache file";
-  const char *set = "set Zendar HBA Parameters information";
-  const CmdUsageCallback usage = CMD_USAGE_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::Usage);
-  struct Verb {
-    const char *name, *description;
-    int usageId;
-    CmdCallback run;
-    bool withUsage;
-  };
-  const Verb verbs[] = {
-      {"get", get, 0, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGet), false},
-      {"setFile", setFile, 1, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFile), false},
-      {"set", set, 2, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSet), false},
-      {"restoreDefaults", restore, 3, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaults), false},
-      {"save", "save Zendar HBA Parameters information in a text file", 4,
-       CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSave), false},
-      {"help", "list of available commands", 5, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::ShowCommandList),
-       true},
-      {"getcli", get, 6, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCli), true},
-      {"setFilecli", setFile, 7, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCli), true},
-      {"setcli", set, 8, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCli), true},
-      {"restoreDefaultscli", restore, 9, CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCli),
-       true},
-      {"savecli", "Save Zendar HBA Parameters information in a file", 10,
-       CMD_CALLBACK(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCli), true},
-  };
-  for (const Verb &v : verbs)
-    m_pCmdsList->push_back(
-        new CmdProcessor(this, v.name, "", v.description, false, v.usageId, 0, v.run, v.withUsage ? usage : nullptr));
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("hbaparams", words);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "%s::Usage: Entered", kClass);
-  const char *line = nullptr;
-  switch (usageId) {
-    case 5: {
-      CmdWords none;
-      return ShowCommandList(none);
-    }
-    case 6: line = "Usage: get\r\n"; break;
-    case 7: line = "Usage: setFile\r\n"; break;
-    case 8: line = "Usage: set\r\n"; break;
-    case 9: line = "Usage: restoreDefaults\r\n"; break;
-    case 10: line = "Usage: save\r\n"; break;
-    default: return CMD_NOTHING_DONE;
-  }
-  OutputText(OUT_LISTING, line);
-  return CMD_SUCCESS;
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaults(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRestoreDefaults: Entered", kClass);
-  return CmdRestoreDefaultsCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdRestoreDefaultsCli: Entered", kClass);
-  return CmdRestoreDefaultsCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSave(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSave: Entered", kClass);
-  return CmdSaveCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSaveCli: Entered", kClass);
-  return CmdSaveCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortHBAParamsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device) {
   CoreProtocolEntry *entry = nullptr;
@@ -391,10 +308,7 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode
   if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  BeginField(kStrField);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrField);
   EndStructure();
   EndOutput();
 }

@@ -8,32 +8,15 @@
 #include <vector>
 
 #include "nvram/HbaParams.h"
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
 #include "zduapi/src/zduapi.h"
 
-class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortHBAParamsCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortHBAParamsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                     const std::string &optionWord, const std::string &description, int usageId,
-                                     uint32_t flags);
-  ~PhysicalPortHBAParamsCmdsProcessor() override;
+  PhysicalPortHBAParamsCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdRestoreDefaults(CmdWords &words);
-  CmdStatus CmdRestoreDefaultsCli(CmdWords &words);
-  CmdStatus CmdSave(CmdWords &words);
-  CmdStatus CmdSaveCli(CmdWords &words);
-  CmdStatus CmdSetFile(CmdWords &words);
-  CmdStatus CmdSetFileCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Stages the options given in the port's cache file (created from the
   // adapter's values first) and shows the staged values: 0; the resolver's
   // status; 6, 17, 18, 35, 47 a refused option (nothing written); 13; 19;
@@ -65,8 +48,6 @@ class PhysicalPortHBAParamsCmdsProcessor : public MultipleCmdsProcessor {
   // 0; the resolver's status; 6 no file name; 13 the save failed; 19; 51;
   // 60.
   CmdStatus CmdSaveCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayHBAParamsInfo(const ZDUAPISDMDevice &device, int mode, bool showReboot, bool rebootRequired,
                             HBAParamsInfo params);

@@ -13,6 +13,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/TargetNamespace.h"
 
@@ -261,49 +262,18 @@ size_t FormatPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *p
   return t.Length();
 }
 
-PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor()");
-}
+namespace {
 
-PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortInfoCmdsProcessor::~PhysicalPortInfoCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortInfoCmdsProcessor", "port info", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *PhysicalPortInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Physical Port information",
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&PhysicalPortInfoCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&PhysicalPortInfoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus PhysicalPortInfoCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("port info", words);
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortInfoCmdsProcessor::PhysicalPortInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
@@ -365,15 +335,7 @@ CmdStatus PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry 
   BeginOutput(mode);
   BeginStructure(kStrPortInformation);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrPortInfo);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrPortInfoList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(used), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrPortInfo, kStrPortInfoList, text, used);
   EndStructure();
   EndOutput();
   free(text);
@@ -389,10 +351,7 @@ void PhysicalPortInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrPortInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrPortInfo);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrPortInfo);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

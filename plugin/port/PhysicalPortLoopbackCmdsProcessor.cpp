@@ -51,14 +51,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                     const std::string &name,
-                                                                     const std::string &optionWord,
-                                                                     const std::string &description, int usageId,
-                                                                     uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor()",
-                        "PhysicalPortLoopbackCmdsProcessor::~PhysicalPortLoopbackCmdsProcessor()", kTexts) {}
+PhysicalPortLoopbackCmdsProcessor::PhysicalPortLoopbackCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortLoopbackCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

@@ -12,9 +12,7 @@ struct LoopbackTestResult;
 
 class PhysicalPortLoopbackCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortLoopbackCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                    const std::string &optionWord, const std::string &description, int usageId,
-                                    uint32_t flags);
+  PhysicalPortLoopbackCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0 when every pass succeeded, 34 when one failed (results shown); 4, 5,
   // 6, 12, 14, 19, 51 or 60 before or instead of the passes.

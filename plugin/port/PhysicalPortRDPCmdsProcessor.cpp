@@ -27,12 +27,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId, uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor()",
-                        "PhysicalPortRDPCmdsProcessor::~PhysicalPortRDPCmdsProcessor()", kTexts) {}
+PhysicalPortRDPCmdsProcessor::PhysicalPortRDPCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortRDPCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortRDPCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

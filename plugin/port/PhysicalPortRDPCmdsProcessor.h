@@ -9,8 +9,7 @@
 
 class PhysicalPortRDPCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortRDPCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
+  PhysicalPortRDPCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   CmdStatus CmdRunCommon(CmdWords &words, int mode) override { return CmdGetCommon(words, mode); }
   // 0; the resolver's 5, 6 or 14; 19, 34, 42, 43, 51 or 60.

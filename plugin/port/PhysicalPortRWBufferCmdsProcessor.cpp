@@ -53,14 +53,8 @@ const PortDiagNamespace::Texts kTexts = {kClass,
 
 }  // namespace
 
-PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                     const std::string &name,
-                                                                     const std::string &optionWord,
-                                                                     const std::string &description, int usageId,
-                                                                     uint32_t flags)
-    : PortDiagNamespace(owner, name, optionWord, description, usageId, flags,
-                        "PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor()",
-                        "PhysicalPortRWBufferCmdsProcessor::~PhysicalPortRWBufferCmdsProcessor()", kTexts) {}
+PhysicalPortRWBufferCmdsProcessor::PhysicalPortRWBufferCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortDiagNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortRWBufferCmdsProcessor), kTexts) {}
 
 CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";

@@ -12,9 +12,7 @@ struct RWBufferTestResult;
 
 class PhysicalPortRWBufferCmdsProcessor : public PortDiagNamespace {
  public:
-  PhysicalPortRWBufferCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                    const std::string &optionWord, const std::string &description, int usageId,
-                                    uint32_t flags);
+  PhysicalPortRWBufferCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
   // 0 when every pass succeeded, 34 when one failed (results shown); 5, 6,
   // 12, 14, 19, 46, 51 or 60 before or instead of the passes.

@@ -1,11 +1,12 @@
 #include "plugin/port/PhysicalPortSCMChkCmdsProcessor.h"
 
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 
 namespace {
 
@@ -57,47 +58,18 @@ const char *ThrottlingText(const ZDUAPISDMDevice &d) {
   }
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port SAN Congetstion information", "get Zendar Physical Port SCM information", 0, 2,
+     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMChkCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMChkCmdsProcessor", "port scmchk", kHelpDescription, 1, kVerbs);
+
 }  // namespace
 
-PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor()",
-                         "PhysicalPortSCMChkCmdsProcessor::~PhysicalPortSCMChkCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortSCMChkCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", "get Zendar Physical Port SAN Congetstion information", 0,
-          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 1,
-          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdHelp), usage);
-  AddVerb(this, m_pCmdsList, "getcli", "get Zendar Physical Port SCM information", 2,
-          CMD_CALLBACK(&PhysicalPortSCMChkCmdsProcessor::CmdGetCli), usage);
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("port scmchk", words); }
-
-CmdStatus PhysicalPortSCMChkCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 1, {"Usage: get [port identifier]\r\n"}, [this] {
-    CmdWords none;
-    return CmdHelp(none);
-  });
+PhysicalPortSCMChkCmdsProcessor::PhysicalPortSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMChkCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

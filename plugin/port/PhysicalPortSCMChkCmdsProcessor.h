@@ -11,18 +11,10 @@
 
 class PhysicalPortSCMChkCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
+  PhysicalPortSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the port identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 when the text could not be allocated.
   CmdStatus DisplayPortSCMChk(const CoreProtocolEntry *entry, int mode);

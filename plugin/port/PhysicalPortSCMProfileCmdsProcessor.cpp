@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 
 namespace {
 
@@ -92,61 +93,20 @@ int OptionValue(const CmdWords &words, const char *longName, const char *shortNa
   return copy.size() < before ? -1 : 0;
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
+    {"set", "set Zendar Physical Port HSCM Profile information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
+     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kHelpDescription, 2, kVerbs);
+
 }  // namespace
 
-PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                         const std::string &name,
-                                                                         const std::string &optionWord,
-                                                                         const std::string &description, int usageId,
-                                                                         uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor()",
-                         "PhysicalPortSCMProfileCmdsProcessor::~PhysicalPortSCMProfileCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortSCMProfileCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar Physical Port HSCM Profile information";
-  const char *setText = "set Zendar Physical Port HSCM Profile information";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdSet), nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
-          CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdHelp), usage);
-  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCli),
-          usage);
-  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCli),
-          usage);
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdHelp(CmdWords &words) {
-  return ShowHelpListing("scmprofile", words);
-}
-
-CmdStatus PhysicalPortSCMProfileCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get\r\n", "Usage: set\r\n"}, [this] {
-    CmdWords none;
-    return CmdHelp(none);
-  });
+PhysicalPortSCMProfileCmdsProcessor::PhysicalPortSCMProfileCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMProfileCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

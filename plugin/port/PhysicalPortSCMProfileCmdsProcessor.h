@@ -11,23 +11,13 @@
 
 class PhysicalPortSCMProfileCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMProfileCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                      const std::string &optionWord, const std::string &description, int usageId,
-                                      uint32_t flags);
+  PhysicalPortSCMProfileCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the port identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   // Words: the port identifier, then --restore|-r Driver_Settings or
   // --activation|-a <policy>; with neither nothing is written.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // profile: disabled flag, control, policy. 0, or 42 without memory.
   CmdStatus DisplaySCMProfile(const CoreProtocolEntry *entry, const uint8_t *profile, int mode);

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "diag/ScmrStats.h"
-#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 
 namespace {
 
@@ -92,63 +93,20 @@ unsigned long long StatisticsCount(const ZDUAPISDMDevice &d, size_t offset) {
   return v;
 }
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3,
+     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
+    {"clear", "clear SCM statistics of all targets connected to Zendar Physical Port", nullptr, 1, 4,
+     "Usage: clear [port identifier]\r\n", "CmdClear", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("PhysicalPortSCMStatsCmdsProcessor", "port scmstats", kHelpDescription, 2, kVerbs);
+
 }  // namespace
 
-PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                     const std::string &name,
-                                                                     const std::string &optionWord,
-                                                                     const std::string &description, int usageId,
-                                                                     uint32_t flags)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags,
-                         "PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor()",
-                         "PhysicalPortSCMStatsCmdsProcessor::~PhysicalPortSCMStatsCmdsProcessor()") {}
-
-std::vector<CmdProcessor *> *PhysicalPortSCMStatsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *clearText = "clear SCM statistics of all targets connected to Zendar Physical Port";
-  auto usage = CMD_USAGE_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", "get Zendar Physical Port SCM statistics", 0,
-          CMD_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "clear", clearText, 1, CMD_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::CmdClear),
-          nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
-          CMD_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::CmdHelp), usage);
-  AddVerb(this, m_pCmdsList, "getcli", "get Zendar Physical Port SCM information", 3,
-          CMD_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCli), usage);
-  AddVerb(this, m_pCmdsList, "clearcli", clearText, 4, CMD_CALLBACK(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCli),
-          usage);
-  return m_pCmdsList;
-}
-
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClear(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdClear: Entered", kClass);
-  return CmdClearCommon(words, OUTPUT_ESXCLI);
-}
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClearCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdClearCli: Entered", kClass);
-  return CmdClearCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdHelp(CmdWords &words) {
-  return ShowHelpListing("port scmstats", words);
-}
-
-CmdStatus PhysicalPortSCMStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 2,
-                            {"Usage: get [port identifier]\r\n", "Usage: clear [port identifier]\r\n"}, [this] {
-                              CmdWords none;
-                              return CmdHelp(none);
-                            });
+PhysicalPortSCMStatsCmdsProcessor::PhysicalPortSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortSCMStatsCmdsProcessor)) {
+  UseVerbTable(kVerbTable);
 }
 
 CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {

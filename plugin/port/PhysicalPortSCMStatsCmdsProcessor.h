@@ -12,23 +12,13 @@ struct ScmrStatsEntry;
 
 class PhysicalPortSCMStatsCmdsProcessor : public PortChildNamespace {
  public:
-  PhysicalPortSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                    const std::string &optionWord, const std::string &description, int usageId,
-                                    uint32_t flags);
+  PhysicalPortSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdClear(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdClearCli(CmdWords &words);
   // Words: the port identifier. The counters the adapter list holds
   // (drivers with the first generation only) or the port's statistics list.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   // Words: the port identifier. Clears the counters in the adapter.
   CmdStatus CmdClearCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 when the text could not be allocated.
   CmdStatus DisplayPortSCMStats(const CoreProtocolEntry *entry, int mode);

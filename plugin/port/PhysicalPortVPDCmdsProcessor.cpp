@@ -10,6 +10,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/TargetNamespace.h"
 #include "zduapi/src/zduapi.h"
@@ -116,47 +117,18 @@ void MapVpdData(const uint8_t *image, size_t length, VpdKeywordMap &map) {
   TraceLogLevel(1, "%s::%s: Exiting", kClass, "MapVpdData");
 }
 
-PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                           const std::string &optionWord,
-                                                           const std::string &description, int usageId,
-                                                           uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor()");
-}
+namespace {
 
-PhysicalPortVPDCmdsProcessor::~PhysicalPortVPDCmdsProcessor() {
-  FunctionTimer timer("PhysicalPortVPDCmdsProcessor::~PhysicalPortVPDCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar VPD information", nullptr, 0, 2, "Usage: get\r\n", "CmdGet",
+     CMD_WORKER(&PhysicalPortVPDCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("PhysicalPortVPDCmdsProcessor", "VPD", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *PhysicalPortVPDCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar VPD information",
-                      CMD_CALLBACK(&PhysicalPortVPDCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&PhysicalPortVPDCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&PhysicalPortVPDCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&PhysicalPortVPDCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus PhysicalPortVPDCmdsProcessor::ShowCommandList(CmdWords &words) { return ShowHelpListing("VPD", words); }
-
-CmdStatus PhysicalPortVPDCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus PhysicalPortVPDCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortVPDCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortVPDCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+PhysicalPortVPDCmdsProcessor::PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortVPDCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
@@ -234,10 +206,7 @@ void PhysicalPortVPDCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrVpdInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginField(kStrVpdData);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrVpdData);
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

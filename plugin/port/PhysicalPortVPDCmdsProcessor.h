@@ -7,26 +7,16 @@
 #include <map>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class PhysicalPortVPDCmdsProcessor : public MultipleCmdsProcessor {
+class PhysicalPortVPDCmdsProcessor : public TableNamespace {
  public:
-  PhysicalPortVPDCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                               const std::string &description, int usageId, uint32_t flags);
-  ~PhysicalPortVPDCmdsProcessor() override;
+  PhysicalPortVPDCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // 0; the resolver's status; 19 no library output file; 41 the VPD read
   // failed; 42 no memory; 60 maintenance mode.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayError(CmdStatus status, int mode);
   void DisplayVPDInfo(const uint8_t *image, size_t length, int mode);

@@ -7,29 +7,9 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class PortChildNamespace : public MultipleCmdsProcessor {
+class PortChildNamespace : public TableNamespace {
  public:
-  PortChildNamespace(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                     const std::string &description, int usageId, uint32_t flags, const char *constructorText,
-                     const char *destructorText);
-  ~PortChildNamespace() override;
-
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-
- private:
-  const char *m_destructorText;
+  using TableNamespace::TableNamespace;
 };
-
-// A child class whose verbs come with its own namespace: the node alone.
-#define HBA_PORT_CHILD_NAMESPACE(Class)                                                                        \
-  class Class : public PortChildNamespace {                                                                    \
-   public:                                                                                                     \
-    Class(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,                \
-          const std::string &description, int usageId, uint32_t flags)                                       \
-        : PortChildNamespace(owner, name, optionWord, description, usageId, flags, #Class "::" #Class "()", \
-                             #Class "::~" #Class "()") {}                                                      \
-  }

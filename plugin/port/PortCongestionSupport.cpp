@@ -109,15 +109,7 @@ void WriteTextDocument(Serializer &out, int mode, const char *structure, const c
   out.BeginOutput(mode);
   out.BeginStructure(structure);
   out.WriteStringField(cstr::kMessage, cstr::kSuccess);
-  out.BeginField(listField);
-  out.BeginList(LIST_STRUCTURE);
-  out.BeginStructure(listStructure);
-  out.BeginField(cstr::kData);
-  out.WriteString(static_cast<unsigned>(text.Used()), "%s", text.Text());
-  out.EndField();
-  out.EndStructure();
-  out.EndList();
-  out.EndField();
+  out.WriteTextBlockList(listField, listStructure, text.Text(), text.Used());
   out.EndStructure();
   out.EndOutput();
 }
@@ -128,10 +120,7 @@ void WriteErrorDocument(Serializer &out, int mode, const char *cls, const char *
   out.BeginStructure(structure);
   out.WriteStringField(cstr::kMessage, message);
   TraceLogLevel(1, "%s::%s: %s=%s", cls, "DisplayError", cstr::kMessage, message);
-  out.BeginField(listField);
-  out.BeginList(LIST_STRUCTURE);
-  out.EndList();
-  out.EndField();
+  out.WriteEmptyList(listField);
   out.EndStructure();
   out.EndOutput();
 }

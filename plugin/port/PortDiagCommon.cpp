@@ -12,44 +12,24 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
+// "run" or "get" (usage id 0), "help" (1) and "runcli" (2); neither run
+// verb shows a usage text.
 PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
                                      const std::string &optionWord, const std::string &description, int usageId,
                                      uint32_t flags, const char *constructorText, const char *destructorText,
                                      const Texts &texts)
-    : PortChildNamespace(owner, name, optionWord, description, usageId, flags, constructorText, destructorText),
-      m_texts(texts) {}
-
-// "run" or "get" (usage id 0), "help" (1, with the usage callback) and
-// "runcli" (2); the two run verbs have no usage callback.
-std::vector<CmdProcessor *> *PortDiagNamespace::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  m_pCmdsList->push_back(new CmdProcessor(this, m_texts.runVerb, "", m_texts.runDescription, false, 0, 0,
-                                          CMD_CALLBACK(&PortDiagNamespace::CmdRun), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&PortDiagNamespace::CmdHelp),
-                                          CMD_USAGE_CALLBACK(&PortDiagNamespace::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "runcli", "", m_texts.runCliDescription, false, 2, 0,
-                                          CMD_CALLBACK(&PortDiagNamespace::CmdRunCli), nullptr));
-  return m_pCmdsList;
-}
-
-CmdStatus PortDiagNamespace::CmdRun(CmdWords &words) {
-  TraceLogLevel(1, "%s::%s: Entered", m_texts.className, m_texts.runEntry);
-  return CmdRunCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PortDiagNamespace::CmdRunCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::%sCli: Entered", m_texts.className, m_texts.runEntry);
-  return CmdRunCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PortDiagNamespace::CmdHelp(CmdWords &words) { return ShowHelpListing(m_texts.modeName, words); }
-
-CmdStatus PortDiagNamespace::Usage(CmdWords &, int) {
-  TraceLogLevel(1, "%s::Usage: Entered", m_texts.className);
-  CmdWords none;
-  return CmdHelp(none);
+    : PortChildNamespace(HBA_NAMESPACE_ARGS, constructorText, destructorText),
+      m_run{texts.runVerb,
+            texts.runDescription,
+            texts.runCliDescription,
+            0,
+            2,
+            nullptr,
+            texts.runEntry,
+            CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
+            "runcli"},
+      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1} {
+  UseVerbTable(m_table);
 }
 
 namespace portdiag {

@@ -13,11 +13,11 @@
 #include "plugin/port/PortChildNamespace.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-// The base of the diagnostic namespaces: the verb table of one run verb
-// ("run", or "get" for rdp), "help" and "runcli", the run verbs' entries in
-// both output modes, the help listing and the usage callback.
+// The base of the diagnostic namespaces: a verb table of one run verb
+// ("run", or "get" for rdp) with its twin "runcli", and "help".
 class PortDiagNamespace : public PortChildNamespace {
  public:
   struct Texts {
@@ -31,17 +31,13 @@ class PortDiagNamespace : public PortChildNamespace {
   PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
                     const std::string &description, int usageId, uint32_t flags, const char *constructorText,
                     const char *destructorText, const Texts &texts);
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdRun(CmdWords &words);
-  CmdStatus CmdRunCli(CmdWords &words);
   // The worker of both run verbs, in the mode given.
   virtual CmdStatus CmdRunCommon(CmdWords &words, int mode) = 0;
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
  private:
-  Texts m_texts;
+  VerbRow m_run;
+  VerbTable m_table;
 };
 
 namespace portdiag {

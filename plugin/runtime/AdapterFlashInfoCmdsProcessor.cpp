@@ -158,15 +158,7 @@ void AdapterFlashInfoCmdsProcessor::DisplayFlashInfo(const SFlashMemoBlock &bloc
   BeginOutput(mode);
   BeginStructure(kStrAdapterFlashInformation);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrFlashInfo);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrFlashInfoList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(text.size()), "%s", text.c_str());
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrFlashInfo, kStrFlashInfoList, text.c_str(), text.size());
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);
@@ -180,10 +172,7 @@ void AdapterFlashInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrAdapterFlashInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  BeginField(kStrFlashInfo);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrFlashInfo);
   EndStructure();
   EndOutput();
 }

@@ -214,15 +214,7 @@ CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *a
   BeginOutput(mode);
   BeginStructure(kStrAdapterInformation);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  BeginField(kStrGeneralParameters);
-  BeginList(LIST_STRUCTURE);
-  BeginStructure(kStrGeneralParametersList);
-  BeginField(cstr::kData);
-  WriteString(static_cast<unsigned>(strlen(text)), "%s", text);
-  EndField();
-  EndStructure();
-  EndList();
-  EndField();
+  WriteTextBlockList(kStrGeneralParameters, kStrGeneralParametersList, text, strlen(text));
   EndStructure();
   EndOutput();
   free(text);
@@ -237,10 +229,7 @@ void AdapterInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   BeginStructure(kStrAdapterInformation);
   WriteStringField(cstr::kMessage, text);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  BeginField(kStrGeneralParameters);
-  BeginList(LIST_STRUCTURE);
-  EndList();
-  EndField();
+  WriteEmptyList(kStrGeneralParameters);
   EndStructure();
   EndOutput();
 }

@@ -2,6 +2,7 @@
 #include "plugin/runtime/CmdProcessor.h"
 
 #include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/VerbTable.h"
 
 // ---- CmdProcessor ----
 
@@ -149,7 +150,9 @@ void MultipleCmdsProcessor::ForgetVerb(CmdProcessor *verb) {
 }
 
 std::vector<CmdProcessor *> *MultipleCmdsProcessor::GetCmdsList() {
-  if (!m_pCmdsList) m_pCmdsList = new std::vector<CmdProcessor *>();
+  if (m_pCmdsList) return m_pCmdsList;
+  if (m_verbTable) return CmdsListFromTable(this, m_pCmdsList, *m_verbTable);
+  m_pCmdsList = new std::vector<CmdProcessor *>();
   return m_pCmdsList;
 }
 

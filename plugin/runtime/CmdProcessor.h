@@ -13,6 +13,7 @@
 typedef std::vector<std::string> CmdWords;
 
 class MultipleCmdsProcessor;
+struct VerbTable;
 
 // Callbacks run as members of the namespace that created the node; a
 // namespace class registers its own members with CMD_CALLBACK(...).
@@ -102,7 +103,8 @@ class MultipleCmdsProcessor : public CmdProcessor {
   CmdStatus Execute(CmdWords &) override { return CMD_NOTHING_DONE; }
   CmdStatus ListCommands(CmdWords &words) override;
 
-  // The children: verbs first, then sub-namespaces, in search order.
+  // The children: verbs first, then sub-namespaces, in search order. A
+  // namespace declared by a verb table gets the table's entries.
   virtual std::vector<CmdProcessor *> *GetCmdsList();
   // Runs a found command under the execution protocol.
   virtual CmdStatus ExecuteCmd(MultipleCmdsProcessor *caller, CmdProcessor *command, CmdWords &words);
@@ -116,14 +118,28 @@ class MultipleCmdsProcessor : public CmdProcessor {
   // One listing line: "%-12s: " and "%s\r\n" at level 15.
   static void ListLine(CmdProcessor *child);
 
+  // The verb table of the namespace (see VerbTable.h), set by its constructor.
+  void UseVerbTable(const VerbTable &table) { m_verbTable = &table; }
+
   std::vector<CmdProcessor *> *m_pCmdsList = nullptr;
 
  private:
   friend class CmdProcessor;
+  friend class TableEntry;
+  const VerbTable *m_verbTable = nullptr;
   void AdoptVerb(CmdProcessor *verb) { m_ownedVerbs.push_back(verb); }
   void ForgetVerb(CmdProcessor *verb);
   std::vector<CmdProcessor *> m_ownedVerbs;
 };
+
+// The constructor parameters every namespace class takes and their
+// forwarding to its base, and the constructor and destructor texts of its
+// traces.
+#define HBA_NAMESPACE_PARAMS                                                            \
+  MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord, \
+      const std::string &description, int usageId, uint32_t flags
+#define HBA_NAMESPACE_ARGS owner, name, optionWord, description, usageId, flags
+#define HBA_CONSTRUCTOR_TEXTS(Class) #Class "::" #Class "()", #Class "::~" #Class "()"
 
 // Finds the word pair (optionWord, name); position of the option word (or,
 // for an empty option word, of the name) in *position, -1 when not found.

@@ -107,6 +107,26 @@ CmdStatus Serializer::WriteFieldList(int mode, const std::string &typeName, cons
   return EndOutput();
 }
 
+CmdStatus Serializer::WriteTextBlockList(const std::string &listField, const std::string &entryType, const char *text,
+                                         size_t length) {
+  BeginField(listField);
+  BeginList(LIST_STRUCTURE);
+  BeginStructure(entryType);
+  BeginField("Data");
+  WriteString(static_cast<unsigned>(length), "%s", text);
+  EndField();
+  EndStructure();
+  EndList();
+  return EndField();
+}
+
+CmdStatus Serializer::WriteEmptyList(const std::string &listField) {
+  BeginField(listField);
+  BeginList(LIST_STRUCTURE);
+  EndList();
+  return EndField();
+}
+
 CmdStatus Serializer::BeginList(int kind) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
   if (!Xml()) return CMD_SUCCESS;

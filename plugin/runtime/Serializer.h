@@ -49,6 +49,13 @@ class Serializer {
   CmdStatus WriteFieldList(int mode, const std::string &typeName, const std::string &fieldName,
                            const std::vector<std::string> &values);
 
+  // The list field of a result that is one block of text: one structure
+  // of type entryType whose "Data" is the text (at most length bytes of it).
+  CmdStatus WriteTextBlockList(const std::string &listField, const std::string &entryType, const char *text,
+                               size_t length);
+  // The same list field empty, as a failed result shows it.
+  CmdStatus WriteEmptyList(const std::string &listField);
+
   int GetOutputMode() const { return m_OutputMode; }
 
  protected:

@@ -7,6 +7,7 @@
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
@@ -20,12 +21,17 @@ constexpr char kResolver[] = "GetLunFromLunString";
 
 // The sub-namespace, made by the namespace and destroyed with it.
 FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
+const VerbRow kVerbs[] = {
+    {"list", "Discover list of Zendar FC LUNs", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
+     CMD_WORKER(&FCLunCmdsProcessor::CmdListCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("FCLunCmdsProcessor", "FC Target", kHelpDescription, 1, kVerbs);
+
 }  // namespace
 
-FCLunCmdsProcessor::FCLunCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                       const std::string &optionWord, const std::string &description, int usageId,
-                                       uint32_t flags)
+FCLunCmdsProcessor::FCLunCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
   gLunInfoNs = new FCLunInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC LUN info", 0, 0);
 }
@@ -38,33 +44,10 @@ FCLunCmdsProcessor::~FCLunCmdsProcessor() {
 
 std::vector<CmdProcessor *> *FCLunCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "list", "Discover list of Zendar FC LUNs",
-                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdList), CMD_CALLBACK(&FCLunCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&FCLunCmdsProcessor::CmdListCli), CMD_USAGE_CALLBACK(&FCLunCmdsProcessor::Usage));
+  // The verbs of the table, then the sub-namespaces.
+  MultipleCmdsProcessor::GetCmdsList();
   m_pCmdsList->push_back(gLunInfoNs);
   return m_pCmdsList;
-}
-
-CmdStatus FCLunCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target", words);
-}
-
-CmdStatus FCLunCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage("FCLunCmdsProcessor", usageId, "Usage: list\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCLunCmdsProcessor::CmdList(CmdWords &words) {
-  TraceLogLevel(1, "FCLunCmdsProcessor::CmdList: Entered");
-  return CmdListCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCLunCmdsProcessor::CmdListCli(CmdWords &words) {
-  TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCli: Entered");
-  return CmdListCommon(words, OUTPUT_TEXT);
 }
 
 CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {

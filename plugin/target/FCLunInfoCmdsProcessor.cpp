@@ -5,6 +5,7 @@
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -68,45 +69,18 @@ std::string LunInfoText(const ZDUAPILun *l) {
   return out.text;
 }
 
-FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                               const std::string &optionWord, const std::string &description,
-                                               int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor()");
-}
+namespace {
 
-FCLunInfoCmdsProcessor::~FCLunInfoCmdsProcessor() {
-  FunctionTimer timer("FCLunInfoCmdsProcessor::~FCLunInfoCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC LUN information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCLunInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("FCLunInfoCmdsProcessor", "FC LUN info", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *FCLunInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(
-      this, m_pCmdsList, "get", "get Zendar FC LUN information", CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGet),
-      CMD_CALLBACK(&FCLunInfoCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCLunInfoCmdsProcessor::CmdGetCli),
-      CMD_USAGE_CALLBACK(&FCLunInfoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus FCLunInfoCmdsProcessor::ShowCommandList(CmdWords &words) { return ShowHelpListing("FC LUN info", words); }
-
-CmdStatus FCLunInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage("FCLunInfoCmdsProcessor", usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCLunInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "FCLunInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCLunInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "FCLunInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCLunInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCLunInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");

@@ -4,26 +4,16 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class FCLunInfoCmdsProcessor : public MultipleCmdsProcessor {
+class FCLunInfoCmdsProcessor : public TableNamespace {
  public:
-  FCLunInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                         const std::string &description, int usageId, uint32_t flags);
-  ~FCLunInfoCmdsProcessor() override;
+  FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // The resolver's status, or 42 when the text could not be built.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 (the error document written) when there is no memory.
   CmdStatus DisplayLunInfo(ZDUAPILun *lun, int mode);

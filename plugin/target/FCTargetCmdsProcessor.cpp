@@ -7,6 +7,7 @@
 
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetIIDMACmdsProcessor.h"
 #include "plugin/target/FCTargetInfoCmdsProcessor.h"
@@ -60,10 +61,19 @@ bool SkipHexBytes(const std::string &text, size_t *position) {
   return true;
 }
 
-FCTargetCmdsProcessor::FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                             const std::string &optionWord, const std::string &description,
-                                             int usageId, uint32_t flags)
+namespace {
+
+const VerbRow kVerbs[] = {
+    {"list", "Discover list of Zendar FC Targets", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
+     CMD_WORKER(&FCTargetCmdsProcessor::CmdListCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("FCTargetCmdsProcessor", "FC Target", kHelpDescription, 1, kVerbs);
+
+}  // namespace
+
+FCTargetCmdsProcessor::FCTargetCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
+  UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
   gTargetInfoNs =
       new FCTargetInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC Target info", 0, 0);
@@ -93,36 +103,12 @@ FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {
 
 std::vector<CmdProcessor *> *FCTargetCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(
-      this, m_pCmdsList, "list", "Discover list of Zendar FC Targets", CMD_CALLBACK(&FCTargetCmdsProcessor::CmdList),
-      CMD_CALLBACK(&FCTargetCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetCmdsProcessor::CmdListCli),
-      CMD_USAGE_CALLBACK(&FCTargetCmdsProcessor::Usage));
+  // The verbs of the table, then the sub-namespaces.
+  MultipleCmdsProcessor::GetCmdsList();
   for (MultipleCmdsProcessor *ns : std::initializer_list<MultipleCmdsProcessor *>{
            gTargetInfoNs, gTargetSCMStatsNs, gTargetSCMChkNs, gTargetIIDMANs, gTargetStatsNs})
     m_pCmdsList->push_back(ns);
   return m_pCmdsList;
-}
-
-CmdStatus FCTargetCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target", words);
-}
-
-CmdStatus FCTargetCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage("FCTargetCmdsProcessor", usageId, "Usage: list\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetCmdsProcessor::CmdList(CmdWords &words) {
-  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdList: Entered");
-  return CmdListCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetCmdsProcessor::CmdListCli(CmdWords &words) {
-  TraceLogLevel(1, "FCTargetCmdsProcessor::CmdListCli: Entered");
-  return CmdListCommon(words, OUTPUT_TEXT);
 }
 
 CmdStatus FCTargetCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {

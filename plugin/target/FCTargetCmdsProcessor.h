@@ -9,8 +9,7 @@
 
 class FCTargetCmdsProcessor : public MultipleCmdsProcessor {
  public:
-  FCTargetCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                        const std::string &description, int usageId, uint32_t flags);
+  FCTargetCmdsProcessor(HBA_NAMESPACE_PARAMS);
   ~FCTargetCmdsProcessor() override;
 
   CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
@@ -18,11 +17,7 @@ class FCTargetCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
   std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdList(CmdWords &words);
-  CmdStatus CmdListCli(CmdWords &words);
   CmdStatus CmdListCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0 with the port's protocol entry and the target copy, 5 (help word),
   // 6 (malformed or no such target), 14 (no adapter list).

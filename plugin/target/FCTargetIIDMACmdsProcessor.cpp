@@ -7,6 +7,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -110,64 +111,21 @@ bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
   return false;
 }
 
-FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                       const std::string &optionWord, const std::string &description,
-                                                       int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor()");
-}
+namespace {
 
-FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor() {
-  FunctionTimer timer("FCTargetIIDMACmdsProcessor::~FCTargetIIDMACmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
+    {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4, "Usage: set [port identifier]\r\n", "CmdSet",
+     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetIIDMACmdsProcessor", "FC Target iidma", kHelpDescription, 2, kVerbs);
 
-std::vector<CmdProcessor *> *FCTargetIIDMACmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar FC Target IIDMA Speed";
-  const char *setText = "set Zendar FC Target IIDMA Speed";
-  auto usage = CMD_USAGE_CALLBACK(&FCTargetIIDMACmdsProcessor::Usage);
-  using portcfg::AddVerb;
-  AddVerb(this, m_pCmdsList, "get", getText, 0, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdGet), nullptr);
-  AddVerb(this, m_pCmdsList, "set", setText, 1, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdSet), nullptr);
-  AddVerb(this, m_pCmdsList, "help", "list of available commands", 2,
-          CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::ShowCommandList), usage);
-  AddVerb(this, m_pCmdsList, "getcli", getText, 3, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdGetCli), usage);
-  AddVerb(this, m_pCmdsList, "setcli", setText, 4, CMD_CALLBACK(&FCTargetIIDMACmdsProcessor::CmdSetCli), usage);
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus FCTargetIIDMACmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target iidma", words);
-}
-
-CmdStatus FCTargetIIDMACmdsProcessor::Usage(CmdWords &, int usageId) {
-  return portcfg::VerbUsage(kClass, usageId, 2, {"Usage: get [port identifier]\r\n", "Usage: set [port identifier]\r\n"},
-                            [this] {
-                              CmdWords none;
-                              return ShowCommandList(none);
-                            });
-}
-
-CmdStatus FCTargetIIDMACmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetIIDMACmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
+FCTargetIIDMACmdsProcessor::FCTargetIIDMACmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetIIDMACmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

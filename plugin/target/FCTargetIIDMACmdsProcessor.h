@@ -5,30 +5,18 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class FCTargetIIDMACmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetIIDMACmdsProcessor : public TableNamespace {
  public:
-  FCTargetIIDMACmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                             const std::string &description, int usageId, uint32_t flags);
-  ~FCTargetIIDMACmdsProcessor() override;
+  FCTargetIIDMACmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   // Words: the target identifier and a speed word.
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetIIDMA(const SDMTarget *target, int code, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -7,6 +7,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -137,47 +138,18 @@ std::string TargetInfoText(const CoreProtocolEntry *entry, const SDMTarget *t) {
   return text;
 }
 
-FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                     const std::string &optionWord, const std::string &description,
-                                                     int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor()");
-}
+namespace {
 
-FCTargetInfoCmdsProcessor::~FCTargetInfoCmdsProcessor() {
-  FunctionTimer timer("FCTargetInfoCmdsProcessor::~FCTargetInfoCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable = MakeVerbTable("FCTargetInfoCmdsProcessor", "FC Target info", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *FCTargetInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(
-      this, m_pCmdsList, "get", "get Zendar FC Target information", CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGet),
-      CMD_CALLBACK(&FCTargetInfoCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetInfoCmdsProcessor::CmdGetCli),
-      CMD_USAGE_CALLBACK(&FCTargetInfoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus FCTargetInfoCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target info", words);
-}
-
-CmdStatus FCTargetInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage("FCTargetInfoCmdsProcessor", usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "FCTargetInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "FCTargetInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+FCTargetInfoCmdsProcessor::FCTargetInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetInfoCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");

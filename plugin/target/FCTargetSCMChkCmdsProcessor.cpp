@@ -4,6 +4,7 @@
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
@@ -43,48 +44,19 @@ std::string TargetSCMChkText(const CoreProtocolEntry *entry, const SDMTarget *t)
   return out.text;
 }
 
-FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                         const std::string &optionWord,
-                                                         const std::string &description, int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor()");
-}
+namespace {
 
-FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor() {
-  FunctionTimer timer("FCTargetSCMChkCmdsProcessor::~FCTargetSCMChkCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetSCMChkCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetSCMChkCmdsProcessor", "FC Target scmchk", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *FCTargetSCMChkCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar FC Target information",
-                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&FCTargetSCMChkCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&FCTargetSCMChkCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus FCTargetSCMChkCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target scmchk", words);
-}
-
-CmdStatus FCTargetSCMChkCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetSCMChkCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+FCTargetSCMChkCmdsProcessor::FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetSCMChkCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

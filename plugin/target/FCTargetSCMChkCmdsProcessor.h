@@ -5,26 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
-class FCTargetSCMChkCmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetSCMChkCmdsProcessor : public TableNamespace {
  public:
-  FCTargetSCMChkCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                              const std::string &description, int usageId, uint32_t flags);
-  ~FCTargetSCMChkCmdsProcessor() override;
+  FCTargetSCMChkCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetSCMChk(const CoreProtocolEntry *entry, const SDMTarget *target, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -9,6 +9,7 @@
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -175,49 +176,19 @@ std::string TargetSCMStatsV2Text(const SDMTarget *t, const ScmrStatsEntry *list)
   return out.text;
 }
 
-FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor()");
-}
+namespace {
 
-FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor() {
-  FunctionTimer timer("FCTargetSCMStatsCmdsProcessor::~FCTargetSCMStatsCmdsProcessor()");
-}
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetSCMStatsCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kHelpDescription, 1, kVerbs);
 
-std::vector<CmdProcessor *> *FCTargetSCMStatsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar FC Target information",
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::CmdGet),
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::ShowCommandList),
-                      CMD_CALLBACK(&FCTargetSCMStatsCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&FCTargetSCMStatsCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
+}  // namespace
 
-CmdStatus FCTargetSCMStatsCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target scmstats", words);
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+FCTargetSCMStatsCmdsProcessor::FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetSCMStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

@@ -7,29 +7,19 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/target/TargetCommandSupport.h"
 #include "zduapi/src/zduapi.h"
 
 struct ScmrStatsEntry;
 
-class FCTargetSCMStatsCmdsProcessor : public MultipleCmdsProcessor {
+class FCTargetSCMStatsCmdsProcessor : public TableNamespace {
  public:
-  FCTargetSCMStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                const std::string &description, int usageId, uint32_t flags);
-  ~FCTargetSCMStatsCmdsProcessor() override;
+  FCTargetSCMStatsCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // Words: the target identifier.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus ShowCommandList(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   CmdStatus DisplayTargetSCMStats(const SDMTarget *target, const uint8_t (&result)[targetcmd::kTargetStatsSize],
                                   int mode);

@@ -4,6 +4,7 @@
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetNamespace.h"
@@ -25,49 +26,17 @@ const CmdStatusText kErrorTexts[] = {
     {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
 };
 
+const VerbRow kVerbs[] = {
+    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
+     CMD_WORKER(&FCTargetStatsCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kVerbTable =
+    MakeVerbTable("FCTargetStatsCmdsProcessor", "FC Target stats", kHelpDescription, 1, kVerbs);
+
 }  // namespace
 
-FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                       const std::string &optionWord, const std::string &description,
-                                                       int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor()");
-}
-
-FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor() {
-  FunctionTimer timer("FCTargetStatsCmdsProcessor::~FCTargetStatsCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *FCTargetStatsCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(
-      this, m_pCmdsList, "get", "get Zendar FC Target information", CMD_CALLBACK(&FCTargetStatsCmdsProcessor::CmdGet),
-      CMD_CALLBACK(&FCTargetStatsCmdsProcessor::ShowCommandList), CMD_CALLBACK(&FCTargetStatsCmdsProcessor::CmdGetCli),
-      CMD_USAGE_CALLBACK(&FCTargetStatsCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus FCTargetStatsCmdsProcessor::ShowCommandList(CmdWords &words) {
-  return ShowHelpListing("FC Target stats", words);
-}
-
-CmdStatus FCTargetStatsCmdsProcessor::Usage(CmdWords &, int usageId) {
-  return NamespaceUsage(kClass, usageId, "Usage: get [port identifier]\r\n", [this] {
-    CmdWords none;
-    return ShowCommandList(none);
-  });
-}
-
-CmdStatus FCTargetStatsCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGet: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus FCTargetStatsCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdGetCli: Entered", kClass);
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+FCTargetStatsCmdsProcessor::FCTargetStatsCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(FCTargetStatsCmdsProcessor), &kVerbTable) {}
 
 CmdStatus FCTargetStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";

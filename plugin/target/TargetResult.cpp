@@ -21,17 +21,10 @@ void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names
   out.BeginOutput(mode);
   out.BeginStructure(names.structure);
   out.WriteStringField(cstr::kMessage, message);
-  out.BeginField(names.listField);
-  out.BeginList(LIST_STRUCTURE);
-  if (data) {
-    out.BeginStructure(names.entry);
-    out.BeginField(cstr::kData);
-    out.WriteString(static_cast<unsigned>(data->size()), "%s", data->c_str());
-    out.EndField();
-    out.EndStructure();
-  }
-  out.EndList();
-  out.EndField();
+  if (data)
+    out.WriteTextBlockList(names.listField, names.entry, data->c_str(), data->size());
+  else
+    out.WriteEmptyList(names.listField);
   out.EndStructure();
   out.EndOutput();
 }

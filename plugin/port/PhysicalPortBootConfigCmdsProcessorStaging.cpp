@@ -190,26 +190,6 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdW
   return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFile(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
 CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetFileCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);

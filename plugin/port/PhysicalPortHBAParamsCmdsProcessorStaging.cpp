@@ -304,26 +304,6 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFile(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetFileCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);

@@ -334,26 +334,6 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   return StagePairs(file, pairs, fn);
 }
 
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFile(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFile: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetFileCli: Entered", kClass);
-  return CmdSetFileCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSet: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "%s::CmdSetCli: Entered", kClass);
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
-
 CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetFileCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);

@@ -30,16 +30,6 @@ const CmdStatusText kUpdateNvramTexts[] = {
 };
 }  // namespace
 
-CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvram(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdUpdateNvram: Entered");
-  return CmdUpdateNvramCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCli(CmdWords &words) {
-  TraceLogLevel(1, "PhysicalPortCmdsProcessor::CmdUpdateNvramCli: Entered");
-  return CmdUpdateNvramCommon(words, OUTPUT_TEXT);
-}
-
 CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateNvramCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);

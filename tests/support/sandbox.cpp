@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -402,6 +403,39 @@ RunResult Sandbox::plugin(const std::vector<std::string> &args, const std::strin
   std::vector<std::string> argv = {"/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv, input);
+}
+
+std::vector<RunResult> Sandbox::pluginsAtOnce(const std::vector<std::vector<std::string>> &commands) const {
+  auto quoted = [](const std::string &word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  };
+  std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    std::string line = "( \"$P\"";
+    for (const std::string &a : commands[i]) line += " " + quoted(a);
+    script += line + " >/tmp/out." + n + " 2>&1; echo $? >/tmp/rc." + n + " ) &\n";
+  }
+  script += "wait\n";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    script += "printf '\\n@@@ %s\\n' \"$(cat /tmp/rc." + n + ")\"; cat /tmp/out." + n + "\n";
+  }
+  const RunResult all = run({"/bin/bash", "-c", script});
+  std::vector<RunResult> results;
+  for (size_t at = all.out.find("\n@@@ "); at != std::string::npos;) {
+    const size_t body = all.out.find('\n', at + 5);
+    if (body == std::string::npos) break;
+    RunResult r;
+    r.status = atoi(all.out.substr(at + 5, body - at - 5).c_str());
+    const size_t next = all.out.find("\n@@@ ", body);
+    r.out = all.out.substr(body + 1, next == std::string::npos ? std::string::npos : next - body - 1);
+    results.push_back(r);
+    at = next;
+  }
+  return results;
 }
 
 RunResult Sandbox::runThenCat(const std::vector<std::string> &argv, const std::string &path) const {

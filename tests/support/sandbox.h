@@ -54,6 +54,10 @@ class Sandbox {
   // running cat there (files in /tmp, /var/tmp and /etc are private to a run,
   // so the command and the read must share one run: see runThenCat).
   RunResult runThenCat(const std::vector<std::string> &argv, const std::string &path) const;
+  // Starts the installed program once per argument list, all at once in one
+  // run, and waits for all: their exit statuses and outputs, in order (fewer
+  // results than commands when the run itself failed).
+  std::vector<RunResult> pluginsAtOnce(const std::vector<std::vector<std::string>> &commands) const;
 
  private:
   std::string work_;

@@ -76,19 +76,8 @@ std::string Quoted(const Args &args) {
 // Starts every command (hbaplugin arguments) at once in one run of the
 // sandbox and waits for all: their exit statuses and outputs, in order.
 std::vector<RunResult> AtOnce(const Sandbox &sb, const std::vector<Args> &commands) {
-  std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n";
-  for (size_t i = 0; i < commands.size(); ++i) {
-    const std::string n = std::to_string(i);
-    script += "( " + Quoted(commands[i]) + " >/tmp/out." + n + " 2>&1; echo $? >/tmp/rc." + n + " ) &\n";
-  }
-  script += "wait\n";
-  for (size_t i = 0; i < commands.size(); ++i) {
-    const std::string n = std::to_string(i);
-    script += "printf '\\n@@@ %s\\n' \"$(cat /tmp/rc." + n + ")\"; cat /tmp/out." + n + "\n";
-  }
-  const RunResult all = sb.run({"/bin/bash", "-c", script});
-  std::vector<RunResult> results = Split(all.out);
-  EXPECT_EQ(results.size(), commands.size()) << all.out << all.err;
+  std::vector<RunResult> results = sb.pluginsAtOnce(commands);
+  EXPECT_EQ(results.size(), commands.size()) << "the run of the commands failed";
   return results;
 }
 

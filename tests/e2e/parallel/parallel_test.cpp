@@ -36,31 +36,8 @@ bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message
 // Starts every command (hbaplugin arguments) at once in one run of the
 // sandbox and waits for all: their exit statuses and outputs, in order.
 std::vector<RunResult> AtOnce(const Sandbox &sb, const std::vector<Args> &commands) {
-  std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n";
-  for (size_t i = 0; i < commands.size(); ++i) {
-    std::string line = "( \"$P\"";
-    for (const std::string &a : commands[i]) line += " '" + a + "'";
-    const std::string n = std::to_string(i);
-    script += line + " >/tmp/out." + n + " 2>&1; echo $? >/tmp/rc." + n + " ) &\n";
-  }
-  script += "wait\n";
-  for (size_t i = 0; i < commands.size(); ++i) {
-    const std::string n = std::to_string(i);
-    script += "printf '\\n@@@ %s\\n' \"$(cat /tmp/rc." + n + ")\"; cat /tmp/out." + n + "\n";
-  }
-  const RunResult all = sb.run({"/bin/bash", "-c", script});
-  std::vector<RunResult> results;
-  for (size_t at = all.out.find("\n@@@ "); at != std::string::npos;) {
-    const size_t body = all.out.find('\n', at + 5);
-    if (body == std::string::npos) break;
-    RunResult r;
-    r.status = atoi(all.out.substr(at + 5, body - at - 5).c_str());
-    const size_t next = all.out.find("\n@@@ ", body);
-    r.out = all.out.substr(body + 1, next == std::string::npos ? std::string::npos : next - body - 1);
-    results.push_back(r);
-    at = next;
-  }
-  EXPECT_EQ(results.size(), commands.size()) << all.out << all.err;
+  std::vector<RunResult> results = sb.pluginsAtOnce(commands);
+  EXPECT_EQ(results.size(), commands.size()) << "the run of the commands failed";
   return results;
 }
 

@@ -20,8 +20,8 @@ enum class SectionKind { Adapter, Port, Target, Lun };
 
 struct ParseResult;
 
-// How a key's value is read. Adding a key is one line in the key table
-// (fleet_parser.cpp) with one of these kinds.
+// How a key's value is read. Adding a key is one line in the key table of
+// its section (fleet_keys.cpp; [lun]: fleet_keys.h) with one of these kinds.
 enum class ValueKind {
   Text,       // free text up to `limit` characters
   Number,     // decimal or 0x-hex, at most `limit`
@@ -173,10 +173,10 @@ struct Section {
   }
 };
 
-// The place of a key in the [lun] key table (fleet_parser.cpp), or -1. Inline
+// The place of a key in the [lun] key table (fleet_keys.h), or -1. Inline
 // and without a call to compare: the library asks it for every LUN it
 // answers about.
-inline __attribute__((always_inline)) int lunKeyIndex(std::string_view k) {
+inline __attribute__((always_inline)) constexpr int lunKeyIndex(std::string_view k) {
   const char *d = k.data();
   switch (k.size()) {
     case 3: return __builtin_memcmp(d, "qos", 3) == 0 ? 11 : -1;
@@ -272,7 +272,7 @@ struct LunSection {
 
  private:
   friend struct LunValues;
-  enum : int { kBlocks = 0, kBlockSize = 1, kType = 6, kState = 7, kQos = 11, kSelected = 12 };
+  enum : int { kBlocks = 0, kBlockSize = 1 };  // places in the key table
   uint64_t smallNumber(int i) const;
   bool rawAt(int i, std::string_view &out) const;  // raw() of a key it has
   // (Laid out without a gap: kind, line, faults and the fields below make

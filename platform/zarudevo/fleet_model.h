@@ -101,8 +101,9 @@ struct Section {
     values.emplace_back(std::move(key), std::move(v));
     indexLast();
   }
-  // As add, with an empty value to be filled in.
-  Value &addEmpty(std::string_view key) {
+  // As add, with an empty value to be filled in. (Inline: the parser adds
+  // every value it reads by it.)
+  __attribute__((always_inline)) Value &addEmpty(std::string_view key) {
     keyMask |= keyBit(key);
     values.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
     indexLast();
@@ -158,11 +159,11 @@ struct Section {
     }
     size_t size = 16;
     while (size < 2 * room) size *= 2;
-    slots_.assign(size, 0);
+    std::vector<uint16_t>(size).swap(slots_);  // all free (a buffer made zero at once)
     for (size_t i = 0; i < values.size(); ++i) placeAt(i);
     indexed_ = values.size();
   }
-  void indexLast() {
+  __attribute__((always_inline)) void indexLast() {
     if (indexed_ + 1 != values.size()) return;  // not kept (too many values)
     if (2 * values.size() > slots_.size()) {
       reindex(values.size() * 2);

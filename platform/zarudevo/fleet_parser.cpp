@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,26 +111,80 @@ void sortBy(std::vector<T> &v, K key) {
   if (!std::is_sorted(v.begin(), v.end(), before)) std::stable_sort(v.begin(), v.end(), before);
 }
 
-}  // namespace
+// One reading of a fleet description, line by line.
+class FleetReader {
+ public:
+  FleetReader(std::string_view text, const std::string &fileName)
+      : fileName_(fileName), cursor_(text.data()), end_(text.data() + text.size()) {}
 
-ParseResult parseFleet(std::string_view text, const std::string &fileName) {
-  ParseResult result;
-  Fleet &fleet = result.fleet;
+  ParseResult read();
+
+ private:
+  // A section header as read: its kind and the numbers of its name.
+  struct Header {
+    SectionKind kind = SectionKind::Adapter;
+    std::string_view adapter;
+    uint32_t port = 0, target = 0, lun = 0;
+  };
+  // What a line's usual form made of it.
+  enum class Took { No, Yes, Bad };
+
+  bool readLine();
+  bool takeLine(std::string_view &line);
+  Took usualLunHeader(std::string_view line);
+  Took usualLunKey(std::string_view line);
+  bool sectionHeader(std::string_view line);
+  bool readHeader(std::string_view line, Header &h);
+  bool openSection(const Header &h, std::string_view line);
+  void begin(Section &section, SectionKind kind);
+  bool addLun(size_t ai, size_t pp, size_t tt, uint32_t ln);
+  void lunRun(std::string_view header);
+  // (Within the line loop: most lines are key lines.)
+  __attribute__((always_inline)) bool keyLine(std::string_view line);
+  bool faultKey(std::string_view key, std::string_view value);
+  void finish();
+
+  // The message "<file>:<line>: <problem>" (false, the fleet dropped).
+  bool fail(const std::string &problem) {
+    result_.ok = false;
+    result_.error = fileName_ + ":" + std::to_string(lineNo_) + ": " + problem;
+    result_.fleet = Fleet();
+    return false;
+  }
+  Took failed(const std::string &problem) {
+    fail(problem);
+    return Took::Bad;
+  }
+  // A section within the one it belongs to: the place of that one and the
+  // index (or place) within it, below 256 (an adapter's ports and a port's
+  // targets have indexes 0 to 255, each once).
+  static uint64_t placeKey(uint64_t owner, size_t index) { return owner << 8 | index; }
+  std::string title() const { return "[" + std::string(currentKind_) + " " + std::string(currentName_) + "]"; }
+  std::string badValue(std::string_view key, std::string_view value) const {
+    return "bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why_;
+  }
+
+  ParseResult result_;
+  Fleet &fleet_ = result_.fleet;
+  const std::string &fileName_;
+  const char *cursor_;  // the start of the next line
+  const char *const end_;
+  int lineNo_ = 0;
   // The section the keys go to: a [lun] section or another one.
-  Section *current = nullptr;
-  LunSection *currentLun = nullptr;
+  Section *current_ = nullptr;
+  LunSection *currentLun_ = nullptr;
   // Its kind and name as its header wrote them, for messages.
-  std::string_view currentKind, currentName;
-  auto title = [&] { return "[" + std::string(currentKind) + " " + std::string(currentName) + "]"; };
+  std::string_view currentKind_, currentName_;
   // Where each section lives while parsing: the vectors are sorted only at
-  // the end, so indexes stay valid.
-  std::map<std::string, size_t, std::less<>> adapterIndex;
-  std::map<std::tuple<size_t, uint32_t>, size_t> portIndex;
-  std::map<std::tuple<size_t, size_t, uint32_t>, size_t> targetIndex;
+  // the end, so indexes stay valid. A port is known by its adapter's place
+  // and its index, a target by its port's place and its index (placeKey).
+  std::map<std::string, size_t, std::less<>> adapterIndex_;
+  std::map<uint64_t, size_t> portIndex_;
+  std::map<uint64_t, size_t> targetIndex_;
   // The LUN numbers of a target whose [lun] sections did not come in
   // ascending order (made when one did not); the others are checked
   // against their last LUN.
-  std::map<std::tuple<size_t, size_t, size_t>, std::set<uint32_t>> lunNumbersSeen;
+  std::map<uint64_t, std::set<uint32_t>> lunNumbersSeen_;
   // The target the last [target] or [lun] section named, which the next
   // [lun] sections most often name again.
   struct Last {
@@ -139,337 +192,377 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
     uint32_t port = 0, target = 0;
     size_t a = 0, p = 0, t = 0;
     bool valid = false;
-  } last;
+  } last_;
   struct {
     size_t a = 0, p = 0, t = 0;
     bool valid = false;
-  } lunOwner;  // the target the last [lun] section went to
-  std::string why;
+  } lunOwner_;  // the target the last [lun] section went to
+  std::string why_;
+};
 
-  int lineNo = 0;
-  auto fail = [&](const std::string &problem) {
-    result.ok = false;
-    result.error = fileName + ":" + std::to_string(lineNo) + ": " + problem;
-    result.fleet = Fleet();
-    return result;
-  };
+ParseResult FleetReader::read() {
+  while (cursor_ < end_) {
+    if (!readLine()) return std::move(result_);
+  }
+  finish();
+  result_.ok = true;
+  return std::move(result_);
+}
 
-  // Adds a [lun] section to a target (false: the target has that LUN).
-  const auto addLun = [&](size_t ai, size_t pp, size_t tt, uint32_t ln) {
-    Target &ta = fleet.adapters[ai].ports[pp].targets[tt];
-    auto seen = lunNumbersSeen.empty() ? lunNumbersSeen.end() : lunNumbersSeen.find(std::make_tuple(ai, pp, tt));
-    if (seen == lunNumbersSeen.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
-      seen = lunNumbersSeen.emplace(std::make_tuple(ai, pp, tt), std::set<uint32_t>()).first;
-      for (const Lun &l : ta.luns) seen->second.insert(l.number);
-    }
-    if (seen != lunNumbersSeen.end() && !seen->second.insert(ln).second) return false;
-    // Targets of one fleet mostly have as many LUNs as each other: the
-    // first LUN of a target makes room for as many as the last target
-    // with LUNs got (what is left over is given back at the end).
-    if (ta.luns.empty() && lunOwner.valid) {
-      ta.luns.reserve(fleet.adapters[lunOwner.a].ports[lunOwner.p].targets[lunOwner.t].luns.size());
-    }
-    lunOwner = {ai, pp, tt, true};
-    ta.luns.emplace_back();
-    ta.luns.back().number = ln;
-    currentLun = &ta.luns.back().section;
-    currentLun->line = lineNo;
-    return true;
-  };
+// Reads the next line (and with a [lun] header the lines after it that
+// take the usual way); false when it is bad.
+bool FleetReader::readLine() {
+  ++lineNo_;
+  std::string_view line;
+  if (!takeLine(line)) return fail("control character in line");
+  if (line.empty()) return true;
+  Took took = usualLunHeader(line);
+  if (took == Took::No) took = usualLunKey(line);
+  if (took != Took::No) return took == Took::Yes;
+  if (line.front() == '[') return sectionHeader(line);
+  return keyLine(line);
+}
 
-  const char *cursor = text.data();
-  const char *const end = cursor + text.size();
-
-  // The lines after a [lun] header as the state writer writes them: "<key>
-  // = <value>" lines of the [lun] keys, each once, and the headers of the
-  // same target's next LUNs in ascending order, all without blanks around
-  // them, comments or control characters. A fleet may hold tens of thousands
-  // of such sections: they are read here, each line in one pass over its
-  // bytes, up to the first line of any other form (or a value the key does
-  // not take), which is left to the general way with its messages.
-  // `header`: the line of the section's header.
-  const auto lunRun = [&](std::string_view header) {
-    Target *ta = &fleet.adapters[last.a].ports[last.p].targets[last.t];
-    // A header "[lun <name>]" up to its LUN number ("[lun A/0/1/"): a later
-    // header that starts with it names the same target (none when the
-    // header had blanks in it).
-    std::string_view prefix;
-    if (header.size() == currentName.size() + 6 && header.data() + 5 == currentName.data() &&
-        std::memcmp(header.data(), "[lun ", 5) == 0) {
-      prefix = header.substr(0, 5 + currentName.rfind('/') + 1);
-    }
-    while (cursor < end) {
-      const char *const start = cursor;
-      const char *const stop = firstSpecialOrEnd(start, end);
-      if ((stop != end && *stop != '\n') || stop == start) return;
-      const std::string_view line(start, static_cast<size_t>(stop - start));
-      if (*start == '[') {
-        // "<prefix><LUN number>]", the number past the target's last.
-        if (prefix.empty() || line.size() <= prefix.size() + 1 || line.size() > prefix.size() + 6 ||
-            line.back() != ']' || std::memcmp(start, prefix.data(), prefix.size()) != 0 || !lunNumbersSeen.empty())
-          return;
-        uint64_t lun = 0;
-        if (!decimalNumber(std::string_view(start + prefix.size(), line.size() - prefix.size() - 1), lun) ||
-            lun > 16383 || lun <= ta->luns.back().number)
-          return;
-        ++lineNo;
-        currentName = std::string_view(start + 5, line.size() - 6);
-        ta->luns.emplace_back();
-        ta->luns.back().number = static_cast<uint32_t>(lun);
-        currentLun = &ta->luns.back().section;
-        currentLun->line = lineNo;
-      } else {
-        size_t valueAt = 0;
-        const int i = lunKeyLine(line, valueAt);
-        if (i < 0 || currentLun->hasKey(i)) return;
-        const std::string_view value(start + valueAt, line.size() - valueAt);
-        if (value.empty() || value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-            value.back() == '\t' || !LunValues::storeWritten(*currentLun, i, value, why))
-          return;
-        ++lineNo;
+// The next line without its comment and the blanks around it; false when
+// it holds a control character (in the comment too).
+bool FleetReader::takeLine(std::string_view &line) {
+  // One pass over the line: its end, its comment and any control character.
+  const char *const start = cursor_;
+  const char *const nl = static_cast<const char *>(std::memchr(cursor_, '\n', static_cast<size_t>(end_ - cursor_)));
+  const char *const lineEnd = nl ? nl : end_;
+  cursor_ = nl ? nl + 1 : end_;
+  const char *hash = nullptr;
+  if (const char *q = firstSpecial(start, lineEnd)) {
+    for (; q < lineEnd; ++q) {
+      const unsigned char c = static_cast<unsigned char>(*q);
+      if (c == '#') {
+        if (!hash) hash = q;
+      } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+        return false;
       }
-      cursor = stop == end ? end : stop + 1;
-    }
-  };
-  // Room in a new section for as many values as it has lines before the
-  // next section header (so that its values are not moved as they come).
-  const auto reserveLines = [&](Section &section) {
-    size_t lines = 0;
-    for (const char *q = cursor; q < end && *q != '[';) {
-      const char *nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
-      ++lines;
-      q = nl ? nl + 1 : end;
-    }
-    section.reserve(lines);
-  };
-  while (cursor < end) {
-    ++lineNo;
-    // One pass over the line: its end, its comment and any control
-    // character (in the comment too).
-    const char *const start = cursor;
-    const char *const nl = static_cast<const char *>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
-    const char *const lineEnd = nl ? nl : end;
-    cursor = nl ? nl + 1 : end;
-    const char *hash = nullptr;
-    if (const char *q = firstSpecial(start, lineEnd)) {
-      for (; q < lineEnd; ++q) {
-        const unsigned char c = static_cast<unsigned char>(*q);
-        if (c == '#') {
-          if (!hash) hash = q;
-        } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
-          return fail("control character in line");
-        }
-      }
-    }
-    std::string_view line = trim(std::string_view(start, static_cast<size_t>((hash ? hash : lineEnd) - start)));
-    if (line.empty()) continue;
-
-    // The usual [lun] header, "[lun <adapter>/<port>/<target>/<lun>]" in
-    // decimal naming the target of the section before: read in one pass
-    // (anything else takes the general way below, with its messages).
-    if (last.valid && line.size() > 6 && std::memcmp(line.data(), "[lun ", 5) == 0 && line.back() == ']') {
-      const char *q = line.data() + 5, *const e = line.data() + line.size() - 1;
-      const size_t an = last.adapter.size();
-      uint32_t n[3] = {0, 0, 0};
-      bool good = static_cast<size_t>(e - q) > an && std::memcmp(q, last.adapter.data(), an) == 0 && q[an] == '/';
-      if (good) q += an + 1;
-      for (int k = 0; good && k < 3; ++k) {
-        const char *const digits = q;
-        while (q < e && *q >= '0' && *q <= '9' && q - digits < 5) n[k] = n[k] * 10 + static_cast<uint32_t>(*q++ - '0');
-        good = q != digits && (k == 2 ? q == e : q < e && *q++ == '/');
-      }
-      if (good && n[0] == last.port && n[1] == last.target && n[2] <= 16383) {
-        currentKind = std::string_view(line.data() + 1, 3);
-        currentName = std::string_view(line.data() + 5, line.size() - 6);
-        current = nullptr;
-        if (!addLun(last.a, last.p, last.t, n[2])) return fail("duplicate section " + title());
-        lunRun(line);
-        continue;
-      }
-    }
-    // The usual key line of a [lun] section, "<key> = <value>".
-    if (currentLun && line.front() != '[') {
-      size_t valueAt = 0;
-      const int i = lunKeyLine(line, valueAt);
-      if (i >= 0) {
-        const std::string_view key(line.data(), valueAt - 3);
-        const std::string_view value = trim(line.substr(valueAt));
-        if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-        if (!LunValues::store(*currentLun, i, value, why)) {
-          return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
-        }
-        continue;
-      }
-    }
-
-    if (line.front() == '[') {
-      if (line.back() != ']') return fail("section header without closing ']'");
-      std::string_view inner = trim(std::string_view(line.data() + 1, line.size() - 2));
-      size_t blank = 0;
-      while (blank < inner.size() && inner[blank] != ' ' && inner[blank] != '\t') ++blank;
-      if (blank == inner.size()) return fail("section header needs a kind and a name, e.g. [adapter A]");
-      std::string_view kindText(inner.data(), blank);
-      std::string_view name = trim(std::string_view(inner.data() + blank, inner.size() - blank));
-      // The name's parts between '/' (a fifth stands for "too many").
-      std::string_view parts[5];
-      size_t partCount = 0;
-      for (size_t i = 0, from = 0; i <= name.size() && partCount < 5; ++i) {
-        if (i < name.size() && name[i] != '/') continue;
-        parts[partCount++] = std::string_view(name.data() + from, i - from);
-        from = i + 1;
-      }
-      SectionKind kind;
-      size_t want;
-      const auto is = [&kindText](const auto &word) -> bool {
-        return kindText.size() == sizeof word - 1 && std::memcmp(kindText.data(), word, sizeof word - 1) == 0;
-      };
-      if (is("lun")) {
-        kind = SectionKind::Lun, want = 4;
-      } else if (is("target")) {
-        kind = SectionKind::Target, want = 3;
-      } else if (is("port")) {
-        kind = SectionKind::Port, want = 2;
-      } else if (is("adapter")) {
-        kind = SectionKind::Adapter, want = 1;
-      } else {
-        return fail("unknown section kind '" + std::string(kindText) + "' (adapter, port, target or lun)");
-      }
-      static const char *const kForms[] = {"", "[adapter A]", "[port A/0]", "[target A/0/1]", "[lun A/0/1/5]"};
-      if (partCount != want || !validName(parts[0])) {
-        return fail("bad section name '" + std::string(name) + "': expected the form " + kForms[want] +
-                    " (names of letters, digits, '_', '-', '.')");
-      }
-      uint64_t nums[3] = {0, 0, 0};
-      static const uint64_t kMax[3] = {255, 255, 16383};
-      static const char *const kWhat[3] = {"port index", "target index", "LUN number"};
-      for (size_t i = 1; i < want; ++i) {
-        if (!parseNumber(parts[i], kMax[i - 1], nums[i - 1])) {
-          return fail("bad " + std::string(kWhat[i - 1]) + " '" + std::string(parts[i]) + "' (0 to " +
-                      std::to_string(kMax[i - 1]) + ")");
-        }
-      }
-      const std::string_view adapterName = parts[0];
-      currentKind = kindText;
-      currentName = name;
-      current = nullptr;
-      currentLun = nullptr;
-      if (kind == SectionKind::Adapter) {
-        if (adapterIndex.count(adapterName)) return fail("duplicate section " + title());
-        adapterIndex.emplace(std::string(adapterName), fleet.adapters.size());
-        fleet.adapters.emplace_back();
-        fleet.adapters.back().name = std::string(adapterName);
-        current = &fleet.adapters.back().section;
-        current->kind = kind;
-        current->line = lineNo;
-        reserveLines(*current);
-        continue;
-      }
-      uint32_t pi = static_cast<uint32_t>(nums[0]);
-      uint32_t ti = static_cast<uint32_t>(nums[1]);
-      size_t ai = 0, pp = 0, tt = 0;
-      if (kind == SectionKind::Lun && last.valid && last.port == pi && last.target == ti &&
-          last.adapter.size() == adapterName.size() &&
-          std::memcmp(last.adapter.data(), adapterName.data(), adapterName.size()) == 0) {
-        ai = last.a, pp = last.p, tt = last.t;
-      } else {
-        auto a = adapterIndex.find(adapterName);
-        if (a == adapterIndex.end()) {
-          return fail("section " + title() + " names adapter '" + std::string(adapterName) +
-                      "', which has no [adapter] section before it");
-        }
-        ai = a->second;
-        Adapter &ad = fleet.adapters[ai];
-        if (kind == SectionKind::Port) {
-          auto key = std::make_tuple(ai, pi);
-          if (portIndex.count(key)) return fail("duplicate section " + title());
-          portIndex[key] = ad.ports.size();
-          ad.ports.emplace_back();
-          ad.ports.back().index = pi;
-          current = &ad.ports.back().section;
-          current->kind = kind;
-          current->line = lineNo;
-          reserveLines(*current);
-          continue;
-        }
-        auto p = portIndex.find(std::make_tuple(ai, pi));
-        if (p == portIndex.end()) {
-          return fail("section " + title() + " names port " + std::string(adapterName) + "/" + std::to_string(pi) +
-                      ", which has no [port] section before it");
-        }
-        pp = p->second;
-        Port &po = ad.ports[pp];
-        if (kind == SectionKind::Target) {
-          auto key = std::make_tuple(ai, pp, ti);
-          if (targetIndex.count(key)) return fail("duplicate section " + title());
-          targetIndex[key] = po.targets.size();
-          last = Last{adapterName, pi, ti, ai, pp, po.targets.size(), true};
-          po.targets.emplace_back();
-          po.targets.back().index = ti;
-          current = &po.targets.back().section;
-          current->kind = kind;
-          current->line = lineNo;
-          reserveLines(*current);
-          continue;
-        }
-        auto t = targetIndex.find(std::make_tuple(ai, pp, ti));
-        if (t == targetIndex.end()) {
-          return fail("section " + title() + " names target " + std::string(adapterName) + "/" + std::to_string(pi) +
-                      "/" + std::to_string(ti) + ", which has no [target] section before it");
-        }
-        tt = t->second;
-        last = Last{adapterName, pi, ti, ai, pp, tt, true};
-      }
-      if (!addLun(ai, pp, tt, static_cast<uint32_t>(nums[2]))) return fail("duplicate section " + title());
-      lunRun(line);
-      continue;
-    }
-
-    const char *eqAt = static_cast<const char *>(std::memchr(line.data(), '=', line.size()));
-    if (!eqAt) return fail("expected 'key = value' or a [section] header");
-    const size_t eq = static_cast<size_t>(eqAt - line.data());
-    std::string_view key = trim(std::string_view(line.data(), eq));
-    std::string_view value = trim(std::string_view(eqAt + 1, line.size() - eq - 1));
-    if (key.empty()) return fail("missing key before '='");
-    if (!current && !currentLun) return fail("key '" + std::string(key) + "' before any [section]");
-
-    if (key.size() >= 6 && std::memcmp(key.data(), "fault.", 6) == 0) {
-      std::string_view call = key.substr(6);
-      if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
-      const std::string canonical = fleet_keys::canonicalFaultCall(call);
-      if (currentLun ? currentLun->fault(canonical) != nullptr : current->fault(canonical) != nullptr)
-        return fail("duplicate key '" + std::string(key) + "' in " + title());
-      Fault f;
-      if (!fleet_keys::readFault(call, value, f, why)) {
-        return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
-      }
-      f.call = canonical;
-      if (currentLun) {
-        currentLun->faults.push_back(std::move(f));
-      } else {
-        current->faults.push_back(std::move(f));
-      }
-      continue;
-    }
-    if (currentLun) {
-      const int i = lunKeyIndex(key);
-      if (i < 0) return fail("unknown key '" + std::string(key) + "' in " + title());
-      if (currentLun->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-      if (!LunValues::store(*currentLun, i, value, why)) {
-        return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
-      }
-      continue;
-    }
-    bool inheritedOnly = false;
-    const KeySpec *spec = fleet_keys::findKey(current->kind, key, &inheritedOnly);
-    if (!spec) return fail("unknown key '" + std::string(key) + "' in " + title());
-    if (current->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
-    // Read in its place (a bad value drops the whole fleet).
-    if (!fleet_keys::readValue(*spec, value, current->addEmpty(key), why)) {
-      return fail("bad value '" + std::string(value) + "' for '" + std::string(key) + "': " + why);
     }
   }
+  line = trim(std::string_view(start, static_cast<size_t>((hash ? hash : lineEnd) - start)));
+  return true;
+}
 
-  for (Adapter &a : fleet.adapters) {
+// The usual [lun] header, "[lun <adapter>/<port>/<target>/<lun>]" in
+// decimal naming the target of the section before: read in one pass
+// (anything else takes the general way, with its messages).
+FleetReader::Took FleetReader::usualLunHeader(std::string_view line) {
+  if (!last_.valid || line.size() <= 6 || std::memcmp(line.data(), "[lun ", 5) != 0 || line.back() != ']')
+    return Took::No;
+  const char *q = line.data() + 5, *const e = line.data() + line.size() - 1;
+  const size_t an = last_.adapter.size();
+  uint32_t n[3] = {0, 0, 0};
+  bool good = static_cast<size_t>(e - q) > an && std::memcmp(q, last_.adapter.data(), an) == 0 && q[an] == '/';
+  if (good) q += an + 1;
+  for (int k = 0; good && k < 3; ++k) {
+    const char *const digits = q;
+    while (q < e && *q >= '0' && *q <= '9' && q - digits < 5) n[k] = n[k] * 10 + static_cast<uint32_t>(*q++ - '0');
+    good = q != digits && (k == 2 ? q == e : q < e && *q++ == '/');
+  }
+  if (!good || n[0] != last_.port || n[1] != last_.target || n[2] > 16383) return Took::No;
+  currentKind_ = std::string_view(line.data() + 1, 3);
+  currentName_ = std::string_view(line.data() + 5, line.size() - 6);
+  current_ = nullptr;
+  if (!addLun(last_.a, last_.p, last_.t, n[2])) return failed("duplicate section " + title());
+  lunRun(line);
+  return Took::Yes;
+}
+
+// The usual key line of a [lun] section, "<key> = <value>".
+FleetReader::Took FleetReader::usualLunKey(std::string_view line) {
+  if (!currentLun_ || line.front() == '[') return Took::No;
+  size_t valueAt = 0;
+  const int i = lunKeyLine(line, valueAt);
+  if (i < 0) return Took::No;
+  const std::string_view key(line.data(), valueAt - 3);
+  const std::string_view value = trim(line.substr(valueAt));
+  if (currentLun_->has(key)) return failed("duplicate key '" + std::string(key) + "' in " + title());
+  if (!LunValues::store(*currentLun_, i, value, why_)) return failed(badValue(key, value));
+  return Took::Yes;
+}
+
+bool FleetReader::sectionHeader(std::string_view line) {
+  Header h;
+  if (!readHeader(line, h)) return false;
+  current_ = nullptr;
+  currentLun_ = nullptr;
+  return openSection(h, line);
+}
+
+// Reads a header "[<kind> <name>]" with the messages of a bad one; the
+// section's kind and name as written become the current ones.
+bool FleetReader::readHeader(std::string_view line, Header &h) {
+  if (line.back() != ']') return fail("section header without closing ']'");
+  std::string_view inner = trim(std::string_view(line.data() + 1, line.size() - 2));
+  size_t blank = 0;
+  while (blank < inner.size() && inner[blank] != ' ' && inner[blank] != '\t') ++blank;
+  if (blank == inner.size()) return fail("section header needs a kind and a name, e.g. [adapter A]");
+  std::string_view kindText(inner.data(), blank);
+  std::string_view name = trim(std::string_view(inner.data() + blank, inner.size() - blank));
+  // The name's parts between '/' (a fifth stands for "too many").
+  std::string_view parts[5];
+  size_t partCount = 0;
+  for (size_t i = 0, from = 0; i <= name.size() && partCount < 5; ++i) {
+    if (i < name.size() && name[i] != '/') continue;
+    parts[partCount++] = std::string_view(name.data() + from, i - from);
+    from = i + 1;
+  }
+  size_t want;
+  const auto is = [&kindText](const auto &word) -> bool {
+    return kindText.size() == sizeof word - 1 && std::memcmp(kindText.data(), word, sizeof word - 1) == 0;
+  };
+  if (is("lun")) {
+    h.kind = SectionKind::Lun, want = 4;
+  } else if (is("target")) {
+    h.kind = SectionKind::Target, want = 3;
+  } else if (is("port")) {
+    h.kind = SectionKind::Port, want = 2;
+  } else if (is("adapter")) {
+    h.kind = SectionKind::Adapter, want = 1;
+  } else {
+    return fail("unknown section kind '" + std::string(kindText) + "' (adapter, port, target or lun)");
+  }
+  static const char *const kForms[] = {"", "[adapter A]", "[port A/0]", "[target A/0/1]", "[lun A/0/1/5]"};
+  if (partCount != want || !validName(parts[0])) {
+    return fail("bad section name '" + std::string(name) + "': expected the form " + kForms[want] +
+                " (names of letters, digits, '_', '-', '.')");
+  }
+  uint64_t nums[3] = {0, 0, 0};
+  static const uint64_t kMax[3] = {255, 255, 16383};
+  static const char *const kWhat[3] = {"port index", "target index", "LUN number"};
+  for (size_t i = 1; i < want; ++i) {
+    if (!parseNumber(parts[i], kMax[i - 1], nums[i - 1])) {
+      return fail("bad " + std::string(kWhat[i - 1]) + " '" + std::string(parts[i]) + "' (0 to " +
+                  std::to_string(kMax[i - 1]) + ")");
+    }
+  }
+  h.adapter = parts[0];
+  h.port = static_cast<uint32_t>(nums[0]);
+  h.target = static_cast<uint32_t>(nums[1]);
+  h.lun = static_cast<uint32_t>(nums[2]);
+  currentKind_ = kindText;
+  currentName_ = name;
+  return true;
+}
+
+// Adds the section a header names to the one it belongs to (which comes
+// before it); a [lun] header goes on with the lines of the usual form
+// after it.
+bool FleetReader::openSection(const Header &h, std::string_view line) {
+  if (h.kind == SectionKind::Adapter) {
+    if (adapterIndex_.count(h.adapter)) return fail("duplicate section " + title());
+    adapterIndex_.emplace(std::string(h.adapter), fleet_.adapters.size());
+    fleet_.adapters.emplace_back();
+    fleet_.adapters.back().name = std::string(h.adapter);
+    begin(fleet_.adapters.back().section, h.kind);
+    return true;
+  }
+  size_t ai = 0, pp = 0, tt = 0;
+  if (h.kind == SectionKind::Lun && last_.valid && last_.port == h.port && last_.target == h.target &&
+      last_.adapter.size() == h.adapter.size() &&
+      std::memcmp(last_.adapter.data(), h.adapter.data(), h.adapter.size()) == 0) {
+    ai = last_.a, pp = last_.p, tt = last_.t;
+  } else {
+    auto a = adapterIndex_.find(h.adapter);
+    if (a == adapterIndex_.end()) {
+      return fail("section " + title() + " names adapter '" + std::string(h.adapter) +
+                  "', which has no [adapter] section before it");
+    }
+    ai = a->second;
+    Adapter &ad = fleet_.adapters[ai];
+    if (h.kind == SectionKind::Port) {
+      const uint64_t key = placeKey(ai, h.port);
+      if (portIndex_.count(key)) return fail("duplicate section " + title());
+      portIndex_[key] = ad.ports.size();
+      ad.ports.emplace_back();
+      ad.ports.back().index = h.port;
+      begin(ad.ports.back().section, h.kind);
+      return true;
+    }
+    auto p = portIndex_.find(placeKey(ai, h.port));
+    if (p == portIndex_.end()) {
+      return fail("section " + title() + " names port " + std::string(h.adapter) + "/" + std::to_string(h.port) +
+                  ", which has no [port] section before it");
+    }
+    pp = p->second;
+    Port &po = ad.ports[pp];
+    if (h.kind == SectionKind::Target) {
+      const uint64_t key = placeKey(placeKey(ai, pp), h.target);
+      if (targetIndex_.count(key)) return fail("duplicate section " + title());
+      targetIndex_[key] = po.targets.size();
+      last_ = Last{h.adapter, h.port, h.target, ai, pp, po.targets.size(), true};
+      po.targets.emplace_back();
+      po.targets.back().index = h.target;
+      begin(po.targets.back().section, h.kind);
+      return true;
+    }
+    auto t = targetIndex_.find(placeKey(placeKey(ai, pp), h.target));
+    if (t == targetIndex_.end()) {
+      return fail("section " + title() + " names target " + std::string(h.adapter) + "/" + std::to_string(h.port) +
+                  "/" + std::to_string(h.target) + ", which has no [target] section before it");
+    }
+    tt = t->second;
+    last_ = Last{h.adapter, h.port, h.target, ai, pp, tt, true};
+  }
+  if (!addLun(ai, pp, tt, h.lun)) return fail("duplicate section " + title());
+  lunRun(line);
+  return true;
+}
+
+// Makes a new section the current one, with room for as many values as it
+// has lines before the next section header (so that its values are not
+// moved as they come).
+void FleetReader::begin(Section &section, SectionKind kind) {
+  current_ = &section;
+  section.kind = kind;
+  section.line = lineNo_;
+  size_t lines = 0;
+  for (const char *q = cursor_; q < end_ && *q != '[';) {
+    const char *nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end_ - q)));
+    ++lines;
+    q = nl ? nl + 1 : end_;
+  }
+  section.reserve(lines);
+}
+
+// Adds a [lun] section to a target and makes it the current one (false:
+// the target has that LUN).
+bool FleetReader::addLun(size_t ai, size_t pp, size_t tt, uint32_t ln) {
+  Target &ta = fleet_.adapters[ai].ports[pp].targets[tt];
+  const uint64_t key = placeKey(placeKey(ai, pp), tt);
+  auto seen = lunNumbersSeen_.empty() ? lunNumbersSeen_.end() : lunNumbersSeen_.find(key);
+  if (seen == lunNumbersSeen_.end() && !ta.luns.empty() && ln <= ta.luns.back().number) {
+    seen = lunNumbersSeen_.emplace(key, std::set<uint32_t>()).first;
+    for (const Lun &l : ta.luns) seen->second.insert(l.number);
+  }
+  if (seen != lunNumbersSeen_.end() && !seen->second.insert(ln).second) return false;
+  // Targets of one fleet mostly have as many LUNs as each other: the
+  // first LUN of a target makes room for as many as the last target
+  // with LUNs got (what is left over is given back at the end).
+  if (ta.luns.empty() && lunOwner_.valid) {
+    ta.luns.reserve(fleet_.adapters[lunOwner_.a].ports[lunOwner_.p].targets[lunOwner_.t].luns.size());
+  }
+  lunOwner_ = {ai, pp, tt, true};
+  ta.luns.emplace_back();
+  ta.luns.back().number = ln;
+  currentLun_ = &ta.luns.back().section;
+  currentLun_->line = lineNo_;
+  return true;
+}
+
+// The lines after a [lun] header as the state writer writes them: "<key>
+// = <value>" lines of the [lun] keys, each once, and the headers of the
+// same target's next LUNs in ascending order, all without blanks around
+// them, comments or control characters. A fleet may hold tens of thousands
+// of such sections: they are read here, each line in one pass over its
+// bytes, up to the first line of any other form (or a value the key does
+// not take), which is left to the general way with its messages.
+// `header`: the line of the section's header.
+void FleetReader::lunRun(std::string_view header) {
+  Target &ta = fleet_.adapters[last_.a].ports[last_.p].targets[last_.t];
+  // A header "[lun <name>]" up to its LUN number ("[lun A/0/1/"): a later
+  // header that starts with it names the same target (none when the
+  // header had blanks in it).
+  std::string_view prefix;
+  if (header.size() == currentName_.size() + 6 && header.data() + 5 == currentName_.data() &&
+      std::memcmp(header.data(), "[lun ", 5) == 0) {
+    prefix = header.substr(0, 5 + currentName_.rfind('/') + 1);
+  }
+  // (The reader's place kept in locals while the run lasts.)
+  const char *cursor = cursor_;
+  int lineNo = lineNo_;
+  LunSection *lun = currentLun_;
+  std::string_view name = currentName_;
+  while (cursor < end_) {
+    const char *const start = cursor;
+    const char *const stop = firstSpecialOrEnd(start, end_);
+    if ((stop != end_ && *stop != '\n') || stop == start) break;
+    const std::string_view line(start, static_cast<size_t>(stop - start));
+    if (*start == '[') {
+      // "<prefix><LUN number>]", the number past the target's last.
+      if (prefix.empty() || line.size() <= prefix.size() + 1 || line.size() > prefix.size() + 6 ||
+          line.back() != ']' || std::memcmp(start, prefix.data(), prefix.size()) != 0 || !lunNumbersSeen_.empty())
+        break;
+      uint64_t number = 0;
+      if (!decimalNumber(std::string_view(start + prefix.size(), line.size() - prefix.size() - 1), number) ||
+          number > 16383 || number <= ta.luns.back().number)
+        break;
+      ++lineNo;
+      name = std::string_view(start + 5, line.size() - 6);
+      ta.luns.emplace_back();
+      ta.luns.back().number = static_cast<uint32_t>(number);
+      lun = &ta.luns.back().section;
+      lun->line = lineNo;
+    } else {
+      size_t valueAt = 0;
+      const int i = lunKeyLine(line, valueAt);
+      if (i < 0 || lun->hasKey(i)) break;
+      const std::string_view value(start + valueAt, line.size() - valueAt);
+      if (value.empty() || value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+          value.back() == '\t' || !LunValues::storeWritten(*lun, i, value, why_))
+        break;
+      ++lineNo;
+    }
+    cursor = stop == end_ ? end_ : stop + 1;
+  }
+  cursor_ = cursor;
+  lineNo_ = lineNo;
+  currentLun_ = lun;
+  currentName_ = name;
+}
+
+// A line "<key> = <value>" of the current section, read by its kind's key
+// table.
+inline bool FleetReader::keyLine(std::string_view line) {
+  const char *eqAt = static_cast<const char *>(std::memchr(line.data(), '=', line.size()));
+  if (!eqAt) return fail("expected 'key = value' or a [section] header");
+  const size_t eq = static_cast<size_t>(eqAt - line.data());
+  std::string_view key = trim(std::string_view(line.data(), eq));
+  std::string_view value = trim(std::string_view(eqAt + 1, line.size() - eq - 1));
+  if (key.empty()) return fail("missing key before '='");
+  if (!current_ && !currentLun_) return fail("key '" + std::string(key) + "' before any [section]");
+  if (key.size() >= 6 && std::memcmp(key.data(), "fault.", 6) == 0) return faultKey(key, value);
+  if (currentLun_) {
+    const int i = lunKeyIndex(key);
+    if (i < 0) return fail("unknown key '" + std::string(key) + "' in " + title());
+    if (currentLun_->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+    if (!LunValues::store(*currentLun_, i, value, why_)) return fail(badValue(key, value));
+    return true;
+  }
+  bool inheritedOnly = false;
+  const KeySpec *spec = fleet_keys::findKey(current_->kind, key, &inheritedOnly);
+  if (!spec) return fail("unknown key '" + std::string(key) + "' in " + title());
+  if (current_->has(key)) return fail("duplicate key '" + std::string(key) + "' in " + title());
+  // Read in its place (a bad value drops the whole fleet).
+  if (!fleet_keys::readValue(*spec, value, current_->addEmpty(key), why_)) return fail(badValue(key, value));
+  return true;
+}
+
+// A line "fault.<call> = <script>" of the current section.
+bool FleetReader::faultKey(std::string_view key, std::string_view value) {
+  std::string_view call = key.substr(6);
+  if (!isFaultableCall(call)) return fail("fault for unknown call '" + std::string(call) + "'");
+  const std::string canonical = fleet_keys::canonicalFaultCall(call);
+  if (currentLun_ ? currentLun_->fault(canonical) != nullptr : current_->fault(canonical) != nullptr)
+    return fail("duplicate key '" + std::string(key) + "' in " + title());
+  Fault f;
+  if (!fleet_keys::readFault(call, value, f, why_)) return fail(badValue(key, value));
+  f.call = canonical;
+  if (currentLun_) {
+    currentLun_->faults.push_back(std::move(f));
+  } else {
+    current_->faults.push_back(std::move(f));
+  }
+  return true;
+}
+
+// An adapter without [port] sections gets one port; ports, targets and
+// LUNs are put in index order.
+void FleetReader::finish() {
+  for (Adapter &a : fleet_.adapters) {
     if (a.ports.empty()) {
       a.ports.emplace_back();
       a.ports.back().implicit = true;
@@ -484,8 +577,12 @@ ParseResult parseFleet(std::string_view text, const std::string &fileName) {
       }
     }
   }
-  result.ok = true;
-  return result;
+}
+
+}  // namespace
+
+ParseResult parseFleet(std::string_view text, const std::string &fileName) {
+  return FleetReader(text, fileName).read();
 }
 
 namespace {

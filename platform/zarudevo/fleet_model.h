@@ -20,8 +20,8 @@ enum class SectionKind { Adapter, Port, Target, Lun };
 
 struct ParseResult;
 
-// How a key's value is read. Adding a key is one line in the key table
-// (fleet_parser.cpp) with one of these kinds.
+// How a key's value is read. Adding a key is one line in the key table of
+// its section (fleet_keys.cpp; [lun]: fleet_keys.h) with one of these kinds.
 enum class ValueKind {
   Text,       // free text up to `limit` characters
   Number,     // decimal or 0x-hex, at most `limit`
@@ -101,8 +101,9 @@ struct Section {
     values.emplace_back(std::move(key), std::move(v));
     indexLast();
   }
-  // As add, with an empty value to be filled in.
-  Value &addEmpty(std::string_view key) {
+  // As add, with an empty value to be filled in. (Inline: the parser adds
+  // every value it reads by it.)
+  __attribute__((always_inline)) Value &addEmpty(std::string_view key) {
     keyMask |= keyBit(key);
     values.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
     indexLast();
@@ -158,11 +159,11 @@ struct Section {
     }
     size_t size = 16;
     while (size < 2 * room) size *= 2;
-    slots_.assign(size, 0);
+    std::vector<uint16_t>(size).swap(slots_);  // all free (a buffer made zero at once)
     for (size_t i = 0; i < values.size(); ++i) placeAt(i);
     indexed_ = values.size();
   }
-  void indexLast() {
+  __attribute__((always_inline)) void indexLast() {
     if (indexed_ + 1 != values.size()) return;  // not kept (too many values)
     if (2 * values.size() > slots_.size()) {
       reindex(values.size() * 2);
@@ -173,10 +174,10 @@ struct Section {
   }
 };
 
-// The place of a key in the [lun] key table (fleet_parser.cpp), or -1. Inline
+// The place of a key in the [lun] key table (fleet_keys.h), or -1. Inline
 // and without a call to compare: the library asks it for every LUN it
 // answers about.
-inline __attribute__((always_inline)) int lunKeyIndex(std::string_view k) {
+inline __attribute__((always_inline)) constexpr int lunKeyIndex(std::string_view k) {
   const char *d = k.data();
   switch (k.size()) {
     case 3: return __builtin_memcmp(d, "qos", 3) == 0 ? 11 : -1;
@@ -272,7 +273,7 @@ struct LunSection {
 
  private:
   friend struct LunValues;
-  enum : int { kBlocks = 0, kBlockSize = 1, kType = 6, kState = 7, kQos = 11, kSelected = 12 };
+  enum : int { kBlocks = 0, kBlockSize = 1 };  // places in the key table
   uint64_t smallNumber(int i) const;
   bool rawAt(int i, std::string_view &out) const;  // raw() of a key it has
   // (Laid out without a gap: kind, line, faults and the fields below make

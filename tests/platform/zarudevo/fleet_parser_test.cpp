@@ -445,6 +445,56 @@ TEST(FleetParser, ChoiceWordsAndWordOrBytesValues) {
   }
 }
 
+// The kinds of value and fault script not refused above: each names what it
+// expects; their edge values are taken.
+TEST(FleetParser, OtherKindsOfValueNameWhatTheyExpect) {
+  const char *const head = "[adapter A]\n[port A/0]\n";
+  const struct {
+    const char *line, *error;
+  } bad[] = {
+      {"temperature = -41", "bad value '-41' for 'temperature': expected degrees Celsius from -40 to 150"},
+      {"temperature = 151", "bad value '151' for 'temperature': expected degrees Celsius from -40 to 150"},
+      {"events = 1,,2", "bad value '1,,2' for 'events': expected a comma list of numbers (at most 4096)"},
+      {"statistics = 4294967296",
+       "bad value '4294967296' for 'statistics': expected a comma list of numbers (at most 4096)"},
+      {"nvram_vars = 0xFFFF:1",
+       "bad value '0xFFFF:1' for 'nvram_vars': expected a comma list of '<variable id>:<value>' (known ids, values "
+       "that fit the variable, at most 256)"},
+      {"fabric_switches = 100000051e000001/240",
+       "bad value '100000051e000001/240' for 'fabric_switches': expected a comma list of '<wwn>/<domain id>' "
+       "(domain 0-239, at most 256 switches)"},
+      {"fault.SDGetNVRam = poweroff",
+       "bad value 'poweroff' for 'fault.SDGetNVRam': poweroff stands only for flash and NVRAM writes and region "
+       "reads"},
+      {"fault.SDGetNVRam = torn", "bad value 'torn' for 'fault.SDGetNVRam': torn stands only for flash and NVRAM writes"},
+      {"fault.SDOpenDevice = 1 after x",
+       "bad value '1 after x' for 'fault.SDOpenDevice': expected 'after <n>' with a count of calls that pass"},
+      {"fault.SDUpdateOptionRomEx@18 = 1", "fault for unknown call 'SDUpdateOptionRomEx@18'"},
+      {"fault.SDGetNVRam@0x18 = 1", "fault for unknown call 'SDGetNVRam@0x18'"},
+      {"[target A/0/256]", "bad target index '256' (0 to 255)"},
+  };
+  for (const auto &c : bad) {
+    ParseResult r = parseFleet(std::string(head) + c.line + "\n", "t.conf");
+    EXPECT_FALSE(r.ok) << c.line;
+    EXPECT_EQ(r.error, std::string("t.conf:3: ") + c.error);
+  }
+  Fleet f = parseOk(
+      "[adapter A]\nfault.SDUpdateNVRam = torn x2\n[port A/0]\ntemperature = -40\nevents =\nnvram_vars =\n"
+      "fault.SDUpdateNVRam = poweroff after 2\nfault.SDUpdateOptionRomEx@0x18 = poweroff\n");
+  const Section &port = f.adapters[0].ports[0].section;
+  EXPECT_EQ(port.number("temperature", 0), static_cast<uint64_t>(-40));
+  EXPECT_TRUE(port.get("events")->list.empty());
+  EXPECT_TRUE(port.get("nvram_vars")->list.empty());
+  ASSERT_NE(port.fault("SDUpdateNVRam"), nullptr);
+  EXPECT_TRUE(port.fault("SDUpdateNVRam")->poweroff);
+  EXPECT_EQ(port.fault("SDUpdateNVRam")->passes, 2);
+  ASSERT_EQ(port.faults.size(), 2u);
+  EXPECT_TRUE(port.faults[1].poweroff);
+  ASSERT_NE(f.adapters[0].section.fault("SDUpdateNVRam"), nullptr);
+  EXPECT_TRUE(f.adapters[0].section.fault("SDUpdateNVRam")->torn);
+  EXPECT_EQ(f.adapters[0].section.fault("SDUpdateNVRam")->remaining, 2);
+}
+
 // A [lun] section's keys as written, read by their own rules, changed and
 // removed in place, and written back in the key table's order.
 TEST(FleetParser, LunSectionKeys) {

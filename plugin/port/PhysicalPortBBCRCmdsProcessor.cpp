@@ -10,6 +10,7 @@
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -300,13 +301,6 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::DisplayBBCRInfo(const BbcrValues &v, in
 }
 
 void PhysicalPortBBCRCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrBBCRInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  WriteEmptyList(kStrBBCR);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrBBCRInfo, kStrBBCR, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status), showReboot ? &reboot : nullptr);
 }

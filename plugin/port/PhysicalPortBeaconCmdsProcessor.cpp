@@ -4,6 +4,7 @@
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -168,14 +169,6 @@ void PhysicalPortBeaconCmdsProcessor::DisplayBeaconInfo(int32_t state, int mode)
 }
 
 void PhysicalPortBeaconCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrBeaconInfo);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteStringField(kStrBeaconState, cstr::kUnknown);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, cstr::kUnknown);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrBeaconInfo, nullptr, kStrBeaconState, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

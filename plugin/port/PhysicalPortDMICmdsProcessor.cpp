@@ -9,6 +9,7 @@
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/SfpDecoder.h"
 #include "plugin/port/SfpDiagnostics.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -270,17 +271,8 @@ CmdStatus PhysicalPortDMICmdsProcessor::DisplayRawDMIInfo(int mode, const uint8_
 }
 
 void PhysicalPortDMICmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrDmiInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrDmiInfo);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrDmiInformation, kStrDmiInfo, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kErrorTexts, status));
 }
 
 void PhysicalPortDMICmdsProcessor::DisplaySfpSave(CmdStatus status, int mode) {

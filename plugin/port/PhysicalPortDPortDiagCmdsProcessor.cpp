@@ -11,6 +11,7 @@
 
 #include "core/ByteOrder.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -480,9 +481,9 @@ static void EmptyResultDocument(Serializer &out, const char *text, int mode) {
 }
 
 void PhysicalPortDPortDiagCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *text = status == CMD_SUCCESS ? cstr::kFailedUnknown : LookupStatusText(kStatusTexts, status);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  EmptyResultDocument(*this, text, mode);
+  static const ErrorDocument kDoc = {kClass, kStrDPortDiagInfo, kStrDPortDiagResult, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc,
+                     status == CMD_SUCCESS ? cstr::kFailedUnknown : LookupStatusText(kStatusTexts, status));
 }
 
 void PhysicalPortDPortDiagCmdsProcessor::DisplayMbxError(uint16_t mailboxCode, int mode) {

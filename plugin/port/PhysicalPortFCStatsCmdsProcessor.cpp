@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -191,18 +192,8 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::ResolvePort(const char *function, Cm
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, const char *structure, bool withList,
                                                       CmdStatus status, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
-  const char *text = LookupStatusText(kStatsStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(structure);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
-  if (withList) {
-    WriteEmptyList(kStrFCStats);
-  }
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, function);
+  const ErrorDocument doc = {kClass, structure, withList ? kStrFCStats : nullptr, nullptr, true, true, function};
+  WriteErrorDocument(*this, mode, doc, LookupStatusText(kStatsStatusTexts, status));
 }
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {

@@ -9,6 +9,7 @@
 #include "core/CoreLog.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -267,14 +268,6 @@ void PhysicalPortFECCmdsProcessor::DisplayFECInfo(int status, const NamedStatEnt
 }
 
 void PhysicalPortFECCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
-  const char *fn = "DisplayError";
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrFECInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrFEC);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrFECInfo, kStrFEC, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status), showReboot ? &reboot : nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -300,17 +301,9 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayHBAParamsInfo(const ZDUAPISDMDev
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
 }
 
-void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
-                                                      bool rebootRequired) {
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  WriteEmptyList(kStrField);
-  EndStructure();
-  EndOutput();
+void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool rebootRequired) {
+  static const ErrorDocument kDoc = {kClass, kStrInfo, kStrField, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kErrorTexts, status), showReboot ? &rebootRequired : nullptr);
 }
 
 void PhysicalPortHBAParamsCmdsProcessor::DisplayRestoreDefaultsError(CmdStatus status, int mode, bool showReboot,

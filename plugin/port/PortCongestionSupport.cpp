@@ -7,6 +7,7 @@
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
@@ -116,13 +117,8 @@ void WriteTextDocument(Serializer &out, int mode, const char *structure, const c
 
 void WriteErrorDocument(Serializer &out, int mode, const char *cls, const char *structure, const char *listField,
                         const char *message) {
-  out.BeginOutput(mode);
-  out.BeginStructure(structure);
-  out.WriteStringField(cstr::kMessage, message);
-  TraceLogLevel(1, "%s::%s: %s=%s", cls, "DisplayError", cstr::kMessage, message);
-  out.WriteEmptyList(listField);
-  out.EndStructure();
-  out.EndOutput();
+  const ErrorDocument doc = {cls, structure, listField, nullptr, false, false};
+  ::WriteErrorDocument(out, mode, doc, message);
 }
 
 const char *SeverityText(uint8_t severity) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -159,7 +160,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   }
   if (rc != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Reset device stats failed err=%d", kClass, kFn, static_cast<int>(rc));
-    status = rc == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : kStatusClearError;
+    status = portcmd::FromLibrary(rc, kStatusClearError);
     DisplayResetError(status, mode);
     return status;
   }

@@ -8,6 +8,7 @@
 #include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
@@ -106,16 +107,9 @@ namespace {
 // each worker ("get" asks the mezzanine flag before the statistics, "set"
 // after). 0 or the status to show.
 CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec &p) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &p.entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &p.entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &p.entry->Device;
-  if (portcfg::IsVirtualPort(*port)) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsVcx16GbFamily(chip) && !IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);

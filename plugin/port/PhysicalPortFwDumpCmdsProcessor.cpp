@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -99,9 +100,8 @@ PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_P
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayError(status, mode);
     return status;
   }

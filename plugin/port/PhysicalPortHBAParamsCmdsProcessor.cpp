@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -31,9 +32,6 @@ constexpr char kStrReadFailed[] = "Failed, NVRAM read failed";
 constexpr char kStrUpdateFailed[] = "Failed, NVRAM update failed";
 constexpr char kStrReadOnly[] = "Failed, Read-Only parameter";
 
-// Interface type of the node property: 3 is an NPIV virtual port.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 constexpr size_t kAuxiliarySize = 96;
 
 // Statuses of the parameter edit that have texts of their own here.
@@ -94,9 +92,7 @@ const char *OperationModeText(uint32_t v) {
   }
 }
 
-CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus other) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : other;
-}
+using portcmd::FromLibrary;
 
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
@@ -121,16 +117,8 @@ PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(HBA_NAMES
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device) {
   CoreProtocolEntry *entry = nullptr;
-  const CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
-  const uint8_t *node = entry->Device.DeviceNodeProperty;
-  if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
+  if (status != CMD_SUCCESS) return status;
   device = &entry->Device;
   return CMD_SUCCESS;
 }

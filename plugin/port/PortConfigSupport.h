@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "zduapi/src/zduapi.h"
 
@@ -21,16 +22,9 @@ void AddVerb(MultipleCmdsProcessor *owner, std::vector<CmdProcessor *> *list, co
 CmdStatus VerbUsage(const char *className, int usageId, int helpId, const std::vector<const char *> &lines,
                     const std::function<CmdStatus()> &help);
 
-// An NPIV virtual port.
-bool IsVirtualPort(const ZDUAPISDMDevice &port);
-
-// Runs the library call with standard output sent to the library output
-// file; false, traced "<class>::<fn>: Failed to open <file> file<suffix>",
-// when the file cannot be opened (the call is not made).
-bool WithLibraryOutput(const char *className, const char *fn, const char *suffix, const std::function<void()> &call);
-
-// A library failure as a namespace status: 60 maintenance mode, else the
-// given one.
-CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus otherwise);
+// The port command steps (plugin/port/PortCommand.h) under this namespace's names.
+using portcmd::FromLibrary;
+using portcmd::IsVirtualPort;
+using portcmd::WithLibraryOutput;
 
 }  // namespace portcfg

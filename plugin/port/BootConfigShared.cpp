@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -86,14 +87,8 @@ void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, b
 }
 
 void WriteError(Serializer &out, int mode, const char *message, bool showReboot, bool rebootRequired, const char *className) {
-  out.BeginOutput(mode);
-  out.BeginStructure(kStrInfo);
-  if (showReboot) out.WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  out.WriteStringField(cstr::kMessage, message);
-  TraceLogLevel(1, "%s::DisplayError: %s=%s", className, cstr::kMessage, message);
-  out.WriteEmptyList(kStrField);
-  out.EndStructure();
-  out.EndOutput();
+  const ErrorDocument doc = {className, kStrInfo, kStrField, nullptr, false, false};
+  WriteErrorDocument(out, mode, doc, message, showReboot ? &rebootRequired : nullptr);
 }
 
 CmdStatus StageCommonSwitches(const CmdWords &words, const HbaDeviceChipProperty &chip, bool biosMode,

@@ -9,7 +9,9 @@
 
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -76,16 +78,9 @@ bool Redirected(const char *fn, const char *suffix, const std::function<void()> 
 // 0 or the status to show.
 CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, CoreProtocolEntry **entry,
                    BbcrValues &v) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  if (portcfg::IsVirtualPort(*port)) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
@@ -300,13 +295,6 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::DisplayBBCRInfo(const BbcrValues &v, in
 }
 
 void PhysicalPortBBCRCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrBBCRInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  WriteEmptyList(kStrBBCR);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrBBCRInfo, kStrBBCR, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status), showReboot ? &reboot : nullptr);
 }

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -47,16 +49,9 @@ bool Redirected(const char *fn, const char *before, const std::function<void()> 
 // The checks of both workers: the port, not virtual, not a mezzanine board,
 // of a family with a beacon. 0 or the status to show.
 CmdStatus CheckPort(const char *fn, CmdWords &words, CoreProtocolEntry **entry) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
-  if (portcfg::IsVirtualPort(*port)) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   uint8_t mezzanine = 0;
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
   if (!Redirected(fn, "Mezz adapter check", [&] { e = ZDUAPI_IsMezzAdapter(port, &mezzanine); }))
@@ -168,14 +163,6 @@ void PhysicalPortBeaconCmdsProcessor::DisplayBeaconInfo(int32_t state, int mode)
 }
 
 void PhysicalPortBeaconCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrBeaconInfo);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteStringField(kStrBeaconState, cstr::kUnknown);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, cstr::kUnknown);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrBeaconInfo, nullptr, kStrBeaconState, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

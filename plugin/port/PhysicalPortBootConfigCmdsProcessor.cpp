@@ -7,6 +7,7 @@
 
 #include "plugin/port/BootConfigShared.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr char kClass[] = "PhysicalPortBootConfigCmdsProcessor";
 
-// Interface type of the node property: 3 is an NPIV virtual port.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 // The option-ROM flags word of the node property: which boot code is there.
 constexpr size_t kNodeOptionRomFlags = 252;
 constexpr uint32_t kRomBios = 8;
@@ -61,9 +59,7 @@ bool UefiFamily(HbaDeviceChipProperty chip) {
   return IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
 }
 
-CmdStatus FromLibrary(ZDUAPI_STATUS e) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
-}
+CmdStatus FromLibrary(ZDUAPI_STATUS e) { return portcmd::FromLibrary(e, CMD_READ_FAILED); }
 
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
@@ -84,16 +80,9 @@ PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(HBA_NAM
 CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
                                                                   CoreProtocolEntry *&entry, uint8_t &bUEFI) {
   bUEFI = 0;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
+  if (status != CMD_SUCCESS) return status;
   const uint8_t *node = entry->Device.DeviceNodeProperty;
-  if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   const HbaDeviceChipProperty chip = ChipPropertyOf(entry->Device.DeviceChipProperty);
   CmdWords copy = words;
   std::string word;

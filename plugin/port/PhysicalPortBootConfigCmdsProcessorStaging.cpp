@@ -11,6 +11,7 @@
 #include "plugin/port/BootConfigShared.h"
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr char kClass[] = "PhysicalPortBootConfigCmdsProcessor";
 constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
 constexpr char kNoDrive[] = "00:00:00:00:00:00:00:00";
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 constexpr uint32_t kNvmeTargetFlag = 0x800;
 constexpr size_t kValueSize = 512;
 
@@ -219,16 +218,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-  } else {
-    const uint8_t *node = entry->Device.DeviceNodeProperty;
-    if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
-      TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-      status = CMD_NOT_SUPPORTED_VPORT;
-    }
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   HBAParamsInfo params;
   // Held from the read of the adapter's settings to the removal of the
   // file: nothing is staged between the file's one read and its removal.
@@ -262,7 +252,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
         redirect.End();
         if (e == ZDUAPI_SUCCESS) return CMD_SUCCESS;
         TraceLogLevel(1, "%s::%s: Update Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
-        return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+        return portcmd::FromLibrary(e, CMD_WRITE_FAILED);
       },
       kClass, fn);
   if (status != CMD_SUCCESS) {

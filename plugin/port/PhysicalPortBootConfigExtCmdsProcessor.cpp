@@ -8,6 +8,7 @@
 
 #include "plugin/port/BootConfigShared.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -23,9 +24,6 @@ using Self = PhysicalPortBootConfigExtCmdsProcessor;
 
 constexpr char kClass[] = "PhysicalPortBootConfigExtCmdsProcessor";
 
-// Interface type of the node property: 3 is an NPIV virtual port.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 // The option-ROM flags word of the node property: which boot code is there.
 constexpr size_t kNodeOptionRomFlags = 252;
 constexpr uint32_t kRomBios = 8;
@@ -99,16 +97,7 @@ bool PhysicalPortBootConfigExtCmdsProcessor::UefiCapable(const CoreProtocolEntry
 
 CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ResolvePort(CmdWords &words, const char *fn,
                                                               CoreProtocolEntry *&entry) {
-  const CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
-  if (Node16(*entry, kNodeInterfaceType) == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
-  return CMD_SUCCESS;
+  return portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
 }
 
 CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
@@ -140,7 +129,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &w
     redirect.End();
     if (e != ZDUAPI_SUCCESS) {
       TraceLogLevel(1, "%s::%s: Set BFS Config Mode failed err=%d", kClass, fn, static_cast<int>(e));
-      return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
+      return portcmd::FromLibrary(e, CMD_READ_FAILED);
     }
   }
   const uint32_t rom = Node16(*entry, kNodeOptionRomFlags);
@@ -168,7 +157,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootSettings(CoreProtocolE
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: %s failed err=%d", kClass, fn, what, static_cast<int>(e));
-    return maintenance && e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
+    return maintenance ? portcmd::FromLibrary(e, CMD_READ_FAILED) : CMD_READ_FAILED;
   }
   return CMD_SUCCESS;
 }

@@ -13,6 +13,7 @@
 #include "plugin/port/BootConfigShared.h"
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -82,7 +83,7 @@ CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const cha
 }
 
 CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus otherwise) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : otherwise;
+  return portcmd::FromLibrary(e, otherwise);
 }
 
 // One library call in the output bracket: 19 when the log cannot be opened

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/CmdStatus.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -13,11 +14,6 @@ namespace {
 constexpr char kClass[] = "PhysicalPortCmdsProcessor";
 constexpr char kStrUpdateNvram[] = "UpdateNVRAM";
 constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
-// Interface type of the node property: 3 is an NPIV virtual port.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
-// The library's status of a port in maintenance mode.
-constexpr ZDUAPI_STATUS kLibraryMaintenanceMode = 150;
 
 const CmdStatusText kUpdateNvramTexts[] = {
     {CMD_SUCCESS, cstr::kSuccess},
@@ -34,18 +30,10 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
   const char *fn = "CmdUpdateNvramCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayUpdateNvram(status, mode, false);
     return status;
-  }
-  const uint8_t *node = entry->Device.DeviceNodeProperty;
-  const uint16_t interfaceType = static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8);
-  if (interfaceType == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    DisplayUpdateNvram(CMD_NOT_SUPPORTED_VPORT, mode, false);
-    return CMD_NOT_SUPPORTED_VPORT;
   }
   // Without a path word there is nothing to read.
   if (words.size() < 2 || words[1].empty()) {
@@ -69,7 +57,7 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Update NVRAM from File failed err=%d", kClass, fn, static_cast<int>(e));
-    status = e == kLibraryMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+    status = portcmd::FromLibrary(e, CMD_WRITE_FAILED);
     DisplayUpdateNvram(status, mode, false);
     return status;
   }

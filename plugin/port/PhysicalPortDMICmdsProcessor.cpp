@@ -7,8 +7,10 @@
 
 #include "core/SdmDevice.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/SfpDecoder.h"
 #include "plugin/port/SfpDiagnostics.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -161,9 +163,8 @@ PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS)
 
 CmdStatus PhysicalPortDMICmdsProcessor::ReadPage(const char *fn, CmdWords &words, int mode, uint8_t *page) {
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayError(status, mode);
     return status;
   }
@@ -178,7 +179,7 @@ CmdStatus PhysicalPortDMICmdsProcessor::ReadPage(const char *fn, CmdWords &words
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(4, "%s::%s: Get phy port DMI Data failed err=%d", kClass, fn, static_cast<int>(e));
-    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_READ_FAILED;
+    status = portcmd::FromLibrary(e, CMD_READ_FAILED);
     DisplayError(status, mode);
     return status;
   }
@@ -270,17 +271,8 @@ CmdStatus PhysicalPortDMICmdsProcessor::DisplayRawDMIInfo(int mode, const uint8_
 }
 
 void PhysicalPortDMICmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrDmiInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrDmiInfo);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrDmiInformation, kStrDmiInfo, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kErrorTexts, status));
 }
 
 void PhysicalPortDMICmdsProcessor::DisplaySfpSave(CmdStatus status, int mode) {
@@ -294,9 +286,8 @@ void PhysicalPortDMICmdsProcessor::DisplaySfpUpdate(CmdStatus status, int mode) 
 CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSaveCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplaySfpSave(status, mode);
     return status;
   }
@@ -339,9 +330,8 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode)
 CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplaySfpUpdate(status, mode);
     return status;
   }

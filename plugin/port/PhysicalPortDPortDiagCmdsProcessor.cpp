@@ -11,6 +11,8 @@
 
 #include "core/ByteOrder.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -74,8 +76,6 @@ constexpr CmdStatus kSpeedTooLow = 44;
 constexpr CmdStatus kDiagFailed = 50;
 constexpr CmdStatus kMailboxRefused = 33;
 
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 constexpr size_t kPortState = 12;
 constexpr size_t kPortSpeed = 52;
 constexpr uint32_t kMinimumSpeedCode = 0x15;  // above it: 16 Gb/s and faster
@@ -196,17 +196,9 @@ PhysicalPortDPortDiagCmdsProcessor::PhysicalPortDPortDiagCmdsProcessor(HBA_NAMES
     : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortDPortDiagCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortDPortDiagCmdsProcessor::Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *device = &(*entry)->Device;
-  const uint8_t *node = device->DeviceNodeProperty;
-  if ((node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   uint8_t mezzanine = 0;
   {
     LibraryOutputRedirect redirect;
@@ -283,7 +275,7 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon(CmdWords &words, int 
         const ZDUAPI_STATUS e = ZDUAPI_ConfigureAdapterDPortSettings(&entry->Device, enable, 0);
         if (e != ZDUAPI_SUCCESS) {
           TraceLogLevel(1, "%s::%s: Set DPortDiag Info failed err=%d", kClass, fn, static_cast<int>(e));
-          status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+          status = portcmd::FromLibrary(e, CMD_WRITE_FAILED);
         }
       }
     }
@@ -480,9 +472,9 @@ static void EmptyResultDocument(Serializer &out, const char *text, int mode) {
 }
 
 void PhysicalPortDPortDiagCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *text = status == CMD_SUCCESS ? cstr::kFailedUnknown : LookupStatusText(kStatusTexts, status);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, "DisplayError", cstr::kMessage, text);
-  EmptyResultDocument(*this, text, mode);
+  static const ErrorDocument kDoc = {kClass, kStrDPortDiagInfo, kStrDPortDiagResult, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc,
+                     status == CMD_SUCCESS ? cstr::kFailedUnknown : LookupStatusText(kStatusTexts, status));
 }
 
 void PhysicalPortDPortDiagCmdsProcessor::DisplayMbxError(uint16_t mailboxCode, int mode) {

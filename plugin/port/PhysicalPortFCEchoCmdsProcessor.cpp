@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortDiagCommon.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -76,7 +77,7 @@ CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
     }
     TraceLogLevel(1, "%s::%s: FCEcho Failed", kClass, fn);
     // A failed echo fails the run, whatever the later echoes do.
-    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_DIAG_FAILED;
+    status = portcmd::FromLibrary(e, CMD_DIAG_FAILED);
     if (test.stopOnError) break;
   }
   DisplayFCEchoResult(test.wwpn, echoes, status, mode);

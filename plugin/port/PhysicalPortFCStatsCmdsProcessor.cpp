@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -158,7 +160,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   }
   if (rc != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Reset device stats failed err=%d", kClass, kFn, static_cast<int>(rc));
-    status = rc == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : kStatusClearError;
+    status = portcmd::FromLibrary(rc, kStatusClearError);
     DisplayResetError(status, mode);
     return status;
   }
@@ -191,18 +193,8 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::ResolvePort(const char *function, Cm
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayMessage(const char *function, const char *structure, bool withList,
                                                       CmdStatus status, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", kClass, function);
-  const char *text = LookupStatusText(kStatsStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(structure);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, function, cstr::kMessage, text);
-  if (withList) {
-    WriteEmptyList(kStrFCStats);
-  }
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, function);
+  const ErrorDocument doc = {kClass, structure, withList ? kStrFCStats : nullptr, nullptr, true, true, function};
+  WriteErrorDocument(*this, mode, doc, LookupStatusText(kStatsStatusTexts, status));
 }
 
 void PhysicalPortFCStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {

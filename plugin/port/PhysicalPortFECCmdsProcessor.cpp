@@ -8,7 +8,9 @@
 #include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
@@ -105,16 +107,9 @@ namespace {
 // each worker ("get" asks the mezzanine flag before the statistics, "set"
 // after). 0 or the status to show.
 CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec &p) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &p.entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &p.entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &p.entry->Device;
-  if (portcfg::IsVirtualPort(*port)) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsVcx16GbFamily(chip) && !IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
@@ -267,14 +262,6 @@ void PhysicalPortFECCmdsProcessor::DisplayFECInfo(int status, const NamedStatEnt
 }
 
 void PhysicalPortFECCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
-  const char *fn = "DisplayError";
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrFECInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrFEC);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrFECInfo, kStrFEC, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status), showReboot ? &reboot : nullptr);
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
@@ -98,9 +100,8 @@ PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_P
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayError(status, mode);
     return status;
   }
@@ -146,12 +147,6 @@ void PhysicalPortFwDumpCmdsProcessor::DisplayError(CmdStatus status, int mode) {
 void PhysicalPortFwDumpCmdsProcessor::DisplayFwDumpInfo(int mode) { ShowMessage("DisplayFwDumpInfo", cstr::kSuccess, mode); }
 
 void PhysicalPortFwDumpCmdsProcessor::ShowMessage(const char *fn, const char *text, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  BeginOutput(mode);
-  BeginStructure(kStrFwDumpInfo);
-  WriteStringField(cstr::kMessage, text);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  const ErrorDocument doc = {kClass, kStrFwDumpInfo, nullptr, nullptr, true, true, fn};
+  WriteErrorDocument(*this, mode, doc, text);
 }

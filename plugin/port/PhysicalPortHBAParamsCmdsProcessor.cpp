@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -30,9 +32,6 @@ constexpr char kStrReadFailed[] = "Failed, NVRAM read failed";
 constexpr char kStrUpdateFailed[] = "Failed, NVRAM update failed";
 constexpr char kStrReadOnly[] = "Failed, Read-Only parameter";
 
-// Interface type of the node property: 3 is an NPIV virtual port.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kVirtualPortInterface = 3;
 constexpr size_t kAuxiliarySize = 96;
 
 // Statuses of the parameter edit that have texts of their own here.
@@ -93,9 +92,7 @@ const char *OperationModeText(uint32_t v) {
   }
 }
 
-CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus other) {
-  return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : other;
-}
+using portcmd::FromLibrary;
 
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
@@ -120,16 +117,8 @@ PhysicalPortHBAParamsCmdsProcessor::PhysicalPortHBAParamsCmdsProcessor(HBA_NAMES
 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::ResolvePort(CmdWords &words, const char *fn, ZDUAPISDMDevice *&device) {
   CoreProtocolEntry *entry = nullptr;
-  const CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
-  const uint8_t *node = entry->Device.DeviceNodeProperty;
-  if (static_cast<uint16_t>(node[kNodeInterfaceType] | node[kNodeInterfaceType + 1] << 8) == kVirtualPortInterface) {
-    TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
+  if (status != CMD_SUCCESS) return status;
   device = &entry->Device;
   return CMD_SUCCESS;
 }
@@ -300,17 +289,9 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayHBAParamsInfo(const ZDUAPISDMDev
   TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
 }
 
-void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot,
-                                                      bool rebootRequired) {
-  const char *text = LookupStatusText(kErrorTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrInfo);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, rebootRequired);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::DisplayError: %s=%s", kClass, cstr::kMessage, text);
-  WriteEmptyList(kStrField);
-  EndStructure();
-  EndOutput();
+void PhysicalPortHBAParamsCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool rebootRequired) {
+  static const ErrorDocument kDoc = {kClass, kStrInfo, kStrField, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kErrorTexts, status), showReboot ? &rebootRequired : nullptr);
 }
 
 void PhysicalPortHBAParamsCmdsProcessor::DisplayRestoreDefaultsError(CmdStatus status, int mode, bool showReboot,

@@ -9,6 +9,7 @@
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PhysicalPortHBAParamsCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -377,7 +378,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int 
         redirect.End();
         if (e == ZDUAPI_SUCCESS) return CMD_SUCCESS;
         TraceLogLevel(1, "%s::%s: Update HBA Params failed err=%d", kClass, fn, static_cast<int>(e));
-        return e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_WRITE_FAILED;
+        return portcmd::FromLibrary(e, CMD_WRITE_FAILED);
       },
       kClass, fn);
   if (status != CMD_SUCCESS) {

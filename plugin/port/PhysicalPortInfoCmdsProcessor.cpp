@@ -9,6 +9,7 @@
 #include "core/ByteOrder.h"
 #include "flash/FlashComponentsVersion.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
@@ -344,15 +345,6 @@ CmdStatus PhysicalPortInfoCmdsProcessor::DisplayPortInfo(const CoreAdapterEntry 
 }
 
 void PhysicalPortInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrPortInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrPortInfo);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrPortInformation, kStrPortInfo, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

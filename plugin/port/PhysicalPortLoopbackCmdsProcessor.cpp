@@ -6,6 +6,7 @@
 
 #include "diag/LoopbackTest.h"
 #include "plugin/port/PortDiagCommon.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
@@ -117,10 +118,6 @@ void PhysicalPortLoopbackCmdsProcessor::DisplayLoopbackTestResult(const Loopback
 }
 
 void PhysicalPortLoopbackCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kStatusTexts, status);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  portdiag::WriteResultDocument(*this, mode, kStrLoopbackTestInfo, text, kStrLoopbackTestResult, [] {});
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrLoopbackTestInfo, kStrLoopbackTestResult, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

@@ -7,6 +7,7 @@
 
 #include "diag/RdpDecoder.h"
 #include "plugin/port/PortDiagCommon.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -86,8 +87,6 @@ void PhysicalPortRDPCmdsProcessor::DisplayRDPInfo(const uint8_t *payload, uint32
 }
 
 void PhysicalPortRDPCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  const char *text = portdiag::RemoteTestStatusText(status);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  portdiag::WriteResultDocument(*this, mode, kStrRDPInformation, text, kStrRDPData, [] {});
+  static const ErrorDocument kDoc = {kClass, kStrRDPInformation, kStrRDPData, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, portdiag::RemoteTestStatusText(status));
 }

@@ -7,6 +7,7 @@
 
 #include "diag/DiagLists.h"
 #include "plugin/port/PortDiagCommon.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
@@ -131,10 +132,6 @@ void PhysicalPortRWBufferCmdsProcessor::DisplayRWBufferTestResult(const RWBuffer
 }
 
 void PhysicalPortRWBufferCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kStatusTexts, status);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  portdiag::WriteResultDocument(*this, mode, kStrRWBufferTestInfo, text, kStrRWBufferTestResult, [] {});
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrRWBufferTestInfo, kStrRWBufferTestResult, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
@@ -64,17 +65,14 @@ CmdStatus ReadProfile(const char *fn, ZDUAPISDMDevice *port, uint8_t *profile, c
 
 // The gate of both verbs, ending with the profile read.
 CmdStatus Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry, uint8_t *profile) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
   if (!portscm::IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", kClass, fn);
     return CMD_NOT_SUPPORTED_ADAPTER;
   }
-  if (portcfg::IsVirtualPort(*port)) {
+  if (portcmd::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
     return CMD_NOT_SUPPORTED_VPORT;
   }

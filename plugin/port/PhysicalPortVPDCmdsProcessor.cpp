@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
@@ -134,9 +136,8 @@ CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
+  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayError(status, mode);
     return status;
   }
@@ -159,7 +160,7 @@ CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) 
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(4, "%s::%s: Get VPD Data failed err=%d", kClass, fn, static_cast<int>(e));
-    status = e == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : kVpdReadFailed;
+    status = portcmd::FromLibrary(e, kVpdReadFailed);
     DisplayError(status, mode);
     free(vpd);
     return status;
@@ -199,15 +200,6 @@ void PhysicalPortVPDCmdsProcessor::DisplayVPDInfo(const uint8_t *image, size_t l
 }
 
 void PhysicalPortVPDCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  const char *fn = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  const char *text = LookupStatusText(kStatusTexts, status);
-  BeginOutput(mode);
-  BeginStructure(kStrVpdInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, text);
-  WriteEmptyList(kStrVpdData);
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  static const ErrorDocument kDoc = {kClass, kStrVpdInformation, kStrVpdData, nullptr, true, true};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kStatusTexts, status));
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/port/PortConfigSupport.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
@@ -43,11 +45,8 @@ uint32_t PortU32(const ZDUAPISDMDevice &d, size_t offset) {
 
 CmdStatus CheckCongestionPort(const char *cls, const char *fn, CmdWords &words, uint32_t requiredBits,
                               CoreProtocolEntry **entry) {
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", cls, fn, static_cast<int>(status));
-    return status;
-  }
+  CmdStatus status = portcmd::ResolvePort(cls, fn, words, portcmd::VirtualPort::kAllow, entry);
+  if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
   if (!IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", cls, fn);
@@ -57,7 +56,7 @@ CmdStatus CheckCongestionPort(const char *cls, const char *fn, CmdWords &words, 
     TraceLogLevel(1, "%s::%s: Driver/Firmware does not support SCM.", cls, fn);
     return 45;
   }
-  if (portcfg::IsVirtualPort(*port)) {
+  if (portcmd::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", cls, fn);
     return CMD_NOT_SUPPORTED_VPORT;
   }
@@ -116,13 +115,8 @@ void WriteTextDocument(Serializer &out, int mode, const char *structure, const c
 
 void WriteErrorDocument(Serializer &out, int mode, const char *cls, const char *structure, const char *listField,
                         const char *message) {
-  out.BeginOutput(mode);
-  out.BeginStructure(structure);
-  out.WriteStringField(cstr::kMessage, message);
-  TraceLogLevel(1, "%s::%s: %s=%s", cls, "DisplayError", cstr::kMessage, message);
-  out.WriteEmptyList(listField);
-  out.EndStructure();
-  out.EndOutput();
+  const ErrorDocument doc = {cls, structure, listField, nullptr, false, false};
+  ::WriteErrorDocument(out, mode, doc, message);
 }
 
 const char *SeverityText(uint8_t severity) {

@@ -7,6 +7,7 @@
 
 #include "core/SdmDevice.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -36,8 +37,6 @@ namespace portdiag {
 
 namespace {
 // Offsets in the device copy's property records.
-constexpr size_t kNodeInterfaceType = 248;
-constexpr uint16_t kInterfaceVirtual = 3;
 constexpr size_t kPortState = 12;
 constexpr size_t kPortConnectionMode = 13;
 constexpr size_t kPortPrincipalFabric = 68;
@@ -61,9 +60,7 @@ bool IsSuccessText(const char *text, size_t size) {
   return memchr(text, '\0', size) != nullptr && strcmp(text, "Success") == 0;
 }
 
-bool IsVirtualPort(const ZDUAPISDMDevice *d) {
-  return sdm::Get16(d->DeviceNodeProperty, kNodeInterfaceType) == kInterfaceVirtual;
-}
+bool IsVirtualPort(const ZDUAPISDMDevice *d) { return portcmd::IsVirtualPort(*d); }
 bool LinkUp(const ZDUAPISDMDevice *d) { return d->DevicePortProperty[kPortState] == 1; }
 uint8_t ConnectionMode(const ZDUAPISDMDevice *d) { return d->DevicePortProperty[kPortConnectionMode]; }
 bool MaintenanceFlagged(const ZDUAPISDMDevice *d) {
@@ -245,15 +242,8 @@ CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCou
     return CMD_INVALID_PARAM;
   }
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, &entry);
-  if (status != CMD_SUCCESS) {
-    TraceLogLevel(4, "%s::%s: Get phy port failed err=%d", cls, fn, static_cast<int>(status));
-    return status;
-  }
-  if (IsVirtualPort(&entry->Device)) {
-    TraceLogLevel(4, "%s::%s: Command not supported for vport", cls, fn);
-    return CMD_NOT_SUPPORTED_VPORT;
-  }
+  CmdStatus status = portcmd::ResolvePort(cls, fn, words, portcmd::VirtualPort::kRefuse, &entry, 4);
+  if (status != CMD_SUCCESS) return status;
   if (needLinkUp && !LinkUp(&entry->Device)) {
     TraceLogLevel(1, "%s::%s: Port is in Link Down state", cls, fn);
     return CMD_LINK_DOWN;
@@ -313,8 +303,7 @@ CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t fir
 }
 
 CmdStatus LibraryFailureStatus(uint32_t libraryStatus) {
-  if (libraryStatus == 0) return CMD_SUCCESS;
-  return libraryStatus == kLibraryStatusMaintenanceMode ? CMD_MAINTENANCE_MODE : CMD_DIAG_FAILED;
+  return libraryStatus == 0 ? CMD_SUCCESS : portcmd::FromLibrary(libraryStatus, CMD_DIAG_FAILED);
 }
 
 }  // namespace portdiag

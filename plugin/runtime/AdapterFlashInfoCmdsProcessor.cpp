@@ -1,3 +1,4 @@
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterFlashInfoCmdsProcessor.h"
 
 #include <cstdlib>
@@ -165,16 +166,8 @@ void AdapterFlashInfoCmdsProcessor::DisplayFlashInfo(const SFlashMemoBlock &bloc
 }
 
 void AdapterFlashInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  static const char kFn[] = "DisplayError";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
-  const char *text = LookupStatusText(kAdapterFlashInfoStatusTexts, kAdapterFlashInfoStatusTextCount, status);
-  BeginOutput(mode);
-  BeginStructure(kStrAdapterFlashInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  WriteEmptyList(kStrFlashInfo);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrAdapterFlashInformation, kStrFlashInfo, nullptr, true, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterFlashInfoStatusTexts, kAdapterFlashInfoStatusTextCount, status));
 }
 
 CmdStatus AdapterFlashInfoCmdsProcessor::CmdHelp(CmdWords &words) {

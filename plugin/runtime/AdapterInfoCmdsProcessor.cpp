@@ -1,5 +1,6 @@
 // The adapter information namespace: the general parameters block and its
 // framing.
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterInfoCmdsProcessor.h"
 
 #include <cstdlib>
@@ -223,15 +224,8 @@ CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *a
 }
 
 void AdapterInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  static const char kFn[] = "DisplayError";
-  const char *text = LookupStatusText(kAdapterInfoStatusTexts, kAdapterInfoStatusTextCount, status);
-  BeginOutput(mode);
-  BeginStructure(kStrAdapterInformation);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  WriteEmptyList(kStrGeneralParameters);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrAdapterInformation, kStrGeneralParameters, nullptr, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterInfoStatusTexts, kAdapterInfoStatusTextCount, status));
 }
 
 CmdStatus AdapterInfoCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Adapter info", words); }

@@ -1,3 +1,4 @@
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterPersonalityCmdsProcessor.h"
 
 #include "plugin/runtime/AdapterCmdsProcessor.h"
@@ -190,17 +191,9 @@ void AdapterPersonalityCmdsProcessor::DisplayAdapterPersonality(uint8_t personal
 }
 
 void AdapterPersonalityCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
-  static const char kFn[] = "DisplayError";
-  const char *text = LookupStatusText(kAdapterPersonalityStatusTexts, kAdapterPersonalityStatusTextCount, status);
-  BeginOutput(mode);
-  BeginStructure(kStrAdapterPersonality);
-  if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
-  WriteStringField(cstr::kMessage, text);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, cstr::kMessage, text);
-  WriteStringField(kStrPersonality, cstr::kUnknown);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, kStrPersonality, cstr::kUnknown);
-  EndStructure();
-  EndOutput();
+  static const ErrorDocument kDoc = {kClass, kStrAdapterPersonality, nullptr, kStrPersonality, false, false};
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterPersonalityStatusTexts, kAdapterPersonalityStatusTextCount, status),
+                     showReboot ? &reboot : nullptr);
 }
 
 CmdStatus AdapterPersonalityCmdsProcessor::CmdHelp(CmdWords &words) {

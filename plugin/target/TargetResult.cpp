@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -31,11 +32,8 @@ void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names
 
 void DisplayTargetError(Serializer &out, const TargetResultNames &names, const CmdStatusText *table, size_t count,
                         CmdStatus status, int mode) {
-  TraceLogLevel(1, "%s::%s: Entered", names.className, "DisplayError");
-  const char *text = LookupStatusText(table, count, status);
-  TraceLogLevel(1, "%s::%s: %s=%s", names.className, "DisplayError", cstr::kMessage, text);
-  WriteTargetResult(out, mode, names, text, nullptr);
-  TraceLogLevel(1, "%s::%s: Exiting", names.className, "DisplayError");
+  const ErrorDocument doc = {names.className, names.structure, names.listField, nullptr, true, true};
+  WriteErrorDocument(out, mode, doc, LookupStatusText(table, count, status));
 }
 
 CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, const char *function, int mode,

@@ -1,0 +1,43 @@
+#include "plugin/port/PortCommand.h"
+
+#include "plugin/port/PhysicalPortCmdsProcessor.h"
+#include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/TraceLog.h"
+
+namespace portcmd {
+
+namespace {
+constexpr size_t kNodeInterfaceType = 248;
+constexpr uint16_t kInterfaceVirtual = 3;
+}  // namespace
+
+CmdStatus ResolvePort(const char *cls, const char *fn, const CmdWords &words, VirtualPort virtualPort,
+                      CoreProtocolEntry **entry, int traceLevel) {
+  const CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, nullptr, nullptr, entry);
+  if (status != CMD_SUCCESS) {
+    TraceLogLevel(traceLevel, "%s::%s: Get phy port failed err=%d", cls, fn, static_cast<int>(status));
+    return status;
+  }
+  if (virtualPort == VirtualPort::kRefuse && IsVirtualPort((*entry)->Device)) {
+    TraceLogLevel(traceLevel, "%s::%s: Command not supported for vport", cls, fn);
+    return CMD_NOT_SUPPORTED_VPORT;
+  }
+  return CMD_SUCCESS;
+}
+
+bool IsVirtualPort(const ZDUAPISDMDevice &port) {
+  const uint8_t *type = port.DeviceNodeProperty + kNodeInterfaceType;
+  return (type[0] | (type[1] << 8)) == kInterfaceVirtual;
+}
+
+bool WithLibraryOutput(const char *className, const char *fn, const char *suffix, const std::function<void()> &call) {
+  LibraryOutputRedirect redirect;
+  if (!redirect.Begin()) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file%s", className, fn, kLibraryOutputFile, suffix);
+    return false;
+  }
+  call();
+  return true;
+}
+
+}  // namespace portcmd

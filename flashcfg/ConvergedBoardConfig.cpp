@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cnacfg/MpiDataFile.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
@@ -144,6 +145,13 @@ uint32_t UpdateK9TLayout(SDMDevice *device, const char *path, const K9TUpdate &u
   if (st != 0) return st;
   st = fwtable::CheckInputFile(path);
   if (st != 0) return st;
+  // The file is laid on the region as it is now, and no other process
+  // changes the adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    fwtable::Failure(hbacore::kAdapterChangeBusyText);
+    return kK9TWriteFailed;
+  }
   RegionBuffer region;
   st = ReadRegion(device, u.region, kK9TBrdCfgSize, model, u.allocMessage, region);
   if (st != 0) return st;
@@ -197,6 +205,12 @@ uint32_t UpdateOrviaLayout(SDMDevice *device, const char *path, bool (*accepts)(
   if (st != 0) return st;
   st = fwtable::CheckInputFile(path);
   if (st != 0) return st;
+  // As above: read, laid over and written under the adapter's lock.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    fwtable::Failure(hbacore::kAdapterChangeBusyText);
+    return kOrviaWriteFailed;
+  }
   RegionBuffer region;
   st = ReadRegion(device, kBoardConfigRegion, kOrviaBrdCfgSize, model, true, region);
   if (st != 0) return st;

@@ -147,19 +147,59 @@ uint32_t GetAdapterBBCRInfo(SDMDevice *device, AdapterBBCRInfo *info, int allPor
   return st;
 }
 
-uint32_t ConfigureAdapterBBCR(SDMDevice *device, AdapterBBCRInfo *info) {
+}  // extern "C"
+
+namespace {
+
+// Which values of the record's selected ports the change takes from the
+// region as it is read for the change.
+struct Kept {
+  bool enable = false;
+  bool configured = false;
+};
+
+uint32_t ChangeBBCR(SDMDevice *device, AdapterBBCRInfo *info, Kept kept) {
   if (!device) return kNoDevice;
   if (!BbcrFamily(device)) return kNotSupported;
   return hbacore::ChangeBoardConfigRegion(
       device, hbacore::UnknownCopy::kPrimary, kRegionSize, kBbcrFailed,
       [&](uint8_t *buffer, uint32_t size, uint32_t region) {
+        if (kept.enable || kept.configured) {
+          AdapterBBCRInfo now = *info;
+          now.Command = 0;
+          const uint32_t st = AccessAdapterBBCRConfigData(device, &now, buffer, size, region);
+          if (st) return st;
+          for (unsigned port = 1; port <= 4; ++port) {
+            if (info->PortNumber != 0 && info->PortNumber != port) continue;
+            AdapterBBCRPort *block = AdapterBBCRInfoPort(info, port);
+            const AdapterBBCRPort *held = AdapterBBCRInfoPort(&now, port);
+            if (kept.enable) block->Enable = held->Enable;
+            if (kept.configured) block->Configured = held->Configured;
+          }
+        }
         return AccessAdapterBBCRConfigData(device, info, buffer, size, region);
       },
       "ConfigureAdapterBBCR");
 }
 
+}  // namespace
+
+extern "C" {
+
+uint32_t ConfigureAdapterBBCR(SDMDevice *device, AdapterBBCRInfo *info) { return ChangeBBCR(device, info, Kept{}); }
+
 uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbscn, int allPorts) {
+  return ConfigureAdapterBBCRValues(device, enable, bbscn, allPorts);
+}
+
+uint32_t ConfigureAdapterBBCRValues(SDMDevice *device, int enableIn, int bbscnIn, int allPorts) {
   if (!device) return kBbcrFailed;
+  if (enableIn < kBBCRKeepCurrent || enableIn > 0xFF || bbscnIn < kBBCRKeepCurrent || bbscnIn > 0xFF)
+    return kBbcrFailed;
+  const Kept kept{enableIn == kBBCRKeepCurrent, bbscnIn == kBBCRKeepCurrent};
+  if (kept.enable && kept.configured) return kBbcrFailed;
+  const uint8_t enable = kept.enable ? 0 : static_cast<uint8_t>(enableIn);
+  const uint8_t bbscn = kept.configured ? 0 : static_cast<uint8_t>(bbscnIn);
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
     Print("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
           static_cast<int>(device->Instance), ModelOf(device).c_str());
@@ -198,7 +238,7 @@ uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbsc
   // The change waits its turn behind any other change of the adapter; one
   // that does not come in time is refused and says why.
   hbacore::AdapterChangeLock lock(device);
-  const uint32_t st = lock.held() ? ConfigureAdapterBBCR(device, info) : kBbcrFailed;
+  const uint32_t st = lock.held() ? ChangeBBCR(device, info, kept) : kBbcrFailed;
   if (st == 0 || st == 201)
     Print("Successful, please reboot for the change to take effect.");
   else if (!lock.held())

@@ -47,6 +47,11 @@ uint32_t ConfigureAdapterBBCR(SDMDevice *device, AdapterBBCRInfo *info);
 // BB_SC_N above 15; 66; 7 not a recovery adapter; 115; ConfigureAdapterBBCR's
 // status.
 uint32_t ConfigureAdapterBBCRSCN(SDMDevice *device, uint8_t enable, uint8_t bbscn, int allPorts);
+// The same change of one value, the other kept as the region holds it when
+// the change reads it (under the adapter's change lock): enable or bbscn
+// kBBCRKeepCurrent keeps that one. Both kept: 249, nothing written.
+constexpr int kBBCRKeepCurrent = -1;
+uint32_t ConfigureAdapterBBCRValues(SDMDevice *device, int enable, int bbscn, int allPorts);
 // Every recovery port of the host (once per adapter with allPorts); the last
 // call's status, 249 when none was made.
 uint32_t ConfigureAllAdaptersBBCRSCN(uint8_t enable, uint8_t bbscn, int allPorts);

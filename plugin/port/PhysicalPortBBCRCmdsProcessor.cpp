@@ -43,6 +43,7 @@ constexpr CmdStatus kReadOnly = 47;
 constexpr size_t kTextSize = 1024;
 constexpr uint32_t kMaxBbscn = 15;
 constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
+constexpr uint8_t kNotStaged = 0xFF;
 
 const CmdStatusText kStatusTexts[] = {
     {CMD_INVALID_PARAM, cstr::kInvalidParameter},
@@ -199,7 +200,17 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
   CmdStatus status = ReadPort(fn, words, "", &entry, v);
   if (status == CMD_SUCCESS)
     status = cachefile::StageEdit(
-        file, [&] { return CreateBBCRFile(file, v.option, v.configured); },
+        file,
+        [&] {
+          // Only the values the command names are staged: one it leaves is
+          // taken from the adapter when the change is made. With none named
+          // the file holds the values just read, as ever.
+          CmdWords status = words, count = words;
+          std::string value;
+          const bool names = CmdLineParser::GetOptionValue(status, "--bbcr-status", "-b", value) == 1 ||
+                             CmdLineParser::GetOptionValue(count, "--bbcr-configured", "-c", value) == 1;
+          return names ? CMD_SUCCESS : CreateBBCRFile(file, v.option, v.configured);
+        },
         [&] { return UpdateBBCRInFile(words, file); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
@@ -229,13 +240,23 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
     DisplayError(CMD_SUCCESS, mode, true, false);
     return CMD_SUCCESS;
   }
-  ReadBBCRFromFile(file, &v.option, &v.configured);
+  // A value not staged is kept as the adapter holds it when the change is
+  // made, and shown as it then reads.
+  uint8_t option = kNotStaged, configured = kNotStaged;
+  ReadBBCRFromFile(file, &option, &configured);
+  const bool kept = option == kNotStaged || configured == kNotStaged;
+  if (option != kNotStaged) v.option = option;
+  if (configured != kNotStaged) v.configured = configured;
   status = cachefile::CommitEdit(
       file,
       [&]() -> CmdStatus {
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
         if (!Redirected(fn, " before set",
-                        [&] { e = ZDUAPI_FCSetBBCSupportInfo(&entry->Device, v.option, v.configured); }))
+                        [&] {
+                          e = ZDUAPI_FCSetBBCSupportInfo(
+                              &entry->Device, option == kNotStaged ? ZDUAPI_BBCR_KEEP : option,
+                              configured == kNotStaged ? ZDUAPI_BBCR_KEEP : configured);
+                        }))
           return CMD_FILE_NOT_FOUND;
         // Written with a reboot to follow is what a successful change answers.
         if (e == ZDUAPI_SUCCESS || e == kWrittenRebootRequired) return CMD_SUCCESS;
@@ -246,6 +267,12 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
+  }
+  BbcrValues now;
+  if (kept && ZDUAPI_FCGetBBCSupportInfoEx(&entry->Device, &now.option, &now.configured, &now.state, &now.negotiated,
+                                           now.reason, sizeof now.reason) == ZDUAPI_SUCCESS) {
+    if (option == kNotStaged) v.option = now.option;
+    if (configured == kNotStaged) v.configured = now.configured;
   }
   const CmdStatus shown = DisplayBBCRInfo(v, mode, true, true);
   if (shown == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);

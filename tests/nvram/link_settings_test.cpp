@@ -230,6 +230,16 @@ TEST_F(LinkSettingsTest, CreditRecoveryByteReadsAndChanges) {
   EXPECT_EQ(ZDUAPI_FCSetBBCSupportInfo(handle(d), 1, 17), kFailed);
   EXPECT_EQ(ConfigureAdapterBBCRSCN(d, 1, 17, 0), 249u);
   EXPECT_EQ(board(d), after);
+  // One value changed, the other kept as the region holds it; both kept
+  // is no change.
+  ASSERT_EQ(ZDUAPI_FCSetBBCSupportInfo(handle(d), 1, ZDUAPI_BBCR_KEEP), ZDUAPI_SUCCESS_REBOOT_REQUIRED);
+  EXPECT_EQ(board(d)[818], 0x5B);
+  ASSERT_EQ(ZDUAPI_FCSetBBCSupportInfo(handle(d), ZDUAPI_BBCR_KEEP, 12), ZDUAPI_SUCCESS_REBOOT_REQUIRED);
+  EXPECT_EQ(board(d)[818], 0xCB);
+  EXPECT_TRUE(BoardConfigChecksumsValid(board(d)));
+  after = board(d);
+  EXPECT_EQ(ZDUAPI_FCSetBBCSupportInfo(handle(d), ZDUAPI_BBCR_KEEP, ZDUAPI_BBCR_KEEP), kFailed);
+  EXPECT_EQ(board(d), after);
 }
 
 TEST_F(LinkSettingsTest, AllPortsChangeTouchesOnlyTheBoardsPorts) {

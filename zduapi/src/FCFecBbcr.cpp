@@ -158,10 +158,11 @@ ZDUAPI_STATUS FC_SetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint3
   if (d && isVirtualPortHBA(d)) return ZDUAPI_ERROR_VIRTUAL_PORT;
   if (!BbcrFamily(d)) return ZDUAPI_FUNCTION_NOT_APPLICABLE;
   // Only the low byte of each is the setting; a wider value is not cut
-  // into a different one.
-  if (option > 0xFF || configured > 0xFF) return ZDUAPI_ERROR_GENERAL;
-  const uint32_t st =
-      ConfigureAdapterBBCRSCN(d, static_cast<uint8_t>(option), static_cast<uint8_t>(configured), 0);
+  // into a different one. A value kept is the one the change reads.
+  auto value = [](uint32_t v) { return v == ZDUAPI_BBCR_KEEP ? kBBCRKeepCurrent : static_cast<int>(v); };
+  if ((option > 0xFF && option != ZDUAPI_BBCR_KEEP) || (configured > 0xFF && configured != ZDUAPI_BBCR_KEEP))
+    return ZDUAPI_ERROR_GENERAL;
+  const uint32_t st = ConfigureAdapterBBCRValues(d, value(option), value(configured), 0);
   if (st != 0) ZDU_LOG_ERROR("FC_SetBBCSupportInfo(): ConfigureAdapterBBCRSCN returned %u", st);
   return ChangeStatus(st);
 }

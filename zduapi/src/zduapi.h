@@ -959,7 +959,10 @@ ZDUAPI_STATUS ZDUAPI_FCGetBBCSupportInfoEx(ZDUAPISDMDevice *port, uint8_t *optio
 ZDUAPI_STATUS FC_GetBBCSupportInfoEx(ZDUAPISDMDevice *port, uint8_t *option, uint8_t *configured, uint8_t *status,
                                      uint8_t *negotiated, char *reason, uint32_t reasonSize);
 // Sets the port's credit recovery enable and BB_SC_N (0-15): 0; 201; 29;
-// 36; 150; 0xFFFFFFFF not written (BB_SC_N above 15 included).
+// 36; 150; 0xFFFFFFFF not written (BB_SC_N above 15 included). Either one
+// ZDUAPI_BBCR_KEEP keeps that value as the adapter holds it when the change
+// is made (not both).
+constexpr uint32_t ZDUAPI_BBCR_KEEP = 0xFFFFFFFFu;
 ZDUAPI_STATUS ZDUAPI_FCSetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint32_t configured);
 ZDUAPI_STATUS FC_SetBBCSupportInfo(ZDUAPISDMDevice *port, uint32_t option, uint32_t configured);
 // Clears the port's FEC error counters: 0; 12 no such port; 150; 55

@@ -189,6 +189,45 @@ TEST(BoardConfigE2E, ChangesOfBothPortsAtOnceAreAllKept) {
   }
 }
 
+// The two credit recovery values of one port changed by two processes at
+// once, each staging only its own value and committing it: a set answers
+// success, or finds nothing left staged (the other one committed it), and
+// both values show afterwards.
+TEST(BoardConfigE2E, TwoValuesOfOnePortChangedAtOnceAreBothKept) {
+  for (uint32_t vcx : {25u, 27u}) {
+    Sandbox sb("board_config_bbcr_values_" + std::to_string(vcx));
+    BoardHost host(sb, vcx);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("family " + std::to_string(vcx) + " round " + std::to_string(round));
+      // From enabled (its live values shown) to disabled at a new BB_SC_N
+      // (the configured values shown).
+      ASSERT_TRUE(Succeeded(host.run("bbcr", {"setFilecli", kP0, "-b", "true", "-c", "1"})));
+      ASSERT_TRUE(Succeeded(host.run("bbcr", {"setcli", kP0})));
+      const std::string enable = "false";
+      const std::string bbscn = std::to_string(round + 3);
+      const Args stage[2] = {{"-t", "port", "-s", "bbcr", "setFilecli", kP0, "-b", enable},
+                             {"-t", "port", "-s", "bbcr", "setFilecli", kP0, "-c", bbscn}};
+      const Args set = {"-t", "port", "-s", "bbcr", "setcli", kP0};
+      std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n";
+      for (int i = 0; i < 2; ++i)
+        script += "( " + Quoted(stage[i]) + " >/dev/null 2>&1 && " + Quoted(set) + " >/tmp/out." +
+                  std::to_string(i) + " 2>&1 ) &\n";
+      script += "wait\nfor i in 0 1; do printf '\\n@@@ 0\\n'; cat /tmp/out.$i; done\n";
+      const RunResult all = sb.run({"/bin/bash", "-c", script});
+      const std::vector<RunResult> results = Split(all.out);
+      ASSERT_EQ(results.size(), 2u) << all.out << all.err;
+      for (const RunResult &r : results)
+        EXPECT_TRUE(r.out.find("Message: Success\nReboot Required: true\n") != std::string::npos ||
+                    r.out == BbcrError("Failed, Unknown"))
+            << r.out;
+      const std::string shown = host.run("bbcr", {"getcli", kP0}).out;
+      EXPECT_NE(shown.find("BBCR Status: " + enable + "\n      BBCR Configured: " + bbscn + "\n"),
+                std::string::npos)
+          << shown;
+    }
+  }
+}
+
 // A write answered done that stores nothing (a lying write), or only its
 // first half (a torn one, over a copy whose second half differs): the set
 // fails with its message, the current copy and the headers that name it

@@ -4,7 +4,6 @@
 #include "flashcfg/RegionFileUpdateRules.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -42,16 +42,6 @@ const uint32_t kRegionBoardConfig = 0xBA;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const char kRebootText[] = "Successful, please reboot for the change to take effect.";
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
-
 // framed: the status element is a document of its own; the all-port form
 // writes one document and an HBA element per port around its elements.
 void Failure(const std::string &text, bool framed) {
@@ -73,27 +63,27 @@ std::string Model(const SDMDevice *d) { return hbacore::DisplayModel(d); }
 
 std::string NpivText(const SDMDevice *d) {
   const uint8_t *w = sdm::Wwpn(d);
-  return Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
+  return hbacore::FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
                 w[2], w[3], w[4], w[5], w[6], w[7]);
 }
 
 std::string UnsupportedTypeText(const SDMDevice *d) {
-  return Format("Option is not supported with current HBA %u (%s)!", d->Instance, Model(d).c_str());
+  return hbacore::FormatText("Option is not supported with current HBA %u (%s)!", d->Instance, Model(d).c_str());
 }
 
 std::string NotEnabledText(const SDMDevice *d) {
-  return Format("Operation is not supported with current HBA %u (%s)!", d->Instance,
+  return hbacore::FormatText("Operation is not supported with current HBA %u (%s)!", d->Instance,
                 hbacore::StoredModel(d).c_str());
 }
 
 std::string RetrieveText(const SDMDevice *d) {
-  return Format("Unable to retrieve firmware area data of this HBA %u (%s)!", d->Instance, Model(d).c_str());
+  return hbacore::FormatText("Unable to retrieve firmware area data of this HBA %u (%s)!", d->Instance, Model(d).c_str());
 }
 
 // The file test of the single-port table: 1 and 13 with their texts.
 bool FileRefused(const char *path, uint32_t status, bool framed) {
-  if (status == 1) Failure(Format("Unable to open file '%s' for reading!", path), framed);
-  else if (status == 13) Failure(Format("Selected file (%s) appears to be corrupted!", path), framed);
+  if (status == 1) Failure(hbacore::FormatText("Unable to open file '%s' for reading!", path), framed);
+  else if (status == 13) Failure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path), framed);
   else return false;
   return true;
 }
@@ -103,36 +93,36 @@ void ReportCompile(const SDMDevice *d, uint32_t region, const char *path, uint32
   switch (status) {
     case 1: Failure("Cannot open default/template file!", framed); break;
     case 11:
-      Failure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", d->Instance, Model(d).c_str()), framed);
+      Failure(hbacore::FormatText("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", d->Instance, Model(d).c_str()), framed);
       break;
-    case 13: Failure(Format("Selected file (%s) appears to be corrupted!", path), framed); break;
-    case 15: Failure(Format("Selected file has invalid data (%s)!", path), framed); break;
+    case 13: Failure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path), framed); break;
+    case 15: Failure(hbacore::FormatText("Selected file has invalid data (%s)!", path), framed); break;
     case 35:
-      Failure(Format(region == kRegionPreload ? "Incorrect input data file for HBA %u (%s)!"
+      Failure(hbacore::FormatText(region == kRegionPreload ? "Incorrect input data file for HBA %u (%s)!"
                                               : "Incorrect FC board config file for HBA %u (%s)!",
                      d->Instance, Model(d).c_str()),
               framed);
       break;
     case 115: Failure("Unable to allocate memory!", framed); break;
-    default: Failure(Format("Unable to read file %s (Read error) !", path), framed); break;
+    default: Failure(hbacore::FormatText("Unable to read file %s (Read error) !", path), framed); break;
   }
 }
 
 // The report of the file's preload version status in the all-port form.
 void ReportPreloadFileVersion(const SDMDevice *d, const char *path, uint32_t status) {
   switch (status) {
-    case 1: Failure(Format("Unable to open file '%s' for reading!", path), false); break;
+    case 1: Failure(hbacore::FormatText("Unable to open file '%s' for reading!", path), false); break;
     case 11:
-      Failure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", d->Instance, Model(d).c_str()), false);
+      Failure(hbacore::FormatText("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", d->Instance, Model(d).c_str()), false);
       break;
     case 12:
-    case 15: Failure(Format("Selected file has invalid data (%s)!", path), false); break;
-    case 13: Failure(Format("Selected file (%s) appears to be corrupted!", path), false); break;
-    case 14: Failure(Format("Selected file has incorrect checksum (%s)!", path), false); break;
+    case 15: Failure(hbacore::FormatText("Selected file has invalid data (%s)!", path), false); break;
+    case 13: Failure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path), false); break;
+    case 14: Failure(hbacore::FormatText("Selected file has incorrect checksum (%s)!", path), false); break;
     case 35:
-    case 354: Failure(Format("Incorrect input data file for HBA %u (%s)!", d->Instance, Model(d).c_str()), false); break;
+    case 354: Failure(hbacore::FormatText("Incorrect input data file for HBA %u (%s)!", d->Instance, Model(d).c_str()), false); break;
     case 353: Failure("Unable to read version from file!", false); break;
-    default: Failure(Format("File validation return with error %d!", static_cast<int>(status)), false); break;
+    default: Failure(hbacore::FormatText("File validation return with error %d!", static_cast<int>(status)), false); break;
   }
 }
 
@@ -266,13 +256,13 @@ uint32_t UpdateSpecificFlashRegionFromFile(SDMDevice *device, uint32_t region, c
       return status;
     }
   }
-  Progress(Format("Updating selected flash sector of HBA %u - %s...", device->Instance, Model(device).c_str()));
+  Progress(hbacore::FormatText("Updating selected flash sector of HBA %u - %s...", device->Instance, Model(device).c_str()));
   const uint32_t write = fwtable::WriteTableRegion(device, work.data(), region, copy.size, 0);
   if (write == 0 || write == kWrittenResetDisabled) {
     Written(true);
     status = write == 0 ? 0 : 201;
   } else {
-    Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!", TableName(kind), device->Instance, write,
+    Failure(hbacore::FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!", TableName(kind), device->Instance, write,
                    fwtable::WriteErrorText(write)),
             true);
     status = 34;
@@ -347,7 +337,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
       FreeFwPreloadVersion();
       if (!isFirmwarePreloadImageOfFamily(static_cast<uint32_t>(vcx), signature)) {
         // A refused file is this port's failure, not a success.
-        Failure(Format("Incorrect input data file for HBA %u (%s)!", port->Instance, Model(port).c_str()), false);
+        Failure(hbacore::FormatText("Incorrect input data file for HBA %u (%s)!", port->Instance, Model(port).c_str()), false);
         result = 35;
         continue;
       }
@@ -378,7 +368,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
     if (status == 0 && region == kRegionSerdes) status = RetrieveSerdesVersion(port, work.data(), copy.size, 1);
     if (status) {
       if (rules.compileReadErrors && status != 1 && status != 11 && status != 13 && status != 35)
-        Failure(Format("Unable to read file %s (Read error) !", path), false);
+        Failure(hbacore::FormatText("Unable to read file %s (Read error) !", path), false);
       else
         ReportCompile(port, region, path, status, false);
       FreeOptionRomRegionBuffer();
@@ -388,7 +378,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
     RestorePreserved(vcx, region, work, copy);
     FreeOptionRomRegionBuffer();
     const bool preloadTable = rules.namesByRegion ? region == kRegionPreload : kind <= 2 || kind == 6 || kind == 8;
-    Progress(Format(preloadTable ? "Updating FW preload of HBA %u - %s..." : "Updating FC board config of HBA %u - %s...",
+    Progress(hbacore::FormatText(preloadTable ? "Updating FW preload of HBA %u - %s..." : "Updating FC board config of HBA %u - %s...",
                     port->Instance, Model(port).c_str()));
     const uint32_t write = fwtable::WriteTableRegion(port, work.data(), region, copy.size, 0);
     if (write == 0 || write == kWrittenResetDisabled) {
@@ -396,7 +386,7 @@ uint32_t UpdateRegionOnAllPorts(uint32_t region, const char *path, const AllPort
       result = write == 0 ? 0 : 201;
     } else {
       const bool serdesName = rules.namesByRegion ? region != kRegionPreload : kind > 2;
-      Failure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!",
+      Failure(hbacore::FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!",
                      serdesName ? "Serdes Table" : "Firmware Preload Table", port->Instance, write,
                      fwtable::WriteErrorText(write)),
               false);

@@ -3,7 +3,6 @@
 #include "flashcfg/TableReport.h"
 #include "flashcfg/SerdesTable.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
@@ -76,16 +76,6 @@ uint32_t CompileSerdesRegion(SDMDevice *device, const char *path, uint8_t *buffe
   return status;
 }
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  char text[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  return text;
-}
-
 // framed: the status element is a document of its own (the all-adapter
 // forms write one document around all of theirs).
 void ReportFailure(const std::string &text, bool framed = true) {
@@ -107,7 +97,7 @@ std::string RawModel(const SDMDevice *d) { return hbacore::StoredModel(d); }
 
 std::string VirtualPortText(const SDMDevice *d) {
   const uint8_t *w = sdm::Wwpn(d);
-  return Format("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3], w[4],
+  return hbacore::FormatText("Ignored virtual HBA (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2], w[3], w[4],
                 w[5], w[6], w[7]);
 }
 
@@ -118,24 +108,24 @@ bool ReportSerdesUpdate(SDMDevice *device, const char *path, uint32_t status, bo
   const std::string model = ModelText(device);
   switch (status) {
     case 0:
-      ReportSuccess(Format("FC board config updated successfully (HBA instance %u - %s). Please reboot the system.",
+      ReportSuccess(hbacore::FormatText("FC board config updated successfully (HBA instance %u - %s). Please reboot the system.",
                            instance, model.c_str()),
                     framed);
       return true;
     case 1: ReportFailure("Cannot open default/template file!", framed); return true;
-    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path), framed); return true;
+    case 2: ReportFailure(hbacore::FormatText("Unable to read file %s (Read error) !", path), framed); return true;
     case 7:
       ReportFailure(
-          Format("Operation is not supported with current HBA %u (%s)!", instance, RawModel(device).c_str()), framed);
+          hbacore::FormatText("Operation is not supported with current HBA %u (%s)!", instance, RawModel(device).c_str()), framed);
       return true;
     case 8: ReportFailure("Adapter not found!", framed); return true;
     case 11:
-      ReportFailure(Format("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", instance, model.c_str()), framed);
+      ReportFailure(hbacore::FormatText("Incorrect file for HBA %u (%s) (ssvid or ssvid)!", instance, model.c_str()), framed);
       return true;
-    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path), framed); return true;
-    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path), framed); return true;
+    case 13: ReportFailure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path), framed); return true;
+    case 15: ReportFailure(hbacore::FormatText("Selected file has invalid data (%s)!", path), framed); return true;
     case 35:
-      ReportFailure(Format("Incorrect FC board config file for HBA %u (%s)!", instance, model.c_str()), framed);
+      ReportFailure(hbacore::FormatText("Incorrect FC board config file for HBA %u (%s)!", instance, model.c_str()), framed);
       return true;
     case 115: ReportFailure("Unable to allocate memory!", framed); return true;
     default: return false;
@@ -284,14 +274,14 @@ uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) 
   }
   const unsigned instance = device->Instance;
   if (CoreIsAdapterPortInMaintenanceMode(device)) {
-    ReportFailure(Format("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
+    ReportFailure(hbacore::FormatText("Command not supported when adapter port in maintenance mode (HBA %d - %s)!",
                          static_cast<int>(instance), RawModel(device).c_str()));
     return 66;
   }
   const int32_t vcx = CoreGetVCXType(device);
   if (vcx != 12 && vcx != 15 && !HasBoardConfig(static_cast<uint32_t>(vcx))) {
     ReportFailure(
-        Format("Option is not supported with current HBA %u (%s)!", instance, ModelText(device).c_str()));
+        hbacore::FormatText("Option is not supported with current HBA %u (%s)!", instance, ModelText(device).c_str()));
     return 121;
   }
   if (isVirtualPortHBA(device)) {
@@ -302,10 +292,10 @@ uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) 
   // record left by an earlier command says.
   const uint32_t region = ChooseSerdesRegion(device);
   if (UserOptionROMRequest *req = getUserOptionROMReq()) req->Region = region;
-  Progress(Format("Updating FC board config of HBA %u - %s...", instance, ModelText(device).c_str()));
+  Progress(hbacore::FormatText("Updating FC board config of HBA %u - %s...", instance, ModelText(device).c_str()));
   uint32_t status = UpdateSerdesTableFromDatFile(device, region, path);
   if (!ReportSerdesUpdate(device, path, status, true)) {
-    ReportFailure(Format("Failed to update FC board config table of HBA %u (%s)!", instance, ModelText(device).c_str()));
+    ReportFailure(hbacore::FormatText("Failed to update FC board config table of HBA %u (%s)!", instance, ModelText(device).c_str()));
     status = kFlashUpdateFailed;
   }
   FreeSerdesVersion();
@@ -365,7 +355,7 @@ uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const
   if (status) return status;
   status = ValidateFwAreaBufferForSaveToFileOperation(&info, templatePath, copy.data, copy.size, region);
   if (status) return status;
-  Progress(Format("Saving current FC board config of HBA %u - %s to %s...", device->Instance,
+  Progress(hbacore::FormatText("Saving current FC board config of HBA %u - %s to %s...", device->Instance,
                   ModelText(device).c_str(), path));
   return WriteFwAreaBufferToFile(copy.data, templatePath, path, info.SubSysDeviceId, info.SubSysVendorId,
                                  copy.size);
@@ -388,22 +378,22 @@ uint32_t SaveAdapterSerdesRegionToFile(SDMDevice *device, const char *path) {
   const std::string model = ModelText(device);
   switch (status) {
     case 0:
-      ReportSuccess(Format("Current FC board config table of HBA %u has been saved to file %s.", instance, path));
+      ReportSuccess(hbacore::FormatText("Current FC board config table of HBA %u has been saved to file %s.", instance, path));
       break;
     case 1: ReportFailure("Cannot open default/template file!"); break;
-    case 2: ReportFailure(Format("Unable to read file %s (Read error) !", path)); break;
-    case 7: ReportFailure(Format("Option is not supported with current HBA %u (%s)!", instance, model.c_str())); break;
+    case 2: ReportFailure(hbacore::FormatText("Unable to read file %s (Read error) !", path)); break;
+    case 7: ReportFailure(hbacore::FormatText("Option is not supported with current HBA %u (%s)!", instance, model.c_str())); break;
     case 11:
-      ReportFailure(Format("HBA ssdid (Instance %u - %s) does not match with the template used!", instance,
+      ReportFailure(hbacore::FormatText("HBA ssdid (Instance %u - %s) does not match with the template used!", instance,
                            model.c_str()));
       break;
-    case 13: ReportFailure(Format("Selected file (%s) appears to be corrupted!", path)); break;
-    case 15: ReportFailure(Format("Selected file has invalid data (%s)!", path)); break;
+    case 13: ReportFailure(hbacore::FormatText("Selected file (%s) appears to be corrupted!", path)); break;
+    case 15: ReportFailure(hbacore::FormatText("Selected file has invalid data (%s)!", path)); break;
     case 20:
-      ReportFailure(Format("Flash save option is unsupported with this HBA %u (%s)!", instance, model.c_str()));
+      ReportFailure(hbacore::FormatText("Flash save option is unsupported with this HBA %u (%s)!", instance, model.c_str()));
       break;
     case 115: ReportFailure("Unable to allocate memory!"); break;
-    default: ReportFailure(Format("Failed to save FC board config table of HBA %u (%s)!", instance, path)); break;
+    default: ReportFailure(hbacore::FormatText("Failed to save FC board config table of HBA %u (%s)!", instance, path)); break;
   }
   return status;
 }
@@ -454,8 +444,8 @@ void PrintVersionLine(SDMDevice *device, const char *title, bool file) {
     const unsigned major = file ? v->FileMajor : v->AdapterMajor;
     const unsigned minor = file ? v->FileMinor : v->AdapterMinor;
     const unsigned subminor = file ? v->FileSubminor : v->AdapterSubminor;
-    line += vcx == 12 || vcx == 15 ? Format("\tCurrent Version: v%u.%u\n", major, minor)
-                                   : Format("\tCurrent Version: v%u.%u.%u\n", major, minor, subminor);
+    line += vcx == 12 || vcx == 15 ? hbacore::FormatText("\tCurrent Version: v%u.%u\n", major, minor)
+                                   : hbacore::FormatText("\tCurrent Version: v%u.%u.%u\n", major, minor, subminor);
   }
   pafxPrint(line.c_str());
 }
@@ -482,11 +472,11 @@ uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device) {
     const unsigned a = v->AdapterMajor, b = v->AdapterMinor, c = v->AdapterSubminor;
     const std::string model = RawModel(device);
     if (vcx == 12 || vcx == 15)
-      pafxPrint(Format("FC board config version of HBA instance %u (%s) is %u.%02u (%x.%02x)\n", device->Instance,
+      pafxPrint(hbacore::FormatText("FC board config version of HBA instance %u (%s) is %u.%02u (%x.%02x)\n", device->Instance,
                        model.c_str(), a, b, a, b)
                     .c_str());
     else
-      pafxPrint(Format("FC board config version of HBA instance %u (%s) is %u.%02u.%02u (%x.%02x.%02x)\n",
+      pafxPrint(hbacore::FormatText("FC board config version of HBA instance %u (%s) is %u.%02u.%02u (%x.%02x.%02x)\n",
                        device->Instance, model.c_str(), a, b, c, a, b, c)
                     .c_str());
   }
@@ -503,7 +493,7 @@ uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device) {
   const std::string model = RawModel(device);
   if (status) {
     if (!bXmlOutPut)
-      pafxPrint(Format("Unable to query fw preload area version of HBA instance %u (%s)\n", device->Instance,
+      pafxPrint(hbacore::FormatText("Unable to query fw preload area version of HBA instance %u (%s)\n", device->Instance,
                        model.c_str())
                     .c_str());
     return status;
@@ -511,7 +501,7 @@ uint32_t DisplayAdapterFwPreloadTablesVersion(SDMDevice *device) {
   const FwPreloadVersionRecord *v = GetFwPreloadVersion();
   const unsigned a = v->AdapterVersion[0], b = v->AdapterVersion[1], c = v->AdapterVersion[2];
   if (!bXmlOutPut)
-    pafxPrint(Format("Fw preload area version of HBA instance %u (%s) is %u.%02u.%02u (%x.%x.%x)\n", device->Instance,
+    pafxPrint(hbacore::FormatText("Fw preload area version of HBA instance %u (%s) is %u.%02u.%02u (%x.%x.%x)\n", device->Instance,
                      model.c_str(), a, b, c, a, b, c)
                   .c_str());
   FreeFwPreloadVersion();
@@ -529,8 +519,8 @@ uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
   if (bXmlOutPut) XML_EmitMainHeader();
   uint32_t result = static_cast<uint32_t>(getFileSize(path, nullptr));
   if (result == 1 || result == 13) {
-    ReportFailure(result == 1 ? Format("Unable to open file '%s' for reading!", path)
-                              : Format("Selected file (%s) appears to be corrupted!", path),
+    ReportFailure(result == 1 ? hbacore::FormatText("Unable to open file '%s' for reading!", path)
+                              : hbacore::FormatText("Selected file (%s) appears to be corrupted!", path),
                   false);
     if (bXmlOutPut) XML_EmitMainFooter();
     return result;
@@ -541,11 +531,11 @@ uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
     const bool virtualPort = isVirtualPortHBA(port) != 0;
     const uint8_t *w = sdm::Wwpn(port);
     const std::string npiv =
-        Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2],
+        hbacore::FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2],
                w[3], w[4], w[5], w[6], w[7]);
     if (vcx < 12 || vcx == 17) {
       ReportFailure(
-          Format("Option is not supported with current HBA %u (%s)!", port->Instance, ModelText(port).c_str()), false);
+          hbacore::FormatText("Option is not supported with current HBA %u (%s)!", port->Instance, ModelText(port).c_str()), false);
       if (virtualPort) ReportFailure(npiv, false);
       continue;
     }
@@ -555,7 +545,7 @@ uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
     }
     const int32_t flashStatus = CheckAdapterFlashUpdateStatus(port, 0);
     if (flashStatus != 1 && flashStatus != 3) continue;
-    Progress(Format("Updating FC board config of HBA %u - %s...", port->Instance, ModelText(port).c_str()));
+    Progress(hbacore::FormatText("Updating FC board config of HBA %u - %s...", port->Instance, ModelText(port).c_str()));
     uint32_t region = kRegionSerdes;
     UserOptionROMRequest *req = getUserOptionROMReq();
     if (HasBoardConfig(static_cast<uint32_t>(vcx))) {
@@ -568,7 +558,7 @@ uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
     }
     uint32_t status = UpdateSerdesTableFromDatFile(port, region, path);
     if (!ReportSerdesUpdate(port, path, status, false)) {
-      ReportFailure(Format("Unable to update %s of HBA %u. Error 0x%x (%s)!", "Serdes Table", port->Instance, status,
+      ReportFailure(hbacore::FormatText("Unable to update %s of HBA %u. Error 0x%x (%s)!", "Serdes Table", port->Instance, status,
                            SDGetErrorString(status)),
                     false);
       status = kAllAdaptersFailed;
@@ -600,8 +590,8 @@ uint32_t ZMFGUpdateFCSerdesAreaFromFileToAllHBAs(const char *path, uint32_t area
   }
   const int size = getFileSize(path, nullptr);
   if (size == 1 || size == 13) {
-    pafxPrint((size == 1 ? Format("Unable to open file '%s' for reading!\n", path)
-                         : Format("Selected file (%s) appears to be corrupted!\n", path))
+    pafxPrint((size == 1 ? hbacore::FormatText("Unable to open file '%s' for reading!\n", path)
+                         : hbacore::FormatText("Selected file (%s) appears to be corrupted!\n", path))
                   .c_str());
     return static_cast<uint32_t>(size);
   }

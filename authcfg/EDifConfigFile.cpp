@@ -18,6 +18,7 @@
 #include <string>
 
 #include "authcfg/EDifConfig.h"
+#include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 
@@ -395,23 +396,22 @@ int CoreEDifConfigWriteToFile(EDifConfigNode *list, const char *path) {
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
   std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
   std::string tmpl = dir + (dir == "/" ? "." : "/.") + base + ".XXXXXX";
-  int fd = mkstemp(&tmpl[0]);
-  if (fd < 0) return -1;
-  fchmod(fd, 0600);
-  FILE *f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    unlink(tmpl.c_str());
-    return -1;
-  }
-  EDifConfigNode *head = list;
-  CoreEDifConfigResyncList(&head);
-  for (EDifConfigNode *n = list; n; n = n->next) writeNode(f, n);
-  fputc('\n', f);
-  bool ok = fflush(f) == 0 && !ferror(f) && fsync(fileno(f)) == 0;
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmpl.c_str(), path) != 0) {
-    unlink(tmpl.c_str());
+  const int32_t st = hbacore::ReplaceFileWith(path, tmpl, 0600, true, [&](int fd) -> int32_t {
+    const int copy = dup(fd);
+    FILE *f = copy >= 0 ? fdopen(copy, "w") : nullptr;
+    if (!f) {
+      if (copy >= 0) close(copy);
+      return 1;
+    }
+    EDifConfigNode *head = list;
+    CoreEDifConfigResyncList(&head);
+    for (EDifConfigNode *n = list; n; n = n->next) writeNode(f, n);
+    fputc('\n', f);
+    bool ok = fflush(f) == 0 && !ferror(f);
+    ok = fclose(f) == 0 && ok;
+    return ok ? 0 : 1;
+  });
+  if (st != 0) {
     CoreLogMessage(CORE_MSG_DEBUG, "CoreEDifConfigWriteToFile: unable to write %s", path);
     return -1;
   }

@@ -7,6 +7,7 @@
 
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
@@ -195,6 +196,14 @@ uint32_t PortCommand(SDMDevice *device, const char *path, uint32_t type, uint32_
     Show(115, "Unable to allocate memory!", false);
     return 115;
   }
+  // Every region is compiled over its content as it is now, and no other
+  // process changes the adapter until the last one is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    CoreFree(composite);
+    Show(kEPortFailed, hbacore::kAdapterChangeBusyText, false);
+    return kEPortFailed;
+  }
   if (!bXmlOutPut)
     pafxPrint(Format("Updating Eport Parameters of HBA instance %u - %s...", device->Instance, Model(device).c_str())
                   .c_str());
@@ -285,6 +294,8 @@ uint32_t UpdateOrviaAdapterEportConfigFromFile(SDMDevice *device, const char *pa
   if (!composite) return 115;
   // A region larger than its block would not fit the composite buffer.
   if (regionSize == 0 || regionSize > EPORT_BLOCK_SIZE) return kEPortFailed;
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return kEPortFailed;
   uint8_t *buf = static_cast<uint8_t *>(CoreZMalloc(regionSize));
   if (!buf) return 115;
   uint32_t st = getHBAOptionROMInfos(device, buf, regionSize, region);

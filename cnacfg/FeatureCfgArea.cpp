@@ -6,6 +6,7 @@
 
 #include "cnacfg/CnaMfgSupport.h"
 #include "cnacfg/FactoryCfgFile.h"
+#include "core/AdapterChangeLock.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -49,6 +50,13 @@ uint32_t UpdateAreaFromFile(SDMDevice *device, const char *path, uint32_t region
   if (st) {
     Report(false, SizeFailureText(st, path));
     return st;
+  }
+  // The file is compiled over the area as it is now, and no other process
+  // changes the adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    Report(false, hbacore::kAdapterChangeBusyText);
+    return writeFailed;
   }
   uint8_t *area = nullptr;
   uint32_t size = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -206,6 +207,13 @@ uint32_t ZMFGUpdateFromBinaryFileToHBAPort(SDMDevice *device, const char *path, 
   }
   if (isVirtualPortHBA(device) || !BinaryFamily(hbaType, CoreGetVCXType(device))) return status;
   const std::string model = StoredModel(device);
+  // The file is laid over the region as it is now, and no other process
+  // changes the adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    pafxPrint(hbacore::kAdapterChangeBusyText);
+    return FailureOf(region);
+  }
   std::vector<hbacore::RegionEntry> layout;
   if (hbacore::ReadRegionLayout(device, layout) != hbacore::LayoutRead::kOk) {
     pafxPrint(FormatText("Unable to read adapter flash layout table of HBA %u (%s)!", device->Instance, model.c_str())

@@ -7,6 +7,7 @@
 
 #include "cnacfg/CnaCfgSupport.h"
 #include "cnacfg/MpiDataFile.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -93,6 +94,13 @@ int VersionKey(const MpiCfgVersionHalf &h) { return h.Major << 16 | h.Minor << 8
 // Compiles the file over the region's current content and writes the region
 // whole: 0, 201 or a status with its message in text.
 uint32_t CompileAndWrite(SDMDevice *d, uint32_t region, const char *path, std::string &text) {
+  // Compiled over the region as it is now; no other process changes the
+  // adapter until it is written.
+  hbacore::AdapterChangeLock lock(d);
+  if (!lock.held()) {
+    text = hbacore::kAdapterChangeBusyText;
+    return 470;
+  }
   uint8_t *buf = nullptr;
   uint32_t size = 0;
   uint32_t st = ReadRegion(d, region, &buf, &size);

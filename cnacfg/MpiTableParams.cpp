@@ -11,6 +11,7 @@
 #include "cnacfg/DcbxWalk.h"
 #include "cnacfg/MpiCfgUpdate.h"
 #include "cnacfg/MpiDataFile.h"
+#include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -218,6 +219,10 @@ uint32_t UpdateMpiConfigTableParamsOfHBA(SDMDevice *device, MpiConfigTableParams
   uint8_t *buf = nullptr;
   uint32_t size = 0;
   char tmpl[256];
+  // The table is changed as the region holds it now (the caller that read
+  // the settings it changes holds the lock from that read).
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) return SD_STATUS_GENERAL_FAILURE;
   uint32_t st = OpenEarliestTable(device, record, &buf, &size, tmpl);
   if (st) return st;
   st = UpdateDataCenterBridgingParamsFromCNA(device, tmpl, buf, size, record);
@@ -258,9 +263,14 @@ uint32_t SetCNADataCenterBridgingParameters(SDMDevice *device, uint32_t accessPo
     Message(115, "Unable to allocate memory for temporary buffer!");
     return 115;
   }
-  // Parameters the user does not give keep the adapter's values.
-  uint32_t st = GetMpiConfigTableParams(device, record, accessPort);
-  if (st) {
+  // Parameters the user does not give keep the adapter's values, as they
+  // are when no other process changes the adapter until the write.
+  hbacore::AdapterChangeLock lock(device);
+  uint32_t st = 0;
+  if (!lock.held()) {
+    st = 475;
+    Message(st, hbacore::kAdapterChangeBusyText);
+  } else if ((st = GetMpiConfigTableParams(device, record, accessPort)) != 0) {
     Message(st, Format("Unable to retrieve current MPI config settings of HBA %u (%s)!", device->Instance,
                        Model(device).c_str()));
   } else if (UpdateUserDataCenterBridgingParams(device, record, accessPort) != 0) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AtomicFile.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
@@ -103,7 +104,7 @@ bool copyInto(int from, const struct stat &st, int fd) {
 }
 
 // Replaces the local file by a copy of the global one: a temporary file in
-// the local file's folder, renamed over it, so a failed copy leaves the old
+// the local file's folder (unnamed while it is written), renamed over it, so a failed copy leaves the old
 // file. The global file's read lock is held until the rename, so a writer
 // that comes later also copies later and the local file ends as the last
 // written global one.
@@ -117,11 +118,11 @@ bool copyAliasFile(const char *from, const char *to) {
   std::string tmp = dir + "/." + base + ".XXXXXX";
   struct stat st;
   bool ok = fstat(fileno(in), &st) == 0;
-  int fd = ok ? mkstemp(&tmp[0]) : -1;
-  ok = fd >= 0 && copyInto(fileno(in), st, fd);
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), to) != 0) ok = false;
-  if (!ok && fd >= 0) unlink(tmp.c_str());
+  // The copy has no name until it is whole: a writer killed on the way
+  // leaves nothing behind.
+  ok = ok && hbacore::ReplaceFileWith(to, tmp, st.st_mode & 07777, false, [&](int fd) -> int32_t {
+              return copyInto(fileno(in), st, fd) ? 0 : 1;
+            }) == 0;
   PADMCloseSharedFile(in);
   if (!ok) PADMLogMessage(CORE_MSG_ERROR, "%s: Failed to copy alias file [%s] to [%s].", "SetAdapterAlias", from, to);
   return ok;

@@ -105,7 +105,15 @@ int SetOf(uint32_t key, const std::chrono::steady_clock::time_point &deadline) {
 bool Take(int set, const std::chrono::steady_clock::time_point &deadline) {
   for (;;) {
     const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      // The bound is over (or none was given): a lock nobody holds is
+      // still taken.
+      struct sembuf now = {0, -1, SEM_UNDO | IPC_NOWAIT};
+      while (semop(set, &now, 1) != 0) {
+        if (errno != EINTR) return false;
+      }
+      return true;
+    }
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     struct timespec ts;
     ts.tv_sec = static_cast<time_t>(ns / 1000000000);

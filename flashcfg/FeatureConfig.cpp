@@ -1,6 +1,7 @@
 // Reading and changing the adapter's personality.
 #include "flashcfg/FeatureConfig.h"
 
+#include "core/AdapterChangeLock.h"
 #include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -8,6 +9,7 @@
 #include "core/LibraryStatus.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FeatureMask.h"
+#include "platform/zarudevo/zarudevo.h"
 
 namespace {
 
@@ -119,6 +121,13 @@ uint32_t SetAdapterFeatureConfigArea(SDMDevice *device, uint32_t personality) {
   // change a personality the board configuration locks.
   if (CheckOrviaPersonalityChangeOption(device) != ORVIA_PERSONAILTY_USER_CHANGE_OPTION_ENABLE)
     return kUserChangeDisabled;
+  // The area is changed as it is now, and no other process changes the
+  // adapter until it is written.
+  hbacore::AdapterChangeLock lock(device);
+  if (!lock.held()) {
+    CoreLogMessage(CORE_MSG_DEBUG, "SetAdapterFeatureConfigArea: %s", hbacore::kAdapterChangeBusyText);
+    return SD_STATUS_GENERAL_FAILURE;
+  }
   RegionBuffer area;
   st = hbacore::ReadWholeRegion(device, kFeatureCfgRegion, 0, &area.data, &area.size);
   if (st != 0) return st;

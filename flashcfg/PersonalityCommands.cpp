@@ -1,7 +1,9 @@
 #include "flashcfg/PersonalityCommands.h"
 
+#include <optional>
 #include <string>
 
+#include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreStrings.h"
@@ -163,6 +165,9 @@ uint32_t ChangeAdapterActiveFeatureConfig(SDMDevice *device, uint8_t personality
   std::string text;
   uint32_t status = 0;
   uint8_t current = 0;
+  // From the read of the current personality to the write of the new one,
+  // no other process changes the adapter.
+  std::optional<hbacore::AdapterChangeLock> lock;
   if (!device) {
     text = kNoHba;
     status = 8;
@@ -180,6 +185,9 @@ uint32_t ChangeAdapterActiveFeatureConfig(SDMDevice *device, uint8_t personality
     Print(text);
     if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, standalone, closeDocument);
     return 121;
+  } else if (!lock.emplace(device).held()) {
+    text = hbacore::kAdapterChangeBusyText;
+    status = kChangeFailed;
   } else if (CheckOrviaPersonalityChangeOption(device) != ORVIA_PERSONAILTY_USER_CHANGE_OPTION_ENABLE) {
     text = FormatText("Personality change of HBA instance %u (%s) is not available to end-user!", instance,
                       model.c_str());

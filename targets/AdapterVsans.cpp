@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/AdapterChangeLock.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -24,6 +25,16 @@ struct Critical {
 
 SDMDevice *PortOf(const VSANBindRequest *r) { return r ? FindSDMDeviceInSDMDeviceList(r->Instance) : nullptr; }
 
+// A change of the adapter's VSANs waits for any other process's change of
+// the adapter; one refused for it fails as the adapter's general failure.
+constexpr uint32_t kChangeBusy = SD_STATUS_GENERAL_FAILURE;
+
+bool Refused(const hbacore::AdapterChangeLock &lock, const char *what) {
+  if (lock.held()) return false;
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: %s", what, hbacore::kAdapterChangeBusyText);
+  return true;
+}
+
 void AppendVport(RemoteHBAVirtualPortInfo *node, RemoteHBAVirtualPortInfo **&tail) {
   *tail = node;
   tail = &node->pNextEntry;
@@ -41,6 +52,8 @@ int BindCall(VSANBindRequest *request, uint32_t (*call)(uint32_t, uint32_t, uint
   Critical lock;
   SDMDevice *port = PortOf(request);
   if (!port) return -1;
+  hbacore::AdapterChangeLock change(port);
+  if (Refused(change, "VSAN binding")) return static_cast<int>(kChangeBusy);
   uint32_t rc = call(port->DeviceHandle, request->VsanId, request->vp_id);
   if (rc != 0) PADMLogMessage(CORE_MSG_DEBUG, failure, request->vp_id, request->VsanId, rc, ZdErrorText(rc));
   return static_cast<int>(rc);
@@ -63,6 +76,11 @@ VirtualCreateResult **CreateVirtualSAN(VSANBindRequest *request) {
   if (!g_createResult) g_createResult = static_cast<VirtualCreateResult *>(CoreZMalloc(sizeof(VirtualCreateResult)));
   SDMDevice *port = PortOf(request);
   if (!g_createResult || !port) return &g_createResult;
+  hbacore::AdapterChangeLock change(port);
+  if (Refused(change, "CreateVirtualSAN")) {
+    g_createResult->Status = kChangeBusy;
+    return &g_createResult;
+  }
   uint32_t id = 0;
   uint32_t rc = SDVsanCreate(port->DeviceHandle, &id);
   if (rc != 0) {
@@ -88,6 +106,9 @@ int DeleteVirtualSAN(VSANBindRequest *request) {
   Critical lock;
   SDMDevice *port = PortOf(request);
   if (!port) return -1;
+  // Its ports unbound and the VSAN deleted as one change of the adapter.
+  hbacore::AdapterChangeLock change(port);
+  if (Refused(change, "DeleteVirtualSAN")) return static_cast<int>(kChangeBusy);
   for (uint32_t vp = 1; vp <= kMaxVportId; ++vp) SDVsanUnbind(port->DeviceHandle, request->VsanId, vp);
   uint32_t rc = SDVsanDelete(port->DeviceHandle, request->VsanId);
   if (rc != 0)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "targets/FoRecords.h"
 #include "targets/OptionText.h"
@@ -383,17 +384,10 @@ uint32_t zdapi_set_opt_table_vals(int fd, const char *path, Program *table, cons
     systemError(path, "lseek");
     return 1;
   }
-  std::string temp = std::string(path) + ".XXXXXX";
-  int out = mkstemp(&temp[0]);
-  if (out < 0) {
-    systemError(path, "write");
-    fatalError(path, "Short write");
-    return 1;
-  }
-  bool ok = fchmod(out, mst.st_mode & 07777) == 0;
   uint64_t fileSize = static_cast<uint64_t>(mst.st_size);
   uint64_t at = 0;
   std::vector<uint8_t> chunk(1 << 20);
+  int out = -1;
   auto put = [&](const void *data, size_t n) {
     const char *p = static_cast<const char *>(data);
     while (n) {
@@ -422,33 +416,34 @@ uint32_t zdapi_set_opt_table_vals(int fd, const char *path, Program *table, cons
     }
     return true;
   };
-  ok = ok && copyTo(table->offset);
-  if (ok && !put(image.data(), image.size())) {
+  // The new module has no name while it is written (a writer killed on the
+  // way leaves nothing behind) and the mode of the one it replaces.
+  bool filled = false;
+  hbacore::ReplaceStep step = hbacore::ReplaceStep::None;
+  const int32_t written = hbacore::ReplaceFileWith(
+      path, std::string(path) + ".XXXXXX", mst.st_mode & 07777, true,
+      [&](int file) -> int32_t {
+        out = file;
+        if (!copyTo(table->offset)) return 1;
+        if (!put(image.data(), image.size())) {
+          systemError(path, "write");
+          fatalError(path, "Short write");
+          return 1;
+        }
+        at += table->length;
+        if (!copyTo(fileSize)) return 1;
+        filled = true;
+        return 0;
+      },
+      &step);
+  if (written == 0) return 0;
+  if (step == hbacore::ReplaceStep::Rename) {
+    systemError(path, "write");
+  } else if (step == hbacore::ReplaceStep::Create || filled) {
     systemError(path, "write");
     fatalError(path, "Short write");
-    ok = false;
   }
-  at += table->length;
-  ok = ok && copyTo(fileSize);
-  if (ok && fsync(out) != 0) {
-    systemError(path, "write");
-    fatalError(path, "Short write");
-    ok = false;
-  }
-  if (close(out) != 0 && ok) {
-    systemError(path, "write");
-    fatalError(path, "Short write");
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), path) != 0) {
-    systemError(path, "write");
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 uint32_t zdapi_get_opt_vals(const char *driver, char *text) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "targets/OptionStore.h"
@@ -35,6 +36,15 @@ std::string DirOf(const std::string &path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename that replaced a file reaches the disk.
+void SyncDirOf(const std::string &path) {
+  int dir = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 // What ReadFirst read of each file while a ReadMemo exists.
@@ -151,17 +161,26 @@ bool StagedFile::commit() {
   ForgetReads();
   if (!renamed) return false;
   temp_.clear();
-  int dir = open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  SyncDirOf(path_);
   return true;
 }
 
 bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMode) {
-  StagedFile f(path, data, newMode);
-  return f.ok() && f.commit();
+  mode_t mode = newMode;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return false;  // never write through a link
+    mode = st.st_mode & 07777;
+  }
+  // Written unnamed and named only to be renamed over the file: a writer
+  // killed on the way leaves nothing behind.
+  const bool replaced = hbacore::ReplaceFileWith(path.c_str(), path + ".XXXXXX", mode, true, [&](int fd) -> int32_t {
+                          return WriteAll(fd, data.data(), data.size()) ? 0 : 1;
+                        }) == 0;
+  ForgetReads();
+  if (!replaced) return false;
+  SyncDirOf(path);
+  return true;
 }
 
 bool KeepCopy(const std::string &path, const std::string &copy) {

@@ -1,6 +1,7 @@
 // File handling of the driver option stores: whole-file reads, atomic
-// replacement beside the file (mkstemp, fsync, rename; the replaced file's
-// mode kept), the modules files and the options line of a driver.
+// replacement beside the file (a temporary file, unnamed while ReplaceFile
+// writes it, synced and renamed over it; the replaced file's mode kept),
+// the modules files and the options line of a driver.
 #pragma once
 
 #include <sys/types.h>

@@ -2,6 +2,10 @@
 // placeholder, creation, binding, unbinding and deletion, and their failures.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "core/OsLayer.h"
@@ -10,10 +14,14 @@
 
 namespace {
 
+// A change of the adapter waits for another process's not at all.
+const bool kNoWait = setenv("HBACORE_CHANGE_LOCK_SECONDS", "0", 1) == 0;
+
 // A/0 holds VSANs 3 and 5 and three virtual ports (1 bound to 3, 2 to none,
 // 3 to 5); B/0 has no VSAN, at most one, and one virtual port.
 const char kFleet[] = R"(
 [adapter A]
+serial = ZSVSANLOCK1
 [port A/0]
 vsans = 3,5
 [port A/1]
@@ -111,6 +119,62 @@ TEST_F(AdapterVsans, ReadOutCreateBindDelete) {
     EXPECT_EQ(now, c.after.empty() ? last : c.after);
     last = now;
   }
+}
+
+// Another process that holds the adapter's change lock (the lock holder
+// program, until its input closes): "held", or "" when it did not start.
+struct LockHolder {
+  explicit LockHolder(const char *serial) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      setenv("LD_LIBRARY_PATH", HBA_STAGE_DIR "/lib64", 1);
+      execl(HBA_TEST_BIN_DIR "/test_e2e_lock_holder", "test_e2e_lock_holder", serial, static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input = in[1];
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') said += c;
+    close(out[0]);
+  }
+  ~LockHolder() { Release(); }
+  void Release() {
+    if (input >= 0) close(input);
+    input = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  pid_t pid = -1;
+  int input = -1;
+  std::string said;
+};
+
+// While another process changes the adapter, each VSAN change is refused
+// with the general failure and changes nothing; once it is over they work.
+TEST_F(AdapterVsans, ChangesBesideAnotherChangeOfTheAdapterAreRefused) {
+  ASSERT_TRUE(kNoWait);
+  uint32_t a = InstanceOf(1);
+  ASSERT_NE(a, 1000u);
+  const std::string before = ReadOut(a);
+  LockHolder holder("zsvsanlock1");  // the serial in any letter case
+  ASSERT_EQ(holder.said, "held");
+  VSANBindRequest create{a, 0, 0}, bind{a, 3, 2}, unbind{a, 3, 1}, remove{a, 5, 0};
+  EXPECT_EQ((*CreateVirtualSAN(&create))->Status, 0x20000074u);
+  EXPECT_EQ(BindHBAVportToVSAN(&bind), 0x20000074);
+  EXPECT_EQ(UnbindHBAVportFromVSAN(&unbind), 0x20000074);
+  EXPECT_EQ(DeleteVirtualSAN(&remove), 0x20000074);
+  EXPECT_EQ(ReadOut(a), before);
+  holder.Release();
+  EXPECT_EQ(BindHBAVportToVSAN(&bind), 0);
+  EXPECT_EQ(DeleteVirtualSAN(&remove), 0);
+  EXPECT_EQ(ReadOut(a), "0: 3(15/1),1,2 999(0/0),3");
 }
 
 TEST_F(AdapterVsans, Failures) {

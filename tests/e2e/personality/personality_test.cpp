@@ -154,6 +154,27 @@ TEST(PersonalityE2E, SetRefusalsLeaveTheAdapterAlone) {
   }
 }
 
+// A set while another process changes the adapter (a program that holds its
+// change lock, its bound here at once): refused with its reason, the area
+// as it was; once the other change ends the same set works.
+TEST(PersonalityE2E, ASetBesideAnotherChangeOfTheAdapterFailsClearly) {
+  Sandbox sb("personality_busy");
+  sb.writeFleet(Fleet());
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_lock_holder"));
+  const std::string script =
+      "coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder Sorvia; }\n"
+      "read -r said <&\"${HOLD[0]}\"; echo \"$said\"\n"
+      "HBACORE_CHANGE_LOCK_SECONDS=0 /opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter -s personality setcli " +
+      Id("orvia") + " cna\n"
+      "eval \"exec ${HOLD[1]}>&-\"; wait\n";
+  const auto run = sb.run({"/bin/bash", "-c", script});
+  EXPECT_EQ(run.out, "held\n" + Doc(false, "false", "Failed, Another change of this adapter is in progress", "Unknown"))
+      << run.err;
+  EXPECT_EQ(Area(sb, "orvia"), "");
+  EXPECT_EQ(sb.plugin(Words("setcli", Id("orvia"), "cna")).out, Doc(false, "true", "Success", "CNA"));
+  EXPECT_EQ(sb.plugin(Words("getcli", Id("orvia"))).out, Doc(false, "", "Success", "CNA"));
+}
+
 TEST(PersonalityE2E, IdentifiersAndHelp) {
   Sandbox sb("personality_ids");
   sb.writeFleet(Fleet());

@@ -269,18 +269,10 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const 
   return CMD_SUCCESS;
 }
 
-const CmdStatusText kRemoteTestStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_TARGET_NOT_FOUND, cstr::kTargetNotFound},
-    {CMD_DIAG_FAILED, cstr::kDiagFailed},
-    {CMD_LINK_DOWN, cstr::kLinkDown},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
-const size_t kRemoteTestStatusTextCount = sizeof kRemoteTestStatusTexts / sizeof kRemoteTestStatusTexts[0];
+const StatusTexts kRemoteTestStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_TARGET_NOT_FOUND, CMD_DIAG_FAILED,
+     CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {}};
 
 CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t first, TargetTestWords *out) {
   const char *fn = "CmdRunCommon";

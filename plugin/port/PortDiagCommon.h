@@ -143,11 +143,8 @@ CmdStatus ReadTargetTestWords(const char *className, const CmdWords &words, size
 CmdStatus LibraryFailureStatus(uint32_t libraryStatus);
 
 // The result texts of the commands towards a remote port and of RDP.
-extern const CmdStatusText kRemoteTestStatusTexts[];
-extern const size_t kRemoteTestStatusTextCount;
-inline const char *RemoteTestStatusText(CmdStatus status) {
-  return LookupStatusText(kRemoteTestStatusTexts, kRemoteTestStatusTextCount, status);
-}
+extern const StatusTexts kRemoteTestStatusTexts;
+inline const char *RemoteTestStatusText(CmdStatus status) { return LookupStatusText(kRemoteTestStatusTexts, status); }
 
 // Runs call with standard output sent to the library output file; false,
 // without running it, when the file cannot be opened.

@@ -153,7 +153,7 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
 
 void AdapterCmdsProcessor::DisplayUpdateInfo(CmdStatus status, int mode, bool rebootRequired) {
   TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", "DisplayUpdateInfo");
-  const char *text = LookupStatusText(kAdapterStatusTexts, kAdapterStatusTextCount, status);
+  const char *text = LookupStatusText(kAdapterStatusTexts, status);
   BeginOutput(mode);
   BeginStructure(kStrFlashUpdate);
   WriteBoolField(cstr::kRebootRequired, rebootRequired);

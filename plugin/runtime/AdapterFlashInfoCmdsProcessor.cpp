@@ -167,7 +167,7 @@ void AdapterFlashInfoCmdsProcessor::DisplayFlashInfo(const SFlashMemoBlock &bloc
 
 void AdapterFlashInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterFlashInformation, kStrFlashInfo, nullptr, true, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterFlashInfoStatusTexts, kAdapterFlashInfoStatusTextCount, status));
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterFlashInfoStatusTexts, status));
 }
 
 CmdStatus AdapterFlashInfoCmdsProcessor::CmdHelp(CmdWords &words) {

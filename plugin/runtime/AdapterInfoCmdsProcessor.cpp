@@ -225,7 +225,7 @@ CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *a
 
 void AdapterInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterInformation, kStrGeneralParameters, nullptr, false, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterInfoStatusTexts, kAdapterInfoStatusTextCount, status));
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterInfoStatusTexts, status));
 }
 
 CmdStatus AdapterInfoCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Adapter info", words); }

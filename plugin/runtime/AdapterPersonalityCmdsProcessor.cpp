@@ -192,7 +192,7 @@ void AdapterPersonalityCmdsProcessor::DisplayAdapterPersonality(uint8_t personal
 
 void AdapterPersonalityCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterPersonality, nullptr, kStrPersonality, false, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterPersonalityStatusTexts, kAdapterPersonalityStatusTextCount, status),
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterPersonalityStatusTexts, status),
                      showReboot ? &reboot : nullptr);
 }
 

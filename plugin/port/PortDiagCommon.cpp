@@ -298,4 +298,49 @@ CmdStatus LibraryFailureStatus(uint32_t libraryStatus) {
   return libraryStatus == 0 ? CMD_SUCCESS : portcmd::FromLibrary(libraryStatus, CMD_DIAG_FAILED);
 }
 
+CmdStatus RunTargetTest(const TargetTest &test, const CmdWords &words) {
+  const char *fn = "CmdRunCommon";
+  ZDUAPISDMDevice *device = nullptr;
+  TargetTestWords testWords;
+  CmdStatus status = ResolveDiagPort(test.className, words, test.wordCount, true, &device);
+  if (status == CMD_SUCCESS) status = ReadTargetTestWords(test.className, words, test.firstTestWord, &testWords);
+  if (status == CMD_SUCCESS && !HasTarget(device, testWords.wwpn)) {
+    TraceLogLevel(1, "%s::%s: Target not found", test.className, fn);
+    status = CMD_TARGET_NOT_FOUND;
+  }
+  if (status != CMD_SUCCESS) {
+    test.display(status);
+    return status;
+  }
+  char wwpn[32] = {};
+  snprintf(wwpn, sizeof wwpn, "%s", testWords.wwpn.c_str());
+  int32_t elapsed = 0;
+  char summary[256] = {};
+  ZDUAPI_STATUS e = 0;
+  if (!RunRedirected([&] { e = test.call(device, wwpn, testWords, &elapsed, summary, sizeof summary); })) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file before %s", test.className, fn, kLibraryOutputFile,
+                  test.testName);
+    test.display(CMD_FILE_NOT_FOUND);
+    return CMD_FILE_NOT_FOUND;
+  }
+  status = LibraryFailureStatus(e);
+  test.traceOutcome(status);
+  test.display(status);
+  TraceLogLevel(1, "%s::%s: Exiting", test.className, fn);
+  return status;
+}
+
+void WriteTargetTestResult(Serializer &out, int mode, const char *cls, const char *fn, const char *structure,
+                           const char *label, const char *testName, CmdStatus status) {
+  TraceLogLevel(1, "%s::%s: Entered", cls, fn);
+  TraceLogLevel(1, "%s::%s: %s=%s", cls, fn, label, testName);
+  out.BeginOutput(mode);
+  out.BeginStructure(structure);
+  out.WriteStringField("Diagnostic Test", testName);
+  WriteTextField(out, cls, fn, "Test Result", RemoteTestStatusText(status));
+  out.EndStructure();
+  out.EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", cls, fn);
+}
+
 }  // namespace portdiag

@@ -29,7 +29,7 @@ PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::st
             texts.runEntry,
             CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
             "runcli"},
-      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1} {
+      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1, true} {
   UseVerbTable(m_table);
 }
 

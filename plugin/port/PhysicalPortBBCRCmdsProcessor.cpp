@@ -45,19 +45,10 @@ constexpr uint32_t kMaxBbscn = 15;
 constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
 constexpr uint8_t kNotStaged = 0xFF;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, kStrUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {kReadOnly, kStrReadOnly},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrReadFailed}, {CMD_WRITE_FAILED, kStrUpdateFailed}, {kReadOnly, kStrReadOnly}}};
 
 // Stages the pairs in the edit's copy (written in ascending key order); the
 // values are decimal numbers, each one word of its line.

@@ -24,18 +24,10 @@ constexpr char kStrOff[] = "OFF";
 constexpr char kStrBeaconReadFailed[] = "Failed, Beacon read failed";
 constexpr char kStrBeaconUpdateFailed[] = "Failed, Beacon update failed";
 
-
-const CmdStatusText kStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrBeaconReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, kStrBeaconUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
+     CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrBeaconReadFailed}, {CMD_WRITE_FAILED, kStrBeaconUpdateFailed}}};
 
 const char *StateText(int32_t state) { return state == 0 ? kStrOff : state == 1 ? kStrOn : cstr::kUnknown; }
 

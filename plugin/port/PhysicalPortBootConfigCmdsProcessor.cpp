@@ -36,24 +36,15 @@ constexpr CmdStatus kUefiUnsupported = 8;
 constexpr CmdStatus kNotWithUefi = 18;
 constexpr CmdStatus kReadOnly = 47;
 
-const CmdStatusText kErrorTexts[] = {
-    {kUefiNeeded, "Failed, Boot parameter requires UEFI boot mode option"},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kUefiUnsupported, "Failed, UEFI boot mode not supported for this adapter"},
-    {CMD_READ_FAILED, "Failed, Boot Config read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {kNotWithUefi, "Failed, Boot parameter not supported with UEFI boot mode option"},
-    {CMD_WRITE_FAILED, "Failed, Boot Config update failed"},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_NOT_SUPPORTED_NVME, cstr::kNotSupportedNvme},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {kReadOnly, "Failed, Read-Only parameter"},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_NO_BIOS_ROM, cstr::kNoBiosRom},
-    {CMD_NO_UEFI_ROM, cstr::kNoUefiRom},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_NVME,
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE},
+    {{kUefiNeeded, "Failed, Boot parameter requires UEFI boot mode option"},
+     {kUefiUnsupported, "Failed, UEFI boot mode not supported for this adapter"},
+     {CMD_READ_FAILED, "Failed, Boot Config read failed"},
+     {kNotWithUefi, "Failed, Boot parameter not supported with UEFI boot mode option"},
+     {CMD_WRITE_FAILED, "Failed, Boot Config update failed"},
+     {kReadOnly, "Failed, Read-Only parameter"}}};
 
 bool UefiFamily(HbaDeviceChipProperty chip) {
   return IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);

@@ -38,27 +38,18 @@ constexpr CmdStatus kReadOnly = 47;
 constexpr CmdStatus kFcpTargetIncomplete = 55;
 constexpr CmdStatus kNvmeTargetIncomplete = 56;
 
-const CmdStatusText kErrorTexts[] = {
-    {kModeNeeded, "Failed, Boot parameter requires valid boot mode option"},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kUefiUnsupported, "Failed, UEFI/NVME boot mode not supported for this adapter"},
-    {CMD_READ_FAILED, "Failed, Boot Config read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {kNoNvmeConfig, "Failed, NVMe Boot Config not present"},
-    {kNotWithUefi, "Failed, Boot parameter not supported with UEFI boot mode option"},
-    {CMD_WRITE_FAILED, "Failed, Boot Config update failed"},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_NOT_SUPPORTED_NVME, cstr::kNotSupportedNvme},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {kReadOnly, "Failed, Read-Only parameter"},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_NO_BIOS_ROM, cstr::kNoBiosRom},
-    {CMD_NO_UEFI_ROM, cstr::kNoUefiRom},
-    {kFcpTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num required for FCP targets"},
-    {kNvmeTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num, Tgt Enable required for NVMe targets"},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_NVME,
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE},
+    {{kModeNeeded, "Failed, Boot parameter requires valid boot mode option"},
+     {kUefiUnsupported, "Failed, UEFI/NVME boot mode not supported for this adapter"},
+     {CMD_READ_FAILED, "Failed, Boot Config read failed"},
+     {kNoNvmeConfig, "Failed, NVMe Boot Config not present"},
+     {kNotWithUefi, "Failed, Boot parameter not supported with UEFI boot mode option"},
+     {CMD_WRITE_FAILED, "Failed, Boot Config update failed"},
+     {kReadOnly, "Failed, Read-Only parameter"},
+     {kFcpTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num required for FCP targets"},
+     {kNvmeTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num, Tgt Enable required for NVMe targets"}}};
 
 uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
   const uint8_t *node = entry.Device.DeviceNodeProperty;

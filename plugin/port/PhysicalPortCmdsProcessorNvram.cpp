@@ -15,15 +15,9 @@ constexpr char kClass[] = "PhysicalPortCmdsProcessor";
 constexpr char kStrUpdateNvram[] = "UpdateNVRAM";
 constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
 
-const CmdStatusText kUpdateNvramTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, kStrNvramUpdateFailed},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND,
+                                        CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+                                       {{CMD_WRITE_FAILED, kStrNvramUpdateFailed}}};
 }  // namespace
 
 CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int mode) {

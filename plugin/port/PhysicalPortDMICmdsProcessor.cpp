@@ -47,48 +47,20 @@ constexpr CmdStatus kNoData = CMD_NOT_AVAILABLE;
 constexpr CmdStatus kNotSupportedByDriver = 45;
 constexpr CmdStatus kUpdateUnknown = 50;
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kNoData, kStrDataNotAvailable},
-    {CMD_READ_FAILED, kStrSfpReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_MAINTENANCE_MODE},
+                                 {{kNoData, kStrDataNotAvailable}, {CMD_READ_FAILED, kStrSfpReadFailed}}};
 
-const CmdStatusText kSaveTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kNoData, kStrDataNotAvailable},
-    {CMD_READ_FAILED, kStrSfpReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_FILE_OPEN_ERROR, cstr::kFileOpenError},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kSaveTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_OPEN_ERROR,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{kNoData, kStrDataNotAvailable}, {CMD_READ_FAILED, kStrSfpReadFailed}}};
 
-const CmdStatusText kUpdateTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kNoData, kStrDataNotAvailable},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_FILE_OPEN_ERROR, cstr::kFileOpenError},
-    {CMD_CHECKSUM_ERROR, cstr::kChecksumError},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kNotSupportedByDriver, kStrNotSupportedByDriver},
-    {CMD_SFP_FILE_NOT_SUPPORTED, cstr::kSfpFileNotSupported},
-    {CMD_SFP_VENDOR_NOT_SUPPORTED, cstr::kSfpVendorNotSupported},
-    {CMD_SFP_UPDATE_FAILED, cstr::kSfpUpdateFailed},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kUpdateTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_OPEN_ERROR,
+     CMD_CHECKSUM_ERROR, CMD_NOT_SUPPORTED_ADAPTER, CMD_SFP_FILE_NOT_SUPPORTED, CMD_SFP_VENDOR_NOT_SUPPORTED,
+     CMD_SFP_UPDATE_FAILED, CMD_MAINTENANCE_MODE},
+    {{kNoData, kStrDataNotAvailable}, {kNotSupportedByDriver, kStrNotSupportedByDriver}}};
 
 bool AllZero(const uint8_t *page) {
   for (size_t i = 0; i < kPageBytes; ++i)

@@ -83,23 +83,11 @@ constexpr uint32_t kSecondInterfaceBit = 1u << 29;
 constexpr size_t kDriverAttributes = 52;
 constexpr size_t kResultTextSize = 2048;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, kStrUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_NOT_SUPPORTED_BFS, cstr::kNotSupportedBfs},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {CMD_LINK_DOWN, cstr::kLinkDown},
-    {kSpeedTooLow, kStrSpeedTooLow},
-    {CMD_NOT_IN_DIAG_MODE, cstr::kNotInDiagMode},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_BFS, CMD_MEMORY_ERROR, CMD_LINK_DOWN, CMD_NOT_IN_DIAG_MODE,
+     CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrReadFailed}, {CMD_WRITE_FAILED, kStrUpdateFailed}, {kSpeedTooLow, kStrSpeedTooLow}}};
 
 using hbacore::Le32;
 

@@ -11,8 +11,6 @@ namespace {
 
 constexpr char kClass[] = "PhysicalPortFCPingCmdsProcessor";
 constexpr char kStrFCPingResult[] = "FCPingResult";
-constexpr char kStrDiagnosticTest[] = "Diagnostic Test";
-constexpr char kStrTestResult[] = "Test Result";
 constexpr char kStrFCPing[] = "FCPing";
 
 // Port, target WWPN, count, stop on error.
@@ -33,48 +31,24 @@ PhysicalPortFCPingCmdsProcessor::PhysicalPortFCPingCmdsProcessor(HBA_NAMESPACE_P
 CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mode) {
   const char *fn = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  auto fail = [&](CmdStatus status) {
-    DisplayFCPingResult(status, mode);
-    return status;
-  };
-  ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, kWordCount, true, &device);
-  if (status != CMD_SUCCESS) return fail(status);
-  portdiag::TargetTestWords test;
-  status = portdiag::ReadTargetTestWords(kClass, words, 1, &test);
-  if (status != CMD_SUCCESS) return fail(status);
-  if (!portdiag::HasTarget(device, test.wwpn)) {
-    TraceLogLevel(1, "%s::%s: Target not found", kClass, fn);
-    return fail(CMD_TARGET_NOT_FOUND);
-  }
-  char wwpn[32] = {};
-  snprintf(wwpn, sizeof wwpn, "%s", test.wwpn.c_str());
-  int32_t elapsed = 0;
-  char summary[256] = {};
-  ZDUAPI_STATUS e = 0;
-  if (!portdiag::RunRedirected([&] {
-        e = ZDUAPI_DiagnosticsFCPingTest(device, wwpn, static_cast<int32_t>(test.count), test.stopOnError, &elapsed,
-                                         summary, sizeof summary);
-      })) {
-    TraceLogLevel(1, "%s::%s: Failed to open %s file before FCPing", kClass, fn, kLibraryOutputFile);
-    return fail(CMD_FILE_NOT_FOUND);
-  }
-  status = portdiag::LibraryFailureStatus(e);
-  TraceLogLevel(1, "%s::%s: FCPing %s", kClass, fn, status == CMD_SUCCESS ? "Successful" : "Failed");
-  DisplayFCPingResult(status, mode);
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
-  return status;
+  const portdiag::TargetTest test = {
+      kClass,
+      "FCPing",
+      kWordCount,
+      1,
+      [](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
+         size_t summarySize) {
+        return ZDUAPI_DiagnosticsFCPingTest(device, wwpn, static_cast<int32_t>(w.count), w.stopOnError, elapsed,
+                                            summary, summarySize);
+      },
+      [&](CmdStatus status) {
+        TraceLogLevel(1, "%s::%s: FCPing %s", kClass, fn, status == CMD_SUCCESS ? "Successful" : "Failed");
+      },
+      [&](CmdStatus status) { DisplayFCPingResult(status, mode); }};
+  return portdiag::RunTargetTest(test, words);
 }
 
 void PhysicalPortFCPingCmdsProcessor::DisplayFCPingResult(CmdStatus status, int mode) {
-  const char *fn = "DisplayFCPingResult";
-  TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  TraceLogLevel(1, "%s::%s: DiagTest=%s", kClass, fn, kStrFCPing);
-  BeginOutput(mode);
-  BeginStructure(kStrFCPingResult);
-  WriteStringField(kStrDiagnosticTest, kStrFCPing);
-  portdiag::WriteTextField(*this, kClass, fn, kStrTestResult, portdiag::RemoteTestStatusText(status));
-  EndStructure();
-  EndOutput();
-  TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
+  portdiag::WriteTargetTestResult(*this, mode, kClass, "DisplayFCPingResult", kStrFCPingResult, "DiagTest", kStrFCPing,
+                                  status);
 }

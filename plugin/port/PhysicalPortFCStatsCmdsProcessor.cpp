@@ -48,11 +48,9 @@ const char *const kCounterLabels[] = {
     "Invalid CRC Count",
 };
 
-const CmdStatusText kStatsStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter}, {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},     {kStatusClearError, kStrStatisticsClearError},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},        {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatsStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR, CMD_MAINTENANCE_MODE},
+    {{kStatusClearError, kStrStatisticsClearError}}};
 
 uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
   uint32_t value;

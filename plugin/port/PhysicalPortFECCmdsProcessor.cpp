@@ -38,18 +38,10 @@ constexpr size_t kPortState = 12;
 constexpr size_t kPortSpeed = 52;
 constexpr ZDUAPI_STATUS kWrittenRebootRequired = 201;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrFECReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, kStrFECUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kReadOnly, kStrReadOnly},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
+     CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrFECReadFailed}, {CMD_WRITE_FAILED, kStrFECUpdateFailed}, {kReadOnly, kStrReadOnly}}};
 
 using hbacore::Le32;
 

@@ -28,17 +28,11 @@ constexpr char kStrFwDumpNotAvailable[] = "Failed, FW Dump Not Available";
 
 constexpr CmdStatus kFwDumpNotAvailable = 46;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_PARAM_ERROR, kStrParameterError},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrFwDumpReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {kFwDumpNotAvailable, kStrFwDumpNotAvailable},
-};
+const StatusTexts kStatusTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                   CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR},
+                                  {{CMD_PARAM_ERROR, kStrParameterError},
+                                   {CMD_READ_FAILED, kStrFwDumpReadFailed},
+                                   {kFwDumpNotAvailable, kStrFwDumpNotAvailable}}};
 
 // The adapter library's range of statuses, 0x20000064 to 0x2000007B.
 constexpr uint32_t kLibraryRangeFirst = 0x20000064u;

@@ -39,32 +39,19 @@ constexpr CmdStatus kDelayForMode0 = 17;
 constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {kDelayForMode0, kStrDelayForMode0},
-    {kLoopOnlyAtHighRate, kStrLoopOnly16},
-    {CMD_WRITE_FAILED, kStrUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kReadOnlyParameter, kStrReadOnly},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+                                 {{CMD_READ_FAILED, kStrReadFailed},
+                                  {kDelayForMode0, kStrDelayForMode0},
+                                  {kLoopOnlyAtHighRate, kStrLoopOnly16},
+                                  {CMD_WRITE_FAILED, kStrUpdateFailed},
+                                  {kReadOnlyParameter, kStrReadOnly}}};
 
 // The restore's table: the two edit refusals have no text of their own.
-const CmdStatusText kRestoreTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrReadFailed},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_WRITE_FAILED, kStrUpdateFailed},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kReadOnlyParameter, kStrReadOnly},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kRestoreTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT,
+     CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrReadFailed}, {CMD_WRITE_FAILED, kStrUpdateFailed}, {kReadOnlyParameter, kStrReadOnly}}};
 
 const char *Flag(uint32_t v) { return v ? cstr::kTrue : cstr::kFalse; }
 

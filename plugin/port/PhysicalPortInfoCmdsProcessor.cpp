@@ -56,12 +56,7 @@ constexpr size_t kHostNqnSize = 256;
 constexpr CmdStatus kLockdownDriverUnsupported = 118;
 constexpr CmdStatus kLockdownFirmwareUnsupported = 134;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-};
+const StatusTexts kStatusTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR}, {}};
 
 struct CodeWord {
   uint32_t code;

@@ -31,17 +31,10 @@ constexpr size_t kWordCount = 7;
 const uint32_t kDataSizes[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65535};
 const portdiag::LinkTestLimits kLimits = {kClass, 65535, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], true};
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_PARAM_ERROR, kStrTypeNotSupported},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {portdiag::kBadCustomPattern, cstr::kBadCustomData},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_DIAG_FAILED, cstr::kDiagFailed},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+     CMD_MAINTENANCE_MODE},
+    {{CMD_PARAM_ERROR, kStrTypeNotSupported}, {portdiag::kBadCustomPattern, cstr::kBadCustomData}}};
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "LoopbackTest",

@@ -26,17 +26,10 @@ constexpr size_t kWordCount = 6;
 const uint32_t kDataSizes[] = {8, 16, 32, 64, 128};
 const portdiag::LinkTestLimits kLimits = {kClass, 10000, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], false};
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {portdiag::kBadCustomPattern, cstr::kBadCustomData},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_DIAG_FAILED, cstr::kDiagFailed},
-    {kNoResultList, kStrResponseNotAvailable},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+     CMD_MAINTENANCE_MODE},
+    {{portdiag::kBadCustomPattern, cstr::kBadCustomData}, {kNoResultList, kStrResponseNotAvailable}}};
 
 // A pass succeeds when every target tested passed.
 bool PassSucceeded(const RWBufferTestResult *list) {

@@ -18,21 +18,11 @@ constexpr char kStrDriverNotSupported[] = "Failed, Driver/Firmware does not supp
 constexpr char kStrHSCMReadError[] = "Failed, HSCM settings read error";
 constexpr size_t kTextSize = 4096;
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, kStrHSCMReadError},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {CMD_LINK_DOWN, cstr::kLinkDown},
-    {45, kStrDriverNotSupported},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_NOT_SUPPORTED_BY_SWITCH, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR, CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_FEATURE_DISABLED,
+     CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, kStrHSCMReadError}, {45, kStrDriverNotSupported}}};
 
 const char *FabricText(uint8_t flags) {
   if (!(flags & 1)) return "RDF Reject";

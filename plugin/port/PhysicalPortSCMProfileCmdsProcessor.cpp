@@ -30,21 +30,14 @@ constexpr CmdStatus kStatusReadOnly = 47;
 const char *const kPolicies[] = {"Monitor_Only", "Conservative", "Moderate", "Aggressive", "Defensive"};
 constexpr size_t kPolicyCount = sizeof kPolicies / sizeof kPolicies[0];
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, "Failed, NVRAM read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_WRITE_FAILED, "Failed, NVRAM update failed"},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kStatusMutuallyExclusive, "Failed, Restore and Activation command-line options are mutually exclusive"},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {kStatusDriverNotSupported, "Failed, Driver/Firmware does not support this feature"},
-    {kStatusReadOnly, "Failed, Read-Only parameter"},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, "Failed, NVRAM read failed"},
+     {CMD_WRITE_FAILED, "Failed, NVRAM update failed"},
+     {kStatusMutuallyExclusive, "Failed, Restore and Activation command-line options are mutually exclusive"},
+     {kStatusDriverNotSupported, "Failed, Driver/Firmware does not support this feature"},
+     {kStatusReadOnly, "Failed, Read-Only parameter"}}};
 
 CmdStatus FromLibrary(ZDUAPI_STATUS e, CmdStatus otherwise) {
   return e == kAnswerMaintenanceMode ? CMD_MAINTENANCE_MODE : otherwise;

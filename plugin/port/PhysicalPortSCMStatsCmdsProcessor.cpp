@@ -30,18 +30,17 @@ constexpr uint32_t kAnswerNoMemory = 40;
 constexpr uint32_t kAnswerDriverUnsupported = 118;
 const char kDash[] = "      -----------------------------------\n";
 
-#define SCM_STATUS_TEXTS                                                                                 \
-  {CMD_INVALID_PARAM, cstr::kInvalidParameter}, {CMD_READ_FAILED, kStrHSCMReadError},                  \
-      {CMD_HOST_NOT_FOUND, cstr::kHostNotFound}, {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch}, \
-      {CMD_FILE_NOT_FOUND, cstr::kFileNotFound}, {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},        \
-      {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter}, {CMD_STATS_READ_ERROR, cstr::kStatsReadError}, \
-      {kStatusListClearError, kStrListClearError}, {CMD_LINK_DOWN, cstr::kLinkDown},                    \
-      {kStatusDriverNotSupported, kStrDriverNotSupported}, {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport}, \
-      {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled}, { CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode }
+#define SCM_SHARED_STATUSES                                                                                          \
+  CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_NOT_SUPPORTED_BY_SWITCH, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,     \
+      CMD_NOT_SUPPORTED_ADAPTER, CMD_STATS_READ_ERROR, CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_FEATURE_DISABLED, \
+      CMD_MAINTENANCE_MODE
+#define SCM_OWN_TEXTS \
+  {CMD_READ_FAILED, kStrHSCMReadError}, {kStatusListClearError, kStrListClearError}, \
+      {kStatusDriverNotSupported, kStrDriverNotSupported},
 
-const CmdStatusText kErrorTexts[] = {SCM_STATUS_TEXTS};
-const CmdStatusText kClearTexts[] = {{CMD_SUCCESS, cstr::kSuccess}, {CMD_MEMORY_ERROR, cstr::kMemoryError},
-                                     SCM_STATUS_TEXTS};
+const StatusTexts kErrorTexts = {{SCM_SHARED_STATUSES}, {SCM_OWN_TEXTS}};
+// A clear shows its success and a lack of memory besides.
+const StatusTexts kClearTexts = {{CMD_SUCCESS, CMD_MEMORY_ERROR, SCM_SHARED_STATUSES}, {SCM_OWN_TEXTS}};
 
 const char *NotificationWord(int bit) {
   static const char *const kWords[] = {"Congestion, ", "Delivery, ", "Link Integrity"};

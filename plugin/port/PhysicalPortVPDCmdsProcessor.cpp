@@ -36,16 +36,9 @@ constexpr uint8_t kReadOnly = 0x90;
 constexpr uint8_t kReadWrite = 0x91;
 constexpr uint8_t kEndTag = 0x78;
 
-const CmdStatusText kStatusTexts[] = {
-    {CMD_PARAM_ERROR, kStrPfNumberNotProvided},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {kVpdReadFailed, kStrVpdFailed},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
+const StatusTexts kStatusTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                   CMD_NOT_SUPPORTED_ADAPTER, CMD_MAINTENANCE_MODE},
+                                  {{CMD_PARAM_ERROR, kStrPfNumberNotProvided}, {kVpdReadFailed, kStrVpdFailed}}};
 
 // The last image shown.
 VpdKeywordMap gVpdKeywordMap;

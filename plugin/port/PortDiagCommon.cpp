@@ -29,7 +29,7 @@ PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::st
             texts.runEntry,
             CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
             "runcli"},
-      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1} {
+      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1, true} {
   UseVerbTable(m_table);
 }
 
@@ -269,18 +269,10 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const 
   return CMD_SUCCESS;
 }
 
-const CmdStatusText kRemoteTestStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_TARGET_NOT_FOUND, cstr::kTargetNotFound},
-    {CMD_DIAG_FAILED, cstr::kDiagFailed},
-    {CMD_LINK_DOWN, cstr::kLinkDown},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
-const size_t kRemoteTestStatusTextCount = sizeof kRemoteTestStatusTexts / sizeof kRemoteTestStatusTexts[0];
+const StatusTexts kRemoteTestStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_TARGET_NOT_FOUND, CMD_DIAG_FAILED,
+     CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {}};
 
 CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t first, TargetTestWords *out) {
   const char *fn = "CmdRunCommon";
@@ -304,6 +296,51 @@ CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t fir
 
 CmdStatus LibraryFailureStatus(uint32_t libraryStatus) {
   return libraryStatus == 0 ? CMD_SUCCESS : portcmd::FromLibrary(libraryStatus, CMD_DIAG_FAILED);
+}
+
+CmdStatus RunTargetTest(const TargetTest &test, const CmdWords &words) {
+  const char *fn = "CmdRunCommon";
+  ZDUAPISDMDevice *device = nullptr;
+  TargetTestWords testWords;
+  CmdStatus status = ResolveDiagPort(test.className, words, test.wordCount, true, &device);
+  if (status == CMD_SUCCESS) status = ReadTargetTestWords(test.className, words, test.firstTestWord, &testWords);
+  if (status == CMD_SUCCESS && !HasTarget(device, testWords.wwpn)) {
+    TraceLogLevel(1, "%s::%s: Target not found", test.className, fn);
+    status = CMD_TARGET_NOT_FOUND;
+  }
+  if (status != CMD_SUCCESS) {
+    test.display(status);
+    return status;
+  }
+  char wwpn[32] = {};
+  snprintf(wwpn, sizeof wwpn, "%s", testWords.wwpn.c_str());
+  int32_t elapsed = 0;
+  char summary[256] = {};
+  ZDUAPI_STATUS e = 0;
+  if (!RunRedirected([&] { e = test.call(device, wwpn, testWords, &elapsed, summary, sizeof summary); })) {
+    TraceLogLevel(1, "%s::%s: Failed to open %s file before %s", test.className, fn, kLibraryOutputFile,
+                  test.testName);
+    test.display(CMD_FILE_NOT_FOUND);
+    return CMD_FILE_NOT_FOUND;
+  }
+  status = LibraryFailureStatus(e);
+  test.traceOutcome(status);
+  test.display(status);
+  TraceLogLevel(1, "%s::%s: Exiting", test.className, fn);
+  return status;
+}
+
+void WriteTargetTestResult(Serializer &out, int mode, const char *cls, const char *fn, const char *structure,
+                           const char *label, const char *testName, CmdStatus status) {
+  TraceLogLevel(1, "%s::%s: Entered", cls, fn);
+  TraceLogLevel(1, "%s::%s: %s=%s", cls, fn, label, testName);
+  out.BeginOutput(mode);
+  out.BeginStructure(structure);
+  out.WriteStringField("Diagnostic Test", testName);
+  WriteTextField(out, cls, fn, "Test Result", RemoteTestStatusText(status));
+  out.EndStructure();
+  out.EndOutput();
+  TraceLogLevel(1, "%s::%s: Exiting", cls, fn);
 }
 
 }  // namespace portdiag

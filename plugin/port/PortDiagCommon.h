@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,11 +144,8 @@ CmdStatus ReadTargetTestWords(const char *className, const CmdWords &words, size
 CmdStatus LibraryFailureStatus(uint32_t libraryStatus);
 
 // The result texts of the commands towards a remote port and of RDP.
-extern const CmdStatusText kRemoteTestStatusTexts[];
-extern const size_t kRemoteTestStatusTextCount;
-inline const char *RemoteTestStatusText(CmdStatus status) {
-  return LookupStatusText(kRemoteTestStatusTexts, kRemoteTestStatusTextCount, status);
-}
+extern const StatusTexts kRemoteTestStatusTexts;
+inline const char *RemoteTestStatusText(CmdStatus status) { return LookupStatusText(kRemoteTestStatusTexts, status); }
 
 // Runs call with standard output sent to the library output file; false,
 // without running it, when the file cannot be opened.
@@ -158,5 +156,34 @@ bool RunRedirected(Call call) {
   call();
   return true;
 }
+
+// A test towards one discovered target (the CT diagnostics, the FC ping):
+// what its namespace gives the shared worker.
+struct TargetTest {
+  const char *className;  // of the traces
+  const char *testName;   // "CTDiag" or "FCPing", in the traces
+  size_t wordCount;       // of the whole command
+  size_t firstTestWord;   // of the target WWPN, the count and stop on error
+  // The library call with the target's WWPN text and the test's words.
+  std::function<ZDUAPI_STATUS(ZDUAPISDMDevice *device, char *wwpn, const TargetTestWords &test, int32_t *elapsed,
+                              char *summary, size_t summarySize)>
+      call;
+  // Traces the outcome of a call that ran.
+  std::function<void(CmdStatus status)> traceOutcome;
+  // Shows the result document.
+  std::function<void(CmdStatus status)> display;
+};
+
+// The worker of such a test after its own words are checked: resolves the
+// port (link up), reads the test words, finds the target and runs the call
+// with the library output redirected; every outcome is shown. 0, 34 or 60
+// from the library; 5, 6, 14, 19, 28, 43 or 51 before it.
+CmdStatus RunTargetTest(const TargetTest &test, const CmdWords &words);
+
+// The result document of a test towards a target: its structure with the
+// "Diagnostic Test" and the "Test Result", traced as cls::fn with the
+// label and the test's name.
+void WriteTargetTestResult(Serializer &out, int mode, const char *cls, const char *fn, const char *structure,
+                           const char *label, const char *testName, CmdStatus status);
 
 }  // namespace portdiag

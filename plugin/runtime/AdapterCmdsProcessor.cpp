@@ -11,6 +11,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 std::string NextToken(const std::string &text, const char *delimiters, size_t *position) {
@@ -29,6 +30,17 @@ namespace {
 MultipleCmdsProcessor *gInfo = nullptr;
 MultipleCmdsProcessor *gPersonality = nullptr;
 MultipleCmdsProcessor *gFlashInfo = nullptr;
+
+// list (usage id 0), update (1), help (2), listcli (3), updatecli (4); the
+// sub-namespaces follow them in the list.
+const VerbRow kRows[] = {
+    {"list", "Discover list of Zendar adapters", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
+     CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
+    {"update", "Update firmware on the Zendar Adapter", nullptr, 1, 4, "Usage: [identifier] [flashfile]\r\n",
+     "CmdUpdate", CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
+};
+const VerbTable kTable = MakeVerbTable("AdapterCmdsProcessor", "Adapter", "List of available commands", 2, kRows);
+
 }  // namespace
 
 AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -55,36 +67,10 @@ AdapterCmdsProcessor::~AdapterCmdsProcessor() {
 
 std::vector<CmdProcessor *> *AdapterCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *listText = "Discover list of Zendar adapters";
-  m_pCmdsList->push_back(
-      new CmdProcessor(this, "list", "", listText, false, 0, 0, CMD_CALLBACK(&AdapterCmdsProcessor::CmdList), nullptr));
-  const char *updateText = "Update firmware on the Zendar Adapter";
-  m_pCmdsList->push_back(new CmdProcessor(this, "update", "", updateText, false, 1, 0,
-                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdUpdate), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "List of available commands", false, 2, 0,
-                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdHelp),
-                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "listcli", "", listText, false, 3, 0,
-                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdListCli),
-                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
-  m_pCmdsList->push_back(new CmdProcessor(this, "updatecli", "", updateText, false, 4, 0,
-                                          CMD_CALLBACK(&AdapterCmdsProcessor::CmdUpdateCli),
-                                          CMD_USAGE_CALLBACK(&AdapterCmdsProcessor::Usage)));
-  if (gInfo) m_pCmdsList->push_back(gInfo);
-  if (gPersonality) m_pCmdsList->push_back(gPersonality);
-  if (gFlashInfo) m_pCmdsList->push_back(gFlashInfo);
+  CmdsListFromTable(this, m_pCmdsList, kTable);
+  for (CmdProcessor *child : {gInfo, gPersonality, gFlashInfo})
+    if (child) m_pCmdsList->push_back(child);
   return m_pCmdsList;
-}
-
-CmdStatus AdapterCmdsProcessor::CmdList(CmdWords &words) {
-  TraceLogLevel(1, "AdapterCmdsProcessor::CmdList: Entered");
-  return CmdListCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterCmdsProcessor::CmdListCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterCmdsProcessor::CmdListCli: Entered");
-  return CmdListCommon(words, OUTPUT_TEXT);
 }
 
 std::string AdapterCmdsProcessor::AdapterIdentifier(const CoreAdapterEntry *entry) {
@@ -108,22 +94,6 @@ CmdStatus AdapterCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
   for (CoreAdapterEntry *a = list->pHead; a; a = a->pNext) ids.push_back(AdapterIdentifier(a));
   WriteFieldList(mode, kStrAdapterList, kStrAdapters, ids);
   return CMD_SUCCESS;
-}
-
-CmdStatus AdapterCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Adapter", words); }
-
-CmdStatus AdapterCmdsProcessor::Usage(CmdWords &, int usageId) {
-  TraceLogLevel(1, "AdapterCmdsProcessor::Usage: Entered");
-  switch (usageId) {
-    case 2: {
-      CmdWords none;
-      CmdHelp(none);
-      return CMD_SUCCESS;
-    }
-    case 3: OutputText(OUT_LISTING, "Usage: list\r\n"); return CMD_SUCCESS;
-    case 4: OutputText(OUT_LISTING, "Usage: [identifier] [flashfile]\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
 }
 
 CmdStatus AdapterCmdsProcessor::GetPhyPortFromAdapterString(const CmdWords &words, CoreAdapterEntry **adapter,

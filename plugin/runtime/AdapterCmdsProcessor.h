@@ -18,14 +18,8 @@ class AdapterCmdsProcessor : public MultipleCmdsProcessor {
   CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
   std::vector<CmdProcessor *> *GetCmdsList() override;
 
-  CmdStatus CmdList(CmdWords &words);
-  CmdStatus CmdListCli(CmdWords &words);
   CmdStatus CmdListCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
-  // Firmware update from a file: update (XML) and updatecli (text).
-  CmdStatus CmdUpdate(CmdWords &words);
-  CmdStatus CmdUpdateCli(CmdWords &words);
+  // Firmware update from a file: update (XML) and updatecli (text), by mode.
   CmdStatus CmdUpdateCommon(CmdWords &words, int mode);
   void DisplayUpdateInfo(CmdStatus status, int mode, bool rebootRequired);
 

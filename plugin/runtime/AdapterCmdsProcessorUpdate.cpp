@@ -74,16 +74,6 @@ CmdStatus MapUpdateStatus(int status) {
 
 }  // namespace
 
-CmdStatus AdapterCmdsProcessor::CmdUpdate(CmdWords &words) {
-  TraceLogLevel(1, "AdapterCmdsProcessor::CmdUpdate: Entered");
-  return CmdUpdateCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterCmdsProcessor::CmdUpdateCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterCmdsProcessor::CmdUpdateCli: Entered");
-  return CmdUpdateCommon(words, OUTPUT_TEXT);
-}
-
 CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", kFn);
   if (words.size() < 2) {
@@ -153,7 +143,7 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
 
 void AdapterCmdsProcessor::DisplayUpdateInfo(CmdStatus status, int mode, bool rebootRequired) {
   TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", "DisplayUpdateInfo");
-  const char *text = LookupStatusText(kAdapterStatusTexts, kAdapterStatusTextCount, status);
+  const char *text = LookupStatusText(kAdapterStatusTexts, status);
   BeginOutput(mode);
   BeginStructure(kStrFlashUpdate);
   WriteBoolField(cstr::kRebootRequired, rebootRequired);

@@ -13,6 +13,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -35,43 +36,17 @@ const char *ToolNameOf(const std::string &id) {
   return kFlashMemoUnknownTool;
 }
 
+// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+const VerbRow kRows[] = {
+    {"get", "get Zendar Adapter information", nullptr, 0, 2, "Usage: get [adapter identifier]\r\n", "CmdGet",
+     CMD_WORKER(&AdapterFlashInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kTable = MakeVerbTable(kClass, "Adapter flashinfo", kHelpDescription, 1, kRows, false);
+
 }  // namespace
 
-AdapterFlashInfoCmdsProcessor::AdapterFlashInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                             const std::string &optionWord,
-                                                             const std::string &description, int usageId,
-                                                             uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("AdapterFlashInfoCmdsProcessor::AdapterFlashInfoCmdsProcessor()");
-}
-
-AdapterFlashInfoCmdsProcessor::~AdapterFlashInfoCmdsProcessor() {
-  FunctionTimer timer("AdapterFlashInfoCmdsProcessor::~AdapterFlashInfoCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *AdapterFlashInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "get Zendar Adapter information";
-  auto usage = CMD_USAGE_CALLBACK(&AdapterFlashInfoCmdsProcessor::Usage);
-  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
-                                          CMD_CALLBACK(&AdapterFlashInfoCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "list of available commands", false, 1, 0,
-                                          CMD_CALLBACK(&AdapterFlashInfoCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 2, 0,
-                                          CMD_CALLBACK(&AdapterFlashInfoCmdsProcessor::CmdGetCli), usage));
-  return m_pCmdsList;
-}
-
-CmdStatus AdapterFlashInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "AdapterFlashInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterFlashInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterFlashInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+AdapterFlashInfoCmdsProcessor::AdapterFlashInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(AdapterFlashInfoCmdsProcessor), &kTable) {}
 
 CmdStatus AdapterFlashInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";
@@ -167,20 +142,5 @@ void AdapterFlashInfoCmdsProcessor::DisplayFlashInfo(const SFlashMemoBlock &bloc
 
 void AdapterFlashInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterFlashInformation, kStrFlashInfo, nullptr, true, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterFlashInfoStatusTexts, kAdapterFlashInfoStatusTextCount, status));
-}
-
-CmdStatus AdapterFlashInfoCmdsProcessor::CmdHelp(CmdWords &words) {
-  return ShowHelpListing("Adapter flashinfo", words);
-}
-
-CmdStatus AdapterFlashInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  switch (usageId) {
-    case 1: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 2: OutputText(OUT_LISTING, "Usage: get [adapter identifier]\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterFlashInfoStatusTexts, status));
 }

@@ -5,26 +5,15 @@
 
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
 struct SFlashMemoBlock;
 
-class AdapterFlashInfoCmdsProcessor : public MultipleCmdsProcessor {
+class AdapterFlashInfoCmdsProcessor : public TableNamespace {
  public:
-  AdapterFlashInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                                const std::string &description, int usageId, uint32_t flags);
-  ~AdapterFlashInfoCmdsProcessor() override;
+  AdapterFlashInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayFlashInfo(const SFlashMemoBlock &block, int mode);
   void DisplayError(CmdStatus status, int mode);

@@ -15,8 +15,8 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
-#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -82,38 +82,17 @@ bool HasMemoBlock(HbaDeviceChipProperty chip) {
   return IsVcx16GbFamily(chip) || IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
 }
 
+// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+const VerbRow kRows[] = {
+    {"get", "get Zendar Adapter information", nullptr, 0, 2, "Usage: get [adapter identifier]\r\n", "CmdGet",
+     CMD_WORKER(&AdapterInfoCmdsProcessor::CmdGetCommon)},
+};
+const VerbTable kTable = MakeVerbTable(kClass, "Adapter info", kHelpDescription, 1, kRows, false);
+
 }  // namespace
 
-AdapterInfoCmdsProcessor::AdapterInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                                   const std::string &optionWord, const std::string &description,
-                                                   int usageId, uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("AdapterInfoCmdsProcessor::AdapterInfoCmdsProcessor()");
-}
-
-AdapterInfoCmdsProcessor::~AdapterInfoCmdsProcessor() {
-  FunctionTimer timer("AdapterInfoCmdsProcessor::~AdapterInfoCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *AdapterInfoCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  AddVerbWithTextTwin(this, m_pCmdsList, "get", "get Zendar Adapter information",
-                      CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGet), CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdHelp),
-                      CMD_CALLBACK(&AdapterInfoCmdsProcessor::CmdGetCli),
-                      CMD_USAGE_CALLBACK(&AdapterInfoCmdsProcessor::Usage));
-  return m_pCmdsList;
-}
-
-CmdStatus AdapterInfoCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "AdapterInfoCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterInfoCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterInfoCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
+AdapterInfoCmdsProcessor::AdapterInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(AdapterInfoCmdsProcessor), &kTable) {}
 
 CmdStatus AdapterInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";
@@ -225,19 +204,5 @@ CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *a
 
 void AdapterInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterInformation, kStrGeneralParameters, nullptr, false, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterInfoStatusTexts, kAdapterInfoStatusTextCount, status));
-}
-
-CmdStatus AdapterInfoCmdsProcessor::CmdHelp(CmdWords &words) { return ShowHelpListing("Adapter info", words); }
-
-CmdStatus AdapterInfoCmdsProcessor::Usage(CmdWords &, int usageId) {
-  switch (usageId) {
-    case 1: {
-      CmdWords none;
-      CmdHelp(none);
-      return CMD_SUCCESS;
-    }
-    case 2: OutputText(OUT_LISTING, "Usage: get [adapter identifier]\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterInfoStatusTexts, status));
 }

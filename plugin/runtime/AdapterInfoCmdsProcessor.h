@@ -7,30 +7,19 @@
 #include <cstddef>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
 struct SFlashComponentsVersion;
 struct SFlashMemoBlock;
 
-class AdapterInfoCmdsProcessor : public MultipleCmdsProcessor {
+class AdapterInfoCmdsProcessor : public TableNamespace {
  public:
-  AdapterInfoCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
-                           const std::string &description, int usageId, uint32_t flags);
-  ~AdapterInfoCmdsProcessor() override;
+  AdapterInfoCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
   // 0; the resolver's status (5, 6, 14); 19 no library output file; 42 no
   // memory for the text.
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   // 0, or 42 (shown) when the text cannot be allocated.
   CmdStatus DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *port,

@@ -6,6 +6,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 
 namespace {
@@ -37,59 +38,19 @@ const char *PersonalityWord(uint8_t personality) {
   }
 }
 
+// get (usage id 0), set (1), help (2), getcli (3), setcli (4); the usage texts are not traced.
+const VerbRow kRows[] = {
+    {"get", "Get Zendar Adapter Personality", nullptr, 0, 3, "Usage: get [adapter identifier]\r\n", "CmdGet",
+     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdGetCommon)},
+    {"set", "Set Zendar Adapter Personality", nullptr, 1, 4, "Usage: set [adapter identifier]\r\n", "CmdSet",
+     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdSetCommon)},
+};
+const VerbTable kTable = MakeVerbTable(kClass, "Adapter personality", "List of available commands", 2, kRows, false);
+
 }  // namespace
 
-AdapterPersonalityCmdsProcessor::AdapterPersonalityCmdsProcessor(MultipleCmdsProcessor *owner,
-                                                                 const std::string &name,
-                                                                 const std::string &optionWord,
-                                                                 const std::string &description, int usageId,
-                                                                 uint32_t flags)
-    : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
-  FunctionTimer timer("AdapterPersonalityCmdsProcessor::AdapterPersonalityCmdsProcessor()");
-}
-
-AdapterPersonalityCmdsProcessor::~AdapterPersonalityCmdsProcessor() {
-  FunctionTimer timer("AdapterPersonalityCmdsProcessor::~AdapterPersonalityCmdsProcessor()");
-}
-
-std::vector<CmdProcessor *> *AdapterPersonalityCmdsProcessor::GetCmdsList() {
-  if (m_pCmdsList) return m_pCmdsList;
-  m_pCmdsList = new std::vector<CmdProcessor *>();
-  const char *getText = "Get Zendar Adapter Personality";
-  const char *setText = "Set Zendar Adapter Personality";
-  auto usage = CMD_USAGE_CALLBACK(&AdapterPersonalityCmdsProcessor::Usage);
-  m_pCmdsList->push_back(new CmdProcessor(this, "get", "", getText, false, 0, 0,
-                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdGet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "set", "", setText, false, 1, 0,
-                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdSet), nullptr));
-  m_pCmdsList->push_back(new CmdProcessor(this, "help", "", "List of available commands", false, 2, 0,
-                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdHelp), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "getcli", "", getText, false, 3, 0,
-                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdGetCli), usage));
-  m_pCmdsList->push_back(new CmdProcessor(this, "setcli", "", setText, false, 4, 0,
-                                          CMD_CALLBACK(&AdapterPersonalityCmdsProcessor::CmdSetCli), usage));
-  return m_pCmdsList;
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::CmdGet(CmdWords &words) {
-  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdGet: Entered");
-  return CmdGetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::CmdGetCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdGetCli: Entered");
-  return CmdGetCommon(words, OUTPUT_TEXT);
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::CmdSet(CmdWords &words) {
-  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdSet: Entered");
-  return CmdSetCommon(words, OUTPUT_ESXCLI);
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCli(CmdWords &words) {
-  TraceLogLevel(1, "AdapterPersonalityCmdsProcessor::CmdSetCli: Entered");
-  return CmdSetCommon(words, OUTPUT_TEXT);
-}
+AdapterPersonalityCmdsProcessor::AdapterPersonalityCmdsProcessor(HBA_NAMESPACE_PARAMS)
+    : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(AdapterPersonalityCmdsProcessor), &kTable) {}
 
 CmdStatus AdapterPersonalityCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   static const char kFn[] = "CmdGetCommon";
@@ -192,22 +153,6 @@ void AdapterPersonalityCmdsProcessor::DisplayAdapterPersonality(uint8_t personal
 
 void AdapterPersonalityCmdsProcessor::DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot) {
   static const ErrorDocument kDoc = {kClass, kStrAdapterPersonality, nullptr, kStrPersonality, false, false};
-  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterPersonalityStatusTexts, kAdapterPersonalityStatusTextCount, status),
+  WriteErrorDocument(*this, mode, kDoc, LookupStatusText(kAdapterPersonalityStatusTexts, status),
                      showReboot ? &reboot : nullptr);
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::CmdHelp(CmdWords &words) {
-  return ShowHelpListing("Adapter personality", words);
-}
-
-CmdStatus AdapterPersonalityCmdsProcessor::Usage(CmdWords &, int usageId) {
-  switch (usageId) {
-    case 2: {
-      CmdWords none;
-      return CmdHelp(none);
-    }
-    case 3: OutputText(OUT_LISTING, "Usage: get [adapter identifier]\r\n"); return CMD_SUCCESS;
-    case 4: OutputText(OUT_LISTING, "Usage: set [adapter identifier]\r\n"); return CMD_SUCCESS;
-    default: return CMD_NOTHING_DONE;
-  }
 }

@@ -6,28 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbTable.h"
 
-class AdapterPersonalityCmdsProcessor : public MultipleCmdsProcessor {
+class AdapterPersonalityCmdsProcessor : public TableNamespace {
  public:
-  AdapterPersonalityCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
-                                  const std::string &optionWord, const std::string &description, int usageId,
-                                  uint32_t flags);
-  ~AdapterPersonalityCmdsProcessor() override;
+  AdapterPersonalityCmdsProcessor(HBA_NAMESPACE_PARAMS);
 
-  CmdStatus Initialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Uninitialize(CmdWords &) override { return CMD_SUCCESS; }
-  CmdStatus Check(CmdWords &) override { return CMD_SUCCESS; }
-  std::vector<CmdProcessor *> *GetCmdsList() override;
-
-  CmdStatus CmdGet(CmdWords &words);
-  CmdStatus CmdGetCli(CmdWords &words);
-  CmdStatus CmdSet(CmdWords &words);
-  CmdStatus CmdSetCli(CmdWords &words);
   CmdStatus CmdGetCommon(CmdWords &words, int mode);
   CmdStatus CmdSetCommon(CmdWords &words, int mode);
-  CmdStatus CmdHelp(CmdWords &words);
-  CmdStatus Usage(CmdWords &words, int usageId);
 
   void DisplayAdapterPersonality(uint8_t personality, int mode, bool showReboot, bool reboot);
   void DisplayError(CmdStatus status, int mode, bool showReboot, bool reboot);

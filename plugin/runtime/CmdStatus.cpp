@@ -4,12 +4,17 @@
 #include "core/AdapterChangeLock.h"
 #include "plugin/runtime/CommonStrings.h"
 
-const char *LookupStatusText(const CmdStatusText *table, size_t count, CmdStatus status) {
+const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
   // A change that failed because another process kept its adapter says so,
   // whatever the failure status of its command.
   if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused()) return kStrChangeInProgress;
-  for (size_t i = 0; table && i < count; ++i)
-    if (table[i].status == status) return table[i].text;
+  for (const CmdStatusText &row : table.own)
+    if (row.status == status) return row.text;
+  for (CmdStatus shared : table.shared) {
+    if (shared != status) continue;
+    for (size_t i = 0; i < kCommonStatusTextCount; ++i)
+      if (kCommonStatusTexts[i].status == status) return kCommonStatusTexts[i].text;
+  }
   return cstr::kFailedUnknown;
 }
 
@@ -56,64 +61,23 @@ const CmdStatusText kCommonStatusTexts[] = {
 };
 const size_t kCommonStatusTextCount = sizeof kCommonStatusTexts / sizeof kCommonStatusTexts[0];
 
-const CmdStatusText kAdapterStatusTexts[] = {
-    {CMD_SUCCESS, cstr::kSuccess},
-    {CMD_PARAM_ERROR, kStrInvalidNumberOfParameters},
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_FLASH_UPDATE_ERROR, cstr::kFlashUpdateError},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_COMPONENT_VALIDATION_FAILED, cstr::kComponentValidation},
-    {CMD_INVALID_DATA, kStrInvalidData},
-    {CMD_INVALID_SERIAL, kStrInvalidSerialNumber},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_FILE_OPEN_ERROR, cstr::kFileOpenError},
-    {CMD_FILE_NOT_VALID, cstr::kFileNotValid},
-    {CMD_FILE_READ_ERROR, cstr::kFileReadError},
-    {CMD_INVALID_SSID, cstr::kInvalidSsid},
-    {CMD_CORRUPTED_FILE, cstr::kCorruptedFile},
-    {CMD_INVALID_FILE_SIZE, cstr::kInvalidFileSize},
-    {CMD_CHECKSUM_ERROR, cstr::kChecksumError},
-    {CMD_INVALID_SIGNATURE, cstr::kInvalidSignature},
-    {CMD_LOCKDOWN, cstr::kFlashLockdown},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-    {CMD_UPDATE_IN_PROGRESS, kStrUpdateInProgress},
-    {CMD_ADAPTER_NOT_SUPPORTED, cstr::kNotSupportedAdapter},
-};
-const size_t kAdapterStatusTextCount = sizeof kAdapterStatusTexts / sizeof kAdapterStatusTexts[0];
+const StatusTexts kAdapterStatusTexts = {
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_FLASH_UPDATE_ERROR, CMD_HOST_NOT_FOUND, CMD_COMPONENT_VALIDATION_FAILED,
+     CMD_INVALID_DATA, CMD_INVALID_SERIAL, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_OPEN_ERROR,
+     CMD_FILE_NOT_VALID, CMD_FILE_READ_ERROR, CMD_INVALID_SSID, CMD_CORRUPTED_FILE, CMD_INVALID_FILE_SIZE,
+     CMD_CHECKSUM_ERROR, CMD_INVALID_SIGNATURE, CMD_LOCKDOWN, CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR,
+     CMD_MAINTENANCE_MODE, CMD_ADAPTER_NOT_SUPPORTED},
+    {{CMD_PARAM_ERROR, kStrInvalidNumberOfParameters}, {CMD_UPDATE_IN_PROGRESS, kStrUpdateInProgress}}};
 
-const CmdStatusText kAdapterInfoStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},   {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},      {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-};
-const size_t kAdapterInfoStatusTextCount = sizeof kAdapterInfoStatusTexts / sizeof kAdapterInfoStatusTexts[0];
+const StatusTexts kAdapterInfoStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_MEMORY_ERROR}, {}};
 
-const CmdStatusText kAdapterPersonalityStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, "Failed, Personality read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_WRITE_FAILED, "Failed, Personality change failed"},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_PERSONALITY_NOT_ALLOWED, cstr::kPersonalityNotAllowed},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
-};
-const size_t kAdapterPersonalityStatusTextCount =
-    sizeof kAdapterPersonalityStatusTexts / sizeof kAdapterPersonalityStatusTexts[0];
+const StatusTexts kAdapterPersonalityStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_PERSONALITY_NOT_ALLOWED,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+    {{CMD_READ_FAILED, "Failed, Personality read failed"}, {CMD_WRITE_FAILED, "Failed, Personality change failed"}}};
 
-const CmdStatusText kAdapterFlashInfoStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, "Failed, Flash Info read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_INVALID_SIGNATURE, cstr::kInvalidSignature},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-};
-const size_t kAdapterFlashInfoStatusTextCount =
-    sizeof kAdapterFlashInfoStatusTexts / sizeof kAdapterFlashInfoStatusTexts[0];
+const StatusTexts kAdapterFlashInfoStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_INVALID_SIGNATURE,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR},
+    {{CMD_READ_FAILED, "Failed, Flash Info read failed"}}};

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 typedef uint32_t CmdStatus;
 
@@ -70,31 +71,30 @@ enum OutputMode : int32_t {
 // CMD_MAINTENANCE_MODE.
 constexpr uint32_t kLibraryStatusMaintenanceMode = 150;
 
-// One row of a namespace's status texts.
+// One row of a status text table.
 struct CmdStatusText {
   CmdStatus status;
   const char *text;
 };
 
-// The text of a status in a table; "Failed, Unknown" when it is not listed.
-const char *LookupStatusText(const CmdStatusText *table, size_t count, CmdStatus status);
-
-// The shared column of status texts: what a namespace shows for a status it
-// lists without a text of its own.
+// The shared column of status texts: the one text a status has wherever a
+// namespace shows it the common way.
 extern const CmdStatusText kCommonStatusTexts[];
 extern const size_t kCommonStatusTextCount;
 
-// The tables of the adapter namespace and its sub-namespaces.
-extern const CmdStatusText kAdapterStatusTexts[];
-extern const size_t kAdapterStatusTextCount;
-extern const CmdStatusText kAdapterInfoStatusTexts[];
-extern const size_t kAdapterInfoStatusTextCount;
-extern const CmdStatusText kAdapterPersonalityStatusTexts[];
-extern const size_t kAdapterPersonalityStatusTextCount;
-extern const CmdStatusText kAdapterFlashInfoStatusTexts[];
-extern const size_t kAdapterFlashInfoStatusTextCount;
+// A namespace's status texts: the statuses it shows with their shared text and
+// the rows whose text is its own. A status in neither is "Failed, Unknown".
+// Tables are namespace-scope constants; their lists live as long as they do.
+struct StatusTexts {
+  std::initializer_list<CmdStatus> shared;
+  std::initializer_list<CmdStatusText> own;
+};
 
-template <size_t N>
-inline const char *LookupStatusText(const CmdStatusText (&table)[N], CmdStatus status) {
-  return LookupStatusText(table, N, status);
-}
+// The text of a status in a namespace's table.
+const char *LookupStatusText(const StatusTexts &table, CmdStatus status);
+
+// The tables of the adapter namespace and its sub-namespaces.
+extern const StatusTexts kAdapterStatusTexts;
+extern const StatusTexts kAdapterInfoStatusTexts;
+extern const StatusTexts kAdapterPersonalityStatusTexts;
+extern const StatusTexts kAdapterFlashInfoStatusTexts;

@@ -47,7 +47,7 @@ CmdStatus TableEntry::Execute(CmdWords &words) {
 CmdStatus TableEntry::ShowUsage(CmdWords &, int usageId) {
   MultipleCmdsProcessor *ns = GetOwner();
   if (!ns || (m_row && (!m_cli || !m_row->usageLine))) return CMD_SUCCESS;
-  TraceLogLevel(1, "%s::Usage: Entered", m_table.className);
+  if (m_table.usageTraced) TraceLogLevel(1, "%s::Usage: Entered", m_table.className);
   if (usageId == m_table.helpUsageId) {
     CmdWords none;
     return ns->ShowHelpListing(m_table.modeName, none);

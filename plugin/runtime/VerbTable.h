@@ -32,12 +32,13 @@ struct VerbTable {
   int helpUsageId;
   const VerbRow *rows;
   size_t rowCount;
+  bool usageTraced;  // whether a usage text is traced "<class>::Usage: Entered"
 };
 
 template <size_t N>
 constexpr VerbTable MakeVerbTable(const char *className, const char *modeName, const char *helpDescription,
-                                  int helpUsageId, const VerbRow (&rows)[N]) {
-  return VerbTable{className, modeName, helpDescription, helpUsageId, rows, N};
+                                  int helpUsageId, const VerbRow (&rows)[N], bool usageTraced = true) {
+  return VerbTable{className, modeName, helpDescription, helpUsageId, rows, N, usageTraced};
 }
 
 // "list of available commands": the usual text of "help".
@@ -53,7 +54,7 @@ class TableEntry : public CmdProcessor {
   // mode 1 (plain) or 2 (twin); "help" shows the help listing.
   CmdStatus Execute(CmdWords &words) override;
   // "help" and the twins with a usage line trace "<class>::Usage: Entered"
-  // and show the listing (the help id) or the line of the twin of that id;
+  // (where the table traces it) and show the listing (the help id) or the line of the twin of that id;
   // 2 for another id. The plain entries show nothing.
   CmdStatus ShowUsage(CmdWords &words, int usageId) override;
 

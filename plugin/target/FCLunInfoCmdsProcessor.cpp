@@ -99,5 +99,5 @@ CmdStatus FCLunInfoCmdsProcessor::DisplayLunInfo(ZDUAPILun *lun, int mode) {
 }
 
 void FCLunInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kTargetInfoStatusTexts, kTargetInfoStatusTextCount, status, mode);
+  DisplayTargetError(*this, kNames, kTargetInfoStatusTexts, status, mode);
 }

@@ -21,19 +21,13 @@ constexpr size_t kPortSupportedSpeed = 64;  // port property: supported-speed bi
 constexpr CmdStatus kStatusReadOnly = 8;
 constexpr CmdStatus kStatusSetFailed = 20;
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {kStatusReadOnly, "Failed, Read-Only feature for this adapter"},
-    {CMD_READ_FAILED, "Failed, IIDMA read failed"},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {kStatusSetFailed, "Failed, IIDMA set failed"},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {targetcmd::kStatusSpeedNotSupported, "Failed, Speed not supported for this adapter"},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT},
+    {{kStatusReadOnly, "Failed, Read-Only feature for this adapter"},
+     {CMD_READ_FAILED, "Failed, IIDMA read failed"},
+     {kStatusSetFailed, "Failed, IIDMA set failed"},
+     {targetcmd::kStatusSpeedNotSupported, "Failed, Speed not supported for this adapter"}}};
 
 struct SpeedRow {
   const char *word;
@@ -199,5 +193,5 @@ CmdStatus FCTargetIIDMACmdsProcessor::DisplayTargetIIDMA(const SDMTarget *target
 }
 
 void FCTargetIIDMACmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+  DisplayTargetError(*this, kNames, kErrorTexts, status, mode);
 }

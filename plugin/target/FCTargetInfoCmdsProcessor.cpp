@@ -169,5 +169,5 @@ CmdStatus FCTargetInfoCmdsProcessor::DisplayTargetInfo(CoreProtocolEntry *entry,
 }
 
 void FCTargetInfoCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kTargetInfoStatusTexts, kTargetInfoStatusTextCount, status, mode);
+  DisplayTargetError(*this, kNames, kTargetInfoStatusTexts, status, mode);
 }

@@ -16,19 +16,11 @@ constexpr char kClass[] = "FCTargetSCMChkCmdsProcessor";
 constexpr char kDisplay[] = "DisplayTargetSCMChk";
 const TargetResultNames kNames = {kClass, "TargetHSCMInformation", "Target HSCM Status", "TargetHSCMStatusList"};
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, targetcmd::kStrHSCMReadError},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_NOT_SUPPORTED_BY_SWITCH, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_FEATURE_DISABLED},
+    {{CMD_READ_FAILED, targetcmd::kStrHSCMReadError},
+     {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported}}};
 
 }  // namespace
 
@@ -81,5 +73,5 @@ CmdStatus FCTargetSCMChkCmdsProcessor::DisplayTargetSCMChk(const CoreProtocolEnt
 }
 
 void FCTargetSCMChkCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+  DisplayTargetError(*this, kNames, kErrorTexts, status, mode);
 }

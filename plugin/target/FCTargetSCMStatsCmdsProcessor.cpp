@@ -22,21 +22,12 @@ constexpr char kDisplayV2[] = "DisplayTargetSCMStatsV2";
 const TargetResultNames kNames = {kClass, "TargetHSCMStatistics", "Target HSCM Stats", "TargetHSCMStatsList"};
 const char kDash[] = "      -----------------------------------\n";
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_READ_FAILED, targetcmd::kStrHSCMReadError},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_NOT_SUPPORTED_BY_SWITCH, cstr::kNotSupportedSwitch},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_STATS_READ_ERROR, cstr::kStatsReadError},
-    {targetcmd::kStatusListClearError, "Failed, Statistics list clear error"},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
-    {CMD_NOT_SUPPORTED_VPORT, cstr::kNotSupportedVport},
-    {CMD_FEATURE_DISABLED, cstr::kFeatureDisabled},
-};
+const StatusTexts kErrorTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_NOT_SUPPORTED_BY_SWITCH, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+     CMD_NOT_SUPPORTED_ADAPTER, CMD_STATS_READ_ERROR, CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_FEATURE_DISABLED},
+    {{CMD_READ_FAILED, targetcmd::kStrHSCMReadError},
+     {targetcmd::kStatusListClearError, "Failed, Statistics list clear error"},
+     {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported}}};
 
 // Registration members of the discovered-target property.
 enum : size_t {
@@ -267,5 +258,5 @@ CmdStatus FCTargetSCMStatsCmdsProcessor::DisplayTargetSCMStatsV2(const SDMTarget
 }
 
 void FCTargetSCMStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+  DisplayTargetError(*this, kNames, kErrorTexts, status, mode);
 }

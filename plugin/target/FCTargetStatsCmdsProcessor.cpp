@@ -15,16 +15,9 @@ constexpr char kClass[] = "FCTargetStatsCmdsProcessor";
 constexpr char kDisplay[] = "DisplayTargetStats";
 const TargetResultNames kNames = {kClass, "TargetStatistics", "Target Stats", "TargetStatsList"};
 
-const CmdStatusText kErrorTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_FILE_NOT_FOUND, cstr::kFileNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_NOT_SUPPORTED_ADAPTER, cstr::kNotSupportedAdapter},
-    {CMD_STATS_READ_ERROR, cstr::kStatsReadError},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-    {targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported},
-};
+const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_STATS_READ_ERROR, CMD_MEMORY_ERROR},
+                                 {{targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported}}};
 
 const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
@@ -83,5 +76,5 @@ CmdStatus FCTargetStatsCmdsProcessor::DisplayTargetStats(const SDMTarget *target
 }
 
 void FCTargetStatsCmdsProcessor::DisplayError(CmdStatus status, int mode) {
-  DisplayTargetError(*this, kNames, kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0], status, mode);
+  DisplayTargetError(*this, kNames, kErrorTexts, status, mode);
 }

@@ -9,13 +9,8 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
 
-const CmdStatusText kTargetInfoStatusTexts[] = {
-    {CMD_INVALID_PARAM, cstr::kInvalidParameter},
-    {CMD_HOST_NOT_FOUND, cstr::kHostNotFound},
-    {CMD_ADAPTER_NOT_FOUND, cstr::kAdapterNotFound},
-    {CMD_MEMORY_ERROR, cstr::kMemoryError},
-};
-const size_t kTargetInfoStatusTextCount = sizeof kTargetInfoStatusTexts / sizeof kTargetInfoStatusTexts[0];
+const StatusTexts kTargetInfoStatusTexts = {
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_MEMORY_ERROR}, {}};
 
 void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names, const char *message,
                        const std::string *data) {
@@ -30,10 +25,10 @@ void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names
   out.EndOutput();
 }
 
-void DisplayTargetError(Serializer &out, const TargetResultNames &names, const CmdStatusText *table, size_t count,
-                        CmdStatus status, int mode) {
+void DisplayTargetError(Serializer &out, const TargetResultNames &names, const StatusTexts &table, CmdStatus status,
+                        int mode) {
   const ErrorDocument doc = {names.className, names.structure, names.listField, nullptr, true, true};
-  WriteErrorDocument(out, mode, doc, LookupStatusText(table, count, status));
+  WriteErrorDocument(out, mode, doc, LookupStatusText(table, status));
 }
 
 CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, const char *function, int mode,
@@ -44,7 +39,7 @@ CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, c
     text = build();
   } catch (const std::bad_alloc &) {
     TraceLogLevel(4, "%s::%s: Output memory alloc failed", names.className, function);
-    DisplayTargetError(out, names, kTargetInfoStatusTexts, kTargetInfoStatusTextCount, CMD_MEMORY_ERROR, mode);
+    DisplayTargetError(out, names, kTargetInfoStatusTexts, CMD_MEMORY_ERROR, mode);
     return CMD_MEMORY_ERROR;
   }
   WriteTargetResult(out, mode, names, cstr::kSuccess, &text);

@@ -24,8 +24,8 @@ void WriteTargetResult(Serializer &out, int mode, const TargetResultNames &names
 
 // The error document of a namespace: the status's text from its table
 // ("Failed, Unknown" when it is not listed) and an empty list.
-void DisplayTargetError(Serializer &out, const TargetResultNames &names, const CmdStatusText *table, size_t count,
-                        CmdStatus status, int mode);
+void DisplayTargetError(Serializer &out, const TargetResultNames &names, const StatusTexts &table, CmdStatus status,
+                        int mode);
 
 // The document of an information verb: "Success" and the text build()
 // makes, traced as the namespace's function; when there is no memory for
@@ -34,8 +34,7 @@ CmdStatus DisplayInfoDocument(Serializer &out, const TargetResultNames &names, c
                               const std::function<std::string()> &build);
 
 // The status texts of the target and LUN information namespaces.
-extern const CmdStatusText kTargetInfoStatusTexts[];
-extern const size_t kTargetInfoStatusTextCount;
+extern const StatusTexts kTargetInfoStatusTexts;
 
 // The text of an information verb, built line by line: each line is
 // traced as "<class>::<function>: <line>" and appended whole.

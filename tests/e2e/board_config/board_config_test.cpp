@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "core/AdapterChangeLock.h"
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/link_settings_regions.h"
@@ -270,18 +269,10 @@ TEST(BoardConfigE2E, WritesNotStoredWholeFailAndChangeNothing) {
   }
 }
 
-// Runs inside the sandbox only (started by the test below): holds the
-// change lock of the adapter of serial number BOARD_CONFIG_HOLD, says so
-// through /tmp/held, and keeps it until its standard input ends.
-TEST(BoardConfigE2E, LockHolderChild) {
-  const char *serial = getenv("BOARD_CONFIG_HOLD");
-  if (!serial) GTEST_SKIP() << "runs inside the sandbox";
-  hbacore::AdapterChangeLock lock(serial);
-  ASSERT_TRUE(lock.held());
-  std::ofstream("/tmp/held") << "held\n";
-  char c;
-  while (read(0, &c, 1) > 0) {
-  }
+// The program that holds an adapter's change lock, beside this test's own.
+std::string HolderPath() {
+  const std::string self = hbatest::selfPath();
+  return self.substr(0, self.rfind('/') + 1) + "test_e2e_lock_holder";
 }
 
 // While another process holds the adapter's change lock past the bound
@@ -289,7 +280,6 @@ TEST(BoardConfigE2E, LockHolderChild) {
 // configuration update each fail with their message and change nothing;
 // once it is given back each works.
 TEST(BoardConfigE2E, ChangesRefusedWhileAnotherChangeHoldsTheAdapter) {
-  if (getenv("BOARD_CONFIG_HOLD")) GTEST_SKIP();
   Sandbox sb("board_config_busy");
   BoardHost host(sb, 25);
   ASSERT_TRUE(Succeeded(host.run("bbcr", {"setFilecli", kP0, "-b", "false", "-c", "5"})));
@@ -304,18 +294,18 @@ TEST(BoardConfigE2E, ChangesRefusedWhileAnotherChangeHoldsTheAdapter) {
   const auto before = host.kept();
   std::string script =
       "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\nmkfifo /tmp/hold /tmp/held\nexec 4<>/tmp/held\n"
-      "BOARD_CONFIG_HOLD=SA '" + hbatest::selfPath() +
-      "' --gtest_filter=BoardConfigE2E.LockHolderChild </tmp/hold >/tmp/holder.out 2>&1 &\n"
-      // The holder's line says it holds the lock (a holder that fails
-      // says nothing: the changes then go ahead and the checks fail).
+      "LD_LIBRARY_PATH=/opt/PelgFcEsxcliPlugin/lib64 '" + HolderPath() +
+      "' sa </tmp/hold >/tmp/held 2>/tmp/holder.err &\nholder=$!\n"
+      // The holder's line says whether it holds the lock (one that says
+      // busy lets the changes go ahead, and the checks fail).
       "exec 3>/tmp/hold\nread -t 60 -u 4 line\n"
       "export HBACORE_CHANGE_LOCK_SECONDS=0\n";
   for (const Args &c : changes) script += "printf '\\n@@@ 0\\n'; " + Quoted(c) + " 2>&1\n";
-  script += "exec 3>&-\nwait\nprintf '\\n@@@ 0\\n'; cat /tmp/holder.out\n";
+  script += "exec 3>&-\nwait $holder\nrc=$?\nprintf '\\n@@@ 0\\n'; echo \"$line $rc\"; cat /tmp/holder.err\n";
   const RunResult all = sb.run({"/bin/bash", "-c", script});
   const std::vector<RunResult> results = Split(all.out);
   ASSERT_EQ(results.size(), changes.size() + 1) << all.out << all.err;
-  EXPECT_NE(results[3].out.find("[  PASSED  ] 1 test"), std::string::npos) << results[3].out;
+  EXPECT_EQ(results[3].out, "held 0\n") << "the holder did not hold the lock";
   EXPECT_EQ(results[0].out, FecError(kBusy));
   EXPECT_EQ(results[1].out, BbcrError(kBusy));
   EXPECT_EQ(results[2].out, std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: " + std::string(kBusy) + "\n" +
@@ -359,7 +349,6 @@ std::string UpdateDoc(const char *message, bool reboot) {
 // update before any other region or the image status is written; the next
 // update writes the set whole.
 TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
-  if (getenv("BOARD_CONFIG_HOLD")) GTEST_SKIP();
   IltSpec dovo = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
   dovo.regions.at(size_t(IltRegionIndex(dovo, 0x13))).payload = StampableConfigTable(0x444F564A);
   dovo.regions.at(size_t(IltRegionIndex(dovo, 0xCF))).payload = StampableConfigTable(0x444F5649);

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "core/CoreFile.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/zduapi.h"
 
@@ -278,3 +279,10 @@ void zdmsleep(uint32_t milliseconds) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The library's debug log lines go to the API's OS log.
+const bool kLogSinkHooked = (CoreSetLogSink(PADMOSSLogMessage), true);
+
+}  // namespace

@@ -103,6 +103,16 @@ class BoardHost {
     seed_[0xBA] = hbafixture::BoardConfigRegion(vcx, 2);
     std::string keys = "[adapter A]\nmodel = HX\nserial = SA\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n" + adapterKeys;
     if (vcx == 27) {
+      // The auxiliary image status whole, so that a header put back shows
+      // as the one seeded.
+      for (uint32_t code : {0x125u, 0x126u}) {
+        hbatest::flash::StatusHeaderSpec header;
+        header.mask = code == 0x125 ? 1 : 0;
+        header.generation = code == 0x125 ? 2 : 1;
+        header.signature = hbatest::flash::kAuxStatusSignature;
+        seed_[code] = hbatest::flash::BuildImageStatusHeader(header);
+        seed_[code].resize(0x10000, 0xFF);
+      }
       seed_[0x10B] = seed_[0xBA];
       if (stale)
         for (size_t i = 0x10000; i < seed_[0x10B].size(); ++i) seed_[0x10B][i] = 0;
@@ -228,9 +238,10 @@ TEST(BoardConfigE2E, TwoValuesOfOnePortChangedAtOnceAreBothKept) {
 }
 
 // A write answered done that stores nothing (a lying write), or only its
-// first half (a torn one, over a copy whose second half differs): the set
-// fails with its message, the current copy and the headers that name it
-// stay, the value shown stays, and the same set then works.
+// first half (a torn one, over a copy whose second half differs), or a
+// second status header not written or not stored: the set fails with its
+// message, the current copy and the headers that name it stay, the value
+// shown stays, and the same set then works.
 TEST(BoardConfigE2E, WritesNotStoredWholeFailAndChangeNothing) {
   struct Case {
     const char *what;
@@ -245,6 +256,12 @@ TEST(BoardConfigE2E, WritesNotStoredWholeFailAndChangeNothing) {
       {"lying write of the other copy", 27, false, "fault.SDUpdateOptionRomEx2@0x10B = 0 x1\n", false},
       {"torn write of the other copy", 27, true, "fault.SDUpdateOptionRomEx2@0x10B = torn x1\n", true},
       {"torn write of the other copy", 27, false, "fault.SDUpdateOptionRomEx2@0x10B = torn x1\n", true},
+      // The status header that makes the other copy current (0x125) is
+      // written, the second one (0x126) not: the first is put back.
+      {"second status header not written", 27, true, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false},
+      {"second status header not written", 27, false, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false},
+      {"second status header not stored", 27, true, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false},
+      {"second status header not stored", 27, false, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false},
   };
   for (const Case &c : cases) {
     const std::string what = std::string(c.what) + " family " + std::to_string(c.vcx) + (c.fec ? " fec" : " bbcr");

@@ -147,6 +147,60 @@ TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
   }
 }
 
+// A two-copy board whose driver answers the active regions itself: the copy
+// it calls current (and reads) changes only when the firmware reloads. In
+// rounds, on both ports, HBA parameter, boot and D-Port commits each answer
+// success and read back after their reload. A commit whose reload fails is
+// taken at the next reboot, its copy named current by the image status; the
+// commit after it builds on it, and once its reload works both read back.
+TEST(NvramCommitE2E, ADriverThatAnswersTheActiveRegionsReadsEachCommitAfterItsReload) {
+  const Family &f = kFamilies[1];
+  Sandbox sb("nvram_commit_driver_regions");
+  sb.writeFleet(std::string(f.adapter) + "active_regions = 01 01 01 01 01 01\n[port A/0]\n[port A/1]\n");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string retries[2], selectable[2], dport[2];
+    for (int p = 0; p < 2; ++p) {
+      retries[p] = std::to_string(20 + 10 * round + p);
+      selectable[p] = (round + p) % 2 ? "true" : "false";
+      dport[p] = (round + p) % 2 ? "false" : "true";
+      ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-u", retries[p]}))));
+      ASSERT_TRUE(Succeeded(sb.plugin(Port("bootconfig", "setFilecli", p, {"-d", selectable[p]}))));
+      for (const Args &commit : {Port("hbaparams", "setcli", p), Port("bootconfig", "setcli", p),
+                                 Port("dportdiag", "setcli", p, {dport[p]})}) {
+        const RunResult r = sb.plugin(commit);
+        EXPECT_TRUE(Succeeded(r)) << commit[3] << " of port " << p << ": " << r.out;
+        EXPECT_EQ(Field(r.out, "Reboot Required"), "false") << commit[3] << " of port " << p << ": " << r.out;
+      }
+    }
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE("port " + std::to_string(p));
+      EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Login Retry Count"), retries[p]);
+      EXPECT_EQ(Field(sb.plugin(Port("bootconfig", "getcli", p)).out, "Selectable Boot"), selectable[p]);
+      EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), dport[p]);
+      EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
+    }
+  }
+  AddPort0Faults(sb, "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n");
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-u", "61"}))));
+  const RunResult deferred = sb.plugin(Port("hbaparams", "setcli", 0));
+  EXPECT_TRUE(Succeeded(deferred)) << deferred.out;
+  EXPECT_EQ(Field(deferred.out, "Reboot Required"), "true") << deferred.out;
+  // The login retry count is byte 11 of the image.
+  const std::string named = CurrentNvram(sb, f, 0);
+  ASSERT_GT(named.size(), 11u);
+  EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(named[11])), 61) << "the copy the image status names";
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-w", "45"}))));
+  const RunResult next = sb.plugin(Port("hbaparams", "setcli", 0));
+  EXPECT_TRUE(Succeeded(next)) << next.out;
+  EXPECT_EQ(Field(next.out, "Reboot Required"), "false") << next.out;
+  // It built on the commit taken at the reboot, which shows with it.
+  const std::string shown = sb.plugin(Port("hbaparams", "getcli", 0)).out;
+  EXPECT_EQ(Field(shown, "Port Down Retry Count"), "45");
+  EXPECT_EQ(Field(shown, "Login Retry Count"), "61");
+  EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0));
+}
+
 // A commit whose process ends mid-way (the power lost while it writes the
 // NVRAM copy not in use, or the status that makes it current): the lock it
 // held is given back, so the commits after it, all at once, work at once,
@@ -278,6 +332,8 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
     const char *keys;  // of port 0
     bool succeeds;     // the change is made (the read works again)
     bool next;         // the next run of the command works
+    bool reboot = false;          // a success that takes effect at the next reboot
+    bool twoCopiesOnly = false;   // a fault of the image status the two copies have
   };
   const Case kCases[] = {
       {"first read at discovery fails", "fault.SDGetNVRam = 0x20000074 x1\n", true, true},
@@ -285,9 +341,24 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
       {"the NVRAM cannot be read", "fault.SDGetNVRam = 0x20000074\n", false, false},
       {"a lying write", "fault.SDUpdateNVRam = 0 x1\n", false, true},
       {"a torn write", "fault.SDUpdateNVRam = torn x1\n", false, true},
+      // The NVRAM reload after the commit fails: the image is stored, and
+      // taken at the next reboot.
+      {"the reload fails", "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", true, true, true},
+      // The status header that makes the copy written current (0x125) is
+      // written, the second one (0x126) is not: the first is put back.
+      {"the second status header's write fails", "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false, true,
+       false, true},
+      {"the second status header is not stored", "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false, true, false,
+       true},
+      // ... and when the first cannot be put back either, the copy written
+      // is the one its header makes current: a success.
+      {"the second status header fails, the first cannot be put back",
+       "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1 after 1\n",
+       true, true, false, true},
   };
   for (const Family &f : kFamilies) {
     for (const Case &c : kCases) {
+      if (c.twoCopiesOnly && !f.twoCopies) continue;
       for (const Change &ch : kChanges) {
         SCOPED_TRACE(std::string(f.name) + ", " + c.what + ", " + ch.what);
         Sandbox sb(std::string("nvram_commit_faults_") + f.name);
@@ -313,6 +384,7 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         const RunResult r = sb.plugin(command);
         if (c.succeeds) {
           EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
+          EXPECT_EQ(Field(r.out, "Reboot Required"), c.reboot ? "true" : "false") << r.out;
           EXPECT_EQ(show(), ch.value);
           EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
           continue;

@@ -1,9 +1,10 @@
 // NVRAM commits of one adapter as whole program runs: several at once on one
 // port and on the two ports of an adapter (each value answered with success
 // shows afterwards), commits killed mid-way (the next ones work, nothing
-// waits), and commits over a failed read or a write that lies or is cut
-// short (never a success, and never an image the adapter then uses, that
-// was not read or not written whole).
+// waits), commits over a failed read or a write that lies or is cut short
+// (never a success, and never an image the adapter then uses, that was not
+// read or not written whole), over a status header that is not written or a
+// reload that fails, and on a board whose driver answers the active regions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -306,11 +307,15 @@ std::string DataFile(const std::string &subsystem) {
 
 // One failed read of the NVRAM when the ports are found, a read that always
 // fails, a write answered done that stored nothing, one cut short though
-// answered done: each before a change of port 0 by a file, by its D-Port
-// option and by its HBA parameters. A read that works again under the
-// change's lock gives a success with the port's own names; otherwise the
-// command fails with its message and what the adapter uses is as it was;
-// the next command works.
+// answered done, a reload that fails, and on two copies a second status
+// header not written or not stored: each before a change of port 0 by a
+// file, by its D-Port option, by its HBA parameters and by its boot
+// settings. A read that works again under the change's lock gives a success
+// with the port's own names, as does a failed reload (a reboot then
+// required) and a first status header that cannot be put back; otherwise
+// the command fails with its message and what the adapter uses is as it
+// was; the next command works. Each time a fresh read shows what the answer
+// said.
 TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
   struct Change {
     const char *what;
@@ -318,14 +323,17 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
     Args command;
     std::string label, value;  // what the change shows when made
     const char *failed;        // its message when the commit fails
+    const char *readFailed;    // a staged commit's message when the port's values cannot be read
   };
   const Change kChanges[] = {
       {"updatenvram", {}, {"-t", "port", "updatenvramcli", Port(0), "@file"}, "Execution Throttle", "100",
-       "Failed, NVRAM update failed"},
+       "Failed, NVRAM update failed", nullptr},
       {"dport", {}, Port("dportdiag", "setcli", 0, {"true"}), "Diagnostics Port Status", "true",
-       "Failed, DPortDiag update failed"},
+       "Failed, DPortDiag update failed", nullptr},
       {"hbaparams", Port("hbaparams", "setFilecli", 0, {"-u", "33"}), Port("hbaparams", "setcli", 0),
-       "Login Retry Count", "33", "Failed, NVRAM update failed"},
+       "Login Retry Count", "33", "Failed, NVRAM update failed", "Failed, NVRAM read failed"},
+      {"bootconfig", Port("bootconfig", "setFilecli", 0, {"-d", "true"}), Port("bootconfig", "setcli", 0),
+       "Selectable Boot", "true", "Failed, Boot Config update failed", "Failed, Boot Config read failed"},
   };
   struct Case {
     const char *what;
@@ -370,7 +378,8 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
           if (w == "@file") w = file;
         auto show = [&] {
           const Args view = ch.label == "Diagnostics Port Status" ? Port("dportdiag", "getcli", 0)
-                                                                   : Port("hbaparams", "getcli", 0);
+                            : ch.label == "Selectable Boot"         ? Port("bootconfig", "getcli", 0)
+                                                                    : Port("hbaparams", "getcli", 0);
           return Field(sb.plugin(view).out, ch.label);
         };
         // A commit before, so that the adapter holds NVRAM images written.
@@ -385,13 +394,22 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         if (c.succeeds) {
           EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
           EXPECT_EQ(Field(r.out, "Reboot Required"), c.reboot ? "true" : "false") << r.out;
-          EXPECT_EQ(show(), ch.value);
+          if (c.reboot && ch.label == "Selectable Boot") {
+            // The boot settings shown are those the adapter started with;
+            // the image stored holds the change (selectable boot: byte 7
+            // bit 1).
+            EXPECT_EQ(show(), shownBefore);
+            const std::string stored = CurrentNvram(sb, f, 0);
+            EXPECT_TRUE(stored.size() > 7 && (stored[7] & 0x02)) << "the change stored";
+          } else {
+            EXPECT_EQ(show(), ch.value);
+          }
           EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
           continue;
         }
         // (The staged commit reads the port's values first and says so.)
         const bool readFirst = !c.next && !ch.stage.empty();
-        EXPECT_EQ(Field(r.out, "Message"), readFirst ? "Failed, NVRAM read failed" : ch.failed) << r.out;
+        EXPECT_EQ(Field(r.out, "Message"), readFirst ? ch.readFailed : ch.failed) << r.out;
         EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";
         if (!c.next) continue;
         EXPECT_EQ(show(), shownBefore) << "the value before the failed change";

@@ -363,8 +363,10 @@ std::string UpdateDoc(const char *message, bool reboot) {
 // The multiboot update of a dual-bank board running its primary set writes
 // the secondary set, the signature region 0x9F first. A signature write
 // answered done that stores nothing, or only its first half, fails the
-// update before any other region or the image status is written; the next
-// update writes the set whole.
+// update before any other region or the image status is written; on the
+// 64 Gb board a second image status header not written or not stored fails
+// it with the primary set still the active one. The next update writes the
+// set whole and makes it active.
 TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
   IltSpec dovo = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
   dovo.regions.at(size_t(IltRegionIndex(dovo, 0x13))).payload = StampableConfigTable(0x444F564A);
@@ -391,11 +393,19 @@ TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
     bool dovo;
     const char *fault;
     size_t signatureRegion;  // seeded with 0x5A bytes when not 0
+    bool statusFault = false;  // the set is written whole; its image status is not
   } cases[] = {
       {"lying write, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x9F = 0 x1\n", 0},
       {"torn write, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x9F = torn x1\n", 0x4000},
       {"lying write, 32 Gb board", false, "fault.SDUpdateOptionRomEx2@0x9F = 0 x1\n", 0},
       {"torn write, 32 Gb board", false, "fault.SDUpdateOptionRomEx2@0x9F = torn x1\n", 0x1000},
+      // The header that makes the secondary set active (0x96) is written,
+      // the second one (0x95) is not: the first is put back, and the set
+      // running stays the one the adapter starts from.
+      {"second image status header not written, 64 Gb board", true,
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\n", 0, true},
+      {"second image status header not stored, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 0,
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,11 +431,22 @@ TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
     sb.writeFleet(keys);
     sb.plugin({"-t", "adapter", "list"});
     const auto before = BlobsBut(sb, "region.A.9f");
+    // The secondary set's image status header says it is active (the
+    // adapter starts from the primary set, whose header stays active).
+    const auto secondaryActive = [&] {
+      const std::string header = ReadFile(sb.stateDir() + "/blobs/region.A.96");
+      return !header.empty() && (header[0] & 1);
+    };
     const Args update = {"-t", "adapter", "updatecli", "Adapter_HX_SA", image, "MBI"};
     EXPECT_EQ(sb.plugin(update).out, UpdateDoc("Failed, Flash Update Error", false));
-    EXPECT_TRUE(BlobsBut(sb, "region.A.9f") == before) << "more than the signature region was written";
+    if (c.statusFault) {
+      EXPECT_FALSE(secondaryActive()) << "the set written is active";
+    } else {
+      EXPECT_TRUE(BlobsBut(sb, "region.A.9f") == before) << "more than the signature region was written";
+    }
     const RunResult again = sb.plugin(update);
     EXPECT_TRUE(Succeeded(again)) << again.out;
+    EXPECT_TRUE(secondaryActive()) << "the set written is not active";
     const Bytes &signature = spec.regions.at(size_t(IltRegionIndex(spec, 0x9E))).payload;
     std::string written(signature.begin(), signature.end());
     written.resize(c.dovo ? 0x4000 : 0x1000, '\xFF');

@@ -70,9 +70,13 @@ const Family kFamilies[] = {
     {"two_copies", "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n", true},
 };
 
-std::string FleetOf(const Family &f, const std::string &port0Keys = "") {
-  return std::string(f.adapter) + "[port A/0]\n" + port0Keys + "[port A/1]\n";
+std::string FleetOf(const Family &f, const std::string &port0Keys = "", const std::string &adapterKeys = "") {
+  return std::string(f.adapter) + adapterKeys + "[port A/0]\n" + port0Keys + "[port A/1]\n";
 }
+
+// A driver that answers the active regions itself: the copy it calls
+// current changes only when the firmware reloads.
+const char kDriverRegions[] = "active_regions = 01 01 01 01 01 01\n";
 
 // The port's NVRAM image the adapter uses now: on two copies the copy the
 // auxiliary image status names (its active header goes to region 0x125; bit
@@ -114,12 +118,21 @@ Args Port(const char *group, const char *verb, int port, const Args &more = {}) 
 
 // In rounds: on both ports, an HBA parameter and a boot setting staged
 // before, then their commits and a D-Port change, six processes at once.
-// Each commit answered with success shows afterwards, on its port only.
+// Each commit answered with success shows afterwards, on its port only; on
+// two copies also where the driver answers the active regions (each value
+// read after its reload).
 TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
-  for (const Family &f : kFamilies) {
-    SCOPED_TRACE(f.name);
-    Sandbox sb(std::string("nvram_commit_parallel_") + f.name);
-    sb.writeFleet(FleetOf(f));
+  const struct {
+    const Family &f;
+    const char *name;
+    const char *adapterKeys;
+  } fleets[] = {{kFamilies[0], "one_copy", ""}, {kFamilies[1], "two_copies", ""},
+                {kFamilies[1], "two_copies_driver_regions", kDriverRegions}};
+  for (const auto &fleet : fleets) {
+    const Family &f = fleet.f;
+    SCOPED_TRACE(fleet.name);
+    Sandbox sb(std::string("nvram_commit_parallel_") + fleet.name);
+    sb.writeFleet(FleetOf(f, "", fleet.adapterKeys));
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::vector<Args> commits;
@@ -148,41 +161,15 @@ TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
   }
 }
 
-// A two-copy board whose driver answers the active regions itself: the copy
-// it calls current (and reads) changes only when the firmware reloads. In
-// rounds, on both ports, HBA parameter, boot and D-Port commits each answer
-// success and read back after their reload. A commit whose reload fails is
-// taken at the next reboot, its copy named current by the image status; the
-// commit after it builds on it, and once its reload works both read back.
-TEST(NvramCommitE2E, ADriverThatAnswersTheActiveRegionsReadsEachCommitAfterItsReload) {
+// A commit whose reload fails on a two-copy board whose driver answers the
+// active regions itself (the copy it calls current, and reads, changes only
+// when the firmware reloads): it is taken at the next reboot, its copy named
+// current by the image status; the commit after it builds on it, and once
+// its reload works both read back.
+TEST(NvramCommitE2E, ACommitWhoseReloadFailsIsKeptByTheNext) {
   const Family &f = kFamilies[1];
   Sandbox sb("nvram_commit_driver_regions");
-  sb.writeFleet(std::string(f.adapter) + "active_regions = 01 01 01 01 01 01\n[port A/0]\n[port A/1]\n");
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    std::string retries[2], selectable[2], dport[2];
-    for (int p = 0; p < 2; ++p) {
-      retries[p] = std::to_string(20 + 10 * round + p);
-      selectable[p] = (round + p) % 2 ? "true" : "false";
-      dport[p] = (round + p) % 2 ? "false" : "true";
-      ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", p, {"-u", retries[p]}))));
-      ASSERT_TRUE(Succeeded(sb.plugin(Port("bootconfig", "setFilecli", p, {"-d", selectable[p]}))));
-      for (const Args &commit : {Port("hbaparams", "setcli", p), Port("bootconfig", "setcli", p),
-                                 Port("dportdiag", "setcli", p, {dport[p]})}) {
-        const RunResult r = sb.plugin(commit);
-        EXPECT_TRUE(Succeeded(r)) << commit[3] << " of port " << p << ": " << r.out;
-        EXPECT_EQ(Field(r.out, "Reboot Required"), "false") << commit[3] << " of port " << p << ": " << r.out;
-      }
-    }
-    for (int p = 0; p < 2; ++p) {
-      SCOPED_TRACE("port " + std::to_string(p));
-      EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", p)).out, "Login Retry Count"), retries[p]);
-      EXPECT_EQ(Field(sb.plugin(Port("bootconfig", "getcli", p)).out, "Selectable Boot"), selectable[p]);
-      EXPECT_EQ(Field(sb.plugin(Port("dportdiag", "getcli", p)).out, "Diagnostics Port Status"), dport[p]);
-      EXPECT_EQ(NameIn(CurrentNvram(sb, f, p)), Wwpn(p));
-    }
-  }
-  AddPort0Faults(sb, "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n");
+  sb.writeFleet(FleetOf(f, "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", kDriverRegions));
   ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-u", "61"}))));
   const RunResult deferred = sb.plugin(Port("hbaparams", "setcli", 0));
   EXPECT_TRUE(Succeeded(deferred)) << deferred.out;

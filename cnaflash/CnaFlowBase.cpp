@@ -85,10 +85,10 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
     return fail(286, FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
                                 w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
   }
-  switch (ReadWholeFile(path_, image_)) {
-    case 0: break;
-    case 1: return fail(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case 115: return fail(115, "Unable to allocate memory for read buffer!");
+  switch (ProbeImageFile(path_)) {
+    case ImageFile::kOk: break;
+    case ImageFile::kCannotOpen:
+      return fail(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
     default: return fail(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
   }
   // From the first read of the adapter's flash to the last write no other
@@ -105,6 +105,16 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
       return fail(38, FormatText("Unable to retrieve flash update layout table of HBA %u (Error=%d)!", d_->Instance, 38));
   }
   if (layout_.empty()) return fail(37, "Specified flash update region is invalid!");
+  // The whole image once the layout is known: a file larger than the flash
+  // holds is refused unread.
+  switch (ReadImageFile(path_, false, image_, ImageFileLimit(layout_, false))) {
+    case ImageFile::kOk: break;
+    case ImageFile::kCannotOpen:
+      return fail(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
+    case ImageFile::kNoMemory: return fail(115, "Unable to allocate memory for read buffer!");
+    case ImageFile::kTooLarge: return refuse(kImageFileTooLarge, "Incompatible flash image (Region size mismatched)!");
+    default: return fail(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
+  }
   try {
     combined_.assign(image_.size(), 0);
   } catch (const std::bad_alloc &) {

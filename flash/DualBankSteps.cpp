@@ -76,6 +76,17 @@ ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<u
   return ImageFile::kOk;
 }
 
+FileFailure ImageFileFailure(ImageFile result, const std::string &path, const std::string &ids) {
+  switch (result) {
+    case ImageFile::kCannotOpen:
+      return {1, FormatText("Unable to open boot/multi-boot image file (%s)!", path.c_str()), true};
+    case ImageFile::kBadPackage: return {522, "Incorrect flash image file for " + ids, false};
+    case ImageFile::kTooLarge: return {kImageFileTooLarge, "Incompatible flash image (Region size mismatched)!", false};
+    case ImageFile::kNoMemory: return {115, "Unable to allocate memory for read buffer!", true};
+    default: return {33, FormatText("Selected file (%s) appears to be corrupted!", path.c_str()), true};
+  }
+}
+
 std::string AdapterIds(uint32_t instance, const char *model, uint32_t ssdid, uint32_t ssvid) {
   return FormatText("HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!", instance, model, ssdid, ssvid);
 }

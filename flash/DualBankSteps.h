@@ -30,6 +30,15 @@ ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<u
 // The status of the update flows for an image file larger than the flash:
 // not an image for this adapter.
 constexpr uint32_t kImageFileTooLarge = 30;
+// The flow's result and text for a file that could not be probed or read
+// (not kOk); entry: a failure of the entry steps (their console or XML
+// report), else one of the image checks. ids is AdapterIds' text.
+struct FileFailure {
+  uint32_t status;
+  std::string text;
+  bool entry;
+};
+FileFailure ImageFileFailure(ImageFile result, const std::string &path, const std::string &ids);
 
 // The flow's result and message for a failed image check: the layout table
 // statuses 450, 505, 506, 507, -4 (region too long, 34) and any other (34).

@@ -131,6 +131,7 @@ class VarekFlow {
   // The whole image, once the layout is known: a file larger than the flash
   // holds is refused unread.
   uint32_t readFile(bool skipPldm);
+  uint32_t fileFailure(hbacore::ImageFile result);
   uint32_t readLayout();
   uint32_t readBootCode(uint32_t region);
   uint32_t readStatusCopies();
@@ -208,27 +209,20 @@ uint32_t VarekFlow::entryChecks() {
   return 0;
 }
 
+uint32_t VarekFlow::fileFailure(hbacore::ImageFile result) {
+  const hbacore::FileFailure f = hbacore::ImageFileFailure(result, path_, ids());
+  return f.entry ? entryFailure(f.status, f.text) : validationFailure(f.status, f.text);
+}
+
 uint32_t VarekFlow::probeFile() {
-  switch (hbacore::ProbeImageFile(path_)) {
-    case hbacore::ImageFile::kCannotOpen:
-      return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case hbacore::ImageFile::kOk: return 0;
-    default: return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  }
+  const hbacore::ImageFile probed = hbacore::ProbeImageFile(path_);
+  return probed == hbacore::ImageFile::kOk ? 0 : fileFailure(probed);
 }
 
 uint32_t VarekFlow::readFile(bool skipPldm) {
-  switch (hbacore::ReadImageFile(path_, skipPldm, file_, hbacore::ImageFileLimit(layout_, skipPldm))) {
-    case hbacore::ImageFile::kCannotOpen:
-      return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case hbacore::ImageFile::kCorrupted:
-      return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-    case hbacore::ImageFile::kBadPackage: return validationFailure(522, "Incorrect flash image file for " + ids());
-    case hbacore::ImageFile::kTooLarge:
-      return validationFailure(hbacore::kImageFileTooLarge, "Incompatible flash image (Region size mismatched)!");
-    case hbacore::ImageFile::kNoMemory: return entryFailure(115, kTextNoMemory);
-    case hbacore::ImageFile::kOk: break;
-  }
+  const hbacore::ImageFile read =
+      hbacore::ReadImageFile(path_, skipPldm, file_, hbacore::ImageFileLimit(layout_, skipPldm));
+  if (read != hbacore::ImageFile::kOk) return fileFailure(read);
   flash_.assign(file_.size(), 0);
   return 0;
 }

@@ -7,6 +7,7 @@
 // set it ran, with the regions both sets share as they were.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,10 +416,28 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   }
 }
 
+// Whether any flash region of the simulated host was written.
+bool AnyRegionWritten(const Sandbox &sb) {
+  DIR *d = opendir((sb.stateDir() + "/blobs").c_str());
+  bool written = false;
+  for (dirent *e = d ? readdir(d) : nullptr; e; e = readdir(d))
+    written = written || strncmp(e->d_name, "region.", 7) == 0;
+  if (d) closedir(d);
+  return written;
+}
+
 // An image file larger than all of the adapter's flash is refused before it
-// is read: a sparse file of 1 GiB, with the program's address space capped
-// well below it, gets the invalid-file answer and nothing changes.
+// is read, whatever the adapter's flow: a sparse file of 1 GiB, with the
+// program's address space capped well below it, gets the invalid-file
+// answer and nothing is written.
 TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
+  auto plain = [](const std::string &fleet) {
+    return [fleet](Sandbox &sb) {
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      sb.writeFleet(fleet);
+      sb.plugin({"-t", "adapter", "list"});
+    };
+  };
   const struct {
     const char *name;
     std::function<void(Sandbox &)> host;
@@ -427,21 +446,23 @@ TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
       {"varek online", [](Sandbox &sb) { VarekHost(sb, true); }, kVarekUpdate},
       {"varek offline", [](Sandbox &sb) { VarekHost(sb, false); }, kVarekUpdate},
       {"dovo online", [](Sandbox &sb) { DovoHost(sb); }, kDovoUpdate},
+      {"converged second family",
+       plain("[adapter C]\ndevice = 0x8031\nsubsystem = 0x0410\nmodel = CX10\nserial = SC\n"),
+       {"-t", "adapter", "updatecli", "Adapter_CX10_SC", "mbi.bin", "MBI"}},
   };
   int n = 0;
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_file_too_large_" + std::to_string(n++));
     row.host(sb);
-    const std::string adapter = row.update[3] == "Adapter_HX32_SV" ? "V" : "D";
-    const std::string headers = Headers(sb, adapter);
-    ASSERT_EQ(truncate((sb.workDir() + "/mbi.bin").c_str(), 1L << 30), 0);
+    const std::string path = sb.workDir() + "/mbi.bin";
+    std::ofstream(path, std::ios::trunc).close();
+    ASSERT_EQ(truncate(path.c_str(), 1L << 30), 0);
     std::string line = "ulimit -v 786432; exec /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
     for (const std::string &a : row.update) line += " '" + a + "'";
     const RunResult r = sb.run({"/bin/bash", "-c", line});
     EXPECT_EQ(r.out, UpdateDoc(false, "Failed, File not Valid")) << r.err;
-    EXPECT_EQ(Headers(sb, adapter), headers);
-    EXPECT_EQ(Blob(sb, "region." + adapter + ".9f"), "") << "the inactive set was written";
+    EXPECT_FALSE(AnyRegionWritten(sb));
     EXPECT_FALSE(SessionOpen(sb));
   }
 }

@@ -378,8 +378,11 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   const struct {
     const char *name, *keys;
     bool done;
+    bool onlineOnly = false;
   } rows[] = {
       {"a later region refused", "fault.SDUpdateOptionRomEx2@0x02 = 0x20000074 x1\n", false},
+      // The online update announces the firmware before its region, the last.
+      {"the new firmware refused", "fault.SDSendFlashUpdateFWAttributes = 0x20000074 x1\n", false, true},
       {"a later region not stored", "fault.SDUpdateOptionRomEx2@0x02 = 0 x1\n", false},
       {"the MPI region torn", "fault.SDUpdateOptionRomEx2@0xD3 = torn x1\n", false},
       {"the new set's header refused", "fault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1\n", false},
@@ -391,6 +394,7 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   int n = 0;
   for (const auto &row : rows) {
     for (bool online : {true, false}) {
+      if (row.onlineOnly && !online) continue;
       SCOPED_TRACE(std::string(row.name) + (online ? " (online)" : " (offline)"));
       Sandbox sb("update_shared_regions_" + std::to_string(n++));
       VarekHost(sb, online, seeded + row.keys);

@@ -288,8 +288,9 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   // The image is stored (and current): a reload that failed leaves it to
   // take effect at the next reboot, as one the firmware defers.
   if (st != 0 && st != SD_STATUS_RESET_DISABLED)
-    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDReloadNvramAndInitFw failed (0x%x - %s): a reboot is required",
-                   st, SDGetErrorString(st));
+    PADMLogMessage(CORE_MSG_DEBUG,
+                   "UpdateHBAParameters: SDReloadNvramAndInitFw failed (0x%x - %s): a reboot is required", st,
+                   SDGetErrorString(st));
   return 0;
 }
 

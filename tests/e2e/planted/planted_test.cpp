@@ -8,14 +8,8 @@
 // wait bounds that are not a whole number of seconds.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,17 +36,11 @@ Args DPort(const char *verb, const std::string &more = "") {
   return a;
 }
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 // The value of a "Label: value" line of a document.
 std::string Field(const std::string &doc, const std::string &label) {
   const size_t at = doc.find(label + ": ");
   if (at == std::string::npos) return "<none>";
-  const size_t from = at + label.size() + 2;
-  return doc.substr(from, doc.find('\n', from) - from);
+  return doc.substr(at + label.size() + 2, doc.find('\n', at) - at - label.size() - 2);
 }
 
 // The shell words of a program run, killed when still running after 30 s.
@@ -75,21 +63,11 @@ std::vector<std::string> Parts(const Sandbox &sb, const std::string &script, Run
   return parts;
 }
 
-// What the simulated host keeps: its state files by name with contents.
-std::map<std::string, std::string> HostState(const Sandbox &sb) {
-  std::map<std::string, std::string> kept;
-  for (const std::string &dir : {sb.stateDir(), sb.stateDir() + "/blobs"}) {
-    DIR *d = opendir(dir.c_str());
-    if (!d) continue;
-    while (struct dirent *e = readdir(d)) {
-      const std::string path = dir + "/" + e->d_name;
-      struct stat st;
-      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && std::string(e->d_name) != "lock")
-        kept[path] = ReadFile(path);
-    }
-    closedir(d);
-  }
-  return kept;
+// What the simulated host keeps: a checksum of each of its state files.
+std::string HostState(const Sandbox &sb) {
+  return hbatest::runCommand({"/bin/sh", "-c", "cd '" + sb.stateDir() +
+                                                   "' && find . -type f ! -name lock | sort | xargs md5sum"})
+      .out;
 }
 
 // The semaphore sets of the host: "key perms uid cuid" lines, sorted.
@@ -202,7 +180,8 @@ TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
   const std::string sets = Sets(sb);
   ASSERT_EQ(std::count(sets.begin(), sets.end(), '\n'), 1) << "only the library's lock: " << sets;
-  const std::map<std::string, std::string> before = HostState(sb);
+  const std::string before = HostState(sb);
+  ASSERT_NE(before, "");
   const std::string old = Field(sb.plugin(DPort("getcli")).out, "Diagnostics Port Status");
   const std::string next = old == "true" ? "false" : "true";
   const std::vector<std::string> parts =
@@ -218,7 +197,7 @@ TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
   EXPECT_EQ(parts[1], "1\n") << "the library log does not say why";
   EXPECT_EQ(Field(parts[2], "Diagnostics Port Status"), old) << parts[2];
   EXPECT_EQ(parts[3], list.out);
-  EXPECT_TRUE(HostState(sb) == before) << "the refused change changed the host";
+  EXPECT_EQ(HostState(sb), before) << "the refused change changed the host";
   EXPECT_EQ(Field(sb.plugin(DPort("setcli", next)).out, "Message"), "Success");
   EXPECT_EQ(Field(sb.plugin(DPort("getcli")).out, "Diagnostics Port Status"), next);
 }

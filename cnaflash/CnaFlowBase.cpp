@@ -95,7 +95,7 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
   // From the first read of the adapter's flash to the last write no other
   // process changes the adapter.
   lock_ = std::make_unique<AdapterChangeLock>(d_);
-  if (!lock_->held()) return fail(34, kAdapterChangeBusyText);
+  if (!lock_->held()) return fail(34, hbacore::AdapterChangeLock::RefusalText());
   target_ = CombineTarget(d_, chipRevision);
   ssvid_ = target_.SubVendorId;
   ssdid_ = target_.SubDeviceId;

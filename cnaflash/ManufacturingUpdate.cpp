@@ -150,7 +150,7 @@ uint32_t RegionUpdate::run() {
   // From the read of the region to its write no other process changes the
   // adapter.
   hbacore::AdapterChangeLock lock(d_);
-  if (!lock.held()) return say(34, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return say(34, hbacore::AdapterChangeLock::RefusalText());
   uint8_t *layout = nullptr;
   uint32_t size = 0;
   const int found = GetOptionRomRegionLayout(d_, &layout, region_, &size);

@@ -459,7 +459,7 @@ uint32_t DovoFlow::run() {
   // From the first read of the adapter's state to the last write no other
   // process changes the adapter.
   hbacore::AdapterChangeLock lock(d_);
-  if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::AdapterChangeLock::RefusalText());
   // Which set runs decides which set is written: without that answer the
   // update could overwrite the running images, so it is refused.
   const int32_t activeStatus = CoreGetActiveRegions(d_, &active_);

@@ -80,7 +80,7 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
   }
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::AdapterChangeLock::RefusalText());
     return Finish(-1);
   }
   if (family >= 27) {
@@ -184,7 +184,7 @@ NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t s
   *status = 0;
   AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: %s", kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: %s", hbacore::AdapterChangeLock::RefusalText());
     return NvramCommit::kBusy;
   }
   const bool two = TwoCopies(device);

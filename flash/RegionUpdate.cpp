@@ -69,7 +69,7 @@ class RegionUpdate {
   void refusal(uint32_t status, bool older = false);
   uint32_t outcome(uint32_t last, bool written, bool multiPort);
   uint32_t busy() {
-    report_.message("%s", hbacore::kAdapterChangeBusyText);
+    report_.message("%s", hbacore::AdapterChangeLock::RefusalText());
     return REGION_UPDATE_WRITE_FAILED;
   }
   void wrongFile() {

@@ -112,8 +112,11 @@ class VarekFlow {
     return status;
   }
   std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
-  // Another process kept the adapter for longer than the lock waits.
-  uint32_t busy() { return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText, true); }
+  // The adapter's change lock was refused (another process kept it past
+  // the wait, or it could not be made).
+  uint32_t busy() {
+    return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::AdapterChangeLock::RefusalText(), true);
+  }
 
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const LayoutEntry &e : layout_)

@@ -236,7 +236,7 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   // other process changes the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: %s", hbacore::AdapterChangeLock::RefusalText());
     return HBA_PARAM_WRITE_FAILED;
   }
   const int32_t type = CoreGetVCXType(device);
@@ -355,7 +355,7 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
   // it; here it covers the read of what the commit keeps of the adapter's.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: %s", hbacore::AdapterChangeLock::RefusalText());
     return HBA_PARAM_WRITE_FAILED;
   }
   // The caller's image may be the device's own buffer, which the read

@@ -7,6 +7,7 @@
 namespace {
 
 CoreLogSink gLogSink = nullptr;
+CoreErrorTraceSink gErrorTrace = nullptr;
 CoreAlarmSink gAlarmSink = nullptr;
 
 struct ListRelease {
@@ -39,6 +40,9 @@ extern "C" {
 void CoreSetLogSink(CoreLogSink sink) { gLogSink = sink; }
 
 int CoreHandToLogSink(uint32_t type, const char *text) { return gLogSink ? gLogSink(type, text) : 0; }
+
+void CoreSetErrorTraceSink(CoreErrorTraceSink sink) { gErrorTrace = sink; }
+CoreErrorTraceSink CoreErrorTrace(void) { return gErrorTrace; }
 
 void CoreSetAlarmSink(CoreAlarmSink sink) { gAlarmSink = sink; }
 

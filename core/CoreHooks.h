@@ -20,6 +20,13 @@ void CoreSetLogSink(CoreLogSink sink);
 // Hands one line to the sink; 0 when unregistered.
 int CoreHandToLogSink(uint32_t type, const char *text);
 
+// ---- the API's error trace (zduapi/: LogError, "file:line" prefixed) ----
+typedef void (*CoreErrorTraceSink)(const char *file, int line, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void CoreSetErrorTraceSink(CoreErrorTraceSink sink);
+// The registered sink, or null: CORE_TRACE_ERROR then writes nothing.
+CoreErrorTraceSink CoreErrorTrace(void);
+
 // ---- the host notification alarm (zduapi/) ----
 typedef void (*CoreAlarmSink)(uint32_t instance, uint32_t type, uint32_t status, const char *text);
 void CoreSetAlarmSink(CoreAlarmSink sink);
@@ -91,3 +98,10 @@ void CoreSetVirtualPortAnswers(const CoreVirtualPortAnswers *answers);
 const CoreVirtualPortAnswers *CoreVirtualPorts(void);
 
 }  // extern "C"
+
+// An error line of the API's trace, with the caller's file and line.
+#define CORE_TRACE_ERROR(...)                                               \
+  do {                                                                      \
+    if (CoreErrorTraceSink coreTraceSink = CoreErrorTrace())                \
+      coreTraceSink(__FILE__, __LINE__, __VA_ARGS__);                       \
+  } while (0)

@@ -282,7 +282,8 @@ void zdmsleep(uint32_t milliseconds) {
 
 namespace {
 
-// The library's debug log lines go to the API's OS log.
-const bool kLogSinkHooked = (CoreSetLogSink(PADMOSSLogMessage), true);
+// The library's debug log lines go to the API's OS log, and the error lines of
+// core/ to the API's trace.
+const bool kLogSinkHooked = (CoreSetLogSink(PADMOSSLogMessage), CoreSetErrorTraceSink(LogError), true);
 
 }  // namespace

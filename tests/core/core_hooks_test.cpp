@@ -2,6 +2,8 @@
 // their owners when the library is loaded, and harmless when a hook is not.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +109,32 @@ TEST(CoreHooks, UnregisteredQuestionsAnswerNothingToSay) {
   CoreSetLogSink(nullptr);
   EXPECT_EQ(CoreHandToLogSink(1, "line"), 0);
   CoreSetLogSink(PADMOSSLogMessage);
+}
+
+std::string gTraced;
+
+void TraceInto(const char *file, int line, const char *format, ...) {
+  char text[128];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  gTraced = std::string(file) + ":" + std::to_string(line) + ": " + text;
+}
+
+TEST(CoreHooks, AnErrorTraceLineCarriesItsCallersPlaceOrGoesNowhere) {
+  const CoreErrorTraceSink registered = CoreErrorTrace();
+  ASSERT_EQ(registered, &LogError) << "the API's trace takes the lines of core/";
+  CoreSetErrorTraceSink(TraceInto);
+  gTraced.clear();
+  const int line = __LINE__ + 1;
+  CORE_TRACE_ERROR("adapter %s: %d", "A", 7);
+  EXPECT_EQ(gTraced, std::string(__FILE__) + ":" + std::to_string(line) + ": adapter A: 7");
+  CoreSetErrorTraceSink(nullptr);
+  gTraced.clear();
+  CORE_TRACE_ERROR("nothing %d", 1);
+  EXPECT_EQ(gTraced, "");
+  CoreSetErrorTraceSink(registered);
 }
 
 TEST(CoreHooks, WithoutTheVirtualPortAnswersAnEntryHasNoVirtualPorts) {

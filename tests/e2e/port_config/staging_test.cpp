@@ -192,8 +192,11 @@ TEST(PortStaging, TheFirstSetFileChecksAgainstTheAdaptersValues) {
       if (first) std::remove(file.c_str());
       EXPECT_EQ(sb.plugin(Cmd(kHba, "setFile", c.options)).out, ErrorXml(kHba, c.message))
           << c.options[0] << (first ? " first" : " later");
-      // The refused first one leaves the file it created: the adapter's values.
-      EXPECT_EQ(ReadFile(file), created) << c.options[0] << (first ? " first" : " later");
+      // The refused first one leaves no file; a later one the file as it was.
+      EXPECT_EQ(ReadFile(file), first ? "(absent)" : created) << c.options[0] << (first ? " first" : " later");
+      if (first) {
+        ASSERT_EQ(Field(sb.plugin(Cmd(kHba, "setFilecli")).out, "Message"), "Success");
+      }
     }
   }
   // A commit of what was staged writes nothing the checks refused; then the
@@ -208,7 +211,38 @@ TEST(PortStaging, TheFirstSetFileChecksAgainstTheAdaptersValues) {
   EXPECT_EQ(Field(sb.plugin(Cmd(kHba, "setcli")).out, "Message"), "Success");
   EXPECT_EQ(ReadFile(file), "(absent)");
   EXPECT_EQ(sb.plugin(Cmd(kHba, "setFile", {"-c", "Loop_Only"})).out, ErrorXml(kHba, kLoopOnly));
+  EXPECT_EQ(ReadFile(file), "(absent)");
+  ASSERT_EQ(Field(sb.plugin(Cmd(kHba, "setFilecli")).out, "Message"), "Success");
   EXPECT_NE(ReadFile(file).find("Connection_Options=1\n"), std::string::npos);
+}
+
+// A refused setFile on a port with nothing staged leaves the cache folder as
+// it was (no file made from the adapter's values), so the next set still
+// finds nothing staged and changes nothing.
+TEST(PortStaging, ARefusedFirstSetFileStagesNothing) {
+  Sandbox sb("port_staging_refused_first");
+  sb.writeFleet(Fleet());
+  const std::string lun = std::string(kTarget) + "-";
+  struct Case {
+    const Space *space;
+    Words options;
+    const char *message;
+  } cases[] = {
+      {&kHba, {"-u", "0x10"}, "Failed, Invalid parameter"},
+      {&kHba, {"-u", "12", "-d", "16_Gbps"},
+       "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
+      {&kBoot, {"-j", lun + "3x"}, "Failed, Invalid parameter"},
+      {&kBoot, {"-d", "true", "-j", "xyz"}, "Failed, Invalid parameter"},
+      {&kBootExt, {"-n", "1x", "-p", kTarget, "-o", "3"}, "Failed, Invalid parameter"},
+      {&kBbcr, {"-c", "16"}, "Failed, Invalid parameter"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.space->name) + " " + c.options[0] + " " + c.options[1]);
+    EXPECT_EQ(sb.plugin(Cmd(*c.space, "setFile", c.options)).out, ErrorXml(*c.space, c.message));
+    EXPECT_EQ(Entries(sb.workDir() + "/opt-tmp"), std::vector<std::string>());
+    const auto set = sb.plugin(Cmd(*c.space, "setcli"));
+    EXPECT_EQ(Field(set.out, "Message"), "Failed, Unknown") << set.out;
+  }
 }
 
 // Runs the command with the cache directory mounted read-only (inside the

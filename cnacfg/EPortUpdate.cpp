@@ -201,7 +201,7 @@ uint32_t PortCommand(SDMDevice *device, const char *path, uint32_t type, uint32_
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
     CoreFree(composite);
-    Show(kEPortFailed, hbacore::kAdapterChangeBusyText, false);
+    Show(kEPortFailed, hbacore::AdapterChangeLock::RefusalText(), false);
     return kEPortFailed;
   }
   if (!bXmlOutPut)

@@ -55,7 +55,7 @@ uint32_t UpdateAreaFromFile(SDMDevice *device, const char *path, uint32_t region
   // changes the adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Report(false, hbacore::kAdapterChangeBusyText);
+    Report(false, hbacore::AdapterChangeLock::RefusalText());
     return writeFailed;
   }
   uint8_t *area = nullptr;

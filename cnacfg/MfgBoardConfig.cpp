@@ -211,7 +211,7 @@ uint32_t ZMFGUpdateFromBinaryFileToHBAPort(SDMDevice *device, const char *path, 
   // changes the adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    pafxPrint(hbacore::kAdapterChangeBusyText);
+    pafxPrint(hbacore::AdapterChangeLock::RefusalText());
     return FailureOf(region);
   }
   std::vector<hbacore::RegionEntry> layout;

@@ -98,7 +98,7 @@ uint32_t CompileAndWrite(SDMDevice *d, uint32_t region, const char *path, std::s
   // adapter until it is written.
   hbacore::AdapterChangeLock lock(d);
   if (!lock.held()) {
-    text = hbacore::kAdapterChangeBusyText;
+    text = hbacore::AdapterChangeLock::RefusalText();
     return 470;
   }
   uint8_t *buf = nullptr;

@@ -269,7 +269,7 @@ uint32_t SetCNADataCenterBridgingParameters(SDMDevice *device, uint32_t accessPo
   uint32_t st = 0;
   if (!lock.held()) {
     st = 475;
-    Message(st, hbacore::kAdapterChangeBusyText);
+    Message(st, hbacore::AdapterChangeLock::RefusalText());
   } else if ((st = GetMpiConfigTableParams(device, record, accessPort)) != 0) {
     Message(st, Format("Unable to retrieve current MPI config settings of HBA %u (%s)!", device->Instance,
                        Model(device).c_str()));

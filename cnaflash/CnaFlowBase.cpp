@@ -75,6 +75,11 @@ void FlowBase::finalMessage(bool vpdFailed, bool reboot) {
   }
 }
 
+uint32_t FlowBase::fileFailure(ImageFile result) {
+  const FileFailure f = ImageFileFailure(result, path_, ids());
+  return f.entry ? fail(f.status, f.text) : refuse(f.status, f.text);
+}
+
 std::string FlowBase::ids() const { return AdapterIds(d_->Instance, model_.c_str(), ssdid_, ssvid_); }
 
 uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
@@ -85,16 +90,12 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
     return fail(286, FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!",
                                 w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
   }
-  switch (ReadWholeFile(path_, image_)) {
-    case 0: break;
-    case 1: return fail(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case 115: return fail(115, "Unable to allocate memory for read buffer!");
-    default: return fail(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-  }
+  const ImageFile probed = ProbeImageFile(path_);
+  if (probed != ImageFile::kOk) return fileFailure(probed);
   // From the first read of the adapter's flash to the last write no other
   // process changes the adapter.
   lock_ = std::make_unique<AdapterChangeLock>(d_);
-  if (!lock_->held()) return fail(34, kAdapterChangeBusyText);
+  if (!lock_->held()) return fail(34, hbacore::AdapterChangeLock::RefusalText());
   target_ = CombineTarget(d_, chipRevision);
   ssvid_ = target_.SubVendorId;
   ssdid_ = target_.SubDeviceId;
@@ -105,6 +106,10 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
       return fail(38, FormatText("Unable to retrieve flash update layout table of HBA %u (Error=%d)!", d_->Instance, 38));
   }
   if (layout_.empty()) return fail(37, "Specified flash update region is invalid!");
+  // The whole image once the layout is known: a file larger than the flash
+  // holds is refused unread.
+  const ImageFile read = ReadImageFile(path_, false, image_, ImageFileLimit(layout_, false));
+  if (read != ImageFile::kOk) return fileFailure(read);
   try {
     combined_.assign(image_.size(), 0);
   } catch (const std::bad_alloc &) {

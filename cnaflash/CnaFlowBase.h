@@ -10,6 +10,7 @@
 
 #include "core/AdapterChangeLock.h"
 #include "core/SdmDevice.h"
+#include "flash/DualBankSteps.h"
 #include "flash/FlashComponentsVersion.h"
 #include "flash/FlashImageVersion.h"
 #include "flash/FlashRegion.h"
@@ -36,6 +37,8 @@ class FlowBase {
   // Refuses a component (with the table behind boot code) of need bytes
   // for a region of size bytes: 34, nothing written.
   uint32_t refuseOversize(uint32_t code, uint32_t need, uint32_t size);
+  // The image file not probed or read whole (fail or refuse, by its kind).
+  uint32_t fileFailure(ImageFile result);
   // The message after the region walk: the VPD failure, the reboot or the
   // saved texts.
   void finalMessage(bool vpdFailed, bool reboot);

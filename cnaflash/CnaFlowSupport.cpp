@@ -148,26 +148,6 @@ uint32_t RegionNeed(const uint8_t *combined, uint32_t combinedLength, const ILT_
   return length + (withTable ? ILT_Header_GetTableLength(table) : 0u);
 }
 
-uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image) {
-  FILE *f = CoreOpenRegularStream(path.c_str(), "rb", 0);
-  if (!f) return 1;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size < 0 || size > 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return 33;
-  }
-  try {
-    image.assign(static_cast<size_t>(size), 0);
-  } catch (const std::bad_alloc &) {
-    fclose(f);
-    return 115;
-  }
-  const size_t got = size ? fread(image.data(), 1, image.size(), f) : 0;
-  fclose(f);
-  return got == image.size() ? 0 : 33;
-}
-
 int UpdateFcVersionKeywords(uint8_t *vpd, uint32_t size, const SFlashImageVersion *versions, const char *fn) {
   const struct {
     const char *keyword;

@@ -80,9 +80,6 @@ const Step *FindStep(const Step (&steps)[N], uint32_t code) {
   return nullptr;
 }
 
-// Whole-image input of a flow: the file into image. 0, 1 it cannot be
-// opened, 33 it cannot be sized or read, 115 no memory.
-uint32_t ReadWholeFile(const std::string &path, std::vector<uint8_t> &image);
 
 // Rewrites V1, V3, V4 and V5 of a VPD image (size bytes) with the record's
 // new FC EFI, firmware, BIOS and FCode versions; an absent keyword is passed

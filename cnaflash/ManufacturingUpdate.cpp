@@ -17,6 +17,7 @@
 #include "core/LocalDeviceList.h"
 #include "flash/ComponentVersions.h"
 #include "flash/ConvergedImageComponents.h"
+#include "flash/DualBankSteps.h"
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
@@ -29,6 +30,9 @@ using hbacore::FormatText;
 using hbacore::cna::kResetDisabled;
 
 constexpr uint32_t kFcoeFirmwareLimit = 0x80000;
+// The answers of the file read (those of CoreReadFileToBuffer): unreadable, no memory.
+constexpr uint32_t kFileUnreadable = static_cast<uint32_t>(-1);
+constexpr uint32_t kFileNoMemory = static_cast<uint32_t>(-17);
 constexpr uint32_t kMfgType = 3;
 
 class RegionUpdate {
@@ -140,16 +144,13 @@ uint32_t RegionUpdate::run() {
   if (!d_) return say(8, "Adapter not found!");
   family_ = CoreGetVCXType(d_);
   model_ = hbacore::cna::ModelText(d_);
-  uint8_t *raw = nullptr;
-  int32_t length = 0;
-  const int read = CoreReadFileToBuffer(&raw, path_.c_str(), &length);
-  if (read != 0) return static_cast<uint32_t>(read);
-  file_.assign(raw, raw + (length > 0 ? length : 0));
-  free(raw);
+  // The file is read once its region's size is known: one larger than the
+  // region is refused unread.
+  if (hbacore::ProbeImageFile(path_) != hbacore::ImageFile::kOk) return kFileUnreadable;
   // From the read of the region to its write no other process changes the
   // adapter.
   hbacore::AdapterChangeLock lock(d_);
-  if (!lock.held()) return say(34, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return say(34, hbacore::AdapterChangeLock::RefusalText());
   uint8_t *layout = nullptr;
   uint32_t size = 0;
   const int found = GetOptionRomRegionLayout(d_, &layout, region_, &size);
@@ -159,7 +160,10 @@ uint32_t RegionUpdate::run() {
   if (size == 0) return say(36, FormatText("Unable to retrieve firmware area data of this HBA %u (%s)!", d_->Instance,
                                            model_.c_str()));
   const uint32_t limit = region_ == 0xA4 && size > kFcoeFirmwareLimit ? kFcoeFirmwareLimit : size;
-  if (file_.size() > limit)
+  const hbacore::ImageFile read = hbacore::ReadImageFile(path_, false, file_, limit);
+  if (read == hbacore::ImageFile::kNoMemory) return kFileNoMemory;
+  if (read != hbacore::ImageFile::kOk && read != hbacore::ImageFile::kTooLarge) return kFileUnreadable;
+  if (read == hbacore::ImageFile::kTooLarge)
     return say(27, FormatText("%s is not an acceptable flash FW file for this HBA %u (%s), wrong size and wrong file "
                               "for this specific adapter!",
                               path_.c_str(), d_->Instance, model_.c_str()));

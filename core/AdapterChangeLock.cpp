@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,15 +19,17 @@
 #include <thread>
 
 #include "core/CoreLog.h"
+#include "core/OwnSemaphoreSet.h"
 #include "core/PortIdentity.h"
+#include "zduapi/src/zduapi.h"
 
 namespace hbacore {
 
 namespace {
 
-// The set is only ours: other users can neither take nor reset it.
-constexpr int kSetPermissions = 0600;
+constexpr char kWaitVariable[] = "HBACORE_CHANGE_LOCK_SECONDS";
 constexpr uint32_t kDefaultWaitSeconds = 600;
+constexpr uint32_t kMostWaitSeconds = 86400;
 // A set whose maker died before it opened it is opened by the next taker
 // once it is this old.
 constexpr time_t kUnopenedSetSeconds = 5;
@@ -40,6 +43,9 @@ struct Holding {
 };
 
 std::atomic<bool> gRefused{false};
+std::atomic<bool> gNotMade{false};
+// What the latest refusal of this thread says.
+thread_local const char *gRefusalText = kAdapterChangeBusyText;
 std::mutex gMutex;
 std::condition_variable gReleased;
 std::map<uint32_t, Holding> gHeld;
@@ -83,44 +89,64 @@ bool Opened(int set) {
   return semop(set, &open, 1) == 0;
 }
 
-// The adapter's set, made open (value 1) by the first process that asks.
-int SetOf(uint32_t key, const std::chrono::steady_clock::time_point &deadline) {
-  int set = semget(static_cast<key_t>(key), 1, IPC_CREAT | IPC_EXCL | kSetPermissions);
-  if (set >= 0) {
+// Why a lock was not had.
+enum class Outcome { kTaken, kBusy, kNotMade };
+
+// The adapter's set, made open (value 1) by the first process that asks; a
+// set another user made under its key is replaced. kNotMade with the error
+// when there can be none of our own; kBusy when its maker (another process
+// of ours) did not open it within the bound.
+Outcome SetOf(uint32_t key, const std::chrono::steady_clock::time_point &deadline, const char *serial, int *set) {
+  const OwnSemaphoreSet own = GetOwnSemaphoreSet(static_cast<key_t>(key), 1);
+  if (own.replaced) ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: removed a semaphore set another user made", serial);
+  if (own.id < 0) {
+    ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be made (%s)", serial,
+                  strerror(own.error));
+    return Outcome::kNotMade;
+  }
+  if (own.made) {
     // Opening by semop (not SETVAL) marks the set as ready for others.
     struct sembuf open = {0, 1, 0};
-    if (semop(set, &open, 1) != 0) return -1;
-    return set;
+    if (semop(own.id, &open, 1) != 0) {
+      ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be opened (%s)", serial,
+                    strerror(errno));
+      return Outcome::kNotMade;
+    }
+    *set = own.id;
+    return Outcome::kTaken;
   }
-  if (errno != EEXIST) return -1;
-  set = semget(static_cast<key_t>(key), 1, kSetPermissions);
-  if (set < 0) return -1;
-  while (!Opened(set)) {
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
+  while (!Opened(own.id)) {
+    if (std::chrono::steady_clock::now() >= deadline) return Outcome::kBusy;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return set;
+  *set = own.id;
+  return Outcome::kTaken;
 }
 
-bool Take(int set, const std::chrono::steady_clock::time_point &deadline) {
+// kBusy when another holder kept it past the bound; kNotMade (with the
+// error in the log) when the set itself failed.
+Outcome Take(int set, const std::chrono::steady_clock::time_point &deadline, const char *serial) {
   for (;;) {
     const auto left = deadline - std::chrono::steady_clock::now();
+    int rc;
     if (left <= std::chrono::steady_clock::duration::zero()) {
       // The bound is over (or none was given): a lock nobody holds is
       // still taken.
       struct sembuf now = {0, -1, SEM_UNDO | IPC_NOWAIT};
-      while (semop(set, &now, 1) != 0) {
-        if (errno != EINTR) return false;
-      }
-      return true;
+      rc = semop(set, &now, 1);
+    } else {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      struct timespec ts;
+      ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+      ts.tv_nsec = static_cast<long>(ns % 1000000000);
+      struct sembuf take = {0, -1, SEM_UNDO};
+      rc = semtimedop(set, &take, 1, &ts);
     }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-    ts.tv_nsec = static_cast<long>(ns % 1000000000);
-    struct sembuf take = {0, -1, SEM_UNDO};
-    if (semtimedop(set, &take, 1, &ts) == 0) return true;
-    if (errno != EINTR) return false;
+    if (rc == 0) return Outcome::kTaken;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return Outcome::kBusy;
+    ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set failed (%s)", serial, strerror(errno));
+    return Outcome::kNotMade;
   }
 }
 
@@ -134,12 +160,17 @@ void Give(int set) {
 
 uint32_t AdapterChangeLock::WaitSeconds() {
   static const uint32_t seconds = [] {
-    const char *e = getenv("HBACORE_CHANGE_LOCK_SECONDS");
+    const char *e = getenv(kWaitVariable);
     if (!e || !*e) return kDefaultWaitSeconds;
     char *end = nullptr;
     errno = 0;
     const unsigned long v = strtoul(e, &end, 10);
-    if (errno != 0 || *end != '\0' || !isdigit(static_cast<unsigned char>(*e)) || v > 86400) return kDefaultWaitSeconds;
+    if (errno != 0 || *end != '\0' || !isdigit(static_cast<unsigned char>(*e)) || v > kMostWaitSeconds) {
+      // Said once per process, where the one who set it sees it.
+      fprintf(stderr, "%s is not a whole number of seconds from 0 to %u: \"%s\"; the default of %u seconds applies\n",
+              kWaitVariable, kMostWaitSeconds, e, kDefaultWaitSeconds);
+      return kDefaultWaitSeconds;
+    }
     return static_cast<uint32_t>(v);
   }();
   return seconds;
@@ -147,7 +178,14 @@ uint32_t AdapterChangeLock::WaitSeconds() {
 
 bool AdapterChangeLock::Refused() { return gRefused.load(); }
 
-void AdapterChangeLock::ForgetRefusals() { gRefused = false; }
+bool AdapterChangeLock::NotMade() { return gNotMade.load(); }
+
+const char *AdapterChangeLock::RefusalText() { return gRefusalText; }
+
+void AdapterChangeLock::ForgetRefusals() {
+  gRefused = false;
+  gNotMade = false;
+}
 
 AdapterChangeLock::AdapterChangeLock(SDMDevice *device) {
   if (!device) return;
@@ -182,6 +220,7 @@ void AdapterChangeLock::take(const char *serial) {
     }
     if (gReleased.wait_until(guard, deadline) == std::cv_status::timeout && gHeld.count(key_)) {
       gRefused = true;
+      gRefusalText = kAdapterChangeBusyText;
       PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: adapter %s busy in this process", serial);
       return;
     }
@@ -192,15 +231,17 @@ void AdapterChangeLock::take(const char *serial) {
   h.owner = self;
   h.depth = 1;
   guard.unlock();
-  const int set = SetOf(key_, deadline);
-  const bool taken = set >= 0 && Take(set, deadline);
+  int set = -1;
+  Outcome outcome = SetOf(key_, deadline, serial, &set);
+  if (outcome == Outcome::kTaken) outcome = Take(set, deadline, serial);
   guard.lock();
-  if (!taken) {
+  if (outcome != Outcome::kTaken) {
     gRefused = true;
+    if (outcome == Outcome::kNotMade) gNotMade = true;
+    gRefusalText = outcome == Outcome::kNotMade ? kAdapterChangeLockNotMadeText : kAdapterChangeBusyText;
     gHeld.erase(key_);
     gReleased.notify_all();
-    PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: adapter %s busy (%s)", serial,
-                   set < 0 ? "no semaphore set" : "wait bound reached");
+    if (outcome == Outcome::kBusy) PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: adapter %s busy", serial);
     return;
   }
   gHeld[key_].set = set;

@@ -7,14 +7,19 @@
 // the first one left, never from one read before. Readers take no lock.
 //
 // One host-wide System V semaphore per adapter (keyed by the adapter's
-// serial number, owner-only), taken with SEM_UNDO: the kernel gives it back
-// when its holder dies, however it dies. Within one process the lock nests:
-// a path that holds it may call another that takes it again.
+// serial number, owner-only, only ever one that this process's user made: a
+// set another user made under the key is removed and made again), taken
+// with SEM_UNDO: the kernel gives it back when its holder dies, however it
+// dies. Within one process the lock nests: a path that holds it may call
+// another that takes it again.
 //
 // A second process waits its turn for a bounded time (by default ten
 // minutes, an online update's worst case; HBACORE_CHANGE_LOCK_SECONDS sets
-// another bound), then gives up: held() is false and the caller refuses the
-// change with kAdapterChangeBusyText.
+// another bound, and a value that is not a whole number of seconds up to a
+// day is named on standard error and the default applies), then gives up:
+// held() is false and the caller refuses the change with RefusalText(),
+// kAdapterChangeBusyText, or kAdapterChangeLockNotMadeText when the system
+// could not make the adapter's semaphore (the cause is in the log).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,8 @@ namespace hbacore {
 
 // What a change refused for want of the lock says.
 constexpr const char kAdapterChangeBusyText[] = "Another change of this adapter is in progress";
+// What a change refused because its lock could not be made says.
+constexpr const char kAdapterChangeLockNotMadeText[] = "The change lock of this adapter could not be made";
 
 class AdapterChangeLock {
  public:
@@ -46,7 +53,13 @@ class AdapterChangeLock {
   // A change was refused since the last ForgetRefusals() because another
   // process held its adapter: what the command shows for its failure.
   static bool Refused();
+  // One of those refusals was for a lock that could not be made.
+  static bool NotMade();
   static void ForgetRefusals();
+  // What the latest refusal of the calling thread says (the text of a
+  // change refused just now): kAdapterChangeBusyText or
+  // kAdapterChangeLockNotMadeText.
+  static const char *RefusalText();
 
  private:
   void take(const char *serial);

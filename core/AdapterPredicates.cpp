@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/AdapterFamilies.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -46,6 +47,10 @@ int32_t Detected(const SDMDevice *d, const char *format) {
 }
 
 uint16_t Dev(const SDMDevice *d) { return sdm::DeviceId(d); }
+const AdapterFamilyRow *Row(const SDMDevice *d) { return CoreAdapterFamilyRow(Dev(d)); }
+bool Has(const SDMDevice *d, uint64_t fact) { return d && (Row(d)->facts & fact); }
+bool FamilyIn(int8_t family, int8_t first, int8_t last) { return family >= first && family <= last; }
+bool OrviaFamily(int8_t family) { return FamilyIn(family, kFamilyOrviaNic, kFamilyOrviaFc); }
 
 Board B(uint16_t v, uint16_t s) { return {v, s, s}; }
 
@@ -55,30 +60,25 @@ extern "C" {
 
 // ---- family tests by PCI device id ----
 
-int32_t isBrenlowHBA(const SDMDevice *d) { return d && In(Dev(d), {0x8000, 0x8001}); }
-int32_t isK9THBA(const SDMDevice *d) { return d && Dev(d) >= 0x8020 && Dev(d) <= 0x8023; }
-int32_t isK9TAdapter(const AdapterNode *a) { return a->DeviceId >= 0x8020 && a->DeviceId <= 0x8023; }
-static bool OrviaId(uint16_t id) { return (id >= 0x8030 && id <= 0x8033) || In(id, {0x8831, 0x2031, 0x2831}); }
-int32_t isOrviaHBA(const SDMDevice *d) { return d && OrviaId(Dev(d)); }
-int32_t isOrviaAdapter(const AdapterNode *a) { return OrviaId(a->DeviceId); }
-int32_t isOrviaCNA(const SDMDevice *d) { return d && ((Dev(d) >= 0x8030 && Dev(d) <= 0x8033) || Dev(d) == 0x8831); }
-int32_t isTamraHBA(const SDMDevice *d) { return d && In(Dev(d), {0x8041, 0x8044}); }
-int32_t isFCoECNA(const SDMDevice *d) { return d && In(Dev(d), {0x8000, 0x8001, 0x8021, 0x8031, 0x8041, 0x8044}); }
-int32_t isOpenPowerPCSarnick(const SDMDevice *d) { return d && Dev(d) == 0x2061; }
-int32_t isDovoHBA(const SDMDevice *d) {
-  return d && In(Dev(d), {0x2081, 0x2089, 0x2181, 0x2189, 0x2281, 0x2289, 0x2381, 0x2389, 0x2881, 0x2981, 0x2989});
+int32_t isBrenlowHBA(const SDMDevice *d) { return d && FamilyIn(Row(d)->family, kFamilyBrenlowNic, kFamilyBrenlowFc); }
+int32_t isK9THBA(const SDMDevice *d) { return d && FamilyIn(Row(d)->family, kFamilyK9TNic, kFamilyK9TPartition); }
+int32_t isK9TAdapter(const AdapterNode *a) {
+  return FamilyIn(CoreAdapterFamilyRow(a->DeviceId)->family, kFamilyK9TNic, kFamilyK9TPartition);
 }
+int32_t isOrviaHBA(const SDMDevice *d) { return d && OrviaFamily(Row(d)->family); }
+int32_t isOrviaAdapter(const AdapterNode *a) { return OrviaFamily(CoreAdapterFamilyRow(a->DeviceId)->family); }
+int32_t isOrviaCNA(const SDMDevice *d) { return d && FamilyIn(Row(d)->family, kFamilyOrviaNic, kFamilyOrviaPartition); }
+int32_t isTamraHBA(const SDMDevice *d) { return d && Row(d)->family == kFamilyTamra; }
+int32_t isFCoECNA(const SDMDevice *d) { return Has(d, kFactFcoeCna); }
+int32_t isOpenPowerPCSarnick(const SDMDevice *d) { return Has(d, kFactOpenPowerSarnick); }
+int32_t isDovoHBA(const SDMDevice *d) { return d && Row(d)->family == kFamilyDovo; }
 int32_t isVCX2431(const SDMDevice *d) {
-  if (!d || Dev(d) != 0x2431) return 0;
+  if (!Has(d, kFactVcx2431)) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "isVCX2431: HBA=%d (%s) vcx=0x%x ssdid=0x%x ssvid=0x%x", d->Instance, sdm::Model(d),
                  Dev(d), SubSystemOf(d), SubVendorOf(d));
   return 1;
 }
-int32_t isPCIExpressHBA(const SDMDevice *d) {
-  return d && In(Dev(d), {0x2031, 0x2061, 0x2071, 0x2081, 0x2089, 0x2171, 0x2181, 0x2189, 0x2261, 0x2271, 0x2281,
-                          0x2289, 0x2371, 0x2381, 0x2431, 0x2432, 0x2532, 0x2533, 0x2871, 0x2881, 0x2971, 0x2981,
-                          0x2989, 0x2A61, 0x2B61, 0x5432, 0x8001, 0x8021, 0x8031, 0x8041, 0x8044, 0x8432});
-}
+int32_t isPCIExpressHBA(const SDMDevice *d) { return Has(d, kFactPciExpress); }
 
 // ---- board tests by subsystem ids ----
 
@@ -159,11 +159,12 @@ int32_t isHRN8GMezzHBA(const SDMDevice *d) {
 
 int32_t isLumenflyAdapter(const SDMDevice *d) {
   if (!d) return 8;
-  if (In(Dev(d), {0x6312, 0x6322})) {
+  const int8_t family = Row(d)->family;
+  if (FamilyIn(family, kFamilyLumenfly2Gb, kFamilyLumenfly2Gb + 1)) {
     PADMLogMessage(CORE_MSG_DEBUG, "Adapter is a ZDA416/ZDA436");
     return 1;
   }
-  if (In(Dev(d), {0x5422, 0x5432})) {
+  if (FamilyIn(family, kFamilyLumenfly4Gb, kFamilyLumenfly4Gb + 1)) {
     PADMLogMessage(CORE_MSG_DEBUG, "Adapter is a ZDV436/ZDV456");
     return 2;
   }
@@ -205,7 +206,7 @@ int32_t isMezzHBA(const SDMDevice *d) {
 int32_t isVarek16GHBA(const SDMDevice *d) {
   if (!d) return 0;
   uint16_t id = Dev(d);
-  if (In(id, {0x2071, 0x2171, 0x2271, 0x2371, 0x2971})) {
+  if (Has(d, kFactVarek16Boards)) {
     PADMLogMessage(CORE_MSG_DEBUG, "isVarek16GHBA: HBA=%d (%s) vcx=0x%x ssdid=0x%x ssvid=0x%x", d->Instance,
                    sdm::Model(d), id, SubSystemOf(d), SubVendorOf(d));
     if (SubVendorOf(d) == 0x1D7A &&
@@ -213,7 +214,7 @@ int32_t isVarek16GHBA(const SDMDevice *d) {
                             0x02C6, 0x02C8, 0x02D2, 0x02DC, 0x02E5, 0x0993, 0x0995}))
       return 1;
   }
-  if (id == 0x2971) {
+  if (Has(d, kFactVarek16QuadBoards)) {
     PADMLogMessage(CORE_MSG_DEBUG, "isVarek16GHBA: HBA=%d (%s) vcx=0x%x ssdid=0x%x ssvid=0x%x", d->Instance,
                    sdm::Model(d), id, SubSystemOf(d), SubVendorOf(d));
     if (SubVendorOf(d) == 0x1D7A &&
@@ -224,30 +225,16 @@ int32_t isVarek16GHBA(const SDMDevice *d) {
 }
 
 int32_t isVarek32GHBA(const SDMDevice *d) {
-  return d && CoreGetVCXType(d) == 25 && In(Dev(d), {0x2071, 0x2171, 0x2271, 0x2371, 0x2871, 0x2971}) &&
-         !isVarek16GHBA(d);
+  return d && CoreGetVCXType(d) == 25 && Has(d, kFactVarek32) && !isVarek16GHBA(d);
 }
 int32_t isVarekHBA(const SDMDevice *d) { return isVarek16GHBA(d) ? 1 : isVarek32GHBA(d) ? 2 : 0; }
 
 int32_t isSarnick16GHBA(const SDMDevice *d) {
-  if (!d) return 0;
-  uint16_t id = Dev(d), v = SubVendorOf(d), s = SubSystemOf(d);
-  if (id == 0x2261) {
-    if (v == 0x1D7A && In(s, {0x029B, 0x029C, 0x02A7, 0x02A8, 0x02AE, 0x02AF, 0x02B0, 0x02B1, 0x02B4, 0x02B5, 0x02B7,
-                              0x02B8, 0x02C4, 0x02C5, 0x02C7, 0x02CA, 0x02CB, 0x02DE, 0x02DF, 0x02E7, 0x02F9, 0x02FA,
-                              0x0302, 0x0303, 0x0307, 0x0308}))
-      return 1;
-    if (v == 0x1590 && In(s, {0x00F9, 0x00FA, 0x02BC})) return 1;
-    if (v == 0x19E5 && s == 0xDF23) return 1;
-    if (v == 0x193D && s == 0x100D) return 1;
-  }
-  if (id == 0x2061 && v == 0x1D7A && s == 0x02BF) return 1;
-  if (id == 0x2B61 && v == 0x1D7A && s == 0x02D7) return 1;
-  return 0;
+  return d && CoreAdapterBoardHas(Dev(d), SubVendorOf(d), SubSystemOf(d), kBoardSarnick16G) ? 1 : 0;
 }
 
 int32_t isSarnick32GHBA(const SDMDevice *d) {
-  return d && CoreGetVCXType(d) == 25 && In(Dev(d), {0x2061, 0x2261, 0x2A61, 0x2B61}) && !isSarnick16GHBA(d);
+  return d && CoreGetVCXType(d) == 25 && Has(d, kFactSarnickChip) && !isSarnick16GHBA(d);
 }
 int32_t isSarnickHBA(const SDMDevice *d) { return isSarnick16GHBA(d) ? 1 : isSarnick32GHBA(d) ? 2 : 0; }
 
@@ -340,26 +327,12 @@ int32_t UpdateModelStringForBladeServer(char *text) {
 // ---- model names ----
 
 int32_t GetVCXModelName(uint16_t deviceId, char *buffer, uint32_t length) {
-  static const struct {
-    uint16_t id;
-    const char *text;
-  } kNames[] = {
-      {0x2031, "VCX2031 16Gb 2-port FC PCI Express Adapter"}, {0x2071, "VCX2071 32Gb 2-port FC PCI Express Adapter"},
-      {0x2081, "VCX2081 64Gb 2-port FC PCI Express Adapter"}, {0x2089, "VCX2089 64Gb 2-port FC PCI Express Adapter"},
-      {0x2100, "VCX2100 1Gb 1-port FC PCI Adapter"},          {0x2200, "VCX2200 1Gb 1-port FC PCI Adapter"},
-      {0x2261, "VCX2261 32Gb 2-port FC PCI Express Adapter"}, {0x2281, "VCX2281 64Gb 2-port FC PCI Express Adapter"},
-      {0x2289, "VCX2289 64Gb 2-port FC PCI Express Adapter"}, {0x2300, "VCX2300 2Gb 1-port FC PCI-X Adapter"},
-      {0x2312, "VCX2312 2Gb 2-port FC PCI-X Adapter"},        {0x2322, "VCX2322 2Gb 2-port FC PCI-X Adapter"},
-      {0x2422, "VCX2422 4Gb 2-port FC PCI-X Adapter"},        {0x2432, "VCX2432 4Gb 2-port FC PCI Express Adapter"},
-      {0x2532, "VCX2532 8Gb 2-port FC PCI Express Adapter"},  {0x2881, "VCX2881 64Gb 4-port FC PCI Express Adapter"},
-      {0x2971, "VCX2971 32Gb 4-port FC PCI Express Adapter"}, {0x2981, "VCX2981 64Gb 4-port FC PCI Express Adapter"},
-      {0x2989, "VCX2989 64Gb 4-port FC PCI Express Adapter"}, {0x6312, "VCX6312 2Gb 2-port FC PCI-X Adapter"},
-      {0x6322, "VCX6322 2Gb 2-port FC PCI-X Adapter"},
-  };
   char work[256] = {0};
-  snprintf(work, sizeof work, "VCX%04x PCI Express Adapter", deviceId);
-  for (const auto &n : kNames)
-    if (n.id == deviceId) snprintf(work, sizeof work, "%s", n.text);
+  const char *fixed = CoreAdapterFamilyRow(deviceId)->modelName;
+  if (fixed)
+    snprintf(work, sizeof work, "%s", fixed);
+  else
+    snprintf(work, sizeof work, "VCX%04x PCI Express Adapter", deviceId);
   PADMLogMessage(CORE_MSG_DEBUG, "GetVCXModelName: VCX Model=%s.", work);
   if (buffer && length) snprintf(buffer, length, "%s", work);
   return 0;
@@ -394,7 +367,7 @@ int32_t CheckAdapterFlashUpdateStatus(SDMDevice *d, int allPorts) {
     r = 6;
   else if (CoreGetVCXType(d) > 7 && isFCOeHBA(d))
     r = 7;
-  else if (CoreGetVCXType(d) > 7 && Dev(d) == 0x2431)
+  else if (CoreGetVCXType(d) > 7 && Has(d, kFactVcx2431))
     r = 6;
   else
     r = CheckPortUpdateOption(d, allPorts);

@@ -99,7 +99,7 @@ extern "C" int CoreSetSCMRProfile(SDMDevice *device, const uint8_t *profile) {
   // One change of the adapter from the read of its NVRAM to the commit.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    CoreLogMessage(CORE_MSG_DEBUG, "%s: %s", fn, hbacore::kAdapterChangeBusyText);
+    CoreLogMessage(CORE_MSG_DEBUG, "%s: %s", fn, hbacore::AdapterChangeLock::RefusalText());
     return Return(fn, kScmrProfileFailed);
   }
   uint32_t rc = ReadNvram(device);

@@ -280,7 +280,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
   // identity to the end of the load.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Show(hbacore::kAdapterChangeBusyText, 1, mainHeader, mainFooter, false);
+    Show(hbacore::AdapterChangeLock::RefusalText(), 1, mainHeader, mainFooter, false);
     return kLoadFailed;
   }
   if (CoreGetVCXType(device) != kSfpFirmwareFamily || !is64GbAdapter(device)) {

@@ -80,7 +80,7 @@ int FixAdapterOptionRomBootCode(SDMDevice *device) {
   // process changing the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    pafxPrint(hbacore::kAdapterChangeBusyText);
+    pafxPrint(hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
   uint32_t imageSet = 1;

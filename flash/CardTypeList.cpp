@@ -1,5 +1,6 @@
 #include "flash/CardTypeList.h"
 
+#include "core/AdapterFamilies.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 
@@ -9,11 +10,12 @@ constexpr uint16_t kVendor = 0x1D7A;
 
 bool WildcardFamily(const ILT_CardTypeList_Entry_t *e, const char **matchText) {
   if (e->vendorID != kVendor) return false;
-  if (e->deviceID == 0x8000 || e->deviceID == 0x8001) {
+  const uint64_t facts = CoreAdapterFamilyRow(e->deviceID)->facts;
+  if (facts & kFactCardWildcardBrenlow) {
     *matchText = "Matched Brenlow card type";
     return true;
   }
-  if (e->deviceID == 0x8020 || e->deviceID == 0x8021) {
+  if (facts & kFactCardWildcardK9T) {
     *matchText = "Matched K9T card type";
     return true;
   }
@@ -24,9 +26,8 @@ bool WildcardFamily(const ILT_CardTypeList_Entry_t *e, const char **matchText) {
 // (its FC, FCoE, NIC and iSCSI ids, and its 16 Gb FC sibling) count as one
 // family; every other id by its chip family code.
 int32_t ChipFamilyOf(uint16_t deviceId) {
-  if ((deviceId >= 0x8030 && deviceId <= 0x8033) || deviceId == 0x8831 || deviceId == 0x2031 || deviceId == 0x2831)
-    return CoreGetVCXTypeOfDeviceId(0x8031);
-  return CoreGetVCXTypeOfDeviceId(deviceId);
+  const int32_t family = CoreGetVCXTypeOfDeviceId(deviceId);
+  return family >= kFamilyOrviaNic && family <= kFamilyOrviaFc ? kFamilyOrviaFcoe : family;
 }
 
 bool IdMatches(uint16_t entryId, uint32_t adapterId, bool wildcard) {
@@ -130,11 +131,7 @@ int ILT_OrviaCardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry
     return 0;
   }
   const char *family = "";
-  if (entry->vendorID == kVendor) {
-    if (entry->deviceID == 0x8030 || entry->deviceID == 0x8031) family = "Orvia CNA ";
-    else if (entry->deviceID == 0x2031) family = "Orvia FC ";
-    else if (entry->deviceID == 0x8044) family = "Tamra CNA ";
-  }
+  if (entry->vendorID == kVendor) family = CoreAdapterFamilyRow(entry->deviceID)->cardTypeFamily;
   PADMLogMessage(CORE_MSG_DEBUG, "ILT_OrviaCardTypeList_CompareSignature: Found matching %scard type", family);
   return 1;
 }

@@ -22,9 +22,9 @@ enum {
 };
 
 // 1 when the entry matches the adapter, else 0 (also for a null entry).
-// Entries of the first two converged families (vendor 0x1D7A, device
-// 0x8000/0x8001 or 0x8020/0x8021) take 0xFFFF in ssvid or ssdid as any
-// value; every other entry needs both subsystem ids equal.
+// Entries of the first two converged families (vendor 0x1D7A, the device ids
+// the family table marks as card-type wildcards) take 0xFFFF in ssvid or
+// ssdid as any value; every other entry needs both subsystem ids equal.
 int ILT_CardTypeList_CompareSignature(const ILT_CardTypeList_Entry_t *entry, uint32_t ssdid, uint32_t ssvid);
 // The same for the later families: both subsystem ids equal, no wildcard,
 // and the entry's device id of the chip family of the adapter's PCI device

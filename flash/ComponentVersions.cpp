@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "flash/FlashBytes.h"
 #include "flash/PciRom.h"
@@ -43,10 +44,8 @@ const SlotSet kTamra[] = {
     {0x8042, "iSCSI", IMG(IscsiBiosNew), IMG(IscsiBiosNew), IMG(IscsiFcodeNew), IMG(IscsiEfiNew)},
 };
 
-// The Fibre Channel families: the adapter's own device id, one slot set.
-const uint16_t kVarekIds[] = {0x2071, 0x2081, 0x2171, 0x2261, 0x2271, 0x2371, 0x2871, 0x2971, 0x2A61, 0x2B61};
-const uint16_t kDovoIds[] = {0x2031, 0x2071, 0x2081, 0x2089, 0x2171, 0x2261, 0x2271, 0x2281, 0x2289, 0x2371,
-                             0x2432, 0x2532, 0x2871, 0x2971, 0x2A61, 0x2B61, 0x8001, 0x8021, 0x8031};
+// The Fibre Channel families: the adapter's own device id, one slot set for
+// the ids of the family table that take it.
 const SlotSet kVarekSlots = {0, "FC", IMG(FcBiosNew), IMG(FcBiosNew), IMG(FcFcodeNew), IMG(FcEfiNew)};
 const SlotSet kDovoSlots = {0, "FC", CMP(BiosVersion), CMP(BiosVersion), CMP(FcodeVersion), CMP(EfiVersion)};
 const SlotSet kDovoExpansionSlots = {
@@ -62,11 +61,8 @@ const SlotSet *FindSet(const SlotSet (&sets)[N], uint16_t type) {
   return nullptr;
 }
 
-template <size_t N>
-const SlotSet *IfAccepted(const uint16_t (&ids)[N], uint16_t type, const SlotSet &slots) {
-  for (uint16_t id : ids)
-    if (id == type) return &slots;
-  return nullptr;
+const SlotSet *IfAccepted(uint64_t fact, uint16_t type, const SlotSet &slots) {
+  return CoreAdapterFamilyHas(type, fact) ? &slots : nullptr;
 }
 
 // Walks the chain of length bytes and stores each image's code revision in
@@ -145,7 +141,7 @@ namespace flashcomponents {
 int ImageBootCodesVersionForRegion(const uint8_t *component, SFlashComponentsVersion *record, uint16_t deviceId,
                                    uint16_t regionCode, uint32_t length) {
   const SlotSet &slots = regionCode == kBootCodeExpansionRegion ? kDovoExpansionSlots : kDovoSlots;
-  return WalkVersions("GetImageBootCodesVersion", component, length, deviceId, IfAccepted(kDovoIds, deviceId, slots),
+  return WalkVersions("GetImageBootCodesVersion", component, length, deviceId, IfAccepted(kFactDovoBootSlots, deviceId, slots),
                       Base(record));
 }
 
@@ -199,7 +195,7 @@ int GetTamraImageVersions(const uint8_t *component, SFlashImageVersion *record, 
 int GetVarekImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType,
                           uint32_t length) {
   return WalkVersions("GetVarekImageVersions", component, length, bootCodeType,
-                      IfAccepted(kVarekIds, bootCodeType, kVarekSlots), Base(record));
+                      IfAccepted(kFactVarekBootSlots, bootCodeType, kVarekSlots), Base(record));
 }
 
 int GetImageBootCodesVersion(const uint8_t *component, SFlashComponentsVersion *record, uint16_t bootCodeType,

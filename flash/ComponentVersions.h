@@ -27,10 +27,10 @@ enum {
 
 // PCI ROM version walks from the chain's first image (component of length
 // bytes) into the image half of an SFlashImageVersion record: the earliest
-// converged adapter (0x8000 NIC, 0x8001 FC), K9T (0x8020 NIC, 0x8021 FC,
-// 0x8022 iSCSI, 0x8023 NIC partition), Orvia (0x8030 NIC, 0x8031 FCoE,
-// 0x8032 iSCSI, 0x2031 FC), Tamra (0x8040 NIC, 0x8044 FCoE, 0x8042 iSCSI)
-// and Varek (the adapter's own device id, FC slots).
+// converged adapter, K9T, Orvia and Tamra (the boot code type is the device
+// id of the chip's NIC, FC or FCoE, iSCSI or NIC partition function; the slot
+// tables of ComponentVersions.cpp give each) and Varek (the adapter's own
+// device id, FC slots, for the ids the family table marks).
 int GetImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
 int GetK9TImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);
 int GetOrviaImageVersions(const uint8_t *component, SFlashImageVersion *record, uint16_t bootCodeType, uint32_t length);

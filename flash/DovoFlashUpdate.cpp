@@ -194,6 +194,10 @@ class DovoFlow {
     return status;
   }
   std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
+  uint32_t fileFailure(hbacore::ImageFile result) {
+    const hbacore::FileFailure f = hbacore::ImageFileFailure(result, path_, ids());
+    return f.entry ? closing(f.status, f.text) : validation(f.status, f.text);
+  }
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const hbacore::RegionEntry &e : layout_)
       if (e.code == code) {
@@ -450,19 +454,12 @@ uint32_t DovoFlow::run() {
   uint64_t capability = 0;
   if (SDGetFlashUpdateCapabilities(d_->DeviceHandle, 0, &capability) != SD_STATUS_OK)
     return closing(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
-  switch (hbacore::ReadImageFile(path_, true, image_)) {
-    case hbacore::ImageFile::kCannotOpen:
-      return closing(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case hbacore::ImageFile::kCorrupted:
-      return closing(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-    case hbacore::ImageFile::kBadPackage: return validation(522, "Incorrect flash image file for " + ids());
-    case hbacore::ImageFile::kOk: break;
-  }
-  flash_.assign(image_.size(), 0);
+  const hbacore::ImageFile probed = hbacore::ProbeImageFile(path_);
+  if (probed != hbacore::ImageFile::kOk) return fileFailure(probed);
   // From the first read of the adapter's state to the last write no other
   // process changes the adapter.
   hbacore::AdapterChangeLock lock(d_);
-  if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::AdapterChangeLock::RefusalText());
   // Which set runs decides which set is written: without that answer the
   // update could overwrite the running images, so it is refused.
   const int32_t activeStatus = CoreGetActiveRegions(d_, &active_);
@@ -489,6 +486,11 @@ uint32_t DovoFlow::run() {
   }
   if (hbacore::ReadRegionLayout(d_, layout_) != hbacore::LayoutRead::kOk || layout_.empty())
     return closing(38, FormatText("Unable to validate flash layout tables of HBA %u (%s)!", d_->Instance, model_));
+  // The whole image once the layout is known: a file larger than the flash
+  // holds is refused unread.
+  const hbacore::ImageFile read = hbacore::ReadImageFile(path_, true, image_, hbacore::ImageFileLimit(layout_, true));
+  if (read != hbacore::ImageFile::kOk) return fileFailure(read);
+  flash_.assign(image_.size(), 0);
   const bool primaryRuns = active_.ActiveGlobalRegions == 1;
   uint32_t st = backup(primaryRuns ? 0x07 : 0x09, bootBackup_, "FC boot code");
   if (st == 0) st = backup(active_.ActiveBoardConfig == 1 ? 0xBA : 0x10B, fbcBackup_, "FC Brd config");

@@ -1,6 +1,7 @@
 #include "flash/DualBankSteps.h"
 
 #include <cstdio>
+#include <new>
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -11,16 +12,59 @@
 
 namespace hbacore {
 
-ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image) {
+namespace {
+
+// The file opened and measured; NULL with the status otherwise.
+FILE *OpenMeasured(const std::string &path, long *size, ImageFile *status) {
   FILE *f = CoreOpenRegularStream(path.c_str(), "rb", 0);
-  if (!f) return ImageFile::kCannotOpen;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size < 0 || size > 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return ImageFile::kCorrupted;
+  if (!f) {
+    *status = ImageFile::kCannotOpen;
+    return nullptr;
   }
-  image.assign(static_cast<size_t>(size), 0);
+  *size = -1;
+  if (fseek(f, 0, SEEK_END) == 0) *size = ftell(f);
+  if (*size < 0 || *size > 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
+    fclose(f);
+    *status = ImageFile::kCorrupted;
+    return nullptr;
+  }
+  *status = ImageFile::kOk;
+  return f;
+}
+
+}  // namespace
+
+ImageFile ProbeImageFile(const std::string &path) {
+  long size = 0;
+  ImageFile status = ImageFile::kOk;
+  FILE *f = OpenMeasured(path, &size, &status);
+  if (f) fclose(f);
+  return status;
+}
+
+uint64_t ImageFileLimit(const std::vector<RegionEntry> &layout, bool skipPackage) {
+  uint64_t total = skipPackage ? kPackageHeaderRoom : 0;
+  for (const RegionEntry &r : layout) total += r.size;
+  return total;
+}
+
+ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image, uint64_t limit) {
+  long size = 0;
+  ImageFile status = ImageFile::kOk;
+  FILE *f = OpenMeasured(path, &size, &status);
+  if (!f) return status;
+  if (static_cast<uint64_t>(size) > limit) {
+    fclose(f);
+    PADMLogMessage(CORE_MSG_DEBUG, "ReadImageFile: %s holds %ld bytes, the flash at most %llu", path.c_str(), size,
+                   static_cast<unsigned long long>(limit));
+    return ImageFile::kTooLarge;
+  }
+  try {
+    image.assign(static_cast<size_t>(size), 0);
+  } catch (const std::bad_alloc &) {
+    fclose(f);
+    return ImageFile::kNoMemory;
+  }
   const size_t got = size ? fread(image.data(), 1, image.size(), f) : 0;
   fclose(f);
   if (got != image.size()) return ImageFile::kCorrupted;
@@ -30,6 +74,17 @@ ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<u
     image.erase(image.begin(), image.begin() + header);
   }
   return ImageFile::kOk;
+}
+
+FileFailure ImageFileFailure(ImageFile result, const std::string &path, const std::string &ids) {
+  switch (result) {
+    case ImageFile::kCannotOpen:
+      return {1, FormatText("Unable to open boot/multi-boot image file (%s)!", path.c_str()), true};
+    case ImageFile::kBadPackage: return {522, "Incorrect flash image file for " + ids, false};
+    case ImageFile::kTooLarge: return {kImageFileTooLarge, "Incompatible flash image (Region size mismatched)!", false};
+    case ImageFile::kNoMemory: return {115, "Unable to allocate memory for read buffer!", true};
+    default: return {33, FormatText("Selected file (%s) appears to be corrupted!", path.c_str()), true};
+  }
 }
 
 std::string AdapterIds(uint32_t instance, const char *model, uint32_t ssdid, uint32_t ssvid) {

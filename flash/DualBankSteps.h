@@ -8,15 +8,37 @@
 #include <vector>
 
 #include "flash/FlashComponentsVersion.h"
+#include "flash/FlashRegion.h"
 #include "flash/ImageLayoutTable.h"
 
 namespace hbacore {
 
-enum class ImageFile { kOk, kCannotOpen, kCorrupted, kBadPackage };
+enum class ImageFile { kOk, kCannotOpen, kCorrupted, kBadPackage, kTooLarge, kNoMemory };
 
+// Whether the file opens as a regular file and can be measured (kOk,
+// kCannotOpen, kCorrupted); nothing is read.
+ImageFile ProbeImageFile(const std::string &path);
+// The largest image file the adapter's flash layout holds: all its regions,
+// and room for a firmware update package header in front where one is
+// dropped.
+constexpr uint64_t kPackageHeaderRoom = 0xFFFF;
+uint64_t ImageFileLimit(const std::vector<RegionEntry> &layout, bool skipPackage);
 // The whole file into image; with a firmware update package the image is
 // what follows its header (a header size not inside the file: kBadPackage).
-ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image);
+// A file larger than limit is refused (kTooLarge) before anything is read.
+ImageFile ReadImageFile(const std::string &path, bool skipPackage, std::vector<uint8_t> &image, uint64_t limit);
+// The status of the update flows for an image file larger than the flash:
+// not an image for this adapter.
+constexpr uint32_t kImageFileTooLarge = 30;
+// The flow's result and text for a file that could not be probed or read
+// (not kOk); entry: a failure of the entry steps (their console or XML
+// report), else one of the image checks. ids is AdapterIds' text.
+struct FileFailure {
+  uint32_t status;
+  std::string text;
+  bool entry;
+};
+FileFailure ImageFileFailure(ImageFile result, const std::string &path, const std::string &ids);
 
 // The flow's result and message for a failed image check: the layout table
 // statuses 450, 505, 506, 507, -4 (region too long, 34) and any other (34).

@@ -14,6 +14,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
 #include "flash/CardTypeList.h"
+#include "flash/DualBankSteps.h"
 #include "flash/FcImageComponents.h"
 #include "flash/ImageComponentVersion.h"
 #include "flash/ImageLayoutValidation.h"
@@ -176,6 +177,20 @@ int AnalyzeFlashImageFile(SDMDevice *device, const char *path, int detail) {
     Print(FormatText("Selected file (%s) appears to be corrupted!", path));
     fclose(file);
     return ANALYSIS_CORRUPTED;
+  }
+  // No image is larger than the adapter's flash: a larger file is refused
+  // unread, and so is any file when the flash's size cannot be had.
+  std::vector<hbacore::RegionEntry> layout;
+  if (hbacore::ReadRegionLayout(device, layout) != hbacore::LayoutRead::kOk || layout.empty()) {
+    ClosingReport(FormatText("Unable to validate flash layout tables of HBA %u (%s)!", device->Instance, model));
+    fclose(file);
+    return ANALYSIS_CORRUPTED;
+  }
+  if (static_cast<uint64_t>(size) > hbacore::ImageFileLimit(layout, true)) {
+    ClosingReport(FormatText("Incorrect flash image for HBA %u (%s)(ssdid=0x%x ssvid=0x%x)!", device->Instance, model,
+                             info.SubDeviceId, info.SubVendorId));
+    fclose(file);
+    return ANALYSIS_INCOMPATIBLE;
   }
   std::vector<uint8_t> buffer;
   try {

@@ -17,8 +17,10 @@ extern "C" {
 // written first. 0 both written and read back; -53 no device; -52 chip
 // family other than 25 and 27; -1 no record, a region unreadable, a rebuilt
 // header failing its check (nothing written) or a write failing; -17 no
-// memory; -21, -18 the read-back compare failed. A failure after the first
-// write leaves the pair half-flipped.
+// memory; -21, -18 the read-back compare failed. A write or read-back that
+// fails puts back what each region written held (the activating one first),
+// so that the state before stays in effect; when that cannot be done either,
+// the answer is what the headers now make current (0 when it is the flip's).
 int32_t CoreUpdateImageStatus(SDMDevice *device, ActiveRegions *regions, uint8_t refresh);
 
 // Inverts the copy bit of the lowest component of componentRequest (bit 0

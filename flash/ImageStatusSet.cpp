@@ -220,7 +220,7 @@ uint32_t SetAdapterActiveRegion(SDMDevice *device, uint8_t regionSet, uint8_t co
   // process changing the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    pafxPrint(hbacore::kAdapterChangeBusyText);
+    pafxPrint(hbacore::AdapterChangeLock::RefusalText());
     return componentRequest == 0 ? 203 : 204;
   }
   ActiveRegions regions;

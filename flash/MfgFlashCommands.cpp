@@ -196,7 +196,7 @@ uint32_t ZMFGUpdateAdapterFlashRegionFromBinFile(SDMDevice *device, uint32_t reg
   // other process changing the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    pafxPrint(hbacore::kAdapterChangeBusyText);
+    pafxPrint(hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
   uint32_t size = 0;

@@ -80,7 +80,7 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
   }
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::AdapterChangeLock::RefusalText());
     return Finish(-1);
   }
   if (family >= 27) {
@@ -105,8 +105,11 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
   PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: SDReloadNvramAndInitFw() return 0x%x (%s)", st,
                  SDGetErrorString(st));
   if (st == 0) return Finish(NVRAM_UPDATE_ACTIVATED);
-  if (st == SD_STATUS_RESET_DISABLED) return Finish(NVRAM_UPDATE_WRITTEN);
-  return Finish(-1);
+  // The image is stored (and made current): a reload that did not come
+  // leaves it to take effect at the next reset, as one the firmware defers.
+  if (st != SD_STATUS_RESET_DISABLED)
+    PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: NVRAM written; it takes effect at the next reset");
+  return Finish(NVRAM_UPDATE_WRITTEN);
 }
 
 }  // extern "C"
@@ -153,31 +156,68 @@ uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size,
   return SD_STATUS_GENERAL_FAILURE;
 }
 
+bool NvramCopies(SDMDevice *device, uint8_t *spare, bool *pending) {
+  *spare = 0;
+  *pending = false;
+  if (!TwoCopies(device)) return false;
+  ActiveRegions regions;
+  memset(&regions, 0, sizeof regions);
+  AdapterFlashActiveRegions headers;
+  memset(&headers, 0, sizeof headers);
+  const int32_t known = CoreGetActiveRegions(device, &regions);
+  const int32_t read = known == 0 ? CoreGetAdapterFlashActiveRegions(device, &headers) : known;
+  if (read != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM copies: the copy in use is not known (%d)", static_cast<int>(read));
+    return false;
+  }
+  *spare = regions.ActiveVpdNvram == 2 ? 1 : 2;
+  *pending = headers.ActiveVpdNvram == *spare;
+  if (*pending)
+    PADMLogMessage(CORE_MSG_DEBUG, "NVRAM copies: copy %u is named current, the firmware has not loaded it yet",
+                   *spare);
+  return true;
+}
+
 NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, uint32_t *status) {
   uint32_t scratch = 0;
   if (!status) status = &scratch;
   *status = 0;
   AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: %s", kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: %s", hbacore::AdapterChangeLock::RefusalText());
     return NvramCommit::kBusy;
   }
+  const bool two = TwoCopies(device);
+  // Two copies: the write goes to the copy the driver does not use; the copy
+  // the driver calls current changes only when the firmware reloads, so
+  // what the commit checks is that the status headers name the copy
+  // written. They may name it already (a commit whose reload did not come):
+  // a flip would then make the other copy current again.
+  uint8_t spare = 0;
+  bool named = false;
+  if (two && !NvramCopies(device, &spare, &named)) return NvramCommit::kStatusFailed;
   bool differs = false;
   *status = StoreNvramImage(device, image, size, &differs);
   if (*status != 0) return differs ? NvramCommit::kNotWhole : NvramCommit::kWriteFailed;
-  if (!TwoCopies(device)) return NvramCommit::kDone;
+  if (!two) return NvramCommit::kDone;
   // The copy written, read back whole, becomes current: the last step.
-  ActiveRegions regions;
-  memset(&regions, 0, sizeof regions);
-  const int32_t flipped = CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent);
-  if (flipped != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: auxiliary image status not updated (%d)", static_cast<int>(flipped));
-    return NvramCommit::kStatusFailed;
+  if (!named) {
+    ActiveRegions regions;
+    memset(&regions, 0, sizeof regions);
+    const int32_t flipped = CoreUpdateAuxImageStatus(device, &regions, 1, kNvramComponent);
+    if (flipped != 0) {
+      PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: auxiliary image status not updated (%d)",
+                     static_cast<int>(flipped));
+      return NvramCommit::kStatusFailed;
+    }
   }
-  uint8_t back[SD_NVRAM_SIZE];
-  const uint32_t st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_CURRENT, back, sizeof back);
-  if (st != 0 || memcmp(back, image, size) != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the current copy does not read back as written (0x%x)", st);
+  // Read back what the flip wrote: the headers name the copy written.
+  AdapterFlashActiveRegions after;
+  memset(&after, 0, sizeof after);
+  const int32_t st = CoreGetAdapterFlashActiveRegions(device, &after);
+  if (st != 0 || after.ActiveVpdNvram != spare) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the image status does not name the copy written (%d, copy %u)",
+                   static_cast<int>(st), after.ActiveVpdNvram);
     return NvramCommit::kStatusFailed;
   }
   return NvramCommit::kDone;

@@ -27,7 +27,8 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 // Checks and writes the whole image, on chip family 27 records the NVRAM
 // copy as current in the auxiliary image status, and with activate nonzero
 // asks the adapter to reload it. NVRAM_UPDATE_ACTIVATED; NVRAM_UPDATE_WRITTEN
-// (no activation asked, or the adapter takes it at the next reboot); -53 no
+// (no activation asked, or the adapter takes it at the next reboot: also
+// when the reload failed, the image being stored and current); -53 no
 // device; -1 refused (nothing written: also when another process changes
 // the adapter) or failed (an image not read back as written: on one NVRAM
 // copy the previous image written back, on two the copy in use kept); on
@@ -49,6 +50,14 @@ namespace hbacore {
 // write did not read back as written (or could not be read back).
 uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs);
 
+// Two NVRAM copies (chip family 27): the copy the next write goes to, the one
+// the driver does not use (*spare, 1 or 2), and whether the image status
+// headers name that copy current already (*pending: a commit the firmware
+// has not loaded yet, the driver's copy changing only when it reloads).
+// False on other families and when the driver's copy or the headers cannot
+// be read.
+bool NvramCopies(SDMDevice *device, uint8_t *spare, bool *pending);
+
 // Outcome of CommitNvramImage.
 enum class NvramCommit {
   kDone,          // written and read back whole; on two copies made current
@@ -61,10 +70,13 @@ enum class NvramCommit {
 // One commit of a whole image under the adapter's change lock: the write and
 // its read-back (StoreNvramImage), then on two copies the auxiliary image
 // status that makes the copy written current, last, and only for a copy that
-// read back whole, and the current image read back after it. Every other
-// outcome leaves the image in use as it was (on one copy the image before
-// the write written back) but kStatusFailed, whose status writer may have
-// left the pair half-flipped.
+// read back whole (no flip when the headers name that copy already), and
+// the headers read back after it: they must name the copy written (the copy
+// the driver reads as current follows only when the firmware reloads).
+// Every outcome but kDone leaves the image in use as it was (on one copy the
+// image before the write written back; a status flip that fails puts its
+// headers back); kStatusFailed also when the copy in use or the headers
+// cannot be read before the write (nothing written).
 NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, uint32_t *status);
 
 }  // namespace hbacore

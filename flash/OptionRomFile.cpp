@@ -1,5 +1,7 @@
 #include "flash/OptionRomFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kChunk = 0x10000;
 constexpr uint32_t kSbusIdOffset = 0x18038;
 
 // The image at offset: its data structure, when its ROM header, its data
@@ -118,24 +119,18 @@ uint32_t validateOptionROMFile(const char *path, uint8_t *buffer, uint32_t *allo
     fclose(f);
     return OPTROM_READ_ERROR;
   }
-  // The size is counted in a chunk of our own, so that nothing beyond the
-  // allowed size ever reaches the caller's buffer.
-  std::vector<uint8_t> chunk(kChunk);
-  uint64_t total = 0;
-  for (;;) {
-    size_t n = fread(chunk.data(), 1, chunk.size(), f);
-    total += n;
-    if (ferror(f)) {
-      fclose(f);
-      return OPTROM_READ_ERROR;
-    }
-    if (n < chunk.size()) break;
+  // The file is a regular one: its size is known before anything is read,
+  // and a file larger than allowed is refused unread.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
+    fclose(f);
+    return OPTROM_READ_ERROR;
   }
+  const uint64_t total = static_cast<uint64_t>(st.st_size);
   if (total > *allowedSize) {
     fclose(f);
     return OPTROM_FILE_TOO_LARGE;
   }
-  rewind(f);
   size_t got = fread(buffer, 1, static_cast<size_t>(total), f);
   fclose(f);
   return got == total ? OPTROM_OK : OPTROM_READ_ERROR;

@@ -132,7 +132,7 @@ uint32_t DoConfigUpdatesAllHBAs(const char *imageFile, int portOption, uint32_t 
     // process changing it.
     hbacore::AdapterChangeLock lock(d);
     if (!lock.held()) {
-      Print(hbacore::kAdapterChangeBusyText);
+      Print(hbacore::AdapterChangeLock::RefusalText());
       ++errors;
       continue;
     }
@@ -184,7 +184,7 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
   if (isVirtualPortHBA(d)) return 0;
   hbacore::AdapterChangeLock lock(d);
   if (!lock.held()) {
-    Print(hbacore::kAdapterChangeBusyText);
+    Print(hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
   const int32_t family = CoreGetVCXType(d);

@@ -60,13 +60,16 @@ class RegionUpdate {
   uint32_t runOlder();
 
  private:
-  uint32_t begin(bool refuseVirtualPort, std::vector<uint8_t> &file);
+  uint32_t begin(bool refuseVirtualPort);
   uint32_t check(std::vector<uint8_t> &file);
+  // The file's size (nothing read); then, once the size fits the flash,
+  // the file itself.
+  uint32_t measureFile();
   uint32_t loadFile(std::vector<uint8_t> &file);
   void refusal(uint32_t status, bool older = false);
   uint32_t outcome(uint32_t last, bool written, bool multiPort);
   uint32_t busy() {
-    report_.message("%s", hbacore::kAdapterChangeBusyText);
+    report_.message("%s", hbacore::AdapterChangeLock::RefusalText());
     return REGION_UPDATE_WRITE_FAILED;
   }
   void wrongFile() {
@@ -83,9 +86,10 @@ class RegionUpdate {
   hbacore::UpdateReport &report_;
   std::string model_;
   uint32_t ssid_ = 0, ssvid_ = 0;
+  uint32_t fileSize_ = 0;
 };
 
-uint32_t RegionUpdate::loadFile(std::vector<uint8_t> &file) {
+uint32_t RegionUpdate::measureFile() {
   long size = 0;
   int st = getFileSize(path_.c_str(), &size);
   if (st == 1) {
@@ -98,13 +102,18 @@ uint32_t RegionUpdate::loadFile(std::vector<uint8_t> &file) {
     report_.message("Selected file (%s) appears to be corrupted!", path_.c_str());
     return REGION_UPDATE_CORRUPTED;
   }
+  fileSize_ = static_cast<uint32_t>(size);
+  return REGION_UPDATE_OK;
+}
+
+uint32_t RegionUpdate::loadFile(std::vector<uint8_t> &file) {
   FILE *f = CoreOpenRegularStream(path_.c_str(), "rb", 0);
   if (!f) {
     report_.message("Unable to open boot/multi-boot image file (%s)!", path_.c_str());
     return REGION_UPDATE_CANNOT_OPEN;
   }
   try {
-    file.resize(static_cast<size_t>(size));
+    file.resize(fileSize_);
   } catch (const std::bad_alloc &) {
     fclose(f);
     report_.message("Unable to allocate memory for read buffer!");
@@ -184,8 +193,8 @@ bool RegionUpdate::planWrites(const std::vector<hbacore::RegionEntry> &layout, u
 }
 
 // The steps both flows begin with: the device, its texts and subsystem ids
-// (from its NVRAM), and the whole file.
-uint32_t RegionUpdate::begin(bool refuseVirtualPort, std::vector<uint8_t> &file) {
+// (from its NVRAM), and the file's size.
+uint32_t RegionUpdate::begin(bool refuseVirtualPort) {
   if (!d_) {
     report_.message("Adapter not found!");
     return REGION_UPDATE_NO_DEVICE;
@@ -199,7 +208,7 @@ uint32_t RegionUpdate::begin(bool refuseVirtualPort, std::vector<uint8_t> &file)
   }
   ssid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_ID) & 0xFFFF;
   ssvid_ = SDGetVariableValue(d_->DeviceHandle, d_->DeviceCurrentNVRAM, SD_NVRAM_VAR_SUBSYSTEM_VENDOR) & 0xFFFF;
-  return loadFile(file);
+  return measureFile();
 }
 
 // The image checks and patches of the file for the adapter.
@@ -210,14 +219,14 @@ uint32_t RegionUpdate::check(std::vector<uint8_t> &file) {
 
 uint32_t RegionUpdate::run() {
   std::vector<uint8_t> file;
-  uint32_t st = begin(true, file);
+  uint32_t st = begin(true);
   if (st != REGION_UPDATE_OK) return st;
-  // The file is read; from the first read of the adapter's flash to the
+  // From the first read of the adapter's flash to the
   // last write no other process changes the adapter.
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return busy();
   const uint32_t handle = d_->DeviceHandle;
-  const uint32_t fileSize = static_cast<uint32_t>(file.size());
+  const uint32_t fileSize = fileSize_;
 
   std::vector<hbacore::RegionEntry> layout;
   uint32_t layoutStatus = 0;
@@ -244,10 +253,13 @@ uint32_t RegionUpdate::run() {
       break;
     }
   }
+  // A file larger than its region is refused unread.
   if (regionSize < 1 || regionSize < fileSize) {
     wrongFile();
     return REGION_UPDATE_WRONG_FILE;
   }
+  st = loadFile(file);
+  if (st != REGION_UPDATE_OK) return st;
   hbacore::FlashBuffer region(regionSize);
   if (!region.data) {
     report_.message("Unable to allocate memory!");
@@ -337,12 +349,12 @@ uint32_t RegionUpdate::outcome(uint32_t last, bool written, bool multiPort) {
 
 uint32_t RegionUpdate::runOlder() {
   std::vector<uint8_t> file;
-  uint32_t st = begin(false, file);
+  uint32_t st = begin(false);
   if (st != REGION_UPDATE_OK) return st;
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return busy();
   const uint32_t handle = d_->DeviceHandle;
-  const uint32_t fileSize = static_cast<uint32_t>(file.size());
+  const uint32_t fileSize = fileSize_;
   UserOptionROMRequest *req = getUserOptionROMReq();
   const uint32_t requested = req ? req->Region : kRegionWholeImage;
 
@@ -378,6 +390,8 @@ uint32_t RegionUpdate::runOlder() {
     wrongFile();
     return REGION_UPDATE_WRONG_FILE;
   }
+  st = loadFile(file);
+  if (st != REGION_UPDATE_OK) return st;
   hbacore::FlashBuffer buffer(bufferSize);
   if (!buffer.data) {
     report_.message("Unable to allocate memory!");

@@ -80,7 +80,7 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
   // while it is written.
   hbacore::AdapterChangeLock lock(d);
   if (!lock.held()) {
-    report.message("%s", hbacore::kAdapterChangeBusyText);
+    report.message("%s", hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
   report.progress("Updating Flash on HBA %u - %8s. Please wait...", d->Instance, model.c_str());

@@ -174,7 +174,7 @@ uint32_t Dispatch::manufacturing(int modelType) {
   // The running set is read and the firmware written with no other process
   // changing the adapter.
   hbacore::AdapterChangeLock lock(d_);
-  if (!lock.held()) return fail(34, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return fail(34, hbacore::AdapterChangeLock::RefusalText());
   if (modelType != HBA_MODEL_CONVERGED_SECOND) {
     uint8_t active = 0;
     uint16_t generation = 0;

@@ -61,10 +61,7 @@ const char kTextSaved[] = "Flash update complete. Changes have been saved to ada
 const char kTextVpdErrors[] = "Flash update complete with errors (Unable to update VPD version).";
 const char kTextNoMemory[] = "Unable to allocate memory for read buffer!";
 
-struct LayoutEntry {
-  uint32_t code;
-  uint32_t size;
-};
+using LayoutEntry = hbacore::RegionEntry;
 
 // One region write prepared before anything is written.
 struct PlannedWrite {
@@ -115,8 +112,11 @@ class VarekFlow {
     return status;
   }
   std::string ids() const { return hbacore::AdapterIds(d_->Instance, model_, ssdid_, ssvid_); }
-  // Another process kept the adapter for longer than the lock waits.
-  uint32_t busy() { return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::kAdapterChangeBusyText, true); }
+  // The adapter's change lock was refused (another process kept it past
+  // the wait, or it could not be made).
+  uint32_t busy() {
+    return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::AdapterChangeLock::RefusalText(), true);
+  }
 
   bool layoutSize(uint32_t code, uint32_t *size) const {
     for (const LayoutEntry &e : layout_)
@@ -129,7 +129,12 @@ class VarekFlow {
   uint32_t requestRegion() const { return g_ptrOptionROMRequest ? g_ptrOptionROMRequest->Region : kWholeImage; }
 
   uint32_t entryChecks();
+  // The image file opens and can be measured (nothing read yet).
+  uint32_t probeFile();
+  // The whole image, once the layout is known: a file larger than the flash
+  // holds is refused unread.
   uint32_t readFile(bool skipPldm);
+  uint32_t fileFailure(hbacore::ImageFile result);
   uint32_t readLayout();
   uint32_t readBootCode(uint32_t region);
   uint32_t readStatusCopies();
@@ -142,9 +147,17 @@ class VarekFlow {
   // The layout holds the secondary status header and the secondary copy of
   // every region the update writes, each as large as the primary one.
   bool secondaryWritable();
+  // The old contents of every planned region that the set the adapter
+  // starts from uses too (written in place): read before the first write.
+  uint32_t keepInPlace();
+  // Puts them back where the update wrote them; the update failed.
+  void restoreInPlace(uint16_t *resetDisable);
   uint32_t writeRegions(uint16_t *resetDisable);
   uint32_t readBackRegions();
   uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
+  // The set the two image status headers name on a fresh read (0: a
+  // header unreadable or invalid).
+  uint8_t headersSet();
   int vpdOffline(uint16_t resetDisable);
   int vpdOnline();
   std::string updatingText() const {
@@ -165,6 +178,7 @@ class VarekFlow {
   std::vector<uint8_t> bootCode_;  // current boot code of the running set
   bool haveBootCode_ = false;
   std::vector<uint8_t> primary_, secondary_;  // image status headers, 16 bytes
+  std::vector<uint8_t> oldPrimary_, oldSecondary_;  // the whole status regions as read
   uint8_t pMask_ = kStatusUnknown, sMask_ = kStatusUnknown;
   uint16_t pGen_ = 0, sGen_ = 0;
   SubSystemInfo info_{};
@@ -172,6 +186,12 @@ class VarekFlow {
   int16_t cardType_ = -1;
   uint32_t sequence_[kSlots] = {0};
   std::vector<PlannedWrite> writes_;
+  struct Kept {
+    uint32_t region;
+    std::vector<uint8_t> data;
+    bool written;  // a write of the region was tried
+  };
+  std::vector<Kept> kept_;
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
@@ -192,15 +212,20 @@ uint32_t VarekFlow::entryChecks() {
   return 0;
 }
 
+uint32_t VarekFlow::fileFailure(hbacore::ImageFile result) {
+  const hbacore::FileFailure f = hbacore::ImageFileFailure(result, path_, ids());
+  return f.entry ? entryFailure(f.status, f.text) : validationFailure(f.status, f.text);
+}
+
+uint32_t VarekFlow::probeFile() {
+  const hbacore::ImageFile probed = hbacore::ProbeImageFile(path_);
+  return probed == hbacore::ImageFile::kOk ? 0 : fileFailure(probed);
+}
+
 uint32_t VarekFlow::readFile(bool skipPldm) {
-  switch (hbacore::ReadImageFile(path_, skipPldm, file_)) {
-    case hbacore::ImageFile::kCannotOpen:
-      return entryFailure(1, FormatText("Unable to open boot/multi-boot image file (%s)!", path_.c_str()));
-    case hbacore::ImageFile::kCorrupted:
-      return entryFailure(33, FormatText("Selected file (%s) appears to be corrupted!", path_.c_str()));
-    case hbacore::ImageFile::kBadPackage: return validationFailure(522, "Incorrect flash image file for " + ids());
-    case hbacore::ImageFile::kOk: break;
-  }
+  const hbacore::ImageFile read =
+      hbacore::ReadImageFile(path_, skipPldm, file_, hbacore::ImageFileLimit(layout_, skipPldm));
+  if (read != hbacore::ImageFile::kOk) return fileFailure(read);
   flash_.assign(file_.size(), 0);
   return 0;
 }
@@ -239,7 +264,8 @@ uint32_t VarekFlow::readStatusCopies() {
   // that cannot be read ends the update before anything is written: the set
   // the adapter starts from, and the generation of the written set, depend
   // on both.
-  auto read = [this](uint32_t code, std::vector<uint8_t> &header, uint8_t &mask, uint16_t &gen, bool resetInvalid) {
+  auto read = [this](uint32_t code, std::vector<uint8_t> &header, std::vector<uint8_t> &whole, uint8_t &mask,
+                     uint16_t &gen, bool resetInvalid) {
     mask = kStatusUnknown;
     gen = 0;
     uint32_t size = 0;
@@ -252,6 +278,7 @@ uint32_t VarekFlow::readStatusCopies() {
       return false;
     }
     header.assign(region.begin(), region.begin() + IMAGE_STATUS_HEADER_SIZE);
+    whole = region;
     auto *h = reinterpret_cast<ImageStatusHeader *>(header.data());
     if (CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) {
       mask = CoreGetImageStatusMask(h);
@@ -262,7 +289,8 @@ uint32_t VarekFlow::readStatusCopies() {
     }
     return true;
   };
-  if (read(kPrimaryStatus, primary_, pMask_, pGen_, false) && read(kSecondaryStatus, secondary_, sMask_, sGen_, true))
+  if (read(kPrimaryStatus, primary_, oldPrimary_, pMask_, pGen_, false) &&
+      read(kSecondaryStatus, secondary_, oldSecondary_, sMask_, sGen_, true))
     return 0;
   return entryFailure(36, FormatText("Unable to read image status region of HBA %u (%s)!", d_->Instance, model_), true);
 }
@@ -449,6 +477,7 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
       }
     }
     progress(w.progress);
+    for (Kept &k : kept_) k.written = k.written || k.region == w.region;
     const uint32_t size = static_cast<uint32_t>(w.data.size());
     uint32_t st = AppUpdateOptionRomEx3(d_, w.data.data(), w.region, size, resetDisable);
     if (st == kResetDisabled) needReboot_ = true;
@@ -505,11 +534,13 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
   uint32_t seq[2] = {0};
   InitImageStatusFlashUpdateSequence(seq, 2, chipRev_, set);
   uint32_t status = 0;
+  std::vector<uint32_t> tried;
   for (uint32_t code : seq) {
     uint32_t size = 0;
     if (!layoutSize(code, &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
     const std::vector<uint8_t> &header = code == kPrimaryStatus ? primary_ : secondary_;
     if (header.size() != IMAGE_STATUS_HEADER_SIZE) continue;
+    tried.push_back(code);
     std::vector<uint8_t> buffer(size, 0xFF);
     memcpy(buffer.data(), header.data(), IMAGE_STATUS_HEADER_SIZE);
     const uint32_t failure = online_ && code == kSecondaryStatus ? 515 : 514;
@@ -532,11 +563,76 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
     if (ok) ++counted_;
     status = ok ? 0 : failure;
     OSSSleep(2);
-    // A failed first header leaves both as they were: the second is not
-    // written, so the adapter keeps starting from its running set.
+    // A failed header leaves the adapter on its running set: the second is
+    // not written, and every header tried gets its old contents back (the
+    // first may already name the new set active). Where that cannot be
+    // done, the headers as they now read tell which set is in effect: the
+    // new one, whose regions all read back as written, is an update done.
     if (!ok) break;
   }
+  if (status == 0) return 0;
+  for (auto code = tried.rbegin(); code != tried.rend(); ++code) {
+    std::vector<uint8_t> old = *code == kPrimaryStatus ? oldPrimary_ : oldSecondary_;
+    const uint32_t size = static_cast<uint32_t>(old.size());
+    const uint32_t st = AppUpdateOptionRomEx3(d_, old.data(), *code, size, resetDisable);
+    const bool back = (st == 0 || st == kResetDisabled) && CoreCheckOptionRomData(d_, *code, size, old.data(), size) == 0;
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: image status 0x%x %s", *code,
+                   back ? "put back" : "could not be put back");
+  }
+  if (headersSet() == set) {
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: set %u stays active", set);
+    return 0;
+  }
   return status;
+}
+
+uint8_t VarekFlow::headersSet() {
+  uint8_t mask[2] = {0, 0};
+  uint16_t gen[2] = {0, 0};
+  const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
+  for (int i = 0; i < 2; ++i) {
+    uint32_t size = 0;
+    if (!layoutSize(codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) return 0;
+    std::vector<uint8_t> region(size);
+    if (getHBAOptionROMInfos(d_, region.data(), size, codes[i]) != 0) return 0;
+    auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
+    if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) return 0;
+    mask[i] = CoreGetImageStatusMask(h);
+    gen[i] = CoreGetImageStatusGenerationNumber(h);
+  }
+  if ((mask[0] == 1) != (mask[1] == 1)) return mask[1] == 1 ? 2 : 1;
+  return gen[0] < gen[1] ? 2 : 1;
+}
+
+uint32_t VarekFlow::keepInPlace() {
+  const uint8_t running = runningSet();
+  for (const PlannedWrite &w : writes_) {
+    const uint32_t theirs = w.code == 0xD2 ? 0xD2 : GetActualRegionToUpdate(w.code, nullptr, running);
+    if (w.region != theirs) continue;
+    bool already = false;
+    for (const Kept &k : kept_) already = already || k.region == w.region;
+    if (already) continue;
+    const uint32_t size = static_cast<uint32_t>(w.data.size());
+    Kept k{w.region, std::vector<uint8_t>(size), false};
+    // Contents that cannot be read could not be put back: nothing is written.
+    if (getHBAOptionROMInfos(d_, k.data.data(), size, w.region) != 0)
+      return validationFailure(w.failure, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", w.region,
+                                                     d_->Instance, model_));
+    kept_.push_back(std::move(k));
+  }
+  return 0;
+}
+
+void VarekFlow::restoreInPlace(uint16_t *resetDisable) {
+  for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
+    if (!k->written) continue;
+    const uint32_t size = static_cast<uint32_t>(k->data.size());
+    const uint32_t st = AppUpdateOptionRomEx3(d_, k->data.data(), k->region, size, resetDisable);
+    const bool back =
+        (st == 0 || st == kResetDisabled) && CoreCheckOptionRomData(d_, k->region, size, k->data.data(), size) == 0;
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x %s", k->region,
+                   back ? "put back" : "could not be put back");
+  }
 }
 
 // The VPD version keywords of the offline flow; the VPD status.
@@ -610,7 +706,7 @@ void SetHeader(std::vector<uint8_t> &header, bool active, bool setGeneration, ui
 
 uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   uint32_t st = entryChecks();
-  if (st == 0) st = readFile(false);
+  if (st == 0) st = probeFile();
   if (st != 0) return st;
   // From the first read of the adapter's flash to the last write no other
   // process changes the adapter: a second update waits, then starts from
@@ -619,6 +715,7 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   if (!lock.held()) return busy();
   st = readLayout();
   if (st == 0) st = readBootCode(kBootCode);
+  if (st == 0) st = readFile(false);
   if (st != 0) return st;
   info_ = SubSystemInfo{ssvid_, ssdid_, d_->Instance, requestRegion(), sdm::DeviceId(d_), chipRev_, {}};
   memcpy(info_.Model, model_, sizeof info_.Model);
@@ -646,6 +743,7 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
     SetHeader(secondary_, false, true, ns);
   }
   st = planWrites(set);
+  if (st == 0) st = keepInPlace();
   if (st != 0) return st;
   print("Success");
   uint16_t resetDisable = disableReset;
@@ -655,10 +753,14 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   // The written set's regions first, then the image status that makes it
   // active: a write failing on the way leaves the adapter on the set it
   // starts from now.
+  // Regions the running set uses too are written in place: they get their
+  // old contents back when the update fails, so that the adapter starts
+  // from its running set as it was.
   st = writeRegions(&resetDisable);
   if (st == 0) st = readBackRegions();
   if (st == 0 && rewrite) st = writeImageStatus(set, &resetDisable);
   if (st != 0) {
+    restoreInPlace(&resetDisable);
     UpdateVpdRetCode(kVpdStatusError);
     print(kTextVpdErrors);
     return st;
@@ -690,11 +792,12 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   uint64_t capability = 0;
   if (CheckFlashUpdateCapabilities(d_, &capability) != 0)
     return entryFailure(1203, FormatText("Option is unsupported with HBA %u (%s)!", d_->Instance, model_));
-  st = readFile(true);
+  st = probeFile();
   if (st != 0) return st;
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return busy();
   st = readLayout();
+  if (st == 0) st = readFile(true);
   if (st != 0) return st;
   st = readStatusCopies();
   if (st != 0) return st;
@@ -711,6 +814,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   SetHeader(primary_, set == 1, set == 1, generation);
   SetHeader(secondary_, set == 2, set == 2, generation);
   st = planWrites(set);
+  if (st == 0) st = keepInPlace();
   if (st != 0) return st;
   print("Success");
   uint32_t status = static_cast<uint32_t>(GetAdapterFlashComponentsVersion(d_, &current_));
@@ -729,13 +833,19 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   UpdateFlashAccessAdapterEntry(d_, token);
   needReboot_ = false;
   uint16_t resetDisable = 1;
-  if (status == 0) status = writeRegions(&resetDisable);
+  if (status == 0) {
+    status = writeRegions(&resetDisable);
+    // The MPI and PEP regions are shared by both sets: a failure puts
+    // back what the running set had there.
+    if (status != 0) restoreInPlace(&resetDisable);
+  }
   OSSSleep(5);
   int vpd = -1;
   if (status == 0) {
     // The written set becomes the one the adapter starts from.
     status = writeImageStatus(set, &resetDisable);
     OSSSleep(2);
+    if (status != 0) restoreInPlace(&resetDisable);
     if (status == 0) {
       UpdateFlashMemoBlockRegion(d_, &versions_);
       vpd = vpdOnline();

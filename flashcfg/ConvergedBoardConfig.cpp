@@ -149,7 +149,7 @@ uint32_t UpdateK9TLayout(SDMDevice *device, const char *path, const K9TUpdate &u
   // changes the adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    fwtable::Failure(hbacore::kAdapterChangeBusyText);
+    fwtable::Failure(hbacore::AdapterChangeLock::RefusalText());
     return kK9TWriteFailed;
   }
   RegionBuffer region;
@@ -208,7 +208,7 @@ uint32_t UpdateOrviaLayout(SDMDevice *device, const char *path, bool (*accepts)(
   // As above: read, laid over and written under the adapter's lock.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    fwtable::Failure(hbacore::kAdapterChangeBusyText);
+    fwtable::Failure(hbacore::AdapterChangeLock::RefusalText());
     return kOrviaWriteFailed;
   }
   RegionBuffer region;

@@ -127,7 +127,7 @@ uint32_t UpdateFCBoardCfgFromDatFile(SDMDevice *device, uint32_t region, const c
   // changes the adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Print(hbacore::kAdapterChangeBusyText);
+    Print(hbacore::AdapterChangeLock::RefusalText());
     return kFailed;
   }
   fwarea::RegionCopy copy;

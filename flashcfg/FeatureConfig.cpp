@@ -125,7 +125,7 @@ uint32_t SetAdapterFeatureConfigArea(SDMDevice *device, uint32_t personality) {
   // adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    CoreLogMessage(CORE_MSG_DEBUG, "SetAdapterFeatureConfigArea: %s", hbacore::kAdapterChangeBusyText);
+    CoreLogMessage(CORE_MSG_DEBUG, "SetAdapterFeatureConfigArea: %s", hbacore::AdapterChangeLock::RefusalText());
     return SD_STATUS_GENERAL_FAILURE;
   }
   RegionBuffer area;

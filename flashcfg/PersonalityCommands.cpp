@@ -186,7 +186,7 @@ uint32_t ChangeAdapterActiveFeatureConfig(SDMDevice *device, uint8_t personality
     if (bXmlOutPut) XML_EmitStatusMessage(1, text.c_str(), 0, standalone, closeDocument);
     return 121;
   } else if (!lock.emplace(device).held()) {
-    text = hbacore::kAdapterChangeBusyText;
+    text = hbacore::AdapterChangeLock::RefusalText();
     status = kChangeFailed;
   } else if (CheckOrviaPersonalityChangeOption(device) != ORVIA_PERSONAILTY_USER_CHANGE_OPTION_ENABLE) {
     text = FormatText("Personality change of HBA instance %u (%s) is not available to end-user!", instance,

@@ -227,7 +227,7 @@ uint32_t UpdateSpecificFlashRegionFromFile(SDMDevice *device, uint32_t region, c
   // changes the adapter until it is written.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Failure(hbacore::kAdapterChangeBusyText, true);
+    Failure(hbacore::AdapterChangeLock::RefusalText(), true);
     return 34;
   }
   fwarea::RegionCopy copy;

@@ -202,7 +202,7 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
   // adapter (its FEC and credit recovery bytes live in the same region).
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: %s", hbacore::AdapterChangeLock::RefusalText());
     return kFlashUpdateFailed;
   }
   const uint32_t vcx = static_cast<uint32_t>(CoreGetVCXType(device));

@@ -43,7 +43,7 @@ int32_t ApplyUserParams(SDMDevice *d, uint32_t selector, std::string &text) {
   // One change of the adapter from the read of the record to its commit.
   hbacore::AdapterChangeLock lock(d);
   if (!lock.held()) {
-    text = hbacore::kAdapterChangeBusyText;
+    text = hbacore::AdapterChangeLock::RefusalText();
     return HBA_PARAM_WRITE_FAILED;
   }
   HBAParamsInfo record;

@@ -242,7 +242,7 @@ uint32_t ConfigureAdapterBBCRValues(SDMDevice *device, int enableIn, int bbscnIn
   if (st == 0 || st == 201)
     Print("Successful, please reboot for the change to take effect.");
   else if (!lock.held())
-    Print("%s", hbacore::kAdapterChangeBusyText);
+    Print("%s", hbacore::AdapterChangeLock::RefusalText());
   else
     Print("Unable to update settings of HBA %u %s", device->Instance, ModelOf(device).c_str());
   CoreFree(info);

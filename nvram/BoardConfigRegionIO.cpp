@@ -117,7 +117,7 @@ uint32_t ChangeBoardConfigRegion(SDMDevice *device, UnknownCopy unknown, uint32_
   // the current copy, no other process changes this adapter.
   AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_ERROR, "%s: %s", caller, kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s", caller, hbacore::AdapterChangeLock::RefusalText());
     return failure;
   }
   BoardConfigCopies copies = ChooseBoardConfigCopies(device, true, unknown);

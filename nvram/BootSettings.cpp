@@ -135,7 +135,7 @@ int32_t SetBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *record) {
   // process changes the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "SetBootDeviceInfo: %s", hbacore::AdapterChangeLock::RefusalText());
     return HBA_PARAM_WRITE_FAILED;
   }
   // The edit starts from what the adapter holds now, never from a stale copy.

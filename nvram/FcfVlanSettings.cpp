@@ -122,7 +122,7 @@ int32_t SetFCFPrimaryVLanIdSettings(SDMDevice *device) {
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
     InitUserFcFParamConfig();
-    nvrammsg::Result(FCF_VLAN_APPLY_FAILED, hbacore::kAdapterChangeBusyText);
+    nvrammsg::Result(FCF_VLAN_APPLY_FAILED, hbacore::AdapterChangeLock::RefusalText());
     return FCF_VLAN_APPLY_FAILED;
   }
   uint8_t image[SD_NVRAM_SIZE];

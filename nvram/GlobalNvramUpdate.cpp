@@ -125,7 +125,7 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
     // The region's rest is kept as the adapter holds it under the lock.
     hbacore::AdapterChangeLock lock(d);
     if (!lock.held()) {
-      nvrammsg::Line(hbacore::kAdapterChangeBusyText);
+      nvrammsg::Line(hbacore::AdapterChangeLock::RefusalText());
       failure = HBA_PARAM_WRITE_FAILED;
       continue;
     }
@@ -187,7 +187,7 @@ int32_t DoRawNVRAMUpdateAll(const char *dataFile) {
                               nvrammsg::Model(d).c_str()));
     hbacore::AdapterChangeLock lock(d);
     if (!lock.held()) {
-      nvrammsg::Line(hbacore::kAdapterChangeBusyText);
+      nvrammsg::Line(hbacore::AdapterChangeLock::RefusalText());
       failure = HBA_PARAM_WRITE_FAILED;
       continue;
     }

@@ -236,7 +236,7 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   // other process changes the adapter.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: %s", hbacore::AdapterChangeLock::RefusalText());
     return HBA_PARAM_WRITE_FAILED;
   }
   const int32_t type = CoreGetVCXType(device);
@@ -285,10 +285,13 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   }
   st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
   SetNoRebootRequired(st == 0 ? 1 : 0);
-  if (st == 0 || st == SD_STATUS_RESET_DISABLED) return 0;
-  PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: SDReloadNvramAndInitFw failed (0x%x - %s)!", st,
-                 SDGetErrorString(st));
-  return static_cast<int32_t>(st);
+  // The image is stored (and current): a reload that failed leaves it to
+  // take effect at the next reboot, as one the firmware defers.
+  if (st != 0 && st != SD_STATUS_RESET_DISABLED)
+    PADMLogMessage(CORE_MSG_DEBUG,
+                   "UpdateHBAParameters: SDReloadNvramAndInitFw failed (0x%x - %s): a reboot is required", st,
+                   SDGetErrorString(st));
+  return 0;
 }
 
 int32_t PreserveFirmwareNVRAMData(int32_t chip4Gb, uint8_t *image, const uint8_t *source) {
@@ -352,7 +355,7 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
   // it; here it covers the read of what the commit keeps of the adapter's.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: %s", hbacore::AdapterChangeLock::RefusalText());
     return HBA_PARAM_WRITE_FAILED;
   }
   // The caller's image may be the device's own buffer, which the read
@@ -392,11 +395,11 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
   if (static_cast<uint16_t>(activate) != 0) {
     st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
     SetNoRebootRequired(st == 0 ? 1 : 0);
-    if (st != 0 && st != SD_STATUS_RESET_DISABLED) {
-      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDUpdateNVRam failed (0x%x - %s)!", st, SDGetErrorString(st));
-      reReadCurrent(device);
-      return HBA_PARAM_WRITE_FAILED;
-    }
+    // The image is stored (and current): a reload that failed leaves it to
+    // take effect at the next reboot, as one the firmware defers.
+    if (st != 0 && st != SD_STATUS_RESET_DISABLED)
+      PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: SDReloadNvramAndInitFw failed (0x%x - %s): a reboot is required", st,
+                     SDGetErrorString(st));
   } else {
     SetNoRebootRequired(0);
   }
@@ -436,7 +439,14 @@ bool ReadNvramForChange(SDMDevice *device, bool currentSigned) {
   uint8_t current[kSdmNvramSize], initial[kSdmNvramSize];
   memset(current, 0, sizeof current);
   memset(initial, 0, sizeof initial);
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_CURRENT, current, sizeof current);
+  // Two copies whose status names the copy the driver does not use yet (a
+  // commit whose reload did not come): that copy is the NVRAM the adapter
+  // takes at its next start, and the change builds on it.
+  uint8_t spare = 0;
+  bool pending = false;
+  const uint32_t kind =
+      hbacore::NvramCopies(device, &spare, &pending) && pending ? SD_NVRAM_NEXT : SD_NVRAM_CURRENT;
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, kind, current, sizeof current);
   if (st == 0) st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_INITIAL, initial, sizeof initial);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to read adapter NVRAM for a change (0x%x - %s)", st, SDGetErrorString(st));

@@ -189,13 +189,15 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
 // DeviceCurrentNVRAM, writes the record's writable members into it (those
 // that differ from the image the record was read from, when this process
 // read it: see DecodedNvram), stores and activates it: 0 (also when a
-// reboot is needed), 8, 66, 81 the NVRAM could not be read, 82 (also when
-// another process changes the adapter), or the reload's own failure status.
+// reboot is needed, the reload having failed included: the flag of
+// IsNoRebootRequired is then 0), 8, 66, 81 the NVRAM could not be read, 82
+// (also when another process changes the adapter).
 // A failed store re-reads DeviceCurrentNVRAM.
 int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record);
 // Commits a whole image under the adapter's change lock after carrying the
 // adapter's own data into it, from its images read again there (option 0
-// also keeps the boot settings): 0, 8, 66, 81 (the NVRAM could not be read
+// also keeps the boot settings): 0 (also when a reboot is needed, the
+// reload having failed included), 8, 66, 81 (the NVRAM could not be read
 // before, or after the commit), 82 (also when another process changes the
 // adapter) or the store's status.
 int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate);
@@ -216,7 +218,9 @@ namespace hbacore {
 // Reads a port's NVRAM again for a change, under the adapter's change lock
 // (core/AdapterChangeLock.h) held by the caller: the current image into
 // DeviceCurrentNVRAM and the image the adapter started with (where a commit
-// takes the port's names from) into DeviceInitialNVRAM. False, with both
+// takes the port's names from) into DeviceInitialNVRAM; on two NVRAM copies
+// whose image status names the copy the driver does not use yet (a commit
+// the firmware has not loaded), that copy is the current image. False, with both
 // buffers as they were, when a read fails or gives an image without the
 // signature (a zero or blank one). The current image is checked only with
 // currentSigned (an edit of it); a whole new image (a restore, a file) may

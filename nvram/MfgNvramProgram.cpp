@@ -113,7 +113,7 @@ uint32_t ProgramConvergedPort(const Converged &c, SDMDevice *device, const char 
   // One change of the adapter from the read of the region to its write.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Print(hbacore::kAdapterChangeBusyText);
+    Print(hbacore::AdapterChangeLock::RefusalText());
     return kFailed;
   }
   st = SDGetOptionRomEx(device->DeviceHandle, 0, current.data(), size, region);

@@ -192,7 +192,7 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   // of the region, the auxiliary image status).
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: %s", hbacore::AdapterChangeLock::RefusalText());
     return SD_STATUS_GENERAL_FAILURE;
   }
   SlotRead r;

@@ -236,7 +236,7 @@ int32_t UpdateAdapterNVRAMFromFile(SDMDevice *device, const char *path, void *) 
   // holds them under the lock, read again there.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::kAdapterChangeBusyText);
+    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::AdapterChangeLock::RefusalText());
     return NVRAM_UPDATE_WRITE_FAILED;
   }
   st = updateNVRam(device, image.data(), size, 0, 1);
@@ -292,7 +292,7 @@ int32_t UpdateAdapterGlobalNVRAMFromFile(SDMDevice *device, const char *path, vo
   // The region's rest is kept as the adapter holds it under the lock.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::kAdapterChangeBusyText);
+    Report(NVRAM_UPDATE_WRITE_FAILED, hbacore::AdapterChangeLock::RefusalText());
     return NVRAM_UPDATE_WRITE_FAILED;
   }
   uint32_t lib = SDGetOptionRomEx(device->DeviceHandle, 0, region.data(), regionSize, GLOBAL_NVRAM_REGION);

@@ -43,7 +43,7 @@ std::string MaintenanceText(const SDMDevice *d) {
 int32_t CommitVariable(SDMDevice *d, uint32_t id, uint32_t value, std::string &text) {
   hbacore::AdapterChangeLock lock(d);
   if (!lock.held()) {
-    text = hbacore::kAdapterChangeBusyText;
+    text = hbacore::AdapterChangeLock::RefusalText();
     return NVRAM_OPT_WRITE_FAILED;
   }
   // Never from the image read at discovery, nor from one that was not read

@@ -202,7 +202,7 @@ int32_t RestoreNVRAMDefault(SDMDevice *device) {
   // One change of the adapter from the read of its ids to the commit.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "RestoreNVRAMDefault: %s", hbacore::kAdapterChangeBusyText);
+    PADMLogMessage(CORE_MSG_DEBUG, "RestoreNVRAMDefault: %s", hbacore::AdapterChangeLock::RefusalText());
     return NVRAM_RESTORE_FAILED;
   }
   const int32_t type = CoreGetVCXType(device);
@@ -268,7 +268,7 @@ int32_t RestoreDefaultNVRAM(SDMDevice *device) {
   }
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    nvrammsg::Result(NVRAM_RESTORE_FAILED, hbacore::kAdapterChangeBusyText);
+    nvrammsg::Result(NVRAM_RESTORE_FAILED, hbacore::AdapterChangeLock::RefusalText());
     if (bXmlOutPut) SetNoRebootRequired(0);
     return NVRAM_RESTORE_FAILED;
   }
@@ -301,7 +301,7 @@ int32_t RestoreNVRAMDefaultAllHBAs(void) {
     std::string text;
     // A restore written for the next reboot is done as well.
     const int32_t result = IsRestoreSuccess(st) ? 0 : ResultText(d, st, true, text);
-    if (!lock.held()) text = hbacore::kAdapterChangeBusyText;
+    if (!lock.held()) text = hbacore::AdapterChangeLock::RefusalText();
     if (result == 0) ResultText(d, 0, true, text);
     if (bXmlOutPut) {
       XML_EmitHBAHeaderFooter(d, 1, 0);

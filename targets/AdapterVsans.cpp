@@ -31,7 +31,7 @@ constexpr uint32_t kChangeBusy = SD_STATUS_GENERAL_FAILURE;
 
 bool Refused(const hbacore::AdapterChangeLock &lock, const char *what) {
   if (lock.held()) return false;
-  PADMLogMessage(CORE_MSG_DEBUG, "%s: %s", what, hbacore::kAdapterChangeBusyText);
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: %s", what, hbacore::AdapterChangeLock::RefusalText());
   return true;
 }
 

@@ -93,7 +93,6 @@ namespace {
 
 using hbacore::BindingReport;
 using hbacore::FormatWithPort;
-using hbacore::kAdapterChangeBusyText;
 using hbacore::kChangeRefused;
 using hbacore::StoreEdit;
 using hbacore::StoreHasNoData;
@@ -332,7 +331,7 @@ int saveTargetData(SDMDevice *d, int) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return kChangeRefused;
   }
   const int rc = saveTargetPersistentData(d);
@@ -353,7 +352,7 @@ int saveTargetDataOld(SDMDevice *d) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return kChangeRefused;
   }
   int rc = updateTargetPersistentBindingList(d);
@@ -426,7 +425,7 @@ int UpdateBindingEntryWithBootSettings(SDMDevice *d, const HBAParamsInfo *boot) 
   // From loading the stored bindings to saving them again.
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     FreeTargetItemList();
     return kChangeRefused;
   }
@@ -459,7 +458,7 @@ int UnbindSingleTarget(SDMDevice *d, const uint8_t *node) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return 117;
   }
   LoadPortBindings(d);
@@ -485,7 +484,7 @@ int UnbindTargetByNodeName(SDMDevice *d, SDMTarget *) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return 117;
   }
   if (saveTargetPersistentData(d) != 0) {
@@ -504,7 +503,7 @@ int UnbindAllTargetsSpecificHBA(SDMDevice *d, int) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText, wrap, wrap);
+    Fail(hbacore::AdapterChangeLock::RefusalText(), wrap, wrap);
     return 117;
   }
   FoPortSummaryList list;
@@ -527,7 +526,7 @@ int UnbindAllTargetsSingleHBA(SDMDevice *d) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText, wrap, wrap);
+    Fail(hbacore::AdapterChangeLock::RefusalText(), wrap, wrap);
     return 117;
   }
   std::unique_ptr<uint8_t[]> ports(new (std::nothrow) uint8_t[256]());
@@ -567,7 +566,7 @@ int removeAllTargetPersistentDataSpecificHBA(SDMDevice *d) {
   if (!d) return 8;
   StoreEdit lock(d);
   if (!lock.held()) {
-    if (!bXmlOutPut) pafxPrint(kAdapterChangeBusyText);
+    if (!bXmlOutPut) pafxPrint(hbacore::AdapterChangeLock::RefusalText());
     return 117;
   }
   FoAdapterKey key;
@@ -613,7 +612,7 @@ int unbindSpecificTargetPerHBA(SDMDevice *d, const uint8_t *name) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     FreePersistentDeviceList();
     return 117;
   }
@@ -649,7 +648,7 @@ int removeTargetPersistentDataSpecificTarget3(SDMDevice *d, const uint8_t *node)
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return 117;
   }
   GetPersistentDeviceListSpecificHBA(d, hbacore::BindByName(d));
@@ -691,7 +690,7 @@ int AutoConfigureTargetPersistentBinding(SDMDevice *d) {
   if (const int refused = FailoverRefusal()) return refused;
   StoreEdit lock(d);
   if (!lock.held()) {
-    Fail(kAdapterChangeBusyText);
+    Fail(hbacore::AdapterChangeLock::RefusalText());
     return kChangeRefused;
   }
   const int byName = LoadPortBindings(d);
@@ -727,7 +726,7 @@ int AutoConfigureTargetPersistentBindingAllHBAs(void) {
     if (isFCOeHBA(d)) continue;
     StoreEdit lock(d);
     if (!lock.held()) {
-      Fail(kAdapterChangeBusyText);
+      Fail(hbacore::AdapterChangeLock::RefusalText());
       rc = kChangeRefused;
       failed = true;
       continue;

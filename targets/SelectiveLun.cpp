@@ -26,7 +26,6 @@ namespace {
 
 using hbacore::BindingReport;
 using hbacore::EnginePrint;
-using hbacore::kAdapterChangeBusyText;
 using hbacore::kChangeRefused;
 using hbacore::StoreEdit;
 
@@ -237,7 +236,7 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
   }
   StoreEdit lock(d);
   if (!lock.held()) {
-    BindingReport(1, kAdapterChangeBusyText, 0);
+    BindingReport(1, hbacore::AdapterChangeLock::RefusalText(), 0);
     FreeLunItemList();
     return kChangeRefused;
   }
@@ -269,7 +268,7 @@ int saveLunDataSpecificTargetSpecificLun(SDMDevice *d) {
 int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *port, uint8_t mode) {
   StoreEdit lock(d);
   if (d && !lock.held()) {
-    BindingReport(1, kAdapterChangeBusyText, 0);
+    BindingReport(1, hbacore::AdapterChangeLock::RefusalText(), 0);
     return kChangeRefused;
   }
   FoPortSummaryList summary;
@@ -348,7 +347,7 @@ int saveLunDataSpecificTarget(SDMDevice *d, const uint8_t *node, const uint8_t *
 int saveLunDataAll(SDMDevice *d, uint8_t mode) {
   StoreEdit lock(d);
   if (d && !lock.held()) {
-    BindingReport(1, kAdapterChangeBusyText, 0);
+    BindingReport(1, hbacore::AdapterChangeLock::RefusalText(), 0);
     return 200;
   }
   FoPortSummaryList summary;

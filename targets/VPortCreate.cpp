@@ -241,7 +241,7 @@ int CreateVirtualPortHBA(SDMDevice *physical) {
   // One change of the adapter at a time: the name is drawn, the port made
   // and entered while no other process changes the adapter.
   hbacore::AdapterChangeLock lock(physical);
-  if (!lock.held()) return Fail(kCreateFailed, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return Fail(kCreateFailed, hbacore::AdapterChangeLock::RefusalText());
   RemoteHBAVirtualPortInfo *req =
       static_cast<RemoteHBAVirtualPortInfo *>(CoreZMalloc(sizeof(RemoteHBAVirtualPortInfo)));
   if (!req) return Fail(kNoMemory, "Unable to allocate memory!");
@@ -320,7 +320,7 @@ int DeleteVirtualPortHBA(SDMDevice *physical) {
   // The ports are found and deleted while no other process changes the
   // adapter.
   hbacore::AdapterChangeLock lock(physical);
-  if (!lock.held()) return Fail(kDeleteFailed, hbacore::kAdapterChangeBusyText);
+  if (!lock.held()) return Fail(kDeleteFailed, hbacore::AdapterChangeLock::RefusalText());
   const std::string model = ShownModel(physical);
   if (o->iGenType == 1) {
     const uint8_t *w = o->PortName;
@@ -384,7 +384,7 @@ int DeletevPortInAdapterList(AdapterNode *entry) {
   // entry's instance is its physical port's).
   SDMDevice *owner = FindDeviceInDeviceListByDeviceNumber(entry->Instance);
   hbacore::AdapterChangeLock lock(owner);
-  if (owner && !lock.held()) return Fail(kDeleteFailed, hbacore::kAdapterChangeBusyText);
+  if (owner && !lock.held()) return Fail(kDeleteFailed, hbacore::AdapterChangeLock::RefusalText());
   if (o->iGenType == 1) {
     if (!FindAdapterInAdapterList(entry))
       return Fail(kNotFound, Format("Specified vPort %s does not exist (HBA %u)!", Wwpn(o->PortName).c_str(),

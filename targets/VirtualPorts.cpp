@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/AdapterFamilies.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
@@ -269,14 +270,7 @@ int AddjustVirtualPortsQoS(SDMDevice *device) {
 int GetUpdateQoSListStatus(void) { return g_updateQoSListStatus; }
 void SetUpdateQoSListStatus(int value) { g_updateQoSListStatus = value; }
 
-int IsQoSSupportedDevice(uint16_t deviceId) {
-  static const uint16_t kIds[] = {0x2031, 0x2061, 0x2071, 0x2081, 0x2089, 0x2171, 0x2181, 0x2189, 0x2261,
-                                  0x2271, 0x2281, 0x2289, 0x2371, 0x2381, 0x2389, 0x2532, 0x2722, 0x2871,
-                                  0x2881, 0x2889, 0x2971, 0x2989, 0x8001, 0x8031, 0x8041, 0x8044};
-  for (uint16_t id : kIds)
-    if (id == deviceId) return 1;
-  return 0;
-}
+int IsQoSSupportedDevice(uint16_t deviceId) { return CoreAdapterFamilyHas(deviceId, kFactQos); }
 
 int UpdateQoSForVPortsPerHBA(SDMDevice *device, int16_t type) {
   PADMLogMessage(CORE_MSG_DEBUG, "UpdateQoSForVPortsPerHBA: HBA %u type %d", device ? device->Instance : 0, type);

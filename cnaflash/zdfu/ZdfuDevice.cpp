@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "cnaflash/zdfu/ZdfuFrame.h"
+#include "core/AdapterFamilies.h"
 #include "flash/FlashBytes.h"
 
 namespace {
 
 constexpr uint8_t kVpdStartTag = 0x82;
 constexpr uint8_t kVpdEndTag = 0x78;
-
-bool InRange(uint32_t id, uint32_t low, uint32_t high) { return id >= low && id <= high; }
 
 struct RegionCode {
   uint32_t region;
@@ -25,15 +24,15 @@ const RegionCode kUpdateErrorCodes[] = {
 
 extern "C" {
 
-int zdfuIsBrenlowDevice(uint32_t id) { return id == 0x8000 || id == 0x8001; }
-int zdfuIsK9TDevice(uint32_t id) { return InRange(id, 0x8020, 0x8023); }
-int zdfuIsOrviaDevice(uint32_t id) { return id == 0x2031 || InRange(id, 0x8030, 0x8033); }
-int zdfuIsTamraDevice(uint32_t id) { return InRange(id, 0x8040, 0x8044); }
+int zdfuIsBrenlowDevice(uint32_t id) { return CoreAdapterFamilyHas(id, kFactZdfuBrenlow); }
+int zdfuIsK9TDevice(uint32_t id) { return CoreAdapterFamilyHas(id, kFactZdfuK9T); }
+int zdfuIsOrviaDevice(uint32_t id) { return CoreAdapterFamilyHas(id, kFactZdfuOrvia); }
+int zdfuIsTamraDevice(uint32_t id) { return CoreAdapterFamilyHas(id, kFactZdfuTamra); }
 int zdfuIsNICDevice(uint32_t id) { return (id & 0xF) == 0; }
 int zdfuIsFCOEDevice(uint32_t id) { return (id & 0xF) == 1; }
 int zdfuIsISCSIDevice(uint32_t id) { return (id & 0xF) == 2; }
 int zdfuIsRDMADevice(uint32_t id) { return (id & 0xF) == 3; }
-int zdfuIsFCDevice(uint32_t id) { return id == 0x2031; }
+int zdfuIsFCDevice(uint32_t id) { return CoreAdapterFamilyHas(id, kFactZdfuFc); }
 
 int zdfuIsBlankVpd(const uint8_t *vpd, size_t length) {
   zdfuLogMessage(ZDFU_LOG_DEBUG, "IsBlankVpd: Enter");

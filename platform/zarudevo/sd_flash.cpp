@@ -165,6 +165,26 @@ void activeFromStatus(const Adapter &a, FlashFamily family, uint8_t *out) {
   }
 }
 
+// The blob of the driver's answer taken at the last firmware reload.
+std::string reloadedRegionsBlob(const Adapter &a) { return "active_regions." + a.name; }
+
+// A driver that answers the active regions (`active_regions` naming an
+// active set) reads them when the firmware starts: the fleet's bytes until a
+// reload succeeds, then what the image status headers said at the last
+// reload. Null when the fleet gives no such answer.
+const Value *drivenRegions(const Adapter &a) {
+  const Value *given = a.section.get("active_regions");
+  return given && !given->bytes.empty() && given->bytes[0] != 0 ? given : nullptr;
+}
+
+std::vector<uint8_t> driverRegions(const Adapter &a, const Value &given) {
+  std::vector<uint8_t> record;
+  if (readBlob(reloadedRegionsBlob(a), record) && record.size() == 6) return record;
+  record = given.bytes;
+  record.resize(6, 0);
+  return record;
+}
+
 }  // namespace
 
 namespace zarudevo {
@@ -173,12 +193,10 @@ uint8_t nvramCopyInUse(const Adapter &a) {
   const FlashFamily family = flashFamily(adapterDeviceId(a));
   if (family != FlashFamily::DualBankAux) return 0;
   uint8_t record[6] = {0};
-  // The fleet's answer of the driver decides when it names an active set;
-  // otherwise (none, "unsupported", or an unknown set) the auxiliary image
-  // status headers do, as they do for the library.
-  const Value *given = a.section.get("active_regions");
-  if (given && !given->bytes.empty() && given->bytes[0] != 0)
-    return given->bytes.size() >= 3 && given->bytes[2] == 2 ? 2 : 1;
+  // The driver's answer decides when it names an active set; otherwise
+  // (none, "unsupported", or an unknown set) the auxiliary image status
+  // headers do, as they do for the library.
+  if (const Value *given = drivenRegions(a)) return driverRegions(a, *given)[2] == 2 ? 2 : 1;
   activeFromStatus(a, family, record);
   return record[2] == 2 ? 2 : 1;
 }
@@ -252,7 +270,8 @@ extern "C" uint32_t SDGetActiveRegions(uint32_t handle, uint32_t, uint8_t *recor
     std::memset(record, 0, SD_ACTIVE_REGIONS_SIZE);
     if (const Value *given = v.adapter->section.get("active_regions")) {
       if (given->bytes.empty()) return SD_STATUS_NOT_SUPPORTED;  // "unsupported"
-      std::memcpy(record, given->bytes.data(), given->bytes.size() < 6 ? given->bytes.size() : 6);
+      const std::vector<uint8_t> answer = drivenRegions(*v.adapter) ? driverRegions(*v.adapter, *given) : given->bytes;
+      std::memcpy(record, answer.data(), answer.size() < 6 ? answer.size() : 6);
       return SD_STATUS_OK;
     }
     FlashFamily family = flashFamily(adapterDeviceId(*v.adapter));
@@ -322,6 +341,15 @@ extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uin
 extern "C" uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t) {
   return runPortCall(handle, "SDReloadNvramAndInitFw", [&](const PortView &v) {
     if (v.text("nvram_reload", "now") == "reboot") return SD_STATUS_RESET_DISABLED;
+    // The firmware starts again: a driver that answers the active regions
+    // reads the image status headers anew (so the NVRAM copy a status flip
+    // made current is the one read from now on).
+    const FlashFamily family = flashFamily(adapterDeviceId(*v.adapter));
+    if (dualBank(family) && drivenRegions(*v.adapter)) {
+      std::vector<uint8_t> record(6, 0);
+      activeFromStatus(*v.adapter, family, record.data());
+      if (!writeBlob(reloadedRegionsBlob(*v.adapter), record)) return SD_STATUS_GENERAL_FAILURE;
+    }
     std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
     return writeBlob(nvramBlobName(v, SD_NVRAM_INITIAL), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
   });

@@ -1,57 +1,38 @@
-// The plug-in's adapter model tests, as tables of PCI ids.
+// The plug-in's adapter model tests, read from the family and board tables.
 #include "plugin/runtime/AdapterModel.h"
 
 #include <cstring>
 #include <initializer_list>
 
+#include "core/AdapterFamilies.h"
+
 namespace {
 
 constexpr uint16_t kMakerVendorId = 0x1D7A;
 
-struct Board {
-  uint16_t device;
-  uint16_t subVendor;
-  uint16_t subSystem;
-};
-
 bool Maker(const HbaDeviceChipProperty &c) { return c.VendorId == kMakerVendorId; }
 
-bool DeviceIn(const HbaDeviceChipProperty &c, std::initializer_list<uint16_t> ids) {
-  if (!Maker(c)) return false;
-  for (uint16_t id : ids)
-    if (c.DeviceId == id) return true;
-  return false;
-}
+const AdapterFamilyRow *Row(const HbaDeviceChipProperty &c) { return CoreAdapterFamilyRow(c.DeviceId); }
 
-// The device id with the named bits cleared is one of the ids.
-bool MaskedDeviceIn(const HbaDeviceChipProperty &c, uint16_t cleared, std::initializer_list<uint16_t> ids) {
-  if (!Maker(c)) return false;
-  const uint16_t masked = static_cast<uint16_t>(c.DeviceId & ~cleared);
-  for (uint16_t id : ids)
-    if (masked == id) return true;
-  return false;
-}
+bool Has(const HbaDeviceChipProperty &c, uint64_t fact) { return Maker(c) && (Row(c)->facts & fact); }
 
-bool BoardIn(const HbaDeviceChipProperty &c, std::initializer_list<Board> boards) {
-  if (!Maker(c)) return false;
-  for (const Board &b : boards)
-    if (c.DeviceId == b.device && c.SubVendorId == b.subVendor && c.SubSystemId == b.subSystem) return true;
-  return false;
+bool OnBoard(const HbaDeviceChipProperty &c, uint32_t fact) {
+  return Maker(c) && CoreAdapterBoardHas(c.DeviceId, c.SubVendorId, c.SubSystemId, fact);
 }
 
 }  // namespace
 
-bool IsVcx4GbFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x2422, 0x2432, 0x5422, 0x5432}); }
-bool IsVcx8GbFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x2532, 0x2533}); }
-bool IsCnaFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x8001, 0x8021, 0x8031, 0x8831}); }
-bool IsDovoFamily(HbaDeviceChipProperty c) { return MaskedDeviceIn(c, 0x0108, {0x2081, 0x2281, 0x2881}); }
-bool IsOrviaFamily(HbaDeviceChipProperty c) { return MaskedDeviceIn(c, 0x0800, {0x2031, 0x8031}); }
-bool IsVcx16GbFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x2031, 0x2831}); }
-bool IsOrviaCnaFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x8031, 0x8831}); }
-bool IsBrenlowDevice(HbaDeviceChipProperty c) { return DeviceIn(c, {0x8001}); }
-bool IsK9TDevice(HbaDeviceChipProperty c) { return DeviceIn(c, {0x8021}); }
-bool IsSarnickFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x2261, 0x2A61, 0x2B61}); }
-bool IsVarekFamily(HbaDeviceChipProperty c) { return DeviceIn(c, {0x2071, 0x2271, 0x2871, 0x2971}); }
+bool IsVcx4GbFamily(HbaDeviceChipProperty c) { return Maker(c) && Row(c)->speed4Gb != 0; }
+bool IsVcx8GbFamily(HbaDeviceChipProperty c) { return Has(c, kFact8Gb); }
+bool IsCnaFamily(HbaDeviceChipProperty c) { return Has(c, kFactCnaModel); }
+bool IsDovoFamily(HbaDeviceChipProperty c) { return Has(c, kFactDovoModel); }
+bool IsOrviaFamily(HbaDeviceChipProperty c) { return Has(c, kFactOrviaChip); }
+bool IsVcx16GbFamily(HbaDeviceChipProperty c) { return Has(c, kFact16Gb); }
+bool IsOrviaCnaFamily(HbaDeviceChipProperty c) { return Has(c, kFactOrviaCnaFunction); }
+bool IsBrenlowDevice(HbaDeviceChipProperty c) { return Maker(c) && Row(c)->family == kFamilyBrenlowFc; }
+bool IsK9TDevice(HbaDeviceChipProperty c) { return Maker(c) && Row(c)->family == kFamilyK9TFc; }
+bool IsSarnickFamily(HbaDeviceChipProperty c) { return Has(c, kFactSarnickModel); }
+bool IsVarekFamily(HbaDeviceChipProperty c) { return Has(c, kFactVarekModel); }
 
 bool IsListedSubsystemAdapter(HbaDeviceChipProperty c) {
   if (!Maker(c)) return false;
@@ -62,44 +43,13 @@ bool IsListedSubsystemAdapter(HbaDeviceChipProperty c) {
   return false;
 }
 
-bool IsDovoListedBoard(HbaDeviceChipProperty c) {
-  if (!Maker(c)) return false;
-  struct Pair {
-    uint16_t device;
-    uint16_t subSystem;
-  };
-  static const Pair kBoards[] = {
-      {0x2081, 0x02E1}, {0x2281, 0x02E2}, {0x2281, 0x02EE}, {0x2281, 0x02F8}, {0x2281, 0x0310},
-      {0x2281, 0x0311}, {0x2281, 0x0369}, {0x2281, 0x036A}, {0x2089, 0x02E8}, {0x2289, 0x02E9},
-      {0x2289, 0x02EF}, {0x2289, 0x06C5}, {0x2881, 0x030D}, {0x2889, 0x0312},
-  };
-  for (const Pair &p : kBoards)
-    if (c.DeviceId == p.device && c.SubSystemId == p.subSystem) return true;
-  return false;
-}
-
-bool IsEncryptionAdapter(HbaDeviceChipProperty c) {
-  return BoardIn(c, {{0x2089, 0x1D7A, 0x02E8},
-                     {0x2089, 0x1D7A, 0x02EA},
-                     {0x2089, 0x1D7A, 0x02EC},
-                     {0x2089, 0x1D7A, 0x0308},
-                     {0x2089, 0x1014, 0x06C6},
-                     {0x2289, 0x1D7A, 0x02E9},
-                     {0x2289, 0x1D7A, 0x02EB},
-                     {0x2289, 0x1D7A, 0x02ED},
-                     {0x2289, 0x1D7A, 0x02EF},
-                     {0x2289, 0x1D7A, 0x02F1},
-                     {0x2289, 0x1014, 0x06C5},
-                     {0x2889, 0x1D7A, 0x0312}});
-}
-
-bool IsOrviaMezzAdapter(HbaDeviceChipProperty c) {
-  return BoardIn(c, {{0x2031, 0x1D7A, 0x0255}, {0x2031, 0x103C, 0x1939}});
-}
-bool IsZebrinAdapter(HbaDeviceChipProperty c) { return BoardIn(c, {{0x2031, 0x103C, 0x8002}}); }
-bool IsSarnick32GMezzAdapter(HbaDeviceChipProperty c) { return BoardIn(c, {{0x2261, 0x1D7A, 0x02B9}}); }
-bool IsSarnick16GMezzAdapter(HbaDeviceChipProperty c) { return BoardIn(c, {{0x2261, 0x1D7A, 0x02B8}}); }
-bool IsHestrinAdapter(HbaDeviceChipProperty c) { return BoardIn(c, {{0x2031, 0x103C, 0x1939}}); }
+bool IsDovoListedBoard(HbaDeviceChipProperty c) { return OnBoard(c, kBoardDovoListed); }
+bool IsEncryptionAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardEncryption); }
+bool IsOrviaMezzAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardOrviaMezz); }
+bool IsZebrinAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardZebrin); }
+bool IsSarnick32GMezzAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardSarnick32GMezz); }
+bool IsSarnick16GMezzAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardSarnick16GMezz); }
+bool IsHestrinAdapter(HbaDeviceChipProperty c) { return OnBoard(c, kBoardHestrin); }
 
 HbaDeviceChipProperty ChipPropertyOf(const uint8_t *deviceChipProperty) {
   HbaDeviceChipProperty chip;

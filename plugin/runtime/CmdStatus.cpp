@@ -5,9 +5,11 @@
 #include "plugin/runtime/CommonStrings.h"
 
 const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
-  // A change that failed because another process kept its adapter says so,
-  // whatever the failure status of its command.
-  if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused()) return kStrChangeInProgress;
+  // A change that failed because another process kept its adapter (or its
+  // lock could not be made) says so, whatever the failure status of its
+  // command.
+  if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused())
+    return hbacore::AdapterChangeLock::NotMade() ? kStrChangeLockNotMade : kStrChangeInProgress;
   for (const CmdStatusText &row : table.own)
     if (row.status == status) return row.text;
   for (CmdStatus shared : table.shared) {

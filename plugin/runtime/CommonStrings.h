@@ -158,3 +158,5 @@ constexpr const char kStrInvalidSerialNumber[] = "Failed, Invalid Serial Number"
 constexpr const char kStrUpdateInProgress[] = "Failed, Another flash update of this adapter is in progress";
 // A change refused because another process held its adapter past the wait.
 constexpr const char kStrChangeInProgress[] = "Failed, Another change of this adapter is in progress";
+// A change refused because the system could not make its adapter's lock.
+constexpr const char kStrChangeLockNotMade[] = "Failed, The change lock of this adapter could not be made";

@@ -29,5 +29,7 @@ class LibraryOutputRedirect {
 };
 
 // Opens a fixed-name file for appending: never through a symbolic link, only
-// a regular file of our own, created owner-only. -1 on failure.
+// a regular file of our own with no other name, created owner-only; anything
+// else at the name (another user's link, FIFO or file) is removed and the
+// file made anew. -1 on failure (errno tells why). Safe in a signal handler.
 int OpenFixedFileForAppend(const char *path);

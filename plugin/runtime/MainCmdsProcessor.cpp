@@ -14,6 +14,7 @@
 #include "core/OsLayer.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
+#include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -160,7 +161,11 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &) {
 
   LibraryOutputRedirect redirect;
   if (!redirect.Begin()) {
-    TraceLog("MainCmdsProcessor::Initialize: Failed to open %s\n", LibraryOutputRedirect::Path().c_str());
+    const int error = errno;
+    const std::string path = LibraryOutputRedirect::Path();
+    TraceLog("MainCmdsProcessor::Initialize: Failed to open %s (%s)\n", path.c_str(), strerror(error));
+    // The run ends here: it says why rather than ending with nothing printed.
+    OutputText(OUT_ERROR, "%s: %s\r\n", cstr::kFileNotFound, path.c_str());
     return CMD_FILE_NOT_FOUND;
   }
   printf("FC ESXCLI Debug level = %ld\n", level);

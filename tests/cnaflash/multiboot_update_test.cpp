@@ -421,7 +421,10 @@ TEST_F(K9TUpdateTest, OversizedComponentsAreRefusedBeforeAnyWrite) {
     layout_[code] = code == 0x2E ? uint32_t(payload(spec_, 0x2E).size() + 16) : 0x1000;
     adapter(0x58);
     const Regions before = snapshot();
-    EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
+    // With region 0x72 cut down the whole image is larger than the flash:
+    // the file is refused before it is read.
+    EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0),
+              code == 0x72 ? 30u : 34u);
     EXPECT_EQ(snapshot(), before) << std::hex << code;
     EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
   }

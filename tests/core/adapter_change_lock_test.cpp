@@ -64,6 +64,8 @@ TEST_F(AdapterChangeLockTest, SecondProcessWaitsBoundedThenGetsItWhenReleased) {
     AdapterChangeLock lock("SN-BUSY");  // any letter case names one adapter
     EXPECT_FALSE(lock.held());
     EXPECT_TRUE(AdapterChangeLock::Refused()) << "the command could not tell why it failed";
+    EXPECT_FALSE(AdapterChangeLock::NotMade());
+    EXPECT_STREQ(AdapterChangeLock::RefusalText(), hbacore::kAdapterChangeBusyText);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   }
   {

@@ -201,11 +201,17 @@ TEST_F(FlipOnAdapter, MainFlipFailures) {
       {"first write fails", kVarek, "", "fault.SDUpdateOptionRomEx2@0x96 = 0x20000074\n", 0, -1, false, false, 1},
       {"flash update not possible", kVarek, "", "fault.SDGetFlashUpdateCapabilities = 0x20000066\n", 0, -1, false,
        false, 1},
-      // Half-flipped: both copies claim to be active, the higher generation
-      // (the new one) wins.
-      {"second write fails", kVarek, "", "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074\n", 0, -1, false, true, 2},
+      // The activating header put back: the set before stays active.
+      {"second write fails", kVarek, "", "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074\n", 0, -1, false, false, 1},
       {"first write lies", kVarek, "", "fault.SDUpdateOptionRomEx2@0x96 = 0 x1\n", 0, -21, false, false, 1},
-      {"second write lies", kVarek, "", "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 0, -21, false, true, 2},
+      {"second write lies", kVarek, "", "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 0, -21, false, false, 1},
+      {"first write lies, and its put-back", kVarek, "", "fault.SDUpdateOptionRomEx2@0x96 = 0\n", 0, -21, false,
+       false, 1},
+      // Not put back: both copies claim to be active, the higher generation
+      // (the new one) wins, and the flip is what is in effect.
+      {"second write and the put-back fail", kVarek, "",
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1 after 1\n", 0,
+       0, false, true, 2},
       {"refresh fails", kVarek, "",
        "fault.SDGetActiveRegions = 0xFFFFFFFF\nfault.SDGetOptionRomEx@0x95 = 0x20000074 x1\n", 1, -20, false, false, 1},
   };
@@ -271,10 +277,20 @@ TEST_F(FlipOnAdapter, AuxFlipFailuresAndReadBack) {
     bool primaryChanged, secondaryChanged;
   } cases[] = {
       {"lying first write", primaryCurrent, "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n", -21, false, false},
-      {"lying second write", primaryCurrent, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", -21, true, false},
+      // The new header in 0x125 put back: the header before stays current.
+      {"lying second write", primaryCurrent, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", -21, false, false},
       {"lying first write, secondary current", secondaryCurrent, "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n", -21,
        false, false},
       {"lying second write, secondary current", secondaryCurrent, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", -21,
+       false, false},
+      {"second write fails, secondary current", secondaryCurrent, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074\n",
+       -1, false, false},
+      {"first write lies, and its put-back", secondaryCurrent, "fault.SDUpdateOptionRomEx2@0x125 = 0\n", -21, false,
+       false},
+      // Not put back: the new header in 0x125 is the only active one, and
+      // the flip is what is in effect.
+      {"second write and the put-back fail", primaryCurrent,
+       "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074\nfault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1 after 1\n", 0,
        true, false},
       {"first write fails", "", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074\n", -1, false, false},
       {"primary unreadable", "", "fault.SDGetOptionRomEx@0x125 = 0x20000074 x1\n", -1, false, false},

@@ -54,11 +54,17 @@ TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
   } cases[] = {
       {"activated", kVarek, "", 1, kGood, 512, 51, true, true, 0},
       {"taken at the next reboot", kVarek, "nvram_reload = reboot\n", 1, kGood, 512, 50, true, false, 0},
-      {"reload fails", kVarek, reloadFails, 1, kGood, 512, -1, true, false, 0},
+      // Stored (and current): taken at the next reboot.
+      {"reload fails", kVarek, reloadFails, 1, kGood, 512, 50, true, false, 0},
       {"no activation asked", kVarek, reloadFails, 0, kGood, 512, 50, true, false, 0},
       {"copies: activated", kDovo, "", 1, kGood, 512, 51, true, true, 2},
       {"copies: next reboot", kDovo, "nvram_reload = reboot\n", 1, kGood, 512, 50, true, false, 2},
-      {"copies: reload fails", kDovo, reloadFails, 1, kGood, 512, -1, true, false, 2},
+      {"copies: reload fails", kDovo, reloadFails, 1, kGood, 512, 50, true, false, 2},
+      // A driver that answers the active regions reads the copy the status
+      // names once the firmware reloads; until then the one it ran with.
+      {"copies: the driver's answer", kDovo, "active_regions = 01 01 01 01 01 01\n", 1, kGood, 512, 51, true, true, 2},
+      {"copies: the driver's answer, reload fails", kDovo, "active_regions = 01 01 01 01 01 01\n" + reloadFails, 1,
+       kGood, 512, 50, false, false, 2},
       {"copies: no activation asked", kDovo, reloadFails, 0, kGood, 512, 50, true, false, 2},
       {"single-bank family", kOrvia, "", 1, kGood, 512, 51, true, true, 0},
       {"bad signature", kVarek, "", 1, kBadSignature, 512, -1, false, false, 0},
@@ -77,6 +83,9 @@ TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
       // current image stays.
       {"auxiliary status write fails", kDovo, "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074\n", 1, kGood, 512, -1,
        false, false, 1},
+      // The second auxiliary header not written: the first is put back.
+      {"second auxiliary header fails", kDovo, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", 1, kGood, 512,
+       -1, false, false, 1},
   };
   for (const Case &c : cases) {
     host(c.device, c.keys);

@@ -230,7 +230,8 @@ TEST_F(HbaParams, UpdateOutcomes) {
   } cases[] = {
       {"activated", P0, nullptr, 0, 0, ZDUAPI_SUCCESS, 0, true},
       {"stored, reboot required", P1, nullptr, 0, 0, ZDUAPI_SUCCESS, 1, true},
-      {"reload fails", P0, "SDReloadNvramAndInitFw", 0x20000001u, 0x20000001, ZDUAPI_ERROR_HBA_PARAMS, 1, true},
+      // Stored: taken at the next reboot.
+      {"reload fails", P0, "SDReloadNvramAndInitFw", 0x20000001u, 0, ZDUAPI_SUCCESS, 1, true},
       {"store fails", P0, "SDUpdateNVRam", 0x20000001u, 82, ZDUAPI_ERROR_HBA_PARAMS, 1, false},
       {"maintenance mode", P2, nullptr, 0, 66, ZDUAPI_ERROR_MAINTENANCE_MODE, 1, false},
   };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cnaflash/CnaImageVersions.h"
+#include "core/AdapterFamilies.h"
 #include "core/ChipFamily.h"
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
@@ -509,68 +510,23 @@ void PrintVPD(const uint8_t *buffer, uint32_t length) {
   ZDU_LOG_DEBUG("Zendar_FC_Port:GetHBAVPDData2: Exiting PrintVPD...");
 }
 
-uint32_t GetAdapterFunctionType(uint16_t id) {
-  switch (id) {
-    case 0x0100: case 0x3022: return 1;
-    case 0x2031: case 0x2061: case 0x2071: case 0x2081: case 0x2089: case 0x2100: case 0x2171: case 0x2181:
-    case 0x2189: case 0x2200: case 0x2261: case 0x2271: case 0x2281: case 0x2289: case 0x2300: case 0x2310:
-    case 0x2312: case 0x2322: case 0x2371: case 0x2381: case 0x2389: case 0x2422: case 0x2432: case 0x2532:
-    case 0x2831: case 0x2871: case 0x2971: case 0x2A61: case 0x2B61: case 0x5422: case 0x5432: case 0x6312:
-    case 0x6322: return 2;
-    case 0x4010: case 0x4022: case 0x4032: return 3;
-    case 0x8432: return 4;
-    case 0x8000: case 0x8020: case 0x8030: case 0x8040: return 5;
-    case 0x8022: case 0x8032: case 0x8042: return 7;
-    case 0x8023: case 0x8033: return 8;
-    default: return 6;
-  }
-}
+uint32_t GetAdapterFunctionType(uint16_t id) { return CoreAdapterFamilyRow(id)->functionType; }
 
+// The API's own family codes: those of the family table, but 12 for the ids
+// the API does not list.
 int GetVCXType(const SDMDevice *device) {
   if (!device) return 0;
-  switch (Chip(device)->DeviceId) {
-    case 0x2100: return 0;
-    case 0x2200: return 1;
-    case 0x2300: return 2;
-    case 0x2310: return 3;
-    case 0x2312: return 4;
-    case 0x2322: return 5;
-    case 0x6312: return 6;
-    case 0x6322: return 7;
-    case 0x5422: return 8;
-    case 0x5432: return 9;
-    case 0x2422: return 10;
-    case 0x2432: return 11;
-    case 0x8432: return 13;
-    case 0x8000: return 14;
-    case 0x8001: return 15;
-    case 0x8020: return 16;
-    case 0x8021: return 17;
-    case 0x8022: return 18;
-    case 0x8023: return 19;
-    case 0x8030: return 20;
-    case 0x8031: case 0x8831: return 21;
-    case 0x8032: return 22;
-    case 0x8033: return 23;
-    case 0x2031: case 0x2831: return 24;
-    case 0x2061: case 0x2071: case 0x2171: case 0x2261: case 0x2271: case 0x2371: case 0x2871: case 0x2971:
-    case 0x2A61: case 0x2B61: return 25;
-    case 0x8041: case 0x8044: return 26;
-    case 0x2081: case 0x2089: case 0x2181: case 0x2189: case 0x2281: case 0x2289: case 0x2381: case 0x2389:
-      return 27;
-    default: return 12;
-  }
+  const AdapterFamilyRow *row = CoreAdapterFamilyRow(Chip(device)->DeviceId);
+  return (row->facts & kFactApiFamily) ? row->family : 12;
 }
 
 int GetVCX4GbType(const SDMDevice *device) {
-  if (!device) return 0;
-  uint16_t id = Chip(device)->DeviceId;
-  if (id == 0x2422 || id == 0x2432) return 1;
-  if (id == 0x5422 || id == 0x5432) return 2;
-  return 0;
+  return device ? CoreAdapterFamilyRow(Chip(device)->DeviceId)->speed4Gb : 0;
 }
 
-int GetVCX8GbType(const SDMDevice *device) { return device && Chip(device)->DeviceId == 0x2532 ? 1 : 0; }
+int GetVCX8GbType(const SDMDevice *device) {
+  return device && CoreAdapterFamilyHas(Chip(device)->DeviceId, kFactApi8Gb) ? 1 : 0;
+}
 
 int GetVCX4GbOrNewerType(const SDMDevice *device) { return device && GetVCXType(device) > 7 ? 1 : 0; }
 

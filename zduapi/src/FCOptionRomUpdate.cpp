@@ -157,7 +157,7 @@ ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, ui
   // adapter: no other process changes it in between.
   hbacore::AdapterChangeLock lock(device);
   if (!lock.held()) {
-    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): %s", hbacore::kAdapterChangeBusyText);
+    ZDU_LOG_DEBUG("FC_doOptionROMUpdate(): %s", hbacore::AdapterChangeLock::RefusalText());
     return 6;
   }
   const uint32_t request = addUserOptionROMRequest("all", path);

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/AdapterFamilies.h"
 #include "flash/FlashRegion.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
-constexpr uint32_t kZdfuDeviceIds[] = {0x8021, 0x8031, 0x8041, 0x2031};
 constexpr uint32_t kSdBufferTooSmall = 0x20000072u;
 // More regions than any flash part holds: a count beyond it is not believed.
 constexpr uint32_t kMaxLayoutEntries = 1024;
@@ -130,7 +131,17 @@ uint32_t fcZDFUGetRunningFirmwareVersion(SDMDevice *device, uint32_t *major, uin
 
 void fcZDFUInit(void) {
   ZduProfilerFrame frame("fcZDFUInit");
-  for (uint32_t id : kZdfuDeviceIds) {
+  // The family table's update-engine devices, in the order of its column.
+  size_t rows = 0;
+  const AdapterFamilyRow *table = CoreAdapterFamilyRows(&rows);
+  std::vector<uint32_t> ids;
+  for (int8_t order = 1;; ++order) {
+    size_t before = ids.size();
+    for (size_t r = 0; r < rows; ++r)
+      if (table[r].zdfuOrder == order) ids.push_back(table[r].deviceId);
+    if (ids.size() == before) break;
+  }
+  for (uint32_t id : ids) {
     bool present = false;
     for (uint32_t i = 0; i < gDeviceUpdateFunctionCount; ++i)
       if (gDeviceUpdateFunctions[i].DeviceId == id) present = true;

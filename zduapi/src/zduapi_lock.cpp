@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/OwnSemaphoreSet.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 constexpr int kLockSemaphore = 0;
 constexpr int kCounterSemaphore = 1;
 constexpr int kCounterIdle = 1000;
-// The set is only ours: other users can neither take nor reset it.
-constexpr int kSetPermissions = 0600;
 constexpr char kMutexKeyText[] = "ZDUAPIMutexKey";
 
 union SemArg {
@@ -104,15 +103,18 @@ int zduapi_InitccessMutex(int id) {
 }
 
 int zduapi_CreateAccessMutex2(int32_t key) {
-  int id = semget(static_cast<key_t>(key), 2, IPC_CREAT | IPC_EXCL | kSetPermissions);
-  if (id >= 0) {
+  // Only a set our own user made is used: one another user made first
+  // could be held by them for ever, so it is removed and made again.
+  const hbacore::OwnSemaphoreSet own = hbacore::GetOwnSemaphoreSet(static_cast<key_t>(key), 2);
+  if (own.replaced) ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): removed a semaphore set another user made");
+  if (own.id < 0) {
+    ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): no semaphore set (%s)", strerror(own.error));
+    return -own.error;
+  }
+  int id = own.id;
+  if (own.made) {
     int rc = zduapi_InitccessMutex(id);
     if (rc < 0) return rc;
-  } else if (errno == EEXIST) {
-    id = semget(static_cast<key_t>(key), 1, IPC_CREAT | kSetPermissions);
-    if (id < 0) return id;
-  } else {
-    return id;
   }
   // A set this process cannot keep track of is not handed out: the lock
   // calls refuse ids they do not know.
@@ -158,6 +160,8 @@ int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
       taken = true;
       break;
     }
+    // Only a held lock is worth waiting for; a set that is gone never frees.
+    if (errno != EAGAIN) break;
     if (i + 1 < attempts) zdmsleep(100);
   }
   if (!taken) return 1;

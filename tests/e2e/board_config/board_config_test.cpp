@@ -103,6 +103,16 @@ class BoardHost {
     seed_[0xBA] = hbafixture::BoardConfigRegion(vcx, 2);
     std::string keys = "[adapter A]\nmodel = HX\nserial = SA\nsubvendor = 0x1D7A\nsubsystem = 0x0432\n" + adapterKeys;
     if (vcx == 27) {
+      // The auxiliary image status whole, so that a header put back shows
+      // as the one seeded.
+      for (uint32_t code : {0x125u, 0x126u}) {
+        hbatest::flash::StatusHeaderSpec header;
+        header.mask = code == 0x125 ? 1 : 0;
+        header.generation = code == 0x125 ? 2 : 1;
+        header.signature = hbatest::flash::kAuxStatusSignature;
+        seed_[code] = hbatest::flash::BuildImageStatusHeader(header);
+        seed_[code].resize(0x10000, 0xFF);
+      }
       seed_[0x10B] = seed_[0xBA];
       if (stale)
         for (size_t i = 0x10000; i < seed_[0x10B].size(); ++i) seed_[0x10B][i] = 0;
@@ -228,9 +238,10 @@ TEST(BoardConfigE2E, TwoValuesOfOnePortChangedAtOnceAreBothKept) {
 }
 
 // A write answered done that stores nothing (a lying write), or only its
-// first half (a torn one, over a copy whose second half differs): the set
-// fails with its message, the current copy and the headers that name it
-// stay, the value shown stays, and the same set then works.
+// first half (a torn one, over a copy whose second half differs), or a
+// second status header not written or not stored: the set fails with its
+// message, the current copy and the headers that name it stay, the value
+// shown stays, and the same set then works.
 TEST(BoardConfigE2E, WritesNotStoredWholeFailAndChangeNothing) {
   struct Case {
     const char *what;
@@ -245,6 +256,12 @@ TEST(BoardConfigE2E, WritesNotStoredWholeFailAndChangeNothing) {
       {"lying write of the other copy", 27, false, "fault.SDUpdateOptionRomEx2@0x10B = 0 x1\n", false},
       {"torn write of the other copy", 27, true, "fault.SDUpdateOptionRomEx2@0x10B = torn x1\n", true},
       {"torn write of the other copy", 27, false, "fault.SDUpdateOptionRomEx2@0x10B = torn x1\n", true},
+      // The status header that makes the other copy current (0x125) is
+      // written, the second one (0x126) not: the first is put back.
+      {"second status header not written", 27, true, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false},
+      {"second status header not written", 27, false, "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false},
+      {"second status header not stored", 27, true, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false},
+      {"second status header not stored", 27, false, "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false},
   };
   for (const Case &c : cases) {
     const std::string what = std::string(c.what) + " family " + std::to_string(c.vcx) + (c.fec ? " fec" : " bbcr");
@@ -346,8 +363,10 @@ std::string UpdateDoc(const char *message, bool reboot) {
 // The multiboot update of a dual-bank board running its primary set writes
 // the secondary set, the signature region 0x9F first. A signature write
 // answered done that stores nothing, or only its first half, fails the
-// update before any other region or the image status is written; the next
-// update writes the set whole.
+// update before any other region or the image status is written; on the
+// 64 Gb board a second image status header not written or not stored fails
+// it with the primary set still the active one. The next update writes the
+// set whole and makes it active.
 TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
   IltSpec dovo = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
   dovo.regions.at(size_t(IltRegionIndex(dovo, 0x13))).payload = StampableConfigTable(0x444F564A);
@@ -374,11 +393,19 @@ TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
     bool dovo;
     const char *fault;
     size_t signatureRegion;  // seeded with 0x5A bytes when not 0
+    bool statusFault = false;  // the set is written whole; its image status is not
   } cases[] = {
       {"lying write, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x9F = 0 x1\n", 0},
       {"torn write, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x9F = torn x1\n", 0x4000},
       {"lying write, 32 Gb board", false, "fault.SDUpdateOptionRomEx2@0x9F = 0 x1\n", 0},
       {"torn write, 32 Gb board", false, "fault.SDUpdateOptionRomEx2@0x9F = torn x1\n", 0x1000},
+      // The header that makes the secondary set active (0x96) is written,
+      // the second one (0x95) is not: the first is put back, and the set
+      // running stays the one the adapter starts from.
+      {"second image status header not written, 64 Gb board", true,
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\n", 0, true},
+      {"second image status header not stored, 64 Gb board", true, "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 0,
+       true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -404,11 +431,22 @@ TEST(BoardConfigE2E, ASetWhoseSignatureIsNotStoredWholeIsNeverMadeActive) {
     sb.writeFleet(keys);
     sb.plugin({"-t", "adapter", "list"});
     const auto before = BlobsBut(sb, "region.A.9f");
+    // The secondary set's image status header says it is active (the
+    // adapter starts from the primary set, whose header stays active).
+    const auto secondaryActive = [&] {
+      const std::string header = ReadFile(sb.stateDir() + "/blobs/region.A.96");
+      return !header.empty() && (header[0] & 1);
+    };
     const Args update = {"-t", "adapter", "updatecli", "Adapter_HX_SA", image, "MBI"};
     EXPECT_EQ(sb.plugin(update).out, UpdateDoc("Failed, Flash Update Error", false));
-    EXPECT_TRUE(BlobsBut(sb, "region.A.9f") == before) << "more than the signature region was written";
+    if (c.statusFault) {
+      EXPECT_FALSE(secondaryActive()) << "the set written is active";
+    } else {
+      EXPECT_TRUE(BlobsBut(sb, "region.A.9f") == before) << "more than the signature region was written";
+    }
     const RunResult again = sb.plugin(update);
     EXPECT_TRUE(Succeeded(again)) << again.out;
+    EXPECT_TRUE(secondaryActive()) << "the set written is not active";
     const Bytes &signature = spec.regions.at(size_t(IltRegionIndex(spec, 0x9E))).payload;
     std::string written(signature.begin(), signature.end());
     written.resize(c.dovo ? 0x4000 : 0x1000, '\xFF');

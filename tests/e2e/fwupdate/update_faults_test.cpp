@@ -2,11 +2,14 @@
 // stored nothing, as whole programs in the sandbox: a process killed with
 // its flash session open, or holding the adapter, leaves the adapter to the
 // next update, which runs and succeeds; an image that is not good for the
-// adapter never opens a flash session; an image status write that did not
-// store fails the update and the adapter starts from a whole set.
+// adapter never opens a flash session, and one larger than its flash is not
+// even read; an update that fails after writing leaves the adapter on the
+// set it ran, with the regions both sets share as they were.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +79,13 @@ std::string Region(const Sandbox &sb, const std::string &adapter, uint32_t code)
        i += 2)
     bytes += static_cast<char>(strtoul(state.substr(i, 2).c_str(), nullptr, 16));
   return bytes;
+}
+
+// The whole region of `size` bytes: what Region gives, the rest 0xFF.
+std::string Whole(const Sandbox &sb, const std::string &adapter, uint32_t code, size_t size) {
+  std::string r = Region(sb, adapter, code);
+  if (r.size() < size) r.append(size - r.size(), '\xFF');
+  return r;
 }
 
 // The adapter's two image status headers, primary first.
@@ -326,30 +336,138 @@ TEST(UpdateFaultsE2E, ABadImageOpensNoFlashSession) {
 
 // The offline update of a board running its primary set writes the
 // secondary set, then the header that makes it active, then the primary's.
-// A header write answered done that stored nothing fails the update: the
-// first one leaves the running set as it was, the second leaves the new,
-// whole set running by its newer generation. The next update runs.
+// A header write answered done that stored nothing fails the update, and
+// the header already written gets its old contents back: the adapter starts
+// from its running set as it was. The next update runs.
 TEST(UpdateFaultsE2E, AnImageStatusWriteThatStoredNothingFailsTheOfflineUpdate) {
   const struct {
     const char *name, *keys;
     int running;
   } rows[] = {
       {"the new set's header", "fault.SDUpdateOptionRomEx2@0x96 = 0 x1\n", 1},
-      {"the old set's header", "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 2},
+      {"the old set's header", "fault.SDUpdateOptionRomEx2@0x95 = 0 x1\n", 1},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
-    Sandbox sb(std::string("update_status_lie_") + (row.running == 1 ? "new" : "old"));
+    Sandbox sb(std::string("update_status_lie_") + (&row == rows ? "new" : "old"));
     VarekHost(sb, false, row.keys);
     const std::string headers = Headers(sb, "V");
     EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
     EXPECT_EQ(RunningSet(sb, "V"), row.running);
-    if (row.running == 1) {
-      EXPECT_EQ(Headers(sb, "V"), headers);
-    }
+    EXPECT_EQ(Headers(sb, "V"), headers);
     const RunResult next = sb.plugin(kVarekUpdate);
     EXPECT_TRUE(Succeeded(next)) << next.out;
     EXPECT_EQ(RunningSet(sb, "V"), 3 - row.running);
+  }
+}
+
+// The MPI and PEP regions are the same in both image sets: an update of the
+// first dual-bank family writes them in place, before the image status makes
+// its set active. An update that fails after that (a later region refused,
+// or answered done with nothing stored, the MPI region torn, either header
+// of the switch) puts back their old contents, with the headers: the adapter
+// starts from the set it ran, as it was. Where the headers cannot be put
+// back and the new set is what they name, the update is done: it answers
+// success, and the shared regions hold the new images.
+TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
+  // The whole MPI region seeded, so that a torn write of it shows.
+  const std::string seeded =
+      RegionKey(0xD3, Bytes(0x1000, 0x3D)) + RegionKey(0xD1, Bytes(48, 0x1D)) + RegionKey(0xD2, Bytes(48, 0x2D));
+  const IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  const Bytes &mpi = spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload;
+  const struct {
+    const char *name, *keys;
+    bool done;
+    bool onlineOnly = false;
+  } rows[] = {
+      {"a later region refused", "fault.SDUpdateOptionRomEx2@0x02 = 0x20000074 x1\n", false},
+      // The online update announces the firmware before its region, the last.
+      {"the new firmware refused", "fault.SDSendFlashUpdateFWAttributes = 0x20000074 x1\n", false, true},
+      {"a later region not stored", "fault.SDUpdateOptionRomEx2@0x02 = 0 x1\n", false},
+      {"the MPI region torn", "fault.SDUpdateOptionRomEx2@0xD3 = torn x1\n", false},
+      {"the new set's header refused", "fault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1\n", false},
+      {"the old set's header refused", "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\n", false},
+      {"the old set's header refused, the new one kept",
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1 after 1\n",
+       true},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    for (bool online : {true, false}) {
+      if (row.onlineOnly && !online) continue;
+      SCOPED_TRACE(std::string(row.name) + (online ? " (online)" : " (offline)"));
+      Sandbox sb("update_shared_regions_" + std::to_string(n++));
+      VarekHost(sb, online, seeded + row.keys);
+      const std::string headers = Headers(sb, "V");
+      std::vector<std::string> shared;
+      for (uint32_t code : {0xD3u, 0xD1u, 0xD2u}) shared.push_back(Whole(sb, "V", code, 0x1000));
+      const RunResult r = sb.plugin(kVarekUpdate);
+      if (row.done) {
+        EXPECT_TRUE(Succeeded(r)) << r.out;
+        EXPECT_EQ(RunningSet(sb, "V"), 2);
+        EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000).substr(0, mpi.size()) == std::string(mpi.begin(), mpi.end()))
+            << "the MPI region does not hold the new image";
+        continue;
+      }
+      EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error"));
+      EXPECT_EQ(RunningSet(sb, "V"), 1);
+      EXPECT_EQ(Headers(sb, "V"), headers);
+      EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == shared[0]) << "the MPI region does not hold its old contents";
+      EXPECT_TRUE(Whole(sb, "V", 0xD1, 0x1000) == shared[1]) << "the PEP firmware region changed";
+      EXPECT_TRUE(Whole(sb, "V", 0xD2, 0x1000) == shared[2]) << "the PEP SoftROM region changed";
+      EXPECT_FALSE(SessionOpen(sb));
+    }
+  }
+}
+
+// Whether any flash region of the simulated host was written.
+bool AnyRegionWritten(const Sandbox &sb) {
+  DIR *d = opendir((sb.stateDir() + "/blobs").c_str());
+  bool written = false;
+  for (dirent *e = d ? readdir(d) : nullptr; e; e = readdir(d))
+    written = written || strncmp(e->d_name, "region.", 7) == 0;
+  if (d) closedir(d);
+  return written;
+}
+
+// An image file larger than all of the adapter's flash is refused before it
+// is read, whatever the adapter's flow: a sparse file of 1 GiB, with the
+// program's address space capped well below it, gets the invalid-file
+// answer and nothing is written.
+TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
+  auto plain = [](const std::string &fleet) {
+    return [fleet](Sandbox &sb) {
+      sb.setEnv("HBACORE_NO_SLEEP=1");
+      sb.writeFleet(fleet);
+      sb.plugin({"-t", "adapter", "list"});
+    };
+  };
+  const struct {
+    const char *name;
+    std::function<void(Sandbox &)> host;
+    Args update;
+  } rows[] = {
+      {"varek online", [](Sandbox &sb) { VarekHost(sb, true); }, kVarekUpdate},
+      {"varek offline", [](Sandbox &sb) { VarekHost(sb, false); }, kVarekUpdate},
+      {"dovo online", [](Sandbox &sb) { DovoHost(sb); }, kDovoUpdate},
+      {"converged second family",
+       plain("[adapter C]\ndevice = 0x8031\nsubsystem = 0x0410\nmodel = CX10\nserial = SC\n"),
+       {"-t", "adapter", "updatecli", "Adapter_CX10_SC", "mbi.bin", "MBI"}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox sb("update_file_too_large_" + std::to_string(n++));
+    row.host(sb);
+    const std::string path = sb.workDir() + "/mbi.bin";
+    std::ofstream(path, std::ios::trunc).close();
+    ASSERT_EQ(truncate(path.c_str(), 1L << 30), 0);
+    std::string line = "ulimit -v 786432; exec /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+    for (const std::string &a : row.update) line += " '" + a + "'";
+    const RunResult r = sb.run({"/bin/bash", "-c", line});
+    EXPECT_EQ(r.out, UpdateDoc(false, "Failed, File not Valid")) << r.err;
+    EXPECT_FALSE(AnyRegionWritten(sb));
+    EXPECT_FALSE(SessionOpen(sb));
   }
 }
 

@@ -86,11 +86,13 @@ TEST(LibraryE2E, TraceLevelZeroWritesNoLibraryLog) {
 TEST(LibraryE2E, ALinkAtTheLibraryOutputFileIsNotFollowed) {
   Sandbox sb("library_output_link");
   sb.writeFleet(listdocs::ThreeAdapters());
+  const std::string list = sb.plugin({"-t", "adapter", "listcli"}).out;
   auto r = sb.run({"/bin/sh", "-c",
                    "ln -s /tmp/victim /var/tmp/zduapi-output.log; "
                    "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp/victim 2>/dev/null"});
-  // Without its output file the run initialises nothing and prints nothing.
-  EXPECT_EQ(r.out, "");
+  // The link gives way to a file of the program's own; nothing is written
+  // where it pointed.
+  EXPECT_EQ(r.out, list);
 }
 
 }  // namespace

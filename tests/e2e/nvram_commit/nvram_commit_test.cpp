@@ -1,9 +1,10 @@
 // NVRAM commits of one adapter as whole program runs: several at once on one
 // port and on the two ports of an adapter (each value answered with success
 // shows afterwards), commits killed mid-way (the next ones work, nothing
-// waits), and commits over a failed read or a write that lies or is cut
-// short (never a success, and never an image the adapter then uses, that
-// was not read or not written whole).
+// waits), commits over a failed read or a write that lies or is cut short
+// (never a success, and never an image the adapter then uses, that was not
+// read or not written whole), over a status header that is not written or a
+// reload that fails, and on a board whose driver answers the active regions.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,9 +70,13 @@ const Family kFamilies[] = {
     {"two_copies", "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n", true},
 };
 
-std::string FleetOf(const Family &f, const std::string &port0Keys = "") {
-  return std::string(f.adapter) + "[port A/0]\n" + port0Keys + "[port A/1]\n";
+std::string FleetOf(const Family &f, const std::string &port0Keys = "", const std::string &adapterKeys = "") {
+  return std::string(f.adapter) + adapterKeys + "[port A/0]\n" + port0Keys + "[port A/1]\n";
 }
+
+// A driver that answers the active regions itself: the copy it calls
+// current changes only when the firmware reloads.
+const char kDriverRegions[] = "active_regions = 01 01 01 01 01 01\n";
 
 // The port's NVRAM image the adapter uses now: on two copies the copy the
 // auxiliary image status names (its active header goes to region 0x125; bit
@@ -113,12 +118,21 @@ Args Port(const char *group, const char *verb, int port, const Args &more = {}) 
 
 // In rounds: on both ports, an HBA parameter and a boot setting staged
 // before, then their commits and a D-Port change, six processes at once.
-// Each commit answered with success shows afterwards, on its port only.
+// Each commit answered with success shows afterwards, on its port only; on
+// two copies also where the driver answers the active regions (each value
+// read after its reload).
 TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
-  for (const Family &f : kFamilies) {
-    SCOPED_TRACE(f.name);
-    Sandbox sb(std::string("nvram_commit_parallel_") + f.name);
-    sb.writeFleet(FleetOf(f));
+  const struct {
+    const Family &f;
+    const char *name;
+    const char *adapterKeys;
+  } fleets[] = {{kFamilies[0], "one_copy", ""}, {kFamilies[1], "two_copies", ""},
+                {kFamilies[1], "two_copies_driver_regions", kDriverRegions}};
+  for (const auto &fleet : fleets) {
+    const Family &f = fleet.f;
+    SCOPED_TRACE(fleet.name);
+    Sandbox sb(std::string("nvram_commit_parallel_") + fleet.name);
+    sb.writeFleet(FleetOf(f, "", fleet.adapterKeys));
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::vector<Args> commits;
@@ -145,6 +159,34 @@ TEST(NvramCommitE2E, CommitsAtOnceKeepEveryAcknowledgedValue) {
       }
     }
   }
+}
+
+// A commit whose reload fails on a two-copy board whose driver answers the
+// active regions itself (the copy it calls current, and reads, changes only
+// when the firmware reloads): it is taken at the next reboot, its copy named
+// current by the image status; the commit after it builds on it, and once
+// its reload works both read back.
+TEST(NvramCommitE2E, ACommitWhoseReloadFailsIsKeptByTheNext) {
+  const Family &f = kFamilies[1];
+  Sandbox sb("nvram_commit_driver_regions");
+  sb.writeFleet(FleetOf(f, "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", kDriverRegions));
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-u", "61"}))));
+  const RunResult deferred = sb.plugin(Port("hbaparams", "setcli", 0));
+  EXPECT_TRUE(Succeeded(deferred)) << deferred.out;
+  EXPECT_EQ(Field(deferred.out, "Reboot Required"), "true") << deferred.out;
+  // The login retry count is byte 11 of the image.
+  const std::string named = CurrentNvram(sb, f, 0);
+  ASSERT_GT(named.size(), 11u);
+  EXPECT_EQ(static_cast<int>(static_cast<uint8_t>(named[11])), 61) << "the copy the image status names";
+  ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-w", "45"}))));
+  const RunResult next = sb.plugin(Port("hbaparams", "setcli", 0));
+  EXPECT_TRUE(Succeeded(next)) << next.out;
+  EXPECT_EQ(Field(next.out, "Reboot Required"), "false") << next.out;
+  // It built on the commit taken at the reboot, which shows with it.
+  const std::string shown = sb.plugin(Port("hbaparams", "getcli", 0)).out;
+  EXPECT_EQ(Field(shown, "Port Down Retry Count"), "45");
+  EXPECT_EQ(Field(shown, "Login Retry Count"), "61");
+  EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0));
 }
 
 // A commit whose process ends mid-way (the power lost while it writes the
@@ -252,11 +294,15 @@ std::string DataFile(const std::string &subsystem) {
 
 // One failed read of the NVRAM when the ports are found, a read that always
 // fails, a write answered done that stored nothing, one cut short though
-// answered done: each before a change of port 0 by a file, by its D-Port
-// option and by its HBA parameters. A read that works again under the
-// change's lock gives a success with the port's own names; otherwise the
-// command fails with its message and what the adapter uses is as it was;
-// the next command works.
+// answered done, a reload that fails, and on two copies a second status
+// header not written or not stored: each before a change of port 0 by a
+// file, by its D-Port option, by its HBA parameters and by its boot
+// settings. A read that works again under the change's lock gives a success
+// with the port's own names, as does a failed reload (a reboot then
+// required) and a first status header that cannot be put back; otherwise
+// the command fails with its message and what the adapter uses is as it
+// was; the next command works. Each time a fresh read shows what the answer
+// said.
 TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
   struct Change {
     const char *what;
@@ -264,20 +310,25 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
     Args command;
     std::string label, value;  // what the change shows when made
     const char *failed;        // its message when the commit fails
+    const char *readFailed;    // a staged commit's message when the port's values cannot be read
   };
   const Change kChanges[] = {
       {"updatenvram", {}, {"-t", "port", "updatenvramcli", Port(0), "@file"}, "Execution Throttle", "100",
-       "Failed, NVRAM update failed"},
+       "Failed, NVRAM update failed", nullptr},
       {"dport", {}, Port("dportdiag", "setcli", 0, {"true"}), "Diagnostics Port Status", "true",
-       "Failed, DPortDiag update failed"},
+       "Failed, DPortDiag update failed", nullptr},
       {"hbaparams", Port("hbaparams", "setFilecli", 0, {"-u", "33"}), Port("hbaparams", "setcli", 0),
-       "Login Retry Count", "33", "Failed, NVRAM update failed"},
+       "Login Retry Count", "33", "Failed, NVRAM update failed", "Failed, NVRAM read failed"},
+      {"bootconfig", Port("bootconfig", "setFilecli", 0, {"-d", "true"}), Port("bootconfig", "setcli", 0),
+       "Selectable Boot", "true", "Failed, Boot Config update failed", "Failed, Boot Config read failed"},
   };
   struct Case {
     const char *what;
     const char *keys;  // of port 0
     bool succeeds;     // the change is made (the read works again)
     bool next;         // the next run of the command works
+    bool reboot = false;          // a success that takes effect at the next reboot
+    bool twoCopiesOnly = false;   // a fault of the image status the two copies have
   };
   const Case kCases[] = {
       {"first read at discovery fails", "fault.SDGetNVRam = 0x20000074 x1\n", true, true},
@@ -285,9 +336,24 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
       {"the NVRAM cannot be read", "fault.SDGetNVRam = 0x20000074\n", false, false},
       {"a lying write", "fault.SDUpdateNVRam = 0 x1\n", false, true},
       {"a torn write", "fault.SDUpdateNVRam = torn x1\n", false, true},
+      // The NVRAM reload after the commit fails: the image is stored, and
+      // taken at the next reboot.
+      {"the reload fails", "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", true, true, true},
+      // The status header that makes the copy written current (0x125) is
+      // written, the second one (0x126) is not: the first is put back.
+      {"the second status header's write fails", "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\n", false, true,
+       false, true},
+      {"the second status header is not stored", "fault.SDUpdateOptionRomEx2@0x126 = 0 x1\n", false, true, false,
+       true},
+      // ... and when the first cannot be put back either, the copy written
+      // is the one its header makes current: a success.
+      {"the second status header fails, the first cannot be put back",
+       "fault.SDUpdateOptionRomEx2@0x126 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1 after 1\n",
+       true, true, false, true},
   };
   for (const Family &f : kFamilies) {
     for (const Case &c : kCases) {
+      if (c.twoCopiesOnly && !f.twoCopies) continue;
       for (const Change &ch : kChanges) {
         SCOPED_TRACE(std::string(f.name) + ", " + c.what + ", " + ch.what);
         Sandbox sb(std::string("nvram_commit_faults_") + f.name);
@@ -299,7 +365,8 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
           if (w == "@file") w = file;
         auto show = [&] {
           const Args view = ch.label == "Diagnostics Port Status" ? Port("dportdiag", "getcli", 0)
-                                                                   : Port("hbaparams", "getcli", 0);
+                            : ch.label == "Selectable Boot"         ? Port("bootconfig", "getcli", 0)
+                                                                    : Port("hbaparams", "getcli", 0);
           return Field(sb.plugin(view).out, ch.label);
         };
         // A commit before, so that the adapter holds NVRAM images written.
@@ -313,13 +380,23 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         const RunResult r = sb.plugin(command);
         if (c.succeeds) {
           EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
-          EXPECT_EQ(show(), ch.value);
+          EXPECT_EQ(Field(r.out, "Reboot Required"), c.reboot ? "true" : "false") << r.out;
+          if (c.reboot && ch.label == "Selectable Boot") {
+            // The boot settings shown are those the adapter started with;
+            // the image stored holds the change (selectable boot: byte 7
+            // bit 1).
+            EXPECT_EQ(show(), shownBefore);
+            const std::string stored = CurrentNvram(sb, f, 0);
+            EXPECT_TRUE(stored.size() > 7 && (stored[7] & 0x02)) << "the change stored";
+          } else {
+            EXPECT_EQ(show(), ch.value);
+          }
           EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
           continue;
         }
         // (The staged commit reads the port's values first and says so.)
         const bool readFirst = !c.next && !ch.stage.empty();
-        EXPECT_EQ(Field(r.out, "Message"), readFirst ? "Failed, NVRAM read failed" : ch.failed) << r.out;
+        EXPECT_EQ(Field(r.out, "Message"), readFirst ? ch.readFailed : ch.failed) << r.out;
         EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "what the adapter uses changed";
         if (!c.next) continue;
         EXPECT_EQ(show(), shownBefore) << "the value before the failed change";

@@ -443,6 +443,39 @@ TEST_F(FlashCalls, TwoNvramCopiesOnTheSecondDualBankFamily) {
   }
 }
 
+// A driver that answers the active regions reads them when the firmware
+// starts: a status flip changes its answer, and the copy it reads as
+// current, at the next reload that works (a failed one changes nothing).
+TEST_F(FlashCalls, ADriverAnsweringTheActiveRegionsTakesTheHeadersAtAReload) {
+  const uint32_t h = open(
+      "[adapter A]\ndevice = 0x2281\nactive_regions = 01 01 01 01 01 01\n"
+      "fault.SDReloadNvramAndInitFw = 0x2000006F x1 after 1\n[port A/0]\n");
+  auto answered = [&] {
+    uint8_t record[SD_ACTIVE_REGIONS_SIZE] = {0};
+    EXPECT_EQ(SDGetActiveRegions(h, 0, record), SD_STATUS_OK);
+    return std::vector<uint8_t>(record, record + 6);
+  };
+  const std::vector<uint8_t> old = currentNvram(h);
+  std::vector<uint8_t> image = old;
+  image[506] = 0x34;
+  ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image.data(), SD_NVRAM_SIZE), SD_STATUS_OK);
+  writeAuxHeader(h, 0x02, 2);
+  EXPECT_EQ(currentNvram(h), old) << "not before the reload";
+  EXPECT_EQ(answered(), std::vector<uint8_t>(6, 1));
+  ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+  EXPECT_EQ(currentNvram(h), image);
+  EXPECT_EQ(nextNvram(h), old);
+  EXPECT_EQ(nvramOfKind(h, SD_NVRAM_INITIAL), image);
+  EXPECT_EQ(answered(), std::vector<uint8_t>({1, 1, 2, 1, 1, 1}));
+  // Flipped back: the failed reload keeps the answer, the next one takes it.
+  writeAuxHeader(h, 0x00, 3);
+  EXPECT_EQ(SDReloadNvramAndInitFw(h, 0), 0x2000006Fu);
+  EXPECT_EQ(currentNvram(h), image);
+  ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+  EXPECT_EQ(currentNvram(h), old);
+  EXPECT_EQ(answered(), std::vector<uint8_t>(6, 1));
+}
+
 TEST_F(FlashCalls, ANvramCopyNeverWrittenKeepsItsOwnBytes) {
   const uint32_t h = open("[adapter A]\ndevice = 0x2281\n[port A/0]\n");
   const std::vector<uint8_t> old = currentNvram(h);

@@ -58,18 +58,34 @@ TEST(RuntimeEntry, LibraryOutputGoesToItsFileForTheCall) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  // A link in the file's place: the redirection is refused, output stays.
+  // A link in the file's place is never followed: a file of our own takes
+  // its place.
   std::string victim = dir.file("victim");
   rttest::WriteFile(victim, "keep");
   std::string link = dir.file("link.log");
   ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
   LibraryOutputRedirect::SetPath(link);
+  {
+    LibraryOutputRedirect replaced;
+    ASSERT_TRUE(replaced.Begin());
+    printf("into our own\n");
+  }
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(rttest::ReadFile(link), "into our own\n");
+  EXPECT_EQ(rttest::ReadFile(victim), "keep");
+  // A folder with something in it cannot be replaced: the redirection is
+  // refused, output stays.
+  std::string folder = dir.file("folder.log");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  rttest::WriteFile(folder + "/x", "");
+  LibraryOutputRedirect::SetPath(folder);
   LibraryOutputRedirect refused;
   EXPECT_FALSE(refused.Begin());
   EXPECT_FALSE(refused.Active());
   LibraryOutputRedirect::SetPath("");
   EXPECT_EQ(LibraryOutputRedirect::Path(), "/var/tmp/zduapi-output.log");
-  EXPECT_EQ(rttest::ReadFile(victim), "keep");
 }
 
 TEST(RuntimeEntry, FileExists) {

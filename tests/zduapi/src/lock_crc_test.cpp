@@ -92,6 +92,46 @@ TEST_F(LockTest, AHolderThatDiesFreesTheLock) {
   EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
 }
 
+// A set under the key that is not of our own making and form (another
+// user's, made held; one of ours open to all; one of another size) is
+// removed and made again: the lock is free and ours.
+TEST(LockForeignSets, AreReplacedByOneOfOurOwn) {
+  const int32_t key = static_cast<int32_t>(0x5B000000 | (getpid() & 0xFFFFFF));
+  struct Planted {
+    const char *name;
+    bool foreign;  // made by user 65534 (the test then needs root)
+    int count;
+    int mode;
+  } cases[] = {{"another user's", true, 2, 0666}, {"open to all", false, 2, 0666}, {"of one semaphore", false, 1, 0600}};
+  for (const Planted &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.foreign && geteuid() != 0) continue;
+    pid_t child = fork();
+    if (child == 0) {
+      if (c.foreign && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) _exit(2);
+      _exit(semget(key, c.count, IPC_CREAT | IPC_EXCL | c.mode) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "planting failed";
+    const int planted = semget(key, 0, 0);
+    ASSERT_GE(planted, 0);
+    const int id = zduapi_CreateAccessMutex2(key);
+    ASSERT_GE(id, 0);
+    EXPECT_NE(id, planted);
+    struct semid_ds ds;
+    union { int val; struct semid_ds *buf; } arg;
+    arg.buf = &ds;
+    ASSERT_EQ(semctl(id, 0, IPC_STAT, arg), 0);
+    EXPECT_EQ(ds.sem_perm.cuid, geteuid());
+    EXPECT_EQ(ds.sem_perm.mode & 0777, 0600u);
+    EXPECT_EQ(ds.sem_nsems, 2u);
+    EXPECT_EQ(zduapi_LockAccessMutex(static_cast<uint32_t>(id), 20), 0);
+    EXPECT_EQ(zduapi_UnlockAccessMutex(static_cast<uint32_t>(id)), 0);
+    zduapi_DestroyAccessMutex(static_cast<uint32_t>(id));
+  }
+}
+
 TEST(LockIds, UnknownSetsAreNotTouched) {
   EXPECT_EQ(zduapi_LockAccessMutex(0x7FFFFFF0u, 20), 1);
   EXPECT_EQ(zduapi_UnlockAccessMutex(0x7FFFFFF0u), 1);

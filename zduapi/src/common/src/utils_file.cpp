@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -327,12 +328,7 @@ int _IsESX5OrAbove(void) {
 }
 
 int is1MBOptionROMUpdateSupport(const SDMDevice *record, const char *model) {
-  if (record) {
-    switch (CoreGetDeviceId(record)) {
-      case 0x2200: case 0x2300: case 0x2310: case 0x2312: case 0x6312: return 0;
-      default: return 1;
-    }
-  }
+  if (record) return CoreAdapterFamilyHas(CoreGetDeviceId(record), kFactNo1MBOptionRom) ? 0 : 1;
   if (!model) return 0;
   static const char *const kModels[] = {"2322", "2322S", "2422", "2432", "6322", "5422", "5432"};
   for (const char *m : kModels)

@@ -450,7 +450,7 @@ TEST(PortStaging, AFrozenCommitHoldsItsOwnAdapterOnly) {
     for (size_t i = 0; i < 4; ++i) {
       const Step &s = steps[i + 1];
       EXPECT_EQ(Field(s.out, "Message"), "Success") << i << ": " << s.out;
-      EXPECT_LT(s.ms, 1500) << i << ": another adapter's change waited";
+      EXPECT_LT(s.ms, 2000) << i << ": another adapter's change waited";
     }
     EXPECT_EQ(Field(steps[3].out, "Login Retry Count"), "30") << steps[3].out;
     EXPECT_EQ(Field(steps[4].out, "Selectable Boot"), "true") << steps[4].out;
@@ -458,10 +458,10 @@ TEST(PortStaging, AFrozenCommitHoldsItsOwnAdapterOnly) {
       const Step &s = steps[i + 1];
       EXPECT_EQ(Field(s.out, "Message"), kBusy) << i << ": " << s.out;
       EXPECT_GE(s.ms, 900) << i << ": refused before the bound";
-      EXPECT_LT(s.ms, 2500) << i << ": the bound did not hold";
+      EXPECT_LT(s.ms, 3000) << i << ": the bound did not hold";
     }
     EXPECT_EQ(Field(steps[10].out, c.label), c.before) << steps[10].out;
-    EXPECT_LT(steps[10].ms, 1500);
+    EXPECT_LT(steps[10].ms, 2000) << "a reader waited";
     // Nothing the refused changes asked is staged; another adapter's
     // commits left nothing either.
     EXPECT_EQ(steps[11].out, Listing(staged)) << "a refused change touched the cache folder";

@@ -12,6 +12,17 @@ namespace cachefile {
 
 namespace {
 
+// The serial number of the adapter the port belongs to ("" when the port is
+// in no adapter of the list): the name of its change lock.
+const char *AdapterSerialOf(const ZDUAPISDMDevice &port) {
+  const CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
+  for (const CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
+    for (const CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
+      for (const CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
+        if (&e->Device == &port) return a->SerialNumber;
+  return "";
+}
+
 // A temporary file can be created beside the file and removed again: the
 // directory takes the removal of the file after a commit (a read-only
 // directory, or one that keeps its names, does not).
@@ -24,6 +35,15 @@ bool DirectoryTakesChanges(const std::string &path) {
 }
 
 }  // namespace
+
+PortFileEdit::PortFileEdit(const ZDUAPISDMDevice &port, const std::string &path)
+    : lock_(AdapterSerialOf(port)) {
+  if (!lock_.held()) {
+    TraceLogLevel(1, "PortFileEdit: %s not edited: %s", path.c_str(), hbacore::kAdapterChangeBusyText);
+    return;
+  }
+  file_.emplace(path);
+}
 
 int Switch(const std::string &word) {
   if (CompareNoCase(word.c_str(), "true") == 0) return 1;
@@ -72,13 +92,16 @@ CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create
     return st;
   }
   const CmdStatus st = update();
-  if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: staging the options failed with uRet=%d", className, fn, static_cast<int>(st));
-  if (st != CMD_SUCCESS && !created) return st;
+  if (st != CMD_SUCCESS) {
+    // Nothing staged, not even the file the edit would have made.
+    TraceLogLevel(4, "%s::%s: staging the options failed with uRet=%d", className, fn, static_cast<int>(st));
+    return st;
+  }
   if (file.changed() && file.Save() != CMD_SUCCESS) {
     TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
     return CMD_FILE_NOT_FOUND;
   }
-  return st;
+  return CMD_SUCCESS;
 }
 
 CmdStatus CommitEdit(KeyValueFile &file, const std::function<CmdStatus()> &commit, const char *className,

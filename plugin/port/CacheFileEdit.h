@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "core/AdapterChangeLock.h"
 #include "plugin/runtime/CmdStatus.h"
 #include "plugin/runtime/FileOps.h"
+#include "zduapi/src/zduapi.h"
 
 namespace cachefile {
 
@@ -32,12 +35,37 @@ bool Writable(const std::string &value);
 // 19 on a file failure. className and fn name the trace of a failure.
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *className, const char *fn,
                      bool emptyAllowed = false);
+// The locks of one edit of a port's cache file ("setFile" or "set"), taken
+// in the one order every change takes them: the change lock of the port's
+// adapter first (so the edit and any commit of the adapter take turns), then
+// the file's own (KeyValueFile). A change of another adapter never waits for
+// them. When another change keeps the adapter past the bound
+// (HBACORE_CHANGE_LOCK_SECONDS), refused() is true, the file is neither
+// locked nor read, and the command fails with kRefusedStatus, shown as
+// "Another change of this adapter is in progress".
+class PortFileEdit {
+ public:
+  // port: the port's record in the adapter list.
+  PortFileEdit(const ZDUAPISDMDevice &port, const std::string &path);
+  PortFileEdit(const PortFileEdit &) = delete;
+  PortFileEdit &operator=(const PortFileEdit &) = delete;
+
+  bool refused() const { return !file_.has_value(); }
+  // The file, held and read; only when not refused.
+  KeyValueFile &file() { return *file_; }
+
+  static constexpr CmdStatus kRefusedStatus = CMD_WRITE_FAILED;
+
+ private:
+  hbacore::AdapterChangeLock lock_;
+  std::optional<KeyValueFile> file_;
+};
 // One "setFile" edit of a file held by `file`: when the file is missing,
 // create() fills the copy with the current values first; update() then
-// checks the command's options and stages them. The copy is written once:
-// after an accepted update, or, when update() refuses, the just created file
-// alone (so a refusal leaves the file as it was). 0, the first refusal, or
-// 19 when the file cannot be used or written.
+// checks the command's options and stages them. The copy is written once,
+// after an accepted update: a refusal writes nothing, so the file stays as it
+// was and a missing one stays missing. 0, the first refusal, or 19 when the
+// file cannot be used or written.
 CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create,
                     const std::function<CmdStatus()> &update, const char *className, const char *fn);
 // One "set" of a file held by `file` and read: commit() writes its values

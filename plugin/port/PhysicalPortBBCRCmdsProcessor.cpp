@@ -66,10 +66,11 @@ bool Redirected(const char *fn, const char *suffix, const std::function<void()> 
   return portcfg::WithLibraryOutput(kClass, fn, suffix, call);
 }
 
-// The port checks and the read of its values shared by the three workers.
-// 0 or the status to show.
+// The port checks and the read of its values shared by the three workers;
+// the two that edit the port's file take it (edit) before the read. 0 or
+// the status to show.
 CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, CoreProtocolEntry **entry,
-                   BbcrValues &v) {
+                   BbcrValues &v, std::optional<cachefile::PortFileEdit> *edit = nullptr) {
   CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, entry);
   if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
@@ -77,6 +78,10 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
   if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
     return CMD_NOT_SUPPORTED_ADAPTER;
+  }
+  if (edit) {
+    edit->emplace(*port, CachePath(words));
+    if ((*edit)->refused()) return cachefile::PortFileEdit::kRefusedStatus;
   }
   memset(v.reason, 0, sizeof v.reason);
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
@@ -185,24 +190,29 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   BbcrValues v;
-  // The file is held from before the adapter's values are read to its
-  // write: a commit beside this edit comes wholly before or after it.
-  KeyValueFile file(CachePath(words));
-  CmdStatus status = ReadPort(fn, words, "", &entry, v);
-  if (status == CMD_SUCCESS)
-    status = cachefile::StageEdit(
-        file,
-        [&] {
-          // Only the values the command names are staged: one it leaves is
-          // taken from the adapter when the change is made. With none named
-          // the file holds the values just read, as ever.
-          CmdWords status = words, count = words;
-          std::string value;
-          const bool names = CmdLineParser::GetOptionValue(status, "--bbcr-status", "-b", value) == 1 ||
-                             CmdLineParser::GetOptionValue(count, "--bbcr-configured", "-c", value) == 1;
-          return names ? CMD_SUCCESS : CreateBBCRFile(file, v.option, v.configured);
-        },
-        [&] { return UpdateBBCRInFile(words, file); }, kClass, fn);
+  // The adapter and its file are held from before the adapter's values are
+  // read to the file's write: a commit beside this edit comes wholly before
+  // or after it.
+  std::optional<cachefile::PortFileEdit> edit;
+  CmdStatus status = ReadPort(fn, words, "", &entry, v, &edit);
+  if (status != CMD_SUCCESS) {
+    DisplayError(status, mode, false, false);
+    return status;
+  }
+  KeyValueFile &file = edit->file();
+  status = cachefile::StageEdit(
+      file,
+      [&] {
+        // Only the values the command names are staged: one it leaves is
+        // taken from the adapter when the change is made. With none named
+        // the file holds the values just read, as ever.
+        CmdWords status = words, count = words;
+        std::string value;
+        const bool names = CmdLineParser::GetOptionValue(status, "--bbcr-status", "-b", value) == 1 ||
+                           CmdLineParser::GetOptionValue(count, "--bbcr-configured", "-c", value) == 1;
+        return names ? CMD_SUCCESS : CreateBBCRFile(file, v.option, v.configured);
+      },
+      [&] { return UpdateBBCRInFile(words, file); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
@@ -218,14 +228,16 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   BbcrValues v;
-  // Held from the read of the adapter's values to the removal of the file:
-  // nothing is staged between the file's one read and its removal.
-  KeyValueFile file(CachePath(words));
-  CmdStatus status = ReadPort(fn, words, " before read", &entry, v);
+  // The adapter and its file are held from the read of the adapter's values
+  // to the removal of the file: nothing is staged between the file's one
+  // read and its removal.
+  std::optional<cachefile::PortFileEdit> edit;
+  CmdStatus status = ReadPort(fn, words, " before read", &entry, v, &edit);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;
   }
+  KeyValueFile &file = edit->file();
   if (!file.present()) {
     TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file.path().c_str());
     DisplayError(CMD_SUCCESS, mode, true, false);

@@ -195,20 +195,27 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
   HBAParamsInfo params;
-  // The file is held from before the adapter's settings are read to its
-  // write: a commit beside this edit comes wholly before or after it.
-  KeyValueFile file(CacheFilePath(words.empty() ? std::string() : words[0]));
   CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
+  // The adapter and its file are held from before the adapter's settings
+  // are read to the file's write: a commit beside this edit comes wholly
+  // before or after it.
+  std::optional<cachefile::PortFileEdit> edit;
+  if (status == CMD_SUCCESS) {
+    edit.emplace(entry->Device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
-  if (status == CMD_SUCCESS)
+  if (status == CMD_SUCCESS) {
+    KeyValueFile &file = edit->file();
     status = cachefile::StageEdit(
         file, [&] { return CreateBootConfigFile(file, params, bUEFI); },
         [&] { return UpdateBootConfigInFile(words, file, *entry, bUEFI); }, kClass, fn);
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  ReadBootConfigFromFile(file, params, bUEFI);
+  ReadBootConfigFromFile(edit->file(), params, bUEFI);
   status = DisplayBootConfigInfo(*entry, bUEFI, mode, false, false, params);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return status;
@@ -220,11 +227,17 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   CoreProtocolEntry *entry = nullptr;
   CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   HBAParamsInfo params;
-  // Held from the read of the adapter's settings to the removal of the
-  // file: nothing is staged between the file's one read and its removal.
-  std::optional<KeyValueFile> file;
+  // The adapter and its file are held from the read of the adapter's
+  // settings to the removal of the file: nothing is staged between the
+  // file's one read and its removal.
+  std::optional<cachefile::PortFileEdit> edit;
+  KeyValueFile *file = nullptr;
   if (status == CMD_SUCCESS) {
-    file.emplace(CacheFilePath(words[0]));
+    edit.emplace(entry->Device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
+  if (status == CMD_SUCCESS) {
+    file = &edit->file();
     status = ReadBootSettings(*entry, params, fn, " before read");
   }
   if (status != CMD_SUCCESS) {

@@ -343,10 +343,15 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
   HBAParamsInfo params;
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
-  // The file is held from before the adapter's settings are read to its
-  // write: a commit beside this edit comes wholly before or after it.
-  KeyValueFile file(CacheFilePath(words.empty() ? std::string() : words[0]));
   CmdStatus status = PrepareBootCommand(words, fn, entry, userMode);
+  // The adapter and its file are held from before the adapter's settings
+  // are read to the file's write: a commit beside this edit comes wholly
+  // before or after it.
+  std::optional<cachefile::PortFileEdit> edit;
+  if (status == CMD_SUCCESS) {
+    edit.emplace(entry->Device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get Boot Config", true);
   if (status == CMD_SUCCESS && UefiCapable(*entry)) {
     ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
@@ -357,15 +362,17 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
       memset(&block, 0, sizeof block);
     }
   }
-  if (status == CMD_SUCCESS)
+  if (status == CMD_SUCCESS) {
+    KeyValueFile &file = edit->file();
     status = cachefile::StageEdit(
         file, [&] { return CreateBootConfigFile(file, *entry, params, userMode, block); },
         [&] { return UpdateBootConfigInFile(words, file, *entry, userMode); }, kClass, fn);
+  }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
   }
-  ReadBootConfigFromFile(file, *entry, params, userMode, block);
+  ReadBootConfigFromFile(edit->file(), *entry, params, userMode, block);
   status = DisplayBootConfigInfo(*entry, userMode, mode, false, false, params, block);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
   return status;
@@ -377,11 +384,17 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   CoreProtocolEntry *entry = nullptr;
   HBAParamsInfo params;
   CmdStatus status = ResolvePort(words, fn, entry);
-  // Held from the read of the adapter's settings to the removal of the
-  // file: nothing is staged between the file's one read and its removal.
-  std::optional<KeyValueFile> file;
+  // The adapter and its file are held from the read of the adapter's
+  // settings to the removal of the file: nothing is staged between the
+  // file's one read and its removal.
+  std::optional<cachefile::PortFileEdit> edit;
+  KeyValueFile *file = nullptr;
   if (status == CMD_SUCCESS) {
-    file.emplace(CacheFilePath(words[0]));
+    edit.emplace(entry->Device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
+  if (status == CMD_SUCCESS) {
+    file = &edit->file();
     status = ReadBootSettings(*entry, params, fn, " before read", "Get Boot Config", true);
   }
   if (status != CMD_SUCCESS) {

@@ -311,11 +311,17 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, 
   ZDUAPISDMDevice *device = nullptr;
   CmdStatus status = ResolvePort(words, fn, device);
   HBAParamsInfo params;
-  // The file is held from before the adapter's values are read to its
-  // write: a commit beside this edit comes wholly before or after it.
-  std::optional<KeyValueFile> file;
+  // The adapter and its file are held from before the adapter's values are
+  // read to the file's write: a commit beside this edit comes wholly before
+  // or after it.
+  std::optional<cachefile::PortFileEdit> edit;
+  KeyValueFile *file = nullptr;
   if (status == CMD_SUCCESS) {
-    file.emplace(CacheFilePath(words[0]));
+    edit.emplace(*device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
+  if (status == CMD_SUCCESS) {
+    file = &edit->file();
     status = ReadAdapterParams(device, params, fn, "");
   }
   if (status == CMD_SUCCESS) {
@@ -340,11 +346,17 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   ZDUAPISDMDevice *device = nullptr;
   CmdStatus status = ResolvePort(words, fn, device);
   HBAParamsInfo params;
-  // Held from the read of the adapter's values to the removal of the file:
-  // nothing is staged between the file's one read and its removal.
-  std::optional<KeyValueFile> file;
+  // The adapter and its file are held from the read of the adapter's values
+  // to the removal of the file: nothing is staged between the file's one
+  // read and its removal.
+  std::optional<cachefile::PortFileEdit> edit;
+  KeyValueFile *file = nullptr;
   if (status == CMD_SUCCESS) {
-    file.emplace(CacheFilePath(words[0]));
+    edit.emplace(*device, CacheFilePath(words[0]));
+    status = edit->refused() ? cachefile::PortFileEdit::kRefusedStatus : CMD_SUCCESS;
+  }
+  if (status == CMD_SUCCESS) {
+    file = &edit->file();
     status = ReadAdapterParams(device, params, fn, " before read");
   }
   if (status != CMD_SUCCESS) {

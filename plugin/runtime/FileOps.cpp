@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -35,8 +38,8 @@ bool WriteAll(int fd, const std::string &text) {
 }
 
 // Temporaries of the file that an edit killed on its way left beside it
-// ("<name>_tmp" and six letters). Runs with the directory's lock held: no
-// live edit of the file is writing one.
+// ("<name>_tmp" and six letters). Runs with the file's lock held: no live
+// edit of the file is writing one.
 void RemoveLeftTemporaries(const char *path) {
   std::string dir(path), base(path);
   const size_t slash = dir.rfind('/');
@@ -54,21 +57,30 @@ void RemoveLeftTemporaries(const char *path) {
   closedir(d);
 }
 
-// Writes the whole new content beside the file and moves it into place.
-bool ReplaceFile(const char *path, const std::string &content) {
+// Writes the whole new content beside the file and moves it into place:
+// the descriptor that holds the new file's lock (taken before the file has
+// its name, so the edit keeps the file it wrote), or -1.
+int ReplaceFile(const char *path, const std::string &content) {
   RemoveLeftTemporaries(path);
   // The temporary file lies beside the file, so the rename stays on one
   // file system. Cache files are the program's own: owner-only, whatever
   // was there.
   hbacore::ReplaceStep failed = hbacore::ReplaceStep::None;
+  int lockFd = -1;
   const int32_t status = hbacore::ReplaceFileWith(
       path, std::string(path) + "_tmpXXXXXX", 0600, true,
-      [&](int fd) -> int32_t { return WriteAll(fd, content) ? 0 : 1; }, &failed);
-  if (status == 0) return true;
+      [&](int fd) -> int32_t {
+        if (!WriteAll(fd, content)) return 1;
+        lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        return lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+      },
+      &failed);
+  if (status == 0) return lockFd;
+  if (lockFd >= 0) close(lockFd);
   TraceLogLevel(TRACE_INFORMATION, failed == hbacore::ReplaceStep::Create ? "FileOps::UpdateKeyValueInFile: temp file open failed"
                                    : failed == hbacore::ReplaceStep::Rename ? "FileOps::UpdateKeyValueInFile: rename file failed"
                                    : "FileOps::UpdateKeyValueInFile: File open failed in write mode");
-  return false;
+  return -1;
 }
 
 // Opens an existing file for reading only when it is a regular file of ours
@@ -100,22 +112,26 @@ bool LineKey(const char *line, char separator, std::string &key) {
   return true;
 }
 
-// An exclusive lock of the directory that holds the file: the descriptor
-// that holds it, or -1. Two processes editing cache files there take turns.
-int LockDirectory(const std::string &path) {
-  std::string dir(path);
-  const size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int rc;
-  while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+std::string DirectoryOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The whole file open at fd, read from its start: false on a read error.
+bool ReadWhole(int fd, std::string &content) {
+  content.clear();
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      content.clear();
+      return false;
+    }
+    if (n == 0) return true;
+    content.append(buffer, static_cast<size_t>(n));
+    at += n;
   }
-  if (rc != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // The whole file, read once: 1 read, 0 missing, -2 a link, a file of
@@ -125,20 +141,83 @@ int ReadOwnRegular(const char *path, std::string &content) {
   struct stat st;
   const int fd = OpenOwnRegular(path, st);
   if (fd < 0) return errno == ENOENT ? 0 : -2;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      content.clear();
-      return -2;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
+  const bool read = ReadWhole(fd, content);
   close(fd);
-  return 1;
+  return read ? 1 : -2;
+}
+
+// The lock of the one file at path, and the file read whole under it: 1
+// with the descriptor that holds the lock in lockFd, 0 when there is no
+// file (nothing held), -2 for a link, a file of someone else, not a regular
+// file or a read error, -3 when another edit of the file kept it past the
+// bound. An edit that replaces the file puts a new one in its place
+// (already locked) and one that removes it unlinks it: a lock taken on a
+// file that is no longer at the path is given back and the file that is
+// there now is taken instead.
+int LockAndRead(const std::string &path, int &lockFd, std::string &content) {
+  lockFd = -1;
+  content.clear();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(hbacore::AdapterChangeLock::WaitSeconds());
+  for (;;) {
+    struct stat st;
+    const int fd = OpenOwnRegular(path.c_str(), st);
+    if (fd < 0) return errno == ENOENT ? 0 : -2;
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        close(fd);
+        return error == EWOULDBLOCK ? -3 : -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    struct stat now;
+    if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      if (!ReadWhole(fd, content)) {
+        close(fd);
+        return -2;
+      }
+      lockFd = fd;
+      return 1;
+    }
+    close(fd);
+  }
+}
+
+// Creates the file at path holding content, locked before it gets its name,
+// where no file is: the descriptor that holds its lock, or -1 (errno EEXIST
+// when another edit created the file meanwhile).
+int CreateLocked(const std::string &path, const std::string &content) {
+  std::string temp;
+  int fd = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // No unnamed files on this file system: a named one, linked as well.
+    temp = path + "_tmpXXXXXX";
+    fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) return -1;
+  }
+  bool ok = WriteAll(fd, content) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  int error = ok ? 0 : errno;
+  if (ok && temp.empty()) {
+    // A link never replaces a file that is there.
+    char self[40];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    ok = linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+         (errno != EEXIST && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
+    error = ok ? 0 : errno;
+  } else if (ok) {
+    ok = link(temp.c_str(), path.c_str()) == 0;
+    error = ok ? 0 : errno;
+  }
+  if (!temp.empty()) unlink(temp.c_str());
+  if (!ok) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 // Calls each(piece) for the pieces the reader takes, in order: a line with
@@ -226,16 +305,13 @@ bool ApplyPairs(std::string &content, const std::vector<std::pair<std::string, s
 
 KeyValueFile::KeyValueFile(const std::string &path) : path_(path) {
   if (path.empty()) return;
-  lockFd_ = LockDirectory(path);
-  if (lockFd_ < 0) {
-    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: directory lock failed");
-    return;
-  }
-  state_ = ReadOwnRegular(path.c_str(), content_);
+  state_ = LockAndRead(path, lockFd_, content_);
   // Only a file that is not there may be created; one that cannot be read,
   // a link or a file of someone else is left alone.
   if (state_ == 0)
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode, creating it");
+  else if (state_ == -3)
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: %s kept by another edit", path.c_str());
   else if (state_ < 0)
     TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: File open failed in read mode");
 }
@@ -266,7 +342,24 @@ CmdStatus KeyValueFile::Set(const std::map<std::string, std::string> &pairs) {
 
 CmdStatus KeyValueFile::Save() {
   if (!usable()) return CMD_FILE_NOT_FOUND;
-  if (!ReplaceFile(path_.c_str(), content_)) return CMD_FILE_NOT_FOUND;
+  raced_ = false;
+  int fd;
+  if (state_ == 1) {
+    fd = ReplaceFile(path_.c_str(), content_);
+  } else {
+    fd = CreateLocked(path_, content_);
+    if (fd < 0) {
+      raced_ = errno == EEXIST;
+      TraceLogLevel(TRACE_INFORMATION, raced_ ? "FileOps::UpdateKeyValueInFile: %s made by another edit meanwhile"
+                                              : "FileOps::UpdateKeyValueInFile: File open failed in write mode",
+                    path_.c_str());
+    }
+  }
+  if (fd < 0) return CMD_FILE_NOT_FOUND;
+  // The lock of the file now at the path: the one given up was of the file
+  // it replaced.
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = fd;
   state_ = 1;
   changed_ = false;
   return CMD_SUCCESS;
@@ -274,6 +367,7 @@ CmdStatus KeyValueFile::Save() {
 
 CmdStatus KeyValueFile::Remove() {
   if (!usable()) return CMD_FILE_NOT_FOUND;
+  // Removed with its lock held: an edit waiting for it then finds no file.
   const CmdStatus st = FileOps::RemoveFile(path_.c_str());
   if (st == CMD_SUCCESS) {
     state_ = 0;
@@ -322,10 +416,15 @@ CmdStatus FileOps::UpdateKeyValuesInFile(const char *path,
   // Refused pairs touch nothing, not even the lock.
   if (!PairsWritable(pairs)) return CMD_FILE_NOT_FOUND;
   if (pairs.empty()) return CMD_SUCCESS;
-  KeyValueFile file(path);
-  CmdStatus st = file.Set(pairs);
-  if (st == CMD_SUCCESS) st = file.Save();
-  if (st != CMD_SUCCESS) return st;
+  // An edit that found no file and lost the making of it to another one
+  // starts again from the file that one made.
+  for (int attempt = 0;; ++attempt) {
+    KeyValueFile file(path);
+    CmdStatus st = file.Set(pairs);
+    if (st == CMD_SUCCESS) st = file.Save();
+    if (st == CMD_SUCCESS) break;
+    if (!file.raced() || attempt >= 100) return st;
+  }
   TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: Exiting");
   return CMD_SUCCESS;
 }

@@ -33,13 +33,20 @@ class FileOps {
 };
 
 // One edit of a key=value file by one process: the constructor takes the
-// lock of the file's directory (every edit of a file there takes it, so two
-// processes take turns) and reads the file once; lookups and changes work on
-// that copy; Save writes it back in one replacement, Remove deletes it. The
-// lock is held until the object is gone, so nothing another process stages
-// is lost between the read and the write. One edit at a time in a process
-// (a second one of the same directory would wait for the first); a child
-// forked meanwhile shares the lock until it execs or ends.
+// lock of the one file (every edit of it takes it, so two processes take
+// turns; edits of other files go on beside it) and reads the file once;
+// lookups and changes work on that copy; Save writes it back in one
+// replacement, Remove deletes it. The lock is held until the object is gone,
+// so nothing another process stages is lost between the read and the write.
+// The wait for it is bounded (HBACORE_CHANGE_LOCK_SECONDS, as the adapter's
+// change lock): past the bound the edit is not usable and busy() tells why.
+// A missing file holds no lock: its Save creates it only where no other
+// edit made one meanwhile (else it fails and raced() tells so), so nothing
+// is lost either. Callers that edit a port's file take its adapter's change
+// lock first: that one orders them, this one is never waited for long. One
+// edit of a file at a time in a process (a second one of the same file
+// would wait for the first); a child forked meanwhile shares the lock until
+// it execs or ends.
 class KeyValueFile {
  public:
   explicit KeyValueFile(const std::string &path);
@@ -48,8 +55,13 @@ class KeyValueFile {
   KeyValueFile &operator=(const KeyValueFile &) = delete;
 
   const std::string &path() const { return path_; }
-  // The lock is held and the file was read or is missing.
+  // The lock is held and the file was read, or the file is missing.
   bool usable() const { return state_ >= 0; }
+  // Another edit of the file kept it past the bound.
+  bool busy() const { return state_ == -3; }
+  // The last Save found the file made by another edit since this one found
+  // none (nothing written).
+  bool raced() const { return raced_; }
   // An existing regular file of ours, read whole.
   bool present() const { return state_ == 1; }
   // As FileOps::GetKeyValueFromFile, on the copy (what was read and set so
@@ -71,8 +83,9 @@ class KeyValueFile {
  private:
   std::string path_;
   int lockFd_ = -1;
-  int state_ = -2;  // 1 read, 0 missing, -2 not usable
+  int state_ = -2;  // 1 read, 0 missing, -2 not usable, -3 kept by another edit
   bool changed_ = false;
+  bool raced_ = false;
   std::string content_;
 };
 

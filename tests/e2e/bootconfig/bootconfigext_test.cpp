@@ -189,9 +189,11 @@ TEST(BootConfigExtE2E, ViewsAndRefusals) {
 TEST(BootConfigExtE2E, SetFileOptionTable) {
   Sandbox sb = Host("bootconfigext_options");
   const std::string file = sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(0);
-  // The first setFile writes the whole file, whatever its options then do.
+  // A refused first setFile makes no file; an accepted one writes it whole.
   EXPECT_EQ(sb.plugin(Cmd("setFile", Port(0), {"NVME", "-d", "true"})).out,
             ErrorDoc(1, "Failed, Boot parameter not supported with UEFI boot mode option"));
+  EXPECT_EQ(ReadFile(file), "");
+  EXPECT_NE(sb.plugin(Cmd("setFile", Port(0), {"NVME"})).out.find("<string>Success</string>"), std::string::npos);
   const std::string created = CreatedFile("4", true);
   EXPECT_EQ(ReadFile(file), created);
   const std::string fcp = "50:06:01:60:3b:20:19:0a", nvme = "50:06:01:60:3b:20:19:0b";
@@ -253,6 +255,8 @@ TEST(BootConfigExtE2E, SetFileOptionTable) {
   // Options of the converged-family test on a board outside the families.
   EXPECT_EQ(sb.plugin(Cmd("setFile", Port(1), {"BIOS", "-e", "true"})).out,
             ErrorDoc(1, "Failed, Feature not supported for this adapter"));
+  EXPECT_EQ(ReadFile(sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(1)), "");
+  EXPECT_NE(sb.plugin(Cmd("setFile", Port(1), {"BIOS"})).out.find("<string>Success</string>"), std::string::npos);
   EXPECT_EQ(ReadFile(sb.workDir() + "/opt-tmp/BootConfigExt_" + Port(1)), CreatedFile("1", false));
 }
 

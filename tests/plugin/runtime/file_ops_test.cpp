@@ -10,6 +10,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,71 @@ TEST(RuntimeFileOps, AnEditHoldsTheFileFromReadToWrite) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(rttest::ReadFile(f), "A=5\nB=2\n");
+}
+
+// An edit holds its own file only: an edit of another file of the same
+// folder goes ahead at once, while one of the held file waits for it and
+// then builds on what it left. A file the held edit removes is, for the
+// next edit, a file that is not there.
+TEST(RuntimeFileOps, AnEditHoldsItsOwnFileOnly) {
+  rttest::ScratchDir dir;
+  const std::string held = dir.file("HBAParams_a"), other = dir.file("HBAParams_b");
+  rttest::WriteFile(held, "A=1\n");
+  // A child's edit: 0 done, 2 wrong; and its time in tenths of a second.
+  auto child = [](const std::function<int()> &edit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(20);
+      const auto t0 = std::chrono::steady_clock::now();
+      const int result = edit();
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+      _exit(result * 64 + static_cast<int>(std::min<long long>(ms / 100, 63)));
+    }
+    return pid;
+  };
+  auto end = [](pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The edit that waits starts first, so it holds nothing of the held one
+  // (a child forked during an edit shares its lock); it goes when told.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t waiting = child([&] {
+    close(go[1]);
+    char c;
+    if (read(go[0], &c, 1) != 1) return 2;
+    return FileOps::UpdateKeyValueInFile(held.c_str(), "C", "3") == 0 ? 0 : 2;
+  });
+  close(go[0]);
+  {
+    KeyValueFile edit(held);
+    ASSERT_TRUE(edit.present());
+    const int beside = end(child([&] { return FileOps::UpdateKeyValueInFile(other.c_str(), "B", "2") == 0 ? 0 : 2; }));
+    EXPECT_EQ(beside, 0) << "an edit of another file failed or waited";
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    usleep(300000);
+    ASSERT_EQ(edit.Set(std::vector<std::pair<std::string, std::string>>{{"A", "5"}}), 0u);
+    ASSERT_EQ(edit.Save(), 0u);
+    EXPECT_EQ(rttest::ReadFile(held), "A=5\n") << "the other edit did not wait";
+  }
+  const int waited = end(waiting);
+  EXPECT_EQ(waited / 64, 0);
+  EXPECT_GE(waited % 64, 2) << "the edit of the held file did not wait";
+  EXPECT_EQ(rttest::ReadFile(held), "A=5\nC=3\n");
+  {
+    KeyValueFile edit(held);
+    ASSERT_EQ(edit.Remove(), 0u);
+    const int after = end(child([&] {
+      KeyValueFile next(held);
+      return next.usable() && !next.present() ? 0 : 2;
+    }));
+    EXPECT_EQ(after, 0) << "the removed file was not seen as missing at once";
+  }
+  EXPECT_EQ(rttest::ReadFile(other), "B=2\n");
 }
 
 TEST(RuntimeFileOps, PresenceAndRemoval) {

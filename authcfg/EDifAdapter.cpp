@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "authcfg/EDifConfig.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 
@@ -51,3 +52,10 @@ int CoreIsAdapterWithEncryption(const SDMDevice *device) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The feature predicates of core/ ask whether an adapter encrypts.
+const bool kEncryptionHooked = (CoreSetEncryptionQuery(CoreIsAdapterWithEncryption), true);
+
+}  // namespace

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "cnaflash/CnaMacAddress.h"
 #include "cnaflash/MultibootFirmware.h"
 #include "core/ChipFamily.h"
+#include "core/CnaMacAddress.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"

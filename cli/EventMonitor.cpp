@@ -13,7 +13,6 @@
 
 #include "core/AdapterList.h"
 #include "core/AenEvent.h"
-#include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
@@ -26,6 +25,8 @@
 #include "core/WorkerThread.h"
 #include "core/ZdCalls.h"
 #include "output/DisplayText.h"
+#include "targets/ConfigWriteBack.h"
+#include "targets/FailoverHost.h"
 
 namespace {
 

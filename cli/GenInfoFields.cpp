@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/AdapterAlias.h"
 #include "core/CoreLog.h"
 #include "core/FabricNames.h"
-#include "diag/LockdownModes.h"
+#include "core/LockdownModes.h"
+#include "output/AdapterAlias.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {

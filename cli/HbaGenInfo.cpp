@@ -6,9 +6,9 @@
 
 #include "cli/CongestionStatus.h"
 #include "cli/GenInfoFields.h"
-#include "cnaflash/CnaMacAddress.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CnaMacAddress.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
@@ -24,6 +24,7 @@
 #include "output/XmlFrame.h"
 #include "output/XmlVersions.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "targets/VPortCreate.h"
 #include "zduapi/src/common/src/utils.h"
 
 using hbacore::NameText;
@@ -321,3 +322,11 @@ int XML_EmitVirtualPortInfo(const AdapterNode *entry, int mainFlag, int hbaFlag)
 }
 
 }  // extern "C"
+
+namespace {
+
+// The virtual port listings of targets/ show their ports with these displays.
+constexpr VirtualPortDisplays kVirtualPortDisplays = {XML_EmitVirtualPortInfo, XML_EmitHBAGenInfo, PrintHBAGenInfos};
+const bool kVirtualPortDisplaysHooked = (SetVirtualPortDisplays(&kVirtualPortDisplays), true);
+
+}  // namespace

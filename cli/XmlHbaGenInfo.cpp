@@ -4,10 +4,10 @@
 
 #include "cli/GenInfoFields.h"
 #include "cli/HbaGenInfo.h"
-#include "cnaflash/CnaMacAddress.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CnaMacAddress.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"

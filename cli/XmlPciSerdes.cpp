@@ -8,7 +8,6 @@
 #include <string>
 
 #include "cnaflash/MultibootFirmware.h"
-#include "core/AdapterAlias.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
@@ -17,6 +16,7 @@
 #include "core/PortIdentity.h"
 #include "flash/AdapterComponentsVersion.h"
 #include "flash/FlashMemoBlock.h"
+#include "output/AdapterAlias.h"
 #include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"

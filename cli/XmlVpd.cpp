@@ -8,7 +8,7 @@
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"

@@ -7,10 +7,10 @@
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "core/VpdRecord.h"
 #include "flash/FlashChecksum.h"
 #include "flash/FlashRegion.h"
 #include "flash/PciRom.h"
-#include "nvram/VpdRecord.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/VpdRecord.h"
 #include "flash/CardTypeList.h"
 #include "flash/FlashChecksum.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/PciRom.h"
-#include "nvram/VpdRecord.h"
 #include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 

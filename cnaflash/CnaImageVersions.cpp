@@ -12,10 +12,10 @@
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/VpdRecord.h"
 #include "flash/FlashMemoBlock.h"
 #include "flash/ImageLayoutTable.h"
 #include "flash/PldmHeader.h"
-#include "nvram/VpdRecord.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

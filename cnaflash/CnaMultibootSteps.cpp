@@ -6,10 +6,10 @@
 #include "cnaflash/CnaMultibootUpdate.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
+#include "core/VpdRecord.h"
 #include "flash/CardTypeList.h"
 #include "flash/FlashRegion.h"
 #include "flash/PciRom.h"
-#include "nvram/VpdRecord.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <thread>
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/OwnSemaphoreSet.h"
 #include "core/PortIdentity.h"
-#include "zduapi/src/zduapi.h"
 
 namespace hbacore {
 
@@ -98,18 +98,19 @@ enum class Outcome { kTaken, kBusy, kNotMade };
 // of ours) did not open it within the bound.
 Outcome SetOf(uint32_t key, const std::chrono::steady_clock::time_point &deadline, const char *serial, int *set) {
   const OwnSemaphoreSet own = GetOwnSemaphoreSet(static_cast<key_t>(key), 1);
-  if (own.replaced) ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: removed a semaphore set another user made", serial);
+  if (own.replaced)
+    CORE_TRACE_ERROR("AdapterChangeLock: adapter %s: removed a semaphore set another user made", serial);
   if (own.id < 0) {
-    ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be made (%s)", serial,
-                  strerror(own.error));
+    CORE_TRACE_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be made (%s)", serial,
+                     strerror(own.error));
     return Outcome::kNotMade;
   }
   if (own.made) {
     // Opening by semop (not SETVAL) marks the set as ready for others.
     struct sembuf open = {0, 1, 0};
     if (semop(own.id, &open, 1) != 0) {
-      ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be opened (%s)", serial,
-                    strerror(errno));
+      CORE_TRACE_ERROR("AdapterChangeLock: adapter %s: the semaphore set could not be opened (%s)", serial,
+                       strerror(errno));
       return Outcome::kNotMade;
     }
     *set = own.id;
@@ -145,7 +146,7 @@ Outcome Take(int set, const std::chrono::steady_clock::time_point &deadline, con
     if (rc == 0) return Outcome::kTaken;
     if (errno == EINTR) continue;
     if (errno == EAGAIN) return Outcome::kBusy;
-    ZDU_LOG_ERROR("AdapterChangeLock: adapter %s: the semaphore set failed (%s)", serial, strerror(errno));
+    CORE_TRACE_ERROR("AdapterChangeLock: adapter %s: the semaphore set failed (%s)", serial, strerror(errno));
     return Outcome::kNotMade;
   }
 }

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "cnaflash/CnaMacAddress.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CnaMacAddress.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/PortIdentity.h"
 #include "core/TextCopy.h"
-#include "targets/VirtualPorts.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ namespace hbacore {
 
 void FillAdapterEntryBasics(SDMDevice *record, AdapterNode *entry) {
   bool vmware = hbacore::DriverVersionHas(record, "-vm") || hbacore::DriverVersionHas(record, "vmw");
-  uint32_t maxQoS = GetDeviceMaxVportsSupportQOS(record);
+  uint32_t maxQoS = CoreVirtualPorts()->maxQoSPorts(record);
   int32_t code = CoreGetVCXType(record);
   PADMLogMessage(CORE_MSG_DEBUG, "CreateAdapterEntryFromSDMDevice: HBA %d vcx=%d vmware=%d", record->Instance, code,
                  vmware ? 1 : 0);
@@ -365,7 +365,8 @@ int CreateAdapterEntryFromSDMDevice(SDMDevice *record, AdapterNode *entry) {
     }
     if (!isVirtualPortHBA(record)) {
       SDMDevice *vports[kVirtualPortSlots];
-      if (vmware) FindVMwareVirtualPorts(record, entry->SerialNumber, vports);
+      const CoreVirtualPortAnswers *vp = CoreVirtualPorts();
+      if (vmware) vp->vmwarePorts(record, entry->SerialNumber, vports);
       for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
         if (vmware) {
           SDMDevice *v = vports[i];
@@ -374,13 +375,12 @@ int CreateAdapterEntryFromSDMDevice(SDMDevice *record, AdapterNode *entry) {
             LogSlot("CreateAdapterEntryFromSDMDevice", i, entry->WindowsVPortArray[i]);
           }
         } else {
-          VPORT_INFO *v = FindVPortByVPortID(record->Instance, i);
-          if (v && IsWwpnValid(v->PortWWN)) {
-            memcpy(entry->WindowsVPortArray[i], v->PortWWN, 8);
+          uint8_t wwpn[8];
+          uint32_t vpId = 0;
+          if (vp->portOfSlot(record->Instance, i, wwpn, &vpId) && IsWwpnValid(wwpn)) {
+            memcpy(entry->WindowsVPortArray[i], wwpn, 8);
             LogSlot("CreateAdapterEntryFromSDMDevice", i, entry->WindowsVPortArray[i]);
           }
-          if (v) CoreFree(v);
-          g_ptrVirtualPortInfoStruct = nullptr;
         }
       }
     }
@@ -497,14 +497,14 @@ int UpdatePhysicalAdapterEntryVportArray(SDMDevice *record, AdapterNode *entry) 
   if (!record) return 8;
   if (isVirtualPortHBA(record)) return 286;
   if (!entry) return 8;
+  const CoreVirtualPortAnswers *vp = CoreVirtualPorts();
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-    VPORT_INFO *v = FindVPortByVPortID(record->Instance, i);
-    if (v && IsWwpnValid(v->PortWWN) && entry->WindowsVPortArray[i]) {
-      memcpy(entry->WindowsVPortArray[i], v->PortWWN, 8);
-      entry->vPortId = static_cast<uint16_t>(v->vp_id);
+    uint8_t wwpn[8];
+    uint32_t vpId = 0;
+    if (vp->portOfSlot(record->Instance, i, wwpn, &vpId) && IsWwpnValid(wwpn) && entry->WindowsVPortArray[i]) {
+      memcpy(entry->WindowsVPortArray[i], wwpn, 8);
+      entry->vPortId = static_cast<uint16_t>(vpId);
     }
-    if (v) CoreFree(v);
-    g_ptrVirtualPortInfoStruct = nullptr;
   }
   return 0;
 }
@@ -576,7 +576,7 @@ char *GetAdapterQoSValue(int type, int bandwidthType, int value, uint32_t portSp
   if (type == 0) {
     snprintf(text, sizeof text, "%s", value == 1 ? "[Low]" : value == 3 ? "[Medium]" : "[High]");
   } else if (type == 1 && bandwidthType == 2) {
-    float s = PercentageToSpeed(static_cast<int16_t>(value), portSpeed);
+    float s = CoreVirtualPorts()->percentageToSpeed(static_cast<int16_t>(value), portSpeed);
     if (s == 0.0f || s >= 1.0f)
       snprintf(text, sizeof text, "[%01.02f Gbps]", s);
     else

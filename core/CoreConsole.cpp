@@ -16,10 +16,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/ConsoleSwitches.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/SupportedAdapters.h"
-#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
 extern "C" {
@@ -36,6 +36,11 @@ CorePrintSink gPrintSink;
 }  // namespace
 
 extern "C" {
+
+// The display switches (core/ConsoleSwitches.h).
+int bSilent = 0;
+int bSysLog = 0;
+int bXmlOutPut = 0;
 
 MenuControl MenuControlList[MENU_CONTROL_ENTRIES] = {
     {"", 1, 1, ""},

@@ -12,16 +12,15 @@
 #include <string>
 
 #include "core/AtomicFile.h"
+#include "core/ConsoleSwitches.h"
+#include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
-#include "core/Discovery.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
 #include "core/TextCopy.h"
-#include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
-#include "zduapi/src/zduapi.h"
 
 namespace {
 
@@ -333,7 +332,7 @@ int PADMLogMessage(int type, const char *format, ...) {
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
   }
-  PADMOSSLogMessage(static_cast<uint32_t>(type), text);
+  CoreHandToLogSink(static_cast<uint32_t>(type), text);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CoreFile.h"
+#include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
@@ -19,7 +20,6 @@
 #include "core/SdmDevice.h"
 #include "core/TextCopy.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "targets/Failover.h"
 
 namespace {
 
@@ -323,49 +323,11 @@ int GetHostInformation(HostInformation *record) {
   uint32_t length = sizeof record->AdapterLibraryVersion;
   SDGetVersion(record->AdapterLibraryVersion, &length);
   record->AdapterLibraryVersion[sizeof record->AdapterLibraryVersion - 1] = '\0';
-  const SDMDevice *first = GetDeviceList()->head;
-  if (first) {
-    FVXFoGetFoCapability(first->DeviceHandle, &record->FailoverCapability);
-    FVXFoGetApiVersion(record->FailoverApiVersion, sizeof record->FailoverApiVersion);
-    uint8_t reply[128] = {0};
-    FVXFoGetFoDriverVersion(first->DeviceHandle, reply);
-    memcpy(record->FailoverDriverVersion, reply + 4, sizeof record->FailoverDriverVersion);
-  } else {
-    char api[254] = {0};
-    FVXFoGetApiVersion(api, sizeof api);
-    memcpy(record->FailoverApiVersion, api, sizeof record->FailoverApiVersion);
-  }
+  CoreAskFailoverVersions(record, GetDeviceList()->head);  // targets/ registers the failover side
   record->FailoverApiVersion[sizeof record->FailoverApiVersion - 1] = '\0';
   record->FailoverDriverVersion[sizeof record->FailoverDriverVersion - 1] = '\0';
   record->Valid = 1;
   return 0;
 }
-
-int CoreFOSetParameters(int stop) {
-  const SDMDevice *first = GetDeviceList()->head;
-  if (!first || !(first->DeviceFlags & (kSdmDevTargetFailover | kSdmDevLunFailover))) return -1;
-  uint8_t parameters[64] = {0};
-  uint32_t rc = FVXFoGetSysParams(first->DeviceHandle, parameters, 0);
-  if (rc != 0) {
-    CoreLogMessage(CORE_MSG_INFO, "FVXFoGetSysParams: Unable to query system paramters (0x%x) (%s)", rc,
-                   SDGetErrorString(rc));
-    return -1;
-  }
-  const uint32_t wanted = stop == 1 ? 0 : 2;
-  uint32_t current;
-  memcpy(&current, parameters + 8, sizeof current);
-  if (current == wanted) return 0;
-  memcpy(parameters + 8, &wanted, sizeof wanted);
-  rc = FVXFoSetSysParams(first->DeviceHandle, parameters, 0);
-  if (rc != 0) {
-    CoreLogMessage(CORE_MSG_ERROR, "FVXFoSetSysParams: Unable to update system paramters (0x%x) (%s)", rc,
-                   SDGetErrorString(rc));
-    return -1;
-  }
-  return 0;
-}
-
-int CoreFOStartStatistics(void) { return CoreFOSetParameters(0); }
-int CoreFOStopStatistics(void) { return CoreFOSetParameters(1); }
 
 }  // extern "C"

@@ -69,8 +69,4 @@ HostInformation *CreateNewHostInformation(void);
 int DeleteHostInformation(HostInformation *record);
 int GetHostInformation(HostInformation *record);
 
-int CoreFOSetParameters(int stop);
-int CoreFOStartStatistics(void);
-int CoreFOStopStatistics(void);
-
 }  // extern "C"

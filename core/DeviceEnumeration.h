@@ -1,5 +1,8 @@
 // Device enumeration at initialisation: the whole rebuild of the device
-// database, the local device list and the adapter list.
+// database, the local device list and the adapter list (defined in
+// discovery/DeviceEnumeration.cpp, which only the layers above discovery/
+// call). The port kinds are core/DeviceFacts.cpp's, the refresh of the
+// fabric devices core/OsLayer.cpp's.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
-// Device discovery, target and LUN discovery, events and port state.
+// Device discovery, target and LUN discovery, events and port state. The
+// functions that read the driver's failover side and feature list are those of
+// discovery/; the port status, PCI property and SCSI type names those of
+// core/DeviceFacts.cpp; the host notification alarm core/CoreHooks.cpp's.
 #pragma once
 
 #include <cstdint>
@@ -18,21 +21,6 @@ struct CorePciProperty {
   uint16_t PciDevice;
   uint16_t PciBus;
   uint16_t PciFunction;
-};
-
-// While one exists, isBindByPortName answers for its device from the first
-// reading of the driver's feature list that succeeds: a port's discovery
-// asks for the binding mode once per remote port, and nothing changes it
-// meanwhile.
-class BindModeScope {
- public:
-  explicit BindModeScope(const SDMDevice *device);
-  ~BindModeScope();
-  BindModeScope(const BindModeScope &) = delete;
-  BindModeScope &operator=(const BindModeScope &) = delete;
-
- private:
-  const SDMDevice *outer_;
 };
 
 extern "C" {
@@ -76,6 +64,5 @@ void CorePrintSecurePortInfo(const uint8_t *buffer);
 int CoreHandleAEN(void);
 int CoreHandlePortStateChange(void);
 int CoreHandleLunPathChange(void);
-uint32_t CoreGenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t status, const char *text);
 void CorePollingLoop(void);
 }

@@ -3,20 +3,12 @@
 
 #include <cstring>
 
+#include "core/AdapterList.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/PortIdentity.h"
-#include "diag/DiagLists.h"
-#include "flash/OptionRomRequest.h"
-#include "targets/BeaconTargetList.h"
-#include "targets/UserLists.h"
-#include "targets/VirtualPorts.h"
 
 namespace {
-
-void Release(void (*fn)(void), const char *name) {
-  PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: Calling %s()...", name);
-  fn();
-}
 
 bool SameNames(const SDMDevice *a, const SDMDevice *b) {
   return memcmp(sdm::Wwnn(a), sdm::Wwnn(b), 8) == 0 && memcmp(sdm::Wwpn(a), sdm::Wwpn(b), 8) == 0;
@@ -57,24 +49,18 @@ int RemoveAllDevicesFromMyDeviceList(void) {
 
 void FreeMyDeviceList(int freeUserVportOptions) {
   PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: enter...");
-  Release(DeleteAllDeviceFromDisableDiagList, "DeleteAllDeviceFromDisableDiagList");
-  Release(FreePersistentDeviceList, "FreePersistentDeviceList");
-  Release(FreeSetFeatureResultList, "FreeSetFeatureResultList");
-  Release(FreeGetFeatureResultList, "FreeGetFeatureResultList");
-  Release(FreeBeaconTargetList, "FreeBeaconTargetList");
-  Release(FreeHBAStatisticList, "FreeHBAStatisticList");
-  Release(FreeDiagLoopBackList, "FreeDiagLoopBackList");
-  Release(FreeDiagRWBufferList, "FreeDiagRWBufferList");
-  Release(FreeHBABoardTempList, "FreeHBABoardTempList");
+  // The lists of the subsystems above, as they registered them (core/CoreHooks.h).
+  for (int list = kReleaseDisabledDiagDevices; list <= kReleaseBoardTemperatures; list++)
+    CoreReleaseList(static_cast<CoreListRelease>(list));
   PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: Calling RemoveAllDevicesFromMyDeviceList()...");
   RemoveAllDevicesFromMyDeviceList();
   InitMyDeviceList();
   PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: Calling RemoveAllAdaptersFromAdapterList()...");
   RemoveAllAdaptersFromAdapterList();
-  if (freeUserVportOptions) Release(FreeUserVportOptions, "FreeUserVportOptions");
-  Release(FreeUservSANList, "FreeUservSANList");
-  Release(freeUserOptionROMReq, "freeUserOptionROMReq");
-  Release(FreeQoSLunList, "FreeQoSLunList");
+  if (freeUserVportOptions) CoreReleaseList(kReleaseUserVportOptions);
+  CoreReleaseList(kReleaseUservSANs);
+  CoreReleaseList(kReleaseOptionRomRequest);
+  CoreReleaseList(kReleaseQoSLuns);
   PADMLogMessage(CORE_MSG_DEBUG, "FreeMyDeviceList: exit...");
 }
 

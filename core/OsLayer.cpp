@@ -27,9 +27,11 @@
 
 #include "core/CoreFile.h"
 #include "core/CoreInit.h"
-#include "core/CoreSettings.h"
 #include "core/CoreLog.h"
+#include "core/CoreSettings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/PasswordHash.h"
+#include "core/VersionPredicates.h"
 #include "core/WorkerThread.h"
 
 extern "C" {
@@ -281,6 +283,15 @@ int OSSUpdateCoreDevices(void) {
   OSSCleanupTopo();
   if (CoreGetFabricScanning() == 1) OSSUpdateCoreFabricDevices();
   return 0;
+}
+
+// The fabric devices again, when the fabric scanning option (read anew) is on.
+int PADMUpdateCoreDevices(void) {
+  PADMGetFabricScanningOption();
+  if (CoreGetFabricScanning() != 1) return -1;
+  PADMLogMessage(CORE_MSG_DEBUG, "PADMUpdateCoreDevices: Calling OSSUpdateCoreDevices with fabricScanningEnable=%d",
+                 CoreGetFabricScanning());
+  return OSSUpdateCoreDevices();
 }
 
 void OSSInitCorePollingLoop(void) {}

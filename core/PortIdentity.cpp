@@ -19,7 +19,7 @@
 #include "core/OsLayer.h"
 #include "core/TextCopy.h"
 #include "core/VersionPredicates.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/LocalDeviceList.h"
 #include "core/RecordPool.h"
@@ -192,7 +193,7 @@ SDMTarget *FindTargetByWWNNAndWWPNOrPortIdInTargetList(SDMDevice *device, const 
                                                        const uint8_t *portWWN, const uint8_t *portId) {
   if (!device) return nullptr;
   uint32_t mode = 1;
-  if (isBindByPortName(device, &mode) != 0) mode = 1;
+  if (CoreAskBindMode(device, &mode) != 0) mode = 1;
   if (mode == 1) return FindTargetByWWNNAndWWPNInTargetList(device, nodeWWN, portWWN);
   if (!portId) return nullptr;
   for (SDMTarget *t = device->TargetList.head; t; t = t->next)

@@ -265,9 +265,6 @@ uint32_t AddLunToLunList(SDMTarget *target, SDMLun *lun);
 void CoreInitializeTargets(void);
 uint32_t IsWwpnValid(const uint8_t *wwpn);
 
-// Driver's binding mode (feature 4 of its feature list): 1 by port name.
-uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode);
-
 }  // extern "C"
 
 // Appends a LUN that the caller knows is not in the target's list yet:

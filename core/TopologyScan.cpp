@@ -10,8 +10,8 @@
 #include "core/ByteOrder.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
+#include "core/FabricConfigQueries.h"
 #include "core/SdmDevice.h"
-#include "diag/FabricConfigQueries.h"
 
 namespace {
 

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "authcfg/EDifConfig.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
 #include "core/LocalDeviceList.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
-#include "flashcfg/FeatureMask.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
@@ -363,7 +362,7 @@ int CheckFeatureSupport(const SDMDevice *device, uint8_t feature) {
     case kFeatureCongestionMgmt:
     case kFeatureIoThrottling: return c >= 25;
     case kFeatureVirtualLane: return c >= 27;
-    case kFeatureEncryption: return CoreIsAdapterWithEncryption(device) ? 1 : 0;
+    case kFeatureEncryption: return CoreAskEncryption(device) ? 1 : 0;
     default: return 0;
   }
 }
@@ -375,7 +374,7 @@ int CheckAdapterSupportedFeature(uint8_t feature) {
     int yes;
     if (feature == kFeaturePersonalityChange) {
       uint8_t mask = 0;
-      yes = CheckFeatureSupport(d, feature) && GetAdapterFeatureMask(d, &mask) == 0 && mask == 2;
+      yes = CheckFeatureSupport(d, feature) && CoreAskFeatureMask(d, &mask) == 0 && mask == 2;
     } else if (feature == kFeatureFcPing) {
       yes = c == 21 || c >= 25;
     } else {

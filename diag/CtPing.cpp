@@ -8,12 +8,12 @@
 
 #include "core/ByteOrder.h"
 #include "core/CoreLog.h"
+#include "core/FabricConfigQueries.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 #include "core/TopologyScan.h"
 #include "core/ZdCalls.h"
 #include "diag/DiagSettings.h"
-#include "diag/FabricConfigQueries.h"
 #include "diag/FcPing.h"
 #include "diag/HbaStatistics.h"
 #include "output/EngineServices.h"

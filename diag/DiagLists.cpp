@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 
 extern "C" {
@@ -109,3 +110,16 @@ void FreeHBABoardTempList(void) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// FreeMyDeviceList (core/) frees these lists.
+const bool kReleasesHooked = (
+    CoreSetListRelease(kReleaseDisabledDiagDevices, DeleteAllDeviceFromDisableDiagList, "DeleteAllDeviceFromDisableDiagList"),
+    CoreSetListRelease(kReleaseStatistics, FreeHBAStatisticList, "FreeHBAStatisticList"),
+    CoreSetListRelease(kReleaseDiagLoopBack, FreeDiagLoopBackList, "FreeDiagLoopBackList"),
+    CoreSetListRelease(kReleaseDiagRWBuffer, FreeDiagRWBufferList, "FreeDiagRWBufferList"),
+    CoreSetListRelease(kReleaseBoardTemperatures, FreeHBABoardTempList, "FreeHBABoardTempList"),
+    true);
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "core/CoreLog.h"
-#include "diag/FabricConfigQueries.h"
+#include "core/FabricConfigQueries.h"
 
 namespace {
 

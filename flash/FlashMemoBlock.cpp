@@ -14,12 +14,12 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/LibraryStatus.h"
+#include "core/VpdRecord.h"
 #include "flash/ActiveRegions.h"
 #include "flash/FlashBytes.h"
 #include "flash/FlashMemoTools.h"
 #include "flash/FlashRegion.h"
 #include "flash/MultibootVersion.h"
-#include "nvram/VpdRecord.h"
 #include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/CoreFile.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "flash/ImageLayoutTable.h"
 #include "flash/PldmHeader.h"
@@ -131,3 +132,11 @@ void freeUserOptionROMReq(void) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// FreeMyDeviceList (core/) frees the request.
+const bool kReleaseHooked =
+    (CoreSetListRelease(kReleaseOptionRomRequest, freeUserOptionROMReq, "freeUserOptionROMReq"), true);
+
+}  // namespace

@@ -10,7 +10,7 @@
 
 #include "core/SdmDevice.h"
 #include "flashcfg/DataFileValidation.h"
-#include "nvram/FecBbcrInfo.h"
+#include "flashcfg/FecBbcrInfo.h"
 
 extern "C" {
 

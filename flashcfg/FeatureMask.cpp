@@ -1,6 +1,7 @@
 #include "flashcfg/FeatureMask.h"
 
 #include "core/ChipFamily.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FeatureConfig.h"
 
@@ -28,3 +29,10 @@ extern "C" uint32_t GetAdapterFeatureMask(SDMDevice *device, uint8_t *mask) {
   CoreFree(buf);
   return st;
 }
+
+namespace {
+
+// The version predicates of core/ ask for the mask.
+const bool kFeatureMaskHooked = (CoreSetFeatureMaskQuery(GetAdapterFeatureMask), true);
+
+}  // namespace

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/AdapterAlias.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "output/AdapterAlias.h"
 
 namespace {
 

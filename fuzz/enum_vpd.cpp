@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 4096) return 0;

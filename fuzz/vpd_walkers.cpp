@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/XmlVpd.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

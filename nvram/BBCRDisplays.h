@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/SdmDevice.h"
+#include "flashcfg/FecBbcrInfo.h"
 #include "nvram/BBCRSettings.h"
-#include "nvram/FecBbcrInfo.h"
 
 extern "C" {
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cnacfg/IscsiBootMode.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -12,6 +11,7 @@
 #include "core/SdmDevice.h"
 #include "core/SupportedAdapters.h"
 #include "nvram/BootSettings.h"
+#include "nvram/IscsiBootMode.h"
 #include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/SdmDevice.h"
-#include "nvram/FecBbcrInfo.h"
+#include "flashcfg/FecBbcrInfo.h"
 
 extern "C" {
 

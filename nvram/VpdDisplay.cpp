@@ -11,7 +11,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "output/EngineServices.h"
 #include "output/HbaHeader.h"
 #include "platform/zarudevo/zarudevo.h"

@@ -18,12 +18,9 @@ extern "C" {
 
 int bMenu = 0;
 int bHelp = 0;
-int bSilent = 0;
-int bSysLog = 0;
 int bCmdFile = 0;
 int bParseErr = 0;
 char g_ParseErrorMessage[256] = {0};
-int bXmlOutPut = 0;
 int bXmlOutPut2 = 0;
 int bOptionEnable = 0;
 int bGetAppVersion = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/ConsoleSwitches.h"
+
 // The command flags (int each, 0 after the reset unless kept, see below).
 #define HBA_ENGINE_RESET_FLAGS(X)                                                                        \
   /* information */                                                                                     \
@@ -75,18 +77,12 @@ struct UservPortQoS {
 // ---- output, mode and parse state ----
 extern int bMenu;
 extern int bHelp;
-// 1 silences the engine's console echo (PrintMessage, debugPrint).
-extern int bSilent;
-// The engine's log goes to the system log file; PrintMessage prints although
-// bSilent is set.
-extern int bSysLog;
+// bSilent, bSysLog and bXmlOutPut: core/ConsoleSwitches.h.
 extern int bCmdFile;
 // A parse error was found by an option parser of the engine; its text stands
 // in g_ParseErrorMessage.
 extern int bParseErr;
 extern char g_ParseErrorMessage[256];
-// XML output of the engine: PrintMessage passes only errors and type-0 texts.
-extern int bXmlOutPut;
 extern int bXmlOutPut2;
 extern int bOptionEnable;
 extern int bGetAppVersion;

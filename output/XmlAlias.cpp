@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/AdapterAlias.h"
 #include "core/CoreConsole.h"
+#include "output/AdapterAlias.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
 

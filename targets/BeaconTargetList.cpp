@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -119,3 +120,10 @@ void FreeBeaconTargetList(void) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// FreeMyDeviceList (core/) frees this list.
+const bool kReleaseHooked = (CoreSetListRelease(kReleaseBeaconTargets, FreeBeaconTargetList, "FreeBeaconTargetList"), true);
+
+}  // namespace

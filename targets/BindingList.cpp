@@ -10,6 +10,7 @@
 #include "core/CoreLog.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
+#include "targets/BindMode.h"
 #include "targets/BindingSave.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -17,7 +16,9 @@
 #include "nvram/HbaParams.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
+#include "targets/BindMode.h"
 #include "targets/BindingList.h"
+#include "targets/ConfigWriteBack.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
 #include "targets/PersistEntries.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/AdapterAlias.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/VersionPredicates.h"
+#include "output/AdapterAlias.h"
 #include "output/DisplayText.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/AdapterAlias.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "nvram/TemplateLine.h"
+#include "output/AdapterAlias.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {

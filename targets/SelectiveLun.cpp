@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "core/ConfigWriteBack.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
@@ -14,8 +13,10 @@
 #include "output/EngineServices.h"
 #include "output/HbaHeader.h"
 #include "output/XmlFrame.h"
+#include "targets/BindMode.h"
 #include "targets/BindingList.h"
 #include "targets/BindingSave.h"
+#include "targets/ConfigWriteBack.h"
 #include "targets/Failover.h"
 #include "targets/FoRecords.h"
 #include "targets/TargetDisplay.h"

@@ -1,6 +1,8 @@
 #include "targets/UserLists.h"
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
+#include "targets/VirtualPorts.h"
 
 namespace {
 
@@ -53,3 +55,18 @@ void FreeUserVportOptions(void) {
 void FreeQoSLunList(void) { freeChain(gQoSLunList); }
 
 }  // extern "C"
+
+namespace {
+
+// FreeMyDeviceList (core/) frees these lists, and the user VSAN list of
+// targets/VirtualPorts.cpp.
+const bool kReleasesHooked = (
+    CoreSetListRelease(kReleasePersistentDevices, FreePersistentDeviceList, "FreePersistentDeviceList"),
+    CoreSetListRelease(kReleaseSetFeatureResults, FreeSetFeatureResultList, "FreeSetFeatureResultList"),
+    CoreSetListRelease(kReleaseGetFeatureResults, FreeGetFeatureResultList, "FreeGetFeatureResultList"),
+    CoreSetListRelease(kReleaseUserVportOptions, FreeUserVportOptions, "FreeUserVportOptions"),
+    CoreSetListRelease(kReleaseUservSANs, FreeUservSANList, "FreeUservSANList"),
+    CoreSetListRelease(kReleaseQoSLuns, FreeQoSLunList, "FreeQoSLunList"),
+    true);
+
+}  // namespace

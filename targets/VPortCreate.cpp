@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/HbaGenInfo.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -116,6 +115,8 @@ int EndListing(SDMDevice *physical, bool all, int shown, const std::string &notF
   return 0;
 }
 
+const VirtualPortDisplays *gDisplays = nullptr;
+
 void ReleaseVportInfo() {
   CoreFree(g_ptrVirtualPortInfoStruct);
   g_ptrVirtualPortInfoStruct = nullptr;
@@ -148,6 +149,8 @@ void ClearSlot(SDMDevice *physical, uint32_t vpId) {
 }  // namespace
 
 extern "C" {
+
+void SetVirtualPortDisplays(const VirtualPortDisplays *displays) { gDisplays = displays; }
 
 VirtualCreateResult *CreateVirtualPortAdapter(RemoteHBAVirtualPortInfo *request) {
   if (!request) return nullptr;
@@ -475,10 +478,11 @@ int ListVirtualPortsHBA(SDMDevice *physical) {
       if (vd) GetSerialNo(vd, vs);
       if (memcmp(w, o->PortName, 8) != 0 && !(vd && striscmp(vs, serial) == 0)) continue;
     }
-    if (bXmlOutPut)
-      XML_EmitVirtualPortInfo(v, all ? 0 : 1, 1);
-    else
+    if (bXmlOutPut) {
+      if (gDisplays) gDisplays->virtualPortElement(v, all ? 0 : 1, 1);
+    } else {
       PrintVirtualPortInfo(v, vf);
+    }
     shown++;
     if (!all) return 0;
   }
@@ -503,10 +507,10 @@ int ListVirtualPortsHBA_1(SDMDevice *physical) {
     ReleaseVportInfo();
     SDMDevice *vd = FindDeviceInDeviceListByDeviceWWPN(w);
     if (!vd || (!all && memcmp(w, o->PortName, 8) != 0)) continue;
-    if (bXmlOutPut)
-      XML_EmitHBAGenInfo(vd, all ? 0 : 1, 1);
-    else
-      PrintHBAGenInfos(vd);
+    if (gDisplays && bXmlOutPut)
+      gDisplays->genInfoElement(vd, all ? 0 : 1, 1);
+    else if (gDisplays)
+      gDisplays->genInfoText(vd);
     shown++;
     if (!all) return 0;
   }

@@ -39,6 +39,17 @@ struct VirtualPortDeleteRequest {
   uint32_t vp_id;
 };
 
+// The engine's displays of a listed virtual port, which the engine registers
+// (cli/HbaGenInfo.cpp): the virtual port element of its adapter list entry,
+// and the general information element and text of its port. Unregistered,
+// a listing shows no port.
+struct VirtualPortDisplays {
+  int (*virtualPortElement)(const AdapterNode *entry, int mainFlag, int hbaFlag);
+  int (*genInfoElement)(SDMDevice *device, int mainFlag, int hbaFlag);
+  int (*genInfoText)(SDMDevice *device);
+};
+void SetVirtualPortDisplays(const VirtualPortDisplays *displays);
+
 int CreateVirtualPortHBA(SDMDevice *physical);
 VirtualCreateResult *CreateVirtualPortAdapter(RemoteHBAVirtualPortInfo *request);
 int AddNewvPortToAdapterList(SDMDevice *physical, RemoteHBAVirtualPortInfo *request);

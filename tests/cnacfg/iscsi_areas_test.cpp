@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cnacfg/IscsiAreas.h"
-#include "cnacfg/IscsiBootMode.h"
 #include "cnacfg/IscsiMfgCommands.h"
 #include "core/OsLayer.h"
+#include "nvram/IscsiBootMode.h"
 #include "tests/cnacfg/mfg_host.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
 #include "core/SdmDevice.h"
+#include "targets/FailoverHost.h"
 
 namespace {
 

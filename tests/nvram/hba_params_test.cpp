@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cnacfg/IscsiBootMode.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
@@ -15,6 +14,7 @@
 #include "nvram/BootFromSan.h"
 #include "nvram/BootSettings.h"
 #include "nvram/HbaParams.h"
+#include "nvram/IscsiBootMode.h"
 #include "nvram/RebootFlag.h"
 #include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"

@@ -9,7 +9,7 @@
 #include "core/CoreConsole.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/nvram/standin_port.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"

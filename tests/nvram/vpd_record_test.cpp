@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/nvram/standin_port.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"

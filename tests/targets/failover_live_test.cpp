@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigWriteBack.h"
 #include "core/CoreSettings.h"
 #include "core/Discovery.h"
 #include "core/SdmDevice.h"
+#include "discovery/ConfigApply.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "targets/ConfigWriteBack.h"
 #include "targets/Failover.h"
+#include "targets/FailoverHost.h"
 #include "targets/FoRecords.h"
 #include "tests/support/sandbox.h"
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "core/ConfigWriteBack.h"
 #include "core/Discovery.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/instance_table.h"
 #include "platform/zarudevo/zarudevo.h"
-#include "targets/Failover.h"
 #include "targets/ConfModule.h"
+#include "targets/ConfigWriteBack.h"
+#include "targets/Failover.h"
 #include "targets/FeatureList.h"
 #include "targets/FoRecords.h"
 #include "targets/LbType.h"

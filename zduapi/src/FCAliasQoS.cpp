@@ -2,10 +2,10 @@
 // pass-through and the maintenance-mode query.
 #include <cstring>
 
-#include "core/AdapterAlias.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
+#include "output/AdapterAlias.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"

@@ -2,9 +2,9 @@
 // release, the counter reset, whether the feature is enabled, and the
 // profile read and write.
 #include "core/DeviceEnumeration.h"
-#include "core/HscmFeature.h"
-#include "core/ScmrProfile.h"
 #include "diag/ScmStatistics.h"
+#include "diag/ScmrProfile.h"
+#include "flash/HscmFeature.h"
 #include "zduapi/src/ApiFacade.h"
 #include "zduapi/src/zduapi.h"
 

@@ -2,6 +2,7 @@
 // reboot question.
 #include <cstring>
 
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "nvram/RebootFlag.h"
@@ -65,3 +66,10 @@ ZDUAPI_STATUS FC_IsRebootRequired(uint8_t *required) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The library's host notification alarms are the API's.
+const bool kAlarmSinkHooked = (CoreSetAlarmSink(FC_GenerateHostNotificationAlarm), true);
+
+}  // namespace

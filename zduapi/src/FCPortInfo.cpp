@@ -1,8 +1,8 @@
 // Back ends of the port information queries: the board temperature, the
 // lockdown state of the three kinds and the flash component versions.
 #include "core/LibraryStatus.h"
+#include "core/LockdownModes.h"
 #include "diag/BoardTemperature.h"
-#include "diag/LockdownModes.h"
 #include "flash/AdapterComponentsVersion.h"
 #include "zduapi/src/zduapi.h"
 

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "core/CoreFile.h"
+#include "core/CoreHooks.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/zduapi.h"
 
@@ -278,3 +279,11 @@ void zdmsleep(uint32_t milliseconds) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The library's debug log lines go to the API's OS log, and the error lines of
+// core/ to the API's trace.
+const bool kLogSinkHooked = (CoreSetLogSink(PADMOSSLogMessage), CoreSetErrorTraceSink(LogError), true);
+
+}  // namespace

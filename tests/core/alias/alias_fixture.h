@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/AdapterAlias.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "output/AdapterAlias.h"
 
 namespace aliastest {
 

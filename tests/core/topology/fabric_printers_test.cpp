@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diag/FabricConfigQueries.h"
+#include "core/FabricConfigQueries.h"
 
 namespace {
 

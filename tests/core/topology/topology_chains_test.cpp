@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "core/CoreLog.h"
+#include "core/FabricConfigQueries.h"
 #include "core/TopologyScan.h"
-#include "diag/FabricConfigQueries.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string.h>
 
+#include "core/FabricConfigQueries.h"
 #include "core/TopologyScan.h"
-#include "diag/FabricConfigQueries.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/FabricConfigQueries.h"
 #include "core/OsLayer.h"
 #include "diag/CtPing.h"
-#include "diag/FabricConfigQueries.h"
 #include "diag/NameServerQueries.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/LockdownModes.h"
 #include "diag/BoardTemperature.h"
-#include "diag/LockdownModes.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/diag/stats/stats_fixture.h"
 #include "zduapi/src/zduapi.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/ScmrProfile.h"
 #include "diag/MpiFwDump.h"
+#include "diag/ScmrProfile.h"
 #include "tests/diag/stats/stats_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ScmrProfile.h"
+#include "diag/ScmrProfile.h"
 
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"

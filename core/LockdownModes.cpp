@@ -1,4 +1,4 @@
-#include "diag/LockdownModes.h"
+#include "core/LockdownModes.h"
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"

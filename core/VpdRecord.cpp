@@ -1,5 +1,5 @@
 // PCI VPD keyword lookup and the port's VPD read.
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "core/OsLayer.h"
 #include "core/RunBuffer.h"
 #include "core/ZdCalls.h"
+#include "targets/BindMode.h"
 #include "targets/Failover.h"
-#include "targets/FeatureList.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ constexpr uint32_t kOverrun = 0x2000006B;
 constexpr uint32_t kUnderrun = 0x2000006C;
 constexpr uint32_t kBufferTooSmall = 0x20000072;
 constexpr uint32_t kGeneral = 0x20000064;
-constexpr uint32_t kNoMemory = 0x20000074;
 constexpr uint32_t kReportLunsAccepted = 0x20000077;
 
 constexpr uint32_t kSenseSize = 80;
@@ -185,54 +184,6 @@ void ApplyNvmeLun(const SDMTarget *t, SDMLun *l) {
 
 bool NullNode(const uint8_t *n) { return n[0] == 0 && n[4] == 0; }
 
-// Reads the binding mode into `mode` (unchanged when the feature list has no
-// feature 4; `found` tells which).
-uint32_t ReadBindMode(SDMDevice *device, uint32_t *mode, bool *found) {
-  if (found) *found = false;
-  if (!device) {
-    CoreLogMessage(kLogError, "GetFeatures: Adapter not found.\n");
-    return kGeneral;
-  }
-  HbaFeatureList one;
-  memset(&one, 0, sizeof(one));
-  one.Count = 1;
-  uint32_t rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, &one, 0, 0);
-  if (rc == kBufferTooSmall) {
-    uint32_t n = one.Count ? one.Count : 1;
-    size_t size = static_cast<size_t>(n - 1) * sizeof(HbaFeature) + sizeof(HbaFeatureList);
-    auto *list = static_cast<HbaFeatureList *>(CoreZMalloc(size));
-    if (!list) {
-      CoreLogMessage(kLogError, "GetFeatures: Unable to allocate memory for SDGetHbaSupportedFeatureList call.\n");
-      return kNoMemory;
-    }
-    list->Count = n;
-    rc = SDGetHbaSupportedFeatureList(device->DeviceHandle, list, 0, 0);
-    if (rc == 0) {
-      const HbaFeature *e = list->Entry;
-      uint32_t filled = list->Count < n ? list->Count : n;
-      for (uint32_t i = 0; i < filled; i++) {
-        if (e[i].FeatureId == 4 && mode) {
-          *mode = e[i].CurrentValue;
-          if (found) *found = true;
-        }
-      }
-    } else {
-      CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
-    }
-    CoreFree(list);
-    return rc;
-  }
-  if (rc != 0) {
-    CoreLogMessage(kLogDebug, "GetFeatures: SDGetHbaSupportedFeatureList failed (0x%x) (%s)", rc, ZdErrorText(rc));
-    return rc;
-  }
-  if (one.Count >= 1 && one.Entry[0].FeatureId == 4 && mode) {
-    *mode = one.Entry[0].CurrentValue;
-    if (found) *found = true;
-  }
-  return 0;
-}
-
 // The LUN numbers already in one target's LUN list while discovery fills it,
 // so that a duplicate in the REPORT LUNS reply is found without walking the
 // list for every LUN. The set is kept per thread and emptied again, bit by
@@ -261,15 +212,6 @@ class LunIdSet {
   }
   const SDMTarget *t_;
 };
-
-// The binding mode kept by the innermost BindModeScope.
-struct BindModeMemo {
-  const SDMDevice *device = nullptr;
-  bool known = false;
-  bool hasMode = false;  // the feature list had feature 4
-  uint32_t mode = 0;
-};
-thread_local BindModeMemo g_bindMemo;
 
 
 // The targets of one port by their names and by their port id, for the
@@ -399,38 +341,7 @@ class PortTargets {
 
 }  // namespace
 
-BindModeScope::BindModeScope(const SDMDevice *device) : outer_(g_bindMemo.device) {
-  g_bindMemo = BindModeMemo();
-  g_bindMemo.device = device;
-}
-
-BindModeScope::~BindModeScope() {
-  g_bindMemo = BindModeMemo();
-  g_bindMemo.device = outer_;
-}
-
 extern "C" {
-
-const char *GetSCSIPeripheralType(uint8_t type) {
-  switch (type) {
-    case 0: return "Direct Access";
-    case 1: return "Sequential Access";
-    case 2: return "Printer";
-    case 3: return "Processor";
-    case 4: return "Write-Once";
-    case 5: return "CDROM";
-    case 6: return "Scanner";
-    case 7: return "Optical Memory";
-    case 8: return "Medium Changer";
-    case 9: return "Communications";
-    case 12: return "Array Controller";
-    case 13: return "Enclosure";
-    case 14: return "S. Direct Access";
-    case 15: return "Optical Card";
-    case 17: return "Object Based";
-    default: return "**Unknown**";
-  }
-}
 
 uint32_t SDSendScsiReadCapacityLargeCmdFC(uint32_t handle, const SdScsiAddress *address, uint8_t *buffer, uint32_t length,
                                           uint8_t *sense, uint32_t senseLength) {
@@ -450,18 +361,6 @@ void UpdateTargetWithOEMParameters(SDMDevice *, SDMTarget *t) {
     t->TargetAbilityFlags &= ~kSdmAbilityWwuln;
   else
     t->TargetAbilityFlags |= kSdmAbilityWwuln;
-}
-
-uint32_t isBindByPortName(SDMDevice *device, uint32_t *mode) {
-  BindModeMemo &m = g_bindMemo;
-  if (!device || device != m.device) return ReadBindMode(device, mode, nullptr);
-  if (!m.known) {
-    uint32_t rc = ReadBindMode(device, &m.mode, &m.hasMode);
-    if (rc != 0) return rc;
-    m.known = true;
-  }
-  if (m.hasMode && mode) *mode = m.mode;
-  return 0;
 }
 
 int CheckTargetReady(SDMDevice *d, SDMTarget *t) {

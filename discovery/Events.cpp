@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/AenEvent.h"
+#include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/Discovery.h"
 #include "core/OsLayer.h"
 #include "core/ZdCalls.h"
 #include "targets/Failover.h"
-#include "zduapi/src/zduapi.h"
 
 namespace {
 
@@ -66,11 +66,6 @@ const AenEventRule *CoreFindAenEventRule(uint32_t code) {
 }
 
 extern "C" {
-
-uint32_t CoreGenerateHostNotificationAlarm(uint32_t instance, uint32_t type, uint32_t status, const char *text) {
-  FC_GenerateHostNotificationAlarm(instance, type, status, text);
-  return 0;
-}
 
 int CoreHandleAEN(void) {
   bool rebuild = false;

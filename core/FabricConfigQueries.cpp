@@ -1,7 +1,7 @@
 // Fabric configuration server queries: each builds a CT_IU for the
 // management service (GS_Type 0xFA, fabric configuration server 0x01), sends
 // it through the HBA API CT pass-through and hands back an accepted response.
-#include "diag/FabricConfigQueries.h"
+#include "core/FabricConfigQueries.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
 // Adapter and port aliases in the host's alias files.
-#include "core/AdapterAlias.h"
+#include "output/AdapterAlias.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

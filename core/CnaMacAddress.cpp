@@ -1,4 +1,4 @@
-#include "cnaflash/CnaMacAddress.h"
+#include "core/CnaMacAddress.h"
 
 #include <cstring>
 

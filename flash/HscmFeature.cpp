@@ -1,4 +1,4 @@
-#include "core/HscmFeature.h"
+#include "flash/HscmFeature.h"
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"

@@ -1,4 +1,4 @@
-#include "cnacfg/IscsiBootMode.h"
+#include "nvram/IscsiBootMode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,5 @@
 // The device database's view written back into the failover driver's
-// persistent target data and LUN masks, target replacement and target
-// beacons by I/O.
+// persistent target data and LUN masks, and target beacons by I/O.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +14,5 @@ int SaveLinuxDeviceConfiguration(SDMDevice *device);
 // Writes the current lists back with the device's bindings (mode 0 driver,
 // 1 persistent store); 0 or -1.
 int UpdateDeviceConfiguration(SDMDevice *device, uint16_t mode);
-int ApplyDeviceConfiguration(void);
-int CoreTargetDeviceReplacement(SDMDevice *device, const uint8_t *oldNodeWWN, const uint8_t *oldPortWWN,
-                                const uint8_t *oldPortId, const uint8_t *newNodeWWN, const uint8_t *newPortWWN,
-                                const uint8_t *newPortId);
 uint32_t CoreHandleTargetBeacon(void);
 }

@@ -4,7 +4,7 @@
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
-#include "nvram/VpdRecord.h"
+#include "core/VpdRecord.h"
 
 using namespace hbacore;
 

@@ -107,8 +107,6 @@ extern "C" {
 
 uint8_t g_ResourcesDeallocated = 0;
 
-int isVirtualPortHBA(const SDMDevice *record) { return record && InterfaceTypeOf(record) == 3 ? 1 : 0; }
-int isFCOeHBA(const SDMDevice *record) { return record && InterfaceTypeOf(record) == 4 ? 1 : 0; }
 int UpdatePhysicalPortNumbers(int) { return 0; }
 
 int FindLocationInList(const SDMDevice *listed, const SDMDevice *candidate, int vmware) {
@@ -370,14 +368,6 @@ int PADMReinitializeDevices(void) {
   g_ResourcesDeallocated = 0;
   pafxDiagnosticsPrint("Done.");
   return 0;
-}
-
-int PADMUpdateCoreDevices(void) {
-  PADMGetFabricScanningOption();
-  if (CoreGetFabricScanning() != 1) return -1;
-  PADMLogMessage(CORE_MSG_DEBUG, "PADMUpdateCoreDevices: Calling OSSUpdateCoreDevices with fabricScanningEnable=%d",
-                 CoreGetFabricScanning());
-  return OSSUpdateCoreDevices();
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/DriverCaps.h"
@@ -10,6 +11,7 @@
 #include "core/RunBuffer.h"
 #include "core/SdmDevice.h"
 #include "core/ZdCalls.h"
+#include "targets/BindMode.h"
 #include "targets/Failover.h"
 #include "targets/StoreFiles.h"
 
@@ -200,68 +202,6 @@ uint32_t CoreReinitializeDevices(uint32_t reason) {
   CloneFreeSDMDeviceList(old);
   SDMDevice *first = GetDeviceList()->head;
   if (first) CoreGenerateHostNotificationAlarm(first->Instance, reason, 0, nullptr);
-  return 0;
-}
-
-uint8_t GetHBADevicePortStatus(SDMDevice *device) {
-  if (!device) return 2;
-  uint8_t rec[kSdmPortPropertySize];
-  memset(rec, 0, sizeof(rec));
-  uint32_t rc = ZdCall(SDGetHbaDevicePortProperty, device->DeviceHandle, 0u, reinterpret_cast<HbaDevicePortProperty *>(rec));
-  if (rc != 0) {
-    CoreLogMessage(kLogDebug, "SDGetHbaDevicePortProperty on HBA %d failed (%x - %s)", device->Instance, rc,
-                   ZdErrorText(rc));
-    return 2;
-  }
-  memcpy(device->DevicePortProperty, rec, sizeof(rec));
-  uint32_t s = device->NotificationStatus;
-  uint16_t ls1 = sdm::LinkState(device, 1), ls2 = sdm::LinkState(device, 2), ls3 = sdm::LinkState(device, 3);
-  uint8_t state = sdm::PortState(device);
-  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d DeviceStatus=0x%x", device->Instance, s);
-  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState1 = 0x%x", device->Instance, ls1);
-  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState2 = 0x%x", device->Instance, ls2);
-  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d LinkState3 = 0x%x", device->Instance, ls3);
-  CoreLogMessage(kLogDebug, "GetHBADevicePortStatus: HBA instance %d PortState = 0x%x", device->Instance, state);
-  static const struct {
-    uint16_t ls2;
-    uint32_t bit;
-  } kLinkBits[] = {{1, 1u << 5}, {4, 1u << 6}, {5, 1u << 7}, {6, 1u << 8}};
-  if (state == 1) {
-    if (s & 0x1) s &= ~0x1001u;
-    for (auto &b : kLinkBits)
-      if (b.ls2 != ls2) s &= ~b.bit;
-    if (ls1 != 2) s &= ~(1u << 9);
-    if (ls3 & 0x8000) s &= ~(1u << 16);
-  } else if (state == 2 || state == 3) {
-    s |= 0x1;
-    for (auto &b : kLinkBits) {
-      if (b.ls2 == ls2)
-        s |= b.bit;
-      else
-        s &= ~b.bit;
-    }
-    if (ls1 == 2)
-      s |= 1u << 9;
-    else
-      s &= ~(1u << 9);
-  }
-  device->NotificationStatus = s;
-  return state;
-}
-
-int CoreGetAdapterPCIProperty(SDMDevice *device, CorePciProperty *out) {
-  if (!device) return -1;
-  uint8_t scratch[kSdmChipPropertySize];
-  uint32_t rc = ZdCall(SDGetHbaDeviceChipProperty, device->DeviceHandle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(scratch));
-  if (rc != 0) CoreLogMessage(kLogDebug, "SDGetHbaDeviceChipProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
-  if (!out) return static_cast<int>(rc);
-  uint16_t devfn = sdm::PciDevFn(device);
-  out->DeviceId = sdm::DeviceId(device);
-  out->ChipType = sdm::ChipRevision(device);
-  out->PortKind = ((devfn & 0x1) || (devfn & 0x4)) && (devfn & 0x7) != 6 ? 2 : 1;
-  out->PciDevice = static_cast<uint16_t>((devfn >> 3) & 0x1F);
-  out->PciBus = sdm::PciBus(device);
-  out->PciFunction = static_cast<uint16_t>(devfn & 0x7);
   return 0;
 }
 

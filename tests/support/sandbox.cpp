@@ -218,8 +218,7 @@ RunResult runProcess(const std::vector<std::string> &argv, const std::string &in
 // made: the runs then refuse, as they do for anyone but root). A child
 // makes it and stops until the descriptor is open (no pipe: a child another
 // thread forks meanwhile would hold it open).
-std::shared_ptr<const int> newIpcNamespace() {
-  if (geteuid() != 0) return nullptr;
+std::shared_ptr<const int> tryNewIpcNamespace() {
   const pid_t pid = fork();
   if (pid < 0) return nullptr;
   if (pid == 0) {
@@ -239,6 +238,18 @@ std::shared_ptr<const int> newIpcNamespace() {
     close(*p);
     delete p;
   });
+}
+
+// On a loaded machine that makes many namespaces at once, making one can
+// fail for a moment (a fork refused, namespaces freed only some time after
+// their last user): a few tries, a little apart, before the runs refuse.
+std::shared_ptr<const int> newIpcNamespace() {
+  if (geteuid() != 0) return nullptr;
+  for (int attempt = 0;; ++attempt) {
+    if (auto ns = tryNewIpcNamespace()) return ns;
+    if (attempt == 20) return nullptr;
+    usleep(50000);
+  }
 }
 
 }  // namespace

@@ -420,6 +420,58 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   }
 }
 
+// Once the image status names the written set, that set is the one the
+// adapter starts from. An online update whose flash session then would not
+// end, or whose activation failed or asked for a reboot, answers done with a
+// reboot needed, and a fresh read of the headers shows the written set
+// active; the next update runs. The first dual-bank family's board holds
+// the image's MPI and PEP firmware, so that its first update is activated;
+// the second family's first update changes components that need a reboot
+// (no activation), its second writes the same ones again and is activated:
+// the faults are scripted for that one.
+TEST(UpdateFaultsE2E, AFailureAfterTheSwitchAnswersTheSetMadeActive) {
+  const IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  const std::string sameFirmware = RegionKey(0xD3, varek.regions.at(size_t(IltRegionIndex(varek, 0xE1))).payload) +
+                                   RegionKey(0xD1, varek.regions.at(size_t(IltRegionIndex(varek, 0xD1))).payload);
+  const struct {
+    const char *name;
+    std::function<std::string(int)> keys;  // by the updates before the faulted one
+  } faults[] = {
+      // Every end of the faulted update's session tried fails.
+      {"the session not ended",
+       [](int before) { return "fault.SDEndFlashUpdate = 0x20000074 x3 after " + std::to_string(before) + "\n"; }},
+      {"the activation failed", [](int) { return std::string("fault.SDOnlineActivateFlashUpdate = 0x20000074 x1\n"); }},
+      {"the activation asks for a reboot",
+       [](int) { return std::string("fault.SDOnlineActivateFlashUpdate = 0x20000063 x1\n"); }},
+  };
+  int n = 0;
+  for (const auto &fault : faults) {
+    for (bool dovo : {false, true}) {
+      SCOPED_TRACE(std::string(fault.name) + (dovo ? " (dovo)" : " (varek)"));
+      Sandbox sb("update_after_switch_" + std::to_string(n++));
+      const int before = dovo ? 1 : 0;
+      if (dovo)
+        DovoHost(sb, fault.keys(before));
+      else
+        VarekHost(sb, true, sameFirmware + fault.keys(before));
+      const std::string adapter = dovo ? "D" : "V";
+      const Args &update = dovo ? kDovoUpdate : kVarekUpdate;
+      if (dovo) {
+        ASSERT_EQ(sb.plugin(update).out, UpdateDoc(true, "Success"));
+      }
+      const int running = RunningSet(sb, adapter);
+      const std::string headers = Headers(sb, adapter);
+      EXPECT_EQ(sb.plugin(update).out, UpdateDoc(true, "Success"));
+      EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
+      EXPECT_NE(Headers(sb, adapter), headers);
+      EXPECT_EQ(RunningSet(sb, adapter), 3 - running) << "the written set is not the one the adapter starts from";
+      const RunResult next = sb.plugin(update);
+      EXPECT_TRUE(Succeeded(next)) << next.out;
+      EXPECT_EQ(RunningSet(sb, adapter), running);
+    }
+  }
+}
+
 // Whether any flash region of the simulated host was written.
 bool AnyRegionWritten(const Sandbox &sb) {
   DIR *d = opendir((sb.stateDir() + "/blobs").c_str());

@@ -118,13 +118,15 @@ class HbaParams : public ::testing::Test {
     store(p, vars);
     ASSERT_EQ(SDReloadNvramAndInitFw(dev(p)->DeviceHandle, 0), 0u);
   }
-  static void fault(Adapter a, size_t port, const char *call, uint32_t status, int times = 1) {
+  // The call answers `status` `times` times, after `passes` calls it lets through.
+  static void fault(Adapter a, size_t port, const char *call, uint32_t status, int times = 1, int passes = 0) {
     zarudevo::withHost([&](zarudevo::Fleet &fleet) {
       zarudevo::Fault f;
       f.call = call;
       f.statusRaw = std::to_string(status);
       f.status = status;
       f.remaining = times;
+      f.passes = passes;
       fleet.adapters[a].ports[port].section.faults.push_back(f);
       return true;
     });
@@ -373,16 +375,7 @@ TEST_F(HbaParams, EveryFailedNvramReadOfTheCommitIsAnsweredByWhatIsStored) {
           var(p.port, before, NVRAMVarExecutionThrottle) == 100u + passes ? 200u + passes : 100u + passes;
       std::vector<uint8_t> img = before;
       ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarExecutionThrottle, throttle), 0u);
-      zarudevo::withHost([&](zarudevo::Fleet &fleet) {
-        zarudevo::Fault f;
-        f.call = "SDGetNVRam";
-        f.statusRaw = "0x20000001";
-        f.status = 0x20000001u;
-        f.remaining = 1;
-        f.passes = passes;
-        fleet.adapters[p.adapter].ports[0].section.faults.push_back(f);
-        return true;
-      });
+      fault(p.adapter, 0, "SDGetNVRam", 0x20000001u, 1, passes);
       const int32_t st = updateNVRam(d, img.data(), 512, 1, 1);
       // A fault left unanswered: every read of the commit has failed once.
       lastRead = dropReadFaults(p.adapter);

@@ -411,6 +411,14 @@ uint32_t DovoFlow::commit() {
                          : "Updating Adapter Primary Aux Image Status... ");
     if (CoreUpdateAuxImageStatus(d_, &active_, 0, 1) != 0) {
       quiet("Failed");
+      // The set just made active would start with the old copy of the board
+      // configuration: the set switch is undone as well, so that the adapter
+      // starts from its running set as it was and the failure is true.
+      ActiveRegions written = active_;
+      written.ActiveGlobalRegions = primaryRuns ? 2 : 1;
+      const int32_t back = CoreUpdateImageStatus(d_, &written, 0);
+      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy not switched; set %u %s",
+                     active_.ActiveGlobalRegions, back == 0 ? "active again" : "could not be made active again");
       return 204;
     }
     quiet("Success");

@@ -420,6 +420,42 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   }
 }
 
+// The second dual-bank family's switch makes the written set active, then
+// the written copy of the board configuration. When the second step fails
+// (its header refused, or answered done with nothing stored), the first is
+// undone too: the update fails, and a fresh read shows the set and the
+// board configuration copy the adapter ran. The next update runs.
+TEST(UpdateFaultsE2E, ABoardConfigurationCopyNotSwitchedUndoesTheSetSwitch) {
+  const struct {
+    const char *name, *keys;
+  } rows[] = {
+      {"refused", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n"},
+      {"not stored", "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n"},
+  };
+  // The first copy of the board configuration in use.
+  StatusHeaderSpec primary, secondary;
+  primary.mask = 1;
+  primary.generation = secondary.generation = 0;
+  primary.signature = secondary.signature = kAuxStatusSignature;
+  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
+                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox sb("update_aux_switch_" + std::to_string(n++));
+    DovoHost(sb, seeded + row.keys);
+    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    const std::string before = aux();
+    EXPECT_EQ(sb.plugin(kDovoUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(RunningSet(sb, "D"), 1) << "the written set is the one the adapter starts from";
+    EXPECT_EQ(aux(), before) << "the board configuration copy in use changed";
+    const RunResult next = sb.plugin(kDovoUpdate);
+    EXPECT_TRUE(Succeeded(next)) << next.out;
+    EXPECT_EQ(RunningSet(sb, "D"), 2);
+    EXPECT_NE(aux(), before);
+  }
+}
+
 // Once the image status names the written set, that set is the one the
 // adapter starts from. An online update whose flash session then would not
 // end, or whose activation failed or asked for a reboot, answers done with a

@@ -24,7 +24,9 @@ extern "C" {
 // not be started, or, with nothing written, not ended or the activation
 // failed (with the set switched these answer 201: the new set is the one
 // the adapter starts from); 458, 459, 466, 467, 510-512, 527-533 a region;
-// 203, 204 image status; the memo block's or the version reader's status.
+// 203, 204 image status (with 204, the board configuration copy's switch
+// failed, the image set switch is undone); the memo block's or the version
+// reader's status.
 // Nothing is written unless the whole image passed.
 uint32_t DovoOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);
 

@@ -411,6 +411,14 @@ uint32_t DovoFlow::commit() {
                          : "Updating Adapter Primary Aux Image Status... ");
     if (CoreUpdateAuxImageStatus(d_, &active_, 0, 1) != 0) {
       quiet("Failed");
+      // The set just made active would start with the old copy of the board
+      // configuration: the set switch is undone as well, so that the adapter
+      // starts from its running set as it was and the failure is true.
+      ActiveRegions written = active_;
+      written.ActiveGlobalRegions = primaryRuns ? 2 : 1;
+      const int32_t back = CoreUpdateImageStatus(d_, &written, 0);
+      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy not switched; set %u %s",
+                     active_.ActiveGlobalRegions, back == 0 ? "active again" : "could not be made active again");
       return 204;
     }
     quiet("Success");
@@ -526,10 +534,17 @@ uint32_t DovoFlow::run() {
     else
       st = commit();
   }
+  // With regions written and the image status switched, the written set is
+  // the one the adapter starts from, whatever follows: a session that would
+  // not end or an activation that failed leaves the new images to run after
+  // a reboot, which is what the answer says. With nothing written nothing
+  // changed, and such a failure is answered as one.
+  const bool switched = st == 0 && written_ != 0;
   const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (end != SD_STATUS_OK) {
-    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: ending the session failed 0x%x", end);
-    return finish(st != 0 ? st : VAREK_UPDATE_ACTIVATE_FAILED);
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: ending the session failed 0x%x%s", end,
+                   switched ? ": the written set runs after a reboot" : "");
+    return finish(st != 0 ? st : switched ? VAREK_UPDATE_REBOOT : VAREK_UPDATE_ACTIVATE_FAILED);
   }
   UpdateFlashAccessAdapterEntry(d_, 0);
   if (st != 0) return finish(st);
@@ -538,7 +553,11 @@ uint32_t DovoFlow::run() {
   if (answer == 0) return finish(0);
   if (answer == kResetDisabled) return finish(VAREK_UPDATE_REBOOT);
   if (answer == SD_STATUS_REBOOT_REQUIRED) return finish(VAREK_UPDATE_ACTIVATE_REBOOT);
-  return finish(VAREK_UPDATE_ACTIVATE_FAILED);
+  if (!switched) return finish(VAREK_UPDATE_ACTIVATE_FAILED);
+  PADMLogMessage(CORE_MSG_DEBUG,
+                 "DovoOnlineFlashUpdate: activation failed 0x%x (%s): the written set runs after a reboot", answer,
+                 SDGetErrorString(answer));
+  return finish(VAREK_UPDATE_REBOOT);
 }
 
 // The 16 header bytes of an image status region; false when the region

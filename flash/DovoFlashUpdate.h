@@ -20,9 +20,13 @@ extern "C" {
 // reboot; 8 no device; 286; 11; 1203; 1, 33, 115; 38 layout unreadable; 36
 // running set unknown or its boot code or board configuration unreadable;
 // the validation statuses (450, 505-507, 520-522, 34); 34 a request for
-// anything but the whole image; 525 another session; 524 the session or
-// the activation failed; 458, 459, 466, 467, 510-512, 527-533 a region;
-// 203, 204 image status; the memo block's or the version reader's status.
+// anything but the whole image; 525 another session; 524 the session could
+// not be started, or, with nothing written, not ended or the activation
+// failed (with the set switched these answer 201: the new set is the one
+// the adapter starts from); 458, 459, 466, 467, 510-512, 527-533 a region;
+// 203, 204 image status (with 204, the board configuration copy's switch
+// failed, the image set switch is undone); the memo block's or the version
+// reader's status.
 // Nothing is written unless the whole image passed.
 uint32_t DovoOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);
 

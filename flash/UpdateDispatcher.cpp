@@ -161,8 +161,11 @@ uint32_t Dispatch::runFlow(Flow flow, const FlowRule &rule) {
   return exit(status, rule.countSecondOk);
 }
 
-// The dual-bank flows run once, also with a second update port.
+// The dual-bank flows run once, also with a second update port. An online
+// flow whose activation asked for a reboot has made the new set the one the
+// adapter starts from: the update is done, a reboot needed.
 uint32_t Dispatch::runOnce(uint32_t status) {
+  if (status == VAREK_UPDATE_ACTIVATE_REBOOT) status = kRebootStatus;
   if (status != 0 && status != kRebootStatus) return exit(status, 0);
   if (second_) UpdateHBADeviceNodeProperty(d_);
   return exit(status, 1);

@@ -10,7 +10,9 @@
 
 extern "C" {
 
-// The flow's status unchanged (0, 201 and 0x20000100 are successes), or a
+// The flow's status unchanged (0, 201 and 0x20000100 are successes; a
+// dual-bank flow's 523, done with the activation asking for a reboot, is
+// answered as 201), or a
 // refusal: 8 no device; 66 maintenance mode (also when it cannot be read);
 // 286 virtual port; 24 firmware update lockdown (also when the lockdown
 // state cannot be told); 120 inbox driver; 20, 19, 21, 9, 16; 34 the

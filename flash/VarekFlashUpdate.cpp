@@ -857,10 +857,16 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     print(kTextVpdErrors);
     return status;
   }
+  // From here on the image status names the written set: it is the one the
+  // adapter starts from, whatever follows. A session that would not end or
+  // an activation that failed leaves the new images to run after a reboot,
+  // which is what the answer says.
   if (end != SD_STATUS_OK) {
-    print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, end,
-                     SDGetErrorString(end)));
-    return VAREK_UPDATE_ACTIVATE_FAILED;
+    PADMLogMessage(CORE_MSG_DEBUG,
+                   "VarekOnlineFlashUpdate: ending the session failed 0x%x (%s): set %u runs after a reboot", end,
+                   SDGetErrorString(end), set);
+    print(vpd == 0 ? kTextReboot : kTextVpdErrors);
+    return VAREK_UPDATE_REBOOT;
   }
   UpdateFlashAccessAdapterEntry(d_, 0);
   if (needReboot_) {
@@ -872,13 +878,11 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     print(vpd == 0 ? kTextSaved : kTextVpdErrors);
     return 0;
   }
-  if (answer == kResetDisabled || answer == SD_STATUS_REBOOT_REQUIRED) {
-    print(vpd == 0 ? kTextReboot : kTextVpdErrors);
-    return answer == kResetDisabled ? VAREK_UPDATE_REBOOT : VAREK_UPDATE_ACTIVATE_REBOOT;
-  }
-  print(FormatText("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, answer,
-                   SDGetErrorString(answer)));
-  return VAREK_UPDATE_ACTIVATE_FAILED;
+  if (answer != kResetDisabled && answer != SD_STATUS_REBOOT_REQUIRED)
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekOnlineFlashUpdate: activation failed 0x%x (%s): set %u runs after a reboot",
+                   answer, SDGetErrorString(answer), set);
+  print(vpd == 0 ? kTextReboot : kTextVpdErrors);
+  return answer == SD_STATUS_REBOOT_REQUIRED ? VAREK_UPDATE_ACTIVATE_REBOOT : VAREK_UPDATE_REBOOT;
 }
 
 }  // namespace

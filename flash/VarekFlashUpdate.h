@@ -30,10 +30,12 @@ enum : uint32_t {
 // anything but the whole image; 510, 458, 511, 459, 467 a region write; 514
 // an image status write. Nothing is written unless the whole image passed.
 uint32_t VarekFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);
-// Online update: 0 written and activated; 201 reboot needed; 523 the
+// Online update: 0 written and activated; 201 reboot needed (also when,
+// the image status switched, the session would not end or the activation
+// failed: the new set is the one the adapter starts from); 523 the
 // activation asks for a reboot; the offline flow's refusals; 11 subsystem
 // ids differ from the NVRAM; 1203 no online update; 525 another session;
-// 524 the session or the activation failed; 510-515, 458, 459, 467 writes.
+// 524 the session could not be started; 510-515, 458, 459, 467 writes.
 uint32_t VarekOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);
 
 // 0 when the adapter library offers online updates (capability 2, 4 or 8),

@@ -403,10 +403,14 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
   } else {
     SetNoRebootRequired(0);
   }
+  // The commit read the image back as stored: a refresh of the library's
+  // picture that fails changes nothing of what the adapter holds, so the
+  // answer is that of the stored change, and the picture the image stored.
   st = SDGetNVRam(device->DeviceHandle, 0, 1, device->DeviceCurrentNVRAM, size);
   if (st != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to query adapter NVRAM after update!");
-    return HBA_PARAM_READBACK_FAILED;
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: Unable to query adapter NVRAM after update! (0x%x - %s)", st,
+                   SDGetErrorString(st));
+    memcpy(device->DeviceCurrentNVRAM, image, size);
   }
   return 0;
 }

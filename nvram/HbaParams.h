@@ -197,9 +197,10 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record);
 // Commits a whole image under the adapter's change lock after carrying the
 // adapter's own data into it, from its images read again there (option 0
 // also keeps the boot settings): 0 (also when a reboot is needed, the
-// reload having failed included), 8, 66, 81 (the NVRAM could not be read
-// before, or after the commit), 82 (also when another process changes the
-// adapter) or the store's status.
+// reload having failed included, and when the image stored cannot be read
+// again after the commit), 8, 66, 81 (the NVRAM could not be read before
+// the commit), 82 (also when another process changes the adapter) or the
+// store's status.
 int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t option, uint32_t activate);
 int32_t PostVerifyHBAParameter(SDMDevice *device);
 int32_t PreserveNvramData(SDMDevice *device, uint8_t *image, uint32_t option);

@@ -479,11 +479,12 @@ TEST_F(VarekUpdateTest, OnlineAnswers) {
       {"fault.SDOnlineActivateFlashUpdate = 0x20000063\n", 523, true},
       {"fault.SDOnlineActivateFlashUpdate = 0x20000100\n", 201, true},
       {"fault.SDOnlineActivateFlashUpdate = 0x20000067 x2\n", 0, true},
-      {"fault.SDOnlineActivateFlashUpdate = 0x20000074\n", 524, true},
+      // The image status switched: the new set runs after a reboot.
+      {"fault.SDOnlineActivateFlashUpdate = 0x20000074\n", 201, true},
       {"fault.SDStartFlashUpdate = 0x200000C0\n", 525, false},
       {"fault.SDStartFlashUpdate = 0x20000074\n", 524, false},
       {"fault.SDSendFlashUpdateFWAttributes = 0x20000074\n", 459, false},
-      {"fault.SDEndFlashUpdate = 0x20000074\n", 524, true},
+      {"fault.SDEndFlashUpdate = 0x20000074\n", 201, true},
       {"fault.SDUpdateOptionRomEx2@0xE5 = 0x20000074\n", 511, false},
       {"fault.SDGetFlashUpdateCapabilities = 0x20000066\n", 1203, false},
   };

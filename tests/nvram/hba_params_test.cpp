@@ -118,13 +118,15 @@ class HbaParams : public ::testing::Test {
     store(p, vars);
     ASSERT_EQ(SDReloadNvramAndInitFw(dev(p)->DeviceHandle, 0), 0u);
   }
-  static void fault(Adapter a, size_t port, const char *call, uint32_t status, int times = 1) {
+  // The call answers `status` `times` times, after `passes` calls it lets through.
+  static void fault(Adapter a, size_t port, const char *call, uint32_t status, int times = 1, int passes = 0) {
     zarudevo::withHost([&](zarudevo::Fleet &fleet) {
       zarudevo::Fault f;
       f.call = call;
       f.statusRaw = std::to_string(status);
       f.status = status;
       f.remaining = times;
+      f.passes = passes;
       fleet.adapters[a].ports[port].section.faults.push_back(f);
       return true;
     });
@@ -334,6 +336,59 @@ TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
       EXPECT_EQ(UpdateHBAParameters(d, &r), HBA_PARAM_WRITE_FAILED);
     }
     EXPECT_EQ(adapterImage(P0), before);
+  }
+}
+
+// Each read of the adapter's NVRAM the general commit makes failing in
+// turn, on one copy and on two: the answer tells what a fresh read shows.
+// A failure leaves the image as it was; success (the read after the commit
+// failing included, the image being stored) shows the new value, in the
+// library's image too.
+TEST_F(HbaParams, EveryFailedNvramReadOfTheCommitIsAnsweredByWhatIsStored) {
+  // Drops the port's unanswered read faults: whether one was left.
+  auto dropReadFaults = [](Adapter a) {
+    bool left = false;
+    zarudevo::withHost([&](zarudevo::Fleet &fleet) {
+      auto &faults = fleet.adapters[a].ports[0].section.faults;
+      for (auto f = faults.begin(); f != faults.end();)
+        if (f->call == "SDGetNVRam") {
+          left = true;
+          f = faults.erase(f);
+        } else {
+          ++f;
+        }
+      return left;
+    });
+    return left;
+  };
+  const struct {
+    Port port;
+    Adapter adapter;
+  } ports[] = {{P0, kP}, {X0, kX}};
+  for (const auto &p : ports) {
+    SDMDevice *d = dev(p.port);
+    bool lastRead = false;
+    for (int passes = 0; passes < 16 && !lastRead; ++passes) {
+      SCOPED_TRACE(testing::Message() << "port " << p.port << ", read " << passes);
+      const std::vector<uint8_t> before = adapterImage(p.port);
+      const uint32_t throttle =
+          var(p.port, before, NVRAMVarExecutionThrottle) == 100u + passes ? 200u + passes : 100u + passes;
+      std::vector<uint8_t> img = before;
+      ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, img.data(), NVRAMVarExecutionThrottle, throttle), 0u);
+      fault(p.adapter, 0, "SDGetNVRam", 0x20000001u, 1, passes);
+      const int32_t st = updateNVRam(d, img.data(), 512, 1, 1);
+      // A fault left unanswered: every read of the commit has failed once.
+      lastRead = dropReadFaults(p.adapter);
+      const std::vector<uint8_t> after = adapterImage(p.port);
+      if (st == 0) {
+        EXPECT_EQ(var(p.port, after, NVRAMVarExecutionThrottle), throttle) << "answered success, not stored";
+        EXPECT_EQ(std::vector<uint8_t>(d->DeviceCurrentNVRAM, d->DeviceCurrentNVRAM + 512), after)
+            << "the library's image is what the adapter holds";
+      } else {
+        EXPECT_EQ(after, before) << "answered " << st << " over a stored change";
+      }
+    }
+    EXPECT_TRUE(lastRead) << "more reads than tried";
   }
 }
 

@@ -420,6 +420,94 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   }
 }
 
+// The second dual-bank family's switch makes the written set active, then
+// the written copy of the board configuration. When the second step fails
+// (its header refused, or answered done with nothing stored), the first is
+// undone too: the update fails, and a fresh read shows the set and the
+// board configuration copy the adapter ran. The next update runs.
+TEST(UpdateFaultsE2E, ABoardConfigurationCopyNotSwitchedUndoesTheSetSwitch) {
+  const struct {
+    const char *name, *keys;
+  } rows[] = {
+      {"refused", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n"},
+      {"not stored", "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n"},
+  };
+  // The first copy of the board configuration in use.
+  StatusHeaderSpec primary, secondary;
+  primary.mask = 1;
+  primary.generation = secondary.generation = 0;
+  primary.signature = secondary.signature = kAuxStatusSignature;
+  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
+                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox sb("update_aux_switch_" + std::to_string(n++));
+    DovoHost(sb, seeded + row.keys);
+    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    const std::string before = aux();
+    EXPECT_EQ(sb.plugin(kDovoUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(RunningSet(sb, "D"), 1) << "the written set is the one the adapter starts from";
+    EXPECT_EQ(aux(), before) << "the board configuration copy in use changed";
+    const RunResult next = sb.plugin(kDovoUpdate);
+    EXPECT_TRUE(Succeeded(next)) << next.out;
+    EXPECT_EQ(RunningSet(sb, "D"), 2);
+    EXPECT_NE(aux(), before);
+  }
+}
+
+// Once the image status names the written set, that set is the one the
+// adapter starts from. An online update whose flash session then would not
+// end, or whose activation failed or asked for a reboot, answers done with a
+// reboot needed, and a fresh read of the headers shows the written set
+// active; the next update runs. The first dual-bank family's board holds
+// the image's MPI and PEP firmware, so that its first update is activated;
+// the second family's first update changes components that need a reboot
+// (no activation), its second writes the same ones again and is activated:
+// the faults are scripted for that one.
+TEST(UpdateFaultsE2E, AFailureAfterTheSwitchAnswersTheSetMadeActive) {
+  const IltSpec varek = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  const std::string sameFirmware = RegionKey(0xD3, varek.regions.at(size_t(IltRegionIndex(varek, 0xE1))).payload) +
+                                   RegionKey(0xD1, varek.regions.at(size_t(IltRegionIndex(varek, 0xD1))).payload);
+  const struct {
+    const char *name;
+    std::function<std::string(int)> keys;  // by the updates before the faulted one
+  } faults[] = {
+      // Every end of the faulted update's session tried fails.
+      {"the session not ended",
+       [](int before) { return "fault.SDEndFlashUpdate = 0x20000074 x3 after " + std::to_string(before) + "\n"; }},
+      {"the activation failed", [](int) { return std::string("fault.SDOnlineActivateFlashUpdate = 0x20000074 x1\n"); }},
+      {"the activation asks for a reboot",
+       [](int) { return std::string("fault.SDOnlineActivateFlashUpdate = 0x20000063 x1\n"); }},
+  };
+  int n = 0;
+  for (const auto &fault : faults) {
+    for (bool dovo : {false, true}) {
+      SCOPED_TRACE(std::string(fault.name) + (dovo ? " (dovo)" : " (varek)"));
+      Sandbox sb("update_after_switch_" + std::to_string(n++));
+      const int before = dovo ? 1 : 0;
+      if (dovo)
+        DovoHost(sb, fault.keys(before));
+      else
+        VarekHost(sb, true, sameFirmware + fault.keys(before));
+      const std::string adapter = dovo ? "D" : "V";
+      const Args &update = dovo ? kDovoUpdate : kVarekUpdate;
+      if (dovo) {
+        ASSERT_EQ(sb.plugin(update).out, UpdateDoc(true, "Success"));
+      }
+      const int running = RunningSet(sb, adapter);
+      const std::string headers = Headers(sb, adapter);
+      EXPECT_EQ(sb.plugin(update).out, UpdateDoc(true, "Success"));
+      EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
+      EXPECT_NE(Headers(sb, adapter), headers);
+      EXPECT_EQ(RunningSet(sb, adapter), 3 - running) << "the written set is not the one the adapter starts from";
+      const RunResult next = sb.plugin(update);
+      EXPECT_TRUE(Succeeded(next)) << next.out;
+      EXPECT_EQ(RunningSet(sb, adapter), running);
+    }
+  }
+}
+
 // Whether any flash region of the simulated host was written.
 bool AnyRegionWritten(const Sandbox &sb) {
   DIR *d = opendir((sb.stateDir() + "/blobs").c_str());

@@ -522,6 +522,15 @@ bool AnyRegionWritten(const Sandbox &sb) {
 // is read, whatever the adapter's flow: a sparse file of 1 GiB, with the
 // program's address space capped well below it, gets the invalid-file
 // answer and nothing is written.
+// The run's address space is capped below what reading the file whole would
+// take; AddressSanitizer's shadow memory needs more address space than any
+// cap, so the sanitizer build checks the answer alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char kMemoryCap[] = "";
+#else
+constexpr const char kMemoryCap[] = "ulimit -v 786432; ";
+#endif
+
 TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
   auto plain = [](const std::string &fleet) {
     return [fleet](Sandbox &sb) {
@@ -550,7 +559,7 @@ TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
     const std::string path = sb.workDir() + "/mbi.bin";
     std::ofstream(path, std::ios::trunc).close();
     ASSERT_EQ(truncate(path.c_str(), 1L << 30), 0);
-    std::string line = "ulimit -v 786432; exec /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+    std::string line = std::string(kMemoryCap) + "exec /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
     for (const std::string &a : row.update) line += " '" + a + "'";
     const RunResult r = sb.run({"/bin/bash", "-c", line});
     EXPECT_EQ(r.out, UpdateDoc(false, "Failed, File not Valid")) << r.err;

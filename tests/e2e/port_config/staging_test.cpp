@@ -382,6 +382,9 @@ struct Step {
 std::vector<Step> BesideAFrozenChange(const Sandbox &sb, const Words &frozen, const std::vector<Words> &commands) {
   std::string script =
       "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
+      // A program built with AddressSanitizer wants its runtime first in
+      // the list of libraries: the preloaded one comes before it.
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
       "LD_PRELOAD='" HBA_TEST_BIN_DIR "/libtest_e2e_freeze_nvram_write.so' \"$P\"" + Quoted(frozen) +
       " >/tmp/frozen.out 2>&1 &\n"
       "frozen=$!\n"

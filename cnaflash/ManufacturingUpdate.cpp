@@ -54,10 +54,10 @@ class RegionUpdate {
     const uint32_t size = static_cast<uint32_t>(region_data_.size());
     return plainEx ? AppUpdateOptionRomEx(d_, data, region_, size, 0) : AppUpdateOptionRomEx2(d_, data, region_, size, 0);
   }
-  // The write inside a session on the newer families: 0 or 201 written;
-  // writeFailure for a refused write, endFailure when the session could not
-  // be ended.
-  uint32_t sessionWrite(uint32_t writeFailure, uint32_t writeShown, uint32_t endFailure);
+  // The write inside a session on the newer families: 0 or 201 written
+  // (also when the session could not be ended); writeFailure for a refused
+  // write.
+  uint32_t sessionWrite(uint32_t writeFailure, uint32_t writeShown);
   uint32_t firmware();
   uint32_t bootCode(uint16_t deviceId, bool fcoe);
   int ChainVersions(uint16_t deviceId) const;
@@ -70,14 +70,18 @@ class RegionUpdate {
   std::vector<uint8_t> file_, region_data_;
 };
 
-uint32_t RegionUpdate::sessionWrite(uint32_t writeFailure, uint32_t writeShown, uint32_t endFailure) {
+uint32_t RegionUpdate::sessionWrite(uint32_t writeFailure, uint32_t writeShown) {
   uint32_t token = 0;
   const uint32_t start = SDStartFlashUpdate(d_->DeviceHandle, 0, &token);
   if (start != 0 && start != kResetDisabled) return 525;
   const uint32_t st = write();
   const uint32_t end = hbacore::EndFlashUpdateSession(d_->DeviceHandle, token);
   if (st != 0 && st != kResetDisabled) return failed(writeFailure, writeShown ? writeShown : st);
-  if (end != 0) return failed(endFailure, endFailure);
+  // The region holds the file once the write answered: a session that
+  // would not close (it closes with this process) takes nothing back.
+  if (end != 0)
+    PADMLogMessage(CORE_MSG_DEBUG, "ZMFGFlashRegionUpdate: region 0x%x written, SDEndFlashUpdate failed (0x%x - %s)",
+                   region_, end, SDGetErrorString(end));
   return st == kResetDisabled ? 201 : 0;
 }
 
@@ -91,7 +95,7 @@ uint32_t RegionUpdate::firmware() {
     const uint32_t st = write(true);
     return st == 0 ? 0 : failed(461, st);
   }
-  if (family_ > 24) return sessionWrite(459, 459, 459);
+  if (family_ > 24) return sessionWrite(459, 459);
   const uint32_t st = write();
   if (st == 0) return 0;
   if (st == kResetDisabled) return 201;
@@ -132,7 +136,7 @@ uint32_t RegionUpdate::bootCode(uint16_t deviceId, bool fcoe) {
   const int headers = UpdateAllPciHeaders(region_data_.data(), file_.size(), sdm::Get16(d_->DeviceChipProperty, 4),
                                           sdm::Get16(d_->DeviceChipProperty, 6), deviceId, model);
   if (headers & 0xFF) return static_cast<uint32_t>(headers & 0xFF);
-  if (!fcoe && family_ > 24) return sessionWrite(458, 458, 459);
+  if (!fcoe && family_ > 24) return sessionWrite(458, 458);
   const uint32_t st = write();
   if (st == 0) return 0;
   if (st == kResetDisabled) return 201;
@@ -194,7 +198,7 @@ uint32_t RegionUpdate::run() {
     }
     default: {
       memcpy(region_data_.data(), file_.data(), file_.size());
-      if (family_ > 24) return sessionWrite(458, 458, 34);
+      if (family_ > 24) return sessionWrite(458, 458);
       const uint32_t st = write();
       if (st == 0) return 0;
       if (st == kResetDisabled) return 201;

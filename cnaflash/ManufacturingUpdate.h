@@ -11,13 +11,14 @@
 
 extern "C" {
 
-// 0 written; 201 written, a reboot makes it effective; 8 no device; the
-// file reader's status; 37 layout unreadable; 36 region empty or
-// unreadable; 115; 27 a file larger than the region (FCoE firmware: above
-// 0x80000 bytes); 30 firmware not valid for the region; 525 no session;
-// 463-465 boot code checks; the header rewrite's low byte; 458, 459, 461,
-// 462, 900, 34 the write (or the session's end) failed. Nothing is written
-// unless the file passed its checks.
+// 0 written; 201 written, a reboot makes it effective (either also when
+// the session could not be ended after the write); 8 no device; the file
+// reader's status; 37 layout unreadable; 36 region empty or unreadable;
+// 115; 27 a file larger than the region (FCoE firmware: above 0x80000
+// bytes); 30 firmware not valid for the region; 525 no session; 463-465
+// boot code checks; the header rewrite's low byte; 458, 459, 461, 462, 900,
+// 34 the write failed. Nothing is written unless the file passed its
+// checks.
 uint32_t ZMFGFlashRegionUpdate(SDMDevice *device, const char *path, uint32_t region);
 
 // One port (manufacturing type 3 only): FC firmware on chip family 24,

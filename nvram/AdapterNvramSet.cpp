@@ -36,8 +36,9 @@ std::string ReadFailedText(const SDMDevice *d) {
 }
 
 // Read, edit, update and read back of one port. 0 with the completion
-// text; 81 or 82 with the failure text; the edit's refusal (60 or 65)
-// without one.
+// text (also when the stored change cannot be read back); 81 (the read
+// before the edit) or 82 with the failure text; the edit's refusal (60 or
+// 65) without one.
 int32_t ApplyUserParams(SDMDevice *d, uint32_t selector, std::string &text) {
   text.clear();
   // One change of the adapter from the read of the record to its commit.
@@ -58,10 +59,9 @@ int32_t ApplyUserParams(SDMDevice *d, uint32_t selector, std::string &text) {
     text = FormatText("Unable to update HBA Parameters of this HBA %u!", d->Instance);
     return HBA_PARAM_WRITE_FAILED;
   }
-  if (PostVerifyHBAParameter(d) != 0) {
-    text = ReadFailedText(d);
-    return HBA_PARAM_READBACK_FAILED;
-  }
+  // The change is stored: a read of it that fails is logged, and the answer
+  // is the stored change's.
+  hbacore::RefreshAfterStoredChange(d, "SetAdapterNVRAM");
   text = nvrammsg::Complete(d);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/SupportedAdapters.h"
 #include "nvram/BootDeviceMatch.h"
 #include "nvram/BootNames.h"
+#include "nvram/HbaParams.h"
 #include "nvram/NVMeBootEditing.h"
 #include "nvram/NvramMessages.h"
 #include "nvram/RebootFlag.h"
@@ -75,14 +76,11 @@ std::string NotSavedText(const SDMDevice *d) {
   return FormatText("Boot device settings failed. Changes has not been saved toHBA %u (%s)!", d->Instance,
                     nvrammsg::Model(d).c_str());
 }
-std::string ReadFailedText(const SDMDevice *d) {
-  return FormatText("Unable to retrieve HBA parameters of HBA %u (%s)!", d->Instance, nvrammsg::Model(d).c_str());
-}
 
-// The re-read after a commit: the success report, or the failure text given.
-uint32_t Verify(SDMDevice *d, const std::string &failure) {
-  const int32_t st = PostVerifyHBAParameter(d);
-  if (st != 0) return Refuse(static_cast<uint32_t>(st), failure);
+// The re-read after a commit and the success report: the settings are
+// stored, so a re-read that fails is only logged.
+uint32_t Verify(SDMDevice *d, const char *caller) {
+  hbacore::RefreshAfterStoredChange(d, caller);
   nvrammsg::Result(0, SavedText(d));
   return 0;
 }
@@ -102,7 +100,7 @@ uint32_t SetAdapterBootDevices(SDMDevice *device) {
   if (uint32_t st = UpdateBootDeviceEntryList(device, &record, g_SDMBootDeviceList))
     return Refuse(st, EngineErrorText);
   if (int32_t st = SetBootDeviceInfo(device, &record)) return static_cast<uint32_t>(st);
-  return Verify(device, match == BOOT_MATCH_ADD ? NotSavedText(device) : ReadFailedText(device));
+  return Verify(device, "SetAdapterBootDevices");
 }
 
 uint32_t SetAdapterNVMeBootDevices(SDMDevice *device) {
@@ -154,7 +152,7 @@ uint32_t SetAutoBootDevices(SDMDevice *device, ...) {
   record.BootTargetId = 0;
   if (int32_t st = SetBootDeviceInfo(device, &record))
     return Refuse(static_cast<uint32_t>(st), FormatText("Unable to set the BIOS boot default on HBA %u!", device->Instance));
-  return Verify(device, ReadFailedText(device));
+  return Verify(device, "SetAutoBootDevices");
 }
 
 uint32_t SetSelectableBootOption(SDMDevice *device) {
@@ -165,7 +163,7 @@ uint32_t SetSelectableBootOption(SDMDevice *device) {
   GetBootDeviceInfo(device, &record, 1);
   if (int32_t st = UpdateUserNVRAMConfig(device, &record, kUserRows)) return static_cast<uint32_t>(st);
   if (int32_t st = SetBootDeviceInfo(device, &record)) return static_cast<uint32_t>(st);
-  return Verify(device, NotSavedText(device));
+  return Verify(device, "SetSelectableBootOption");
 }
 
 uint32_t SearchBootDeviceEntries(SDMDevice *, const HBAParamsInfo *r, const SDMBootDevice *e) {

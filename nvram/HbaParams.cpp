@@ -483,4 +483,17 @@ bool DecodedNvram(const SDMDevice *device, uint8_t *image, uint32_t size) {
   return true;
 }
 
+int32_t RefreshAfterStoredChange(SDMDevice *device, const char *caller) {
+  if (!device) return HBA_PARAM_NO_DEVICE;
+  uint8_t stored[kSdmNvramSize];
+  memcpy(stored, device->DeviceCurrentNVRAM, sizeof stored);
+  const int32_t st = PostVerifyHBAParameter(device);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: Unable to query adapter NVRAM after update! (0x%x - %s)", caller,
+                   static_cast<unsigned>(st), SDGetErrorString(static_cast<uint32_t>(st)));
+    memcpy(device->DeviceCurrentNVRAM, stored, sizeof stored);
+  }
+  return st;
+}
+
 }  // namespace hbacore

@@ -235,4 +235,10 @@ bool ReadNvramForChange(SDMDevice *device, bool currentSigned);
 void RememberDecodedNvram(const SDMDevice *device, const uint8_t *image, uint32_t size);
 bool DecodedNvram(const SDMDevice *device, uint8_t *image, uint32_t size);
 
+// The read of a port's NVRAM after a change was stored (PostVerifyHBAParameter):
+// a read that fails changes nothing of what the adapter holds, so it is logged
+// under the caller's name and DeviceCurrentNVRAM keeps the image stored. The
+// read's status.
+int32_t RefreshAfterStoredChange(SDMDevice *device, const char *caller);
+
 }  // namespace hbacore

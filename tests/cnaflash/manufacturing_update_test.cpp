@@ -69,8 +69,14 @@ TEST_F(ManufacturingUpdateTest, RegionUpdatesByRegionAndFamily) {
       {"in a session", 0x8041, 0x01, Firmware(0x80), "", 0, true},
       {"session not started", 0x8041, 0x01, Firmware(0x80), "fault.SDStartFlashUpdate = 0x20000001\n", 525,
        false},
-      {"session not ended", 0x8041, 0x01, Firmware(0x80), "fault.SDEndFlashUpdate = 0x20000001\n", 459, true},
-      {"generic, session not ended", 0x8041, 0x70, Bytes(0x100, 0x5A), "fault.SDEndFlashUpdate = 0x20000001\n", 34,
+      // The region holds the file once the write answered: a session that
+      // would not end answers the write.
+      {"session not ended", 0x8041, 0x01, Firmware(0x80), "fault.SDEndFlashUpdate = 0x20000001\n", 0, true},
+      {"session not ended, reset held back", 0x8041, 0x01, Firmware(0x80),
+       "fault.SDEndFlashUpdate = 0x20000001\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000100 x1\n", 201, false},
+      {"session not ended, write fails", 0x8041, 0x01, Firmware(0x80),
+       "fault.SDEndFlashUpdate = 0x20000001\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000001\n", 459, false},
+      {"generic, session not ended", 0x8041, 0x70, Bytes(0x100, 0x5A), "fault.SDEndFlashUpdate = 0x20000001\n", 0,
        true},
       {"generic, reset held back", 0x2031, 0x70, Bytes(0x100, 0x5A), "fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n",
        201, false},
@@ -106,7 +112,7 @@ TEST_F(ManufacturingUpdateTest, BootCodeFromTheFile) {
       {"boot code, session not started", 0x2261, 0x07, BuildBootCodeChain(0x2261),
        "fault.SDStartFlashUpdate = 0x20000001\n", 525, false},
       {"boot code, session not ended", 0x2261, 0x07, BuildBootCodeChain(0x2261),
-       "fault.SDEndFlashUpdate = 0x20000001\n", 459, true},
+       "fault.SDEndFlashUpdate = 0x20000001\n", 0, true},
       {"third family's FCoE boot code, never in a session", 0x8041, 0xA2, BuildBootCodeChain(0x8044),
        "fault.SDStartFlashUpdate = 0x20000001\n", 0, true},
   };

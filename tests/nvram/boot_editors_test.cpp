@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "output/EngineServices.h"
 #include "tests/nvram/boot_fixture.h"
 #include "tests/nvram/flash_host.h"
+#include "tests/nvram/standin_port.h"
 
 namespace {
 
@@ -160,6 +162,53 @@ TEST_F(BootEditorsTest, FcEditorCommitsOrRefusesWithoutWriting) {
   ASSERT_EQ(GetBootDeviceInfo(device_, &r, 1), 0);
   EXPECT_EQ(memcmp(r.BootPortName, kFcp, 8), 0);
   EXPECT_EQ(r.BootLunNumber, 5);
+}
+
+// Every NVRAM read of a boot commit failing in turn, for the FC editor and
+// the BIOS boot default: an answer of success is the primary entry the
+// adapter holds when read again, a failure leaves the one before.
+TEST_F(BootEditorsTest, AFailedReadOfACommitAnswersWhatIsStored) {
+  UseMode(2);
+  const std::vector<uint8_t> fcp(kFcp, kFcp + 8), none(8, 0);
+  auto primary = [&] {
+    HBAParamsInfo r;
+    memset(&r, 0, sizeof r);
+    EXPECT_EQ(GetBootDeviceInfo(device_, &r, 1), 0);
+    return std::vector<uint8_t>(r.BootPortName, r.BootPortName + 8);
+  };
+  auto setFcp = [&] {
+    FreeSDMBootDeviceList();
+    EXPECT_EQ(AddBootDeviceToDeviceList(kNode, kFcp, 3, 5, 0, 1), 0);
+    return SetAdapterBootDevices(device_);
+  };
+  auto biosDefault = [&] { return SetAutoBootDevices(device_); };
+  const struct {
+    const char *name;
+    std::function<uint32_t()> edit, undo;
+    const std::vector<uint8_t> &from, &to;
+  } editors[] = {{"boot device", setFcp, biosDefault, none, fcp}, {"BIOS boot default", biosDefault, setFcp, fcp, none}};
+  for (const auto &e : editors) {
+    bool lastRead = false;
+    for (uint32_t passes = 0; passes < 16 && !lastRead; ++passes) {
+      SCOPED_TRACE(testing::Message() << e.name << ", read " << passes);
+      if (primary() != e.from) {
+        ASSERT_EQ(e.undo(), 0u);
+      }
+      ASSERT_EQ(primary(), e.from);
+      lines_.clear();
+      nvramtest::ScriptFault(0, 0, "SDGetNVRam", 0x20000001, 1, passes);
+      const uint32_t st = e.edit();
+      lastRead = nvramtest::DropFaults(0, 0, "SDGetNVRam");
+      if (st == 0) {
+        EXPECT_EQ(primary(), e.to) << "answered success, not stored";
+        EXPECT_TRUE(Printed("Boot device settings have been saved to"));
+      } else {
+        EXPECT_EQ(primary(), e.from) << "answered " << st << " over a stored change";
+        EXPECT_FALSE(Printed("Boot device settings have been saved to"));
+      }
+    }
+    EXPECT_TRUE(lastRead) << e.name << ": more reads than tried";
+  }
 }
 
 TEST_F(BootEditorsTest, BiosBootDefaultAndRefusals) {

@@ -148,8 +148,8 @@ class EngineNvram : public ::testing::Test {
     EXPECT_EQ(SDGetOptionRomEx(dev(p)->DeviceHandle, 0, b.data(), size, code), 0u) << std::hex << code;
     return b;
   }
-  static void fault(size_t adapter, size_t port, const char *call, uint32_t status) {
-    nvramtest::ScriptFault(adapter, port, call, status);
+  static void fault(size_t adapter, size_t port, const char *call, uint32_t status, uint32_t passes = 0) {
+    nvramtest::ScriptFault(adapter, port, call, status, 1, passes);
   }
   static std::string printed() {
     std::string all;
@@ -270,6 +270,39 @@ TEST_F(EngineNvram, SetAdapterNvramWritesOnlyAcceptedValues) {
   EXPECT_EQ(var(A0, NVRAMVarLoginRetryCount), 21u);
   fault(0, 0, "SDGetNVRam", 0x20000001);
   EXPECT_EQ(SetAdapterNVRAM(dev(A0), 1), 81);
+}
+
+// Every NVRAM read of one port's change failing in turn: an answer of
+// success is what the adapter holds when read again, a failure leaves the
+// old value (a change stored and read back badly is a stored change).
+TEST_F(EngineNvram, AFailedReadOfTheChangeAnswersWhatIsStored) {
+  bool lastRead = false;
+  for (uint32_t passes = 0; passes < 16 && !lastRead; ++passes) {
+    SCOPED_TRACE(testing::Message() << "read " << passes);
+    const uint32_t before = var(A0, NVRAMVarLoginRetryCount);
+    const uint32_t asked = before == 10 + passes ? 30 + passes : 10 + passes;
+    InitializeParamTable();
+    AddUserNVRAMConfig("LoginRetryCount", static_cast<int32_t>(asked));
+    gLines.clear();
+    fault(0, 0, "SDGetNVRam", 0x20000001, passes);
+    const int32_t st = SetAdapterNVRAM(dev(A0), 1);
+    // A script left unanswered: every read of the change has failed once.
+    lastRead = nvramtest::DropFaults(0, 0, "SDGetNVRam");
+    const uint32_t after = var(A0, NVRAMVarLoginRetryCount);
+    ASSERT_FALSE(gLines.empty());
+    if (st == 0) {
+      EXPECT_EQ(after, asked) << "answered success, not stored";
+      EXPECT_EQ(gLines.back().rfind("HBA Parameters update complete. Changes have been saved to HBA 0", 0), 0u)
+          << gLines.back();
+      EXPECT_EQ(SDGetVariableValue(dev(A0)->DeviceHandle, dev(A0)->DeviceCurrentNVRAM, NVRAMVarLoginRetryCount),
+                asked)
+          << "the library's image is the one stored";
+    } else {
+      EXPECT_EQ(after, before) << "answered " << st << " over a stored change";
+      EXPECT_TRUE(st == 81 || st == 82) << st;
+    }
+  }
+  EXPECT_TRUE(lastRead) << "more reads than tried";
 }
 
 TEST_F(EngineNvram, SetAllAdapterNvramSkipsRefusedPorts) {

@@ -19,6 +19,7 @@
 #include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/nvram/standin_port.h"
 #include "tests/platform/zarudevo/zarudevo_test_util.h"
 #include "zduapi/src/FCHbaParams.h"
 #include "zduapi/src/zduapi.h"
@@ -345,22 +346,6 @@ TEST_F(HbaParams, OneCopyCommitNotStoredWholeIsUndone) {
 // failing included, the image being stored) shows the new value, in the
 // library's image too.
 TEST_F(HbaParams, EveryFailedNvramReadOfTheCommitIsAnsweredByWhatIsStored) {
-  // Drops the port's unanswered read faults: whether one was left.
-  auto dropReadFaults = [](Adapter a) {
-    bool left = false;
-    zarudevo::withHost([&](zarudevo::Fleet &fleet) {
-      auto &faults = fleet.adapters[a].ports[0].section.faults;
-      for (auto f = faults.begin(); f != faults.end();)
-        if (f->call == "SDGetNVRam") {
-          left = true;
-          f = faults.erase(f);
-        } else {
-          ++f;
-        }
-      return left;
-    });
-    return left;
-  };
   const struct {
     Port port;
     Adapter adapter;
@@ -378,7 +363,7 @@ TEST_F(HbaParams, EveryFailedNvramReadOfTheCommitIsAnsweredByWhatIsStored) {
       fault(p.adapter, 0, "SDGetNVRam", 0x20000001u, 1, passes);
       const int32_t st = updateNVRam(d, img.data(), 512, 1, 1);
       // A fault left unanswered: every read of the commit has failed once.
-      lastRead = dropReadFaults(p.adapter);
+      lastRead = nvramtest::DropFaults(p.adapter, 0, "SDGetNVRam");
       const std::vector<uint8_t> after = adapterImage(p.port);
       if (st == 0) {
         EXPECT_EQ(var(p.port, after, NVRAMVarExecutionThrottle), throttle) << "answered success, not stored";

@@ -29,17 +29,37 @@ inline bool OpenStandInPort(uint32_t instance, SDMDevice &device) {
 }
 
 // Scripts a fault on one port of the running host: the call answers the
-// status `count` times.
-inline void ScriptFault(size_t adapter, size_t port, const char *call, uint32_t status, uint32_t count = 1) {
+// status `count` times, after the first `passes` calls it lets through.
+inline void ScriptFault(size_t adapter, size_t port, const char *call, uint32_t status, uint32_t count = 1,
+                        uint32_t passes = 0) {
   zarudevo::withHost([&](zarudevo::Fleet &fleet) {
     zarudevo::Fault f;
     f.call = call;
     f.statusRaw = std::to_string(status);
     f.status = status;
     f.remaining = count;
+    f.passes = passes;
     fleet.adapters[adapter].ports[port].section.faults.push_back(f);
     return true;
   });
+}
+
+// Removes the port's scripts of the call; true when one was still there
+// (the call was made fewer times than it let through and answered).
+inline bool DropFaults(size_t adapter, size_t port, const char *call) {
+  bool left = false;
+  zarudevo::withHost([&](zarudevo::Fleet &fleet) {
+    auto &faults = fleet.adapters[adapter].ports[port].section.faults;
+    for (auto f = faults.begin(); f != faults.end();)
+      if (f->call == call) {
+        left = true;
+        f = faults.erase(f);
+      } else {
+        ++f;
+      }
+    return left;
+  });
+  return left;
 }
 
 }  // namespace nvramtest

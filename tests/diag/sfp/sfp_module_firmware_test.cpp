@@ -33,6 +33,7 @@ std::string Fleet() {
          "[port D/3]\nsfp = " + wtd + "\next_attributes = 0\n"
          "[port D/4]\nsfp = " + wtd + "\nfault.SDStartFlashUpdate = 0x200000C0 x1\n"
          "[port D/5]\nsfp = " + wtd + "\nfault.SDStartFlashUpdate = 0x20000074 x1\n"
+         "[port D/6]\nsfp = " + wtd + "\nfault.SDEndFlashUpdate = 0x20000074\n"
          "[adapter S]\ndevice = 0x2261\nserial = SN-S\nsupported_speeds = 8,16,32\next_attributes = 0x2\n"
          "[port S/0]\n"
          "[adapter F]\ndevice = 0x8041\nserial = SN-F\next_attributes = 0x2\n[port F/0]\n";
@@ -231,6 +232,20 @@ TEST_F(SfpFirmwareUpdate, SessionOfAnotherOwnerIsLeftAlone) {
   EXPECT_TRUE(Loaded(4).empty());
   EXPECT_TRUE(Loaded(5).empty());
   Take();
+}
+
+// The module holds the image once the load answered: a session that would
+// not end afterwards answers the load, and stays to be closed by its owner.
+TEST_F(SfpFirmwareUpdate, ASessionThatWillNotEndAnswersTheLoad) {
+  const std::vector<uint8_t> image = SfpFirmwareImage().bytes();
+  const std::string path = Write("end", image);
+  EXPECT_EQ(SfpModuleFirmwareUpdate(Port("D", 6), path.c_str(), 2, 0, 0), 0);
+  EXPECT_EQ(Loaded(6), image);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"SFP firmware upgrade in progress, please wait...",
+                                              "SFP firmware upgrade complete"}));
+  const uint32_t token = static_cast<uint32_t>(AdapterValue("flash_update_session"));
+  ASSERT_NE(token, 0u);
+  EXPECT_EQ(SDEndFlashUpdate(Port("D", 0)->DeviceHandle, 0, token), 0u);
 }
 
 TEST_F(SfpFirmwareUpdate, RefusalsBeforeTheSession) {

@@ -39,7 +39,7 @@ bool DirectoryTakesChanges(const std::string &path) {
 PortFileEdit::PortFileEdit(const ZDUAPISDMDevice &port, const std::string &path)
     : lock_(AdapterSerialOf(port)) {
   if (!lock_.held()) {
-    TraceLogLevel(1, "PortFileEdit: %s not edited: %s", path.c_str(), hbacore::kAdapterChangeBusyText);
+    TraceLogLevel(1, "PortFileEdit: %s not edited: %s", path.c_str(), hbacore::AdapterChangeLock::RefusalText());
     return;
   }
   file_.emplace(path);

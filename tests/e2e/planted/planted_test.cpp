@@ -30,6 +30,7 @@ const char kPort0[] = "FC_21:00:00:1d:7a:01:00:00";
 const char kAsNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
 const Args kList = {"-t", "adapter", "listcli"};
+const Args kStage = {"-t", "port", "-s", "hbaparams", "setFilecli", kPort0, "-u", "20"};
 Args DPort(const char *verb, const std::string &more = "") {
   Args a = {"-t", "port", "-s", "dportdiag", verb, kPort0};
   if (!more.empty()) a.push_back(more);
@@ -169,9 +170,9 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
 }
 
 // The system's limit of semaphore sets reached (the library's lock made
-// before it): a change fails saying its lock could not be made, the library
-// log says why, nothing changes, and reads go on; with room again the same
-// change works.
+// before it): a change, and a staged setting, fail saying the lock could not
+// be made (nothing staged), the library log says why, nothing changes, and
+// reads go on; with room again the same change works.
 TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
   Sandbox sb("planted_set_limit");
   sb.writeFleet(kFleet);
@@ -190,13 +191,17 @@ TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
             "printf '### '; " + Command(DPort("setcli", next)) +
                 // The next run starts a new library log.
                 "\nprintf '### '; grep -c 'could not be made (No space left on device)' /var/tmp/zduapi.log"
+                // A staged setting takes the same lock: nothing is staged.
+                "\nprintf '### '; " + Command(kStage) + "\nprintf '### '; ls -A /opt/PelgFcEsxcliPlugin/tmp" +
                 "\nprintf '### '; " + Command(DPort("getcli")) + "\nprintf '### '; " + Command(kList) +
                 "\necho \"$a $b $c $d\" > /proc/sys/kernel/sem\n");
-  ASSERT_EQ(parts.size(), 4u);
+  ASSERT_EQ(parts.size(), 6u);
   EXPECT_EQ(Field(parts[0], "Message"), "Failed, The change lock of this adapter could not be made") << parts[0];
   EXPECT_EQ(parts[1], "1\n") << "the library log does not say why";
-  EXPECT_EQ(Field(parts[2], "Diagnostics Port Status"), old) << parts[2];
-  EXPECT_EQ(parts[3], list.out);
+  EXPECT_EQ(Field(parts[2], "Message"), "Failed, The change lock of this adapter could not be made") << parts[2];
+  EXPECT_EQ(parts[3], "") << "a refused setFile staged a file";
+  EXPECT_EQ(Field(parts[4], "Diagnostics Port Status"), old) << parts[4];
+  EXPECT_EQ(parts[5], list.out);
   EXPECT_EQ(HostState(sb), before) << "the refused change changed the host";
   EXPECT_EQ(Field(sb.plugin(DPort("setcli", next)).out, "Message"), "Success");
   EXPECT_EQ(Field(sb.plugin(DPort("getcli")).out, "Diagnostics Port Status"), next);

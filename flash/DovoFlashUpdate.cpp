@@ -211,6 +211,9 @@ class DovoFlow {
   uint32_t plan();
   uint32_t write();
   uint32_t commit();
+  // The answer of a switch that could not be undone: what a fresh read of
+  // the image status headers puts in effect.
+  uint32_t inEffect(uint8_t writtenSet);
   uint32_t finish(uint32_t status);
 
   SDMDevice *d_;
@@ -419,11 +422,50 @@ uint32_t DovoFlow::commit() {
       const int32_t back = CoreUpdateImageStatus(d_, &written, 0);
       PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy not switched; set %u %s",
                      active_.ActiveGlobalRegions, back == 0 ? "active again" : "could not be made active again");
-      return 204;
+      if (back == 0) return 204;
+      return inEffect(primaryRuns ? 2 : 1);
     }
     quiet("Success");
   }
   OSSSleep(2);
+  return 0;
+}
+
+uint32_t DovoFlow::inEffect(uint8_t writtenSet) {
+  const uint8_t writtenCopy = active_.ActiveBoardConfig == 1 ? 2 : 1;
+  AdapterFlashActiveRegions now;
+  memset(&now, 0, sizeof now);
+  if (CoreGetAdapterFlashActiveRegions(d_, &now) != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: the image status cannot be read after the switch");
+    return 204;
+  }
+  if (now.ActiveGlobalRegions != writtenSet) {
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u runs as it did", now.ActiveGlobalRegions);
+    return 204;
+  }
+  // The written set is the one the adapter starts from: its copy of the
+  // board configuration is made current once more (only while the headers
+  // still name the other one, a second flip would undo the first).
+  if (now.ActiveBoardConfig != writtenCopy) {
+    const int32_t aux = CoreUpdateAuxImageStatus(d_, &active_, 0, 1);
+    memset(&now, 0, sizeof now);
+    if (CoreGetAdapterFlashActiveRegions(d_, &now) != 0 || now.ActiveGlobalRegions != writtenSet) {
+      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: the image status cannot be read after the switch");
+      return 204;
+    }
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy %u switched again: %d, copy %u "
+                                   "current", writtenCopy, aux, now.ActiveBoardConfig);
+  }
+  if (now.ActiveBoardConfig == writtenCopy) {
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u and its board configuration copy are in effect",
+                   writtenSet);
+    return 0;
+  }
+  // The written images run, with the board configuration the adapter had:
+  // the update is in effect after a reboot, which is what the answer says.
+  PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u runs with board configuration copy %u",
+                 writtenSet, now.ActiveBoardConfig);
+  needReboot_ = true;
   return 0;
 }
 

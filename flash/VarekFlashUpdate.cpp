@@ -34,6 +34,7 @@
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
+#include "flash/PendingUpdate.h"
 #include "flash/PreservedAreas.h"
 #include "flash/VarekSequences.h"
 #include "output/EngineServices.h"
@@ -150,8 +151,25 @@ class VarekFlow {
   // The old contents of every planned region that the set the adapter
   // starts from uses too (written in place): read before the first write.
   uint32_t keepInPlace();
-  // Puts them back where the update wrote them; the update failed.
-  void restoreInPlace(uint16_t *resetDisable);
+  // Puts them back where the update wrote them; the update failed. True
+  // when every one written reads back as it was (the record of the update
+  // is then removed).
+  bool restoreInPlace(uint16_t *resetDisable);
+  // The record of the in-place writes, kept until the switch reads back:
+  // written before the first of them (nothing is written without it).
+  uint32_t recordPending(uint8_t set);
+  void clearPending();
+  // A record an earlier update of the adapter left (cut before its switch
+  // read back): with the set it wrote active the record goes; otherwise
+  // the shared regions get their old contents back first. Nothing is read
+  // for this update before it is settled.
+  uint32_t settlePending();
+  // The set the adapter starts from by a fresh read of both headers (an
+  // invalid header counts as unknown), 0 when one cannot be read.
+  uint8_t startingSet();
+  // The memo block after a good switch; written a second time when the
+  // first write fails.
+  void writeMemo();
   uint32_t writeRegions(uint16_t *resetDisable);
   uint32_t readBackRegions();
   uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
@@ -192,6 +210,7 @@ class VarekFlow {
     bool written;  // a write of the region was tried
   };
   std::vector<Kept> kept_;
+  bool pending_ = false;  // the record of this update is on the host
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
@@ -623,7 +642,8 @@ uint32_t VarekFlow::keepInPlace() {
   return 0;
 }
 
-void VarekFlow::restoreInPlace(uint16_t *resetDisable) {
+bool VarekFlow::restoreInPlace(uint16_t *resetDisable) {
+  bool all = true;
   for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
     if (!k->written) continue;
     const uint32_t size = static_cast<uint32_t>(k->data.size());
@@ -632,7 +652,109 @@ void VarekFlow::restoreInPlace(uint16_t *resetDisable) {
         (st == 0 || st == kResetDisabled) && CoreCheckOptionRomData(d_, k->region, size, k->data.data(), size) == 0;
     PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x %s", k->region,
                    back ? "put back" : "could not be put back");
+    all = all && back;
   }
+  // A region that could not be put back stays in the record: the next
+  // update of the adapter puts it back before it starts.
+  if (all) clearPending();
+  return all;
+}
+
+uint32_t VarekFlow::recordPending(uint8_t set) {
+  if (kept_.empty()) return 0;
+  hbacore::PendingUpdate record;
+  record.runningSet = runningSet();
+  record.writtenSet = set;
+  for (const Kept &k : kept_) record.regions.push_back({k.region, k.data});
+  if (!hbacore::SavePendingUpdate(d_, record))
+    return validationFailure(VAREK_UPDATE_NOTHING_WRITTEN,
+                             FormatText("Unable to record the flash update of HBA %u (%s)!", d_->Instance, model_));
+  pending_ = true;
+  return 0;
+}
+
+void VarekFlow::clearPending() {
+  if (pending_ && hbacore::ClearPendingUpdate(d_)) pending_ = false;
+}
+
+uint8_t VarekFlow::startingSet() {
+  uint8_t mask[2] = {kStatusUnknown, kStatusUnknown};
+  uint16_t gen[2] = {0, 0};
+  const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
+  for (int i = 0; i < 2; ++i) {
+    uint32_t size = 0;
+    if (!layoutSize(codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
+    std::vector<uint8_t> region(size);
+    if (getHBAOptionROMInfos(d_, region.data(), size, codes[i]) != 0) return 0;
+    auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
+    if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) continue;
+    mask[i] = CoreGetImageStatusMask(h);
+    gen[i] = CoreGetImageStatusGenerationNumber(h);
+  }
+  if (mask[1] == kStatusUnknown) return 1;
+  const bool pm = mask[0] == 1, sm = mask[1] == 1;
+  if (pm != sm) return sm ? 2 : 1;
+  return gen[0] < gen[1] ? 2 : 1;
+}
+
+uint32_t VarekFlow::settlePending() {
+  hbacore::PendingUpdate record;
+  switch (hbacore::LoadPendingUpdate(d_, hbacore::ImageFileLimit(layout_, true), &record)) {
+    case hbacore::PendingRead::kNone: return 0;
+    case hbacore::PendingRead::kUnusable:
+      // Not a record this tool wrote whole: it cannot say what to put back.
+      PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the record of an earlier update of HBA %u is unusable",
+                     d_->Instance);
+      hbacore::ClearPendingUpdate(d_);
+      return 0;
+    case hbacore::PendingRead::kFound: break;
+  }
+  pending_ = true;
+  const uint8_t now = startingSet();
+  if (now == 0)
+    return entryFailure(36, FormatText("Unable to read image status region of HBA %u (%s)!", d_->Instance, model_),
+                        true);
+  if (now == record.writtenSet && record.writtenSet != record.runningSet) {
+    // The switch was written, so every region before it had read back as
+    // written: the shared regions hold the images of the set now active.
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the interrupted update of HBA %u had made set %u active: done",
+                   d_->Instance, now);
+    print(FormatText("The interrupted flash update of HBA %u (%s) had completed.", d_->Instance, model_));
+    clearPending();
+    return 0;
+  }
+  // The set that ran before the cut runs: the regions it shares get its
+  // images back.
+  uint16_t reset = 1;
+  for (const hbacore::PendingRegion &r : record.regions) {
+    const uint32_t size = static_cast<uint32_t>(r.before.size());
+    std::vector<uint8_t> old(r.before);
+    if (CoreCheckOptionRomData(d_, r.code, size, old.data(), size) == 0) continue;
+    const uint32_t st = AppUpdateOptionRomEx3(d_, old.data(), r.code, size, &reset);
+    if ((st != 0 && st != kResetDisabled) || CoreCheckOptionRomData(d_, r.code, size, old.data(), size) != 0) {
+      PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: region 0x%x of the interrupted update could not be put back",
+                     r.code);
+      return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN,
+                          FormatText("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance,
+                                     model_),
+                          true);
+    }
+    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x of the interrupted update put back", r.code);
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the interrupted update of HBA %u undone: set %u runs as it was",
+                 d_->Instance, now);
+  print(FormatText("The interrupted flash update of HBA %u (%s) was undone.", d_->Instance, model_));
+  clearPending();
+  return 0;
+}
+
+void VarekFlow::writeMemo() {
+  if (UpdateFlashMemoBlockRegion(d_, &versions_) == 0) return;
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the flash memo block is written again");
+  if (UpdateFlashMemoBlockRegion(d_, &versions_) == 0) return;
+  PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the flash memo block of HBA %u could not be written: it still "
+                                 "describes the images before the update", d_->Instance);
+  print("The flash memo block still describes the images before the update.");
 }
 
 // The VPD version keywords of the offline flow; the VPD status.
@@ -714,6 +836,7 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return busy();
   st = readLayout();
+  if (st == 0) st = settlePending();
   if (st == 0) st = readBootCode(kBootCode);
   if (st == 0) st = readFile(false);
   if (st != 0) return st;
@@ -744,6 +867,7 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   }
   st = planWrites(set);
   if (st == 0) st = keepInPlace();
+  if (st == 0) st = recordPending(set);
   if (st != 0) return st;
   print("Success");
   uint16_t resetDisable = disableReset;
@@ -765,8 +889,11 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
     print(kTextVpdErrors);
     return st;
   }
+  // The written set is the one the adapter starts from, with every region
+  // it shares as written.
+  clearPending();
   OSSSleep(10);
-  UpdateFlashMemoBlockRegion(d_, &versions_);
+  writeMemo();
   const int vpd = vpdOffline(resetDisable);
   UpdateVpdRetCode(vpd);
   print(vpd != 0 ? kTextVpdErrors : needReboot_ ? kTextReboot : kTextSaved);
@@ -797,6 +924,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return busy();
   st = readLayout();
+  if (st == 0) st = settlePending();
   if (st == 0) st = readFile(true);
   if (st != 0) return st;
   st = readStatusCopies();
@@ -834,7 +962,8 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   needReboot_ = false;
   uint16_t resetDisable = 1;
   if (status == 0) {
-    status = writeRegions(&resetDisable);
+    status = recordPending(set);
+    if (status == 0) status = writeRegions(&resetDisable);
     // The MPI and PEP regions are shared by both sets: a failure puts
     // back what the running set had there.
     if (status != 0) restoreInPlace(&resetDisable);
@@ -847,7 +976,8 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     OSSSleep(2);
     if (status != 0) restoreInPlace(&resetDisable);
     if (status == 0) {
-      UpdateFlashMemoBlockRegion(d_, &versions_);
+      clearPending();
+      writeMemo();
       vpd = vpdOnline();
     }
   }

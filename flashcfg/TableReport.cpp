@@ -47,20 +47,38 @@ uint32_t gTargetSet = 0;
 void SetTargetSet(uint32_t set) { gTargetSet = set; }
 uint32_t TargetSet() { return gTargetSet; }
 
+namespace {
+// Fresh reads of a table region that would not read back after its write.
+constexpr int kFreshReads = 2;
+}  // namespace
+
 uint32_t WriteTableRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size, uint16_t resetOption) {
   const uint32_t written = AppUpdateOptionRomEx2(device, data, region, size, resetOption);
   if (written != 0 && written != SD_STATUS_RESET_DISABLED) return written;
-  if (CoreCheckOptionRomData(device, region, size, data, size) != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "table region 0x%X of HBA %u reads back different from what was written", region,
-                   device->Instance);
-    return kTableReadBackDiffers;
+  const int32_t check = CoreCheckOptionRomData(device, region, size, data, size);
+  if (check == 0) return written;
+  // The answer is what the region holds: a read-back that could not read
+  // the region, or that met another answer, is read again, and a table
+  // stored as written is in effect whatever the first read gave.
+  bool read = check != -18;
+  for (int i = 0; i < kFreshReads && !read; ++i) {
+    const int32_t again = CoreCheckOptionRomData(device, region, size, data, size);
+    if (again == 0) {
+      PADMLogMessage(CORE_MSG_DEBUG, "table region 0x%X of HBA %u holds the table written (read again)", region,
+                     device->Instance);
+      return written;
+    }
+    read = again != -18;
   }
-  return written;
+  PADMLogMessage(CORE_MSG_ERROR, "table region 0x%X of HBA %u %s", region, device->Instance,
+                 read ? "reads back different from what was written" : "cannot be read back");
+  return read ? kTableReadBackDiffers : kTableNotReadBack;
 }
 
 const char *WriteErrorText(uint32_t status) {
-  return status == kTableReadBackDiffers ? "Flash region reads back different from the data written"
-                                         : SDGetErrorString(status);
+  if (status == kTableReadBackDiffers) return "Flash region reads back different from the data written";
+  if (status == kTableNotReadBack) return "Flash region could not be read back";
+  return SDGetErrorString(status);
 }
 
 uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary) {

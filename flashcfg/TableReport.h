@@ -32,8 +32,12 @@ uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t seconda
 // Writes a table region (the adapter library's answer: 0, 0x20000100
 // written with the reset held back, else the failure) and, once written,
 // reads it back: a region that reads back different is
-// kTableReadBackDiffers, never a success.
+// kTableReadBackDiffers, never a success. A read-back that cannot read the
+// region reads it afresh (twice more): the table found there as written is
+// the success it is, a region that cannot be read at all
+// kTableNotReadBack.
 constexpr uint32_t kTableReadBackDiffers = 0xFFFFFFEBu;
+constexpr uint32_t kTableNotReadBack = 0xFFFFFFEAu;
 uint32_t WriteTableRegion(SDMDevice *device, uint8_t *data, uint32_t region, uint32_t size, uint16_t resetOption);
 // The text of a table write's failure: the adapter library's for its
 // statuses, the read-back's for kTableReadBackDiffers.

@@ -4,6 +4,8 @@
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -13,6 +15,9 @@ namespace {
 // longer than that is outside the format and refused.
 const size_t kMaxCompileLine = 99;
 const int kMaxString = 512;
+// Room in a data file beyond a line per byte of its region: headers,
+// comments and blank lines.
+const uint64_t kDataFileSlack = 64 * 1024;
 
 int16_t ParseLine(uint32_t table, char *line, uint16_t *type) {
   int16_t pos;
@@ -190,6 +195,10 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
   return status;
 }
 
+uint64_t FwAreaDataFileLimit(uint32_t size) {
+  return static_cast<uint64_t>(size) * (kMaxCompileLine + 2) + kDataFileSlack;
+}
+
 uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,
                            FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   fwarea::ClearLastError();
@@ -198,25 +207,22 @@ uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buf
     fwarea::SetLastError(path, 0, "cannot open the data file");
     return 1;
   }
-  // Measure the file through a probe buffer of the region's size.
-  uint8_t *probe = static_cast<uint8_t *>(CoreMalloc(size));
-  if (!probe) {
-    fclose(f);
-    fwarea::SetLastError(path, 0, "out of memory");
-    return 115;
-  }
-  size_t total = 0, got;
-  while ((got = fread(probe, 1, size, f)) > 0) total += got;
-  bool failed = ferror(f) != 0;
-  CoreFree(probe);
-  if (failed) {
+  // Measured before anything is read: a file longer than any data file of
+  // a region this size is refused unread.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) {
     fclose(f);
     fwarea::SetLastError(path, 0, "read error");
     return 2;
   }
-  if (total == 0) {
+  if (st.st_size == 0) {
     fclose(f);
     fwarea::SetLastError(path, 0, "the file is empty");
+    return 13;
+  }
+  if (static_cast<uint64_t>(st.st_size) > FwAreaDataFileLimit(size)) {
+    fclose(f);
+    fwarea::SetLastError(path, 0, "longer than any data file of the region");
     return 13;
   }
   rewind(f);

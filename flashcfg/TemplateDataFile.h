@@ -127,10 +127,17 @@ typedef struct FwAreaCompileResult {
   uint32_t Fields;     // field lines laid down or skipped
 } FwAreaCompileResult;
 
+// The longest data file of a region of size bytes: a line of at most 99
+// characters and its line end for every byte, and 64 KiB of headers and
+// comments.
+uint64_t FwAreaDataFileLimit(uint32_t size);
+
 // Lays a data file onto buffer (size bytes) field by field. The buffer is
 // changed only when the whole file compiles (status 0); on any refusal it is
 // left as it was and GetFwAreaLastError names the file and line.
-// Statuses: 0 done, 1 file cannot be opened, 2 read error, 13 empty file,
+// The file is measured first: one longer than FwAreaDataFileLimit(size) is
+// refused unread (13).
+// Statuses: 0 done, 1 file cannot be opened, 2 read error, 13 empty file or too long,
 // 15 malformed line (a numeric field without a value, a field of no bytes, a
 // field beyond the buffer, an over-long line), 115 no memory, or the hook's.
 uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,

@@ -18,12 +18,23 @@ const uint32_t kResetDisabled = 0x20000100;
 const uint32_t kNotStored = 0x20000074;
 const uint8_t kAuxBoardConfigComponent = 0x01;
 
-// The copy holds exactly these bytes now.
-bool ReadsBack(SDMDevice *device, uint32_t region, const uint8_t *written, uint32_t size) {
+// What a fresh read of a copy finds.
+enum class Holds { kThese, kOther, kUnreadable };
+
+// Whether the copy holds exactly these bytes now; a read that fails is tried
+// again before the copy counts as unreadable.
+Holds CopyHolds(SDMDevice *device, uint32_t region, const uint8_t *bytes, uint32_t size) {
   std::vector<uint8_t> now(size, 0);
-  uint32_t got = 0;
-  if (GetOptionROMRegionData(device, now.data(), size, region, &got) != 0) return false;
-  return memcmp(now.data(), written, size) == 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    uint32_t got = 0;
+    if (GetOptionROMRegionData(device, now.data(), size, region, &got) != 0) continue;
+    return memcmp(now.data(), bytes, size) == 0 ? Holds::kThese : Holds::kOther;
+  }
+  return Holds::kUnreadable;
+}
+
+bool ReadsBack(SDMDevice *device, uint32_t region, const uint8_t *written, uint32_t size) {
+  return CopyHolds(device, region, written, size) == Holds::kThese;
 }
 
 // Writes the buffer to the copy to write (reset disabled) and, once it reads
@@ -54,14 +65,19 @@ uint32_t WriteCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer
   // current.
   if (!ReadsBack(device, copies.write, buffer, size)) {
     PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X does not read back as written", caller, copies.write);
-    if (!other) {
-      const uint32_t back = AppUpdateOptionRomEx2(device, before.data(), copies.write, size, 1);
-      const bool restored =
-          (back == 0 || back == kResetDisabled) && ReadsBack(device, copies.write, before.data(), size);
-      PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X %s", caller, copies.write,
-                     restored ? "holds its old contents again" : "could not be given its old contents again");
-    }
-    return kNotStored;
+    if (other) return kNotStored;
+    const uint32_t back = AppUpdateOptionRomEx2(device, before.data(), copies.write, size, 1);
+    const bool restored =
+        (back == 0 || back == kResetDisabled) && ReadsBack(device, copies.write, before.data(), size);
+    PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X %s", caller, copies.write,
+                   restored ? "holds its old contents again" : "could not be given its old contents again");
+    if (restored) return kNotStored;
+    // The copy rewritten in place is the one in effect: the answer is what
+    // a fresh read finds there. The change is in effect when it holds the
+    // new contents after all; otherwise it fails.
+    if (CopyHolds(device, copies.write, buffer, size) != Holds::kThese) return kNotStored;
+    PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X holds the new contents: the change is in effect", caller,
+                   copies.write);
   }
   if (CoreGetVCXType(device) >= 27) {
     // A copy rewritten in place (the current copy unknown) is current already.

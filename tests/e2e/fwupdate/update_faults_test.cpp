@@ -456,6 +456,122 @@ TEST(UpdateFaultsE2E, ABoardConfigurationCopyNotSwitchedUndoesTheSetSwitch) {
   }
 }
 
+// The power lost on each write of an update of the first dual-bank family
+// (the shared regions written in place, then the switch): the next update of
+// the adapter, here one given another board's image (refused before it
+// writes), first settles the interrupted one. The adapter then runs a
+// matching pair: the set it ran with the shared regions as they were, or
+// the written set with the images the uninterrupted update left there. A
+// good update runs after it.
+TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNext) {
+  const std::string seeded =
+      RegionKey(0xD3, Bytes(0x1000, 0x3D)) + RegionKey(0xD1, Bytes(48, 0x1D)) + RegionKey(0xD2, Bytes(48, 0x2D));
+  IltSpec other = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  other.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0999}}}};
+  const Bytes otherImage = BuildMultibootImage(other);
+  const std::vector<uint32_t> shared = {0xD3, 0xD1, 0xD2};
+  for (bool online : {true, false}) {
+    // What the uninterrupted update leaves in the shared regions.
+    Sandbox ref(std::string("update_cut_ref_") + (online ? "online" : "offline"));
+    VarekHost(ref, online, seeded);
+    std::vector<std::string> before, after;
+    for (uint32_t code : shared) before.push_back(Whole(ref, "V", code, 0x1000));
+    ASSERT_TRUE(Succeeded(ref.plugin(kVarekUpdate)));
+    for (uint32_t code : shared) after.push_back(Whole(ref, "V", code, 0x1000));
+    ASSERT_NE(before, after);
+    // The secondary set, the shared regions, the headers, the memo block.
+    std::vector<uint32_t> cuts = {0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02, 0x96, 0x95, 0xDF};
+    if (online) cuts.insert(cuts.begin() + 5, 0xD2);
+    int n = 0;
+    for (uint32_t cut : cuts) {
+      char at[16];
+      snprintf(at, sizeof at, "@0x%x", cut);
+      SCOPED_TRACE(std::string(online ? "online" : "offline") + ", power lost at " + at);
+      Sandbox sb(std::string("update_cut_") + (online ? "online_" : "offline_") + std::to_string(n++));
+      std::string keys;
+      for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+        keys += std::string("fault.") + call + at + " = poweroff x1\n";
+      VarekHost(sb, online, seeded + keys);
+      ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+      WriteBytes(sb.workDir() + "/other.bin", otherImage);
+      Args next = kVarekUpdate;
+      next[4] = "other.bin";
+      EXPECT_EQ(sb.plugin(next).out, UpdateDoc(false, "Failed, Flash Update Error"));
+      const int running = RunningSet(sb, "V");
+      std::vector<std::string> now;
+      for (uint32_t code : shared) now.push_back(Whole(sb, "V", code, 0x1000));
+      EXPECT_EQ(now == (running == 1 ? before : after), true)
+          << "set " << running << " runs with the shared regions of the other";
+      EXPECT_EQ(running, cut == 0x96 || cut == 0x95 || cut == 0xDF ? 2 : 1);
+      const RunResult again = sb.plugin(kVarekUpdate);
+      EXPECT_TRUE(Succeeded(again)) << again.out;
+      now.clear();
+      for (uint32_t code : shared) now.push_back(Whole(sb, "V", code, 0x1000));
+      EXPECT_EQ(now == after, true);
+    }
+  }
+}
+
+// The memo block is written once the written set is active: a write of it
+// that fails is made again, so that the block describes the new images.
+TEST(UpdateFaultsE2E, AMemoBlockWriteThatFailsIsMadeAgain) {
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    Sandbox sb(std::string("update_memo_") + (online ? "online" : "offline"));
+    VarekHost(sb, online, "fault.SDUpdateOptionRomEx2@0xDF = 0x20000074 x1\n");
+    const std::string memo = Whole(sb, "V", 0xDF, 0x1000);
+    const RunResult r = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(r)) << r.out;
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
+    EXPECT_EQ(RunningSet(sb, "V"), 2);
+    EXPECT_NE(Whole(sb, "V", 0xDF, 0x1000), memo) << "the memo block still describes the old images";
+  }
+}
+
+// The second family's switch undone after the board configuration copy
+// would not switch, and the undoing refused too: the answer is what the
+// headers now put in effect. The written set runs: its board configuration
+// copy is switched once more and the update is done; where that fails again
+// the written images run with the old copy, a done update that needs the
+// reboot.
+TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
+  StatusHeaderSpec primary, secondary;
+  primary.mask = 1;
+  primary.generation = secondary.generation = 0;
+  primary.signature = secondary.signature = kAuxStatusSignature;
+  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
+                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  // The undoing writes the running set's header first.
+  const std::string undoRefused = "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1 after 1\n";
+  const struct {
+    const char *name, *keys;
+    std::string doc;
+    bool copySwitched;
+  } rows[] = {
+      {"the copy switched the second time", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n",
+       UpdateDoc(true, "Success"), true},
+      {"the copy refused twice", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x2\n", UpdateDoc(true, "Success"),
+       false},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Sandbox sb("update_aux_undo_" + std::to_string(n++));
+    DovoHost(sb, seeded + undoRefused + row.keys);
+    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    const std::string before = aux();
+    EXPECT_EQ(sb.plugin(kDovoUpdate).out, row.doc);
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+    EXPECT_EQ(RunningSet(sb, "D"), 2) << "the written set is not the one the adapter starts from";
+    if (row.copySwitched) {
+      EXPECT_NE(aux(), before);
+    }
+    const RunResult next = sb.plugin(kDovoUpdate);
+    EXPECT_TRUE(Succeeded(next)) << next.out;
+    EXPECT_EQ(RunningSet(sb, "D"), 1);
+  }
+}
+
 // Once the image status names the written set, that set is the one the
 // adapter starts from. An online update whose flash session then would not
 // end, or whose activation failed or asked for a reboot, answers done with a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,10 @@ TEST(PowerLossE2E, DataFileUpdates) {
 }
 
 // Each table update on a write the adapter refuses, on a write answered
-// done that stores nothing (only reading the region back shows it), and on
-// writes stored with the adapter's reset held back.
+// done that stores nothing (only reading the region back shows it), on
+// writes stored with the adapter's reset held back, and on a read-back that
+// fails once after a good write: the region read again holds the new
+// table, which is in effect, and the update answers so.
 TEST(TableWritesE2E, FailedWritesFailAndHeldResetsAskForTheReboot) {
   const std::string failed =
       std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update Error\n" + kStars;
@@ -79,11 +82,12 @@ TEST(TableWritesE2E, FailedWritesFailAndHeldResetsAskForTheReboot) {
     const char *name, *word;
     std::string file;
     const char *region;
+    int readsBefore;  // reads of the region before its read-back
   } rows[] = {
       {"brdcfg", "BrdCfg", flashcfgtest::MakeBoardConfig(flashcfgtest::kVarekFamily, 0x1D7A, 0x0432, 2, 1).text,
-       "0xba"},
-      {"fwpreload", "FWPreload", flashcfgtest::MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 16).text, "0x13"},
-      {"pepcfg", "PEPCfg", flashcfgtest::MakePep(0x5F4C545F, 0x1D7A, 0x0432, 1, 2, 0, 0).text, "0xcf"},
+       "0xba", 2},
+      {"fwpreload", "FWPreload", flashcfgtest::MakePreload(0x54524F56, 0x1D7A, 0x0432, 1, 0, 16).text, "0x13", 2},
+      {"pepcfg", "PEPCfg", flashcfgtest::MakePep(0x5F4C545F, 0x1D7A, 0x0432, 1, 2, 0, 0).text, "0xcf", 4},
   };
   for (const Row &row : rows) {
     const UpdateKind kind = TableKind(std::string("writes_") + row.name, row.word, row.file);
@@ -95,6 +99,10 @@ TEST(TableWritesE2E, FailedWritesFailAndHeldResetsAskForTheReboot) {
         {"refused", std::string("fault.SDUpdateOptionRomEx2@") + row.region + " = 0x20000074 x1\n", failed, false},
         {"not stored", std::string("fault.SDUpdateOptionRomEx2@") + row.region + " = 0 x1\n", failed, false},
         {"reset held back", "flash_reset_disabled = always\n", kSuccess, true},
+        {"read-back failed once",
+         std::string("fault.SDGetOptionRomEx@") + row.region + " = 0x20000074 x1 after " +
+             std::to_string(row.readsBefore) + "\n",
+         kSuccess, true},
     };
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(row.word) + ", " + c.what);
@@ -108,6 +116,9 @@ TEST(TableWritesE2E, FailedWritesFailAndHeldResetsAskForTheReboot) {
       const auto was = before.find(blob), is = after.find(blob);
       const bool changed = is != after.end() && (was == before.end() || was->second != is->second);
       EXPECT_EQ(changed, c.changed);
+      std::ifstream state(sb.stateDir() + "/state.conf");
+      const std::string conf((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(conf.find("\nfault."), std::string::npos) << "the fault was not met";
     }
   }
 }

@@ -184,6 +184,29 @@ TEST_F(LinkSettingsTest, RefusedAndFailedChangesLeaveTheFlash) {
   EXPECT_EQ(active(d).ActiveBoardConfig, 1);
 }
 
+// A change written in place whose read-back cannot read the region, and
+// whose old contents cannot be written back either: the answer is what a
+// fresh read finds, the new contents (the change in effect).
+TEST_F(LinkSettingsTest, APutBackThatFailsAnswersWhatTheRegionHolds) {
+  // Two reads of the region before the change's read-back, which fails
+  // twice; then the put-back's write is refused.
+  const std::string keys = "fault.SDGetOptionRomEx@0xBA = 0x20000074 x2 after 2\n"
+                           "fault.SDUpdateOptionRomEx2@0xBA = 0x20000074 x1 after 1\n";
+  const Bytes region = BoardConfigRegion(25);
+  for (bool fec : {true, false}) {
+    SCOPED_TRACE(fec ? "fec" : "bbcr");
+    SDMDevice *d = boardHost(25, region, 2, keys);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(fec ? ZDUAPI_FCSetFECSupportInfo(handle(d), 1) : ZDUAPI_FCSetBBCSupportInfo(handle(d), 1, 3),
+              ZDUAPI_SUCCESS);
+    d = rediscover();
+    Bytes now(region.size(), 0);
+    ASSERT_EQ(SDGetOptionRomEx(d->DeviceHandle, 0, now.data(), static_cast<uint32_t>(now.size()), 0xBA), 0u)
+        << "the faults were not all met";
+    EXPECT_NE(now, region);
+  }
+}
+
 TEST_F(LinkSettingsTest, BackEndsRefuseFamiliesAndPortsTheyDoNotServe) {
   SDMDevice *d = boardHost(24, BoardConfigRegion(24));
   uint8_t option = 0, count = 0;

@@ -684,4 +684,36 @@ TEST(UpdateFaultsE2E, AFileLargerThanTheFlashIsRefusedUnread) {
   }
 }
 
+// A data file far longer than any data file of its table (a sparse file of
+// 64 GiB) is refused at once by each table update, with nothing written:
+// the file is measured, never read through (which would take minutes; the
+// bound is generous).
+TEST(UpdateFaultsE2E, ADataFileLongerThanItsTableAllowsIsRefusedUnread) {
+  const struct {
+    const char *word, *message;
+  } rows[] = {
+      {"BrdCfg", "Failed, Corrupted File"},
+      {"FWPreload", "Failed, Corrupted File"},
+      {"PEPCfg", "Failed, Flash Update Error"},
+  };
+  for (const auto &row : rows) {
+    const std::string word = row.word;
+    SCOPED_TRACE(word);
+    Sandbox sb("update_data_file_too_long_" + word);
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    sb.writeFleet("[adapter V]\nmodel = HX32\nserial = SV\ndevice = 0x2261\nsubvendor = 0x1D7A\n"
+                  "subsystem = 0x0432\nflash_layout = 0x13:0x40, 0xCF:0x40, 0xBA:0x20000, 0x95:0x10000, "
+                  "0x96:0x10000, 0xDF:0x1000\n");
+    sb.plugin({"-t", "adapter", "list"});
+    const std::string path = sb.workDir() + "/table.dat";
+    std::ofstream(path, std::ios::trunc) << "# a data file\n";
+    ASSERT_EQ(truncate(path.c_str(), 64L << 30), 0);
+    const RunResult r = sb.run({"/bin/bash", "-c",
+                                "timeout 60 /opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter updatecli "
+                                "Adapter_HX32_SV table.dat " + word + "; echo \"status $?\""});
+    EXPECT_EQ(r.out, UpdateDoc(false, row.message) + "status 0\n") << r.err;
+    EXPECT_FALSE(AnyRegionWritten(sb));
+  }
+}
+
 }  // namespace

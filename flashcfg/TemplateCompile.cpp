@@ -207,6 +207,11 @@ uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buf
     fwarea::SetLastError(path, 0, "cannot open the data file");
     return 1;
   }
+  if (size == 0) {
+    fclose(f);
+    fwarea::SetLastError(path, 0, "no region buffer");
+    return 115;
+  }
   // Measured before anything is read: a file longer than any data file of
   // a region this size is refused unread.
   struct stat st;

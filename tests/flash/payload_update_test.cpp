@@ -37,7 +37,8 @@ class PayloadUpdateTest : public TableHostTest {
   void SetUp() override {
     TableHostTest::SetUp();
     install_ = dir_ + "/install";
-    hbatest::runCommand({"/bin/mkdir", "-p", install_ + "/data"});
+    // tmp keeps the record of a dual-bank update under way.
+    hbatest::runCommand({"/bin/mkdir", "-p", install_ + "/data", install_ + "/tmp"});
     hbatest::runCommand({"/bin/cp", std::string(HBA_STAGE_DIR) + "/data/adapters_adapter_provider.properties",
                          install_ + "/data/"});
     PADMSetInstallationDir(install_.c_str(), static_cast<int>(install_.size() + 1));

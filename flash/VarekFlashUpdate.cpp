@@ -709,6 +709,17 @@ uint32_t VarekFlow::settlePending() {
       return 0;
     case hbacore::PendingRead::kFound: break;
   }
+  // Only regions of the adapter's layout, each as large as the layout has
+  // it, are ever written back.
+  for (const hbacore::PendingRegion &r : record.regions) {
+    uint32_t size = 0;
+    if (layoutSize(r.code, &size) && size == r.before.size()) continue;
+    PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the record of an earlier update of HBA %u names region 0x%x "
+                                   "of %zu bytes, which the layout does not have", d_->Instance, r.code,
+                   r.before.size());
+    hbacore::ClearPendingUpdate(d_);
+    return 0;
+  }
   pending_ = true;
   const uint8_t now = startingSet();
   if (now == 0)

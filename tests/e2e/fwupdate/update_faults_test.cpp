@@ -512,6 +512,32 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNext) {
   }
 }
 
+// A failed update whose put-back of the MPI region is refused too leaves
+// the old set running with the new MPI firmware: the next update of the
+// adapter (one refused before it writes) puts the region back first.
+TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
+  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
+  IltSpec other = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+  other.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0999}}}};
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    Sandbox sb(std::string("update_put_back_refused_") + (online ? "online" : "offline"));
+    VarekHost(sb, online,
+              seeded + "fault.SDUpdateOptionRomEx2@0x02 = 0x20000074 x1\n"
+                       "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x1 after 1\n");
+    const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
+    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+    ASSERT_NE(Whole(sb, "V", 0xD3, 0x1000), mpi) << "the MPI region was put back at once";
+    WriteBytes(sb.workDir() + "/other.bin", BuildMultibootImage(other));
+    Args next = kVarekUpdate;
+    next[4] = "other.bin";
+    EXPECT_EQ(sb.plugin(next).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(RunningSet(sb, "V"), 1);
+    EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
+  }
+}
+
 // The memo block is written once the written set is active: a write of it
 // that fails is made again, so that the block describes the new images.
 TEST(UpdateFaultsE2E, AMemoBlockWriteThatFailsIsMadeAgain) {

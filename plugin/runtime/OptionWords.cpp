@@ -69,6 +69,10 @@ const Grammar *FindGrammar(const std::string &path, const std::string &verb) {
   return nullptr;
 }
 
+void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason) {
+  Report(className, verb, word, reason);
+}
+
 bool IsWholeDecimal(const std::string &text, uint32_t low, uint32_t high, uint32_t *out) {
   if (text.empty()) return false;
   uint64_t n = 0;

@@ -66,6 +66,9 @@ bool RefuseWords(const char *className, const Grammar &grammar, const CmdWords &
 // of its own is refused (a lone "-" is a word, not an option).
 bool RefuseStrayOptions(const char *className, const char *verb, const CmdWords &words);
 
+// Names a refused word on standard error (one line) and in the trace.
+void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason);
+
 // Every verb's table, listed by its namespace path ("port hbaparams") at
 // start-up, so that a test can hold them against the verbs' descriptions.
 struct Registration {

@@ -151,6 +151,21 @@ bool ListedWord(const char *cls, const std::string &word, const char *words) {
   return false;
 }
 
+// The words of the loopback and read/write buffer runs, by position: the
+// port identifier, count, increment and size (whole numbers), the
+// stop-on-error word, the loopback type (loopback only), the data pattern;
+// the custom pattern option may stand anywhere.
+constexpr char kStopWords[] = "Ignore|Stop|Loop";
+constexpr char kTypeWords[] = "Internal|External|Internal_10bit|FCoE_Echo";
+constexpr char kPatternWords[] =
+    "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom";
+const optwords::Option kPatternOption[] = {{"--data-pattern", "-d", optwords::Value::kText}};
+const char *const kLoopbackPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kTypeWords, kPatternWords};
+const char *const kBufferPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kPatternWords};
+constexpr optwords::Grammar kLoopbackWords = optwords::MakeGrammar("run", 7, kPatternOption, kLoopbackPositional);
+constexpr optwords::Grammar kBufferWords = optwords::MakeGrammar("run", 6, kPatternOption, kBufferPositional);
+const optwords::Registration kRegistered[] = {{"port loopback", kLoopbackWords}, {"port rwbuffer", kBufferWords}};
+
 const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
 
 // The loopback type of a word, or 4 when the adapter lacks it.
@@ -218,21 +233,19 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   }
   request->DataSize = static_cast<int32_t>(size);
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
-  if (!ListedWord(cls, positional[4], "Ignore|Stop|Loop")) return CMD_INVALID_PARAM;
+  if (!ListedWord(cls, positional[4], kStopWords)) return CMD_INVALID_PARAM;
   const char *stop = positional[4].c_str();
   request->OnError = CompareNoCase(stop, "Stop") == 0 ? 1 : CompareNoCase(stop, "Loop") == 0 ? 2 : 0;
   size_t next = 5;
   if (limits.hasTypeWord) {
     TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
-    if (!ListedWord(cls, positional[next], "Internal|External|Internal_10bit|FCoE_Echo")) return CMD_INVALID_PARAM;
+    if (!ListedWord(cls, positional[next], kTypeWords)) return CMD_INVALID_PARAM;
     CmdStatus st = ReadLoopbackType(cls, positional[next++], device, &request->LoopbackType);
     if (st != CMD_SUCCESS) return st;
   }
   const std::string &pattern = positional[next];
   TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
-  if (!ListedWord(cls, pattern,
-                  "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom"))
-    return CMD_INVALID_PARAM;
+  if (!ListedWord(cls, pattern, kPatternWords)) return CMD_INVALID_PARAM;
   static const char *const kNamed[] = {"Random", "CRPAT", "CJTPAT", "CSPAT"};
   for (uint32_t i = 0; i < 4; ++i)
     if (CompareNoCase(pattern.c_str(), kNamed[i]) == 0) request->DataPatternKind = i;

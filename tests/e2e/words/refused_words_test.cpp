@@ -68,7 +68,8 @@ std::vector<Case> Cases() {
               fec = {"-t", "port", "-s", "fec"}, scm = {"-t", "port", "-s", "scmprofile"},
               beacon = {"-t", "port", "-s", "beacon"}, dport = {"-t", "port", "-s", "dportdiag"},
               stats = {"-t", "port", "-s", "stats"}, dmi = {"-t", "port", "-s", "dmi"},
-              loop = {"-t", "port", "-s", "loopback"}, ping = {"-t", "port", "-s", "fcping"};
+              loop = {"-t", "port", "-s", "loopback"}, ping = {"-t", "port", "-s", "fcping"},
+              ct = {"-t", "port", "-s", "ctdiag"};
   auto in = [](Words space, const char *verb) {
     space.push_back(verb);
     return space;
@@ -127,6 +128,7 @@ std::vector<Case> Cases() {
        "-d", noPort},
       {in(ping, "run"), {p, kTargetWwpn, "3", "true", "extra"}, "extra", noPort},
       {in(ping, "run"), {p, kTargetWwpn, "3x", "true"}, "3x", noPort},
+      {in(ct, "run"), {p, "Ping", kTargetWwpn, "2", "true"}, "Ping", noPort},
       {{"-t", "adapter", "-s", "personality", "set"}, {kAdapter, "banana"}, "banana", {kNoAdapter}},
       {{"-t", "adapter", "-s", "personality", "set"}, {kAdapter, "FC", "now"}, "now", {kNoAdapter}},
       {{"-t", "adapter", "update"}, {kAdapter, "/tmp/image.bin", "XYZ"}, "XYZ", {kNoAdapter, "/tmp/image.bin", "MBI"}},

@@ -143,7 +143,8 @@ PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS)
 
 CmdStatus PhysicalPortDMICmdsProcessor::ReadPage(const char *fn, CmdWords &words, int mode, uint8_t *page) {
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+  const char *verb = strcmp(fn, "CmdGetRawCommon") == 0 ? "getraw" : "get";
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, verb, words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {

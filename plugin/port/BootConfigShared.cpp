@@ -65,6 +65,19 @@ bool ParseName(const std::string &text, uint8_t out[8]) {
   return true;
 }
 
+bool IsDriveWord(const std::string &text) {
+  const size_t dash = text.find('-');
+  uint8_t b[8];
+  uint32_t lun = 0;
+  return ParseName(text.substr(0, dash), b) &&
+         (dash == std::string::npos || cachefile::Decimal(text.substr(dash + 1), 0xFFFF, lun));
+}
+
+bool IsNameWord(const std::string &text) {
+  uint8_t b[8];
+  return ParseName(text, b);
+}
+
 void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, bool rebootRequired, const char *className,
                  const char *fn) {
   out.BeginOutput(mode);

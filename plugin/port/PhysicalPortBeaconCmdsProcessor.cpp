@@ -8,6 +8,7 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -73,6 +74,11 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
   return CMD_SUCCESS;
 }
 
+// set: the port identifier and the state, ON or OFF (either case).
+const char *const kSetPositional[] = {nullptr, "ON|OFF"};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
+const optwords::Registration kRegistered[] = {{"port beacon", kSetWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter's Beacon information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
@@ -93,7 +99,8 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdGetCommon(CmdWords &words, int mod
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   int32_t state = -1;
-  CmdStatus status = CheckPort(fn, words, &entry);
+  CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "get", words) ? CMD_INVALID_PARAM : CheckPort(fn, words, &entry);
   if (status == CMD_SUCCESS) status = ReadState(fn, &entry->Device, "Get Beacon Info failed", &state);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
@@ -108,7 +115,7 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = CheckPort(fn, words, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : CheckPort(fn, words, &entry);
   int32_t requested = -1;
   if (status == CMD_SUCCESS) {
     const char *word = words.size() > 1 ? words[1].c_str() : "";

@@ -12,6 +12,7 @@
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
@@ -60,6 +61,11 @@ const VerbRow kVerbs[] = {
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
 };
+// get takes the boot mode to show (and to set first) after the identifier.
+const optwords::Option kGetOptions[] = {{"--boot-mode", "-b", optwords::Value::kWord, "BIOS|UEFI"}};
+constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 1, kGetOptions);
+const optwords::Registration kRegistered[] = {{"port bootconfig", kGetWords}};
+
 const VerbTable kVerbTable =
     MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
 
@@ -125,7 +131,9 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
-  CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
+  // get sets the boot mode it is given: its words are checked first.
+  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words) ? CMD_INVALID_PARAM
+                                                                      : PrepareBootCommand(words, fn, entry, bUEFI);
   HBAParamsInfo params;
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
   if (status != CMD_SUCCESS) {

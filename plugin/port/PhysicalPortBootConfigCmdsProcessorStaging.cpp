@@ -15,6 +15,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/target/TargetTreeWalk.h"
@@ -50,6 +51,31 @@ const Flag kFlags[] = {
     {"Selective_LUN_Login", &HBAParamsInfo::EnableSelectiveLUN},
     {"World_Login", &HBAParamsInfo::ForceWorldLogin},
 };
+
+// The words of setFile after the port identifier: each option at most once
+// with its value; the adapter's checks follow in the edit.
+using optwords::Value;
+const optwords::Option kSetFileOptions[] = {
+    {"--boot-mode", "-b", Value::kWord, "BIOS|UEFI"},
+    {"--enable-bfs", "-a", Value::kSwitch},
+    {"--fabric-assigned-boot-lun", "-f", Value::kSwitch},
+    {"--selectable-boot", "-d", Value::kSwitch},
+    {"--selective-login", "-e", Value::kSwitch},
+    {"--selective-lun-login", "-c", Value::kSwitch},
+    {"--world-login", "-g", Value::kSwitch},
+    {"--drive-0", "-j", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-1", "-k", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-2", "-l", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-3", "-m", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-4", "-n", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-5", "-o", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-6", "-p", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+    {"--drive-7", "-q", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
+};
+const optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 1, kSetFileOptions);
+// set commits what is staged: the port identifier alone.
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1);
+const optwords::Registration kRegistered[] = {{"port bootconfig", kSetFileWords}, {"port bootconfig", kSetWords}};
 
 using bootshared::DriveKey;
 using bootshared::DriveOf;
@@ -195,7 +221,9 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
   HBAParamsInfo params;
-  CmdStatus status = PrepareBootCommand(words, fn, entry, bUEFI);
+  // The words are checked before the boot mode is set.
+  CmdStatus status = optwords::RefuseWords(kClass, kSetFileWords, words) ? CMD_INVALID_PARAM
+                                                                          : PrepareBootCommand(words, fn, entry, bUEFI);
   // The adapter and its file are held from before the adapter's settings
   // are read to the file's write: a commit beside this edit comes wholly
   // before or after it.
@@ -225,7 +253,9 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   HBAParamsInfo params;
   // The adapter and its file are held from the read of the adapter's
   // settings to the removal of the file: nothing is staged between the

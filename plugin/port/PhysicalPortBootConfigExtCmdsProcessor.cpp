@@ -12,6 +12,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
@@ -64,6 +65,11 @@ const VerbRow kVerbs[] = {
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
 };
+// get takes the boot mode to show (and to set first) after the identifier.
+const char *const kGetPositional[] = {nullptr, "BIOS|UEFI|NVME"};
+constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 2, kGetPositional);
+const optwords::Registration kRegistered[] = {{"port bootconfigext", kGetWords}};
+
 const VerbTable kVerbTable =
     MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
 
@@ -161,7 +167,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon(CmdWords &words, 
   HBAParamsInfo params;
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
-  CmdStatus status = PrepareBootCommand(words, fn, entry, userMode);
+  // get sets the boot mode it is given: its words are checked first.
+  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words) ? CMD_INVALID_PARAM
+                                                                      : PrepareBootCommand(words, fn, entry, userMode);
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get HBA Params Info", false);
   if (status == CMD_SUCCESS && userMode == kModeNvme) {
     LibraryOutputRedirect redirect;

@@ -17,6 +17,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/target/TargetTreeWalk.h"
@@ -76,6 +77,30 @@ bool PortName(const char *text, uint8_t out[8]) { return bootshared::ParseName(t
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn, true);
 }
+
+// The words of setFile: the port identifier, the boot mode, then each option
+// at most once with its value; the adapter's checks follow in the edit.
+using optwords::Value;
+const char *const kModeWords[] = {nullptr, "BIOS|UEFI|NVME"};
+const optwords::Option kSetFileOptions[] = {
+    {"--enable-bfs", "-a", Value::kSwitch},
+    {"--fabric-assigned-boot-lun", "-f", Value::kSwitch},
+    {"--selectable-boot", "-d", Value::kSwitch},
+    {"--selective-login", "-e", Value::kSwitch},
+    {"--selective-lun-login", "-c", Value::kSwitch},
+    {"--world-login", "-g", Value::kSwitch},
+    {"--fc-nvme", "-m", Value::kSwitch},
+    {"--boot-target-num", "-n", Value::kNumber, nullptr, 0, 7},
+    {"--boot-target-wwpn", "-p", Value::kText, nullptr, 0, 0, bootshared::IsNameWord},
+    {"--boot-disk-num", "-o", Value::kNumber, nullptr, 0, 0xFFFF},
+    {"--boot-target-enable", "-l", Value::kSwitch},
+};
+const optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 2, kSetFileOptions, kModeWords);
+// set commits what is staged, in the boot mode staged: the port identifier,
+// and a boot mode word may follow it (it changes nothing).
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kModeWords);
+const optwords::Registration kRegistered[] = {{"port bootconfigext", kSetFileWords},
+                                              {"port bootconfigext", kSetWords}};
 
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
   TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
@@ -343,7 +368,10 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
   HBAParamsInfo params;
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
-  CmdStatus status = PrepareBootCommand(words, fn, entry, userMode);
+  // The words are checked before the boot mode is set.
+  CmdStatus status = optwords::RefuseWords(kClass, kSetFileWords, words)
+                         ? CMD_INVALID_PARAM
+                         : PrepareBootCommand(words, fn, entry, userMode);
   // The adapter and its file are held from before the adapter's settings
   // are read to the file's write: a commit beside this edit comes wholly
   // before or after it.
@@ -383,7 +411,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   HBAParamsInfo params;
-  CmdStatus status = ResolvePort(words, fn, entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, entry);
   // The adapter and its file are held from the read of the adapter's
   // settings to the removal of the file: nothing is staged between the
   // file's one read and its removal.

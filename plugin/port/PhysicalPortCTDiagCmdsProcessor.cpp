@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugin/port/PortDiagCommon.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -17,6 +18,11 @@ constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 
 // Port, test type, target WWPN, count, stop on error.
 constexpr size_t kWordCount = 5;
+// run: the port identifier, the test type, the target's port name, the
+// count (a whole number) and the stop-on-error word.
+const char *const kRunPositional[] = {nullptr, "CTPing|CTFCTraceRoute"};  // kStrCTPing, kStrCTFCTraceRoute
+constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount, kRunPositional);
+const optwords::Registration kRegistered[] = {{"port ctdiag", kRunWords}};
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "CTDiag",
@@ -45,6 +51,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   } else if (CompareNoCase(words[1].c_str(), kStrCTFCTraceRoute) == 0) {
     kind = 2;
   } else {
+    optwords::ReportRefusedWord(kClass, "run", words[1], "word not understood");
     TraceLogLevel(1, "%s::%s: Invalid test type", kClass, fn);
     display(CMD_INVALID_PARAM);
     return CMD_INVALID_PARAM;

@@ -5,6 +5,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/CmdStatus.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -18,13 +19,18 @@ constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
 const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND,
                                         CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
                                        {{CMD_WRITE_FAILED, kStrNvramUpdateFailed}}};
+// updatenvram: the port identifier and the NVRAM file.
+constexpr optwords::Grammar kUpdateNvramWords = optwords::MakeGrammar("updatenvram", 2);
+const optwords::Registration kRegistered[] = {{"port", kUpdateNvramWords}};
 }  // namespace
 
 CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateNvramCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kUpdateNvramWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) {
     DisplayUpdateNvram(status, mode, false);
     return status;

@@ -13,6 +13,7 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -112,6 +113,13 @@ CmdStatus SfpUpdateStatusFromLibrary(uint32_t status) {
 
 namespace {
 
+// update: the port identifier, the image file and the vendor; save: the
+// identifier, the file and how it is written (Binary or Text).
+constexpr optwords::Grammar kUpdateWords = optwords::MakeGrammar("update", 3);
+const char *const kSavePositional[] = {nullptr, nullptr, "Binary|Text"};
+constexpr optwords::Grammar kSaveWords = optwords::MakeGrammar("save", 3, kSavePositional);
+const optwords::Registration kRegistered[] = {{"port dmi", kUpdateWords}, {"port dmi", kSaveWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
@@ -135,7 +143,10 @@ PhysicalPortDMICmdsProcessor::PhysicalPortDMICmdsProcessor(HBA_NAMESPACE_PARAMS)
 
 CmdStatus PhysicalPortDMICmdsProcessor::ReadPage(const char *fn, CmdWords &words, int mode, uint8_t *page) {
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
+  const char *verb = strcmp(fn, "CmdGetRawCommon") == 0 ? "getraw" : "get";
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, verb, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;
@@ -258,7 +269,9 @@ void PhysicalPortDMICmdsProcessor::DisplaySfpUpdate(CmdStatus status, int mode) 
 CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSaveCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kSaveWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
     DisplaySfpSave(status, mode);
     return status;
@@ -302,7 +315,9 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode)
 CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kUpdateWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
     DisplaySfpUpdate(status, mode);
     return status;

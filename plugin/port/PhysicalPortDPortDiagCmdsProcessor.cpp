@@ -15,6 +15,7 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
@@ -167,6 +168,11 @@ class ResultText {
   size_t size_;
 };
 
+// set: the port identifier and true or false (either case).
+const char *const kSetPositional[] = {nullptr, "true|false"};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
+const optwords::Registration kRegistered[] = {{"port dportdiag", kSetWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
@@ -228,7 +234,8 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon(CmdWords &words, int 
   static const char fn[] = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = Gate(fn, words, &entry);
+  CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "get", words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry);
   uint32_t option = 0;
   if (status == CMD_SUCCESS && ReadOption(fn, &entry->Device, &option, &status)) {
     DisplayDPortDiagInfo(option != 0, CMD_SUCCESS, mode, false, false);
@@ -244,7 +251,7 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   static const char fn[] = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = Gate(fn, words, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry);
   uint32_t option = 0;
   bool reboot = true;
   if (status == CMD_SUCCESS) {
@@ -290,7 +297,8 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int 
   static const char fn[] = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = Gate(fn, words, &entry);
+  CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "run", words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry);
   uint32_t option = 0;
   if (status == CMD_SUCCESS && ReadOption(fn, &entry->Device, &option, &status) && option == 0) {
     TraceLogLevel(1, "%s::%s: Port is not in DPortDiag mode", kClass, fn);

@@ -10,6 +10,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -61,6 +62,11 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
+// reset: the port identifier and the statistics to reset (Firmware).
+const char *const kResetPositional[] = {nullptr, kModeFirmware};
+constexpr optwords::Grammar kResetWords = optwords::MakeGrammar("reset", 2, kResetPositional);
+const optwords::Registration kRegistered[] = {{"port stats", kResetWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
@@ -81,6 +87,10 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mo
   const char *modeWord = "";
   CmdStatus status = ResolvePort(kFn, words, false, mode, &entry, &modeWord);
   if (status != CMD_SUCCESS) return status;
+  if (optwords::RefuseStrayOptions(kClass, "get", words)) {
+    DisplayError(CMD_INVALID_PARAM, mode);
+    return CMD_INVALID_PARAM;
+  }
   if (CompareNoCase(modeWord, kModeDriver) == 0)
     status = DisplayFCDriverStats(entry, mode);
   else if (CompareNoCase(modeWord, kModeFirmware) == 0)
@@ -138,6 +148,10 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   const char *modeWord = "";
   CmdStatus status = ResolvePort(kFn, words, true, mode, &entry, &modeWord);
   if (status != CMD_SUCCESS) return status;
+  if (optwords::RefuseWords(kClass, kResetWords, words)) {
+    DisplayResetError(CMD_INVALID_PARAM, mode);
+    return CMD_INVALID_PARAM;
+  }
   if (CompareNoCase(modeWord, kModeFirmware) != 0) {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
     DisplayResetError(CMD_INVALID_PARAM, mode);

@@ -14,6 +14,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -145,13 +146,22 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec
   return CMD_SUCCESS;
 }
 
+// set: the port identifier, then each option at most once with its value.
+const optwords::Option kSetOptions[] = {
+    {"--fec-status", "-f", optwords::Value::kSwitch},
+    {"--reset", "-r", optwords::Value::kWord, kStrReset},
+};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1, kSetOptions);
+const optwords::Registration kRegistered[] = {{"port fec", kSetWords}};
+
 }  // namespace
 
 CmdStatus PhysicalPortFECCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   PortFec p;
-  const CmdStatus status = ReadPort(fn, words, true, p);
+  const CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "get", words) ? CMD_INVALID_PARAM : ReadPort(fn, words, true, p);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
@@ -165,7 +175,8 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   PortFec p;
-  CmdStatus status = ReadPort(fn, words, false, p);
+  CmdStatus status =
+      optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : ReadPort(fn, words, false, p);
   auto fail = [&](CmdStatus s) {
     DisplayError(s, mode, true, false);
     return s;

@@ -11,6 +11,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -88,13 +89,21 @@ const VerbTable kVerbTable =
 
 }  // namespace
 
+namespace {
+// get: the port identifier and the dump file.
+constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 2);
+const optwords::Registration kRegistered[] = {{"port fwdump", kGetWords}};
+}  // namespace
+
 PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFwDumpCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

@@ -10,6 +10,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -81,6 +82,12 @@ const char *OperationModeText(uint32_t v) {
 
 using portcmd::FromLibrary;
 
+// restoreDefaults takes the port identifier alone, save the identifier and
+// the file's name.
+constexpr optwords::Grammar kRestoreWords = optwords::MakeGrammar("restoreDefaults", 1);
+constexpr optwords::Grammar kSaveWords = optwords::MakeGrammar("save", 2);
+const optwords::Registration kRegistered[] = {{"port hbaparams", kRestoreWords}, {"port hbaparams", kSaveWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
@@ -114,7 +121,8 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon(CmdWords &words, int 
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = ResolvePort(words, fn, device);
+  CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "get", words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, device);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
@@ -153,7 +161,8 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon(CmdWords 
   const char *fn = "CmdRestoreDefaultsCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = ResolvePort(words, fn, device);
+  CmdStatus status =
+      optwords::RefuseWords(kClass, kRestoreWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, device);
   if (status != CMD_SUCCESS) {
     DisplayRestoreDefaultsError(status, mode, true, false);
     return status;
@@ -189,7 +198,8 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int
   const char *fn = "CmdSaveCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = ResolvePort(words, fn, device);
+  CmdStatus status =
+      optwords::RefuseWords(kClass, kSaveWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, device);
   if (status != CMD_SUCCESS) {
     DisplaySaveError(status, mode);
     return status;

@@ -13,6 +13,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -277,7 +278,9 @@ CmdStatus PhysicalPortInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode)
   CoreAdapterEntry *adapter = nullptr;
   CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, &entry);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : PhysicalPortCmdsProcessor::GetPhyPortFromPortString(words, &adapter, &port, &entry);
   if (status != CMD_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, fn, static_cast<int>(status));
     DisplayError(status, mode);

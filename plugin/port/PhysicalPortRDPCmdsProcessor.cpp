@@ -9,6 +9,7 @@
 #include "plugin/port/PortDiagCommon.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 
 namespace {
@@ -35,7 +36,10 @@ CmdStatus PhysicalPortRDPCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, 1, true, &device);
+  // get reads the port identifier; an option is none of its words.
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : portdiag::ResolveDiagPort(kClass, words, 1, true, &device, false);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

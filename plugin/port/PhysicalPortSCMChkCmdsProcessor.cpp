@@ -4,6 +4,7 @@
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -66,7 +67,9 @@ CmdStatus PhysicalPortSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mod
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

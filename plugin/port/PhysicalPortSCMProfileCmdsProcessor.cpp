@@ -8,6 +8,7 @@
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -84,6 +85,15 @@ int OptionValue(const CmdWords &words, const char *longName, const char *shortNa
   return copy.size() < before ? -1 : 0;
 }
 
+// set: the port identifier, then each option at most once with its value
+// (the two exclude each other, which the worker tells).
+const optwords::Option kSetOptions[] = {
+    {"--restore", "-r", optwords::Value::kWord, kStrDriverSettings},
+    {"--activation", "-a", optwords::Value::kWord, "Monitor_Only|Conservative|Moderate|Aggressive|Defensive"},
+};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1, kSetOptions);
+const optwords::Registration kRegistered[] = {{"port scmprofile", kSetWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
@@ -105,7 +115,8 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon(CmdWords &words, int
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   uint8_t profile[kProfileSize];
-  CmdStatus status = Gate(fn, words, &entry, profile);
+  CmdStatus status =
+      optwords::RefuseStrayOptions(kClass, "get", words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry, profile);
   if (status == CMD_SUCCESS) status = DisplaySCMProfile(entry, profile, mode);
   else DisplayError(status, mode);
   if (status == CMD_SUCCESS) TraceLogLevel(1, "%s::%s: Exiting", kClass, fn);
@@ -117,7 +128,8 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   uint8_t profile[kProfileSize];
-  CmdStatus status = Gate(fn, words, &entry, profile);
+  CmdStatus status =
+      optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry, profile);
   std::string restore, activation;
   int hasRestore = 0, hasActivation = 0;
   if (status == CMD_SUCCESS) {

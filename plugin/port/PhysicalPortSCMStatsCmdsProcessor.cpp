@@ -6,6 +6,7 @@
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -92,6 +93,10 @@ unsigned long long StatisticsCount(const ZDUAPISDMDevice &d, size_t offset) {
   return v;
 }
 
+// clear: the port identifier alone.
+constexpr optwords::Grammar kClearWords = optwords::MakeGrammar("clear", 1);
+const optwords::Registration kRegistered[] = {{"port scmstats", kClearWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3,
      "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
@@ -112,7 +117,9 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int m
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScm | portscm::kDriverScmV2,
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScm | portscm::kDriverScmV2,
                                                   &entry);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
@@ -157,7 +164,9 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon(CmdWords &words, int
   const char *fn = "CmdClearCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, kClearWords, words)
+                         ? CMD_INVALID_PARAM
+                         : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
   if (status != CMD_SUCCESS) {
     DisplayClear(status, mode);
     return status;

@@ -11,6 +11,7 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -129,7 +130,9 @@ CmdStatus PhysicalPortVPDCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdGetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

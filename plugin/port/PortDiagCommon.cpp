@@ -10,6 +10,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -136,6 +137,35 @@ CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool
 
 namespace {
 
+// A count word is a whole decimal number; the range is the caller's.
+bool WholeNumberWord(const char *cls, const std::string &word) {
+  if (optwords::IsWholeDecimal(word, 0, UINT32_MAX)) return true;
+  optwords::ReportRefusedWord(cls, "run", word, "not a whole decimal number");
+  return false;
+}
+
+// A word of a list ('|' between the words, either case).
+bool ListedWord(const char *cls, const std::string &word, const char *words) {
+  if (optwords::IsListedWord(words, word)) return true;
+  optwords::ReportRefusedWord(cls, "run", word, "word not understood");
+  return false;
+}
+
+// The words of the loopback and read/write buffer runs, by position: the
+// port identifier, count, increment and size (whole numbers), the
+// stop-on-error word, the loopback type (loopback only), the data pattern;
+// the custom pattern option may stand anywhere.
+constexpr char kStopWords[] = "Ignore|Stop|Loop";
+constexpr char kTypeWords[] = "Internal|External|Internal_10bit|FCoE_Echo";
+constexpr char kPatternWords[] =
+    "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom";
+const optwords::Option kPatternOption[] = {{"--data-pattern", "-d", optwords::Value::kText}};
+const char *const kLoopbackPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kTypeWords, kPatternWords};
+const char *const kBufferPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kPatternWords};
+constexpr optwords::Grammar kLoopbackWords = optwords::MakeGrammar("run", 7, kPatternOption, kLoopbackPositional);
+constexpr optwords::Grammar kBufferWords = optwords::MakeGrammar("run", 6, kPatternOption, kBufferPositional);
+const optwords::Registration kRegistered[] = {{"port loopback", kLoopbackWords}, {"port rwbuffer", kBufferWords}};
+
 const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
 
 // The loopback type of a word, or 4 when the adapter lacks it.
@@ -181,7 +211,7 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   const char *fn = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, positional[1].c_str());
   const uint32_t count = ReadNumber(positional[1]);
-  if (count < 1 || count > limits.maxCount) {
+  if (!WholeNumberWord(cls, positional[1]) || count < 1 || count > limits.maxCount) {
     TraceLogLevel(4, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -189,7 +219,7 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   request->TestIncrement = static_cast<int32_t>(count);
   TraceLogLevel(1, "%s::%s: Got test increment string %s", cls, fn, positional[2].c_str());
   *increment = ReadNumber(positional[2]);
-  if (*increment < 1 || *increment > limits.maxCount) {
+  if (!WholeNumberWord(cls, positional[2]) || *increment < 1 || *increment > limits.maxCount) {
     TraceLogLevel(4, "%s::%s: Invalid test increment", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -197,22 +227,25 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   const uint32_t size = ReadNumber(positional[3]);
   bool sizeListed = false;
   for (size_t i = 0; i < limits.sizeCount; ++i) sizeListed = sizeListed || limits.sizes[i] == size;
-  if (!sizeListed) {
+  if (!WholeNumberWord(cls, positional[3]) || !sizeListed) {
     TraceLogLevel(4, "%s::%s: Invalid data size", cls, fn);
     return CMD_INVALID_PARAM;
   }
   request->DataSize = static_cast<int32_t>(size);
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
+  if (!ListedWord(cls, positional[4], kStopWords)) return CMD_INVALID_PARAM;
   const char *stop = positional[4].c_str();
   request->OnError = CompareNoCase(stop, "Stop") == 0 ? 1 : CompareNoCase(stop, "Loop") == 0 ? 2 : 0;
   size_t next = 5;
   if (limits.hasTypeWord) {
     TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
+    if (!ListedWord(cls, positional[next], kTypeWords)) return CMD_INVALID_PARAM;
     CmdStatus st = ReadLoopbackType(cls, positional[next++], device, &request->LoopbackType);
     if (st != CMD_SUCCESS) return st;
   }
   const std::string &pattern = positional[next];
   TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
+  if (!ListedWord(cls, pattern, kPatternWords)) return CMD_INVALID_PARAM;
   static const char *const kNamed[] = {"Random", "CRPAT", "CJTPAT", "CSPAT"};
   for (uint32_t i = 0; i < 4; ++i)
     if (CompareNoCase(pattern.c_str(), kNamed[i]) == 0) request->DataPatternKind = i;
@@ -235,10 +268,17 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
 }
 
 CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCount, bool needLinkUp,
-                          ZDUAPISDMDevice **device) {
+                          ZDUAPISDMDevice **device, bool exact) {
   const char *fn = "CmdRunCommon";
   if (words.size() < wordCount) {
     TraceLogLevel(4, "%s::%s: Too few parameters (%zu)", cls, fn, words.size());
+    return CMD_INVALID_PARAM;
+  }
+  // A word past the run's own is none the run takes.
+  if (exact && words.size() > wordCount) {
+    optwords::ReportRefusedWord(cls, "run", words[wordCount],
+                                words[wordCount].size() > 1 && words[wordCount][0] == '-' ? "unknown option"
+                                                                                          : "word not understood");
     return CMD_INVALID_PARAM;
   }
   CoreProtocolEntry *entry = nullptr;
@@ -256,6 +296,17 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const 
                           ZDUAPISDMDevice **device, DiagTable *request, uint32_t *increment) {
   std::string custom;
   bool customGiven = false;
+  // The custom pattern option at most once, with its value.
+  size_t given = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (CompareNoCase(words[i].c_str(), "--data-pattern") != 0 && CompareNoCase(words[i].c_str(), "-d") != 0) continue;
+    const char *why = ++given > 1 ? "option given twice" : i + 1 >= words.size() ? "option without its value" : nullptr;
+    if (why) {
+      optwords::ReportRefusedWord(limits.className, "run", words[i], why);
+      return CMD_INVALID_PARAM;
+    }
+    ++i;
+  }
   const CmdWords positional = PositionalWords(words, &custom, &customGiven);
   CmdStatus status = ResolveDiagPort(limits.className, positional, wordCount, false, device);
   if (status != CMD_SUCCESS) return status;
@@ -285,7 +336,7 @@ CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t fir
   out->wwpn = WwnText(wwpn);
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, words[first + 1].c_str());
   out->count = ReadNumber(words[first + 1]);
-  if (out->count < 1 || out->count > 65535) {
+  if (!WholeNumberWord(cls, words[first + 1]) || out->count < 1 || out->count > 65535) {
     TraceLogLevel(1, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }

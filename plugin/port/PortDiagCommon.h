@@ -115,11 +115,12 @@ struct LinkTestLimits {
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
                             bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment);
 
-// The first checks of every diagnostic run: at least wordCount words, the
-// port of the first word (the resolver's 5, 6 or 14), not a virtual port
-// (51) and, when asked, a link that is up (43).
+// The first checks of every diagnostic run: at least wordCount words (and,
+// when exact, no more: a further word is refused with 6 and named on
+// standard error), the port of the first word (the resolver's 5, 6 or 14),
+// not a virtual port (51) and, when asked, a link that is up (43).
 CmdStatus ResolveDiagPort(const char *className, const CmdWords &words, size_t wordCount, bool needLinkUp,
-                          ZDUAPISDMDevice **device);
+                          ZDUAPISDMDevice **device, bool exact = true);
 
 // The checks of a loopback or read/write buffer run before its passes:
 // the port, the request words, then the maintenance-mode flag of the device

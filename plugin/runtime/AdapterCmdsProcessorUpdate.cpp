@@ -7,6 +7,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "zduapi/src/FCOptionRomUpdate.h"
@@ -47,6 +48,11 @@ const UpdateKind kUpdateKinds[] = {
      "Error PEP Config update on adapter with identifier [%s]"},
 };
 
+// update: the adapter identifier, the image file and its kind; nothing else.
+const char *const kUpdatePositional[] = {nullptr, nullptr, "MBI|BrdCfg|FWPreload|PEPCfg"};
+constexpr optwords::Grammar kUpdateWords = optwords::MakeGrammar("update", 3, kUpdatePositional);
+const optwords::Registration kRegistered[] = {{"adapter", kUpdateWords}};
+
 // The library's status in the namespace's numbering.
 CmdStatus MapUpdateStatus(int status) {
   switch (status) {
@@ -76,6 +82,10 @@ CmdStatus MapUpdateStatus(int status) {
 
 CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", kFn);
+  if (optwords::RefuseWords("AdapterCmdsProcessor", kUpdateWords, words)) {
+    DisplayUpdateInfo(CMD_INVALID_PARAM, mode, false);
+    return CMD_INVALID_PARAM;
+  }
   if (words.size() < 2) {
     TraceLogLevel(4, "AdapterCmdsProcessor::%s: Invalid number of arguments", kFn);
     DisplayUpdateInfo(CMD_PARAM_ERROR, mode, false);

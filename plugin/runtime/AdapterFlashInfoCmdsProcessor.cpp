@@ -10,6 +10,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
 #include "plugin/runtime/TraceLog.h"
@@ -54,7 +55,9 @@ CmdStatus AdapterFlashInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode)
   CoreAdapterEntry *adapter = nullptr;
   CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
-  CmdStatus r = AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
+  CmdStatus r = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
   if (r != CMD_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(r));
     DisplayError(r, mode);

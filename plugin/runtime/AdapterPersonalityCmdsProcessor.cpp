@@ -4,6 +4,7 @@
 #include "plugin/runtime/AdapterCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -38,6 +39,12 @@ const char *PersonalityWord(uint8_t personality) {
   }
 }
 
+// set: the adapter identifier and the personality, FC or CNA (either
+// case); nothing else.
+const char *const kSetPositional[] = {nullptr, "FC|CNA"};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
+const optwords::Registration kRegistered[] = {{"adapter personality", kSetWords}};
+
 // get (usage id 0), set (1), help (2), getcli (3), setcli (4); the usage texts are not traced.
 const VerbRow kRows[] = {
     {"get", "Get Zendar Adapter Personality", nullptr, 0, 3, "Usage: get [adapter identifier]\r\n", "CmdGet",
@@ -58,7 +65,9 @@ CmdStatus AdapterPersonalityCmdsProcessor::CmdGetCommon(CmdWords &words, int mod
   CoreAdapterEntry *adapter = nullptr;
   CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
-  CmdStatus r = AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
+  CmdStatus r = optwords::RefuseStrayOptions(kClass, "get", words)
+                    ? CMD_INVALID_PARAM
+                    : AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
   if (r != CMD_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Get phy port failed err=%d", kClass, kFn, static_cast<int>(r));
     DisplayError(r, mode, false, false);
@@ -91,7 +100,11 @@ CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   CoreAdapterEntry *adapter = nullptr;
   CorePhyPortEntry *port = nullptr;
   CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
-  CmdStatus r = AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
+  // A personality word other than FC and CNA is refused before anything is
+  // asked of the adapter.
+  CmdStatus r = optwords::RefuseWords(kClass, kSetWords, words)
+                    ? CMD_INVALID_PARAM
+                    : AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
   auto refuse = [&](CmdStatus status) {
     DisplayError(status, mode, true, false);
     return status;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -85,7 +86,9 @@ FCLunInfoCmdsProcessor::FCLunInfoCmdsProcessor(HBA_NAMESPACE_PARAMS)
 CmdStatus FCLunInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");
   ZDUAPILun *lun = nullptr;
-  CmdStatus status = FCLunCmdsProcessor::GetLunFromLunString(words, &lun);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCLunCmdsProcessor::GetLunFromLunString(words, &lun);
   if (status != CMD_SUCCESS)
     DisplayError(status, mode);
   else

@@ -5,6 +5,7 @@
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -107,6 +108,11 @@ bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
 
 namespace {
 
+// set: the target identifier and one speed word of the table above.
+const char *const kSetPositional[] = {nullptr, "1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps"};
+constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
+const optwords::Registration kRegistered[] = {{"target iidma", kSetWords}};
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
@@ -126,7 +132,9 @@ CmdStatus FCTargetIIDMACmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   SDMTarget *target = nullptr;
-  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
   int code = 0;
   if (status == CMD_SUCCESS && portcfg::IsVirtualPort(entry->Device)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);
@@ -155,7 +163,8 @@ CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
   } else if (status == CMD_SUCCESS && IsCnaFamily(ChipPropertyOf(entry->Device.DeviceChipProperty))) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
     status = kStatusReadOnly;
-  } else if (status == CMD_SUCCESS && (words.size() < 2 || !IIDMASpeedOfWord(words[1], &code, &rank))) {
+  } else if (status == CMD_SUCCESS && (optwords::RefuseWords(kClass, kSetWords, words) || words.size() < 2 ||
+                                       !IIDMASpeedOfWord(words[1], &code, &rank))) {
     TraceLogLevel(1, "%s::%s: Invalid speed %s", kClass, fn, words.size() < 2 ? "(none)" : words[1].c_str());
     status = CMD_INVALID_PARAM;
   } else if (status == CMD_SUCCESS && (rank == 0 || PortMaxSpeedRank(SupportedSpeeds(entry)) < rank)) {

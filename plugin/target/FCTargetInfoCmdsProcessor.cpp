@@ -6,6 +6,7 @@
 
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -155,7 +156,9 @@ CmdStatus FCTargetInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, "CmdGetCommon");
   CoreProtocolEntry *entry = nullptr;
   SDMTarget *target = nullptr;
-  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
   if (status != CMD_SUCCESS)
     DisplayError(status, mode);
   else

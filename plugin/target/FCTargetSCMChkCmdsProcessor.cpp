@@ -3,6 +3,7 @@
 #include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
 
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -55,7 +56,9 @@ CmdStatus FCTargetSCMChkCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   SDMTarget *target = nullptr;
-  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
   if (status == CMD_SUCCESS)
     status = targetcmd::CheckCongestionTarget(kClass, fn, &entry->Device, targetcmd::kDriverScmV2);
   if (status != CMD_SUCCESS) {

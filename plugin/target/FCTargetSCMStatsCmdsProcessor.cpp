@@ -8,6 +8,7 @@
 #include "diag/ScmrStats.h"
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -186,7 +187,9 @@ CmdStatus FCTargetSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode)
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   SDMTarget *target = nullptr;
-  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
   if (status == CMD_SUCCESS)
     status = targetcmd::CheckCongestionTarget(kClass, fn, &entry->Device, targetcmd::kDriverScm | targetcmd::kDriverScmV2);
   if (status != CMD_SUCCESS) {

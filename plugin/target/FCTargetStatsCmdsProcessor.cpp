@@ -3,6 +3,7 @@
 #include "plugin/target/FCTargetStatsCmdsProcessor.h"
 
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
@@ -36,7 +37,9 @@ CmdStatus FCTargetStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   SDMTarget *target = nullptr;
-  CmdStatus status = FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
+  CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
+                         ? CMD_INVALID_PARAM
+                         : FCTargetCmdsProcessor::GetTargetFromTargetString(words, &entry, &target);
   uint8_t result[targetcmd::kTargetStatsSize];
   if (status == CMD_SUCCESS) {
     bool opened = false;

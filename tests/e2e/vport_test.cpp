@@ -130,6 +130,25 @@ TEST_F(VportRefusals, CommitsOfAProcessRunningBeforeReachThePortsNamed) {
   }
 }
 
+// "all" in any case deletes every virtual port of the port in one request,
+// also where there are more than the ports discovered (29 on a port, beside
+// another adapter's six); a second request has none left to delete and says
+// so. The host's port sections tell what the adapter holds.
+TEST_F(VportRefusals, AllInAnyCaseDeletesEveryVirtualPortOfThePort) {
+  const std::string other = "[adapter B]\nserial = ZSV2\ndevice = 0x2261\n[port B/0]\n[port B/1]\n[port B/2]\n"
+                            "[port B/3]\n[port B/4]\n[port B/5]\n";
+  for (const char *word : {"all", "ALL", "All"})
+    for (int made : {3, 29}) {
+      SCOPED_TRACE(std::string(word) + " of " + std::to_string(made));
+      Start(std::string(kAdapter) + "[port A/0]\nwwpn = 21:00:00:11:22:33:44:55\n" + other);
+      auto r = script("$C create 0 " + std::to_string(made) + " count 0; grep -c 'kind = npiv' $ZARUDEVO_STATE/state.conf; $C delete 0 " +
+                      word + "; grep -c 'kind = npiv' $ZARUDEVO_STATE/state.conf; $C delete 0 " + word + " count 0");
+      EXPECT_EQ(r.out, "create 0\ncount 0 " + std::to_string(63 - made) + "\n" + std::to_string(made) +
+                           "\ndelete 0\n0\ndelete 114\ncount 0 63\n")
+          << r.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, VportApi, ::testing::Values("", "driver_version = 10.02.00.0-k\n"));
 
 }  // namespace

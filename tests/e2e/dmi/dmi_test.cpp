@@ -212,7 +212,7 @@ TEST(PortDmiE2E, SavesWriteTheImageOrItsDumpByteForByte) {
     std::vector<std::string> words;
     std::string message;
   } refusals[] = {
-      {{Port(0, 0), bin, "xml"}, "Failed, SFP DMI data read failed"},
+      {{Port(0, 0), bin, "xml"}, "Failed, Invalid parameter"},
       {{Port(0, 3), bin, "Binary"}, "Failed, Command not supported when adapter port in maintenance mode"},
       {{Port(0, 0), sb.workDir() + "/none/sfp.bin", "Binary"}, "Failed, File Open Error"},
       {{Port(0, 0), sb.workDir() + "/none/sfp.txt", "Text"}, "Failed, File Open Error"},

@@ -157,7 +157,7 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
     std::string id, file, kind, message;
   } cases[] = {
       {dovo, missing, "MBI", "Failed, File not found"},
-      {dovo, good, "XYZ", "Failed, Flash Update Error"},
+      {dovo, good, "XYZ", "Failed, Invalid parameter"},  // no such kind
       {dovo, good, "BrdCfg", "Failed, Feature not supported for this adapter"},
       {dovo, good, "PEPCfg", "Failed, Feature not supported for this adapter"},
       {"Adapter_HX24_SO", good, "FWPreload", "Failed, Feature not supported for this adapter"},

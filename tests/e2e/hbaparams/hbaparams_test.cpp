@@ -229,7 +229,7 @@ TEST(HbaParamsE2E, SetFileStagesAndSetCommits) {
   EXPECT_EQ(ReadFile(file), kFactoryFile);
   // Two edits keep each other's keys; the values shown are the staged ones.
   sb.plugin({"-t", "port", "-s", "hbaparams", "setFile", Port(0, 0), "--login-retry-count", "20", "-b", "FALSE"});
-  run = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", Port(0, 0), "-w", "9", "--bogus", "1"});
+  run = sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", Port(0, 0), "-w", "9"});
   const auto staged =
       With(kFactory, {{"Login Retry Count", "20"}, {"Port Down Retry Count", "9"}, {"Enable Host Hba Bios", "false"}});
   EXPECT_EQ(run.out, InfoDoc(2, staged));
@@ -427,9 +427,13 @@ TEST(HbaParamsE2E, ALinkAtTheCachePathIsNeverFollowed) {
   { std::ofstream(target) << "Login_Retry_Count=99\n"; }
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", sb.workDir() + "/opt-tmp"}).status, 0);
   ASSERT_EQ(hbatest::runCommand({"/bin/ln", "-s", target, sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0)}).status, 0);
-  for (const char *verb : {"setFilecli", "setcli"}) {
-    const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", verb, Port(0, 0), "-u", "5"});
-    EXPECT_NE(run.out.find("Failed, Unknown"), std::string::npos) << verb << run.out;
+  // set takes no options: it commits what is staged.
+  for (const std::vector<std::string> &words : {std::vector<std::string>{"setFilecli", Port(0, 0), "-u", "5"},
+                                                std::vector<std::string>{"setcli", Port(0, 0)}}) {
+    std::vector<std::string> args = {"-t", "port", "-s", "hbaparams"};
+    args.insert(args.end(), words.begin(), words.end());
+    const auto run = sb.plugin(args);
+    EXPECT_NE(run.out.find("Failed, Unknown"), std::string::npos) << words[0] << run.out;
   }
   EXPECT_EQ(ReadFile(target), "Login_Retry_Count=99\n");
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, kFactory));

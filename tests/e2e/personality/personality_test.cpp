@@ -117,8 +117,8 @@ TEST(PersonalityE2E, SetWritesTheFeatureConfigurationArea) {
   expected.resize(0x1000, 0xFF);
   EXPECT_EQ(Area(sb, "orvia"), std::string(expected.begin(), expected.end()));
   EXPECT_EQ(sb.plugin(Words("getcli", Id("orvia"))).out, Doc(false, "", "Success", "CNA"));
-  // Any word but CNA asks for FC.
-  auto xml = sb.plugin(Words("set", Id("orvia"), "ethernet"));
+  // The words are compared without regard to case.
+  auto xml = sb.plugin(Words("set", Id("orvia"), "fc"));
   EXPECT_EQ(xml.out, Doc(true, "true", "Success", "FC"));
   EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
   expected = hbafixture::FeatureConfigRegion(0x00);

@@ -62,8 +62,8 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
+    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
+     "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
     {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
      CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
 };

@@ -13,7 +13,8 @@ constexpr long kNoRange = 1, kNoHigh = 0;  // low > high: no range
   { name, nullptr, nullptr, ValueType::type, words, low, high, required, description, sample }
 #define OPTION(name, shortForm, type, words, low, high, description, sample) \
   { name, "--" name, shortForm, ValueType::type, words, low, high, false, description, sample }
-#define SWITCH(name, shortForm, description) OPTION(name, shortForm, kBool, "true|false", kNoRange, kNoHigh, description, "true")
+#define SWITCH(name, shortForm, description) \
+  OPTION(name, shortForm, kBool, "true|false", kNoRange, kNoHigh, description, "true")
 #define PARAMS(array) array, sizeof array / sizeof array[0]
 #define NO_PARAMS nullptr, 0
 
@@ -40,8 +41,7 @@ const Param kStatsKind[] = {
          "Driver: the driver's counters; Firmware: the firmware's link counters", "Driver"),
 };
 const Param kStatsReset[] = {
-    WORD("kind", kString, "Firmware", kNoRange, kNoHigh, true, "the counters to reset: the firmware's",
-         "Firmware"),
+    WORD("kind", kString, "Firmware", kNoRange, kNoHigh, true, "the counters to reset: the firmware's", "Firmware"),
 };
 const Param kSfpImage[] = {
     WORD("file", kString, nullptr, kNoRange, kNoHigh, true, "the transceiver firmware image", "/tmp/module.img"),
@@ -70,8 +70,7 @@ const Param kHbaParams[] = {
     OPTION("operation-mode", "-m", kString,
            "Interrupt_For_Every_I/O_Completion|Interrupt_When_Interrupt_Delay_Timer_Expires|"
            "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O",
-           kNoRange, kNoHigh, "when the adapter interrupts the host",
-           "Interrupt_When_Interrupt_Delay_Timer_Expires"),
+           kNoRange, kNoHigh, "when the adapter interrupts the host", "Interrupt_When_Interrupt_Delay_Timer_Expires"),
     OPTION("frame-size", "-z", kInt, "512|1024|2048|2112", kNoRange, kNoHigh,
            "the frame size in bytes (2112 on encryption adapters only)", "2048"),
     OPTION("hard-loop-id", "-l", kInt, nullptr, 0, 125, "the hard loop id (not on converged adapters)", "0"),
@@ -83,8 +82,7 @@ const Param kHbaParams[] = {
     OPTION("login-retry-count", "-u", kInt, nullptr, 0, 255, "how often a login is retried", "8"),
     OPTION("port-down-retry-count", "-w", kInt, nullptr, 0, 255,
            "how often a command is retried on a port that went down", "30"),
-    OPTION("link-down-timeout", "-o", kInt, nullptr, 0, 240, "seconds the link may be down before it fails",
-           "30"),
+    OPTION("link-down-timeout", "-o", kInt, nullptr, 0, 240, "seconds the link may be down before it fails", "30"),
     OPTION("luns-per-target", "-y", kInt, nullptr, 0, 256, "the LUNs scanned per target", "128"),
     SWITCH("enable-bios", "-b", "the adapter's boot BIOS"),
     SWITCH("enable-hard-loop-id", "-p", "use the hard loop id (not on converged adapters)"),
@@ -111,18 +109,18 @@ const Param kFec[] = {
     OPTION("reset", "-r", kString, "reset", kNoRange, kNoHigh, "reset the FEC error counters", "reset"),
 };
 
-#define BOOT_COMMON                                                                                          \
-  SWITCH("enable-bfs", "-a", "boot from SAN (the adapter's boot BIOS)"),                                     \
+#define BOOT_COMMON                                                                                                \
+  SWITCH("enable-bfs", "-a", "boot from SAN (the adapter's boot BIOS)"),                                           \
       SWITCH("fabric-assigned-boot-lun", "-f", "a boot LUN assigned by the fabric (16 Gb and newer FC families)"), \
-      SWITCH("selectable-boot", "-d", "boot from the selected drives (BIOS mode only)"),                      \
-      SWITCH("selective-login", "-e", "log in to the boot targets only (UEFI mode)"),                        \
-      SWITCH("selective-lun-login", "-c", "log in to the boot LUNs only (UEFI mode)"),                       \
+      SWITCH("selectable-boot", "-d", "boot from the selected drives (BIOS mode only)"),                           \
+      SWITCH("selective-login", "-e", "log in to the boot targets only (UEFI mode)"),                              \
+      SWITCH("selective-lun-login", "-c", "log in to the boot LUNs only (UEFI mode)"),                             \
       SWITCH("world-login", "-g", "log in to every target (UEFI mode)")
 
-#define DRIVE(n, shortForm, description)                                                                       \
-  OPTION("drive-" #n, shortForm, kString, nullptr, kNoRange, kNoHigh,                                         \
-         "boot drive " #n ": the target's port name and the LUN, WWPN-LUN (00:00:00:00:00:00:00:00 clears it)" \
-         description,                                                                                          \
+#define DRIVE(n, shortForm, description)                                                                   \
+  OPTION("drive-" #n, shortForm, kString, nullptr, kNoRange, kNoHigh,                                      \
+         "boot drive " #n                                                                                  \
+         ": the target's port name and the LUN, WWPN-LUN (00:00:00:00:00:00:00:00 clears it)" description, \
          "00:00:00:00:00:00:00:00")
 const Param kBootConfig[] = {
     OPTION("boot-mode", "-b", kString, "BIOS|UEFI", kNoRange, kNoHigh,
@@ -168,17 +166,16 @@ const Param kScmProfile[] = {
            "go back to the driver's settings (not together with --activation)", "Driver_Settings"),
 };
 const Param kDPort[] = {
-    WORD("enable", kBool, "true|false", kNoRange, kNoHigh, true, "the port's diagnostic port mode on or off",
-         "false"),
+    WORD("enable", kBool, "true|false", kNoRange, kNoHigh, true, "the port's diagnostic port mode on or off", "false"),
 };
 
-#define TARGET_WWPN                                                                                          \
-  WORD("target-wwpn", kString, nullptr, kNoRange, kNoHigh, true,                                            \
+#define TARGET_WWPN                                                                                  \
+  WORD("target-wwpn", kString, nullptr, kNoRange, kNoHigh, true,                                     \
        "the remote port's name, eight hexadecimal bytes separated by ':' (a target the port found)", \
        "50:0a:1d:00:32:00:00:00")
-#define TEST_COUNT                                                                                      \
-  WORD("count", kInt, nullptr, 1, 65535, true, "how many times the test runs", "1"),                 \
-      WORD("stop-on-error", kBool, "true|false", kNoRange, kNoHigh, true,                          \
+#define TEST_COUNT                                                                   \
+  WORD("count", kInt, nullptr, 1, 65535, true, "how many times the test runs", "1"), \
+      WORD("stop-on-error", kBool, "true|false", kNoRange, kNoHigh, true,            \
            "true stops at the first failure (compared exactly; any other word runs on)", "false")
 const Param kCtDiag[] = {
     WORD("test", kString, "CTPing|CTFCTraceRoute", kNoRange, kNoHigh, true,
@@ -190,18 +187,20 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
 #undef TARGET_WWPN
 #undef TEST_COUNT
 
-#define LINK_TEST(maxCount, sizes)                                                                          \
-  WORD("count", kInt, nullptr, 1, maxCount, true, "how many frames each pass sends", "1"),               \
-      WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                   \
+#define LINK_TEST(maxCount, sizes)                                                                         \
+  WORD("count", kInt, nullptr, 1, maxCount, true, "how many frames each pass sends", "1"),                 \
+      WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                     \
       WORD("data-size", kInt, sizes, kNoRange, kNoHigh, true, "the size of a frame's data in bytes", "8"), \
-      WORD("on-error", kString, "Ignore|Stop|Loop", kNoRange, kNoHigh, true,                              \
+      WORD("on-error", kString, "Ignore|Stop|Loop", kNoRange, kNoHigh, true,                               \
            "what a failure does: Ignore runs on, Stop ends the test, Loop repeats it", "Ignore")
-#define PATTERN                                                                                                   \
-  WORD("data-pattern", kString,                                                                                   \
+#define PATTERN                                                                                                     \
+  WORD("data-pattern", kString,                                                                                     \
        "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom", kNoRange, kNoHigh, \
-       true, "the frames' data (the eight-digit patterns are compared exactly)", "CRPAT"),                        \
-      {"custom-pattern", "--data-pattern", "-d", ValueType::kString, nullptr, kNoRange, kNoHigh, false,             \
-       "with Custom: the eight characters of the pattern, separated by '-' (1-2-3-4-5-6-7-8)", "1-2-3-4-5-6-7-8"}
+       true, "the frames' data (the eight-digit patterns are compared exactly)", "CRPAT"),                          \
+  {                                                                                                                 \
+    "custom-pattern", "--data-pattern", "-d", ValueType::kString, nullptr, kNoRange, kNoHigh, false,                \
+        "with Custom: the eight characters of the pattern, separated by '-' (1-2-3-4-5-6-7-8)", "1-2-3-4-5-6-7-8"   \
+  }
 const Param kLoopback[] = {
     LINK_TEST(65535, "8|16|32|64|128|256|512|1024|2048|4096|8192|16384|32768|65535"),
     WORD("loopback-type", kString, "Internal|External|Internal_10bit|FCoE_Echo", kNoRange, kNoHigh, true,
@@ -228,20 +227,23 @@ const Param kIidma[] = {
 #define WITH_DATA_R(type, field, list, data) type "{Message:string,Reboot Required:bool," field ":[" list "{" data "}]}"
 #define DATA_DOC(type, field, list) WITH_DATA(type, field, list, "Data:string")
 #define DATA_DOC_R(type, field, list) WITH_DATA_R(type, field, list, "Data:string")
-#define HBA_PARAMS_LIST \
-    "Connection Options:string,Data Rate:string,Operation Mode:string,Frame Size:int,"\
-    "Enable Hard Loop Id:string,Hard Loop Id:int,Loop Reset Delay In Seconds:int,Interrupt Delay Timer In 100us:int," \
-    "Execution Throttle:int,Login Retry Count:int,Port Down Retry Count:int,Link Down Timeout In Seconds:int," \
-    "Luns Per Target:int,Enable LR:string,Enable Host Hba Bios:string,Enable Fc Tape Support:string," \
-    "Enable Lip Full Login:string,Enable Target Reset:string,Enable Fabric Assigned WWN:string,Enable HSCM:string," \
-    "Virtual Lane:string"
+#define HBA_PARAMS_LIST                                                                                             \
+  "Connection Options:string,Data Rate:string,Operation Mode:string,Frame Size:int,"                                \
+  "Enable Hard Loop Id:string,Hard Loop Id:int,Loop Reset Delay In Seconds:int,Interrupt Delay Timer In 100us:int," \
+  "Execution Throttle:int,Login Retry Count:int,Port Down Retry Count:int,Link Down Timeout In Seconds:int,"        \
+  "Luns Per Target:int,Enable LR:string,Enable Host Hba Bios:string,Enable Fc Tape Support:string,"                 \
+  "Enable Lip Full Login:string,Enable Target Reset:string,Enable Fabric Assigned WWN:string,Enable HSCM:string,"   \
+  "Virtual Lane:string"
 
-#define EFFECT_STAGE(what, set)                                                                                 \
-  "stages " what " in the port's cache file (/opt/PelgFcEsxcliPlugin/tmp); nothing changes on the adapter until " \
-  "the next `" set "`, which writes every staged value at once; options not given keep their staged or current "  \
+#define EFFECT_STAGE(what, set)                                                                    \
+  "stages " what                                                                                   \
+  " in the port's cache file (/opt/PelgFcEsxcliPlugin/tmp); nothing changes on the adapter until " \
+  "the next `" set                                                                                 \
+  "`, which writes every staged value at once; options not given keep their staged or current "    \
   "value"
-#define EFFECT_COMMIT(what)                                                                                   \
-  "writes the " what " staged by setFile into the port's NVRAM and removes the cache file; they take effect " \
+#define EFFECT_COMMIT(what)                                                                \
+  "writes the " what                                                                       \
+  " staged by setFile into the port's NVRAM and removes the cache file; they take effect " \
   "when the host reboots (the answer's Reboot Required says whether a reboot is needed)"
 
 }  // namespace
@@ -267,7 +269,8 @@ const Namespace kNamespaces[] = {
      "list of available commands"},
     {"port.fwdump", "use this command to get Zendar Fibre Channel Port's Firmware Dump info",
      "list of available commands"},
-    {"port.beacon", "use this command to get/set Zendar Fibre Channel Port's Beacon info", "list of available commands"},
+    {"port.beacon", "use this command to get/set Zendar Fibre Channel Port's Beacon info",
+     "list of available commands"},
     {"port.scmstats",
      "use this command to get Zendar Fibre Channel Port's Holistic SAN Congestion Mitigation (HSCM) Statistics",
      "list of available commands"},
@@ -323,8 +326,7 @@ const Verb kVerbs[] = {
 
     {"port", "list", nullptr, "Discover list of Zendar physical ports", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
      "[PortList{Ports:string}]"},
-    {"port", "updatenvram", nullptr, "Update NVRAM of Zendar physical port", nullptr, IdKind::kPort,
-     PARAMS(kNvramFile),
+    {"port", "updatenvram", nullptr, "Update NVRAM of Zendar physical port", nullptr, IdKind::kPort, PARAMS(kNvramFile),
      "writes the file into the port's NVRAM at once; the settings take effect when the host reboots",
      "UpdateNVRAM{Reboot Required:bool,Message:string}"},
     {"port.info", "get", nullptr, "get Zendar Physical Port information", nullptr, IdKind::kPort, NO_PARAMS, nullptr,
@@ -378,7 +380,7 @@ const Verb kVerbs[] = {
      "writes the FEC setting into the adapter's board configuration (it takes effect when the host reboots; the "
      "answer's Reboot Required says so) and resets the counters at once",
      WITH_DATA_R("FECInfo", "FEC", "FECList",
-               "FEC_Status:string,Correctable FEC errors:int,Uncorrectable FEC errors:int")},
+                 "FEC_Status:string,Correctable FEC errors:int,Uncorrectable FEC errors:int")},
     {"port.bootconfig", "get", nullptr, "get Zendar HBA Boot Config information", nullptr, IdKind::kPort, NO_PARAMS,
      nullptr, DATA_DOC("BootConfigInfo", "BootConfig", "BootConfigList")},
     {"port.bootconfig", "setFile", nullptr, "set Zendar HBA Boot Config information in a local cache file", nullptr,
@@ -394,17 +396,17 @@ const Verb kVerbs[] = {
                   "--boot-disk-num, and --boot-target-enable in NVME mode)",
                   "set"),
      DATA_DOC("BootConfigInfo", "BootConfig", "BootConfigList")},
-    {"port.bootconfigext", "set", nullptr, "set Zendar HBA Boot Config information", nullptr, IdKind::kPort,
-     NO_PARAMS, EFFECT_COMMIT("boot settings"), DATA_DOC_R("BootConfigInfo", "BootConfig", "BootConfigList")},
+    {"port.bootconfigext", "set", nullptr, "set Zendar HBA Boot Config information", nullptr, IdKind::kPort, NO_PARAMS,
+     EFFECT_COMMIT("boot settings"), DATA_DOC_R("BootConfigInfo", "BootConfig", "BootConfigList")},
     {"port.fwdump", "get", nullptr, "get Zendar Firmware Dump information", nullptr, IdKind::kPort, PARAMS(kDumpFile),
      nullptr, "FwDumpInfo{Message:string}"},
     {"port.beacon", "get", nullptr, "get Zendar adapter's Beacon information", nullptr, IdKind::kPort, NO_PARAMS,
      nullptr, "BeaconInfo{Message:string,Beacon State:string}"},
-    {"port.beacon", "set", nullptr, "set Zendar adapter's Beacon information", nullptr, IdKind::kPort,
-     PARAMS(kBeacon), "turns the port's beacon light on or off at once",
-     "BeaconInfo{Message:string,Beacon State:string}"},
-    {"port.scmstats", "get", nullptr, "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information",
-     IdKind::kPort, NO_PARAMS, nullptr, DATA_DOC("PortHSCMStatistics", "Port HSCM Stats", "PortHSCMStatsList")},
+    {"port.beacon", "set", nullptr, "set Zendar adapter's Beacon information", nullptr, IdKind::kPort, PARAMS(kBeacon),
+     "turns the port's beacon light on or off at once", "BeaconInfo{Message:string,Beacon State:string}"},
+    {"port.scmstats", "get", nullptr, "get Zendar Physical Port SCM statistics",
+     "get Zendar Physical Port SCM information", IdKind::kPort, NO_PARAMS, nullptr,
+     DATA_DOC("PortHSCMStatistics", "Port HSCM Stats", "PortHSCMStatsList")},
     {"port.scmstats", "clear", nullptr, "clear SCM statistics of all targets connected to Zendar Physical Port",
      nullptr, IdKind::kPort, NO_PARAMS, "sets the congestion statistics of the port's targets to zero at once",
      "HSCMStatisticsClear{Message:string}"},
@@ -459,8 +461,8 @@ const Verb kVerbs[] = {
      DATA_DOC("TargetInformation", "TargetInfo", "TargetInfoList")},
     {"target.scmstats", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS,
      nullptr, DATA_DOC("TargetHSCMStatistics", "Target HSCM Stats", "TargetHSCMStatsList")},
-    {"target.scmchk", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS,
-     nullptr, DATA_DOC("TargetHSCMInformation", "Target HSCM Status", "TargetHSCMStatusList")},
+    {"target.scmchk", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS, nullptr,
+     DATA_DOC("TargetHSCMInformation", "Target HSCM Status", "TargetHSCMStatusList")},
     {"target.iidma", "get", nullptr, "get Zendar FC Target IIDMA Speed", nullptr, IdKind::kTarget, NO_PARAMS, nullptr,
      DATA_DOC("TargetIIDMAInformation", "Target IIDMA Info", "TargetIIDMAInfoList")},
     {"target.iidma", "set", nullptr, "set Zendar FC Target IIDMA Speed", nullptr, IdKind::kTarget, PARAMS(kIidma),

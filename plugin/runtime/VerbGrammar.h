@@ -24,35 +24,35 @@ enum class IdKind { kNone, kAdapter, kPort, kTarget, kLun };
 enum class ValueType { kString, kInt, kBool, kFlag, kStringList };
 
 struct Param {
-  const char *name;         // the descriptor's parameter name ("data-rate", "file")
-  const char *longForm;     // "--data-rate"; null for a positional word
-  const char *shortForm;    // "-d"; null for a positional word
+  const char *name;       // the descriptor's parameter name ("data-rate", "file")
+  const char *longForm;   // "--data-rate"; null for a positional word
+  const char *shortForm;  // "-d"; null for a positional word
   ValueType type;
-  const char *words;        // the accepted value words, '|' between them (compared without regard
-                            // to case unless the description says otherwise); null: see the range
-                            // or the description
-  long low, high;           // the range of a number (low > high: no range)
+  const char *words;  // the accepted value words, '|' between them (compared without regard
+                      // to case unless the description says otherwise); null: see the range
+                      // or the description
+  long low, high;     // the range of a number (low > high: no range)
   bool required;
   const char *description;  // what the value sets
   const char *sample;       // a valid value on the built-in fleet (its examples)
 };
 
 struct Namespace {
-  const char *path;         // "port.hbaparams": the namespace words "-t port -s hbaparams"
-  const char *description;  // as its parent's help lists it
+  const char *path;             // "port.hbaparams": the namespace words "-t port -s hbaparams"
+  const char *description;      // as its parent's help lists it
   const char *helpDescription;  // of its "help" verb
 };
 
 struct Verb {
-  const char *path;  // the namespace's path
-  const char *verb;  // the plain entry; its twin is cliVerb or "<verb>cli"
+  const char *path;     // the namespace's path
+  const char *verb;     // the plain entry; its twin is cliVerb or "<verb>cli"
   const char *cliVerb;  // null: "<verb>cli"
   const char *description;
   const char *cliDescription;  // null: the plain one
   IdKind id;
   const Param *params;  // the positional words in order, then the options
   size_t paramCount;
-  const char *effect;   // what it changes and when that takes effect; null for a read
+  const char *effect;  // what it changes and when that takes effect; null for a read
   // The document of the plain entry: nested structures and lists, written
   // Type{Field:type,...}, a list of structures [Type{...}], a field's type
   // one of string, bool, int or such a list. Alternatives the verb may print

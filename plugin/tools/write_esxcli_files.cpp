@@ -5,8 +5,8 @@
 // fails, naming the file, when a file is not what the grammar makes.
 //
 //   write_esxcli_files [--check] SOURCE_DIR VERSION
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,7 +42,9 @@ std::string Escaped(const std::string &text) {
   return out;
 }
 
-std::string FrameworkPath(const std::string &path) { return path.empty() ? kRootPath : std::string(kRootPath) + "." + path; }
+std::string FrameworkPath(const std::string &path) {
+  return path.empty() ? kRootPath : std::string(kRootPath) + "." + path;
+}
 
 const char *TypeName(ValueType t) {
   switch (t) {
@@ -91,7 +93,8 @@ const char *IdExample(IdKind id) {
 }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
   return text;
 }
 
@@ -132,7 +135,10 @@ class OutputWriter {
         Structure(in + "  ");
         if (*s_ == '|') ++s_;
       }
-      if (*s_ == ']') ++s_; else ok_ = false;
+      if (*s_ == ']')
+        ++s_;
+      else
+        ok_ = false;
       out_ += in + "</list>\n";
     } else if (std::isupper(static_cast<unsigned char>(*s_))) {
       Structure(in);
@@ -353,7 +359,8 @@ std::string CommandList() {
       if (options) head += " [options]";
       r += Wrapped(head, "      ", "  ");
       r += Wrapped(v.description, "      ");
-      if (v.id != IdKind::kNone) r += Wrapped(std::string("<") + IdName(v.id) + ">: " + IdHelp(v.id), "        ", "      ");
+      if (v.id != IdKind::kNone)
+        r += Wrapped(std::string("<") + IdName(v.id) + ">: " + IdHelp(v.id), "        ", "      ");
       for (size_t p = 0; p < v.paramCount; ++p) {
         const Param &w = v.params[p];
         if (w.longForm) continue;
@@ -434,7 +441,8 @@ int main(int argc, char **argv) {
     for (const auto &f : {std::make_pair(descriptorPath, descriptor == currentDescriptor),
                           std::make_pair(readmePath, readme == currentReadme)}) {
       if (f.second) continue;
-      fprintf(stderr, "write_esxcli_files: %s is not what the verbs' grammar makes; run the build target esxcli_files\n",
+      fprintf(stderr,
+              "write_esxcli_files: %s is not what the verbs' grammar makes; run the build target esxcli_files\n",
               f.first.c_str());
       ++stale;
     }

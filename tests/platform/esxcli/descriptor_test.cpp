@@ -373,7 +373,8 @@ TEST_F(EsxcliDescriptor, EveryCommandRunsAndPrintsTheDocumentItDeclares) {
         EXPECT_TRUE(p == "identifier" || GrammarParam(*v, p)) << c.ns << " " << c.name << " " << p;
     }
     std::string error;
-    const std::vector<std::string> words = Expand(c.execute, v ? Required(c, v) : std::map<std::string, std::string>{}, &error);
+    const std::vector<std::string> words =
+        Expand(c.execute, v ? Required(c, v) : std::map<std::string, std::string>{}, &error);
     ASSERT_TRUE(error.empty()) << c.ns << " " << c.name << ": " << error;
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words[0], "/opt/PelgFcEsxcliPlugin/bin/hbaplugin");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -493,6 +494,30 @@ TEST_F(EsxcliDescriptor, UsageWordListsAreTheGrammars) {
   }
   // updatecli, stats getcli and iidma setcli name the words they require.
   EXPECT_GE(lists, 3);
+}
+
+// Every option a parser of the program reads (a long form and its short
+// form side by side in its source) is an option of the grammar with those
+// two forms.
+TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
+  const std::regex pair("\"(--[a-z0-9-]+)\",\\s*\"(-[a-zA-Z0-9])\"");
+  std::set<std::pair<std::string, std::string>> declared;
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
+      const grammar::Param &o = grammar::kVerbs[i].params[p];
+      if (o.longForm) declared.insert({o.longForm, o.shortForm});
+    }
+  int found = 0;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
+    const std::string path = e.path().string();
+    if (e.path().extension() != ".cpp" || e.path().filename() == "VerbGrammar.cpp") continue;
+    const std::string source = ReadFile(path);
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), pair); it != std::sregex_iterator(); ++it) {
+      ++found;
+      EXPECT_TRUE(declared.count({(*it)[1], (*it)[2]})) << path << ": " << (*it)[0] << " is in no verb's grammar";
+    }
+  }
+  EXPECT_GT(found, 0);
 }
 
 TEST(EsxcliReadme, IsStagedAndNamesTheCommands) {

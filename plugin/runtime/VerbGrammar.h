@@ -58,6 +58,9 @@ struct Verb {
   // one of string, bool, int or such a list. Alternatives the verb may print
   // instead (its error document) follow after ';'.
   const char *output;
+  const char *shows = nullptr;     // what a read prints, in words
+  const char *sampleId = nullptr;  // an identifier of the built-in fleet the verb suits (its example and its
+                                   // test); null: the usual one of its kind
 };
 
 // The main namespace (path ""), then every namespace in the order of the

@@ -285,8 +285,7 @@ bool Descriptor(const std::string &version, std::string &x) {
   for (size_t i = 0; i < grammar::kNamespaceCount; ++i) {
     const Namespace &n = grammar::kNamespaces[i];
     x += "    <namespace path=\"" + FrameworkPath(n.path) + "\">\n";
-    x += "      <description>" + Escaped(*n.description ? n.description : "Zendar Fibre Channel adapters") +
-         "</description>\n";
+    x += "      <description>" + Escaped(n.description) + "</description>\n";
     x += "    </namespace>\n";
   }
   x += "  </namespaces>\n  <commands>\n";
@@ -318,7 +317,7 @@ std::string Wrapped(const std::string &text, const std::string &indent, const st
 
 std::string Example(const Verb &v, bool twin) {
   std::string e = "hbaplugin " + grammar::NamespaceWords(v.path) + " " + (twin ? TwinName(v) : std::string(v.verb));
-  if (v.id != IdKind::kNone) e += std::string(" ") + IdExample(v.id);
+  if (v.id != IdKind::kNone) e += std::string(" ") + (v.sampleId ? v.sampleId : IdExample(v.id));
   bool option = false;
   for (size_t i = 0; i < v.paramCount; ++i) {
     const Param &p = v.params[i];
@@ -376,7 +375,9 @@ std::string CommandList() {
           r += Wrapped(ParamHelp(o), "            ");
         }
       }
-      r += Wrapped(std::string("Changes: ") + (v.effect ? v.effect : "nothing (it only reads)."), "        ", "      ");
+      if (v.shows) r += Wrapped(std::string("Shows: ") + v.shows + ".", "        ", "      ");
+      r += Wrapped(std::string("Changes: ") + (v.effect ? std::string(v.effect) + "." : "nothing (it only reads)."),
+                   "        ", "      ");
       r += "      Example: " + Example(v, true) + "\n\n";
     }
   }

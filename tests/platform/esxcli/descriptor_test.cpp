@@ -346,7 +346,7 @@ class EsxcliDescriptor : public ::testing::Test {
     std::map<std::string, std::string> values;
     for (const std::string &p : c.params) {
       if (p == "identifier") {
-        values[p] = SampleId(v->id);
+        values[p] = v->sampleId ? v->sampleId : SampleId(v->id);
       } else if (const grammar::Param *g = GrammarParam(*v, p)) {
         if (g->required) values[p] = g->sample;
       }

@@ -355,8 +355,8 @@ const Verb kVerbs[] = {
      "the transceiver module's pages A0 and A2 in hexadecimal"},
     {"port.dmi", "update", nullptr, "Update Zendar Physical Port SFP DMI Firmware", nullptr, IdKind::kPort,
      PARAMS(kSfpImage),
-     "writes the firmware into the port's transceiver module (64 Gb family) at once; the module runs it after "
-     "the host reboots",
+     "writes the firmware into the port's transceiver module (64 Gb family, modules whose firmware may be "
+     "updated) at once",
      "SFPFirmwareUpdate{Message:string}", nullptr, "FC_21:00:00:1d:7a:64:00:00"},
     {"port.dmi", "save", nullptr, "Save Zendar Physical Port SFP DMI information in a file", nullptr, IdKind::kPort,
      PARAMS(kSfpSave), "writes the file (nothing on the adapter changes)", "SaveSFPData{Message:string}"},
@@ -395,8 +395,9 @@ const Verb kVerbs[] = {
      "forward error correction: its state and the correctable and uncorrectable error counts (16 Gb and newer FC "
      "families)"},
     {"port.fec", "set", nullptr, "set Zendar adapter's FEC information", nullptr, IdKind::kPort, PARAMS(kFec),
-     "writes the FEC setting into the adapter's board configuration (it takes effect when the host reboots; the "
-     "answer's Reboot Required says so) and resets the counters at once",
+     "--fec-status writes the setting into the adapter's board configuration, in effect after the host reboots "
+     "(the answer's Reboot Required is true when it changed something); --reset sets the FEC error counters to "
+     "zero at once; without an option nothing changes",
      WITH_DATA_R("FECInfo", "FEC", "FECList",
                  "FEC_Status:string,Correctable FEC errors:int,Uncorrectable FEC errors:int")},
     {"port.bootconfig", "get", nullptr, "get Zendar HBA Boot Config information", nullptr, IdKind::kPort, NO_PARAMS,
@@ -473,7 +474,7 @@ const Verb kVerbs[] = {
      "the port's read diagnostic parameters: link service, transceiver, port speed and link error descriptors"},
     {"port.loopback", "run", "runcli", "run Loopback test on Zendar adapter port",
      "run Loopback Test on Zendar adapter port", IdKind::kPort, PARAMS(kLoopback),
-     "runs the test at once; the port's link is down while it runs",
+     "runs the test at once; nothing is kept",
      WITH_DATA("LoopbackTestInfo", "LoopbackTestResult", "LoopbackTestResultList",
                "Test Status:string,Crc Error:int,Disparity Error:int,Frame Length Error:int,Test Iteration:int,"
                "Success Count:int,Failure Count:int"),

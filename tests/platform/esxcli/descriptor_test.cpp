@@ -6,6 +6,9 @@
 // read-me staged.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -518,6 +521,93 @@ TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
     }
   }
   EXPECT_GT(found, 0);
+}
+
+// Each verb's words are told apart: names, long and short forms unique
+// within the verb; each sample is one of its words or in its range.
+TEST(EsxcliGrammar, EachVerbsWordsAreDistinctAndItsSamplesValid) {
+  for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+    const grammar::Verb &v = grammar::kVerbs[i];
+    SCOPED_TRACE(std::string(v.path) + " " + v.verb);
+    std::set<std::string> names = {"identifier"}, forms;
+    for (size_t p = 0; p < v.paramCount; ++p) {
+      const grammar::Param &o = v.params[p];
+      EXPECT_TRUE(names.insert(o.name).second) << o.name;
+      EXPECT_EQ(!o.longForm, !o.shortForm) << o.name;
+      if (o.longForm) {
+        EXPECT_FALSE(o.required) << o.name << ": an option is never required";
+        EXPECT_TRUE(forms.insert(o.longForm).second) << o.longForm;
+        EXPECT_TRUE(forms.insert(o.shortForm).second) << o.shortForm;
+        EXPECT_EQ(strlen(o.shortForm), 2u) << o.shortForm;
+      }
+      ASSERT_TRUE(o.sample && *o.sample) << o.name;
+      if (o.words) {
+        bool listed = false;
+        std::istringstream in(o.words);
+        for (std::string w; std::getline(in, w, '|');) listed = listed || strcasecmp(w.c_str(), o.sample) == 0;
+        EXPECT_TRUE(listed) << o.name << " " << o.sample;
+      } else if (o.low <= o.high) {
+        ASSERT_TRUE(std::regex_match(o.sample, std::regex("[0-9]+"))) << o.name;
+        EXPECT_TRUE(atol(o.sample) >= o.low && atol(o.sample) <= o.high) << o.name << " " << o.sample;
+      }
+    }
+  }
+}
+
+// Every namespace's help listing is the grammar's: its verbs with their
+// descriptions, help, the twins, then its sub-namespaces; so no verb of the
+// program is missing from the grammar (and from the descriptor).
+TEST(EsxcliGrammar, EveryHelpListingIsTheGrammars) {
+  std::vector<Invocation> runs;
+  for (size_t n = 0; n < grammar::kNamespaceCount; ++n) {
+    std::vector<std::string> words = {"/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
+    std::istringstream in(grammar::NamespaceWords(grammar::kNamespaces[n].path));
+    for (std::string w; in >> w;) words.push_back(w);
+    words.push_back("help");
+    runs.push_back({grammar::kNamespaces[n].path, words, "", ""});
+  }
+  hbatest::Sandbox sb("esxcli_grammar_help");
+  RunAll(sb, runs);
+  for (size_t n = 0; n < grammar::kNamespaceCount; ++n) {
+    const grammar::Namespace &ns = grammar::kNamespaces[n];
+    const std::string path = ns.path;
+    std::string expected;
+    auto line = [&](const std::string &name, const std::string &description) {
+      char buf[512];
+      snprintf(buf, sizeof buf, "%-12s: %s\r\n", name.c_str(), description.c_str());
+      expected += buf;
+    };
+    if (path.empty()) {
+      line("q", "quit the program");
+      line("log", "log all command input and output to a file");
+      line("version", "display version of this program");
+    }
+    std::string twins;
+    for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+      const grammar::Verb &v = grammar::kVerbs[i];
+      if (path != v.path) continue;
+      line(v.verb, v.description);
+    }
+    line("help", ns.helpDescription);
+    for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+      const grammar::Verb &v = grammar::kVerbs[i];
+      if (path != v.path) continue;
+      line(v.cliVerb ? v.cliVerb : std::string(v.verb) + "cli", v.cliDescription ? v.cliDescription : v.description);
+    }
+    for (size_t c = 0; c < grammar::kNamespaceCount; ++c) {
+      const std::string child = grammar::kNamespaces[c].path;
+      const size_t dot = child.rfind('.');
+      if (child.empty() || (dot == std::string::npos ? std::string() : child.substr(0, dot)) != path) continue;
+      line(child.substr(dot == std::string::npos ? 0 : dot + 1), grammar::kNamespaces[c].description);
+    }
+    const std::string &out = runs[n].out;
+    // The listing follows the header lines; the main one ends with a pointer to the read-me.
+    const size_t at = out.find("All commands are case insensitive.\r\n\r\n");
+    ASSERT_NE(at, std::string::npos) << path << ": " << out;
+    std::string listing = out.substr(at + strlen("All commands are case insensitive.\r\n\r\n"));
+    if (path.empty()) listing = listing.substr(0, listing.find("\nFor a complete help"));
+    EXPECT_EQ(listing, expected) << "namespace \"" << path << "\"";
+  }
 }
 
 TEST(EsxcliReadme, IsStagedAndNamesTheCommands) {

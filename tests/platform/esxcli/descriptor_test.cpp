@@ -440,28 +440,74 @@ TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
   }
 }
 
-// A word a change verb does not take is refused as such and changes
-// nothing the document would show.
-// Disabled until the option parsers refuse unknown options.
-TEST_F(EsxcliDescriptor, DISABLED_AnUndeclaredOptionIsRefused) {
+// Every word a change verb is given is understood or refused: an option
+// it does not declare, a declared option without its value or given twice,
+// a value outside its words or range draw the parameter error, with one
+// line on standard error naming the word (or, for an option the board or
+// the boot mode does not allow, that refusal).
+// Disabled until the option parsers refuse such words.
+TEST_F(EsxcliDescriptor, DISABLED_AWordAChangeVerbDoesNotTakeIsRefused) {
   std::vector<Invocation> runs;
+  // A run of the command's program line with its required values, values
+  // changed as given, then the extra words; named is the word refused.
+  auto add = [&](const Command &c, std::map<std::string, std::string> values,
+                 const std::vector<std::string> &extra, const std::string &named) {
+    std::string error;
+    std::vector<std::string> words = Expand(c.execute, values, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    words.insert(words.end(), extra.begin(), extra.end());
+    runs.push_back({c.ns + " " + c.name + ": " + named, words, "", ""});
+  };
   for (const Command &c : commands_) {
     const grammar::Verb *v = GrammarVerb(c);
-    if (!v || !v->effect || c.options.empty()) continue;
-    std::string error;
-    for (const char *bogus : {"--bogus", "-0"}) {
-      std::vector<std::string> words = Expand(c.execute, Required(c, v), &error);
-      words.push_back(bogus);
-      words.push_back("1");
-      runs.push_back({c.ns + " " + c.name + " " + bogus, words, "", ""});
+    // The change verbs (the diagnostic runs change nothing), in their XML form.
+    if (!v || !v->effect || std::string(v->verb) == "run" || c.formatter == "none") continue;
+    const std::map<std::string, std::string> required = Required(c, v);
+    if (!c.options.empty()) {
+      add(c, required, {"--bogus", "1"}, "--bogus");
+      add(c, required, {"-0", "1"}, "-0");
+    }
+    // The words after a file (an update's kind, a save's mode) are read
+    // only once the file is there, and an unknown one fails the update or
+    // the save with its own text: they are not asked here.
+    const bool takesFile = GrammarParam(*v, "file") != nullptr;
+    for (size_t p = 0; p < v->paramCount; ++p) {
+      const grammar::Param &o = v->params[p];
+      if (!o.longForm && takesFile) continue;
+      std::vector<std::string> outside;
+      if (o.words) outside.push_back("banana");
+      if (o.low <= o.high) {
+        outside.push_back(std::to_string(o.high + 1));
+        outside.push_back("1x");
+      }
+      for (const std::string &bad : outside) {
+        std::map<std::string, std::string> values = required;
+        values[o.name] = bad;
+        add(c, values, {}, bad);
+      }
+      if (!o.longForm) continue;
+      // Without its value (the last word), and twice.
+      add(c, required, {o.longForm}, o.longForm);
+      std::map<std::string, std::string> values = required;
+      values[o.name] = o.sample;
+      add(c, values, {o.shortForm, o.sample}, o.shortForm);
     }
   }
   ASSERT_FALSE(runs.empty());
-  hbatest::Sandbox sb("esxcli_descriptor_undeclared");
+  hbatest::Sandbox sb("esxcli_descriptor_refused");
   RunAll(sb, runs);
   for (const Invocation &r : runs) {
-    EXPECT_NE(r.out.find("<string>Failed, Invalid parameter</string>"), std::string::npos) << r.what << "\n" << r.out;
-    EXPECT_NE(r.err.find(r.what.substr(r.what.rfind(' ') + 1)), std::string::npos) << r.what << ": " << r.err;
+    const std::string word = r.what.substr(r.what.rfind(' ') + 1);
+    const bool parameterError = r.out.find("<string>Failed, Invalid parameter</string>") != std::string::npos;
+    // An option the verb does not have is the parameter error; a bad value
+    // of an option the board or the boot mode does not allow may be refused
+    // for that first, but never answered with Success.
+    if (word == "--bogus" || word == "-0" || parameterError) {
+      EXPECT_TRUE(parameterError) << r.what << "\n" << r.out;
+      EXPECT_NE(r.err.find(word), std::string::npos) << r.what << ": " << r.err;
+    } else {
+      EXPECT_NE(r.out.find("<string>Failed, "), std::string::npos) << r.what << "\n" << r.out;
+    }
   }
 }
 

@@ -188,7 +188,7 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
 #undef TEST_COUNT
 
 #define LINK_TEST(maxCount, sizes)                                                                         \
-  WORD("count", kInt, nullptr, 1, maxCount, true, "how many frames each pass sends", "1"),                 \
+  WORD("count", kInt, nullptr, 1, maxCount, true, "the test count of each pass", "1"),                 \
       WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                     \
       WORD("data-size", kInt, sizes, kNoRange, kNoHigh, true, "the size of a frame's data in bytes", "8"), \
       WORD("on-error", kString, "Ignore|Stop|Loop", kNoRange, kNoHigh, true,                               \

@@ -322,7 +322,8 @@ std::string Example(const Verb &v, bool twin) {
   for (size_t i = 0; i < v.paramCount; ++i) {
     const Param &p = v.params[i];
     if (p.longForm) {
-      if (option) continue;
+      // A change shows its first option; a test's options only refine its words.
+      if (option || !strcmp(v.verb, "run")) continue;
       option = true;
       e += std::string(" ") + p.shortForm + " " + p.sample;
     } else {

@@ -211,20 +211,20 @@ std::vector<std::string> Expand(const std::string &line, const std::map<std::str
 
 // Checks a value of the document (an element under a field, or the
 // document's top element) against the specification's element.
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults);
+void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
+                std::vector<std::string> &faults);
 
-void CheckStructure(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults) {
+// complete: the document answered Success, so every declared field is there.
+void CheckStructure(const Node &doc, const Node &spec, const std::string &where, bool complete,
+                    std::vector<std::string> &faults) {
   const std::string type = doc.attrs.count("typeName") ? doc.attrs.at("typeName") : "";
   if (doc.tag != "structure" || type != spec.attrs.at("typeName")) {
     faults.push_back(where + ": a " + doc.tag + " " + type + " where the specification has the structure " +
                      spec.attrs.at("typeName"));
     return;
   }
-  const bool success = [&] {
-    for (const auto &f : doc.children)
-      if (f->attrs["name"] == "Message" && !f->children.empty()) return f->children[0]->text == "Success";
-    return false;
-  }();
+  for (const auto &f : doc.children)
+    if (f->attrs["name"] == "Message" && !f->children.empty()) complete = f->children[0]->text == "Success";
   std::set<std::string> seen;
   for (const auto &f : doc.children) {
     const std::string name = f->attrs["name"];
@@ -240,18 +240,19 @@ void CheckStructure(const Node &doc, const Node &spec, const std::string &where,
       faults.push_back(where + "." + type + "." + name + ": not one value");
       continue;
     }
-    CheckValue(*f->children[0], *declared->children[0], where + "." + type + "." + name, faults);
+    CheckValue(*f->children[0], *declared->children[0], where + "." + type + "." + name, complete, faults);
   }
   // A document that answers Success holds every field it declares; a
   // failure may stop after its message.
-  if (success)
+  if (complete)
     for (const auto &d : spec.children)
       if (!seen.count(d->attrs["name"]))
         faults.push_back(where + "." + type + ": the declared field \"" + d->attrs["name"] + "\" is missing");
 }
 
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults) {
-  if (spec.tag == "structure") return CheckStructure(doc, spec, where, faults);
+void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
+                std::vector<std::string> &faults) {
+  if (spec.tag == "structure") return CheckStructure(doc, spec, where, complete, faults);
   if (spec.tag == "list") {
     if (doc.tag != "list" || doc.attrs.count("type") == 0 || doc.attrs.at("type") != "structure") {
       faults.push_back(where + ": a " + doc.tag + " where the specification has a list of structures");
@@ -265,7 +266,7 @@ void CheckValue(const Node &doc, const Node &spec, const std::string &where, std
         faults.push_back(where + ": a list item " + item->attrs["typeName"] + " the specification does not declare");
         continue;
       }
-      CheckStructure(*item, *match, where + "[]", faults);
+      CheckStructure(*item, *match, where + "[]", complete, faults);
     }
     return;
   }
@@ -282,7 +283,7 @@ std::vector<std::string> CheckDocument(const std::string &text, const Node &spec
   auto root = reader.Root();
   if (!root || root->tag != "output") return {"not an XML document: " + text.substr(0, 200)};
   if (root->children.size() != 1 || spec.children.size() != 1) return {"not one document value"};
-  CheckValue(*root->children[0], *spec.children[0], "", faults);
+  CheckValue(*root->children[0], *spec.children[0], "", false, faults);
   return faults;
 }
 

@@ -3,6 +3,10 @@
 // class, a verb's descriptions those of its table row.
 #include "plugin/runtime/VerbGrammar.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 namespace grammar {
 namespace {
 
@@ -188,7 +192,7 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
 #undef TEST_COUNT
 
 #define LINK_TEST(maxCount, sizes)                                                                         \
-  WORD("count", kInt, nullptr, 1, maxCount, true, "the test count of each pass", "1"),                 \
+  WORD("count", kInt, nullptr, 1, maxCount, true, "the test count of each pass", "1"),                     \
       WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                     \
       WORD("data-size", kInt, sizes, kNoRange, kNoHigh, true, "the size of a frame's data in bytes", "8"), \
       WORD("on-error", kString, "Ignore|Stop|Loop", kNoRange, kNoHigh, true,                               \
@@ -515,5 +519,25 @@ const Verb kVerbs[] = {
      "the LUN's INQUIRY data, number, size and worldwide unique id"},
 };
 const size_t kVerbCount = sizeof kVerbs / sizeof kVerbs[0];
+
+const Verb *FindVerb(const char *path, const char *verb) {
+  for (const Verb &v : kVerbs) {
+    if (strcmp(v.path, path) != 0) continue;
+    if (strcasecmp(v.verb, verb) == 0) return &v;
+    const size_t n = strlen(v.verb);
+    const bool twin = v.cliVerb ? strcasecmp(v.cliVerb, verb) == 0
+                                : strncasecmp(v.verb, verb, n) == 0 && strcasecmp(verb + n, "cli") == 0;
+    if (twin) return &v;
+  }
+  return nullptr;
+}
+
+const Param *FindOption(const Verb &verb, const char *word) {
+  for (size_t i = 0; i < verb.paramCount; ++i) {
+    const Param &p = verb.params[i];
+    if (p.longForm && (strcasecmp(p.longForm, word) == 0 || strcasecmp(p.shortForm, word) == 0)) return &p;
+  }
+  return nullptr;
+}
 
 }  // namespace grammar

@@ -71,6 +71,13 @@ extern const size_t kNamespaceCount;
 extern const Verb kVerbs[];
 extern const size_t kVerbCount;
 
+// The verb of a namespace path ("port.hbaparams", "setFile"), its twin's
+// name accepted too; null when the grammar has none.
+const Verb *FindVerb(const char *path, const char *verb);
+// The option of a verb that a word names (its long or short form, compared
+// without regard to case); null when the verb declares no such option.
+const Param *FindOption(const Verb &verb, const char *word);
+
 // The program's words of a namespace path: "port.hbaparams" is
 // "-t port -s hbaparams" (-s under adapter and port, -v under target and
 // lun); "" none.

@@ -5,7 +5,6 @@
 // with a valid value; the usage lines' word lists those of the grammar; the
 // read-me staged.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <cstdlib>
@@ -451,8 +450,8 @@ TEST_F(EsxcliDescriptor, DISABLED_AWordAChangeVerbDoesNotTakeIsRefused) {
   std::vector<Invocation> runs;
   // A run of the command's program line with its required values, values
   // changed as given, then the extra words; named is the word refused.
-  auto add = [&](const Command &c, std::map<std::string, std::string> values,
-                 const std::vector<std::string> &extra, const std::string &named) {
+  auto add = [&](const Command &c, std::map<std::string, std::string> values, const std::vector<std::string> &extra,
+                 const std::string &named) {
     std::string error;
     std::vector<std::string> words = Expand(c.execute, values, &error);
     ASSERT_TRUE(error.empty()) << error;
@@ -598,6 +597,37 @@ TEST(EsxcliGrammar, EachVerbsWordsAreDistinctAndItsSamplesValid) {
         EXPECT_TRUE(atol(o.sample) >= o.low && atol(o.sample) <= o.high) << o.name << " " << o.sample;
       }
     }
+  }
+}
+
+// How a parser finds its verb and an option of it in the grammar.
+TEST(EsxcliGrammar, FindsAVerbByItsOrItsTwinsNameAndAnOptionByEitherForm) {
+  const struct {
+    const char *path, *verb;
+    const char *found;  // the verb found, null none
+  } verbs[] = {
+      {"port.hbaparams", "setFile", "setFile"},
+      {"port.hbaparams", "SETFILECLI", "setFile"},
+      {"port.rdp", "runcli", "get"},
+      {"port.rdp", "getcli", nullptr},
+      {"port.hbaparams", "setcl", nullptr},
+      {"port", "setFile", nullptr},
+      {"", "help", nullptr},
+  };
+  for (const auto &c : verbs) {
+    const grammar::Verb *v = grammar::FindVerb(c.path, c.verb);
+    EXPECT_EQ(std::string(v ? v->verb : ""), std::string(c.found ? c.found : "")) << c.path << " " << c.verb;
+  }
+  const grammar::Verb *setFile = grammar::FindVerb("port.hbaparams", "setFile");
+  ASSERT_TRUE(setFile);
+  const struct {
+    const char *word, *name;
+  } options[] = {{"-u", "login-retry-count"},    {"--LOGIN-RETRY-COUNT", "login-retry-count"},
+                 {"-U", "login-retry-count"},    {"--bogus", nullptr},
+                 {"login-retry-count", nullptr}, {"-", nullptr}};
+  for (const auto &c : options) {
+    const grammar::Param *p = grammar::FindOption(*setFile, c.word);
+    EXPECT_EQ(std::string(p ? p->name : ""), std::string(c.name ? c.name : "")) << c.word;
   }
 }
 

@@ -68,8 +68,8 @@ constexpr optwords::Grammar kResetWords = optwords::MakeGrammar("reset", 2, kRes
 const optwords::Registration kRegistered[] = {{"port stats", kResetWords}};
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
+    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
+     "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
     {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
      CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
 };

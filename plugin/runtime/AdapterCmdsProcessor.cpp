@@ -36,8 +36,9 @@ MultipleCmdsProcessor *gFlashInfo = nullptr;
 const VerbRow kRows[] = {
     {"list", "Discover list of Zendar adapters", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
      CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
-    {"update", "Update firmware on the Zendar Adapter", nullptr, 1, 4, "Usage: [identifier] [flashfile]\r\n",
-     "CmdUpdate", CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
+    {"update", "Update firmware on the Zendar Adapter", nullptr, 1, 4,
+     "Usage: [identifier] [flashfile] [MBI|BrdCfg|FWPreload|PEPCfg]\r\n", "CmdUpdate",
+     CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
 };
 const VerbTable kTable = MakeVerbTable("AdapterCmdsProcessor", "Adapter", "List of available commands", 2, kRows);
 

@@ -116,7 +116,8 @@ const optwords::Registration kRegistered[] = {{"target iidma", kSetWords}};
 const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4, "Usage: set [port identifier]\r\n", "CmdSet",
+    {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4,
+     "Usage: set [target identifier] [1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps]\r\n", "CmdSet",
      CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
 };
 const VerbTable kVerbTable =

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The usage line of updatecli, which names the image kinds.
+const char kUpdateUsage[] = "Usage: [identifier] [flashfile] [MBI|BrdCfg|FWPreload|PEPCfg]\r\n";
+
 using hbatest::Sandbox;
 using namespace hbatest::flash;
 
@@ -173,16 +176,16 @@ TEST_F(FwUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   for (const Case &c : cases) {
     auto text = sb.plugin(Update("updatecli", c.id, c.file, c.kind));
     auto xml = sb.plugin(Update("update", c.id, c.file, c.kind));
-    const std::string usage = c.message == "Failed, Invalid parameter" ? "Usage: [identifier] [flashfile]\r\n" : "";
+    const std::string usage = c.message == "Failed, Invalid parameter" ? kUpdateUsage : "";
     EXPECT_EQ(text.out, TextDoc(false, c.message) + usage) << c.file << " " << c.kind;
     EXPECT_EQ(xml.out, XmlDoc(false, c.message)) << c.file << " " << c.kind;
     EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
     EXPECT_EQ(Flash(sb), before) << c.file << " " << c.kind;
   }
   EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo}).out,
-            TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
+            TextDoc(false, "Failed, Invalid Number of parameters") + kUpdateUsage);
   EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", dovo, good}).out,
-            TextDoc(false, "Failed, Invalid Number of parameters") + "Usage: [identifier] [flashfile]\r\n");
+            TextDoc(false, "Failed, Invalid Number of parameters") + kUpdateUsage);
   EXPECT_EQ(Flash(sb), before);
 }
 

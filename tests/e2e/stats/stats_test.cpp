@@ -103,7 +103,7 @@ TEST(StatsE2E, BothSetsInBothForms) {
 TEST(StatsE2E, ModeWordsAndIdentifiers) {
   Sandbox sb("stats_modes");
   sb.writeFleet(kFleet);
-  const std::string invalid = GetErrorText("Failed, Invalid parameter", "Usage: get [port identifier]\r\n");
+  const std::string invalid = GetErrorText("Failed, Invalid parameter", "Usage: get [port identifier] [Driver|Firmware]\r\n");
   struct Case {
     std::vector<std::string> words;
     std::string expected;

@@ -139,7 +139,7 @@ TEST(TargetLinkE2E, SpeedsShownClampedToThePort) {
 TEST(TargetLinkE2E, SetRefusalsMakeNoLibraryCall) {
   Sandbox sb("target_link_refused");
   sb.writeFleet(SpeedFleet());
-  const std::string usage = "Usage: set [port identifier]\r\n";
+  const std::string usage = "Usage: set [target identifier] [1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps]\r\n";
   const struct {
     std::vector<std::string> words;
     const char *message;
@@ -325,7 +325,8 @@ TEST(TargetLinkE2E, HelpListings) {
                   "help        : list of available commands\r\n"
                   "getcli      : get Zendar FC Target information\r\n")
         << ns;
-  EXPECT_EQ(sb.plugin({"-t", "target", "-v", "iidma", "setcli", "?"}).out, "Usage: set [port identifier]\r\n");
+  EXPECT_EQ(sb.plugin({"-t", "target", "-v", "iidma", "setcli", "?"}).out,
+            "Usage: set [target identifier] [1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps]\r\n");
 }
 
 }  // namespace

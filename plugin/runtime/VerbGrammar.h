@@ -1,0 +1,92 @@
+// The grammar of every verb of hbaplugin, as data: the namespace it lives in,
+// the identifier it takes, its positional words and its options (long and
+// short form, value type, value words or range, required or not), what it
+// changes and when that takes effect, and the XML document its plain entry
+// prints. One row per verb; the "cli" twin and "help" of each namespace take
+// the grammar of their verb and namespace. The framework descriptor
+// (platform/esxcli/zendar-fc.xml) and the read-me's command list
+// (data/ZFC_ESXCLI_Readme.txt) are written from these rows by
+// plugin/tools/write_esxcli_files.cpp, and tests/platform/esxcli checks the
+// program against them.
+//
+// Plain constant data: nothing here runs when the program starts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace grammar {
+
+// What the first word after the verb names.
+enum class IdKind { kNone, kAdapter, kPort, kTarget, kLun };
+
+// The framework's value types of a parameter.
+enum class ValueType { kString, kInt, kBool, kFlag, kStringList };
+
+struct Param {
+  const char *name;       // the descriptor's parameter name ("data-rate", "file")
+  const char *longForm;   // "--data-rate"; null for a positional word
+  const char *shortForm;  // "-d"; null for a positional word
+  ValueType type;
+  const char *words;  // the accepted value words, '|' between them (compared without regard
+                      // to case unless the description says otherwise); null: see the range
+                      // or the description
+  long low, high;     // the range of a number (low > high: no range)
+  bool required;
+  const char *description;  // what the value sets
+  const char *sample;       // a valid value on the built-in fleet (its examples)
+};
+
+struct Namespace {
+  const char *path;             // "port.hbaparams": the namespace words "-t port -s hbaparams"
+  const char *description;      // as its parent's help lists it
+  const char *helpDescription;  // of its "help" verb
+};
+
+struct Verb {
+  const char *path;     // the namespace's path
+  const char *verb;     // the plain entry; its twin is cliVerb or "<verb>cli"
+  const char *cliVerb;  // null: "<verb>cli"
+  const char *description;
+  const char *cliDescription;  // null: the plain one
+  IdKind id;
+  const Param *params;  // the positional words in order, then the options
+  size_t paramCount;
+  const char *effect;  // what it changes and when that takes effect; null for a read
+  // The document of the plain entry: nested structures and lists, written
+  // Type{Field:type,...}, a list of structures [Type{...}], a field's type
+  // one of string, bool, int or such a list. Alternatives the verb may print
+  // instead (its error document) follow after ';'.
+  const char *output;
+  const char *shows = nullptr;     // what a read prints, in words
+  const char *sampleId = nullptr;  // an identifier of the built-in fleet the verb suits (its example and its
+                                   // test); null: the usual one of its kind
+};
+
+// The main namespace (path ""), then every namespace in the order of the
+// help listings: a namespace before its sub-namespaces.
+extern const Namespace kNamespaces[];
+extern const size_t kNamespaceCount;
+// Every verb, in the order of its namespace's table.
+extern const Verb kVerbs[];
+extern const size_t kVerbCount;
+
+// The verb of a namespace path ("port.hbaparams", "setFile"), its twin's
+// name accepted too; null when the grammar has none.
+const Verb *FindVerb(const char *path, const char *verb);
+// The option of a verb that a word names (its long or short form, compared
+// without regard to case); null when the verb declares no such option.
+const Param *FindOption(const Verb &verb, const char *word);
+
+// The program's words of a namespace path: "port.hbaparams" is
+// "-t port -s hbaparams" (-s under adapter and port, -v under target and
+// lun); "" none.
+inline std::string NamespaceWords(const std::string &path) {
+  if (path.empty()) return "";
+  const size_t dot = path.find('.');
+  if (dot == std::string::npos) return "-t " + path;
+  const std::string top = path.substr(0, dot);
+  return "-t " + top + (top == "adapter" || top == "port" ? " -s " : " -v ") + path.substr(dot + 1);
+}
+
+}  // namespace grammar

@@ -486,10 +486,12 @@ TEST_F(OrviaUpdateTest, WritesEveryComponentTheMemoAndTheThreeVpds) {
   EXPECT_EQ(slept_, 10u * 5 + 10 + 3 * 5);
 }
 
-// A write the driver answers "reset disabled" counts as written, and every
+// A write the driver answers "reset disabled" counts as written (the
+// region, already holding the CRBInit, reads back as written), and every
 // later write and the last message keep the reset held back.
 TEST_F(OrviaUpdateTest, AResetHeldBackHoldsItBackForTheRest) {
-  adapter("fault.SDUpdateOptionRomEx2@0x07 = 0x20000100 x1\nflash_reset_disabled = yes\n");
+  adapter("region.0x70 = " + Hex(payload(spec_, 0x70)) +
+          "\nfault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\nflash_reset_disabled = yes\n");
   EXPECT_EQ(update(), 0u);
   expectComponent(0x97, payload(spec_, 0x97), false);
   expectBootCode(0xA2);
@@ -497,8 +499,9 @@ TEST_F(OrviaUpdateTest, AResetHeldBackHoldsItBackForTheRest) {
   EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");
 }
 
-// A failed write ends the walk: the regions after it, the memo block and
-// the VPD stay as they were; the lockdown answer keeps its own message.
+// A failed write ends the walk: the regions written before it get their old
+// contents back, the regions after it, the memo block and the VPD stay as
+// they were; the lockdown answer keeps its own message.
 TEST_F(OrviaUpdateTest, AFailedWriteEndsTheWalkWith34) {
   struct Case {
     uint32_t code, answer;
@@ -514,11 +517,8 @@ TEST_F(OrviaUpdateTest, AFailedWriteEndsTheWalkWith34) {
     adapter(fault);
     const Regions before = snapshot();
     EXPECT_EQ(update(), 34u) << std::hex << c.code;
-    bool reached = false;
-    for (uint32_t code : order) {
-      reached = reached || code == c.code;
-      EXPECT_EQ(region(code, layout_.at(code)) == before.at(code), reached) << std::hex << c.code << " " << code;
-    }
+    for (uint32_t code : order)
+      EXPECT_TRUE(region(code, layout_.at(code)) == before.at(code)) << std::hex << c.code << " " << code;
     EXPECT_EQ(gLines.back().rfind(c.message, 0), 0u) << gLines.back();
     if (c.answer == 0x20000113u) {
       EXPECT_NE(gLines.back().find("). Firmware lockdown mode enabled!"), std::string::npos) << gLines.back();
@@ -668,8 +668,10 @@ TEST_F(TamraUpdateTest, WritesTheNineRegionsAndTheConvergedVpd) {
   EXPECT_EQ(slept_, 9u * 5 + 5);
 }
 
+// The region already holds the CRBInit: the write answered "reset
+// disabled" reads back as written.
 TEST_F(TamraUpdateTest, AResetHeldBackCountsAsWrittenAndTheWalkGoesOn) {
-  adapter("fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
+  adapter("region.0x70 = " + Hex(payload(spec_, 0x70)) + "\nfault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
   EXPECT_EQ(update(1), 0u);
   expectComponent(0x97, payload(spec_, 0x97), false);
   EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");

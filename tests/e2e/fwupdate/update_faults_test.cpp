@@ -801,4 +801,26 @@ TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew)
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
 }
 
+// The 16 Gb board (0x2031) runs the converged family's flow over the
+// regions its layout holds: both boot codes, the CRB initialisation, both
+// firmware regions and the flash memo block.
+TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x2031);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0416}}}};
+  InPlaceBoard board{"sixteen",
+                     "S",
+                     {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
+                     "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
+                     BuildMultibootImage(spec),
+                     {{0x07, Filled(0x40000, 0x5A)},
+                      {0xA2, Filled(0x40000, 0x5A)},
+                      {0x70, Filled(0x4000, 0x5A)},
+                      {0xA4, Filled(0x10000, 0x5A)},
+                      {0x01, Filled(0x10000, 0x5A)},
+                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
+                     ", 0x82:0x1000"};
+  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2",
+                                    {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
+}
+
 }  // namespace

@@ -93,13 +93,6 @@ uint32_t LaterFlow::write(uint32_t code, uint8_t *data, uint32_t size) {
   return st;
 }
 
-void LaterFlow::putBack() {
-  if (!journal_.touched()) return;
-  const bool back = journal_.putBack(writer());
-  PADMLogMessage(back ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "%s: regions written %s", name_,
-                 back ? "hold their old contents again" : "could not all be given their old contents back");
-}
-
 uint32_t LaterFlow::keepRegions(const std::vector<uint32_t> &others) {
   if (RequestRegion() != kWholeImage) return 0;
   const std::vector<const ILT_Region_t *> entries = combinedEntries();
@@ -119,9 +112,8 @@ uint32_t LaterFlow::keepRegions(const std::vector<uint32_t> &others) {
     if (LayoutSize(layout_, code, &size)) regions.push_back({code, size});
   }
   for (const auto &r : regions) {
-    if (journal_.keep(r.first, r.second) != 0)
-      return fail(36, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", r.first, d_->Instance,
-                                 model_.c_str()));
+    const uint32_t st = keepRegion(r.first, r.second);
+    if (st != 0) return st;
   }
   return 0;
 }
@@ -170,7 +162,7 @@ uint32_t LaterFlow::writeVpd(uint32_t region, uint16_t resetDisable, bool *notSt
 }
 
 uint32_t LaterFlow::failWritten(const std::string &text) {
-  putBack();
+  putBack(writer());
   return fail(34, text);
 }
 
@@ -231,7 +223,7 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
   // written, and at least one.
   if (status != 0 || updated_ != required_ || required_ == 0) {
     // What the adapter held before is what it runs.
-    putBack();
+    putBack(writer());
     vpd_ = kVpdFailed;
     if (!keepMessage)
       report_.message("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", updated_, required_,

@@ -16,7 +16,6 @@
 
 #include "cnaflash/CnaFlowBase.h"
 #include "flash/ImageLayoutTable.h"
-#include "flash/RegionJournal.h"
 
 namespace hbacore {
 namespace cna {
@@ -41,8 +40,7 @@ class LaterFlow : public FlowBase {
         steps_(steps),
         stepCount_(stepCount),
         sticky_(stickyReset),
-        lockdown_(lockdownMessage),
-        journal_(device) {}
+        lockdown_(lockdownMessage) {}
 
   // Reads the current content of every layout region of code (at most the
   // step's buffer limit) for its BIOS defaults: 0, or 36 / 115 reported
@@ -91,15 +89,12 @@ class LaterFlow : public FlowBase {
   RegionJournal::Write writer() {
     return [this](uint32_t code, uint8_t *data, uint32_t size) { return write(code, data, size); };
   }
-  // The old contents back in every region written; logged.
-  void putBack();
 
   const LaterStep *steps_;
   size_t stepCount_;
   bool sticky_, lockdown_;
   std::map<uint32_t, std::vector<uint8_t>> saved_;
   int updated_ = 0, required_ = 0;
-  RegionJournal journal_;
   uint16_t vpdReset_ = 0;  // the reset option of the VPD write under way
 };
 

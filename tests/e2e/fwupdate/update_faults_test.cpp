@@ -585,6 +585,7 @@ struct InPlaceBoard {
   Bytes image;
   std::vector<std::pair<uint32_t, Bytes>> regions;  // code, contents before the update (the whole region)
   std::string otherRegions = "";                    // more of the layout, never written
+  std::string ports = "";                           // the port sections, when the board needs its own
 };
 
 void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
@@ -599,7 +600,8 @@ void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys
     WriteBytes(sb.workDir() + "/" + b, r.second);
     files += "region.0x" + std::string(b + 6, strchr(b, '.')) + ".file = " + b + "\n";
   }
-  sb.writeFleet("[adapter " + board.adapter + "]\n" + board.ids + layout + board.otherRegions + "\n" + files + keys);
+  sb.writeFleet("[adapter " + board.adapter + "]\n" + board.ids + layout + board.otherRegions + "\n" + files + keys +
+                board.ports);
 }
 
 // What each region the update writes holds: its blob once written, else
@@ -799,6 +801,70 @@ TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew)
                      {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
                      ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
+}
+
+// The earliest converged board (0x8001) and the first converged family's
+// (0x8021, updated through its second port, the first being its FCoE
+// function): their components written in place, then the VPD. Every fault
+// on the first, a middle and the last component.
+TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+  const Bytes fcVpd = fixtures::VpdBuilder()
+                          .id("FCoE CNA")
+                          .readOnly()
+                          .keyword("V1", "00.00")
+                          .keyword("V3", "00.00.00")
+                          .keyword("V4", "00.00")
+                          .keyword("V5", "00.00")
+                          .keyword("RM", "000000")
+                          .rv(2)
+                          .end()
+                          .bytes();
+  const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
+  const Bytes cnaVpd =
+      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
+  IltSpec earliest = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
+  earliest.cardLists = {IltCardList{0, {{0x1D7A, 0x8001, 0x1D7A, 0x0410}}}};
+  IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
+  k9t.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0410}}}};
+  k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));  // the adapter's own VPD
+  const InPlaceBoard boards[] = {
+      {"earliest",
+       "C",
+       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8001\n",
+       BuildMultibootImage(earliest),
+       {{0x2E, Filled(0x4000, 0x5A)},
+        {0x41, Filled(0x4000, 0x5A)},
+        {0x40, Filled(0x4000, 0x5A)},
+        {0x07, Filled(0x4000, 0x5A)},
+        {0x01, Filled(0x4000, 0x5A)},
+        {0x14, Padded(fcVpd, 0x200, 0xFF)},
+        {0x16, Padded(fcVpd, 0x200, 0xFF)},
+        {0x2C, Padded(nicVpd, 0x200, 0xFF)},
+        {0x2D, Padded(nicVpd, 0x200, 0xFF)}},
+       ", 0x45:0x4000"},  // the EDC firmware, which this board does not take
+      {"k9t",
+       "C",
+       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8021\nchip_revision = 0x58\n",
+       BuildMultibootImage(k9t),
+       {{0x07, Filled(0x4000, 0x5A)},
+        {0x4F, Filled(0x4000, 0x5A)},
+        {0x2E, Filled(0x4000, 0x5A)},
+        {0x70, Filled(0x4000, 0x5A)},
+        {0x72, Filled(0x20000, 0x5A)},
+        {0x73, Filled(0x20000, 0x5A)},
+        {0x97, Filled(0x4000, 0x5A)},
+        {0x81, Padded(cnaVpd, 0x400, 0xFF)}},
+       ", 0x74:0x4000",
+       "[port C/0]\nkind = fcoe\n[port C/1]\n"},
+  };
+  // The earliest writes its NIC regions with the second call, its FC ones
+  // with the first; the first family's boot code is read for its BIOS
+  // defaults first.
+  WalkInPlaceFaults(boards[0], FaultsOf("SDUpdateOptionRomEx2", {{0x2E, 1, false}, {0x40, 1, false}}));
+  WalkInPlaceFaults(boards[0], FaultsOf("SDUpdateOptionRomEx", {{0x01, 1, false}}));
+  WalkInPlaceFaults(boards[1], FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false}, {0x72, 1, false}, {0x97, 1, false}}));
 }
 
 // The 16 Gb board (0x2031) runs the converged family's flow over the

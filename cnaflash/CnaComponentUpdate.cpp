@@ -60,6 +60,34 @@ uint32_t ReadVpd(SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t reg
 
 }  // namespace
 
+namespace hbacore {
+namespace cna {
+
+uint32_t EditVpdVersions(SDMDevice *device, const SFlashImageVersion *versions, uint8_t *vpd, uint32_t size) {
+  if (!device || !versions || !vpd) return 8;
+  uint32_t st = 0;
+  char text[32];
+  if (CoreGetVCXType(device) <= 12)
+    st = static_cast<uint32_t>(UpdateFcVersionKeywords(vpd, size, versions, "UpdateK9TVpdRegion"));
+  const uint8_t *mb = versions->MultibootNew;
+  if (st == 0) {
+    snprintf(text, sizeof text, "%02d%02d%02d", mb[0], mb[1], mb[2]);
+    if (UpdateVpdField(vpd, size, "RM", text) != 0) {
+      int r = UpdateVpdField(vpd, size, "V9", text);
+      if (r != 0 && r != 164) st = static_cast<uint32_t>(r);
+    }
+  }
+  if (st == 0) {
+    snprintf(text, sizeof text, "FFV%02d.%02d.%02d", mb[0], mb[1], mb[2]);
+    int r = UpdateVpdField(vpd, size, "VV", text);
+    if (r != 0 && r != 164) st = 168;
+  }
+  return st;
+}
+
+}  // namespace cna
+}  // namespace hbacore
+
 extern "C" {
 
 int UpdateCNAFirmware(uint8_t *buffer, const uint8_t *image, const ILT_Region_t *entry, uint32_t imageLength) {
@@ -89,22 +117,7 @@ uint32_t UpdateK9TVpdRegion(SDMDevice *device, const SFlashImageVersion *version
   auto *vpd = static_cast<uint8_t *>(CoreZMalloc(size ? size : 1));
   if (!vpd) return 115;
   uint32_t st = ReadVpd(device, vpd, size, region) == 0 ? 0 : 37;
-  char text[32];
-  if (st == 0 && CoreGetVCXType(device) <= 12)
-    st = static_cast<uint32_t>(hbacore::cna::UpdateFcVersionKeywords(vpd, size, versions, "UpdateK9TVpdRegion"));
-  const uint8_t *mb = versions->MultibootNew;
-  if (st == 0) {
-    snprintf(text, sizeof text, "%02d%02d%02d", mb[0], mb[1], mb[2]);
-    if (UpdateVpdField(vpd, size, "RM", text) != 0) {
-      int r = UpdateVpdField(vpd, size, "V9", text);
-      if (r != 0 && r != 164) st = static_cast<uint32_t>(r);
-    }
-  }
-  if (st == 0) {
-    snprintf(text, sizeof text, "FFV%02d.%02d.%02d", mb[0], mb[1], mb[2]);
-    int r = UpdateVpdField(vpd, size, "VV", text);
-    if (r != 0 && r != 164) st = 168;
-  }
+  if (st == 0) st = hbacore::cna::EditVpdVersions(device, versions, vpd, size);
   if (st == 0) {
     uint32_t w = AppUpdateOptionRomEx2(device, vpd, region, size, resetDisable);
     if (w != 0 && w != kResetDisabled)

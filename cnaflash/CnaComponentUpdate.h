@@ -41,3 +41,15 @@ uint32_t UpdateAndRestoreOrviaFcVPD(SDMDevice *device, const SFlashImageVersion 
 uint32_t CheckForValidVpdRegion(SDMDevice *device, uint32_t region, uint32_t length);
 
 }  // extern "C"
+
+namespace hbacore {
+namespace cna {
+
+// The version keywords of a VPD image (size bytes) rewritten in place from
+// the image's new versions: the FC versions (chip families up to 12), RM
+// (else V9) with the multiboot version, VV. 0; 8; 168 no room for the
+// version text; another keyword status.
+uint32_t EditVpdVersions(SDMDevice *device, const SFlashImageVersion *versions, uint8_t *vpd, uint32_t size);
+
+}  // namespace cna
+}  // namespace hbacore

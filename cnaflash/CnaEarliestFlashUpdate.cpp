@@ -1,7 +1,8 @@
 // The earliest converged adapter's multiboot update: validate the image
 // against the adapter, combine its components, check every write fits its
-// region, then write the regions in sequence and rewrite the version
-// keywords of the FC and NIC VPD copies.
+// region, then write the regions in sequence (each read before the first
+// write, read back after its own, and put back when the walk fails) and
+// rewrite the version keywords of the FC and NIC VPD copies.
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using hbacore::FormatText;
+using hbacore::RegionJournal;
 using namespace hbacore::cna;
 
 constexpr uint32_t kVpdFailed = 39;
@@ -62,8 +64,22 @@ class EarliestFlow : public FlowBase {
   }
   bool writes(uint32_t code) const { return code != 0x45 || isEDCUpdateSupported(d_); }
   uint32_t checkFit();
+  // Reads every region the walk writes before the first write: 0, or 36
+  // reported.
+  uint32_t keepRegions();
   uint32_t walk();
   uint32_t vpds();
+  // One region write of the walk, by its step's side.
+  uint32_t write(uint32_t code, uint8_t *data, uint32_t size);
+  RegionJournal::Write writer() {
+    return [this](uint32_t code, uint8_t *data, uint32_t size) { return write(code, data, size); };
+  }
+  // A failure of the walk: the regions written get their old contents
+  // back; status.
+  uint32_t walkFailed(uint32_t status) {
+    putBack(writer());
+    return status;
+  }
 
   uint32_t sequence_[6] = {0};
   bool resetSkipped_ = false;
@@ -109,6 +125,31 @@ uint32_t EarliestFlow::checkFit() {
   return 0;
 }
 
+uint32_t EarliestFlow::keepRegions() {
+  if (RequestRegion() != kWholeImage) return 0;
+  const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
+  const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
+  for (uint32_t code : sequence_) {
+    if (!StepOf(code) || !writes(code) || (code == 0x07 && bootCode_.empty())) continue;
+    bool used = false;
+    for (uint16_t i = 0; i + 1 < entries && !used; ++i) used = wanted(ILT_Region_GetRegionByIndex(table, i), code);
+    if (!used) continue;
+    for (const hbacore::RegionEntry &r : layout_) {
+      if (r.code != code || r.size == 0) continue;
+      const uint32_t st = keepRegion(code, r.size);
+      if (st != 0) return st;
+    }
+  }
+  return 0;
+}
+
+uint32_t EarliestFlow::write(uint32_t code, uint8_t *data, uint32_t size) {
+  const Step *s = StepOf(code);
+  if (!s) return 8;
+  return s->fcSide ? FCUpdateOptionRom(d_, data, code, size, resetDisable_)
+                   : EthernetUpdateOptionRom(d_, data, code, size, resetDisable_);
+}
+
 uint32_t EarliestFlow::walk() {
   const auto *table = reinterpret_cast<const ILT_Header_t *>(combined_.data());
   const uint16_t entries = ILT_Header_GetNumOfRegionEntries(table);
@@ -135,21 +176,25 @@ uint32_t EarliestFlow::walk() {
           if (CorePreserveVCXDefaults(d_, bootCode_.data(), buffer.data(), r.size) != 0) {
             Say("Failed");
             vpd_ = kVpdFailed;
-            return 458;
+            return walkFailed(458);
           }
         }
         Progress(s->progress);
-        const uint32_t st = s->fcSide ? FCUpdateOptionRom(d_, buffer.data(), code, r.size, resetDisable_)
-                                      : EthernetUpdateOptionRom(d_, buffer.data(), code, r.size, resetDisable_);
+        uint32_t st = 0;
+        const RegionJournal::Written got = journal_.write(code, buffer.data(), r.size, writer(), &st);
         OSSSleep(s->wait);
         buffer.clear();
         if (s->extraWait) OSSSleep(s->extraWait);
-        if (st != 0 && st != kResetDisabled) {
+        if (got != RegionJournal::Written::kYes) {
           Say("Failed");
-          report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
-                          SDGetErrorString(st));
+          if (got == RegionJournal::Written::kDiffers)
+            report_.message("Flash update failed on this HBA %u (flash region 0x%x does not read back as written)!",
+                            d_->Instance, code);
+          else
+            report_.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d_->Instance, st,
+                            SDGetErrorString(st));
           vpd_ = kVpdFailed;
-          return s->failure;
+          return walkFailed(s->failure);
         }
         // Written with the reset held back: the regions after it are still
         // written, the new image runs after a reboot.
@@ -199,6 +244,7 @@ uint32_t EarliestFlow::run() {
   uint32_t st = load(0, "Unable to read boot code region of adapter %u (%s)!");
   if (st == 0) st = validate();
   if (st == 0) st = checkFit();
+  if (st == 0) st = keepRegions();
   if (st != 0) return st;
   announce();
   st = walk();

@@ -19,7 +19,12 @@ constexpr uint32_t kVpdFailed = 39;
 }
 
 FlowBase::FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name)
-    : d_(device), path_(path ? path : ""), resetDisable_(resetDisable), name_(name), report_(device) {}
+    : d_(device),
+      path_(path ? path : ""),
+      resetDisable_(resetDisable),
+      name_(name),
+      report_(device),
+      journal_(device) {}
 
 uint32_t FlowBase::done(uint32_t status) {
   PADMLogMessage(CORE_MSG_DEBUG, "%s: exit (FlashUpdStat=%u, VpdUpdStat=%u)", name_, status, vpd_);
@@ -156,6 +161,18 @@ std::vector<const ILT_Region_t *> FlowBase::combinedEntries() const {
   for (uint16_t i = 0; i + 1 < entries; ++i)
     if (const ILT_Region_t *e = ILT_Region_GetRegionByIndex(table, i)) out.push_back(e);
   return out;
+}
+
+uint32_t FlowBase::keepRegion(uint32_t code, uint32_t size) {
+  if (journal_.keep(code, size) == 0) return 0;
+  return fail(36, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", code, d_->Instance, model_.c_str()));
+}
+
+void FlowBase::putBack(const RegionJournal::Write &write) {
+  if (!journal_.touched()) return;
+  const bool back = journal_.putBack(write);
+  PADMLogMessage(back ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "%s: regions written %s", name_,
+                 back ? "hold their old contents again" : "could not all be given their old contents back");
 }
 
 }  // namespace cna

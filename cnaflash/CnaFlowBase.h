@@ -15,6 +15,7 @@
 #include "flash/FlashImageVersion.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageLayoutTable.h"
+#include "flash/RegionJournal.h"
 #include "flash/UpdateReport.h"
 
 namespace hbacore {
@@ -61,6 +62,12 @@ class FlowBase {
   // The region entries of the combined buffer's table in table order (the
   // timestamp entry left out; an index without an entry too).
   std::vector<const ILT_Region_t *> combinedEntries() const;
+  // Reads size bytes of a region the update will write, before the first
+  // write: 0, or 36 reported (nothing written).
+  uint32_t keepRegion(uint32_t code, uint32_t size);
+  // Every region written (or tried) gets its old contents back through
+  // write; logged.
+  void putBack(const RegionJournal::Write &write);
 
   SDMDevice *d_;
   std::string path_;
@@ -77,6 +84,8 @@ class FlowBase {
   uint32_t vpd_ = 0;
   bool multiPort_ = false;
   std::unique_ptr<AdapterChangeLock> lock_;
+  // What each region the update writes held before it.
+  RegionJournal journal_;
 };
 
 }  // namespace cna

@@ -67,10 +67,12 @@ uint32_t UpdateAndRestoreFCVpds(SDMDevice *device, const SFlashImageVersion *ver
 
 // The earliest family's flow. 0 written (also when a VPD update failed:
 // the message tells); 0x20000100 written, a reboot makes it effective; 8;
-// 286; 1; 33; 115; 38 layout unreadable; 37 empty layout; 36 boot code
-// unreadable; 450, 451, 505, 506, 507 the table; 451 no card type; 452
-// components; 453 combination; 34 a component larger than its region;
-// 455-460 a region write failed (458 also the BIOS defaults).
+// 286; 1; 33; 115; 38 layout unreadable; 37 empty layout; 36 boot code, or
+// a region to be written, unreadable (nothing written); 450, 451, 505, 506,
+// 507 the table; 451 no card type; 452 components; 453 combination; 34 a
+// component larger than its region; 455-460 a region write failed or did
+// not read back as written (458 also the BIOS defaults), the regions
+// written before it put back.
 uint32_t CNAOptionROMRegionUpdate(SDMDevice *device, const char *path, uint16_t resetDisable);
 
 }  // extern "C"

@@ -1,6 +1,8 @@
 // The first converged family's multiboot update: the image checked against
 // the adapter and its chip revision, combined, every write checked to fit
-// its region, seven regions written in sequence, then the converged VPD.
+// its region, seven regions written in sequence (each read before the first
+// write, read back after its own, and put back when the walk fails), then
+// the converged VPD.
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 namespace {
 
 using hbacore::FormatText;
+using hbacore::RegionJournal;
 using namespace hbacore::cna;
 
 constexpr uint32_t kVpdFailed = 39;
@@ -61,8 +64,16 @@ class K9TFlow : public FlowBase {
   // bound to another chip revision (firmware and CRBInit).
   bool used(const ILT_Region_t *e, uint32_t code) const;
   uint32_t checkFit();
+  // Reads every region the walk writes before the first write: 0, or 36
+  // reported.
+  uint32_t keepRegions();
   uint32_t walk();
   uint32_t finishVpd();
+  // One region write of the walk, by its step's side.
+  uint32_t write(uint32_t code, uint8_t *data, uint32_t size);
+  RegionJournal::Write writer() {
+    return [this](uint32_t code, uint8_t *data, uint32_t size) { return write(code, data, size); };
+  }
 
   uint16_t chipRev_ = 0;
   uint32_t sequence_[kSlots] = {0};
@@ -124,6 +135,29 @@ uint32_t K9TFlow::checkFit() {
   return 0;
 }
 
+uint32_t K9TFlow::keepRegions() {
+  if (RequestRegion() != kWholeImage) return 0;
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
+  for (uint32_t code : sequence_) {
+    uint32_t size = 0;
+    if (!StepOf(code) || !LayoutSize(layout_, code, &size)) continue;
+    for (const ILT_Region_t *e : entries) {
+      if (!used(e, code)) continue;
+      const uint32_t st = keepRegion(code, size);
+      if (st != 0) return st;
+      break;
+    }
+  }
+  return 0;
+}
+
+uint32_t K9TFlow::write(uint32_t code, uint8_t *data, uint32_t size) {
+  const Step *s = StepOf(code);
+  if (!s) return 19;
+  return s->nicSide ? EthernetUpdateK9TOptionRom(d_, data, code, size, resetDisable_)
+                    : FCUpdateK9TOptionRom(d_, data, code, size, resetDisable_);
+}
+
 uint32_t K9TFlow::walk() {
   const uint32_t length = static_cast<uint32_t>(combined_.size());
   const std::vector<const ILT_Region_t *> entries = combinedEntries();
@@ -147,13 +181,18 @@ uint32_t K9TFlow::walk() {
         break;
       }
       Progress(s->progress);
-      const uint32_t st = s->nicSide ? EthernetUpdateK9TOptionRom(d_, buffer.data(), code, size, resetDisable_)
-                                     : FCUpdateK9TOptionRom(d_, buffer.data(), code, size, resetDisable_);
-      if (st == 0) {
+      uint32_t st = 0;
+      const RegionJournal::Written got = journal_.write(code, buffer.data(), size, writer(), &st);
+      if (got == RegionJournal::Written::kYes) {
         Say("Success");
         ++updated_;
         PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Region 0x%x successfully updated (%d of %d).",
                        code, updated_, kRequired);
+      } else if (got == RegionJournal::Written::kDiffers) {
+        Say("Failed");
+        PADMLogMessage(CORE_MSG_ERROR, "CNAK9ORevA0ptionROMRegionUpdate: region 0x%x does not read back as written",
+                       code);
+        status = s->failure;
       } else {
         writeFailed(st);
         status = s->failure;
@@ -166,6 +205,8 @@ uint32_t K9TFlow::walk() {
                  updated_, kRequired);
   if (updated_ != kRequired || status != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Flash update status = %u", status);
+    // What the adapter held before is what it runs.
+    putBack(writer());
     vpd_ = kVpdFailed;
     report_.message("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", updated_, kRequired,
                     d_->Instance, model_.c_str());
@@ -200,6 +241,7 @@ uint32_t K9TFlow::run() {
   uint32_t st = load(chipRev_, "Unable to read boot code region of HBA %u (%s)!");
   if (st == 0) st = validate();
   if (st == 0) st = checkFit();
+  if (st == 0) st = keepRegions();
   if (st != 0) return st;
   announce();
   st = walk();

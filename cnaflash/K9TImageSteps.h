@@ -66,9 +66,11 @@ uint32_t UpdateAndRestoreK9TVPD(SDMDevice *device, const SFlashImageVersion *ver
 int DisplayCNAK9TFlashComponentVersions(const SFlashImageVersion *versions);
 
 // The first family's flow. 0 written (also when the VPD update failed: the
-// message tells); 8; 286; 1; 33; 115; 38; 37; 36 boot code unreadable; 450,
-// 451, 452, 453, 505, 506, 507 the image; 34 a component larger than its
-// region, a region write failed or not all seven regions were written.
+// message tells); 8; 286; 1; 33; 115; 38; 37; 36 boot code, or a region to
+// be written, unreadable (nothing written); 450, 451, 452, 453, 505, 506,
+// 507 the image; 34 a component larger than its region, a region write
+// failed or did not read back as written, or not all seven regions were
+// written (the regions written put back).
 uint32_t CNAK9ORevA0ptionROMRegionUpdate(SDMDevice *device, const char *path, uint16_t resetDisable);
 
 }  // extern "C"

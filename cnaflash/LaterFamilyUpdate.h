@@ -39,12 +39,15 @@ int CombineTamraImage(uint8_t *buffer, const ILT_Region_t *entry, const uint8_t 
 int CombineTamraImageComponentsInBuffer(uint8_t *buffer, const uint8_t *image, uint32_t imageSize, uint16_t number,
                                         int16_t cardType, const SubSystemInfo *target, uint16_t chipRevision);
 
-// The flows. 0 written (also when a VPD update failed: the message tells);
-// 8; 286; 1; 33; 115; 38 layout unreadable; 37 empty layout; 36 current
-// boot code unreadable; 450, 451, 505, 506, 507 the table; 451 no card
-// type; 452 components; 453 combination; 34 a component larger than its
-// region, a region write failed (also the firmware lockdown answer) or not
-// every component of the image for this adapter was written.
+// The flows. 0 written (also when the VPD keywords could not take the
+// versions: the message tells); 8; 286; 1; 33; 115; 38 layout unreadable;
+// 37 empty layout; 36 current boot code, or a region to be written,
+// unreadable (nothing written); 450, 451, 505, 506, 507 the table; 451 no
+// card type; 452 components; 453 combination; 34 a component larger than
+// its region, a region write (the flash memo block and the VPD included)
+// failed or did not read back as written (also the firmware lockdown
+// answer), or not every component of the image for this adapter was
+// written: every region written is put back.
 uint32_t CNAOrviaOptionROMRegionUpdate(SDMDevice *device, const char *path, uint16_t resetDisable);
 uint32_t CNATamraOptionROMRegionUpdate(SDMDevice *device, const char *path, uint16_t resetDisable);
 

@@ -2,11 +2,13 @@
 
 #include <new>
 
+#include "cnaflash/CnaComponentUpdate.h"
 #include "cnaflash/CnaFlowSupport.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
 #include "flash/CardTypeList.h"
 #include "flash/FlashChecksum.h"
+#include "flash/FlashMemoBlock.h"
 #include "flash/FlashRegion.h"
 #include "flash/ImageChipRevision.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -81,13 +83,87 @@ uint32_t LaterFlow::checkFit() {
   return 0;
 }
 
-uint32_t LaterFlow::write(const LaterStep &s, std::vector<uint8_t> &buffer) {
-  const uint32_t size = static_cast<uint32_t>(buffer.size());
-  LogRegionWrite(name_, d_, s.code, size);
-  if (sticky_ && !s.plainWrite) return AppUpdateOptionRomEx3(d_, buffer.data(), s.code, size, &reset_);
-  const uint32_t st = AppUpdateOptionRomEx2(d_, buffer.data(), s.code, size, reset_);
+uint32_t LaterFlow::write(uint32_t code, uint8_t *data, uint32_t size) {
+  LogRegionWrite(name_, d_, code, size);
+  const LaterStep *s = step(code);
+  if (!s) return AppUpdateOptionRomEx2(d_, data, code, size, vpdReset_);
+  if (sticky_ && !s->plainWrite) return AppUpdateOptionRomEx3(d_, data, code, size, &reset_);
+  const uint32_t st = AppUpdateOptionRomEx2(d_, data, code, size, reset_);
   if (sticky_ && st == kResetDisabled) reset_ = 1;
   return st;
+}
+
+uint32_t LaterFlow::keepRegions(const std::vector<uint32_t> &others) {
+  if (RequestRegion() != kWholeImage) return 0;
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
+  std::vector<std::pair<uint32_t, uint32_t>> regions;
+  for (uint32_t code : sequence_) {
+    const LaterStep *s = step(code);
+    uint32_t size = 0;
+    if (!s || !LayoutSize(layout_, code, &size)) continue;
+    for (const ILT_Region_t *e : entries) {
+      if (!used(e, *s)) continue;
+      regions.push_back({code, bufferSize(*s, size)});
+      break;
+    }
+  }
+  for (uint32_t code : others) {
+    uint32_t size = 0;
+    if (LayoutSize(layout_, code, &size)) regions.push_back({code, size});
+  }
+  for (const auto &r : regions) {
+    const uint32_t st = keepRegion(r.first, r.second);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+bool LaterFlow::writeMemo(uint32_t region) {
+  const std::vector<uint8_t> *old = journal_.before(region);
+  if (!old) {
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: no flash memo block region 0x%x in the layout", name_, region);
+    return true;
+  }
+  std::vector<uint8_t> block = *old;
+  const uint32_t size = static_cast<uint32_t>(block.size());
+  Progress("Updating Adapter Flash Memo Block... ");
+  const int edit = UpdateFlashMemoBlockData(d_, block.data(), size, &versions_);
+  if (edit != 0) {
+    Say("Failed");
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: flash memo block not made (%d), not written", name_, edit);
+    return true;
+  }
+  vpdReset_ = 0;
+  uint32_t st = 0;
+  if (journal_.write(region, block.data(), size, writer(), &st) == RegionJournal::Written::kYes) {
+    Say("Success");
+    return true;
+  }
+  Say("Failed");
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: flash memo block region 0x%x not stored (0x%x)", name_, region, st);
+  return false;
+}
+
+uint32_t LaterFlow::writeVpd(uint32_t region, uint16_t resetDisable, bool *notStored) {
+  *notStored = false;
+  const std::vector<uint8_t> *old = journal_.before(region);
+  if (!old) return 37;
+  std::vector<uint8_t> vpd = *old;
+  const uint32_t size = static_cast<uint32_t>(vpd.size());
+  const uint32_t edit = EditVpdVersions(d_, &versions_, vpd.data(), size);
+  if (edit != 0) return edit;
+  vpdReset_ = resetDisable;
+  uint32_t st = 0;
+  const RegionJournal::Written got = journal_.write(region, vpd.data(), size, writer(), &st);
+  if (got == RegionJournal::Written::kYes) return 0;
+  PADMLogMessage(CORE_MSG_DEBUG, "%s: VPD region 0x%x not stored (0x%x)", name_, region, st);
+  *notStored = true;
+  return kVpdFailed;
+}
+
+uint32_t LaterFlow::failWritten(const std::string &text) {
+  putBack(writer());
+  return fail(34, text);
 }
 
 uint32_t LaterFlow::walk(uint32_t afterWalk) {
@@ -115,12 +191,18 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
         break;
       }
       Progress(s->progress);
-      const uint32_t st = write(*s, buffer);
-      if (st == 0 || st == kResetDisabled) {
+      uint32_t st = 0;
+      const RegionJournal::Written got = journal_.write(code, buffer.data(), room, writer(), &st);
+      if (got == RegionJournal::Written::kYes) {
         Say("Success");
         ++updated_;
         PADMLogMessage(CORE_MSG_DEBUG, "%s: Region 0x%x successfully updated (%d of %d).", name_, code, updated_,
                        required_);
+      } else if (got == RegionJournal::Written::kDiffers) {
+        Say("Failed");
+        PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%x answered written (0x%x) but does not read back so", name_,
+                       code, st);
+        status = s->failure;
       } else if (lockdown_ && !s->plainWrite && st == kLockdown) {
         Say("Failed");
         report_.message("Flash update failed with HBA %u (%s). Firmware lockdown mode enabled!", d_->Instance,
@@ -140,6 +222,8 @@ uint32_t LaterFlow::walk(uint32_t afterWalk) {
   // Every component the image holds for this adapter must have been
   // written, and at least one.
   if (status != 0 || updated_ != required_ || required_ == 0) {
+    // What the adapter held before is what it runs.
+    putBack(writer());
     vpd_ = kVpdFailed;
     if (!keepMessage)
       report_.message("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", updated_, required_,

@@ -2,12 +2,16 @@
 // saved boot code whose BIOS defaults the new one keeps, the check that
 // every component fits the bytes its write sends, the walk over the update
 // sequence and the count of regions written against the components the
-// image holds for this adapter.
+// image holds for this adapter. Every region the update writes (the
+// components, the flash memo block, the VPD) is read before the first
+// write and read back after its own; a failure gives every region written
+// its old contents back before it is answered.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "cnaflash/CnaFlowBase.h"
@@ -51,6 +55,23 @@ class LaterFlow : public FlowBase {
   uint32_t walk(uint32_t afterWalk);
   // Log, message and VPD status of a VPD region the layout lacks.
   void vpdRegionMissing();
+  // Reads every region the walk writes, and those of others the layout
+  // holds (written after the walk), before anything is written: 0, or 36
+  // reported (nothing written).
+  uint32_t keepRegions(const std::vector<uint32_t> &others);
+  // The flash memo block rewritten from what it held before with the new
+  // versions: true written and read back, or not written (no region, no
+  // room for a record: logged); false when the write failed or did not
+  // read back.
+  bool writeMemo(uint32_t region);
+  // One VPD region rewritten from what it held before with the new
+  // versions (resetDisable as its write takes it): 0 written and read back;
+  // else the keyword status with nothing written, or (*notStored set) the
+  // write's failure or a region that does not read back as written.
+  uint32_t writeVpd(uint32_t region, uint16_t resetDisable, bool *notStored);
+  // A failure after the walk: every region written gets its old contents
+  // back; 34 with the message.
+  uint32_t failWritten(const std::string &text);
 
   uint16_t chipRev_ = 0;
   uint16_t reset_;
@@ -62,13 +83,19 @@ class LaterFlow : public FlowBase {
   uint32_t bufferSize(const LaterStep &s, uint32_t regionSize) const {
     return s.bufferLimit && s.bufferLimit < regionSize ? s.bufferLimit : regionSize;
   }
-  uint32_t write(const LaterStep &s, std::vector<uint8_t> &buffer);
+  // One region write as the step makes it (a code without a step as a VPD
+  // or memo block write).
+  uint32_t write(uint32_t code, uint8_t *data, uint32_t size);
+  RegionJournal::Write writer() {
+    return [this](uint32_t code, uint8_t *data, uint32_t size) { return write(code, data, size); };
+  }
 
   const LaterStep *steps_;
   size_t stepCount_;
   bool sticky_, lockdown_;
   std::map<uint32_t, std::vector<uint8_t>> saved_;
   int updated_ = 0, required_ = 0;
+  uint16_t vpdReset_ = 0;  // the reset option of the VPD write under way
 };
 
 }  // namespace cna

@@ -2,7 +2,8 @@
 // the adapter and its chip revision, combined, every write checked to fit,
 // the flash components written in sequence (a reset held back by the driver
 // holds it back for the rest of the update), then the flash memo block, the
-// converged VPD and both FC VPD copies.
+// converged VPD and both FC VPD copies; each region read before the first
+// write, read back after its own, and put back when the update fails.
 #include <cstring>
 
 #include "cnaflash/CnaComponentUpdate.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using hbacore::FormatText;
 using namespace hbacore::cna;
 
 constexpr uint32_t kSlots = 13;
@@ -51,8 +53,9 @@ class OrviaFlow : public LaterFlow {
  private:
   uint32_t validate();
   // One VPD step: 0 updated, 166 blank, 454 not in the layout, else the
-  // update's status; 5 s wait after it.
-  uint32_t vpdStep(uint32_t region, const char *progress);
+  // update's status (*notStored: the write failed or did not read back);
+  // 5 s wait after it.
+  uint32_t vpdStep(uint32_t region, const char *progress, bool *notStored);
 };
 
 uint32_t OrviaFlow::validate() {
@@ -76,15 +79,15 @@ uint32_t OrviaFlow::validate() {
   return 0;
 }
 
-uint32_t OrviaFlow::vpdStep(uint32_t region, const char *progress) {
+uint32_t OrviaFlow::vpdStep(uint32_t region, const char *progress, bool *notStored) {
   uint32_t size = 0, st = 0;
+  *notStored = false;
   if (!LayoutSize(layout_, region, &size)) {
     vpdRegionMissing();
     st = 454;
   } else {
     Progress(progress);
-    st = region == 0x81 ? UpdateAndRestoreK9TVPD(d_, &versions_, size, reset_)
-                        : UpdateAndRestoreOrviaFcVPD(d_, &versions_, size, region, reset_);
+    st = writeVpd(region, reset_, notStored);
     if (st == 0) {
       Say("Success");
     } else if (st == kBlankVpd && region == 0x81) {
@@ -111,17 +114,23 @@ uint32_t OrviaFlow::run() {
   if (st == 0) st = saveBootCode(0xA2, "Unable to read FCoE boot code region of HBA %u (%s)!");
   if (st == 0) st = validate();
   if (st == 0) st = checkFit();
+  if (st == 0) st = keepRegions({FLASH_MEMO_REGION_ORVIA, 0x81, 0x14, 0x16});
   if (st != 0) return st;
   announce();
   st = walk(10);
   if (st != 0) return done(st);
-  // The memo block describes the new image; its outcome shows only in the log.
-  const int memo = UpdateFlashMemoBlockRegion(d_, &versions_);
-  PADMLogMessage(CORE_MSG_DEBUG, "CNAOrviaOptionROMRegionUpdate: flash memo block update %d", memo);
-  vpdStep(0x81, "Updating Adapter NIC/CNA VPD... ");
-  vpdStep(0x14, "Updating Adapter FC VPD... ");
+  // The memo block describes the new image: one that cannot be made is
+  // left as it is (logged), one not stored fails the update.
+  if (!writeMemo(FLASH_MEMO_REGION_ORVIA))
+    return failWritten(FormatText("Unable to update flash memo block of HBA %u (%s)!", d_->Instance, model_.c_str()));
+  // A VPD whose keywords cannot take the versions is left as it was (the
+  // final message tells); one not stored fails the update.
+  bool notStored = false;
+  vpdStep(0x81, "Updating Adapter NIC/CNA VPD... ", &notStored);
+  if (!notStored) vpdStep(0x14, "Updating Adapter FC VPD... ", &notStored);
   // The second FC VPD copy decides the outcome message.
-  const uint32_t last = vpdStep(0x16, "Updating Adapter FC VPD... ");
+  const uint32_t last = notStored ? 0 : vpdStep(0x16, "Updating Adapter FC VPD... ", &notStored);
+  if (notStored) return failWritten(FormatText("Unable to update versions in VPD of HBA %u (%s)!", d_->Instance, model_.c_str()));
   const uint32_t vpdStatus = last == 0 ? 0 : last == 454 ? 454 : 39;
   finalMessage(last != 0, reset_ != 0);
   vpd_ = vpdStatus;

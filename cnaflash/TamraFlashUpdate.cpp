@@ -18,6 +18,7 @@
 
 namespace {
 
+using hbacore::FormatText;
 using namespace hbacore::cna;
 
 constexpr uint32_t kSlots = 10;
@@ -48,6 +49,7 @@ class TamraFlow : public LaterFlow {
   uint32_t validate();
   uint32_t checkLengths();
   uint32_t refuseImage(int status);
+  // The converged VPD, then the end of the flow (done).
   uint32_t finishVpd();
 };
 
@@ -110,7 +112,12 @@ uint32_t TamraFlow::finishVpd() {
     st = 454;
   } else {
     Progress("Updating Adapter NIC/CNA VPD... ");
-    st = UpdateAndRestoreK9TVPD(d_, &versions_, size, resetDisable_);
+    bool notStored = false;
+    st = writeVpd(kVpdRegion, resetDisable_, &notStored);
+    if (notStored) {
+      Say("Unsuccessful");
+      return failWritten(FormatText("Unable to update versions in VPD of HBA %u (%s)!", d_->Instance, model_.c_str()));
+    }
     if (st == 0) {
       Say("Success");
     } else if (st == kBlankVpd) {
@@ -124,7 +131,7 @@ uint32_t TamraFlow::finishVpd() {
   const uint32_t vpdStatus = st == 0 ? 0 : st == 454 || st == kBlankVpd ? st : 39;
   finalMessage(st != 0, resetDisable_ != 0);
   vpd_ = vpdStatus;
-  return 0;
+  return done(0);
 }
 
 uint32_t TamraFlow::run() {
@@ -134,11 +141,12 @@ uint32_t TamraFlow::run() {
   if (st == 0) st = saveBootCode(0xA2, "Unable to read FCoE boot code region of HBA %u (%s)!");
   if (st == 0) st = validate();
   if (st == 0) st = checkLengths();
+  if (st == 0) st = keepRegions({kVpdRegion});
   if (st != 0) return st;
   announce();
   st = walk(5);
   if (st != 0) return done(st);
-  return done(finishVpd());
+  return finishVpd();
 }
 
 int Copied(bool done) { return done ? 1 : 0; }

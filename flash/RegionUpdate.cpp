@@ -16,6 +16,7 @@
 #include "flash/OptionRomFile.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/PreservedAreas.h"
+#include "flash/RegionJournal.h"
 #include "flash/UpdateReport.h"
 #include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -68,6 +69,9 @@ class RegionUpdate {
   uint32_t loadFile(std::vector<uint8_t> &file);
   void refusal(uint32_t status, bool older = false);
   uint32_t outcome(uint32_t last, bool written, bool multiPort);
+  // A region answered written that does not read back so: the update's
+  // failure, after the regions written have been put back.
+  uint32_t notReadBack(uint32_t code, bool restored);
   uint32_t busy() {
     report_.message("%s", hbacore::AdapterChangeLock::RefusalText());
     return REGION_UPDATE_WRITE_FAILED;
@@ -310,24 +314,46 @@ uint32_t RegionUpdate::run() {
     memcpy(region.data + w.offset, file.data() + kEdcOffset, n);
   }
 
+  // Every region written is read first: a failure later puts it back.
+  hbacore::RegionJournal journal(d_);
+  for (const Write &w : writes) {
+    if (journal.keep(w.code, w.size) != 0) {
+      report_.message("Error: Unable to read specified flash region of HBA %u (%s)!", d_->Instance, model_.c_str());
+      return REGION_UPDATE_READ_FAILED;
+    }
+  }
+  const hbacore::RegionJournal::Write writeRegion = [&](uint32_t code, uint8_t *data, uint32_t size) {
+    const bool edcWrite = code == kRegionEdcFirmware && target == kRegionWholeImage;
+    return edcWrite ? SDUpdateOptionRomEx2(handle, 0, data, size, code) : SDUpdateOptionRomEx(handle, 0, data, size, code);
+  };
+
   uint32_t last = 0;
-  bool failed = false, reboot = false;
+  bool reboot = false;
   size_t written = 0;
   for (const Write &w : writes) {
-    const bool edcWrite = w.code == kRegionEdcFirmware && target == kRegionWholeImage;
-    last = edcWrite ? SDUpdateOptionRomEx2(handle, 0, region.data + w.offset, w.size, w.code)
-                    : SDUpdateOptionRomEx(handle, 0, region.data + w.offset, w.size, w.code);
+    const hbacore::RegionJournal::Written got =
+        journal.write(w.code, region.data + w.offset, w.size, writeRegion, &last);
     PADMLogMessage(CORE_MSG_DEBUG, "OptionROMRegionUpdate: region 0x%x (0x%x bytes from 0x%x): 0x%x", w.code, w.size,
                    w.offset, last);
-    if (last != 0 && last != kResetDisabled) {
-      failed = true;
-      break;
+    if (got == hbacore::RegionJournal::Written::kDiffers) return notReadBack(w.code, journal.putBack(writeRegion));
+    if (got == hbacore::RegionJournal::Written::kFailed) {
+      // What the regions written before held is what the adapter runs.
+      journal.putBack(writeRegion);
+      return outcome(last, false, multiPort);
     }
     reboot = reboot || last == kResetDisabled;
     ++written;
   }
-  if (failed || written == 0) return outcome(last, false, multiPort);
+  if (written == 0) return outcome(last, false, multiPort);
   return outcome(reboot ? kResetDisabled : 0, true, multiPort);
+}
+
+uint32_t RegionUpdate::notReadBack(uint32_t code, bool restored) {
+  PADMLogMessage(CORE_MSG_ERROR, "OptionROMRegionUpdate: region 0x%x not stored as written; old contents %s", code,
+                 restored ? "put back" : "not put back");
+  report_.message("Flash update failed on this HBA %u (flash region 0x%x does not read back as written)!",
+                  d_->Instance, code);
+  return REGION_UPDATE_WRITE_FAILED;
 }
 
 // The end of both flows: last is the status that decides (0x20000100 for a
@@ -420,6 +446,11 @@ uint32_t RegionUpdate::runOlder() {
     report_.message("Error: Unable to read specified flash region of HBA %u (%s)!\n", d_->Instance, model_.c_str());
     return REGION_UPDATE_READ_FAILED;
   }
+  hbacore::RegionJournal journal(d_);
+  if (journal.keep(target, regionSize) != 0) {
+    report_.message("Error: Unable to read specified flash region of HBA %u (%s)!\n", d_->Instance, model_.c_str());
+    return REGION_UPDATE_READ_FAILED;
+  }
   if (target == kRegionWholeImage) {
     std::vector<uint8_t> old(buffer.data, buffer.data + regionSize);
     memcpy(buffer.data, file.data(), fileSize);
@@ -427,9 +458,15 @@ uint32_t RegionUpdate::runOlder() {
   } else {
     memcpy(buffer.data, file.data(), fileSize);
   }
-  const uint32_t last = SDUpdateOptionRomEx(handle, 0, buffer.data, regionSize, target);
+  const hbacore::RegionJournal::Write writeRegion = [handle](uint32_t code, uint8_t *data, uint32_t size) {
+    return SDUpdateOptionRomEx(handle, 0, data, size, code);
+  };
+  uint32_t last = 0;
+  const hbacore::RegionJournal::Written got = journal.write(target, buffer.data, regionSize, writeRegion, &last);
   PADMLogMessage(CORE_MSG_DEBUG, "doOptionROMUpdate: region 0x%x (0x%x bytes): 0x%x", target, regionSize, last);
-  return outcome(last, last == 0 || last == kResetDisabled, multiPort);
+  if (got == hbacore::RegionJournal::Written::kDiffers) return notReadBack(target, journal.putBack(writeRegion));
+  if (got == hbacore::RegionJournal::Written::kFailed) journal.putBack(writeRegion);
+  return outcome(last, got == hbacore::RegionJournal::Written::kYes, multiPort);
 }
 
 }  // namespace

@@ -25,13 +25,18 @@ enum {
 // Writes the image file into the port's flash as the pending request asks
 // (Region 0xFF or 0: the whole image; any other code: that region), after
 // checking and patching it for the adapter. Nothing is written unless every
-// check passed and every region to be written fits the buffer. 0, 201
-// (written, reboot required), or the failure status; one message is shown.
+// check passed, every region to be written fits the buffer and was read
+// (36 otherwise). Each write is read back; one that fails or does not read
+// back as written gives every region written its old contents back (34).
+// 0, 201 (written, reboot required), or the failure status; one message is
+// shown.
 uint32_t OptionROMRegionUpdate(SDMDevice *device, const char *path);
 // The older form: no virtual-port check; a whole image is written as region
 // 0xFF, keeping bytes 0x40000-0x7FFFF and 0xC0000-0xFFFFF of the adapter's
 // current image; region 0x01 or 0x07 as that region; other requests write
-// nothing (34). A write done with the reset disabled gives 201.
+// nothing (34). A write done with the reset disabled gives 201; one that
+// fails or does not read back as written puts the region's old contents
+// back (34).
 uint32_t doOptionROMUpdate(SDMDevice *device, const char *path);
 
 }  // extern "C"

@@ -191,7 +191,8 @@ TEST_F(EarliestUpdateTest, WritesEveryRegionAndTheVersionKeywords) {
 }
 
 // A failing write stops the walk: the regions before it in the sequence
-// are written, it and those after are not, and no VPD changes.
+// get their old contents back, it and those after are not written, and no
+// VPD changes.
 TEST_F(EarliestUpdateTest, AFailedWriteStopsTheWalkWithItsRegionsStatus) {
   struct Case {
     uint32_t code;
@@ -208,11 +209,8 @@ TEST_F(EarliestUpdateTest, AFailedWriteStopsTheWalkWithItsRegionsStatus) {
     adapter(fault);
     const Regions before = snapshot();
     EXPECT_EQ(CNAOptionROMRegionUpdate(&device, path.c_str(), 0), c.status) << std::hex << c.code;
-    bool reached = false;
-    for (uint32_t code : order) {
-      reached = reached || code == c.code;
-      EXPECT_EQ(region(code, 0x4000) == before.at(code), reached) << std::hex << c.code << " " << code;
-    }
+    for (uint32_t code : order)
+      EXPECT_TRUE(region(code, 0x4000) == before.at(code)) << std::hex << c.code << " " << code;
     for (uint32_t vpd : {0x14u, 0x16u, 0x2Cu, 0x2Du}) EXPECT_EQ(region(vpd, 0x200), before.at(vpd));
     char text[128];
     snprintf(text, sizeof text, "Flash update failed on this HBA 0 with error (0x%x) (", kWriteFailed);
@@ -220,8 +218,10 @@ TEST_F(EarliestUpdateTest, AFailedWriteStopsTheWalkWithItsRegionsStatus) {
   }
 }
 
+// The region already holds the MPI configuration: the write answered
+// "reset disabled" reads back as written.
 TEST_F(EarliestUpdateTest, ResetHeldBackCountsAsWrittenAndAsksForAReboot) {
-  adapter("fault.SDUpdateOptionRomEx2@0x2E = 0x20000100 x1\n");
+  adapter("region.0x41 = " + Hex(payload(spec_, 0x41)) + "\nfault.SDUpdateOptionRomEx2@0x41 = 0x20000100 x1\n");
   EXPECT_EQ(CNAOptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), kResetDisabled);
   expectComponent(0x41, payload(spec_, 0x41), false);
   expectComponent(0x01, payload(spec_, 0x01), false);
@@ -377,19 +377,26 @@ TEST_F(K9TUpdateTest, ChipRevision54FirmwareLongerThanItsRegionIsRefused) {
   EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
 }
 
+// A failed write, or one answered done that does not read back, ends the
+// walk: the region written before it gets its old contents back, the rest
+// stay as they were.
 TEST_F(K9TUpdateTest, AFailedWriteLeavesTheRestAndEndsWith34) {
-  adapter(0x58, "fault.SDUpdateOptionRomEx2@0x4F = 0x20000001\n");
-  const Regions before = snapshot();
-  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
-  EXPECT_NE(region(0x07, 0x4000), before.at(0x07));
-  for (uint32_t code : {0x4Fu, 0x2Eu, 0x70u, 0x72u, 0x73u, 0x97u, 0x81u})
-    EXPECT_EQ(region(code, layout_.at(code)), before.at(code)) << std::hex << code;
-  EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (1 of 7) of HBA 0 (", 0), 0u)
-      << gLines.back();
+  for (const char *fault :
+       {"fault.SDUpdateOptionRomEx2@0x4F = 0x20000001\n", "fault.SDUpdateOptionRomEx2@0x4F = 0 x1\n"}) {
+    adapter(0x58, fault);
+    const Regions before = snapshot();
+    EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 34u);
+    for (uint32_t code : {0x07u, 0x4Fu, 0x2Eu, 0x70u, 0x72u, 0x73u, 0x97u, 0x81u})
+      EXPECT_TRUE(region(code, layout_.at(code)) == before.at(code)) << fault << std::hex << code;
+    EXPECT_EQ(gLines.back().rfind("Unable to complete updating all flash regions (1 of 7) of HBA 0 (", 0), 0u)
+        << gLines.back();
+  }
 }
 
+// The region already holds the CRBInit: the write answered "reset
+// disabled" reads back as written.
 TEST_F(K9TUpdateTest, ResetHeldBackCountsAsWritten) {
-  adapter(0x58, "fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
+  adapter(0x58, "region.0x70 = " + Hex(payload(spec_, 0x70)) + "\nfault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
   EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u);
   expectComponent(0x97, payload(spec_, 0x97), false);
   EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
@@ -486,10 +493,12 @@ TEST_F(OrviaUpdateTest, WritesEveryComponentTheMemoAndTheThreeVpds) {
   EXPECT_EQ(slept_, 10u * 5 + 10 + 3 * 5);
 }
 
-// A write the driver answers "reset disabled" counts as written, and every
+// A write the driver answers "reset disabled" counts as written (the
+// region, already holding the CRBInit, reads back as written), and every
 // later write and the last message keep the reset held back.
 TEST_F(OrviaUpdateTest, AResetHeldBackHoldsItBackForTheRest) {
-  adapter("fault.SDUpdateOptionRomEx2@0x07 = 0x20000100 x1\nflash_reset_disabled = yes\n");
+  adapter("region.0x70 = " + Hex(payload(spec_, 0x70)) +
+          "\nfault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\nflash_reset_disabled = yes\n");
   EXPECT_EQ(update(), 0u);
   expectComponent(0x97, payload(spec_, 0x97), false);
   expectBootCode(0xA2);
@@ -497,8 +506,9 @@ TEST_F(OrviaUpdateTest, AResetHeldBackHoldsItBackForTheRest) {
   EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");
 }
 
-// A failed write ends the walk: the regions after it, the memo block and
-// the VPD stay as they were; the lockdown answer keeps its own message.
+// A failed write ends the walk: the regions written before it get their old
+// contents back, the regions after it, the memo block and the VPD stay as
+// they were; the lockdown answer keeps its own message.
 TEST_F(OrviaUpdateTest, AFailedWriteEndsTheWalkWith34) {
   struct Case {
     uint32_t code, answer;
@@ -514,11 +524,8 @@ TEST_F(OrviaUpdateTest, AFailedWriteEndsTheWalkWith34) {
     adapter(fault);
     const Regions before = snapshot();
     EXPECT_EQ(update(), 34u) << std::hex << c.code;
-    bool reached = false;
-    for (uint32_t code : order) {
-      reached = reached || code == c.code;
-      EXPECT_EQ(region(code, layout_.at(code)) == before.at(code), reached) << std::hex << c.code << " " << code;
-    }
+    for (uint32_t code : order)
+      EXPECT_TRUE(region(code, layout_.at(code)) == before.at(code)) << std::hex << c.code << " " << code;
     EXPECT_EQ(gLines.back().rfind(c.message, 0), 0u) << gLines.back();
     if (c.answer == 0x20000113u) {
       EXPECT_NE(gLines.back().find("). Firmware lockdown mode enabled!"), std::string::npos) << gLines.back();
@@ -668,8 +675,10 @@ TEST_F(TamraUpdateTest, WritesTheNineRegionsAndTheConvergedVpd) {
   EXPECT_EQ(slept_, 9u * 5 + 5);
 }
 
+// The region already holds the CRBInit: the write answered "reset
+// disabled" reads back as written.
 TEST_F(TamraUpdateTest, AResetHeldBackCountsAsWrittenAndTheWalkGoesOn) {
-  adapter("fault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
+  adapter("region.0x70 = " + Hex(payload(spec_, 0x70)) + "\nfault.SDUpdateOptionRomEx2@0x70 = 0x20000100 x1\n");
   EXPECT_EQ(update(1), 0u);
   expectComponent(0x97, payload(spec_, 0x97), false);
   EXPECT_EQ(gLines.back(), "Flash update complete. You must reboot in order for the changes to become effective.");

@@ -165,27 +165,36 @@ TEST_F(FlashUpdateTest, LayoutOrderDoesNotMoveTheData) {
 
 TEST_F(FlashUpdateTest, WriteAnswersDecideTheOutcome) {
   const char kLayout[] = "flash_layout = 0x07:0x40000, 0x05:0x40000, 0x01:0x40000, 0xFF:0x100000\n";
+  const Bytes image = BuildMultibootFile();
+  const std::string path = file(image);
+  // The new firmware already in its region, so that a scripted answer
+  // (which stores nothing) reads back as written.
+  const std::string firmware = file(slice(image, 0x80000, 0x40000), "firmware.bin");
   struct Case {
-    const char *fault;
+    std::string fault;
     uint32_t status;
     bool bootWritten, firmwareWritten;
     const char *message;
   } cases[] = {
       {"", 0, true, true, "Flash update complete. Changes have been saved to adapter(s)."},
-      // Reset disabled on the first write or the last: a reboot is needed.
-      {"fault.SDUpdateOptionRomEx@0x7 = 0x20000100 x1", 201, false, true,
+      // Reset disabled on the last write, or on every one: a reboot is needed.
+      {"flash_reset_disabled = always", 201, true, true,
        "Flash update complete. You must reboot in order for the changes to become effective."},
-      {"fault.SDUpdateOptionRomEx@0x1 = 0x20000100 x1", 201, true, false,
+      {"region.0x01.file = " + firmware + "\nfault.SDUpdateOptionRomEx@0x1 = 0x20000100 x1", 201, true, true,
        "Flash update complete. You must reboot in order for the changes to become effective."},
-      // A write failing in the middle: the regions before it stay written.
-      {"fault.SDUpdateOptionRomEx@0x5 = 0x20000113 x1", 34, true, false,
+      // A write failing in the middle: the region before it gets its old
+      // contents back.
+      {"fault.SDUpdateOptionRomEx@0x5 = 0x20000113 x1", 34, false, false,
        "Flash update failed on this HBA 0 with error (0x20000113) ("},
+      // A write answered done that stored nothing, the last one: the same.
+      {"fault.SDUpdateOptionRomEx@0x1 = 0 x1", 34, false, false,
+       "Flash update failed on this HBA 0 (flash region 0x1 does not read back as written)!"},
       // The current contents cannot be read: nothing is written.
       {"fault.SDGetOptionRomEx@0xff = 0x20000074 x1", 36, false, false,
        "Error: Unable to read specified flash region of HBA 0 (HX8)!"},
+      {"fault.SDGetOptionRomEx@0x5 = 0x20000074 x1", 36, false, false,
+       "Error: Unable to read specified flash region of HBA 0 (HX8)!"},
   };
-  const Bytes image = BuildMultibootFile();
-  const std::string path = file(image);
   for (const Case &c : cases) {
     SDMDevice *d = host(std::string(kPlainBoard) + kLayout + c.fault + "\n");
     ASSERT_EQ(addUserOptionROMRequest("all", path.c_str()), 0u);
@@ -272,9 +281,8 @@ TEST_F(FlashUpdateTest, OneRegionKeepsTheAdapterBytesBeyondTheFile) {
 TEST_F(FlashUpdateTest, OlderFlowWritesTheWholeImageKeepingItsFixedRanges) {
   const Bytes image = BuildMultibootFile();
   const std::string path = file(image);
-  // (The scripted answer also meets the write that puts the old image in
-  // place, hence two.)
-  for (const char *fault : {"", "fault.SDUpdateOptionRomEx@0xff = 0x20000100 x2"}) {
+  // Every write stored and answered "reset disabled" by the adapter.
+  for (const char *fault : {"", "flash_reset_disabled = always"}) {
     SDMDevice *d =
         host(std::string(kPlainBoard) + "flash_layout = 0x07:0x40000, 0x01:0x40000, 0xFF:0x100000\n" + fault + "\n");
     Bytes old(0x100000);
@@ -284,7 +292,6 @@ TEST_F(FlashUpdateTest, OlderFlowWritesTheWholeImageKeepingItsFixedRanges) {
     ASSERT_EQ(addUserOptionROMRequest("all", path.c_str()), 0u);
     EXPECT_EQ(doOptionROMUpdate(d, path.c_str()), reboot ? 201u : 0u) << fault;
     EXPECT_EQ(region(d, 0x07, 0x40000), Bytes(0x40000, 0xFF));  // only region 0xFF is written
-    if (reboot) continue;                                       // the scripted answer stored nothing
     const Bytes now = region(d, 0xFF, 0x100000);
     EXPECT_EQ(slice(now, 0x4000, 0x3C000), slice(image, 0x4000, 0x3C000));
     EXPECT_EQ(slice(now, 0x40000, 0x40000), slice(old, 0x40000, 0x40000));

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +19,16 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
+#include "tests/fixtures/vpd_images.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -740,6 +744,323 @@ TEST(UpdateFaultsE2E, ADataFileLongerThanItsTableAllowsIsRefusedUnread) {
     EXPECT_EQ(r.out, UpdateDoc(false, row.message) + "status 0\n") << r.err;
     EXPECT_FALSE(AnyRegionWritten(sb));
   }
+}
+
+// ---- Updates that rewrite one copy of each region in place ----
+
+// A board whose update writes its regions in place, one copy of each: the
+// regions it writes in their order, each seeded whole from a file (so that
+// a write that stores half of the new contents leaves old bytes behind).
+struct InPlaceBoard {
+  const char *name;
+  std::string adapter;  // its name in the fleet
+  Args update;
+  std::string ids;      // the [adapter] keys of the board
+  Bytes image;
+  std::vector<std::pair<uint32_t, Bytes>> regions;  // code, contents before the update (the whole region)
+  std::string otherRegions = "";                    // more of the layout, never written
+  std::string ports = "";                           // the port sections, when the board needs its own
+};
+
+void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  WriteBytes(sb.workDir() + "/mbi.bin", board.image);
+  std::string layout = "flash_layout = ", files;
+  char b[96];
+  for (const auto &r : board.regions) {
+    snprintf(b, sizeof b, "%s0x%X:0x%zX", &r == &board.regions.front() ? "" : ", ", r.first, r.second.size());
+    layout += b;
+    snprintf(b, sizeof b, "region%X.bin", r.first);
+    WriteBytes(sb.workDir() + "/" + b, r.second);
+    files += "region.0x" + std::string(b + 6, strchr(b, '.')) + ".file = " + b + "\n";
+  }
+  sb.writeFleet("[adapter " + board.adapter + "]\n" + board.ids + layout + board.otherRegions + "\n" + files + keys +
+                board.ports);
+}
+
+// What each region the update writes holds: its blob once written, else
+// what it was seeded with.
+std::vector<std::string> Regions(const Sandbox &sb, const InPlaceBoard &board) {
+  std::vector<std::string> all;
+  char name[32];
+  for (const auto &r : board.regions) {
+    snprintf(name, sizeof name, "region.%s.%x", board.adapter.c_str(), r.first);
+    std::ifstream blob(sb.stateDir() + "/blobs/" + name, std::ios::binary);
+    all.push_back(blob ? std::string(std::istreambuf_iterator<char>(blob), std::istreambuf_iterator<char>())
+                       : std::string(r.second.begin(), r.second.end()));
+  }
+  return all;
+}
+
+// The regions without what the clock writes: the time and checksum of the
+// flash memo block (region 0x89) and of every image layout table ("ZILT")
+// behind boot code.
+std::vector<std::string> WithoutClock(std::vector<std::string> regions, const InPlaceBoard &board) {
+  for (size_t i = 0; i < regions.size(); ++i) {
+    std::string &b = regions[i];
+    auto clear = [&b](size_t from, size_t n) {
+      for (size_t k = from; k < from + n && k < b.size(); ++k) b[k] = '\0';
+    };
+    if (board.regions[i].first == 0x89) clear(12, 4), clear(36, 7);
+    for (size_t t = b.find("ZILT"); t != std::string::npos && t + 32 <= b.size(); t = b.find("ZILT", t + 4)) {
+      const size_t entries = static_cast<uint8_t>(b[t + 10]) | static_cast<uint8_t>(b[t + 11]) << 8;
+      clear(t + 8, 2);
+      clear(t + 32 * entries + 6, 8);
+    }
+  }
+  return regions;
+}
+
+// What a fault on one of the update's region calls must leave.
+enum class Left {
+  kOld,     // the update fails; every region holds what it held before
+  kUnread,  // refused before the first write: nothing written at all
+  kNew,     // done: the write stored every byte that changes
+  kCut,     // the power lost: the next update completes the new image
+};
+
+struct InPlaceFault {
+  std::string name, keys;
+  Left left;
+};
+
+// One region the faults are put on: its code, the reads of it in the
+// update before the one that reads its write back, and whether the new
+// contents differ from the old in the first half only (a torn write of it
+// stores every byte that changes).
+struct FaultedRegion {
+  uint32_t code;
+  int readsBefore;
+  bool changesInFirstHalf;
+};
+
+// The faults of each region: a write answered done that stored nothing,
+// one that stored half, one refused, its read-back failing, the power lost
+// on it; and the first region unreadable before anything is written.
+std::vector<InPlaceFault> FaultsOf(const char *write, const std::vector<FaultedRegion> &regions) {
+  std::vector<InPlaceFault> rows;
+  char at[32];
+  for (const FaultedRegion &r : regions) {
+    snprintf(at, sizeof at, "@0x%X", r.code);
+    const std::string call = std::string("fault.") + write + at, read = std::string("fault.SDGetOptionRomEx") + at;
+    rows.push_back({std::string(at) + " lying", call + " = 0 x1\n", Left::kOld});
+    rows.push_back({std::string(at) + " torn", call + " = torn x1\n", r.changesInFirstHalf ? Left::kNew : Left::kOld});
+    rows.push_back({std::string(at) + " refused", call + " = 0x20000074 x1\n", Left::kOld});
+    rows.push_back({std::string(at) + " read-back failed",
+                    read + " = 0x20000074 x1 after " + std::to_string(r.readsBefore) + "\n", Left::kOld});
+    rows.push_back({std::string(at) + " power lost", call + " = poweroff x1\n", Left::kCut});
+    if (&r == &regions.front())
+      rows.push_back({std::string(at) + " unreadable before",
+                      read + " = 0x20000074 x1 after " + std::to_string(r.readsBefore - 1) + "\n", Left::kUnread});
+  }
+  return rows;
+}
+
+// Each fault on a host of its own, against the update run through on one
+// without faults: a failure leaves every region as it was (and the flash
+// information shows what it showed), a success or a power cut leaves the
+// adapter to the next update, which ends as one never interrupted; so does
+// the update run again after a failure.
+void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault> &faults) {
+  const Args view = {"-t", "adapter", "-s", "flashinfo", "getcli", board.update[3]};
+  Sandbox ref(std::string("inplace_") + board.name + "_ref");
+  InPlaceHost(ref, board, "");
+  const std::vector<std::string> seeded = Regions(ref, board);
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first)) << first.out << first.err;
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  for (size_t i = 0; i < updated.size(); ++i)
+    ASSERT_TRUE(updated[i] != WithoutClock(seeded, board)[i]) << "region 0x" << std::hex << board.regions[i].first;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < faults.size();) {
+      const InPlaceFault &f = faults[i];
+      SCOPED_TRACE(std::string(board.name) + " " + f.name);
+      Sandbox sb(std::string("inplace_") + board.name + "_" + std::to_string(i));
+      InPlaceHost(sb, board, "");
+      const std::string shown = sb.plugin(view).out;
+      InPlaceHost(sb, board, f.keys);  // the host seeded anew, with the fault
+      const RunResult r = sb.plugin(board.update);
+      EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
+      switch (f.left) {
+        case Left::kCut:
+          EXPECT_EQ(r.status, 137) << r.out << r.err;
+          EXPECT_EQ(sb.plugin(view).status, 0);
+          break;
+        case Left::kNew:
+          EXPECT_EQ(r.out, first.out) << r.err;
+          EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated) << "the adapter does not hold the new image";
+          break;
+        case Left::kOld:
+        case Left::kUnread:
+          EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
+          EXPECT_TRUE(Regions(sb, board) == seeded) << "a region does not hold what it held before";
+          EXPECT_EQ(sb.plugin(view).out, shown);
+          EXPECT_EQ(AnyRegionWritten(sb), f.left == Left::kOld) << "the fault was met on another read";
+          break;
+      }
+      const RunResult again = sb.plugin(board.update);
+      EXPECT_EQ(again.out, first.out) << again.err;
+      EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated) << "the update run again left another image";
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+  for (std::thread &t : pool) t.join();
+}
+
+// Bytes of a region before an update: size bytes of fill.
+Bytes Filled(size_t size, uint8_t fill) { return Bytes(size, fill); }
+
+// Contents at the start of a region, the rest of its size filled.
+Bytes Padded(Bytes start, size_t size, uint8_t fill) {
+  start.resize(size, fill);
+  return start;
+}
+
+// The second converged family's board (0x8031): its components, then the
+// flash memo block, the converged VPD and both FC VPD copies, each written
+// in place. Every fault on the first, a middle and the last component, on
+// the memo block, the first and the last VPD.
+TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
+  const Bytes fcVpd = fixtures::VpdBuilder()
+                          .id("FCoE CNA")
+                          .readOnly()
+                          .keyword("V1", "00.00")
+                          .keyword("V3", "00.00.00")
+                          .keyword("V4", "00.00")
+                          .keyword("V5", "00.00")
+                          .keyword("RM", "000000")
+                          .rv(2)
+                          .end()
+                          .bytes();
+  const Bytes cnaVpd =
+      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
+  InPlaceBoard board{"converged",
+                     "C",
+                     {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+                     "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
+                     BuildMultibootImage(spec),
+                     {{0x07, Filled(0x8000, 0x5A)},
+                      {0x2E, Filled(0x4000, 0x5A)},
+                      {0xA2, Filled(0x8000, 0x5A)},
+                      {0x4F, Filled(0x4000, 0x5A)},
+                      {0x70, Filled(0x4000, 0x5A)},
+                      {0x72, Filled(0x4000, 0x5A)},
+                      {0x73, Filled(0x4000, 0x5A)},
+                      {0xA4, Filled(0x4000, 0x5A)},
+                      {0x01, Filled(0x4000, 0x5A)},
+                      {0x97, Filled(0x4000, 0x5A)},
+                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
+                      {0x81, Padded(cnaVpd, 0x400, 0xFF)},
+                      {0x14, Padded(fcVpd, 0x200, 0xFF)},
+                      {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
+  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false},
+                                                             {0x72, 1, false},
+                                                             {0x97, 1, false},
+                                                             {0x89, 1, true},
+                                                             {0x81, 1, true},
+                                                             {0x16, 1, true}}));
+}
+
+// The 8 Gb board's region update: the firmware region, then the boot code.
+TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew) {
+  InPlaceBoard board{"hx8",
+                     "P",
+                     {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
+                     "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
+                     BuildMultibootFile(),
+                     {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
+                     ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
+  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
+}
+
+// The earliest converged board (0x8001) and the first converged family's
+// (0x8021, updated through its second port, the first being its FCoE
+// function): their components written in place, then the VPD. Every fault
+// on the first, a middle and the last component.
+TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+  const Bytes fcVpd = fixtures::VpdBuilder()
+                          .id("FCoE CNA")
+                          .readOnly()
+                          .keyword("V1", "00.00")
+                          .keyword("V3", "00.00.00")
+                          .keyword("V4", "00.00")
+                          .keyword("V5", "00.00")
+                          .keyword("RM", "000000")
+                          .rv(2)
+                          .end()
+                          .bytes();
+  const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
+  const Bytes cnaVpd =
+      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
+  IltSpec earliest = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
+  earliest.cardLists = {IltCardList{0, {{0x1D7A, 0x8001, 0x1D7A, 0x0410}}}};
+  IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
+  k9t.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0410}}}};
+  k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));  // the adapter's own VPD
+  const InPlaceBoard boards[] = {
+      {"earliest",
+       "C",
+       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8001\n",
+       BuildMultibootImage(earliest),
+       {{0x2E, Filled(0x4000, 0x5A)},
+        {0x41, Filled(0x4000, 0x5A)},
+        {0x40, Filled(0x4000, 0x5A)},
+        {0x07, Filled(0x4000, 0x5A)},
+        {0x01, Filled(0x4000, 0x5A)},
+        {0x14, Padded(fcVpd, 0x200, 0xFF)},
+        {0x16, Padded(fcVpd, 0x200, 0xFF)},
+        {0x2C, Padded(nicVpd, 0x200, 0xFF)},
+        {0x2D, Padded(nicVpd, 0x200, 0xFF)}},
+       ", 0x45:0x4000"},  // the EDC firmware, which this board does not take
+      {"k9t",
+       "C",
+       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8021\nchip_revision = 0x58\n",
+       BuildMultibootImage(k9t),
+       {{0x07, Filled(0x4000, 0x5A)},
+        {0x4F, Filled(0x4000, 0x5A)},
+        {0x2E, Filled(0x4000, 0x5A)},
+        {0x70, Filled(0x4000, 0x5A)},
+        {0x72, Filled(0x20000, 0x5A)},
+        {0x73, Filled(0x20000, 0x5A)},
+        {0x97, Filled(0x4000, 0x5A)},
+        {0x81, Padded(cnaVpd, 0x400, 0xFF)}},
+       ", 0x74:0x4000",
+       "[port C/0]\nkind = fcoe\n[port C/1]\n"},
+  };
+  // The earliest writes its NIC regions with the second call, its FC ones
+  // with the first; the first family's boot code is read for its BIOS
+  // defaults first.
+  WalkInPlaceFaults(boards[0], FaultsOf("SDUpdateOptionRomEx2", {{0x2E, 1, false}, {0x40, 1, false}}));
+  WalkInPlaceFaults(boards[0], FaultsOf("SDUpdateOptionRomEx", {{0x01, 1, false}}));
+  WalkInPlaceFaults(boards[1], FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false}, {0x72, 1, false}, {0x97, 1, false}}));
+}
+
+// The 16 Gb board (0x2031) runs the converged family's flow over the
+// regions its layout holds: both boot codes, the CRB initialisation, both
+// firmware regions and the flash memo block.
+TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x2031);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0416}}}};
+  InPlaceBoard board{"sixteen",
+                     "S",
+                     {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
+                     "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
+                     BuildMultibootImage(spec),
+                     {{0x07, Filled(0x40000, 0x5A)},
+                      {0xA2, Filled(0x40000, 0x5A)},
+                      {0x70, Filled(0x4000, 0x5A)},
+                      {0xA4, Filled(0x10000, 0x5A)},
+                      {0x01, Filled(0x10000, 0x5A)},
+                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
+                     ", 0x82:0x1000"};
+  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2",
+                                    {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
 }
 
 }  // namespace

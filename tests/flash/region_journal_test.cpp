@@ -1,0 +1,114 @@
+// The regions an in-place update rewrites, on the simulated adapter: what
+// each write's read-back tells (a write answered done that stored nothing
+// or half, one refused, a read-back that fails), and the put-back of every
+// region written, the last first, with its own writes read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flash/RegionJournal.h"
+#include "tests/flash/sim_adapter.h"
+
+namespace {
+
+using hbacore::RegionJournal;
+using Bytes = std::vector<uint8_t>;
+
+class RegionJournalTest : public hbatest::SimAdapterTest {
+ protected:
+  // Two regions of 0x1000 bytes, each holding its own fill.
+  void adapter(const std::string &faults) {
+    host(0x2532, "flash_layout = 0x01:0x1000, 0x07:0x1000\n" + Fill(0x01, 0x11) + Fill(0x07, 0x77) + faults);
+  }
+  static std::string Fill(uint32_t code, uint8_t byte) {
+    char key[32];
+    snprintf(key, sizeof key, "region.0x%02X = ", code);
+    std::string line = key;
+    for (int i = 0; i < 0x1000; ++i) line += "0123456789abcdef"[byte >> 4], line += "0123456789abcdef"[byte & 15];
+    return line + "\n";
+  }
+  RegionJournal::Write writer() {
+    return [this](uint32_t code, uint8_t *data, uint32_t size) {
+      return SDUpdateOptionRomEx2(device.DeviceHandle, 0, data, size, code);
+    };
+  }
+};
+
+TEST_F(RegionJournalTest, AWriteCountsOnlyWhenItReadsBack) {
+  const struct {
+    const char *name, *faults;
+    RegionJournal::Written written;
+    uint32_t status;
+    bool stored;  // the region holds the new contents
+  } cases[] = {
+      {"stored", "", RegionJournal::Written::kYes, 0, true},
+      {"stored, reset held back", "flash_reset_disabled = always\n", RegionJournal::Written::kYes, 0x20000100, true},
+      {"answered done, nothing stored", "fault.SDUpdateOptionRomEx2@0x07 = 0 x1\n", RegionJournal::Written::kDiffers,
+       0, false},
+      {"answered done, half stored", "fault.SDUpdateOptionRomEx2@0x07 = torn x1\n",
+       RegionJournal::Written::kDiffers, 0, false},
+      {"refused", "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\n", RegionJournal::Written::kFailed, 0x20000074,
+       false},
+      // The first read is the one that keeps the old contents.
+      {"read-back failed", "fault.SDGetOptionRomEx@0x07 = 0x20000074 x1 after 1\n",
+       RegionJournal::Written::kDiffers, 0, true},
+  };
+  const Bytes fresh(0x1000, 0xA5);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    adapter(c.faults);
+    RegionJournal journal(&device);
+    ASSERT_EQ(journal.keep(0x07, 0x1000), 0u);
+    ASSERT_NE(journal.before(0x07), nullptr);
+    EXPECT_TRUE(*journal.before(0x07) == Bytes(0x1000, 0x77));
+    Bytes data = fresh;
+    uint32_t status = 1;
+    EXPECT_EQ(journal.write(0x07, data.data(), 0x1000, writer(), &status), c.written);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(region(0x07, 0x1000) == fresh, c.stored);
+    EXPECT_TRUE(journal.touched());
+  }
+}
+
+// A failure after the first region: both get their old contents back,
+// the last written first; a put-back write that itself fails is reported.
+TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
+  const struct {
+    const char *name, *faults;
+    bool restored;
+    Bytes first;  // what region 0x01 holds after the put-back
+  } cases[] = {
+      {"put back", "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\n", true, Bytes(0x1000, 0x11)},
+      {"the put-back of the first region refused",
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x1 after 1\n",
+       false, Bytes(0x1000, 0xA5)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    adapter(c.faults);
+    RegionJournal journal(&device);
+    ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
+    ASSERT_EQ(journal.keep(0x07, 0x1000), 0u);
+    Bytes data(0x1000, 0xA5);
+    uint32_t status = 0;
+    ASSERT_EQ(journal.write(0x01, data.data(), 0x1000, writer(), &status), RegionJournal::Written::kYes);
+    ASSERT_EQ(journal.write(0x07, data.data(), 0x1000, writer(), &status), RegionJournal::Written::kFailed);
+    EXPECT_EQ(journal.putBack(writer()), c.restored);
+    EXPECT_TRUE(region(0x01, 0x1000) == c.first);
+    EXPECT_TRUE(region(0x07, 0x1000) == Bytes(0x1000, 0x77));
+    EXPECT_FALSE(journal.touched());
+  }
+}
+
+// A region that cannot be read is not kept: nothing to put back from.
+TEST_F(RegionJournalTest, AnUnreadableRegionIsNotKept) {
+  adapter("fault.SDGetOptionRomEx@0x01 = 0x20000074 x1\n");
+  RegionJournal journal(&device);
+  EXPECT_EQ(journal.keep(0x01, 0x1000), 0x20000074u);
+  EXPECT_EQ(journal.before(0x01), nullptr);
+  EXPECT_EQ(journal.keep(0x01, 0x1000), 0u);  // read again, it is kept
+  EXPECT_TRUE(*journal.before(0x01) == Bytes(0x1000, 0x11));
+}
+
+}  // namespace

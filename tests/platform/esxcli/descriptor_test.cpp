@@ -446,7 +446,7 @@ TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
 // line on standard error naming the word (or, for an option the board or
 // the boot mode does not allow, that refusal).
 // Disabled until the option parsers refuse such words.
-TEST_F(EsxcliDescriptor, DISABLED_AWordAChangeVerbDoesNotTakeIsRefused) {
+TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
   std::vector<Invocation> runs;
   // A run of the command's program line with its required values, values
   // changed as given, then the extra words; named is the word refused.

@@ -332,4 +332,71 @@ TEST(BootConfigExtE2E, SetFileFindsALaterLunOfTheTarget) {
             ErrorDoc(1, "Failed, Invalid parameter"));
 }
 
+// The NVMe configuration commits two things, the boot settings in the NVRAM
+// and the boot entries in their region. After one committed configuration
+// (entry 3), a second one (world login, entry 1) meets a failed region
+// write, a write answered done that stored nothing, a host identity that
+// cannot be read, or a chip that was not read: it fails with nothing of it
+// in effect (a fresh read shows the first configuration), and once the fault
+// has passed the staged configuration commits whole. A power cut while the
+// entries are written leaves a configuration the next commit completes.
+TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
+  const std::string nvme = "50:06:01:60:3b:20:19:0b";
+  const Storage empty{false, kZero, kZero, "", 0, 0};
+  const Storage entry{true, "50:06:01:60:3b:20:19:00", nvme, "nqn.2014-08.com.zendar:sub.1", 42, 1};
+  const struct {
+    const char *what;
+    const char *keys;  // of the port
+    const char *message;  // "" for a cut
+  } kCases[] = {
+      {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\n",
+       "Failed, Boot Config update failed"},
+      {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@0x21 = 0 x1\n",
+       "Failed, Boot Config update failed"},
+      // (Read once when the port is found, then twice by the commit.)
+      {"the host identity cannot be read", "fault.SDGetNVMeHostInfo = 0x20000074 x3\n",
+       "Failed, Boot Config update failed"},
+      {"the chip is not read when the port is found", "fault.SDGetHbaDeviceChipProperty = 0x20000074 x1\n",
+       "Failed, Boot Config read failed"},
+      {"the power is lost while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", ""},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb = Host("bootconfigext_nvme_faults");
+    ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}))
+                  .out.find("Message: Success"),
+              std::string::npos);
+    const auto first = sb.plugin(Cmd("setcli", Port(0)));
+    ASSERT_NE(first.out.find("Host ID: "), std::string::npos) << first.out;
+    const size_t id = first.out.find("Host ID: ") + 9;
+    const std::string hostId = first.out.substr(id, first.out.find('\n', id) - id);
+    const std::string before = Doc(2, NvmeView(false, hostId, {empty, empty, empty, entry}));
+    ASSERT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before);
+    ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
+                  .out.find("Message: Success"),
+              std::string::npos);
+    std::string view = NvmeView(false, hostId, {empty, entry, empty, entry});
+    view.replace(view.find("World Login: false"), 18, "World Login: true");
+    const std::string state = sb.stateDir() + "/state.conf";
+    std::string text = ReadFile(state);
+    ASSERT_NE(text.find("[port S/0]\n"), std::string::npos) << text;
+    text.insert(text.find("[port S/0]\n") + 11, c.keys);
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+    const auto failed = sb.plugin(Cmd("setcli", Port(0)));
+    if (*c.message) {
+      EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
+                                "\nBootConfig: " + kStars);
+      EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before) << "a fresh read";
+    } else {
+      EXPECT_EQ(failed.status, 137);
+      // Old or new: the next commit of the staged file completes it.
+      const std::string shown = sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out;
+      EXPECT_NE(shown.find("Message: Success"), std::string::npos) << shown;
+    }
+    // The staged configuration is kept and commits whole.
+    EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, view, "false"));
+    EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view)) << "a fresh read";
+  }
+}
+
 }  // namespace

@@ -399,4 +399,29 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
   }
 }
 
+// A block whose host name and id were never written (0xFF bytes, with a
+// valid checksum) shows both as NA, never the raw bytes.
+TEST(BootConfigExtE2E, UnsetHostNamesShowAsNA) {
+  Sandbox sb("bootconfigext_unset_host");
+  std::string block(2560, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) block[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(0, 0x4D564E5A);  // the signature
+  put32(4, 2);
+  put32(8, 2560);
+  for (size_t i = 2288; i < 2560; ++i) block[i] = '\xFF';  // host NQN and host id
+  uint32_t sum = 0;
+  for (size_t i = 0; i < block.size(); i += 4)
+    sum += static_cast<uint32_t>(static_cast<uint8_t>(block[i]) | static_cast<uint8_t>(block[i + 1]) << 8 |
+                                 static_cast<uint8_t>(block[i + 2]) << 16 | static_cast<uint8_t>(block[i + 3]) << 24);
+  put32(12, 0u - sum);
+  const std::string region = sb.workDir() + "/nvme-region.bin";
+  std::ofstream(region, std::ios::binary) << block << std::string(0x4000 - block.size(), '\0');
+  sb.writeFleet(Fleet(region));
+  std::string view = NvmeView(false, "NA", {});
+  view.replace(view.find("Host NQN: \n"), 11, "Host NQN: NA\n");
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view));
+}
+
 }  // namespace

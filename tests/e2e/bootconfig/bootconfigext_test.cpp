@@ -344,25 +344,51 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
   const std::string nvme = "50:06:01:60:3b:20:19:0b";
   const Storage empty{false, kZero, kZero, "", 0, 0};
   const Storage entry{true, "50:06:01:60:3b:20:19:00", nvme, "nqn.2014-08.com.zendar:sub.1", 42, 1};
+  // The board S of one NVRAM copy and one entries' region (0x21), and one
+  // of the family that keeps two copies of each (the entries in 0x179 and
+  // 0x14E; the second commit writes 0x14E).
+  const struct {
+    const char *name;
+    const char *adapter;  // the lines of adapter S before its region files
+    const char *region;   // what the second commit writes
+  } kBoards[] = {
+      {"one copy", "", "0x21"},
+      {"two copies",
+       "[adapter S]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n"
+       "flash_layout = 0x01:0x100000, 0x02:0x100000, 0x07:0x80000, 0x09:0x80000, 0x82:0x1000, 0x95:0x10000, "
+       "0x96:0x10000, 0xDF:0x1000, 0x125:0x10000, 0x126:0x10000, 0x124:0x1000, 0x14E:0x4000, 0x179:0x4000\n"
+       "region.0x179.file = @\nregion.0x14E.file = @\n",
+       "0x14E"},
+  };
   const struct {
     const char *what;
-    const char *keys;  // of the port
+    std::string keys;  // of the port; @ the region the commit writes
     const char *message;  // "" for a cut
   } kCases[] = {
-      {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\n",
+      {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@@ = 0x20000074 x1\n",
        "Failed, Boot Config update failed"},
-      {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@0x21 = 0 x1\n",
+      {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@@ = 0 x1\n",
        "Failed, Boot Config update failed"},
       // (Read once when the port is found, then twice by the commit.)
       {"the host identity cannot be read", "fault.SDGetNVMeHostInfo = 0x20000074 x3\n",
        "Failed, Boot Config update failed"},
       {"the chip is not read when the port is found", "fault.SDGetHbaDeviceChipProperty = 0x20000074 x1\n",
        "Failed, Boot Config read failed"},
-      {"the power is lost while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", ""},
+      {"the power is lost while the entries are written", "fault.SDUpdateOptionRomEx2@@ = poweroff x1\n", ""},
   };
+  for (const auto &board : kBoards)
   for (const auto &c : kCases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(board.name) + ", " + c.what);
     Sandbox sb = Host("bootconfigext_nvme_faults");
+    if (*board.adapter) {
+      const std::string region = sb.workDir() + "/nvme-region.bin";
+      std::string fleet = Fleet(region), adapter = board.adapter;
+      for (size_t at; (at = adapter.find('@')) != std::string::npos;) adapter.replace(at, 1, region);
+      fleet.replace(0, fleet.find("[port S/0]"), adapter);
+      sb.writeFleet(fleet);
+    }
+    std::string keys = c.keys;
+    if (keys.find("@@") != std::string::npos) keys.replace(keys.find("@@"), 2, std::string("@") + board.region);
     ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}))
                   .out.find("Message: Success"),
               std::string::npos);
@@ -380,7 +406,7 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
     const std::string state = sb.stateDir() + "/state.conf";
     std::string text = ReadFile(state);
     ASSERT_NE(text.find("[port S/0]\n"), std::string::npos) << text;
-    text.insert(text.find("[port S/0]\n") + 11, c.keys);
+    text.insert(text.find("[port S/0]\n") + 11, keys);
     std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
     const auto failed = sb.plugin(Cmd("setcli", Port(0)));
     if (*c.message) {

@@ -376,52 +376,53 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
        "Failed, Boot Config read failed"},
       {"the power is lost while the entries are written", "fault.SDUpdateOptionRomEx2@@ = poweroff x1\n", ""},
   };
-  for (const auto &board : kBoards)
-  for (const auto &c : kCases) {
-    SCOPED_TRACE(std::string(board.name) + ", " + c.what);
-    Sandbox sb = Host("bootconfigext_nvme_faults");
-    if (*board.adapter) {
-      const std::string region = sb.workDir() + "/nvme-region.bin";
-      std::string fleet = Fleet(region), adapter = board.adapter;
-      for (size_t at; (at = adapter.find('@')) != std::string::npos;) adapter.replace(at, 1, region);
-      fleet.replace(0, fleet.find("[port S/0]"), adapter);
-      sb.writeFleet(fleet);
+  for (const auto &board : kBoards) {
+    for (const auto &c : kCases) {
+      SCOPED_TRACE(std::string(board.name) + ", " + c.what);
+      Sandbox sb = Host("bootconfigext_nvme_faults");
+      if (*board.adapter) {
+        const std::string region = sb.workDir() + "/nvme-region.bin";
+        std::string fleet = Fleet(region), adapter = board.adapter;
+        for (size_t at; (at = adapter.find('@')) != std::string::npos;) adapter.replace(at, 1, region);
+        fleet.replace(0, fleet.find("[port S/0]"), adapter);
+        sb.writeFleet(fleet);
+      }
+      std::string keys = c.keys;
+      if (keys.find("@@") != std::string::npos) keys.replace(keys.find("@@"), 2, std::string("@") + board.region);
+      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}))
+                    .out.find("Message: Success"),
+                std::string::npos);
+      const auto first = sb.plugin(Cmd("setcli", Port(0)));
+      ASSERT_NE(first.out.find("Host ID: "), std::string::npos) << first.out;
+      const size_t id = first.out.find("Host ID: ") + 9;
+      const std::string hostId = first.out.substr(id, first.out.find('\n', id) - id);
+      const std::string before = Doc(2, NvmeView(false, hostId, {empty, empty, empty, entry}));
+      ASSERT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before);
+      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
+                    .out.find("Message: Success"),
+                std::string::npos);
+      std::string view = NvmeView(false, hostId, {empty, entry, empty, entry});
+      view.replace(view.find("World Login: false"), 18, "World Login: true");
+      const std::string state = sb.stateDir() + "/state.conf";
+      std::string text = ReadFile(state);
+      ASSERT_NE(text.find("[port S/0]\n"), std::string::npos) << text;
+      text.insert(text.find("[port S/0]\n") + 11, keys);
+      std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+      const auto failed = sb.plugin(Cmd("setcli", Port(0)));
+      if (*c.message) {
+        EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
+                                  "\nBootConfig: " + kStars);
+        EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before) << "a fresh read";
+      } else {
+        EXPECT_EQ(failed.status, 137);
+        // Old or new: the next commit of the staged file completes it.
+        const std::string shown = sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out;
+        EXPECT_NE(shown.find("Message: Success"), std::string::npos) << shown;
+      }
+      // The staged configuration is kept and commits whole.
+      EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, view, "false"));
+      EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view)) << "a fresh read";
     }
-    std::string keys = c.keys;
-    if (keys.find("@@") != std::string::npos) keys.replace(keys.find("@@"), 2, std::string("@") + board.region);
-    ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}))
-                  .out.find("Message: Success"),
-              std::string::npos);
-    const auto first = sb.plugin(Cmd("setcli", Port(0)));
-    ASSERT_NE(first.out.find("Host ID: "), std::string::npos) << first.out;
-    const size_t id = first.out.find("Host ID: ") + 9;
-    const std::string hostId = first.out.substr(id, first.out.find('\n', id) - id);
-    const std::string before = Doc(2, NvmeView(false, hostId, {empty, empty, empty, entry}));
-    ASSERT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before);
-    ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
-                  .out.find("Message: Success"),
-              std::string::npos);
-    std::string view = NvmeView(false, hostId, {empty, entry, empty, entry});
-    view.replace(view.find("World Login: false"), 18, "World Login: true");
-    const std::string state = sb.stateDir() + "/state.conf";
-    std::string text = ReadFile(state);
-    ASSERT_NE(text.find("[port S/0]\n"), std::string::npos) << text;
-    text.insert(text.find("[port S/0]\n") + 11, keys);
-    std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
-    const auto failed = sb.plugin(Cmd("setcli", Port(0)));
-    if (*c.message) {
-      EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
-                                "\nBootConfig: " + kStars);
-      EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before) << "a fresh read";
-    } else {
-      EXPECT_EQ(failed.status, 137);
-      // Old or new: the next commit of the staged file completes it.
-      const std::string shown = sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out;
-      EXPECT_NE(shown.find("Message: Success"), std::string::npos) << shown;
-    }
-    // The staged configuration is kept and commits whole.
-    EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, view, "false"));
-    EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view)) << "a fresh read";
   }
 }
 

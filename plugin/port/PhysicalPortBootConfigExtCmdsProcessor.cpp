@@ -263,7 +263,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
       append();
       FormatString(line, "      %s %u %s: %s\n", "Storage", i, "WWPN", bootshared::NameText(e.TargetWWPN).c_str());
       append();
-      FormatString(line, "      %s %u %s: %s\n", "Storage", i, "NQN", ShownName(e.TargetNQN, sizeof e.TargetNQN).c_str());
+      FormatString(line, "      %s %u %s: %s\n", "Storage", i, "NQN",
+                   ShownName(e.TargetNQN, sizeof e.TargetNQN).c_str());
       append();
       FormatString(line, "      %s %u %s: 0x%x\n", "Storage", i, "ControllerID", e.TargetCtrlID);
       append();

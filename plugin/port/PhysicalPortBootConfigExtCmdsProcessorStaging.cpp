@@ -428,7 +428,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
           return CMD_READ_FAILED;
         }
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
-        CmdStatus st = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
+        CmdStatus st =
+            Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
         if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
           TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
           st = FromLibrary(e, CMD_WRITE_FAILED);
@@ -444,9 +445,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
           // The boot settings as they were, written back and read back.
           ZDUAPI_STATUS back = ZDUAPI_SUCCESS;
           HBAParamsInfo old = held;
-          if (Bracketed(fn, " before put back", back, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &old); }) !=
-                  CMD_SUCCESS ||
-              back != ZDUAPI_SUCCESS)
+          const CmdStatus opened =
+              Bracketed(fn, " before put back", back, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &old); });
+          if (opened != CMD_SUCCESS || back != ZDUAPI_SUCCESS)
             TraceLogLevel(1, "%s::%s: previous Boot Config not put back err=%d", kClass, fn, static_cast<int>(back));
           else
             TraceLogLevel(1, "%s::%s: previous Boot Config put back", kClass, fn);

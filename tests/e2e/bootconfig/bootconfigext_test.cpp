@@ -398,7 +398,8 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
       const std::string hostId = first.out.substr(id, first.out.find('\n', id) - id);
       const std::string before = Doc(2, NvmeView(false, hostId, {empty, empty, empty, entry}));
       ASSERT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before);
-      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
+      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0),
+                              {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
                     .out.find("Message: Success"),
                 std::string::npos);
       std::string view = NvmeView(false, hostId, {empty, entry, empty, entry});

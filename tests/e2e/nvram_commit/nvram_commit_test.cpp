@@ -491,7 +491,8 @@ TEST(NvramCommitE2E, AnImageThatCannotBePutBackIsSaid) {
       AddPort0Faults(sb, c.port);
       AddFaults(sb, "[adapter A]\n", c.adapter);
       const RunResult r = sb.plugin(command);
-      EXPECT_EQ(Field(r.out, "Message"), "Failed, The port's NVRAM could not be restored; restoreDefaults writes it again")
+      EXPECT_EQ(Field(r.out, "Message"),
+                "Failed, The port's NVRAM could not be restored; restoreDefaults writes it again")
           << r.out;
       EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", 0)).out, "Message"), "Failed, NVRAM read failed");
       const RunResult mend = sb.plugin(Port("hbaparams", "restoreDefaultscli", 0));

@@ -437,13 +437,22 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
 // names; a failure leaves what it uses as it was and the value shown before.
 TEST(NvramCommitE2E, AFailedStatusHeaderReadIsAnsweredAsTheHeadersSay) {
   const Family &f = kFamilies[1];
-  for (const Change &ch : kChanges) {
+  // ... and the restore of the defaults, after a login retry count of 33
+  // was committed.
+  std::vector<Change> changes(std::begin(kChanges), std::end(kChanges));
+  changes.push_back({"restoreDefaults", {}, Port("hbaparams", "restoreDefaultscli", 0), "Login Retry Count", "8",
+                     "Failed, NVRAM update failed", nullptr});
+  for (const Change &ch : changes) {
     for (int passes = 0; passes < 8; ++passes) {
       SCOPED_TRACE(std::string(ch.what) + ", the header read after " + std::to_string(passes) + " fails");
       Sandbox sb("nvram_commit_header_read");
       sb.writeFleet(FleetOf(f));
       const Args command = CommandOf(sb, f, ch);
       ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+      if (ch.stage.empty() && ch.value == "8") {
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-u", "33"}))));
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setcli", 0))));
+      }
       const std::string shownBefore = Shown(sb, ch);
       if (!ch.stage.empty()) {
         ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));

@@ -30,8 +30,10 @@ int CoreIsValidNvram(const SDMDevice *device, const uint8_t *image, uint32_t siz
 // (no activation asked, or the adapter takes it at the next reboot: also
 // when the reload failed, the image being stored and current); -53 no
 // device; -1 refused (nothing written: also when another process changes
-// the adapter) or failed (an image not read back as written: on one NVRAM
-// copy the previous image written back, on two the copy in use kept); on
+// the adapter, or on one NVRAM copy when the image it holds cannot be read
+// first) or failed (an image not read back as written: on one NVRAM copy
+// the previous image written back, NvramNotRestored() set when that fails
+// too; on two the copy in use kept); on
 // chip family 27 also the active-regions reader's failure (nothing
 // written).
 int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, uint16_t activate);

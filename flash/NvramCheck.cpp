@@ -150,6 +150,7 @@ uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size,
   // does not arrive whole; a write that could not be undone is not begun.
   uint8_t before[SD_NVRAM_SIZE];
   uint32_t st = SDGetNVRam(handle, 0, 1, before, size);
+  if (st != 0) st = SDGetNVRam(handle, 0, 1, before, size);  // read again once
   if (st != 0) {
     PADMLogMessage(CORE_MSG_ERROR, "NVRAM not read before the write (0x%x - %s): nothing written", st,
                    SDGetErrorString(st));

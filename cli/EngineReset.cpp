@@ -8,6 +8,7 @@
 #include "diag/SwPortBeaconTable.h"
 #include "diag/UserDiagnosticsTable.h"
 #include "flash/OptionRomRequest.h"
+#include "nvram/BootSettings.h"
 #include "nvram/RebootFlag.h"
 #include "nvram/UserParamTables.h"
 #include "output/EngineServices.h"
@@ -54,7 +55,7 @@ void InitializeParameters(void) {
   // released, the rest are the parsers' to free.
   g_headtargetitemlist = g_cmdtargetitemlist = nullptr;
   g_headlunitemlist = nullptr;
-  g_SDMBootDeviceList = nullptr;
+  FreeSDMBootDeviceList();
   FreeGetFeatureResultList();
   FreeSetFeatureResultList();
   g_ptrSetFeatureStatus = nullptr;

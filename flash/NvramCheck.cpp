@@ -1,6 +1,7 @@
 // Validity checks and the writer of NVRAM images.
 #include "flash/NvramCheck.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/AdapterChangeLock.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr char kSignature[4] = {'V', 'C', 'X', ' '};
 constexpr uint8_t kNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary image status
+// Reads of the status headers after a flip before their own read-back
+// (the flip's) stands for them.
+constexpr int kHeaderReads = 3;
 
 // The family that keeps each port's NVRAM in two copies.
 bool TwoCopies(const SDMDevice *device) { return CoreGetVCXType(device) >= 27; }
@@ -116,6 +120,12 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
 
 namespace hbacore {
 
+namespace {
+// A one-copy write since ForgetNvramNotRestored() left the port's NVRAM
+// other than it was, its image before not written back whole.
+std::atomic<bool> gNotRestored{false};
+}  // namespace
+
 uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs) {
   *differs = false;
   const uint32_t handle = device->DeviceHandle;
@@ -137,24 +147,44 @@ uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size,
     return SD_STATUS_GENERAL_FAILURE;
   }
   // One copy: what the port holds now is written back when the new image
-  // does not arrive whole.
+  // does not arrive whole; a write that could not be undone is not begun.
   uint8_t before[SD_NVRAM_SIZE];
-  const bool kept = SDGetNVRam(handle, 0, 1, before, size) == 0;
-  uint32_t st = SDUpdateNVRam(handle, 1, 3, image, size);
-  if (st != 0) return st;
-  st = SDGetNVRam(handle, 0, 1, back, size);
-  if (st == 0 && memcmp(back, image, size) == 0) return 0;
-  *differs = true;
-  if (st != 0)
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM not read back after the write (0x%x - %s)", st, SDGetErrorString(st));
-  else
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM read back differs from the image written");
-  if (kept) {
-    st = SDUpdateNVRam(handle, 1, 3, before, size);
-    PADMLogMessage(CORE_MSG_ERROR, "Previous NVRAM image written back (0x%x - %s)", st, SDGetErrorString(st));
+  uint32_t st = SDGetNVRam(handle, 0, 1, before, size);
+  if (st != 0) st = SDGetNVRam(handle, 0, 1, before, size);  // read again once
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM not read before the write (0x%x - %s): nothing written", st,
+                   SDGetErrorString(st));
+    return st;
   }
+  st = SDUpdateNVRam(handle, 1, 3, image, size);
+  if (st != 0) {
+    // A write refused leaves the image as it was; one that failed part-way
+    // may not have.
+    if (SDGetNVRam(handle, 0, 1, back, size) == 0 && memcmp(back, before, size) == 0) return st;
+    *differs = true;
+  } else {
+    st = SDGetNVRam(handle, 0, 1, back, size);
+    if (st == 0 && memcmp(back, image, size) == 0) return 0;
+    *differs = true;
+    if (st != 0)
+      PADMLogMessage(CORE_MSG_ERROR, "NVRAM not read back after the write (0x%x - %s)", st, SDGetErrorString(st));
+    else
+      PADMLogMessage(CORE_MSG_ERROR, "NVRAM read back differs from the image written");
+  }
+  // The image before written back, and read back: when it is not there
+  // whole the port holds a broken or the new image, which is said.
+  st = SDUpdateNVRam(handle, 1, 3, before, size);
+  if (st == 0) st = SDGetNVRam(handle, 0, 1, back, size);
+  const bool restored = st == 0 && memcmp(back, before, size) == 0;
+  PADMLogMessage(CORE_MSG_ERROR, "Previous NVRAM image %s (0x%x - %s)",
+                 restored ? "written back" : "could not be written back", st, SDGetErrorString(st));
+  if (!restored) gNotRestored = true;
   return SD_STATUS_GENERAL_FAILURE;
 }
+
+bool NvramNotRestored() { return gNotRestored.load(); }
+
+void ForgetNvramNotRestored() { gNotRestored = false; }
 
 bool NvramCopies(SDMDevice *device, uint8_t *spare, bool *pending) {
   *spare = 0;
@@ -211,13 +241,29 @@ NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t s
       return NvramCommit::kStatusFailed;
     }
   }
-  // Read back what the flip wrote: the headers name the copy written.
+  // Read back what the flip wrote: the headers name the copy written. A
+  // read that fails is tried again; the answer is what the headers put in
+  // effect, never the read's failure: the flip answers 0 only for headers
+  // it read back as written (and with no flip they named the copy written
+  // before the write), so headers that stay unreadable here still make the
+  // copy written current.
   AdapterFlashActiveRegions after;
-  memset(&after, 0, sizeof after);
-  const int32_t st = CoreGetAdapterFlashActiveRegions(device, &after);
-  if (st != 0 || after.ActiveVpdNvram != spare) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the image status does not name the copy written (%d, copy %u)",
-                   static_cast<int>(st), after.ActiveVpdNvram);
+  int32_t st = 0;
+  for (int attempt = 0; attempt < kHeaderReads; ++attempt) {
+    memset(&after, 0, sizeof after);
+    st = CoreGetAdapterFlashActiveRegions(device, &after);
+    if (st == 0) break;
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the image status not read back (%d), attempt %d of %d",
+                   static_cast<int>(st), attempt + 1, kHeaderReads);
+  }
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the image status written and read back names copy %u; it is current",
+                   spare);
+    return NvramCommit::kDone;
+  }
+  if (after.ActiveVpdNvram != spare) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVRAM commit: the image status does not name the copy written (copy %u)",
+                   after.ActiveVpdNvram);
     return NvramCommit::kStatusFailed;
   }
   return NvramCommit::kDone;

@@ -35,6 +35,7 @@ const uint32_t kHostInfoSize = 512;
 const uint32_t kHostIdAt = 0;
 const uint32_t kHostNqnAt = 16;
 const uint32_t kHostNqnSize = 256;
+const int kHostInfoReads = 2;
 
 // The region of the block and, on the dual-copy family, the active-regions
 // record it was chosen by.
@@ -195,6 +196,23 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: %s", hbacore::AdapterChangeLock::RefusalText());
     return SD_STATUS_GENERAL_FAILURE;
   }
+  // Everything the block needs is read before anything is written: the
+  // host's identity (read again once when it fails; without it the block
+  // would keep whatever its slot held, unset bytes included), then the
+  // region.
+  uint8_t host[kHostInfoSize];
+  uint32_t hostSt = 0;
+  for (int attempt = 0; attempt < kHostInfoReads; ++attempt) {
+    memset(host, 0, sizeof host);
+    hostSt = ZdCall(SDGetNVMeHostInfo, device->DeviceHandle, 0u, host, 0u);
+    if (hostSt == 0) break;
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: SDGetNVMeHostInfo failed (0x%x) (%s)", hostSt,
+                   ZdErrorText(hostSt));
+  }
+  if (hostSt != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: the host's identity is not known; nothing written");
+    return hostSt;
+  }
   SlotRead r;
   uint32_t st = ReadSlot(device, r);
   if (st) return st;
@@ -221,17 +239,9 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     to.TargetFlags = from.TargetFlags;
     memcpy(to.TargetNQN, from.TargetNQN, sizeof to.TargetNQN);
   }
-  uint8_t host[kHostInfoSize];
-  memset(host, 0, sizeof host);
-  const uint32_t hostSt = ZdCall(SDGetNVMeHostInfo, device->DeviceHandle, 0u, host, 0u);
-  if (hostSt == 0) {
-    memcpy(block.HostNQN, host + kHostNqnAt, kHostNqnSize);
-    block.HostNQN[kHostNqnSize - 1] = 0;
-    memcpy(block.HostID, host + kHostIdAt, sizeof block.HostID);
-  } else {
-    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: SDGetNVMeHostInfo failed (0x%x) (%s)", hostSt,
-                   ZdErrorText(hostSt));
-  }
+  memcpy(block.HostNQN, host + kHostNqnAt, kHostNqnSize);
+  block.HostNQN[kHostNqnSize - 1] = 0;
+  memcpy(block.HostID, host + kHostIdAt, sizeof block.HostID);
   block.Checksum = 0;
   CoreCalculateChecksum32(reinterpret_cast<uint8_t *>(&block), kBlockSize, offsetof(FcNVMeBootParams, Checksum));
   st = CheckNVMeBootParametersAndDriveMapping(&block);
@@ -241,8 +251,19 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     CoreFree(buffer);
     return st;
   }
-  memcpy(buffer + offset, &block, kBlockSize);
   const uint32_t target = CoreGetAlternateRegion(region, &regions);
+  // A region rewritten in place (the one copy) keeps what it held, to be
+  // written back when the new contents do not arrive whole.
+  uint8_t *held = nullptr;
+  if (target == region) {
+    held = static_cast<uint8_t *>(CoreZMalloc(size ? size : 1));
+    if (!held) {
+      CoreFree(buffer);
+      return kNoMemory;
+    }
+    memcpy(held, buffer, size);
+  }
+  memcpy(buffer + offset, &block, kBlockSize);
   uint16_t reset = 0;
   st = AppUpdateOptionRomEx3(device, buffer, target, size, &reset);
   // The region written is read back before anything depends on it: a copy
@@ -256,6 +277,15 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     if (check != 0) st = static_cast<uint32_t>(check);
   }
   CoreFree(buffer);
+  if (st && held) {
+    uint16_t again = 0;
+    uint32_t back = AppUpdateOptionRomEx3(device, held, target, size, &again);
+    if (back == 0) back = static_cast<uint32_t>(CoreCheckOptionRomData(device, target, size, held, size));
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: region 0x%x %s (0x%x)", target,
+                   back == 0 ? "holds its previous contents again" : "could not be given its previous contents",
+                   back);
+  }
+  if (held) CoreFree(held);
   if (st) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: Failed to save configuration");
     return st;

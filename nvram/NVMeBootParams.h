@@ -58,10 +58,12 @@ uint32_t CheckNVMeBootParametersAndDriveMapping(const FcNVMeBootParams *block);
 uint32_t GetNVMeBootDeviceEntries(SDMDevice *device, FcNVMeBootParams *out);
 // Writes the eight boot entries of block into the port's slot, with the
 // host's identity from the adapter library and a new checksum; on the
-// dual-copy family into the inactive copy, which then becomes active. 0;
-// 8; 66 maintenance mode; 88 the new block fails its check (nothing
-// written); 115; 36; 204 the copy could not be made active; a region or
-// write status.
+// dual-copy family into the inactive copy, which then becomes active (a
+// region rewritten in place gets its contents before back when the write
+// does not read back whole). 0; 8; 66 maintenance mode; 88 the new block
+// fails its check (nothing written); 115; 36; 204 the copy could not be made
+// active; the host identity's read status when it cannot be read (nothing
+// written); a region or write status.
 uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *block);
 
 }  // extern "C"

@@ -2,6 +2,8 @@
 // lookup of the NVRAM data files.
 #include "nvram/NvramDataFile.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -144,13 +146,18 @@ const char *RoadName(Road road) {
 
 namespace hbacore {
 
-// The whole file once: 0, 1, 2, or 6 when it holds fewer bytes than the image.
+// The file measured, never read through: 0 (rewound), 2 when it cannot be
+// measured, 6 when it holds fewer bytes than the image, 13 when it is
+// larger than any data file of an image.
 int32_t CheckFile(FILE *f, uint32_t size) {
-  char chunk[512];
-  size_t total = 0, got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) total += got;
-  if (ferror(f)) return NVRAM_FILE_READ_ERROR;
-  if (total < size) return NVRAM_FILE_TOO_SHORT;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return NVRAM_FILE_READ_ERROR;
+  if (static_cast<uint64_t>(st.st_size) < size) return NVRAM_FILE_TOO_SHORT;
+  if (static_cast<uint64_t>(st.st_size) > NVRAM_DATA_FILE_MAX) {
+    PADMLogMessage(CORE_MSG_DEBUG, "NVRAM data file of %lld bytes, at most %u are read",
+                   static_cast<long long>(st.st_size), static_cast<unsigned>(NVRAM_DATA_FILE_MAX));
+    return NVRAM_FILE_SIZE_MISMATCH;
+  }
   rewind(f);
   return 0;
 }

@@ -42,6 +42,9 @@ enum : uint32_t {
   NVRAM_LINE_MAX = 99,    // characters of a field line, line end not counted
   NVRAM_STRING_MAX = 80,  // bytes a string field stores at most
   NVRAM_NUMBER_MAX_BITS = 32,
+  // The largest data file read: a file describes one image of at most 512
+  // bytes (the installation's templates, commented, are about 10 KB).
+  NVRAM_DATA_FILE_MAX = 0x100000,
 };
 
 // One row of the serial-number programming options.
@@ -136,8 +139,9 @@ int32_t ParseNvramLine(char *line, size_t length, NvramFieldLine &out);
 // line is consumed and counted in *length. false at the end of the file.
 bool ReadNvramLine(void *file, char *buf, size_t cap, size_t *length);
 
-// The whole file once (rewound after): 0, 2 read error, or 6 when it holds
-// fewer bytes than size.
+// The open file measured (rewound after; nothing is read): 0, 2 when it
+// cannot be measured, 6 when it holds fewer bytes than size, 13 when it is
+// larger than NVRAM_DATA_FILE_MAX.
 int32_t CheckFile(std::FILE *f, uint32_t size);
 // The serial text a compile programs: the last six characters of the given
 // text, or characters 7 to 12 of the adapter's VPD serial number; 80 or the

@@ -52,6 +52,18 @@ const StatusTexts kErrorTexts = {
      {kFcpTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num required for FCP targets"},
      {kNvmeTargetIncomplete, "Failed, Tgt Num, Tgt WWPN, Disk Num, Tgt Enable required for NVMe targets"}}};
 
+// A name of the NVMe boot block as shown: its text up to the first NUL
+// within the field, or "NA" when that holds anything but printable
+// characters (a field never written holds 0xFF bytes).
+std::string ShownName(const char *field, size_t size) {
+  const size_t n = strnlen(field, size);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c < 0x20 || c > 0x7E) return cstr::kNa;
+  }
+  return std::string(field, n);
+}
+
 uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
   const uint8_t *node = entry.Device.DeviceNodeProperty;
   return static_cast<uint16_t>(node[off] | node[off + 1] << 8);
@@ -232,12 +244,15 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
   }
   if (userMode == kModeNvme) {
     flag("FC NVMe", params.NVMeEnable);
-    // The host's name is read within its field, terminated or not.
-    FormatString(line, "      %s: %.*s\n", "Host NQN", static_cast<int>(strnlen(block.HostNQN, sizeof block.HostNQN)),
-                 block.HostNQN);
+    // The host's name is read within its field, terminated or not; a field
+    // of other than printable text (unset flash bytes) is shown as none.
+    const std::string hostNqn = ShownName(block.HostNQN, sizeof block.HostNQN);
+    FormatString(line, "      %s: %s\n", "Host NQN", hostNqn.c_str());
     append();
     static const uint8_t kZeroId[sizeof block.HostID] = {};
-    if (memcmp(block.HostID, kZeroId, sizeof kZeroId) == 0) {
+    static const uint8_t kUnsetId[sizeof block.HostID] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    if (memcmp(block.HostID, kZeroId, sizeof kZeroId) == 0 || memcmp(block.HostID, kUnsetId, sizeof kUnsetId) == 0) {
       FormatString(line, "      %s: %s\n", "Host ID", cstr::kNa);
     } else {
       const uint8_t *h = block.HostID;
@@ -256,8 +271,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::DisplayBootConfigInfo(const Co
       append();
       FormatString(line, "      %s %u %s: %s\n", "Storage", i, "WWPN", bootshared::NameText(e.TargetWWPN).c_str());
       append();
-      FormatString(line, "      %s %u %s: %.*s\n", "Storage", i, "NQN",
-                   static_cast<int>(strnlen(e.TargetNQN, sizeof e.TargetNQN)), e.TargetNQN);
+      FormatString(line, "      %s %u %s: %s\n", "Storage", i, "NQN",
+                   ShownName(e.TargetNQN, sizeof e.TargetNQN).c_str());
       append();
       FormatString(line, "      %s %u %s: 0x%x\n", "Storage", i, "ControllerID", e.TargetCtrlID);
       append();

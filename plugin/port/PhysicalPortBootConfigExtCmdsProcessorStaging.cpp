@@ -439,32 +439,62 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   uint8_t userMode = kModeBios;
+  // The boot settings the adapter holds: what a failed NVMe step puts back.
+  const HBAParamsInfo held = params;
   ReadBootConfigFromFile(*file, *entry, params, userMode, block);
+  // The NVMe configuration is two changes, the boot settings in the NVRAM
+  // and the boot entries in their region: what they need is known before
+  // either is written, and when the second fails the first is put back.
+  const bool nvme = userMode == kModeNvme;
   status = cachefile::CommitEdit(
       *file,
       [&]() -> CmdStatus {
+        if (nvme && !UefiCapable(*entry)) {
+          // The port's chip was not read: nothing says it keeps NVMe boot
+          // entries, and none are written.
+          TraceLogLevel(1, "%s::%s: chip of the port not known, NVMe Boot Config not committed", kClass, fn);
+          return CMD_READ_FAILED;
+        }
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
-        CmdStatus st = Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
+        CmdStatus st =
+            Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
         if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
           TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
           st = FromLibrary(e, CMD_WRITE_FAILED);
         }
-        if (st == CMD_SUCCESS && userMode == kModeNvme && UefiCapable(*entry)) {
-          st = Bracketed(fn, " before NVMe set config", e,
-                         [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
-          if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-            TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
-            st = FromLibrary(e, CMD_WRITE_FAILED);
-          }
-          if (st == CMD_SUCCESS)
-            st = Bracketed(fn, " before NVMe get config", e,
-                           [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &block); });
-          if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-            TraceLogLevel(1, "%s::%s: Update NVMe Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
-            st = FromLibrary(e, CMD_WRITE_FAILED);
-          }
+        if (st != CMD_SUCCESS || !nvme) return st;
+        st = Bracketed(fn, " before NVMe set config", e,
+                       [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
+        if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+          TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
+          st = FromLibrary(e, CMD_WRITE_FAILED);
         }
-        return st;
+        if (st != CMD_SUCCESS) {
+          // The boot settings as they were, written back and read back.
+          ZDUAPI_STATUS back = ZDUAPI_SUCCESS;
+          HBAParamsInfo old = held;
+          const CmdStatus opened =
+              Bracketed(fn, " before put back", back, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &old); });
+          if (opened != CMD_SUCCESS || back != ZDUAPI_SUCCESS)
+            TraceLogLevel(1, "%s::%s: previous Boot Config not put back err=%d", kClass, fn, static_cast<int>(back));
+          else
+            TraceLogLevel(1, "%s::%s: previous Boot Config put back", kClass, fn);
+          return st;
+        }
+        // Both are stored, each read back as written: what the adapter now
+        // holds is shown (a read that fails twice shows the entries staged).
+        FcNVMeBootParams stored;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+          memset(&stored, 0, sizeof stored);
+          if (Bracketed(fn, " before NVMe get config", e,
+                        [&] { return ZDUAPI_GetNVMeBootDeviceEntries(&entry->Device, &stored); }) == CMD_SUCCESS &&
+              e == ZDUAPI_SUCCESS) {
+            block = stored;
+            return CMD_SUCCESS;
+          }
+          TraceLogLevel(1, "%s::%s: Get NVMe Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
+        }
+        return CMD_SUCCESS;
       },
       kClass, fn);
   if (status != CMD_SUCCESS) {

@@ -2,6 +2,7 @@
 #include "plugin/runtime/CmdStatus.h"
 
 #include "core/AdapterChangeLock.h"
+#include "flash/NvramCheck.h"
 #include "plugin/runtime/CommonStrings.h"
 
 const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
@@ -10,6 +11,9 @@ const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
   // command.
   if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused())
     return hbacore::AdapterChangeLock::NotMade() ? kStrChangeLockNotMade : kStrChangeInProgress;
+  // A one-copy NVRAM write whose image before could not be written back
+  // says what the port holds now, whatever command wrote it.
+  if (status != CMD_SUCCESS && hbacore::NvramNotRestored()) return hbacore::kNvramNotRestoredText;
   for (const CmdStatusText &row : table.own)
     if (row.status == status) return row.text;
   for (CmdStatus shared : table.shared) {

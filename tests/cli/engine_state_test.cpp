@@ -9,6 +9,7 @@
 #include "diag/SwPortBeaconTable.h"
 #include "diag/UserDiagnosticsTable.h"
 #include "flash/OptionRomRequest.h"
+#include "nvram/BootSettings.h"
 #include "nvram/RebootFlag.h"
 #include "nvram/UserParamTables.h"
 #include "output/EngineServices.h"
@@ -50,6 +51,9 @@ TEST(EngineState, ResetGivesEveryVariableItsStartingValue) {
   uint8_t name[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(AddDeviceToDisableList(name, 1), 0);
   ASSERT_EQ(AddTargetToBeaconTargetList(nullptr, name, "16", 0, 0), 0);
+  // (A boot device of the command line: the reset releases it, or a run of
+  // the engine per option file leaks one entry per device.)
+  ASSERT_EQ(AddBootDeviceToDeviceList(name, name, 1, 2, 0, 1), 0);
   g_ptrOptionROMRequest = static_cast<UserOptionROMRequest *>(CoreZMalloc(sizeof(UserOptionROMRequest)));
   User_NVRam_Entry[5].Value = 100;
   User_Feature_Entry[2].Value = 1;

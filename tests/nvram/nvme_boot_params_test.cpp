@@ -154,6 +154,16 @@ TEST_F(NvmeBootTest, RefusalsChangeNothing) {
   } cases[] = {
       {"region too small for port 2", 25, 0x1000, 1, "", 36, 9},
       {"the write fails", 25, 0x4000, 0, "fault.SDUpdateOptionRomEx2@0x21 = 0x20000113\n", 0x20000113, kFailed},
+      // Nothing is written without the host's identity: the slot would
+      // keep whatever it held there.
+      {"the host identity cannot be read", 25, 0x4000, 0, "fault.SDGetNVMeHostInfo = 0x20000074\n", 0x20000074,
+       kFailed},
+      // Port 2's block crosses the half of the region a torn write keeps:
+      // the write does not read back (-21) and the region is given its
+      // contents before back (both calls' writes torn, and the first
+      // write-back too, which still rewrites the half the torn write changed).
+      {"the write is torn", 25, 0x3000, 1, "fault.SDUpdateOptionRomEx2@0x21 = torn x3\n", static_cast<uint32_t>(-21),
+       kFailed},
   };
   for (const Case &c : cases) {
     const Bytes contents(c.size, 0xFF);

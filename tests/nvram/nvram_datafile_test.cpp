@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,6 +123,14 @@ TEST_F(NvramDataFile, PacksFieldsAndRefusesBadFilesLeavingTheImage) {
     std::vector<uint8_t> head;  // expected first bytes on success
   };
   const std::string longField = "Field with a long description" + std::string(60, '.') + " [0-255] = 1\r\n";
+  // A valid file made `size` bytes long by comment lines after its fields.
+  auto padded = [](std::string text, size_t size) {
+    while (text.size() < size) {
+      const size_t line = std::min<size_t>(size - text.size(), 200);
+      text += line < 3 ? std::string(line, '\n') : ";" + std::string(line - 3, 'c') + "\r\n";
+    }
+    return text;
+  };
   const Case cases[] = {
       {"two nibbles and a byte", Image("A [0-15] = 3\r\nB [0-15] = 10\r\nC [0-255] = 200\r\n", 2), 0, {0xA3, 200}},
       {"high bound 256 gives 9 bits", Image("X [0-256] = 256\r\nY [0-127] = 1\r\n", 2), 0, {0x00, 0x03}},
@@ -144,6 +153,10 @@ TEST_F(NvramDataFile, PacksFieldsAndRefusesBadFilesLeavingTheImage) {
       {"no checksum field",
        Replace(Replace(Image("", 0), "NVRAM checksum low", "Last"), "NVRAM checksum high", "Last"), 15, {}},
       {"file shorter than the image", "X [0-255] = 1\r\n", 6, {}},
+      // Measured before anything is read: the largest file read, and one
+      // byte more.
+      {"file of the largest size", padded(Image("A [0-255] = 7\r\n", 1), NVRAM_DATA_FILE_MAX), 0, {7}},
+      {"file larger than any data file", padded(Image("A [0-255] = 7\r\n", 1), NVRAM_DATA_FILE_MAX + 1), 13, {}},
   };
   for (const Case &c : cases) {
     std::string path = file("case.dat", c.text);

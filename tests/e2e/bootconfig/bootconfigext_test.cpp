@@ -332,4 +332,124 @@ TEST(BootConfigExtE2E, SetFileFindsALaterLunOfTheTarget) {
             ErrorDoc(1, "Failed, Invalid parameter"));
 }
 
+// The NVMe configuration commits two things, the boot settings in the NVRAM
+// and the boot entries in their region. After one committed configuration
+// (entry 3), a second one (world login, entry 1) meets a failed region
+// write, a write answered done that stored nothing, a host identity that
+// cannot be read, or a chip that was not read: it fails with nothing of it
+// in effect (a fresh read shows the first configuration), and once the fault
+// has passed the staged configuration commits whole. A power cut while the
+// entries are written leaves a configuration the next commit completes.
+TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
+  const std::string nvme = "50:06:01:60:3b:20:19:0b";
+  const Storage empty{false, kZero, kZero, "", 0, 0};
+  const Storage entry{true, "50:06:01:60:3b:20:19:00", nvme, "nqn.2014-08.com.zendar:sub.1", 42, 1};
+  // The board S of one NVRAM copy and one entries' region (0x21), and one
+  // of the family that keeps two copies of each (the entries in 0x179 and
+  // 0x14E; the second commit writes 0x14E).
+  const struct {
+    const char *name;
+    const char *adapter;  // the lines of adapter S before its region files
+    const char *region;   // what the second commit writes
+  } kBoards[] = {
+      {"one copy", "", "0x21"},
+      {"two copies",
+       "[adapter S]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n"
+       "flash_layout = 0x01:0x100000, 0x02:0x100000, 0x07:0x80000, 0x09:0x80000, 0x82:0x1000, 0x95:0x10000, "
+       "0x96:0x10000, 0xDF:0x1000, 0x125:0x10000, 0x126:0x10000, 0x124:0x1000, 0x14E:0x4000, 0x179:0x4000\n"
+       "region.0x179.file = @\nregion.0x14E.file = @\n",
+       "0x14E"},
+  };
+  const struct {
+    const char *what;
+    std::string keys;  // of the port; @ the region the commit writes
+    const char *message;  // "" for a cut
+  } kCases[] = {
+      {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@@ = 0x20000074 x1\n",
+       "Failed, Boot Config update failed"},
+      {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@@ = 0 x1\n",
+       "Failed, Boot Config update failed"},
+      // (Read once when the port is found, then twice by the commit.)
+      {"the host identity cannot be read", "fault.SDGetNVMeHostInfo = 0x20000074 x3\n",
+       "Failed, Boot Config update failed"},
+      {"the chip is not read when the port is found", "fault.SDGetHbaDeviceChipProperty = 0x20000074 x1\n",
+       "Failed, Boot Config read failed"},
+      {"the power is lost while the entries are written", "fault.SDUpdateOptionRomEx2@@ = poweroff x1\n", ""},
+  };
+  for (const auto &board : kBoards) {
+    for (const auto &c : kCases) {
+      SCOPED_TRACE(std::string(board.name) + ", " + c.what);
+      Sandbox sb = Host("bootconfigext_nvme_faults");
+      if (*board.adapter) {
+        const std::string region = sb.workDir() + "/nvme-region.bin";
+        std::string fleet = Fleet(region), adapter = board.adapter;
+        for (size_t at; (at = adapter.find('@')) != std::string::npos;) adapter.replace(at, 1, region);
+        fleet.replace(0, fleet.find("[port S/0]"), adapter);
+        sb.writeFleet(fleet);
+      }
+      std::string keys = c.keys;
+      if (keys.find("@@") != std::string::npos) keys.replace(keys.find("@@"), 2, std::string("@") + board.region);
+      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0), {"NVME", "-n", "3", "-p", nvme, "-o", "1", "-l", "true"}))
+                    .out.find("Message: Success"),
+                std::string::npos);
+      const auto first = sb.plugin(Cmd("setcli", Port(0)));
+      ASSERT_NE(first.out.find("Host ID: "), std::string::npos) << first.out;
+      const size_t id = first.out.find("Host ID: ") + 9;
+      const std::string hostId = first.out.substr(id, first.out.find('\n', id) - id);
+      const std::string before = Doc(2, NvmeView(false, hostId, {empty, empty, empty, entry}));
+      ASSERT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before);
+      ASSERT_NE(sb.plugin(Cmd("setFilecli", Port(0),
+                              {"NVME", "-g", "true", "-n", "1", "-p", nvme, "-o", "1", "-l", "true"}))
+                    .out.find("Message: Success"),
+                std::string::npos);
+      std::string view = NvmeView(false, hostId, {empty, entry, empty, entry});
+      view.replace(view.find("World Login: false"), 18, "World Login: true");
+      const std::string state = sb.stateDir() + "/state.conf";
+      std::string text = ReadFile(state);
+      ASSERT_NE(text.find("[port S/0]\n"), std::string::npos) << text;
+      text.insert(text.find("[port S/0]\n") + 11, keys);
+      std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+      const auto failed = sb.plugin(Cmd("setcli", Port(0)));
+      if (*c.message) {
+        EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
+                                  "\nBootConfig: " + kStars);
+        EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, before) << "a fresh read";
+      } else {
+        EXPECT_EQ(failed.status, 137);
+        // Old or new: the next commit of the staged file completes it.
+        const std::string shown = sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out;
+        EXPECT_NE(shown.find("Message: Success"), std::string::npos) << shown;
+      }
+      // The staged configuration is kept and commits whole.
+      EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out, Doc(2, view, "false"));
+      EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view)) << "a fresh read";
+    }
+  }
+}
+
+// A block whose host name and id were never written (0xFF bytes, with a
+// valid checksum) shows both as NA, never the raw bytes.
+TEST(BootConfigExtE2E, UnsetHostNamesShowAsNA) {
+  Sandbox sb("bootconfigext_unset_host");
+  std::string block(2560, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) block[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put32(0, 0x4D564E5A);  // the signature
+  put32(4, 2);
+  put32(8, 2560);
+  for (size_t i = 2288; i < 2560; ++i) block[i] = '\xFF';  // host NQN and host id
+  uint32_t sum = 0;
+  for (size_t i = 0; i < block.size(); i += 4)
+    sum += static_cast<uint32_t>(static_cast<uint8_t>(block[i]) | static_cast<uint8_t>(block[i + 1]) << 8 |
+                                 static_cast<uint8_t>(block[i + 2]) << 16 | static_cast<uint8_t>(block[i + 3]) << 24);
+  put32(12, 0u - sum);
+  const std::string region = sb.workDir() + "/nvme-region.bin";
+  std::ofstream(region, std::ios::binary) << block << std::string(0x4000 - block.size(), '\0');
+  sb.writeFleet(Fleet(region));
+  std::string view = NvmeView(false, "NA", {});
+  view.replace(view.find("Host NQN: \n"), 11, "Host NQN: NA\n");
+  EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view));
+}
+
 }  // namespace

@@ -99,16 +99,17 @@ std::string AdapterNvramState(const Sandbox &sb, const Family &f) {
          "\nstatus: " + ReadFile(blobs + "region.A.125") + ReadFile(blobs + "region.A.126");
 }
 
-// Adds fault scripts to port 0 of the running host, keeping what its
-// adapters hold.
-void AddPort0Faults(const Sandbox &sb, const std::string &keys) {
+// Adds fault scripts to a section of the running host ("[port A/0]\n"),
+// keeping what its adapters hold.
+void AddFaults(const Sandbox &sb, const std::string &section, const std::string &keys) {
   const std::string path = sb.stateDir() + "/state.conf";
   std::string state = ReadFile(path);
-  const size_t at = state.find("[port A/0]\n");
+  const size_t at = state.find(section);
   ASSERT_NE(at, std::string::npos) << state;
-  state.insert(at + 11, keys);
+  state.insert(at + section.size(), keys);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << state;
 }
+void AddPort0Faults(const Sandbox &sb, const std::string &keys) { AddFaults(sb, "[port A/0]\n", keys); }
 
 Args Port(const char *group, const char *verb, int port, const Args &more = {}) {
   Args a = {"-t", "port", "-s", group, verb, Port(port)};
@@ -292,6 +293,45 @@ std::string DataFile(const std::string &subsystem) {
   return text;
 }
 
+// The changes of port 0 that commit its NVRAM: by a file, by its D-Port
+// option, by its HBA parameters and by its boot settings.
+struct Change {
+  const char *what;
+  Args stage;  // staged before, when the change commits staged values
+  Args command;
+  std::string label, value;  // what the change shows when made
+  const char *failed;        // its message when the commit fails
+  const char *readFailed;    // a staged commit's message when the port's values cannot be read
+};
+const Change kChanges[] = {
+    {"updatenvram", {}, {"-t", "port", "updatenvramcli", Port(0), "@file"}, "Execution Throttle", "100",
+     "Failed, NVRAM update failed", nullptr},
+    {"dport", {}, Port("dportdiag", "setcli", 0, {"true"}), "Diagnostics Port Status", "true",
+     "Failed, DPortDiag update failed", nullptr},
+    {"hbaparams", Port("hbaparams", "setFilecli", 0, {"-u", "33"}), Port("hbaparams", "setcli", 0),
+     "Login Retry Count", "33", "Failed, NVRAM update failed", "Failed, NVRAM read failed"},
+    {"bootconfig", Port("bootconfig", "setFilecli", 0, {"-d", "true"}), Port("bootconfig", "setcli", 0),
+     "Selectable Boot", "true", "Failed, Boot Config update failed", "Failed, Boot Config read failed"},
+};
+
+// The value a change shows, read afresh.
+std::string Shown(const Sandbox &sb, const Change &ch) {
+  const Args view = ch.label == "Diagnostics Port Status" ? Port("dportdiag", "getcli", 0)
+                    : ch.label == "Selectable Boot"         ? Port("bootconfig", "getcli", 0)
+                                                            : Port("hbaparams", "getcli", 0);
+  return Field(sb.plugin(view).out, ch.label);
+}
+
+// The change's command, its file written into the sandbox.
+Args CommandOf(const Sandbox &sb, const Family &f, const Change &ch) {
+  const std::string file = sb.workDir() + "/update.dat";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << DataFile(f.twoCopies ? "1124" : "1074");
+  Args command = ch.command;
+  for (std::string &w : command)
+    if (w == "@file") w = file;
+  return command;
+}
+
 // One failed read of the NVRAM when the ports are found, a read that always
 // fails, a write answered done that stored nothing, one cut short though
 // answered done, a reload that fails, and on two copies a second status
@@ -304,24 +344,6 @@ std::string DataFile(const std::string &subsystem) {
 // was; the next command works. Each time a fresh read shows what the answer
 // said.
 TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
-  struct Change {
-    const char *what;
-    Args stage;  // staged before, when the change commits staged values
-    Args command;
-    std::string label, value;  // what the change shows when made
-    const char *failed;        // its message when the commit fails
-    const char *readFailed;    // a staged commit's message when the port's values cannot be read
-  };
-  const Change kChanges[] = {
-      {"updatenvram", {}, {"-t", "port", "updatenvramcli", Port(0), "@file"}, "Execution Throttle", "100",
-       "Failed, NVRAM update failed", nullptr},
-      {"dport", {}, Port("dportdiag", "setcli", 0, {"true"}), "Diagnostics Port Status", "true",
-       "Failed, DPortDiag update failed", nullptr},
-      {"hbaparams", Port("hbaparams", "setFilecli", 0, {"-u", "33"}), Port("hbaparams", "setcli", 0),
-       "Login Retry Count", "33", "Failed, NVRAM update failed", "Failed, NVRAM read failed"},
-      {"bootconfig", Port("bootconfig", "setFilecli", 0, {"-d", "true"}), Port("bootconfig", "setcli", 0),
-       "Selectable Boot", "true", "Failed, Boot Config update failed", "Failed, Boot Config read failed"},
-  };
   struct Case {
     const char *what;
     const char *keys;  // of port 0
@@ -404,6 +426,89 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         EXPECT_EQ(show(), ch.value);
         EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
       }
+    }
+  }
+}
+
+// Two copies: one failed read of the status header that names the copy in
+// use, at each read a commit makes (the header's read-back after the flip
+// among them), before each change of port 0. A success shows the change and
+// the adapter, after a reset, uses the copy written with the port's own
+// names; a failure leaves what it uses as it was and the value shown before.
+TEST(NvramCommitE2E, AFailedStatusHeaderReadIsAnsweredAsTheHeadersSay) {
+  const Family &f = kFamilies[1];
+  // ... and the restore of the defaults, after a login retry count of 33
+  // was committed.
+  std::vector<Change> changes(std::begin(kChanges), std::end(kChanges));
+  changes.push_back({"restoreDefaults", {}, Port("hbaparams", "restoreDefaultscli", 0), "Login Retry Count", "8",
+                     "Failed, NVRAM update failed", nullptr});
+  for (const Change &ch : changes) {
+    for (int passes = 0; passes < 8; ++passes) {
+      SCOPED_TRACE(std::string(ch.what) + ", the header read after " + std::to_string(passes) + " fails");
+      Sandbox sb("nvram_commit_header_read");
+      sb.writeFleet(FleetOf(f));
+      const Args command = CommandOf(sb, f, ch);
+      ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+      if (ch.stage.empty() && ch.value == "8") {
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setFilecli", 0, {"-u", "33"}))));
+        ASSERT_TRUE(Succeeded(sb.plugin(Port("hbaparams", "setcli", 0))));
+      }
+      const std::string shownBefore = Shown(sb, ch);
+      if (!ch.stage.empty()) {
+        ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));
+      }
+      AddPort0Faults(sb, "fault.SDGetOptionRomEx@0x125 = 0x20000074 x1 after " + std::to_string(passes) + "\n");
+      const std::string before = AdapterNvramState(sb, f);
+      const RunResult r = sb.plugin(command);
+      if (Succeeded(r)) {
+        EXPECT_EQ(Shown(sb, ch), ch.value);
+        EXPECT_FALSE(AdapterNvramState(sb, f) == before) << "a success with the adapter as it was";
+        EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
+        continue;
+      }
+      EXPECT_EQ(Field(r.out, "Message").rfind("Failed, ", 0), 0u) << r.out;
+      EXPECT_TRUE(AdapterNvramState(sb, f) == before) << "a failure with the change in effect: " << r.out;
+      EXPECT_EQ(Shown(sb, ch), shownBefore);
+    }
+  }
+}
+
+// One copy: a write that does not arrive whole and whose image before cannot
+// be written back either (the write-back fails, or is cut short too): the
+// failure says that the port's NVRAM could not be restored, a fresh read of
+// the HBA parameters finds the broken image, and restoreDefaults mends it.
+TEST(NvramCommitE2E, AnImageThatCannotBePutBackIsSaid) {
+  const Family &f = kFamilies[0];
+  const struct {
+    const char *what;
+    const char *port, *adapter;  // faults of port 0 (the first write) and of the adapter (the write-back)
+  } kCases[] = {
+      {"the write-back fails", "fault.SDUpdateNVRam = torn x1\n", "fault.SDUpdateNVRam = 0x20000074 x1\n"},
+      {"the write-back is answered done but not stored", "fault.SDUpdateNVRam = torn x1\n",
+       "fault.SDUpdateNVRam = 0 x1\n"},
+  };
+  for (const auto &c : kCases) {
+    for (const Change &ch : kChanges) {
+      SCOPED_TRACE(std::string(c.what) + ", " + ch.what);
+      Sandbox sb("nvram_commit_not_restored");
+      sb.writeFleet(FleetOf(f));
+      const Args command = CommandOf(sb, f, ch);
+      ASSERT_TRUE(Succeeded(sb.plugin(Port("dportdiag", "setcli", 0, {"false"}))));
+      if (!ch.stage.empty()) {
+        ASSERT_TRUE(Succeeded(sb.plugin(ch.stage)));
+      }
+      AddPort0Faults(sb, c.port);
+      AddFaults(sb, "[adapter A]\n", c.adapter);
+      const RunResult r = sb.plugin(command);
+      EXPECT_EQ(Field(r.out, "Message"),
+                "Failed, The port's NVRAM could not be restored; restoreDefaults writes it again")
+          << r.out;
+      EXPECT_EQ(Field(sb.plugin(Port("hbaparams", "getcli", 0)).out, "Message"), "Failed, NVRAM read failed");
+      const RunResult mend = sb.plugin(Port("hbaparams", "restoreDefaultscli", 0));
+      EXPECT_TRUE(Succeeded(mend)) << mend.out;
+      const RunResult read = sb.plugin(Port("hbaparams", "getcli", 0));
+      EXPECT_EQ(Field(read.out, "Message"), "Success") << read.out;
+      EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
     }
   }
 }

@@ -133,6 +133,12 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
   partial = partial.substr(0, partial.find("NVRAM checksum low word")) + "; padding\n";
   const std::string partialFile = sb.workDir() + "/partial.dat";
   WriteText(partialFile, partial + std::string(600, ';') + "\n");
+  // A valid file made larger than any data file of an image by comment
+  // lines: refused as measured, before it is read.
+  const std::string largeFile = sb.workDir() + "/large.dat";
+  std::string comments;
+  for (int i = 0; i < 0x8000; ++i) comments += "; a comment line of a data file that has grown too large\n";
+  WriteText(largeFile, DataFile(kEdits) + comments);
   const std::string missing = sb.workDir() + "/none.dat";
   struct Case {
     std::vector<std::string> words;
@@ -142,6 +148,7 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
       {{Port(2, 0), good}, "Failed, NVRAM update failed"},
       {{Port(0, 0), shortFile}, "Failed, NVRAM update failed"},
       {{Port(0, 0), partialFile}, "Failed, NVRAM update failed"},
+      {{Port(0, 0), largeFile}, "Failed, NVRAM update failed"},
       {{Port(0, 2), good}, "Failed, Command not supported when adapter port in maintenance mode"},
       {{"FC_21:04:00:1d:7a:01:00:03", missing}, "Failed, Feature not supported for virtual port"},
       {{Port(0, 0), missing}, "Failed, File not found"},

@@ -46,14 +46,17 @@ void CopyFrameName(char (&out)[kFrameNameBytes], const char *name) {
 
 // Rounds of "remove what is there, make ours" before giving up on a name.
 constexpr int kReplaceRounds = 4;
-// Levels of folders below a name that RemoveAt goes into.
+// Levels of folders below a name that RemoveAt goes into, and the entries
+// it removes at most: a folder someone keeps filling does not hold a command.
 constexpr int kRemoveDepth = 16;
+constexpr int kRemoveEntries = 4096;
 
 // Removes the entry `name` of the folder open at `dir`, whatever it is: a
 // folder with all it holds (each level opened without following a link, so
 // nothing outside it is touched), anything else by its name only (a link
 // itself, never what it points to). True when nothing is left there.
-bool RemoveAt(int dir, const char *name, int depth) {
+bool RemoveAt(int dir, const char *name, int depth, int &budget) {
+  if (--budget < 0) return false;
   if (unlinkat(dir, name, 0) == 0 || errno == ENOENT) return true;
   if (errno != EISDIR && errno != EPERM) return false;
   if (depth <= 0) return false;
@@ -67,7 +70,8 @@ bool RemoveAt(int dir, const char *name, int depth) {
   bool emptied = true;
   while (struct dirent *e = readdir(list)) {
     if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    emptied = RemoveAt(dirfd(list), e->d_name, depth - 1) && emptied;
+    if (!RemoveAt(dirfd(list), e->d_name, depth - 1, budget)) emptied = false;
+    if (budget < 0) break;
   }
   closedir(list);
   return emptied && (unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
@@ -79,7 +83,8 @@ bool RemovePath(const char *path) {
   std::string folder = !slash ? "." : slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
-  bool removed = RemoveAt(dir, slash ? slash + 1 : path, kRemoveDepth);
+  int budget = kRemoveEntries;
+  bool removed = RemoveAt(dir, slash ? slash + 1 : path, kRemoveDepth, budget);
   close(dir);
   return removed;
 }

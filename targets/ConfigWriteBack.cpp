@@ -115,11 +115,6 @@ int SaveLinuxDeviceConfiguration(SDMDevice *d) {
     if (t->TargetAgentFlags & kAgentLunsEdited) ApplyEditedLuns(t, e);
   }
   out->EntryCount = static_cast<uint16_t>(n);
-  rc = FVXFoSetLunData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(out.get()), 1);
-  if (rc != 0) {
-    LogStatus(CORE_MSG_ERROR, "SaveLinuxDeviceConfiguration: Unable to update lun data - (0x%x) (%s)", rc);
-    return -1;
-  }
 
   FoPortSummaryList curT{}, outT{};
   rc = FVXFoGetTargetData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(&curT), 0);
@@ -161,9 +156,12 @@ int SaveLinuxDeviceConfiguration(SDMDevice *d) {
     e.Control = t->TargetNewMultipathControl;
   }
   outT.EntryCount = static_cast<uint16_t>(n);
-  rc = FVXFoSetTargetData(d->DeviceHandle, d->Instance, &key, reinterpret_cast<uint8_t *>(&outT), 1);
+  // Both lists in one write of the store: a reader, or a save killed on the
+  // way, sees the old binding or the new one, never the new LUN data with
+  // the old target data (a target at its discovered id).
+  rc = FoSetPersistentLunAndTargetData(d->DeviceHandle, d->Instance, &key, out.get(), &outT);
   if (rc != 0) {
-    LogStatus(CORE_MSG_ERROR, "SaveLinuxDeviceConfiguration: Unable to update target data - (0x%x) (%s)", rc);
+    LogStatus(CORE_MSG_ERROR, "SaveLinuxDeviceConfiguration: Unable to update lun data - (0x%x) (%s)", rc);
     return -1;
   }
   return 0;

@@ -322,6 +322,13 @@ uint32_t FVXFoSetTargetData(uint32_t handle, uint32_t instance, const void *key,
                                    nullptr, 0, nullptr);
 }
 
+uint32_t FoSetPersistentLunAndTargetData(uint32_t handle, uint32_t instance, const void *key,
+                                        const FoLunDataList *lunList, const FoPortSummaryList *targetList) {
+  if (!lunList || !targetList || !key) return kStatusGeneral;
+  return Persistent(handle, instance, key, const_cast<FoLunDataList *>(lunList),
+                    const_cast<FoPortSummaryList *>(targetList), true);
+}
+
 uint32_t FVXFoGetLBPolicy(uint32_t handle, uint32_t instance, uint8_t *record, uint16_t persistent) {
   if (!record) return kStatusGeneral;
   if (persistent) {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct FoLunDataList;
+struct FoPortSummaryList;
+
 constexpr uint32_t kFoLunDataListSize = 1056800;
 constexpr uint32_t kFoLunDataEntrySize = 4128;
 constexpr uint32_t kFoTargetDataListSize = 8224;
@@ -27,6 +30,11 @@ uint32_t FVXFoGetTargetData(uint32_t handle, uint32_t instance, const void *key,
                             uint16_t persistent);
 uint32_t FVXFoSetTargetData(uint32_t handle, uint32_t instance, const void *key, const uint8_t *list,
                             uint16_t persistent);
+// Both persistent lists of a port in one write of the store: it holds the
+// old lists or the new ones, never the new LUN data beside the old target
+// data.
+uint32_t FoSetPersistentLunAndTargetData(uint32_t handle, uint32_t instance, const void *key,
+                                        const FoLunDataList *lunList, const FoPortSummaryList *targetList);
 uint32_t FVXFoGetPaths(uint32_t handle, const uint8_t *query, uint8_t *pathList, uint32_t reserved);
 // Makes the path of the query's bytes 14-15 current for its target and LUN.
 uint32_t FVXFoSetCurrentPath(uint32_t handle, const uint8_t *query);

@@ -208,6 +208,23 @@ uint32_t zdapi_set_data_to_old_persist_store(uint32_t instance, const FoAdapterK
   bool existing = read == kFoOk && line[0] != 0 && decoded == kFoOk;
   FoStoreSlot &slot = table.slots()[host];
   memcpy(slot.PortName, key->PortName, 8);
+  if (!existing) snprintf(line.data(), kFoOldLineSize, "\noptions %s ConfigRequired=1 zd2xopts=scsi-zda", driver);
+  if (lunData && portSummary) {
+    // Both lists: the line is made from the LUN data, as a write of the LUN
+    // data alone would leave it, and the target data goes into that line;
+    // only the result is written.
+    memcpy(slot.LunData, lunData, sizeof *lunData);
+    if (zdapi_set_data_to_old_line(line.data(), table.slots(), 2) != kFoOk) return kFoNotAccessible;
+    for (uint32_t i = 0; i < kFoSlots; ++i) {
+      FoStoreSlot &s = table.slots()[i];
+      memset(s.PortName, 0, sizeof s.PortName);
+      memset(s.PortSummary, 0, sizeof *s.PortSummary);
+      memset(s.LunData, 0, sizeof *s.LunData);
+    }
+    zdapi_get_data_from_old_line(line.data(), table.slots());
+    memcpy(slot.PortName, key->PortName, 8);
+    lunData = nullptr;
+  }
   uint32_t mode = 0;
   if (portSummary) {
     memcpy(slot.PortSummary, portSummary, sizeof *portSummary);
@@ -217,7 +234,6 @@ uint32_t zdapi_set_data_to_old_persist_store(uint32_t instance, const FoAdapterK
     memcpy(slot.LunData, lunData, sizeof *lunData);
     mode = 2;
   }
-  if (!existing) snprintf(line.data(), kFoOldLineSize, "\noptions %s ConfigRequired=1 zd2xopts=scsi-zda", driver);
   if (zdapi_set_data_to_old_line(line.data(), table.slots(), mode) != kFoOk) return kFoNotAccessible;
   if (zdapi_set_optline_to_old_file(instance, line.data()) != kFoOk) return kFoNotAccessible;
   fo_files::RunDepmod();

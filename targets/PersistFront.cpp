@@ -66,6 +66,32 @@ void MergeByPortName(List &store, const List &user, Take take) {
   }
 }
 
+// The slot of the instance's port (the key's port name written into it):
+// the one that holds the port's name in the adapter library's table, else
+// the first free one; nullptr when none is free.
+FoStoreSlot *PortSlot(FoStoreSlot *slots, uint32_t instance, const FoAdapterKey *key) {
+  const SdInstanceRecord *rec = FoInstance(instance);
+  uint32_t at = kFoSlots;
+  for (uint32_t i = 0; rec && i < kFoSlots; ++i) {
+    if (memcmp(slots[i].PortName, rec->WWPN, 8) == 0 && !FoAllZero(rec->WWPN, 8)) {
+      at = i;
+      break;
+    }
+  }
+  if (at == kFoSlots && zdapi_get_free_conf_inst(slots, &at) != 0) return nullptr;
+  memcpy(slots[at].PortName, key->PortName, 8);
+  return &slots[at];
+}
+
+// Every slot free and its lists zero, as a new table's.
+void ClearSlots(FoStoreSlot *slots) {
+  for (uint32_t i = 0; i < kFoSlots; ++i) {
+    memset(slots[i].PortName, 0, sizeof slots[i].PortName);
+    memset(slots[i].PortSummary, 0, sizeof *slots[i].PortSummary);
+    memset(slots[i].LunData, 0, sizeof *slots[i].LunData);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -124,39 +150,44 @@ uint32_t FoSetDataToPersistentStorage(uint32_t instance, const FoAdapterKey *key
     zdapi_get_data_from_line(text.get(), slots);
   }
 
-  const SdInstanceRecord *rec = FoInstance(instance);
-  uint32_t at = kFoSlots;
-  for (uint32_t i = 0; rec && i < kFoSlots; ++i) {
-    if (memcmp(slots[i].PortName, rec->WWPN, 8) == 0 && !FoAllZero(rec->WWPN, 8)) {
-      at = i;
-      break;
-    }
+  FoStoreSlot *slot = PortSlot(slots, instance, key);
+  if (!slot) return kFoNoMemory;
+  if (lunData && portSummary) {
+    // Both lists: the LUN data is merged and the text made from it, as a
+    // write of the LUN data alone would leave it, and the target data is
+    // merged into that text; only the result is written.
+    update_new_luns_from_user(slot->LunData, lunData);
+    memset(text.get(), 0, kFoOptionTextSize);
+    uint32_t rc = zdapi_set_data_to_line(slots, text.get(), 2);
+    if (rc != kFoOk) return rc;
+    ClearSlots(slots);
+    zdapi_get_data_from_line(text.get(), slots);
+    slot = PortSlot(slots, instance, key);
+    if (!slot) return kFoNoMemory;
   }
-  if (at == kFoSlots && zdapi_get_free_conf_inst(slots, &at) != 0) return kFoNoMemory;
-  FoStoreSlot &slot = slots[at];
-  memcpy(slot.PortName, key->PortName, 8);
   uint32_t mode = 0;
   if (portSummary) {
-    update_new_targets_from_user(slot.PortSummary, portSummary);
+    update_new_targets_from_user(slot->PortSummary, portSummary);
     zdapi_validate_portsummary_data(slots);
     mode = 1;
   } else if (lunData) {
-    update_new_luns_from_user(slot.LunData, lunData);
+    update_new_luns_from_user(slot->LunData, lunData);
     mode = 2;
   }
 
   memset(text.get(), 0, kFoOptionTextSize);
   uint32_t rc = zdapi_set_data_to_line(slots, text.get(), mode);
-  if (rc == kFoOk) rc = WriteOptionText(driver, text.get());
-  if (rc == kFoOk) zdapi_update_old_conf_file(driver, instance);
-  // The types are put back into the text just written; a failed first write
-  // is reported as it is.
-  if (rc == kFoOk && haveLb) {
-    std::string t(text.get());
+  if (rc != kFoOk) return rc;
+  // The load-balancing types go into the text before it is written, so the
+  // store is replaced once, with them; a text they cannot be put into is not
+  // written at all.
+  std::string t(text.get());
+  if (haveLb) {
     rc = fo_lb::Apply(t, lb);
     if (rc == kFoOk && t.size() >= kFoOptionTextSize) rc = kFoNotAccessible;
-    if (rc == kFoOk) rc = WriteOptionText(driver, t.c_str());
   }
+  if (rc == kFoOk) rc = WriteOptionText(driver, t.c_str());
+  if (rc == kFoOk) zdapi_update_old_conf_file(driver, instance);
   fo_files::RunDepmod();
   return rc;
 }

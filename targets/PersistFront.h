@@ -16,7 +16,10 @@ extern "C" {
 uint32_t FoGetDataFromPersistentStorage(uint32_t instance, FoLunDataList *lunData, FoPortSummaryList *portSummary,
                                         const FoAdapterKey *key);
 // Merges the given list (target data first, else LUN data) into the port's
-// slot and rewrites the store; the first failing step's status.
+// slot and rewrites the store; the first failing step's status. With both
+// lists the store ends as a write of the LUN data and then one of the target
+// data would leave it, but is written once. The load-balancing types are put
+// into the text before it is written.
 uint32_t FoSetDataToPersistentStorage(uint32_t instance, const FoAdapterKey *key, const FoLunDataList *lunData,
                                       const FoPortSummaryList *portSummary);
 // Merges by target port name: matching entries take the user's identity,

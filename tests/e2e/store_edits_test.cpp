@@ -52,17 +52,32 @@ struct Round {
   std::string shown;               // what the store holds afterwards
 };
 
-TEST(StoreEditsE2E, EditsOfOneStoreAtOnceAreAllKept) {
-  hbatest::Sandbox sb("store_edits");
+// The host of the edits: the store client beside the program, the fleet,
+// and the driver's configuration module with room for the options text.
+void SetUpHost(hbatest::Sandbox &sb) {
   ASSERT_TRUE(sb.useStageWithProgram("test_e2e_store_client"));
   sb.writeFleet(Fleet());
-  // The driver's configuration module, with room for the options text.
   const std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
   hbatest::runCommand({"/bin/mkdir", "-p", dir});
   const std::vector<uint8_t> image =
       fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
   std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
       .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+// Shell lines that make the store bind a on A/0 and e on B/0 (in the store
+// file and the module).
+std::string FirstStore() {
+  return "printf 'options zda2xxx\\n' > /etc/modprobe.conf\n"
+         "printf 'scsi-zda0-adapter-port=2100001d7a010000\\\\;" +
+         Bound(0, 'a', 0) + "scsi-zda1-adapter-port=2100001d7a020000\\\\;" + Bound(1, 'e', 0) +
+         "\\n' > /etc/zda2xxx.conf\n$C load || echo load failed\n";
+}
+
+TEST(StoreEditsE2E, EditsOfOneStoreAtOnceAreAllKept) {
+  hbatest::Sandbox sb("store_edits");
+  SetUpHost(sb);
+  if (HasFatalFailure()) return;
 
   const std::string a = kA, b = kB;
   const Round rounds[] = {
@@ -77,11 +92,7 @@ TEST(StoreEditsE2E, EditsOfOneStoreAtOnceAreAllKept) {
        "ids a=0 b=4 d=3\nluns a0=off a1=on a2=on\nids e=0 f=2\nluns e0=off e1=on\n"},
   };
   // One run: /etc belongs to it. The store binds a on A/0 and e on B/0.
-  std::string script = "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_store_client\n"
-                       "printf 'options zda2xxx\\n' > /etc/modprobe.conf\n"
-                       "printf 'scsi-zda0-adapter-port=2100001d7a010000\\\\;" +
-                       Bound(0, 'a', 0) + "scsi-zda1-adapter-port=2100001d7a020000\\\\;" + Bound(1, 'e', 0) +
-                       "\\n' > /etc/zda2xxx.conf\n$C load || echo load failed\n";
+  std::string script = "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_store_client\n" + FirstStore();
   std::string expected;
   for (size_t r = 0; r < sizeof rounds / sizeof rounds[0]; ++r) {
     const Round &round = rounds[r];
@@ -99,6 +110,32 @@ TEST(StoreEditsE2E, EditsOfOneStoreAtOnceAreAllKept) {
   }
   const hbatest::RunResult r = sb.run({"/bin/bash", "-c", script});
   EXPECT_EQ(r.out, expected) << r.err;
+}
+
+// A binding save of b (its discovered id 1) to id 4 on A/0, and its undoing,
+// read by another process all the while, then killed at each of its renames
+// in turn: every read shows the binding before the save or after it, never
+// b at its discovered id.
+TEST(StoreEditsE2E, ASaveReadOrKilledMidwayShowsTheOldOrTheNewBinding) {
+  hbatest::Sandbox sb("store_save_whole");
+  SetUpHost(sb);
+  if (HasFatalFailure()) return;
+  const std::string a = kA;
+  // Each read as one word: old, new or what it showed.
+  std::string script = "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_store_client\n" + FirstStore() +
+                       "look() { r=$($C show " + a + " a | tr '\\n' ' ')\n"
+                       "  case \"$r\" in 'ids a=0 luns a0=on a1=on a2=on ') echo old ;;\n"
+                       "  'ids a=0 b=4 luns a0=on a1=on a2=on ') echo new ;; *) echo \"$r\" ;; esac; }\n"
+                       "( for i in $(seq 60); do look; done ) > /tmp/reads &\n"
+                       "for i in $(seq 8); do $C bind " + a + " b 4; $C unbind " + a + " b; done >/dev/null 2>&1\n"
+                       "wait\nsort -u /tmp/reads | grep -v -x -e old -e new\necho kills\n";
+  // One run per rename of the save, until the save ends unkilled.
+  const char kRenames[] = "rename,renameat,renameat2";
+  script += std::string("for n in $(seq 40); do\n") + FirstStore() + "  out=$(strace -f -qq -o /dev/null -e trace=" +
+            kRenames + " -e inject=" + kRenames + ":signal=KILL:when=$n $C bind " + a + " b 4 2>/dev/null)\n" +
+            "  look\n  [ \"$out\" = 'bind 0' ] && break\ndone | uniq\n";
+  const hbatest::RunResult r = sb.run({"/bin/bash", "-c", script});
+  EXPECT_EQ(r.out, "kills\nold\nnew\n") << r.err;
 }
 
 }  // namespace

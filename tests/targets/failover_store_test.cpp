@@ -400,6 +400,81 @@ SANDBOXED_TEST(WriteBackOldStore,
   EXPECT_EQ(Read("/etc/zda2xxx.conf"), "<missing>");
 }
 
+// Both lists of a port in one write leave the store as a write of the LUN
+// data and then one of the target data would: the same bytes, with the
+// targets of the two lists in different orders (one only in the LUN data,
+// one stored and in neither), the LUN data at the discovered ids, and a
+// load-balancing token.
+void BothListsAsTwoWrites(const char *modulesFile, const std::string &modules, const char *storeFile,
+                          const std::string &store) {
+  uint32_t h = 0;
+  ASSERT_EQ(SDOpenDevice(0, &h), 0u);
+  FoAdapterKey key = PortKey();
+  auto name = [](uint8_t x, uint8_t *node, uint8_t *port) {
+    const uint8_t n[8] = {0x50, 0x06, 0, 0, 0, 0, x, 0x00};
+    memcpy(node, n, 8);
+    memcpy(port, n, 8);
+    port[7] = 0x01;
+  };
+  std::unique_ptr<FoLunDataList> luns(new FoLunDataList());
+  std::unique_ptr<FoPortSummaryList> targets(new FoPortSummaryList());
+  const uint8_t lunOrder[] = {0xdd, 0xbb, 0xaa}, targetOrder[] = {0xaa, 0xbb};
+  for (uint8_t x : lunOrder) {
+    FoLunDataEntry &e = luns->Entry[luns->EntryCount++];
+    name(x, e.NodeName, e.PortName);
+    e.TargetId = static_cast<uint8_t>(luns->EntryCount);
+    memset(e.Lun, 0x80, sizeof e.Lun);
+    e.Lun[3] = x == 0xaa ? 0x00 : 0x80;
+  }
+  for (uint8_t x : targetOrder) {
+    FoPortSummaryEntry &e = targets->Entry[targets->EntryCount++];
+    name(x, e.NodeName, e.PortName);
+    e.TargetId = static_cast<uint8_t>(x == 0xaa ? 0 : 4);
+  }
+  auto reset = [&]() {
+    RemoveModulesFiles();
+    unlink("/etc/zda2xxx.conf.bak");
+    Write(modulesFile, modules);
+    if (storeFile) {
+      Write(storeFile, store);
+      ASSERT_EQ(zdapi_set_opt_vals("zda2xxx", nullptr), 0u);
+    }
+  };
+  auto files = [&]() {
+    std::vector<char> text(kFoOptionTextSize, 0);
+    zdapi_get_opt_vals("zda2xxx", text.data());
+    return Read(modulesFile) + "|" + Read("/etc/zda2xxx.conf") + "|" + text.data();
+  };
+  reset();
+  ASSERT_EQ(FVXFoSetLunData(h, 0, &key, reinterpret_cast<uint8_t *>(luns.get()), 1), 0u);
+  ASSERT_EQ(FVXFoSetTargetData(h, 0, &key, reinterpret_cast<uint8_t *>(targets.get()), 1), 0u);
+  const std::string twice = files();
+  EXPECT_NE(twice.find("tgt-4-di-0-port=500600000000bb01"), std::string::npos) << twice;
+  reset();
+  ASSERT_EQ(FoSetPersistentLunAndTargetData(h, 0, &key, luns.get(), targets.get()), 0u);
+  EXPECT_EQ(files(), twice);
+  RemoveModulesFiles();
+  SDCloseDevice(h);
+}
+
+SANDBOXED_TEST(BothListsNewStore, kFleet) {
+  BothListsAsTwoWrites("/etc/modprobe.conf", "options zda2xxx Bind=1\n", "/etc/zda2xxx.conf",
+                       "scsi-zda0-adapter-port=2100001d7a010000\\;scsi-zda0-tgt-0-di-0-node=500600000000aa00\\;"
+                       "scsi-zda0-tgt-0-di-0-port=500600000000aa01\\;scsi-zda0-tgt-0-di-0-control=00\\;"
+                       "scsi-zda0-tgt-2-di-0-node=500600000000cc00\\;scsi-zda0-tgt-2-di-0-port=500600000000cc01\\;"
+                       "scsi-zda0-tgt-2-di-0-control=00\\;scsi-lbtype-12-key0-tgtname=500600000000aa00\\;\n");
+}
+
+SANDBOXED_TEST(BothListsOldStore,
+               "[adapter A]\nfailover = lun\ninstance_flags = 0x42\n"
+               "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n") {
+  BothListsAsTwoWrites("/etc/modules.conf",
+                       "alias scsi_hostadapter zda2xxx\noptions zda2xxx Bind=1 zd2xopts=scsi-zda0-adapter-port="
+                       "2100001d7a010000\\;scsi-zda0-tgt-2-di-0-node=500600000000cc00\\;"
+                       "scsi-zda0-tgt-2-di-0-port=500600000000cc01\\;scsi-zda0-tgt-2-di-0-control=00\\;\n",
+                       nullptr, "");
+}
+
 // One set byte anywhere, in the eight-byte steps or the tail, is found.
 TEST(FoAllZeroTest, EveryPositionOfEveryLength) {
   for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 240}) {

@@ -2,15 +2,18 @@
 // linked with) and the host's HBA API configuration entry for the maker's
 // provider library.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
@@ -70,6 +73,44 @@ std::string hbacore::InstallationDirFromModule(const std::string &module, const 
 namespace {
 
 std::string gProviderPath;
+
+// The configuration file is a few lines; anything this large is not one.
+constexpr off_t kHbaConfLimit = 1 << 20;
+
+// The whole of /etc/hba.conf (a regular file, not through a link); -1 when
+// it cannot be read or is too large.
+int ReadHbaConf(std::string &text) {
+  int fd = CoreOpenRegularFile(kHbaConfFile, O_RDONLY | O_NOFOLLOW, 0);
+  if (fd < 0) return -1;
+  struct stat st;
+  int rc = fstat(fd, &st) == 0 && st.st_size < kHbaConfLimit ? 0 : -1;
+  char buf[4096];
+  while (rc == 0) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      rc = n < 0 ? -1 : 0;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() >= static_cast<size_t>(kHbaConfLimit)) rc = -1;
+  }
+  close(fd);
+  return rc;
+}
+
+bool WriteAll(int fd, const std::string &text) {
+  const char *p = text.data();
+  size_t left = text.size();
+  while (left) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -141,18 +182,39 @@ int haslibzdsdmEntry(FILE *file) {
 
 int createHBAConfFile(const char *provider, const char *mode) {
   if (!provider || !mode) return -1;
-  FILE *f = CoreOpenRegularStream(kHbaConfFile, mode, 0);
-  if (!f) {
+  // Every HBA API client of the host loads what this file names: it is
+  // replaced whole (a new file beside it, renamed over it), never written
+  // through a link, and its mode comes from here, not from the caller's
+  // umask: 0644 for a new file; an existing one keeps its own, less write
+  // access for anyone but its owner.
+  std::string text;
+  mode_t fileMode = 0644;
+  struct stat st;
+  if (lstat(kHbaConfFile, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      ZDU_LOG_DEBUG("createHBAConfFile(): %s is not a regular file, nothing written", kHbaConfFile);
+      return -1;
+    }
+    fileMode = st.st_mode & 0755;
+    if (mode[0] == 'a' && ReadHbaConf(text) != 0) {
+      ZDU_LOG_DEBUG("createHBAConfFile(): cannot read %s", kHbaConfFile);
+      return -1;
+    }
+  } else if (errno != ENOENT) {
     ZDU_LOG_DEBUG("createHBAConfFile(): cannot open %s", kHbaConfFile);
     return -1;
   }
-  if (mode[0] == 'a')
-    fprintf(f, "\n%s          %s\n", kZduapiHbaLibraryName, provider);
-  else
-    fprintf(f, "%s          %s\n", kZduapiHbaLibraryName, provider);
-  fflush(f);
-  int rc = fclose(f);
-  return rc == 0 ? 0 : -1;
+  char entry[512];
+  snprintf(entry, sizeof entry, mode[0] == 'a' ? "\n%s          %s\n" : "%s          %s\n", kZduapiHbaLibraryName,
+           provider);
+  text += entry;
+  const int32_t rc = hbacore::ReplaceFileWith(kHbaConfFile, std::string(kHbaConfFile) + ".XXXXXX", fileMode, true,
+                                              [&](int fd) -> int32_t { return WriteAll(fd, text) ? 0 : 1; });
+  if (rc != 0) {
+    ZDU_LOG_DEBUG("createHBAConfFile(): cannot write %s", kHbaConfFile);
+    return -1;
+  }
+  return 0;
 }
 
 // The provider library is looked for (and its path checked) only when an

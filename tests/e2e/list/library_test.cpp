@@ -46,6 +46,45 @@ TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
   }
 }
 
+// Under the umask 000 of a careless caller the files keep the program's
+// modes: a new /etc/hba.conf is 0644, one that others could write loses that
+// when the entry is added, and the program's own files (the library log and
+// its previous copy, the output and trace files, a staged setting) are 0600.
+TEST(LibraryE2E, FilesTakeTheProgramsModesWhateverTheUmask) {
+  struct Case {
+    const char *name;
+    const char *initial;  // nullptr: no file at all
+    const char *mode;     // of the initial file
+    std::string expected;
+  } cases[] = {
+      {"umask_hbaconf_missing", nullptr, "", "644 root\n" + std::string(kEntry)},
+      {"umask_hbaconf_open", "com.other.vendor    /usr/lib/libother.so\n", "666",
+       "644 root\ncom.other.vendor    /usr/lib/libother.so\n\n" + std::string(kEntry)},
+      {"umask_hbaconf_private", "com.other.vendor    /usr/lib/libother.so\n", "600",
+       "600 root\ncom.other.vendor    /usr/lib/libother.so\n\n" + std::string(kEntry)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb(c.name);
+    sb.writeFleet(listdocs::ThreeAdapters());
+    sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+    if (c.initial)
+      sb.setHbaConf(c.initial);
+    else
+      sb.removeHbaConf();
+    const std::string chmod = c.initial ? std::string("chmod ") + c.mode + " /etc/hba.conf; " : "";
+    auto r = sb.run({"/bin/sh", "-c",
+                     chmod + "umask 000; P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; $P -t adapter list >/dev/null; "
+                             "$P -t port -s hbaparams setFilecli FC_21:00:00:00:00:00:01:00 -u 20 >/dev/null; "
+                             "$P -t adapter list >/dev/null; stat -c '%a %U' /etc/hba.conf; cat /etc/hba.conf; "
+                             "cd /var/tmp && stat -c '%a %n' zduapi.log zduapi_prev.log zduapi-output.log "
+                             "hbaplugin.log /opt/PelgFcEsxcliPlugin/tmp/*"});
+    EXPECT_EQ(r.out, c.expected + "600 zduapi.log\n600 zduapi_prev.log\n600 zduapi-output.log\n600 hbaplugin.log\n"
+                                  "600 /opt/PelgFcEsxcliPlugin/tmp/HBAParams_FC_21:00:00:00:00:00:01:00\n")
+        << r.err;
+  }
+}
+
 TEST(LibraryE2E, HbaApiClientsSeeTheProviderThroughTheEntry) {
   Sandbox sb("hbaconf_hbaapi");
   sb.writeFleet(listdocs::ThreeAdapters());

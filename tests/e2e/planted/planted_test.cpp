@@ -156,7 +156,7 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> parts =
         Parts(sb, "echo keep > /var/tmp/victim\n" + c.plant + "\nprintf '### '; " + Command(kList) +
-                      "\nprintf '### '; cat /var/tmp/victim; stat -c '%U %a %F %h' " + file + "; grep -c theirs " +
+                      "\nprintf '### '; cat /tmp/planted /var/tmp/victim; stat -c '%U %a %F %h' " + file + "; grep -c theirs " +
                       file);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0], list.out);
@@ -167,6 +167,66 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
               kAsNobody + std::string("sh -c 'mkdir ") + file + " && touch " + file + "/x' && " + Command(kList)});
   EXPECT_EQ(refused.out, "Failed, File not found: /var/tmp/zduapi-output.log\r\n");
   EXPECT_EQ(refused.status, 0);
+}
+
+// Another user's link (to a file of root's), FIFO, file or folder (with a
+// file in it) at the library log or at its previous copy, put there before
+// a run or, at the log, in the moment after the run moved the log aside
+// (the rotation held for a while): the run logs its lines into a log of
+// root's own, the previous copy is root's log of the run before, and
+// nothing a link pointed to changes.
+TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
+  Sandbox sb("planted_log");
+  sb.writeFleet(kFleet);
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  const RunResult list = sb.plugin(kList);
+  ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
+  const std::string log = "/var/tmp/zduapi.log", prev = "/var/tmp/zduapi_prev.log";
+  const struct {
+    const char *name;
+    const char *plant;  // shell commands of the other user; $F is the name
+  } kinds[] = {
+      {"link", "ln -s /var/tmp/victim $F"},
+      {"fifo", "mkfifo -m 0666 $F"},
+      {"their file", "echo theirs > $F; chmod 0666 $F"},
+      {"folder", "mkdir -m 0777 $F && echo theirs > $F/x"},
+  };
+  const struct {
+    const char *name;
+    std::string before;  // shell commands before the checked run
+    std::string run;     // the checked run
+    const char *prevState;
+  } moments[] = {
+      {"at the log", "F=" + log + " plant\n", Command(kList), "missing\n"},
+      {"at the previous copy", Command(kList) + " >/dev/null\nF=" + prev + " plant\n", Command(kList),
+       "root 600 regular file 1\n"},
+      // The other user waits for the log to move aside, and plants at once.
+      {"after the rotation",
+       Command(kList) + " >/dev/null\n" + kAsNobody + "env F=" + log + " P=\"$P\" timeout 20 sh -c 'until [ -e " +
+           prev + " ] && [ ! -e $F ]; do :; done; eval \"$P\" && echo planted' >> /tmp/planted &\nsleep 0.2\n",
+       "strace -f -qq -o /dev/null -P " + log +
+           " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=1000000 " +
+           Command(kList) + "\nwait",
+       "root 600 regular file 1\n"},
+  };
+  for (const auto &m : moments) {
+    for (const auto &k : kinds) {
+      SCOPED_TRACE(std::string(m.name) + ": " + k.name);
+      const std::string script =
+          "rm -rf " + log + " " + prev + " /tmp/planted\necho keep > /var/tmp/victim\nP='" + k.plant + "'\n" +
+          "plant() { " + kAsNobody + "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before + "printf '### '; " + m.run +
+          "\nprintf '### '; cat /tmp/planted /var/tmp/victim; stat -c '%U %a %F %h' " + log + "; stat -c '%U %a %F %h' " + prev +
+          " 2>/dev/null || echo missing; timeout 5 grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' " + log +
+          "; timeout 5 cat " + prev + " 2>/dev/null | grep -c -e theirs -e 'PROFILER EXIT FUNCTION ZDUAPI_Initialize'";
+      RunResult run;
+      const std::vector<std::string> parts = Parts(sb, script, &run);
+      ASSERT_EQ(parts.size(), 2u) << run.out << run.err;
+      EXPECT_EQ(parts[0], list.out);
+      EXPECT_EQ(parts[1], std::string("planted\nkeep\nroot 600 regular file 1\n") + m.prevState + "1\n" +
+                              (std::string(m.prevState) == "missing\n" ? "0\n" : "1\n"))
+          << run.err;
+    }
+  }
 }
 
 // The system's limit of semaphore sets reached (the library's lock made

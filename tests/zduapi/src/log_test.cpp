@@ -144,6 +144,36 @@ TEST_F(LogTest, RotationKeepsThePreviousContents) {
   EXPECT_STREQ(oldmessagesfile, "/var/tmp/zduapi_prev.log");
 }
 
+// A folder at the previous name, with folders in it and a link out of it:
+// it goes, with all it holds, and the rotation takes place; what the link
+// pointed to stays. A link at the current name is not rotated: it goes and a
+// new log is made.
+TEST_F(LogTest, RotationRemovesWhatIsAtThePreviousNameWithoutFollowingLinks) {
+  const std::string outside = dir_ + "/outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  std::ofstream(outside + "/keep") << "keep";
+  ASSERT_EQ(mkdir(prev_.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((prev_ + "/a").c_str(), 0777), 0);
+  std::ofstream(prev_ + "/a/x") << "x";
+  ASSERT_EQ(symlink(outside.c_str(), (prev_ + "/a/out").c_str()), 0);
+  LogDebug(nullptr, 0, "this run");
+  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
+  EXPECT_NE(ReadFile(prev_).find("this run"), std::string::npos);
+  EXPECT_EQ(ReadFile(outside + "/keep"), "keep");
+
+  ASSERT_EQ(symlink((outside + "/keep").c_str(), log_.c_str()), 0);
+  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
+  struct stat st;
+  EXPECT_EQ(lstat(prev_.c_str(), &st), -1) << "the link was rotated";
+  EXPECT_EQ(lstat(log_.c_str(), &st), -1);
+  OpenCoreMessagesFile();
+  ASSERT_EQ(lstat(log_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadFile(outside + "/keep"), "keep");
+  unlink((outside + "/keep").c_str());
+  rmdir(outside.c_str());
+}
+
 TEST(TimeHelpers, StampAndArithmetic) {
   char small[12];
   EXPECT_STREQ(zduapiGetTimeStamp(small, sizeof small), "");

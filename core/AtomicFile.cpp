@@ -124,10 +124,10 @@ int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_
 
 int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)> &write) {
   if (!path || !*path || !Replaceable(path)) return 1;
-  mode_t mask = umask(0);
-  umask(mask);
   const std::string dir = DirectoryOf(path);
-  return ReplaceFileWith(path, (dir == "/" ? "" : dir) + kTemporaryName, 0666 & ~mask, false, [&](int fd) -> int32_t {
+  // A saved file is 0644 whatever the caller's umask: others may read it,
+  // no one else may change it.
+  return ReplaceFileWith(path, (dir == "/" ? "" : dir) + kTemporaryName, 0644, false, [&](int fd) -> int32_t {
     const int copy = dup(fd);
     FILE *out = copy >= 0 ? fdopen(copy, "w") : nullptr;
     if (!out) {

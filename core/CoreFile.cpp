@@ -33,6 +33,34 @@ long openLength(FILE *f) {
   return n;
 }
 
+// Opens as CoreOpenRegularFile; a file this open creates is 0644 (others may
+// read what the program saved for them), whatever the caller's umask. An
+// existing file keeps its mode.
+int OpenCreatingReadable(const char *path, int flags) {
+  if (!(flags & O_CREAT)) return CoreOpenRegularFile(path, flags, 0);
+  for (int round = 0; round < 4; ++round) {
+    if (!(flags & O_EXCL)) {
+      const int fd = CoreOpenRegularFile(path, flags & ~O_CREAT, 0);
+      if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    const int fd = CoreOpenRegularFile(path, flags | O_EXCL, 0644);
+    if (fd >= 0) {
+      if (fchmod(fd, 0644) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(path);
+        errno = error;
+        return -1;
+      }
+      return fd;
+    }
+    if (errno != EEXIST || (flags & O_EXCL)) return -1;
+    // Made by someone else between the two opens: open what is there now.
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,7 +99,7 @@ FILE *CoreOpenRegularStream(const char *path, const char *mode, int extraFlags) 
   if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
   if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
   if (mode[0] != 'r' && strchr(mode, 'x')) flags |= O_EXCL;
-  const int fd = CoreOpenRegularFile(path, flags | extraFlags, 0666);
+  const int fd = OpenCreatingReadable(path, flags | extraFlags);
   if (fd < 0) return nullptr;
   FILE *f = fdopen(fd, mode);
   if (!f) {

@@ -384,6 +384,33 @@ TEST_F(Files, PermissionModes) {
   EXPECT_EQ(CoreGetFilePermission(nullptr, 0), -1);
 }
 
+// Files the program makes for the user take their mode from the program,
+// not from the caller's umask; a file that is there keeps its own.
+TEST_F(Files, MadeFilesAre0644WhateverTheUmask) {
+  const mode_t before = umask(0);
+  auto modeOf = [&](const char *name) {
+    struct stat st{};
+    return stat(path(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+  };
+  for (const char *how : {"w", "a", "wb+", "wx"}) {
+    SCOPED_TRACE(how);
+    unlink(path("made").c_str());
+    FILE *f = CoreOpenRegularStream(path("made").c_str(), how, O_NOFOLLOW);
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(modeOf("made"), 0644u);
+  }
+  ASSERT_EQ(hbacore::WriteBytesReplacing(path("saved").c_str(), "x", 1), 0);
+  EXPECT_EQ(modeOf("saved"), 0644u);
+  write("own", "x");
+  chmod(path("own").c_str(), 0600);
+  FILE *f = CoreOpenRegularStream(path("own").c_str(), "w", 0);
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(modeOf("own"), 0600u);
+  umask(before);
+}
+
 TEST_F(Files, ServiceReloadRunsTheToolWithoutAShell) {
   std::string marker = path("ran");
   write("tool", "#!/bin/sh\necho \"$@\" > '" + marker + "'\necho noise\nexit 3\n");

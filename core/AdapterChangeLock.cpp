@@ -1,5 +1,6 @@
 #include "core/AdapterChangeLock.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -39,18 +40,21 @@ thread_local const char *gRefusalText = kAdapterChangeBusyText;
 std::mutex gMutex;
 std::condition_variable gReleased;
 std::map<std::string, Holding> gHeld;
-// The process the holdings belong to: a forked child holds nothing. Its
-// copies of the lock files are closed, never unlocked: that would give the
-// parent's lock away.
-pid_t gHolder = 0;
-
-void ForgetInheritedHoldings() {
-  const pid_t self = getpid();
-  if (gHolder == self) return;
+// A forked child holds nothing: its copies of the lock files are closed as
+// soon as it is made (never unlocked: that would give the parent's lock
+// away; and a child that lives on must not keep its parent's lock alive).
+void CloseInChild() {
   for (auto &kv : gHeld)
     if (kv.second.fd >= 0) close(kv.second.fd);
   gHeld.clear();
-  gHolder = self;
+  gMutex.unlock();
+}
+
+void WatchForks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); }, CloseInChild);
+  });
 }
 
 // Why a lock was not had.
@@ -124,8 +128,8 @@ void AdapterChangeLock::take(const std::string &file, const char *what) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds());
   const std::thread::id self = std::this_thread::get_id();
 
+  WatchForks();
   std::unique_lock<std::mutex> guard(gMutex);
-  ForgetInheritedHoldings();
   // Another thread of this process holds it: wait for it first.
   for (;;) {
     auto it = gHeld.find(file_);
@@ -167,7 +171,6 @@ void AdapterChangeLock::take(const std::string &file, const char *what) {
 AdapterChangeLock::~AdapterChangeLock() {
   if (!held_) return;
   std::lock_guard<std::mutex> guard(gMutex);
-  ForgetInheritedHoldings();
   auto it = gHeld.find(file_);
   if (it == gHeld.end()) return;
   if (--it->second.depth > 0) return;

@@ -133,6 +133,30 @@ TEST_F(AdapterChangeLockTest, AForkedChildHoldsNothingAndTheStoreIsApart) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
   }
+  // A holder killed while a child it forked lives on: the child does not
+  // keep the lock alive.
+  int pipeOfChild[2];
+  ASSERT_EQ(pipe(pipeOfChild), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    AdapterChangeLock lock("SN-ORPHAN");
+    if (!lock.held()) _exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeOfChild[1]);
+      char c;
+      (void)!read(pipeOfChild[0], &c, 1);  // lives until the test ends
+      _exit(0);
+    }
+    kill(getpid(), SIGKILL);
+  }
+  close(pipeOfChild[0]);
+  Reap(holder);
+  {
+    AdapterChangeLock lock("SN-ORPHAN");
+    EXPECT_TRUE(lock.held()) << "the holder's child kept its lock";
+  }
+  close(pipeOfChild[1]);
   struct stat st;
   ASSERT_EQ(lstat("/run/hbacore/adapter.SN-FORK.lock", &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));

@@ -35,10 +35,6 @@ struct Hold {
   uint32_t depth;
 };
 std::vector<Hold> gHolds;
-// The process the table belongs to: a forked child holds nothing and opens
-// its own (its copies are closed, never unlocked: that would give the
-// parent's lock away).
-pid_t gTablePid = 0;
 // Threads of this process take turns here before any of them tries the file.
 std::mutex gTurn;
 std::condition_variable gFreed;
@@ -53,13 +49,20 @@ void ForgetTable() {
   gHolds.clear();
 }
 
-void ForgetInherited() {
-  const pid_t self = getpid();
-  if (gTablePid == self) return;
+// A forked child holds nothing and opens its own: its copies of the lock
+// files are closed as soon as it is made (never unlocked: that would give
+// the parent's lock away; and a child that lives on must not keep its
+// parent's lock alive).
+void CloseInChild() {
   ForgetTable();
   gMutexId = 0;
   gMutexMade = false;
-  gTablePid = self;
+  gTurn.unlock();
+}
+
+void WatchForks() {
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork([] { gTurn.lock(); }, [] { gTurn.unlock(); }, CloseInChild); });
 }
 
 int IndexOf(uint32_t id) {
@@ -101,14 +104,12 @@ int zduapi_crc_table_computed = 0;
 
 ZduapiLockInfo *zduapi_getLockInfo(uint32_t id) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   const int i = IndexOf(id);
   return i < 0 ? nullptr : &gLockTable[i];
 }
 
 void zduapi_freeAccessMutexMemory(void) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   ForgetTable();
   gMutexId = 0;
   gMutexMade = false;
@@ -118,19 +119,18 @@ void zduapi_freeAccessMutexMemory(void) {
 // The lock is ready as soon as its file is open: nothing is left to set.
 int zduapi_InitccessMutex(int id) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   return IndexOf(static_cast<uint32_t>(id)) < 0 ? -EINVAL : id;
 }
 
 int zduapi_CreateAccessMutex2(int32_t key) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   // One open file per key and process: a second one would wait for the
   // first.
   for (uint32_t i = 0; i < gLockCount; ++i)
     if (gHolds[i].key == key) return static_cast<int>(gLockTable[i].id);
   char name[32];
   snprintf(name, sizeof name, "%08X", static_cast<uint32_t>(key));
+  WatchForks();
   std::string why;
   const int fd = hbacore::OpenLockFile(hbacore::LockFileName("access", name), &why);
   if (fd < 0) {
@@ -156,8 +156,7 @@ uint32_t zduapi_CreateAccessMutex(const char *name, uint32_t length) {
 uint32_t getZDUAPIMutexID(void) {
   {
     std::lock_guard<std::mutex> guard(gTurn);
-    ForgetInherited();
-    if (gMutexMade) return gMutexId;
+      if (gMutexMade) return gMutexId;
   }
   ZduProfilerFrame frame("getZDUAPIMutexID");
   uint32_t length = static_cast<uint32_t>(strlen(kMutexKeyText));
@@ -177,7 +176,6 @@ int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
   if (attempts == 0) attempts = 1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100ull * (attempts - 1));
   std::unique_lock<std::mutex> guard(gTurn);
-  ForgetInherited();
   // Only locks made or opened by this process are touched.
   int i = IndexOf(id);
   if (i < 0) return 1;
@@ -215,7 +213,6 @@ int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
 
 int zduapi_UnlockAccessMutex(uint32_t id) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   const int i = IndexOf(id);
   // Nobody holds it: releasing would open the lock twice over.
   if (i < 0 || !gLockTable[i].held || gLockTable[i].owner != CurrentThread()) return 1;
@@ -232,7 +229,6 @@ int zduapi_UnlockAccessMutex(uint32_t id) {
 // third make a new one beside the held one.
 int zduapi_DestroyAccessMutex(uint32_t id) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetInherited();
   const int i = IndexOf(id);
   if (i < 0) return 1;
   close(static_cast<int>(id));

@@ -264,7 +264,8 @@ TEST(PlantedE2E, ALockThatCannotBeMadeFailsTheChangeClearly) {
 
 // A wait bound that is not a whole number of seconds up to a day is named
 // on standard error with its value, and the default applies (a change of a
-// free adapter goes ahead); a whole number, or an empty value, says nothing.
+// free adapter goes ahead, the adapter list shows); a whole number, or an
+// empty value, says nothing.
 TEST(PlantedE2E, AWaitBoundThatIsNotAWholeNumberIsNamed) {
   Sandbox sb("planted_bad_bound");
   sb.writeFleet(kFleet);
@@ -285,6 +286,12 @@ TEST(PlantedE2E, AWaitBoundThatIsNotAWholeNumberIsNamed) {
                            : std::string());
     EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
   }
+  // The access lock's bound is read alike.
+  const RunResult r = sb.run({"/usr/bin/env", "HBACORE_ACCESS_LOCK_SECONDS=2.5", kProgram, "-t", "adapter", "listcli"});
+  EXPECT_EQ(r.err,
+            "HBACORE_ACCESS_LOCK_SECONDS is not a whole number of seconds from 0 to 86400: \"2.5\"; the default of 120 "
+            "seconds applies\n");
+  EXPECT_NE(r.out.find("Adapters: "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -266,6 +266,9 @@ Sandbox::Sandbox(const std::string &name) {
   work_ = base + "/" + sanitizeName(name);
   runCommand({"/bin/rm", "-rf", work_});
   if (mkdir(work_.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + work_);
+  // The host's /run: root's, and nobody else may write it, whatever the umask.
+  const std::string run = work_ + "/run";
+  if (mkdir(run.c_str(), 0755) != 0 || chmod(run.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + run);
   ipc_ = newIpcNamespace();
 }
 

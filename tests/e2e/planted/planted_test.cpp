@@ -182,7 +182,9 @@ TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsReplacedOrRefused) {
                       "chmod 0755 /run; rm -rf /run/hbacore\nprintf '### '; " + Command(kList) + "\n");
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0], c.used ? list.out : refused);
-    if (c.used) EXPECT_EQ(parts[1], "700 root directory\n");
+    if (c.used) {
+      EXPECT_EQ(parts[1], "700 root directory\n");
+    }
     EXPECT_EQ(parts[2], list.out);
   }
 }

@@ -6,12 +6,12 @@
 // starts from to its last write, so a second process works from the state
 // the first one left, never from one read before. Readers take no lock.
 //
-// One host-wide System V semaphore per adapter (keyed by the adapter's
-// serial number, owner-only, only ever one that this process's user made: a
-// set another user made under the key is removed and made again), taken
-// with SEM_UNDO: the kernel gives it back when its holder dies, however it
-// dies. Within one process the lock nests: a path that holds it may call
-// another that takes it again.
+// One lock file per adapter (core/LockFiles.h: named by the adapter's serial
+// number in capitals), locked with flock: the kernel gives it back when its
+// holder dies, however it dies, and no other user can make, hold or remove
+// it. Within one process the lock nests: a path that holds it may call
+// another that takes it again; another thread of the process waits like
+// another process.
 //
 // A second process waits its turn for a bounded time (by default ten
 // minutes, an online update's worst case; HBACORE_CHANGE_LOCK_SECONDS sets
@@ -19,10 +19,15 @@
 // day is named on standard error and the default applies), then gives up:
 // held() is false and the caller refuses the change with RefusalText(),
 // kAdapterChangeBusyText, or kAdapterChangeLockNotMadeText when the system
-// could not make the adapter's semaphore (the cause is in the log).
+// could not make or open the adapter's lock file (the cause is in the log).
+//
+// A store that the changes of every adapter share (the driver option files)
+// has a lock of the same kind under a name of its own (StoreName); it is
+// taken inside an adapter's lock, never around one.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/SdmDevice.h"
 
@@ -40,6 +45,11 @@ class AdapterChangeLock {
   explicit AdapterChangeLock(SDMDevice *device);
   // The same lock, named by the adapter's serial number.
   explicit AdapterChangeLock(const char *serial);
+  // The lock of a shared store; a null name takes no lock.
+  struct StoreName {
+    const char *name;
+  };
+  explicit AdapterChangeLock(StoreName store);
   ~AdapterChangeLock();
   AdapterChangeLock(const AdapterChangeLock &) = delete;
   AdapterChangeLock &operator=(const AdapterChangeLock &) = delete;
@@ -62,8 +72,8 @@ class AdapterChangeLock {
   static const char *RefusalText();
 
  private:
-  void take(const char *serial);
-  uint32_t key_ = 0;
+  void take(const std::string &file, const char *what);
+  std::string file_;
   bool held_ = false;
 };
 

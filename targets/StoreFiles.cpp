@@ -15,7 +15,7 @@
 
 namespace fo_files {
 
-StoreLock::StoreLock(bool take) : lock_(take ? "driver option store" : static_cast<const char *>(nullptr)) {}
+StoreLock::StoreLock(bool take) : lock_(hbacore::AdapterChangeLock::StoreName{take ? "driver-options" : nullptr}) {}
 
 namespace {
 

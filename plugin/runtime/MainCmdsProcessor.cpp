@@ -171,10 +171,17 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &) {
   }
   printf("FC ESXCLI Debug level = %ld\n", level);
   printf("ZDUAPI Debug level = %d\n", static_cast<int>(traceLevel));
-  ZDUAPI_Initialize(traceLevel, nullptr);
+  const ZDUAPI_STATUS initialized = ZDUAPI_Initialize(traceLevel, nullptr);
   ZDUAPI_SetToolID(11);
   ZDUAPI_SetToolVersion(1, 5, 5, 0);
   redirect.End();
+  if (initialized == ZDUAPI_ERROR_ACCESS_LOCK_BUSY || initialized == ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE) {
+    // Another process kept the library's lock (or it could not be made):
+    // the run ends saying so, with nothing discovered or changed.
+    OutputText(OUT_ERROR, "Failed, %s\r\n",
+               initialized == ZDUAPI_ERROR_ACCESS_LOCK_BUSY ? kZduapiAccessLockBusyText : kZduapiAccessLockNotMadeText);
+    return CMD_INIT_FAILED;
+  }
 
   gAdapterNs = new AdapterCmdsProcessor(this, "adapter", "-t", "use this command to get/set/list Zendar adapters", 0, 0);
   gPortNs = new PhysicalPortCmdsProcessor(this, "port", "-t", "use this command to get/set/list Zendar Ports", 0, 0);

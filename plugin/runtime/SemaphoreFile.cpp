@@ -37,6 +37,9 @@ bool InitRecord(SemaphoreRecord *r, int fd) {
   pthread_condattr_t ca;
   if (pthread_mutexattr_init(&ma) != 0) return false;
   pthread_mutexattr_setpshared(&ma, PTHREAD_PROCESS_SHARED);
+  // A process that dies inside a post or a wait does not leave the record
+  // locked for every other: the next locker is told and takes it over.
+  pthread_mutexattr_setrobust(&ma, PTHREAD_MUTEX_ROBUST);
   int rc = pthread_mutex_init(&r->mutex, &ma);
   pthread_mutexattr_destroy(&ma);
   if (rc != 0) return false;
@@ -48,6 +51,19 @@ bool InitRecord(SemaphoreRecord *r, int fd) {
   r->count = 1;
   r->creatorDescriptor = fd;
   return true;
+}
+
+// Locks the record's mutex, taking it over from a holder that died (the
+// count it guarded is whole: every change of it is one store).
+int LockRecord(SemaphoreRecord *r) {
+  const int rc = pthread_mutex_lock(&r->mutex);
+  return rc == EOWNERDEAD ? pthread_mutex_consistent(&r->mutex) : rc;
+}
+
+// Waits on the condition; a holder that died meanwhile is taken over too.
+int WaitRecord(SemaphoreRecord *r) {
+  const int rc = pthread_cond_wait(&r->cond, &r->mutex);
+  return rc == EOWNERDEAD ? pthread_mutex_consistent(&r->mutex) : rc;
 }
 
 }  // namespace
@@ -125,7 +141,7 @@ SemaphoreRecord *semaphore_open(const char *path) {
 
 int semaphore_post(SemaphoreRecord *r) {
   if (!r) return EINVAL;
-  int rc = pthread_mutex_lock(&r->mutex);
+  int rc = LockRecord(r);
   if (rc != 0) return rc;
   if (r->count == 0) {
     rc = pthread_cond_signal(&r->cond);
@@ -140,10 +156,10 @@ int semaphore_post(SemaphoreRecord *r) {
 
 int semaphore_wait(SemaphoreRecord *r) {
   if (!r) return EINVAL;
-  int rc = pthread_mutex_lock(&r->mutex);
+  int rc = LockRecord(r);
   if (rc != 0) return rc;
   while (r->count <= 0) {
-    rc = pthread_cond_wait(&r->cond, &r->mutex);
+    rc = WaitRecord(r);
     if (rc != 0) {
       pthread_mutex_unlock(&r->mutex);
       return rc;

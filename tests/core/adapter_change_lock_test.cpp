@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,54 @@ TEST_F(AdapterChangeLockTest, NestsInOneThreadAndSerialisesThreads) {
   });
   t.join();
   EXPECT_EQ(got.load(), 0);
+}
+
+// A child forked by the holder holds nothing: it waits like any other
+// process, and its end does not give the holder's lock away. The store's
+// lock is a lock of its own.
+TEST_F(AdapterChangeLockTest, AForkedChildHoldsNothingAndTheStoreIsApart) {
+  AdapterChangeLock held("SN-FORK");
+  ASSERT_TRUE(held.held());
+  for (int round = 0; round < 2; ++round) {
+    const pid_t child = fork();
+    if (child == 0) {
+      AdapterChangeLock again("SN-FORK");
+      AdapterChangeLock store(AdapterChangeLock::StoreName{"SN-FORK"});
+      _exit(again.held() ? 1 : store.held() ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+  }
+  // A holder killed while a child it forked lives on: the child does not
+  // keep the lock alive.
+  int pipeOfChild[2];
+  ASSERT_EQ(pipe(pipeOfChild), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    AdapterChangeLock lock("SN-ORPHAN");
+    if (!lock.held()) _exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeOfChild[1]);
+      char c;
+      (void)!read(pipeOfChild[0], &c, 1);  // lives until the test ends
+      _exit(0);
+    }
+    kill(getpid(), SIGKILL);
+  }
+  close(pipeOfChild[0]);
+  Reap(holder);
+  {
+    AdapterChangeLock lock("SN-ORPHAN");
+    EXPECT_TRUE(lock.held()) << "the holder's child kept its lock";
+  }
+  close(pipeOfChild[1]);
+  struct stat st;
+  ASSERT_EQ(lstat("/run/hbacore/adapter.SN-FORK.lock", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(lstat("/run/hbacore/store.SN-FORK.lock", &st), 0);
 }
 
 }  // namespace

@@ -266,6 +266,9 @@ Sandbox::Sandbox(const std::string &name) {
   work_ = base + "/" + sanitizeName(name);
   runCommand({"/bin/rm", "-rf", work_});
   if (mkdir(work_.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + work_);
+  // The host's /run: root's, and nobody else may write it, whatever the umask.
+  const std::string run = work_ + "/run";
+  if (mkdir(run.c_str(), 0755) != 0 || chmod(run.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + run);
   ipc_ = newIpcNamespace();
 }
 
@@ -312,7 +315,7 @@ RunResult Sandbox::run(const std::vector<std::string> &argv, const std::string &
     s.chmod = chmod;
     steps.push_back(s);
   };
-  for (const char *d : {"/state", "/opt-tmp", "/etc-layer"}) mkdirs(w + d);
+  for (const char *d : {"/state", "/opt-tmp", "/etc-layer", "/run"}) mkdirs(w + d);
   // Private /etc: an overlay whose upper layer lives on a tmpfs of its own.
   mountFs("tmpfs", "hba-etc", w + "/etc-layer", "mode=0755");
   mkdirs(w + "/etc-layer/upper");
@@ -385,6 +388,8 @@ RunResult Sandbox::run(const std::vector<std::string> &argv, const std::string &
   mkdirs("/opt/PelgFcEsxcliPlugin");
   bind(stage, "/opt/PelgFcEsxcliPlugin");
   bind(w + "/opt-tmp", "/opt/PelgFcEsxcliPlugin/tmp");
+  // A private /run (the host's locks live there), kept between runs.
+  bind(w + "/run", "/run");
 
   // The environment: this process's, the simulated host's state and fleet,
   // the test's own settings over them.

@@ -21,9 +21,9 @@ RunResult runCommand(const std::vector<std::string> &argv, const std::string &in
 class Sandbox {
  public:
   // A fresh work directory under the build tree, named after the test, and
-  // a simulated host of its own: its state directory and its System V IPC
-  // objects (the library's lock), shared by the runs of this sandbox (and
-  // of its copies) only.
+  // a simulated host of its own: its state directory, its /run (the host's
+  // locks) and its System V IPC objects, shared by the runs of this sandbox
+  // (and of its copies) only.
   explicit Sandbox(const std::string &name);
 
   const std::string &workDir() const { return work_; }

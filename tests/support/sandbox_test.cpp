@@ -78,6 +78,18 @@ TEST(Sandbox, IpcObjectsAreTheSandboxHostsOwn) {
   EXPECT_EQ(b.run(count).out, "0\n");
 }
 
+// The host's locks live in /run: a file made there in one run is found by
+// the next run of that sandbox, not by another sandbox nor by the machine.
+TEST(Sandbox, RunIsTheSandboxHostsOwn) {
+  Sandbox a("sandbox_run_a"), b("sandbox_run_b");
+  const std::string name = "/run/hba-sandbox-test-" + std::to_string(getpid());
+  const std::vector<std::string> look = {"/bin/sh", "-c", "ls " + name + " 2>/dev/null | wc -l"};
+  ASSERT_EQ(a.run({"/bin/sh", "-c", "mkdir " + name + " && touch " + name + "/x"}).status, 0);
+  EXPECT_EQ(a.run(look).out, "1\n");
+  EXPECT_EQ(b.run(look).out, "0\n");
+  EXPECT_NE(access(name.c_str(), F_OK), 0) << "the machine's /run was written";
+}
+
 // The test program's own process (whose HBA API library reads /etc/hba.conf
 // when a test initialises the library in process) sees a configuration that
 // names no vendor library, whatever the machine's names: another build's

@@ -12,6 +12,7 @@
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
+#include "core/LockFiles.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -26,7 +27,28 @@
 
 namespace {
 
-constexpr uint32_t kLockWait = 0xFFFFFFFFu;
+// How long a lifecycle call waits for the access lock while another
+// process initialises, refreshes or ends (seconds; the variable sets another
+// bound, as HBACORE_CHANGE_LOCK_SECONDS does for changes).
+constexpr char kAccessWaitVariable[] = "HBACORE_ACCESS_LOCK_SECONDS";
+constexpr uint32_t kDefaultAccessWaitSeconds = 120;
+// A holder that kept the lock past one whole bound is not waited for again
+// by this process: its later calls (the end of the run) try once.
+bool gAccessKeptPastBound = false;
+
+// Takes the access lock for a lifecycle call: ZDUAPI_SUCCESS with the lock
+// id, or the status that tells why not (the call then changes nothing).
+ZDUAPI_STATUS TakeAccessLock(uint32_t *lock) {
+  static const uint32_t seconds = hbacore::WaitSecondsSetting(kAccessWaitVariable, kDefaultAccessWaitSeconds);
+  *lock = getZDUAPIMutexID();
+  if (*lock == 0) return ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE;
+  // Attempts of 100 ms each, for the whole bound.
+  const uint32_t timeout = gAccessKeptPastBound ? 0 : seconds * 100u + 10u;
+  if (zduapi_LockAccessMutex(*lock, timeout) == 0) return ZDUAPI_SUCCESS;
+  gAccessKeptPastBound = true;
+  ZDU_LOG_ERROR("the library's access lock was not had within %u seconds", seconds);
+  return ZDUAPI_ERROR_ACCESS_LOCK_BUSY;
+}
 
 void FormatWwn(const uint8_t *w, char *out, size_t size) {
   snprintf(out, size, "%02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
@@ -92,8 +114,9 @@ uint32_t CheckStructureSizes(void) { return CheckFCStructureSizes(); }
 
 ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPath) {
   ZduProfilerFrame frame("ZDUAPI_Initialize");
-  uint32_t lock = getZDUAPIMutexID();
-  zduapi_LockAccessMutex(lock, kLockWait);
+  uint32_t lock = 0;
+  const ZDUAPI_STATUS locked = TakeAccessLock(&lock);
+  if (locked != ZDUAPI_SUCCESS) return locked;
 
   if (traceLevel != 0) {
     gTraceLevel = traceLevel;
@@ -159,8 +182,10 @@ ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPat
 
 ZDUAPI_STATUS ZDUAPI_Uninitialize(void) {
   ZduProfilerFrame frame("ZDUAPI_Uninitialize");
-  uint32_t lock = getZDUAPIMutexID();
-  zduapi_LockAccessMutex(lock, kLockWait);
+  uint32_t lock = 0;
+  // What is freed is this process's own: without the lock it is freed all
+  // the same, and the status tells.
+  const ZDUAPI_STATUS locked = TakeAccessLock(&lock);
   {
     ZduProfilerFrame inner("OSSDeleteCriticalSection()");
     OSSDeleteCriticalSection();
@@ -173,14 +198,16 @@ ZDUAPI_STATUS ZDUAPI_Uninitialize(void) {
   core_FreeAdapterList(gpAdapterList);
   ZDU_LOG_DEBUG("After core_FreeAdapterList() call");
   gpAdapterList = nullptr;
+  if (locked != ZDUAPI_SUCCESS) return locked;
   zduapi_UnlockAccessMutex(lock);
   return ZDUAPI_SUCCESS;
 }
 
 ZDUAPI_STATUS ZDUAPI_RefreshData(void) {
   ZduProfilerFrame frame("ZDUAPI_RefreshData");
-  uint32_t lock = getZDUAPIMutexID();
-  zduapi_LockAccessMutex(lock, kLockWait);
+  uint32_t lock = 0;
+  const ZDUAPI_STATUS locked = TakeAccessLock(&lock);
+  if (locked != ZDUAPI_SUCCESS) return locked;
   guInRefreshData = 1;
   ZDUAPI_Uninitialize();
   char path[256];
@@ -194,8 +221,9 @@ ZDUAPI_STATUS ZDUAPI_RefreshData(void) {
 
 ZDUAPI_STATUS ZDUAPI_UpdateBackupAdapterList(void) {
   ZduProfilerFrame frame("ZDUAPI_UpdateBackupAdapterList");
-  uint32_t lock = getZDUAPIMutexID();
-  zduapi_LockAccessMutex(lock, kLockWait);
+  uint32_t lock = 0;
+  const ZDUAPI_STATUS locked = TakeAccessLock(&lock);
+  if (locked != ZDUAPI_SUCCESS) return locked;
   core_FreeAdapterList(gpBackupAdapterList);
   gpBackupAdapterList = nullptr;
   PADMReinitializeDevices();

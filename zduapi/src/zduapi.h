@@ -28,6 +28,8 @@ enum : ZDUAPI_STATUS {
   ZDUAPI_ERROR_ADAPTER_NOT_FOUND = 114,
   ZDUAPI_ERROR_FW_LOCKDOWN = 133,
   ZDUAPI_ERROR_MAINTENANCE_MODE = 150,
+  ZDUAPI_ERROR_ACCESS_LOCK_BUSY = 160,      // another process kept the access lock past the bound
+  ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE = 161,  // the access lock could not be made (the cause in the log)
   ZDUAPI_SUCCESS_REBOOT_REQUIRED = 201,
   ZDUAPI_UPDATE_ERROR_VALIDATE_FLASH_IMAGE_COMPONENTS = 522,
   ZDUAPI_UPDATE_ERROR_SESSION_IN_PROGRESS = 525,  // another update of the adapter holds its flash session
@@ -201,7 +203,7 @@ struct DeviceUpdateFunctionEntry {
 };
 enum : uint32_t { kZdfuMaxDeviceEntries = 100 };
 
-// Entry of the per-process table of semaphore sets.
+// Entry of the per-process table of access locks.
 struct ZduapiLockInfo {
   uint32_t id;
   uint32_t held;
@@ -301,6 +303,15 @@ extern char g_multibootVersion[2048];
 // ---------------------------------------------------------------------------
 // Inter-process lock and CRC-32
 // ---------------------------------------------------------------------------
+// The access lock is a lock file of the key's own (core/LockFiles.h); the id
+// is its open descriptor. The lifecycle calls (initialise, refresh, backup
+// tree, uninitialise) wait for it up to HBACORE_ACCESS_LOCK_SECONDS (default
+// two minutes), then end with ZDUAPI_ERROR_ACCESS_LOCK_BUSY having changed
+// nothing; what a command refused so says:
+constexpr const char kZduapiAccessLockBusyText[] =
+    "Another command holds the library's access lock; nothing was changed";
+constexpr const char kZduapiAccessLockNotMadeText[] =
+    "The library's access lock could not be made; nothing was changed";
 uint32_t getZDUAPIMutexID(void);
 uint32_t zduapi_CreateAccessMutex(const char *name, uint32_t length);
 int zduapi_CreateAccessMutex2(int32_t key);

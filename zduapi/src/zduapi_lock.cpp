@@ -1,64 +1,84 @@
 // The host-wide lock that serialises library initialisation between
-// processes (a System V semaphore set of two: the lock and a re-entry
-// counter), and the library's CRC-32 routines.
+// processes (a lock file of the key's own, locked with flock: the kernel
+// gives it back when its holder dies; see core/LockFiles.h), and the
+// library's CRC-32 routines.
 #include <pthread.h>
-#include <sys/ipc.h>
-#include <sys/sem.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
-#include "core/OwnSemaphoreSet.h"
+#include "core/LockFiles.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
 
-constexpr int kLockSemaphore = 0;
-constexpr int kCounterSemaphore = 1;
-constexpr int kCounterIdle = 1000;
 constexpr char kMutexKeyText[] = "ZDUAPIMutexKey";
-
-union SemArg {
-  int val;
-  struct semid_ds *buf;
-  unsigned short *array;
-};
 
 uint32_t gMutexId = 0;
 bool gMutexMade = false;
 
+// The lock table of the interface, and beside each entry (same index) what
+// this process keeps of it: the key it was made for and how deep the holder
+// holds it. The ids are the open lock files.
 ZduapiLockInfo *gLockTable = nullptr;
 uint32_t gLockCount = 0;
+struct Hold {
+  int32_t key;
+  uint32_t depth;
+};
+std::vector<Hold> gHolds;
+// Threads of this process take turns here before any of them tries the file.
+std::mutex gTurn;
+std::condition_variable gFreed;
 
 uint64_t CurrentThread() { return static_cast<uint64_t>(pthread_self()); }
 
-int SemAdd(int id, int semaphore, int delta, bool wait) {
-  struct sembuf op;
-  op.sem_num = static_cast<unsigned short>(semaphore);
-  op.sem_op = static_cast<short>(delta);
-  op.sem_flg = static_cast<short>(SEM_UNDO | (wait ? 0 : IPC_NOWAIT));
-  int rc;
-  do {
-    rc = semop(id, &op, 1);
-  } while (rc != 0 && errno == EINTR && wait);
-  return rc;
+void ForgetTable() {
+  for (uint32_t i = 0; i < gLockCount; ++i) close(static_cast<int>(gLockTable[i].id));
+  free(gLockTable);
+  gLockTable = nullptr;
+  gLockCount = 0;
+  gHolds.clear();
 }
 
-int SemSet(int id, int semaphore, int value) {
-  SemArg arg;
-  arg.val = value;
-  return semctl(id, semaphore, SETVAL, arg);
+// A forked child holds nothing and opens its own: its copies of the lock
+// files are closed as soon as it is made (never unlocked: that would give
+// the parent's lock away; and a child that lives on must not keep its
+// parent's lock alive).
+void CloseInChild() {
+  ForgetTable();
+  gMutexId = 0;
+  gMutexMade = false;
+  gTurn.unlock();
 }
 
-bool AddLockEntry(uint32_t id) {
-  if (zduapi_getLockInfo(id)) return true;
+void WatchForks() {
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork([] { gTurn.lock(); }, [] { gTurn.unlock(); }, CloseInChild); });
+}
+
+int IndexOf(uint32_t id) {
+  for (uint32_t i = 0; i < gLockCount; ++i)
+    if (gLockTable[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+bool AddLockEntry(uint32_t id, int32_t key) {
   void *grown = realloc(gLockTable, (gLockCount + 1) * sizeof(ZduapiLockInfo));
   if (!grown) return false;
   gLockTable = static_cast<ZduapiLockInfo *>(grown);
   gLockTable[gLockCount].id = id;
   gLockTable[gLockCount].held = 0;
   gLockTable[gLockCount].owner = 0;
+  gHolds.push_back({key, 0});
   ++gLockCount;
   return true;
 }
@@ -83,43 +103,48 @@ uint64_t zduapi_crc_table[256];
 int zduapi_crc_table_computed = 0;
 
 ZduapiLockInfo *zduapi_getLockInfo(uint32_t id) {
-  for (uint32_t i = 0; i < gLockCount; ++i)
-    if (gLockTable[i].id == id) return &gLockTable[i];
-  return nullptr;
+  std::lock_guard<std::mutex> guard(gTurn);
+  const int i = IndexOf(id);
+  return i < 0 ? nullptr : &gLockTable[i];
 }
 
 void zduapi_freeAccessMutexMemory(void) {
-  free(gLockTable);
-  gLockTable = nullptr;
-  gLockCount = 0;
+  std::lock_guard<std::mutex> guard(gTurn);
+  ForgetTable();
+  gMutexId = 0;
+  gMutexMade = false;
+  gFreed.notify_all();
 }
 
+// The lock is ready as soon as its file is open: nothing is left to set.
 int zduapi_InitccessMutex(int id) {
-  int rc = SemSet(id, kLockSemaphore, 1);
-  if (rc < 0) return rc;
-  rc = SemSet(id, kCounterSemaphore, kCounterIdle);
-  if (rc < 0) return rc;
-  return id;
+  std::lock_guard<std::mutex> guard(gTurn);
+  return IndexOf(static_cast<uint32_t>(id)) < 0 ? -EINVAL : id;
 }
 
 int zduapi_CreateAccessMutex2(int32_t key) {
-  // Only a set our own user made is used: one another user made first
-  // could be held by them for ever, so it is removed and made again.
-  const hbacore::OwnSemaphoreSet own = hbacore::GetOwnSemaphoreSet(static_cast<key_t>(key), 2);
-  if (own.replaced) ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): removed a semaphore set another user made");
-  if (own.id < 0) {
-    ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): no semaphore set (%s)", strerror(own.error));
-    return -own.error;
+  std::lock_guard<std::mutex> guard(gTurn);
+  // One open file per key and process: a second one would wait for the
+  // first.
+  for (uint32_t i = 0; i < gLockCount; ++i)
+    if (gHolds[i].key == key) return static_cast<int>(gLockTable[i].id);
+  char name[32];
+  snprintf(name, sizeof name, "%08X", static_cast<uint32_t>(key));
+  WatchForks();
+  std::string why;
+  const int fd = hbacore::OpenLockFile(hbacore::LockFileName("access", name), &why);
+  if (fd < 0) {
+    const int error = errno;
+    ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): the lock could not be made: %s", why.c_str());
+    return -error;
   }
-  int id = own.id;
-  if (own.made) {
-    int rc = zduapi_InitccessMutex(id);
-    if (rc < 0) return rc;
-  }
-  // A set this process cannot keep track of is not handed out: the lock
+  // A lock this process cannot keep track of is not handed out: the lock
   // calls refuse ids they do not know.
-  if (!AddLockEntry(static_cast<uint32_t>(id))) return -ENOMEM;
-  return id;
+  if (!AddLockEntry(static_cast<uint32_t>(fd), key)) {
+    close(fd);
+    return -ENOMEM;
+  }
+  return fd;
 }
 
 uint32_t zduapi_CreateAccessMutex(const char *name, uint32_t length) {
@@ -129,69 +154,93 @@ uint32_t zduapi_CreateAccessMutex(const char *name, uint32_t length) {
 }
 
 uint32_t getZDUAPIMutexID(void) {
-  if (!gMutexMade) {
-    ZduProfilerFrame frame("getZDUAPIMutexID");
-    uint32_t length = static_cast<uint32_t>(strlen(kMutexKeyText));
-    int id = zduapi_CreateAccessMutex2(
-        static_cast<int32_t>(zduapi_crc(reinterpret_cast<const uint8_t *>(kMutexKeyText), length)));
-    if (id >= 0) {
-      gMutexId = static_cast<uint32_t>(id);
-      gMutexMade = true;
-    }
+  {
+    std::lock_guard<std::mutex> guard(gTurn);
+      if (gMutexMade) return gMutexId;
   }
-  return gMutexMade ? gMutexId : 0;
+  ZduProfilerFrame frame("getZDUAPIMutexID");
+  uint32_t length = static_cast<uint32_t>(strlen(kMutexKeyText));
+  int id = zduapi_CreateAccessMutex2(
+      static_cast<int32_t>(zduapi_crc(reinterpret_cast<const uint8_t *>(kMutexKeyText), length)));
+  std::lock_guard<std::mutex> guard(gTurn);
+  if (id < 0) return 0;
+  gMutexId = static_cast<uint32_t>(id);
+  gMutexMade = true;
+  return gMutexId;
 }
 
 int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
-  ZduapiLockInfo *info = zduapi_getLockInfo(id);
-  // Only sets made or opened by this process are touched.
-  if (!info) return 1;
-  int set = static_cast<int>(id);
-  if (info->held && info->owner == CurrentThread()) {
-    SemAdd(set, kCounterSemaphore, -1, false);
-    return 0;
-  }
-  // A timeout below one attempt's worth still makes one attempt.
+  const uint64_t self = CurrentThread();
+  // Attempts of 100 ms each: the wait ends after the last one.
   uint32_t attempts = timeout / 10;
   if (attempts == 0) attempts = 1;
-  bool taken = false;
-  for (uint32_t i = 0; i < attempts; ++i) {
-    if (SemAdd(set, kLockSemaphore, -1, false) == 0) {
-      taken = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100ull * (attempts - 1));
+  std::unique_lock<std::mutex> guard(gTurn);
+  // Only locks made or opened by this process are touched.
+  int i = IndexOf(id);
+  if (i < 0) return 1;
+  if (gLockTable[i].held && gLockTable[i].owner == self) {
+    ++gHolds[i].depth;
+    return 0;
+  }
+  // Another thread of this process holds it: its turn ends first.
+  while (gLockTable[i].held) {
+    if (gFreed.wait_until(guard, deadline) == std::cv_status::timeout) {
+      i = IndexOf(id);
+      if (i < 0 || gLockTable[i].held) return 1;
       break;
     }
-    // Only a held lock is worth waiting for; a set that is gone never frees.
-    if (errno != EAGAIN) break;
-    if (i + 1 < attempts) zdmsleep(100);
+    i = IndexOf(id);
+    if (i < 0) return 1;
   }
-  if (!taken) return 1;
-  info->held = 1;
-  info->owner = CurrentThread();
-  if (SemSet(set, kCounterSemaphore, kCounterIdle) < 0) return 1;
-  if (SemAdd(set, kCounterSemaphore, -1, false) != 0) return 1;
-  return 0;
+  gLockTable[i].held = 1;
+  gLockTable[i].owner = self;
+  gHolds[i].depth = 1;
+  guard.unlock();
+  const hbacore::LockWait wait = hbacore::TakeLockFile(static_cast<int>(id), deadline);
+  guard.lock();
+  i = IndexOf(id);
+  if (wait == hbacore::LockWait::kTaken && i >= 0) return 0;
+  if (wait == hbacore::LockWait::kFailed) ZDU_LOG_ERROR("zduapi_LockAccessMutex(): the lock failed (%s)", strerror(errno));
+  if (i >= 0) {
+    gLockTable[i].held = 0;
+    gLockTable[i].owner = ~0ull;
+    gHolds[i].depth = 0;
+  }
+  gFreed.notify_all();
+  return 1;
 }
 
 int zduapi_UnlockAccessMutex(uint32_t id) {
-  ZduapiLockInfo *info = zduapi_getLockInfo(id);
-  if (!info) return 1;
-  int set = static_cast<int>(id);
-  int counter = semctl(set, kCounterSemaphore, GETVAL);
-  if (counter < 0) return 1;
+  std::lock_guard<std::mutex> guard(gTurn);
+  const int i = IndexOf(id);
   // Nobody holds it: releasing would open the lock twice over.
-  if (counter >= kCounterIdle) return 1;
-  SemAdd(set, kCounterSemaphore, 1, false);
-  if (counter != kCounterIdle - 1) return 0;
-  int rc = SemAdd(set, kLockSemaphore, 1, false);
-  info->held = 0;
-  info->owner = ~0ull;
-  return rc == 0 ? 0 : 1;
+  if (i < 0 || !gLockTable[i].held || gLockTable[i].owner != CurrentThread()) return 1;
+  if (--gHolds[i].depth > 0) return 0;
+  hbacore::GiveLockFile(static_cast<int>(id));
+  gLockTable[i].held = 0;
+  gLockTable[i].owner = ~0ull;
+  gFreed.notify_all();
+  return 0;
 }
 
+// Closes the lock file and forgets it (giving the lock back when held). The
+// file stays: removing it while another process waits on it would let a
+// third make a new one beside the held one.
 int zduapi_DestroyAccessMutex(uint32_t id) {
-  SemArg arg;
-  arg.val = 0;
-  return semctl(static_cast<int>(id), 0, IPC_RMID, arg) < 0 ? 1 : 0;
+  std::lock_guard<std::mutex> guard(gTurn);
+  const int i = IndexOf(id);
+  if (i < 0) return 1;
+  close(static_cast<int>(id));
+  for (uint32_t j = static_cast<uint32_t>(i); j + 1 < gLockCount; ++j) gLockTable[j] = gLockTable[j + 1];
+  gHolds.erase(gHolds.begin() + i);
+  --gLockCount;
+  if (gMutexMade && gMutexId == id) {
+    gMutexMade = false;
+    gMutexId = 0;
+  }
+  gFreed.notify_all();
+  return 0;
 }
 
 int zduapi_cnaLockAccessMutex(uint32_t id, uint32_t timeout) {

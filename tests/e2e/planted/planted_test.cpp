@@ -1,14 +1,15 @@
-// What another local user can put first where root's commands keep their
-// locks and their library output: semaphore sets under the keys of the
-// library's lock and of an adapter's change lock (made held), and a link, a
-// FIFO or a file at the library output file. Root's commands go on as if
-// nothing were there, and put their own in its place; what cannot be
+// What another local user can put first where root's commands kept their
+// locks and keep their library output: semaphore sets under the keys that
+// named the library's lock, an adapter's change lock and the store's lock
+// (made held), links and files at the lock folder and at the library output
+// file. Root's commands go on as if nothing were there; what cannot be
 // replaced is a failure that says so, never a run that prints nothing. Also
-// the system refusing to make a change lock (its set limit reached), and
-// wait bounds that are not a whole number of seconds.
+// a lock file that cannot be made, and wait bounds that are not a whole
+// number of seconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -71,64 +72,120 @@ std::string HostState(const Sandbox &sb) {
       .out;
 }
 
-// The semaphore sets of the host: "key perms uid cuid" lines, sorted.
-std::string Sets(const Sandbox &sb) {
-  return sb.run({"/bin/sh", "-c", "awk 'NR > 1 { print $1, $3, $5, $7 }' /proc/sysvipc/sem | sort"}).out;
+// The owners of the host's semaphore sets, one line each, sorted.
+std::string SetOwners(const Sandbox &sb) {
+  return sb.run({"/bin/sh", "-c", "awk 'NR > 1 { print $5, $7 }' /proc/sysvipc/sem | sort"}).out;
 }
 
-// Sets of another user under the keys of the library's lock and of the
-// adapter's change lock, made held (all semaphores 0), in the forms a user
-// can make: open to all, or owner-only and given to root afterwards (the
-// maker keeps control of it). The adapter list and a change of root work,
-// and the keys then name sets of root's own.
-TEST(PlantedE2E, SemaphoreSetsOfAnotherUserAreReplaced) {
+// CRC-32 of a text, as a System V key.
+std::string CrcKey(const std::string &text) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : text) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return std::to_string(static_cast<int32_t>(c ^ 0xFFFFFFFFu));
+}
+
+// FNV-1a of a text, as a System V key.
+std::string FnvKey(const std::string &text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char b : text) {
+    h ^= b;
+    h *= 16777619u;
+  }
+  return std::to_string(static_cast<int32_t>(h));
+}
+
+// Another user makes, held, every semaphore set the program's locks were
+// once made of (the library's lock, the adapter's and the store's), and
+// tries to put a folder, a link or a file where the locks are now: the sets
+// no longer matter (root makes none), nothing of theirs gets in, and the
+// adapter list and a change work. Root's lock folder and files take their
+// modes from the program, whatever the umask.
+TEST(PlantedE2E, SemaphoreSetsAndFilesOfAnotherUserDoNotMatter) {
   Sandbox sb("planted_sets");
   sb.writeFleet(kFleet);
   ASSERT_TRUE(sb.useStageWithProgram("test_e2e_sem_planter"));
   const RunResult list = sb.plugin(kList);
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
-  ASSERT_EQ(Field(sb.plugin(DPort("setcli", "true")).out, "Message"), "Success");
-  // The keys of the two locks, as root's runs made them.
-  std::vector<std::string> keys;
-  {
-    std::istringstream lines(Sets(sb));
-    for (std::string key, perms, uid, cuid; lines >> key >> perms >> uid >> cuid;) {
-      EXPECT_EQ(perms + " " + uid + " " + cuid, "600 0 0") << key;
-      keys.push_back(key);
-    }
-  }
-  ASSERT_EQ(keys.size(), 2u) << "the library's lock and the adapter's change lock";
-  std::string ownSets;
-  for (const std::string &k : keys) ownSets += k + " 600 0 0\n";
-
-  struct Form {
-    const char *name;
-    const char *planter;  // count, mode and more of test_e2e_sem_planter
-    const char *value;    // the change of the run
-    const char *owners;   // owner and maker of the planted sets
-  } forms[] = {
-      {"open to all", "1 0666", "false", "65534 65534\n"},
-      {"given to root", "2 0600 root", "true", "0 65534\n"},
+  const std::string keys[][2] = {
+      {CrcKey("ZDUAPIMutexKey"), "2"},
+      {FnvKey("HBAAdapterChangeKey:ZSPLANT1"), "1"},
+      {FnvKey("HBAAdapterChangeKey:DRIVER OPTION STORE"), "1"},
   };
-  for (const Form &form : forms) {
-    SCOPED_TRACE(form.name);
-    std::string script =
-        "cp /opt/PelgFcEsxcliPlugin/bin/test_e2e_sem_planter /tmp/planter && chmod 755 /tmp/planter\n"
-        "ipcrm --all=sem\n";
-    for (const std::string &k : keys)
-      script += std::string(kAsNobody) + "/tmp/planter " + k + " " + form.planter + " || echo planting failed\n";
-    script += "awk 'NR > 1 { print $5, $7 }' /proc/sysvipc/sem | sort -u\n";
+  // What they try at the lock folder, before root's runs made it and after.
+  const std::string tries = std::string(kAsNobody) +
+                            "sh -c 'mkdir /run/hbacore/x || ln -s /tmp /run/hbacore/adapter.ZSPLANT1.lock || "
+                            "touch /run/hbacore/access.0F3668A9.lock || ls /run/hbacore || echo refused' 2>/dev/null\n";
+  std::string script =
+      "rm -rf /run/hbacore\n"
+      "cp /opt/PelgFcEsxcliPlugin/bin/test_e2e_sem_planter /tmp/planter && chmod 755 /tmp/planter\n"
+      "ipcrm --all=sem\n";
+  for (const auto &k : keys)
+    script += std::string(kAsNobody) + "/tmp/planter " + k[0] + " " + k[1] + " 0666 || echo planting failed\n";
+  script += std::string(kAsNobody) + "sh -c 'mkdir /run/hbacore || ln -s /tmp /run/hbacore || echo refused' 2>/dev/null\n";
+  script += "umask 000\n";
+  for (bool on : {true, false}) {
     script += "printf '### '; " + Command(kList) + "\n";
-    script += "printf '### '; " + Command(DPort("setcli", form.value)) + "\n";
+    script += "printf '### '; " + Command(DPort("setcli", on ? "true" : "false")) + "\n";
     script += "printf '### '; " + Command(DPort("getcli")) + "\n";
-    RunResult run;
-    const std::vector<std::string> parts = Parts(sb, script, &run);
-    ASSERT_EQ(parts.size(), 3u) << run.out << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find("### ")), form.owners) << "the sets were not planted";
-    EXPECT_EQ(parts[0], list.out);
-    EXPECT_EQ(Field(parts[1], "Message"), "Success") << parts[1];
-    EXPECT_EQ(Field(parts[2], "Diagnostics Port Status"), form.value) << parts[2];
-    EXPECT_EQ(Sets(sb), ownSets);
+    script += "printf '### '; " + tries;
+  }
+  script += "printf '### '; stat -c '%n %a %U %F' /run/hbacore /run/hbacore/*\n";
+  RunResult run;
+  const std::vector<std::string> parts = Parts(sb, script, &run);
+  ASSERT_EQ(parts.size(), 9u) << run.out << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find("### ")), "refused\n") << "the sets were not planted";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(parts[4 * round], list.out);
+    EXPECT_EQ(Field(parts[4 * round + 1], "Message"), "Success") << parts[4 * round + 1];
+    EXPECT_EQ(Field(parts[4 * round + 2], "Diagnostics Port Status"), round == 0 ? "true" : "false");
+    EXPECT_EQ(parts[4 * round + 3], "refused\n");
+  }
+  EXPECT_EQ(parts[8],
+            "/run/hbacore 700 root directory\n"
+            "/run/hbacore/access.0F3668A9.lock 600 root regular empty file\n"
+            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular empty file\n");
+  EXPECT_EQ(SetOwners(sb), "65534 65534\n65534 65534\n65534 65534\n") << "root made a set of its own";
+}
+
+// What only root could have put at the lock folder's name: a link (to a
+// folder of another user) or a file there is replaced by the folder; a
+// folder of another user, or a /run that others may write, is not used:
+// every command says that the library's lock could not be made, and runs
+// again once the folder is root's alone.
+TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsReplacedOrRefused) {
+  Sandbox sb("planted_folder");
+  sb.writeFleet(kFleet);
+  const RunResult list = sb.plugin(kList);
+  ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
+  const std::string refused = "Failed, The library's access lock could not be made; nothing was changed\r\n";
+  struct Case {
+    const char *name;
+    const char *plant;
+    bool used;
+  } cases[] = {
+      {"a link to their folder",
+       "mkdir -m 0777 /tmp/theirs && chown 65534 /tmp/theirs && ln -s /tmp/theirs /run/hbacore", true},
+      {"a file", "echo x > /run/hbacore", true},
+      {"their folder", "mkdir -m 0777 /run/hbacore && chown 65534 /run/hbacore", false},
+      {"a folder others may write", "mkdir -m 0733 /run/hbacore", false},
+      {"a /run others may write", "chmod 1777 /run", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> parts =
+        Parts(sb, std::string("rm -rf /run/hbacore\n") + c.plant + "\nprintf '### '; " + Command(kList) +
+                      "\nprintf '### '; ls -A /tmp/theirs 2>/dev/null; stat -c '%a %U %F' /run/hbacore\n"
+                      "chmod 0755 /run; rm -rf /run/hbacore\nprintf '### '; " + Command(kList) + "\n");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], c.used ? list.out : refused);
+    if (c.used) {
+      EXPECT_EQ(parts[1], "700 root directory\n");
+    }
+    EXPECT_EQ(parts[2], list.out);
   }
 }
 
@@ -229,32 +286,32 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
   }
 }
 
-// The system's limit of semaphore sets reached (the library's lock made
-// before it): a change, and a staged setting, fail saying the lock could not
-// be made (nothing staged), the library log says why, nothing changes, and
-// reads go on; with room again the same change works.
-TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
-  Sandbox sb("planted_set_limit");
+// A change lock that cannot be made (here: a folder at its name, which only
+// root could put there): a change, and a staged setting, fail saying the
+// lock could not be made (nothing staged), the library log says why,
+// nothing changes, and reads go on; with the name free again the same
+// change works.
+TEST(PlantedE2E, ALockThatCannotBeMadeFailsTheChangeClearly) {
+  Sandbox sb("planted_lock_not_made");
   sb.writeFleet(kFleet);
   sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
   const RunResult list = sb.plugin(kList);
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
-  const std::string sets = Sets(sb);
-  ASSERT_EQ(std::count(sets.begin(), sets.end(), '\n'), 1) << "only the library's lock: " << sets;
   const std::string before = HostState(sb);
   ASSERT_NE(before, "");
   const std::string old = Field(sb.plugin(DPort("getcli")).out, "Diagnostics Port Status");
   const std::string next = old == "true" ? "false" : "true";
   const std::vector<std::string> parts =
       Parts(sb,
-            "read -r a b c d < /proc/sys/kernel/sem && echo \"$a $b $c 1\" > /proc/sys/kernel/sem\n"
+            "mkdir /run/hbacore/adapter.ZSPLANT1.lock\n"
             "printf '### '; " + Command(DPort("setcli", next)) +
                 // The next run starts a new library log.
-                "\nprintf '### '; grep -c 'could not be made (No space left on device)' /var/tmp/zduapi.log"
+                "\nprintf '### '; grep -c 'adapter.ZSPLANT1.lock could not be opened (Is a directory)' "
+                "/var/tmp/zduapi.log"
                 // A staged setting takes the same lock: nothing is staged.
                 "\nprintf '### '; " + Command(kStage) + "\nprintf '### '; ls -A /opt/PelgFcEsxcliPlugin/tmp" +
                 "\nprintf '### '; " + Command(DPort("getcli")) + "\nprintf '### '; " + Command(kList) +
-                "\necho \"$a $b $c $d\" > /proc/sys/kernel/sem\n");
+                "\nrmdir /run/hbacore/adapter.ZSPLANT1.lock\n");
   ASSERT_EQ(parts.size(), 6u);
   EXPECT_EQ(Field(parts[0], "Message"), "Failed, The change lock of this adapter could not be made") << parts[0];
   EXPECT_EQ(parts[1], "1\n") << "the library log does not say why";
@@ -269,7 +326,8 @@ TEST(PlantedE2E, ALockTheSystemCannotMakeFailsTheChangeClearly) {
 
 // A wait bound that is not a whole number of seconds up to a day is named
 // on standard error with its value, and the default applies (a change of a
-// free adapter goes ahead); a whole number, or an empty value, says nothing.
+// free adapter goes ahead, the adapter list shows); a whole number, or an
+// empty value, says nothing.
 TEST(PlantedE2E, AWaitBoundThatIsNotAWholeNumberIsNamed) {
   Sandbox sb("planted_bad_bound");
   sb.writeFleet(kFleet);
@@ -290,6 +348,12 @@ TEST(PlantedE2E, AWaitBoundThatIsNotAWholeNumberIsNamed) {
                            : std::string());
     EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
   }
+  // The access lock's bound is read alike.
+  const RunResult r = sb.run({"/usr/bin/env", "HBACORE_ACCESS_LOCK_SECONDS=2.5", kProgram, "-t", "adapter", "listcli"});
+  EXPECT_EQ(r.err,
+            "HBACORE_ACCESS_LOCK_SECONDS is not a whole number of seconds from 0 to 86400: \"2.5\"; the default of 120 "
+            "seconds applies\n");
+  EXPECT_NE(r.out.find("Adapters: "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -179,6 +179,35 @@ TEST(RuntimeSemaphore, CreateOpenAndShareBetweenProcesses) {
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
+// A process that dies holding the record's mutex (inside a post or a wait)
+// does not lock the others out: they take the mutex over and the count is
+// what it was.
+TEST(RuntimeSemaphore, AHolderThatDiesInsideDoesNotLockOthersOut) {
+  rttest::ScratchDir dir;
+  std::string path = dir.file("sem");
+  SemaphoreRecord *r = semaphore_create(path.c_str());
+  ASSERT_NE(r, nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SemaphoreRecord *c = semaphore_open(path.c_str());
+    if (!c || pthread_mutex_lock(&c->mutex) != 0) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    _exit(semaphore_wait(r) == 0 && semaphore_post(r) == 0 ? 0 : 3);
+  }
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiter was locked out: " << status;
+  EXPECT_EQ(r->count, 1);
+  EXPECT_EQ(semaphore_close(r, path.c_str()), 0);
+}
+
 TEST(RuntimeSemaphore, RefusesFilesItCannotTrust) {
   rttest::ScratchDir dir;
   // Someone else's file, a file others may write, a short file, a link.

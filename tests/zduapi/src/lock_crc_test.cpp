@@ -1,12 +1,16 @@
-// The inter-process lock (semaphore set of a key of the test's own) and the
+// The inter-process lock (the lock file of a key of the test's own) and the
 // CRC-32 routines.
 #include <gtest/gtest.h>
-#include <sys/ipc.h>
-#include <sys/sem.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <thread>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,14 +19,32 @@
 
 namespace {
 
-int SemValue(uint32_t id, int n) { return semctl(static_cast<int>(id), n, GETVAL); }
+std::string LockPath(int32_t key) {
+  char name[64];
+  snprintf(name, sizeof name, "/run/hbacore/access.%08X.lock", static_cast<uint32_t>(key));
+  return name;
+}
+
+// Whether a process of its own could take the lock at path now (0 free, 1
+// held, 2 no such file).
+int TriedElsewhere(const std::string &path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) _exit(2);
+    _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class LockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     key_ = static_cast<int32_t>(0x5A000000 | (getpid() & 0xFFFFFF));
     int id = zduapi_CreateAccessMutex2(key_);
-    ASSERT_GE(id, 0);
+    ASSERT_GT(id, 2);
     id_ = static_cast<uint32_t>(id);
   }
   void TearDown() override { zduapi_DestroyAccessMutex(id_); }
@@ -30,40 +52,44 @@ class LockTest : public ::testing::Test {
   uint32_t id_ = 0;
 };
 
-TEST_F(LockTest, NewSetIsFreeOwnerOnlyAndOpenedAgainByKey) {
-  EXPECT_EQ(SemValue(id_, 0), 1);
-  EXPECT_EQ(SemValue(id_, 1), 1000);
-  struct semid_ds ds;
-  union { int val; struct semid_ds *buf; } arg;
-  arg.buf = &ds;
-  ASSERT_EQ(semctl(static_cast<int>(id_), 0, IPC_STAT, arg), 0);
-  EXPECT_EQ(ds.sem_perm.mode & 0777, 0600u);
+// The lock is a file of root's own, 0600, in a folder only root can enter;
+// the same key in the same process names the same open file.
+TEST_F(LockTest, NewLockIsAPrivateFileAndOpenedAgainByKey) {
+  struct stat st;
+  ASSERT_EQ(lstat(LockPath(key_).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  ASSERT_EQ(lstat("/run/hbacore", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   EXPECT_EQ(zduapi_CreateAccessMutex2(key_), static_cast<int>(id_));
+  EXPECT_EQ(zduapi_InitccessMutex(static_cast<int>(id_)), static_cast<int>(id_));
   ASSERT_NE(zduapi_getLockInfo(id_), nullptr);
+  EXPECT_EQ(TriedElsewhere(LockPath(key_)), 0);
 }
 
-TEST_F(LockTest, NestedHoldsCountDownAndTheLastReleaseFrees) {
+TEST_F(LockTest, NestedHoldsAndTheLastReleaseFrees) {
   ASSERT_EQ(zduapi_LockAccessMutex(id_, 0xFFFFFFFF), 0);
-  EXPECT_EQ(SemValue(id_, 0), 0);
-  EXPECT_EQ(SemValue(id_, 1), 999);
+  EXPECT_EQ(TriedElsewhere(LockPath(key_)), 1);
   ASSERT_EQ(zduapi_LockAccessMutex(id_, 0xFFFFFFFF), 0);
-  EXPECT_EQ(SemValue(id_, 1), 998);
   EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
-  EXPECT_EQ(SemValue(id_, 1), 999);
-  EXPECT_EQ(SemValue(id_, 0), 0);
+  EXPECT_EQ(TriedElsewhere(LockPath(key_)), 1) << "the inner release gave the lock away";
+  EXPECT_EQ(zduapi_getLockInfo(id_)->held, 1u);
   EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
-  EXPECT_EQ(SemValue(id_, 1), 1000);
-  EXPECT_EQ(SemValue(id_, 0), 1);
+  EXPECT_EQ(TriedElsewhere(LockPath(key_)), 0);
+  EXPECT_EQ(zduapi_getLockInfo(id_)->held, 0u);
+  EXPECT_EQ(zduapi_getLockInfo(id_)->owner, ~0ull);
   // A release without a hold changes nothing.
   EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 1);
-  EXPECT_EQ(SemValue(id_, 0), 1);
 }
 
-TEST_F(LockTest, OtherProcessWaitsItsAttemptsThenGivesUp) {
+// Another process (and another thread of this one) waits its attempts, then
+// gives up; a child forked by the holder does not hold it.
+TEST_F(LockTest, OthersWaitTheirAttemptsThenGiveUp) {
   ASSERT_EQ(zduapi_LockAccessMutex(id_, 0xFFFFFFFF), 0);
   pid_t child = fork();
   if (child == 0) {
-    zduapi_freeAccessMutexMemory();
     int id = zduapi_CreateAccessMutex2(key_);
     auto start = std::chrono::steady_clock::now();
     int rc = zduapi_LockAccessMutex(static_cast<uint32_t>(id), 20);
@@ -74,67 +100,95 @@ TEST_F(LockTest, OtherProcessWaitsItsAttemptsThenGivesUp) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int rc = -1;
+  std::thread t([&] { rc = zduapi_LockAccessMutex(id_, 20); });
+  t.join();
+  EXPECT_EQ(rc, 1) << "another thread took a held lock";
   EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
+  std::thread u([&] {
+    rc = zduapi_LockAccessMutex(id_, 20);
+    if (rc == 0) zduapi_UnlockAccessMutex(id_);
+  });
+  u.join();
+  EXPECT_EQ(rc, 0);
 }
 
+// A holder that dies, however it dies, leaves the lock free.
 TEST_F(LockTest, AHolderThatDiesFreesTheLock) {
-  pid_t child = fork();
-  if (child == 0) {
-    zduapi_freeAccessMutexMemory();
-    int id = zduapi_CreateAccessMutex2(key_);
-    _exit(zduapi_LockAccessMutex(static_cast<uint32_t>(id), 0xFFFFFFFF));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(SemValue(id_, 0), 1);
-  EXPECT_EQ(zduapi_LockAccessMutex(id_, 20), 0);
-  EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
-}
-
-// A set under the key that is not of our own making and form (another
-// user's, made held; one of ours open to all; one of another size) is
-// removed and made again: the lock is free and ours.
-TEST(LockForeignSets, AreReplacedByOneOfOurOwn) {
-  const int32_t key = static_cast<int32_t>(0x5B000000 | (getpid() & 0xFFFFFF));
-  struct Planted {
-    const char *name;
-    bool foreign;  // made by user 65534 (the test then needs root)
-    int count;
-    int mode;
-  } cases[] = {{"another user's", true, 2, 0666}, {"open to all", false, 2, 0666}, {"of one semaphore", false, 1, 0600}};
-  for (const Planted &c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.foreign && geteuid() != 0) continue;
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "exited");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     if (child == 0) {
-      if (c.foreign && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) _exit(2);
-      _exit(semget(key, c.count, IPC_CREAT | IPC_EXCL | c.mode) >= 0 ? 0 : 1);
+      int id = zduapi_CreateAccessMutex2(key_);
+      char c = zduapi_LockAccessMutex(static_cast<uint32_t>(id), 0xFFFFFFFF) == 0 ? 1 : 0;
+      if (write(ready[1], &c, 1) != 1) _exit(1);
+      if (killed) pause();
+      _exit(0);
     }
+    close(ready[1]);
+    char c = 0;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(c, 1);
+    if (killed) kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "planting failed";
-    const int planted = semget(key, 0, 0);
-    ASSERT_GE(planted, 0);
-    const int id = zduapi_CreateAccessMutex2(key);
-    ASSERT_GE(id, 0);
-    EXPECT_NE(id, planted);
-    struct semid_ds ds;
-    union { int val; struct semid_ds *buf; } arg;
-    arg.buf = &ds;
-    ASSERT_EQ(semctl(id, 0, IPC_STAT, arg), 0);
-    EXPECT_EQ(ds.sem_perm.cuid, geteuid());
-    EXPECT_EQ(ds.sem_perm.mode & 0777, 0600u);
-    EXPECT_EQ(ds.sem_nsems, 2u);
-    EXPECT_EQ(zduapi_LockAccessMutex(static_cast<uint32_t>(id), 20), 0);
-    EXPECT_EQ(zduapi_UnlockAccessMutex(static_cast<uint32_t>(id)), 0);
-    zduapi_DestroyAccessMutex(static_cast<uint32_t>(id));
+    EXPECT_EQ(zduapi_LockAccessMutex(id_, 20), 0);
+    EXPECT_EQ(zduapi_UnlockAccessMutex(id_), 0);
   }
 }
 
-TEST(LockIds, UnknownSetsAreNotTouched) {
+// What root alone could put at a lock's name (a link, a FIFO, a file of
+// another user, a second name of another file) is never used and never
+// followed: the lock is not made, and the thing stays as it was.
+TEST(LockPlanted, ThingsAtTheLockPathAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  const int32_t key = static_cast<int32_t>(0x5B000000 | (getpid() & 0xFFFFFF));
+  const std::string path = LockPath(key);
+  const std::string victim = "/run/hbacore-test-victim";
+  const int other = zduapi_CreateAccessMutex2(static_cast<int32_t>(key ^ 1));
+  ASSERT_GT(other, 2) << "no lock folder";
+  zduapi_DestroyAccessMutex(static_cast<uint32_t>(other));
+  struct Planted {
+    const char *name;
+    std::string plant;
+  } cases[] = {
+      {"link", "ln -s " + victim + " " + path},
+      {"fifo", "mkfifo -m 0600 " + path},
+      {"another user's file", "touch " + path + " && chown 65534 " + path},
+      {"second name", "ln " + victim + " " + path},
+  };
+  for (const Planted &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(system(("echo keep > " + victim + " && chmod 0600 " + victim + " && " + c.plant).c_str()), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_LT(zduapi_CreateAccessMutex2(key), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it waited on the FIFO";
+    FILE *f = fopen(victim.c_str(), "r");
+    char line[16] = {0};
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(fgets(line, sizeof line, f), nullptr);
+    fclose(f);
+    EXPECT_STREQ(line, "keep\n");
+    struct stat st;
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    unlink(path.c_str());
+    unlink(victim.c_str());
+  }
+  // With the name free again the lock is made.
+  const int id = zduapi_CreateAccessMutex2(key);
+  EXPECT_GT(id, 2);
+  zduapi_DestroyAccessMutex(static_cast<uint32_t>(id));
+}
+
+TEST(LockIds, UnknownLocksAreNotTouched) {
   EXPECT_EQ(zduapi_LockAccessMutex(0x7FFFFFF0u, 20), 1);
   EXPECT_EQ(zduapi_UnlockAccessMutex(0x7FFFFFF0u), 1);
+  EXPECT_EQ(zduapi_DestroyAccessMutex(0x7FFFFFF0u), 1);
+  EXPECT_EQ(zduapi_InitccessMutex(0x7FFFFFF0), -EINVAL);
   EXPECT_EQ(zduapi_CreateAccessMutex(nullptr, 0), 0u);
 }
 

@@ -1,0 +1,221 @@
+// The host's locks (the library's access lock, an adapter's change lock, the
+// driver option store's lock) against commands that are killed, stall or
+// freeze while they hold one, as whole programs in the sandbox: a killed
+// holder leaves nothing held, a stalled one makes the next change of its
+// adapter wait its turn, and a frozen one keeps nobody waiting past the
+// bound.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/conf_module.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::RunResult;
+using hbatest::Sandbox;
+
+// Adapter A (ports A/0 with targets a and b, and A/1) and adapter B.
+const char kFleet[] =
+    "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\nserial = ZSLOCKA\n"
+    "[port A/0]\nwwpn = 21:00:00:1d:7a:01:00:00\n"
+    "[target A/0/0]\nwwnn = 500600000000a000\nwwpn = 500600000000a100\nport_id = 0100a0\n[lun A/0/0/0]\n"
+    "[target A/0/1]\nwwnn = 500600000000b000\nwwpn = 500600000000b100\nport_id = 0100b0\n[lun A/0/1/0]\n"
+    "[port A/1]\nwwpn = 21:00:00:1d:7a:01:00:01\n"
+    "[adapter B]\ndevice = 0x2261\nsubsystem = 0x0432\nserial = ZSLOCKB\n"
+    "[port B/0]\nwwpn = 21:00:00:1d:7a:02:00:00\n";
+const char kA0[] = "FC_21:00:00:1d:7a:01:00:00";
+const char kA1[] = "FC_21:00:00:1d:7a:01:00:01";
+const char kB0[] = "FC_21:00:00:1d:7a:02:00:00";
+
+// The script's preamble: P the program, C the store client, L the preload
+// that acts right after a lock; `step CMD...` runs a command and prints
+// "@@@ STATUS MS" and its output (standard error included).
+const char kPreamble[] =
+    "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
+    "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_store_client\n"
+    // A program built with AddressSanitizer wants its runtime first in the
+    // list of libraries: the preloaded one comes before it.
+    "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\n"
+    "L=\"env LD_PRELOAD=" HBA_TEST_BIN_DIR "/libtest_e2e_lock_events.so\"\n"
+    "step() { t0=$(date +%s%N); out=$(\"$@\" 2>&1); rc=$?;\n"
+    "  printf '@@@ %s %s\\n%s\\n' $rc $(( ($(date +%s%N) - t0) / 1000000 )) \"$out\"; }\n"
+    // A follower that found a lock kept for ever would wait ten minutes.
+    "run() { step timeout -s KILL 60 \"$@\"; }\n";
+
+struct Step {
+  int status = -1;
+  long ms = -1;
+  std::string out;
+};
+
+std::vector<Step> Steps(const Sandbox &sb, const std::string &script, RunResult *whole = nullptr) {
+  const RunResult run = sb.run({"/bin/bash", "-c", kPreamble + script});
+  if (whole) *whole = run;
+  std::vector<Step> steps;
+  for (size_t at = run.out.find("@@@ "); at != std::string::npos;) {
+    const size_t line = run.out.find('\n', at);
+    const size_t next = run.out.find("\n@@@ ", line);
+    Step s;
+    sscanf(run.out.substr(at + 4, line - at - 4).c_str(), "%d %ld", &s.status, &s.ms);
+    s.out = run.out.substr(line + 1, next == std::string::npos ? std::string::npos : next - line);
+    steps.push_back(s);
+    at = next == std::string::npos ? next : next + 1;
+  }
+  return steps;
+}
+
+std::string Field(const std::string &doc, const std::string &label) {
+  const size_t at = doc.find(label + ": ");
+  if (at == std::string::npos) return "<none>";
+  return doc.substr(at + label.size() + 2, doc.find('\n', at) - at - label.size() - 2);
+}
+
+std::string DPort(const char *verb, const char *port, const char *value = "") {
+  return std::string("$P -t port -s dportdiag ") + verb + " " + port + " " + value;
+}
+
+// What the simulated host keeps: a checksum of each of its state files.
+std::string HostState(const Sandbox &sb) {
+  return hbatest::runCommand({"/bin/sh", "-c", "cd '" + sb.stateDir() +
+                                                   "' && find . -type f ! -name lock | sort | xargs md5sum"})
+      .out;
+}
+
+// The driver's configuration module and option files (target a bound to
+// id 0 on A/0), for the store client.
+std::string StoreSetUp(const Sandbox &sb) {
+  const std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
+  hbatest::runCommand({"/bin/mkdir", "-p", dir});
+  const std::vector<uint8_t> image =
+      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
+  std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
+      .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+  return "printf 'options zda2xxx\\n' > /etc/modprobe.conf\n"
+         "printf 'scsi-zda0-adapter-port=2100001d7a010000\\\\;scsi-zda0-tgt-0-di-0-node=500600000000a000\\\\;"
+         "scsi-zda0-tgt-0-di-0-port=500600000000a100\\\\;scsi-zda0-tgt-0-di-0-control=00\\\\;\\n' > /etc/zda2xxx.conf\n"
+         "$C load >/dev/null 2>&1 || echo load failed\n";
+}
+
+// Killed right after it made each lock (SIGKILL: no handler, no clean-up):
+// a reader and a change of the same adapter then finish at once, and so
+// does the killed command run again.
+TEST(LocksE2E, ACommandKilledRightAfterEachLockLeavesNothingHeld) {
+  Sandbox sb("locks_killed");
+  sb.writeFleet(kFleet);
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_store_client"));
+  const RunResult list = sb.plugin({"-t", "adapter", "listcli"});
+  ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKA"), std::string::npos) << list.out;
+  struct Case {
+    const char *lock;     // the lock file the command is killed after
+    std::string command;  // the command killed, run again afterwards
+    std::string again;    // what it then answers ("" the adapter list)
+  } cases[] = {
+      {"access.", "$P -t adapter listcli", ""},
+      {"adapter.ZSLOCKA.", DPort("setcli", kA0, "true"), "Message: Success"},
+      {"store.driver-options.", "$C bind 2100001d7a010000 b 1", "bind 0"},
+  };
+  const std::string setUp = StoreSetUp(sb);
+  bool on = false;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lock);
+    on = !on;
+    const std::vector<Step> steps =
+        Steps(sb, setUp + "rm -f /tmp/locked\n"
+                  "step $L HBATEST_AFTER_LOCK='" + c.lock + ":kill' " + c.command + "\n"
+                  "step cat /tmp/locked\n"
+                  "run $P -t adapter listcli\n"
+                  "run " + DPort("setcli", kA0, on ? "false" : "true") + "\n"
+                  "run " + DPort("getcli", kA0) + "\n"
+                  "run " + c.command + "\n");
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0].status, 137) << steps[0].out;
+    EXPECT_EQ(steps[1].out.find(std::string("/run/hbacore/") + c.lock), 0u) << steps[1].out;
+    EXPECT_EQ(steps[2].out, list.out);
+    EXPECT_EQ(Field(steps[3].out, "Message"), "Success") << steps[3].out;
+    EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), on ? "false" : "true") << steps[4].out;
+    const std::string again = c.again.empty() ? list.out : c.again;
+    EXPECT_NE(steps[5].out.find(again), std::string::npos) << steps[5].out;
+    for (size_t i = 2; i < steps.size(); ++i) EXPECT_LT(steps[i].ms, 20000) << i << " waited";
+  }
+}
+
+// A change that stalls 7 s right after it took its adapter's lock, and a
+// second change of the same adapter started meanwhile: the second waits for
+// the first to end, and both values are kept. A change of another adapter
+// does not wait.
+TEST(LocksE2E, AStalledChangeMakesTheNextChangeOfItsAdapterWaitItsTurn) {
+  Sandbox sb("locks_stalled");
+  sb.writeFleet(kFleet);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const char *value = round == 0 ? "true" : "false";
+    const std::vector<Step> steps = Steps(
+        sb, std::string("rm -f /tmp/locked\n"
+                        "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' ") +
+                DPort("setcli", kA0, value) +
+                " > /tmp/one 2>&1; date +%s%N > /tmp/one.end ) &\n"
+                "for i in $(seq 1 3000); do [ -e /tmp/locked ] && break; sleep 0.01; done\n"
+                "run " + DPort("setcli", kB0, value) + "\n"
+                "run " + DPort("setcli", kA1, value) + "\n"
+                "date +%s%N > /tmp/two.end; wait\n"
+                "step cat /tmp/one\n"
+                "step sh -c '[ $(cat /tmp/two.end) -gt $(cat /tmp/one.end) ] && echo after'\n"
+                "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(Field(steps[0].out, "Message"), "Success") << steps[0].out;
+    EXPECT_LT(steps[0].ms, 5000) << "another adapter's change waited";
+    EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
+    EXPECT_GT(steps[1].ms, 2000) << "the second change did not wait";
+    EXPECT_EQ(Field(steps[2].out, "Message"), "Success") << steps[2].out;
+    EXPECT_EQ(steps[3].out, "after\n") << "the second change ended before the first";
+    EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), value) << steps[4].out;
+    EXPECT_EQ(Field(steps[5].out, "Diagnostics Port Status"), value) << steps[5].out;
+  }
+}
+
+// A command frozen inside the library's initialisation (a driver call that
+// does not return) holds the access lock: readers and changes of other
+// adapters end within their bound (here one second), saying which lock kept
+// them and that nothing changed, and nothing did; once the frozen command
+// goes on it ends as always, and so do the others.
+TEST(LocksE2E, ACommandFrozenInInitialisationKeepsNobodyPastTheBound) {
+  Sandbox sb("locks_frozen");
+  sb.writeFleet(kFleet);
+  const RunResult list = sb.plugin({"-t", "adapter", "listcli"});
+  ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKB"), std::string::npos) << list.out;
+  const std::string before = HostState(sb);
+  const std::string refused = "Failed, Another command holds the library's access lock; nothing was changed\r\n";
+  const std::vector<Step> steps = Steps(
+      sb, "$L HBATEST_FREEZE_OPEN=1 $P -t adapter listcli > /tmp/frozen.out 2>&1 &\n"
+          "frozen=$!\n"
+          "for i in $(seq 1 6000); do\n"
+          "  s=$(sed 's/.*) //' /proc/$frozen/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
+          "done\n"
+          "step echo \"$s\"\n"
+          "export HBACORE_ACCESS_LOCK_SECONDS=1\n"
+          "run $P -t adapter listcli\n"
+          "run " + DPort("getcli", kB0) + "\n"
+          "run " + DPort("setcli", kB0, "true") + "\n"
+          "run $P -t port -s hbaparams setFilecli " + kB0 + " -u 20\n"
+          "step ls -A /opt/PelgFcEsxcliPlugin/tmp\n"
+          "kill -CONT $frozen; wait $frozen\n"
+          "step cat /tmp/frozen.out\n"
+          "run $P -t adapter listcli\n");
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[0].out, "T\n") << "the command did not stop in its initialisation";
+  for (size_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(steps[i].out, refused) << i;
+    EXPECT_LT(steps[i].ms, 20000) << i << " waited past its bound";
+  }
+  EXPECT_EQ(steps[5].out, "\n") << "a refused setFile staged a file";
+  EXPECT_EQ(HostState(sb), before) << "a refused command changed the host";
+  EXPECT_EQ(steps[6].out, list.out);
+  EXPECT_EQ(steps[7].out, list.out);
+}
+
+}  // namespace

@@ -18,11 +18,6 @@ constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 
 // Port, test type, target WWPN, count, stop on error.
 constexpr size_t kWordCount = 5;
-// run: the port identifier, the test type, the target's port name, the
-// count (a whole number) and the stop-on-error word.
-const char *const kRunPositional[] = {nullptr, "CTPing|CTFCTraceRoute"};  // kStrCTPing, kStrCTFCTraceRoute
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount, kRunPositional);
-const optwords::Registration kRegistered[] = {{"port ctdiag", kRunWords}};
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "CTDiag",

@@ -20,10 +20,6 @@ constexpr char kStrFCEchoTestResultList[] = "FCEchoTestResultList";
 
 // Port, destination WWPN, count, stop on error.
 constexpr size_t kWordCount = 4;
-// run: the port identifier, the remote port's name, the count (a whole
-// number) and the stop-on-error word.
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount);
-const optwords::Registration kRegistered[] = {{"port fcecho", kRunWords}};
 // Echo address types: a target by its port name, the fabric controller.
 constexpr uint16_t kByPortName = 2;
 constexpr uint16_t kFabric = 3;

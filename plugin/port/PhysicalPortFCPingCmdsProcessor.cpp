@@ -16,10 +16,6 @@ constexpr char kStrFCPing[] = "FCPing";
 
 // Port, target WWPN, count, stop on error.
 constexpr size_t kWordCount = 4;
-// run: the port identifier, the remote port's name, the count (a whole
-// number) and the stop-on-error word.
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount);
-const optwords::Registration kRegistered[] = {{"port fcping", kRunWords}};
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "FCPing",

@@ -159,12 +159,6 @@ constexpr char kStopWords[] = "Ignore|Stop|Loop";
 constexpr char kTypeWords[] = "Internal|External|Internal_10bit|FCoE_Echo";
 constexpr char kPatternWords[] =
     "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom";
-const optwords::Option kPatternOption[] = {{"--data-pattern", "-d", optwords::Value::kText}};
-const char *const kLoopbackPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kTypeWords, kPatternWords};
-const char *const kBufferPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kPatternWords};
-constexpr optwords::Grammar kLoopbackWords = optwords::MakeGrammar("run", 7, kPatternOption, kLoopbackPositional);
-constexpr optwords::Grammar kBufferWords = optwords::MakeGrammar("run", 6, kPatternOption, kBufferPositional);
-const optwords::Registration kRegistered[] = {{"port loopback", kLoopbackWords}, {"port rwbuffer", kBufferWords}};
 
 const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
 

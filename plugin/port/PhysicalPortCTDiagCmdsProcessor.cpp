@@ -16,8 +16,9 @@ constexpr char kStrCTDiagResult[] = "CTDiagResult";
 constexpr char kStrCTPing[] = "CTPing";
 constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 
-// Port, test type, target WWPN, count, stop on error.
-constexpr size_t kWordCount = 5;
+// Port, test type, target WWPN, count, stop on error: the run's
+// positional words in its grammar.
+size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.ctdiag", "run")); }
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "CTDiag",
@@ -36,7 +37,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   int kind = 0;
   auto display = [&](CmdStatus status) { DisplayCTDiagResult(kind, status, mode); };
-  if (words.size() < kWordCount) {
+  if (words.size() < WordCount()) {
     display(CMD_INVALID_PARAM);
     return CMD_INVALID_PARAM;
   }
@@ -54,7 +55,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   const portdiag::TargetTest test = {
       kClass,
       "CTDiag",
-      kWordCount,
+      WordCount(),
       2,
       [&](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
           size_t summarySize) {

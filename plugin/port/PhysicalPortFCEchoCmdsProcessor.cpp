@@ -18,8 +18,9 @@ constexpr char kStrFCEchoResult[] = "FCEchoResult";
 constexpr char kStrFCEchoTestResults[] = "FCEchoTestResults";
 constexpr char kStrFCEchoTestResultList[] = "FCEchoTestResultList";
 
-// Port, destination WWPN, count, stop on error.
-constexpr size_t kWordCount = 4;
+// Port, destination WWPN, count, stop on error: the run's
+// positional words in its grammar.
+size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.fcecho", "run")); }
 // Echo address types: a target by its port name, the fabric controller.
 constexpr uint16_t kByPortName = 2;
 constexpr uint16_t kFabric = 3;
@@ -46,7 +47,7 @@ CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
     return status;
   };
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, kWordCount, true, &device);
+  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, WordCount(), true, &device);
   if (status != CMD_SUCCESS) return fail(status);
   status = portdiag::ReadTargetTestWords(kClass, words, 1, &test);
   if (status != CMD_SUCCESS) return fail(status);

@@ -14,8 +14,9 @@ constexpr char kClass[] = "PhysicalPortFCPingCmdsProcessor";
 constexpr char kStrFCPingResult[] = "FCPingResult";
 constexpr char kStrFCPing[] = "FCPing";
 
-// Port, target WWPN, count, stop on error.
-constexpr size_t kWordCount = 4;
+// Port, target WWPN, count, stop on error: the run's
+// positional words in its grammar.
+size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.fcping", "run")); }
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "FCPing",
@@ -35,7 +36,7 @@ CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   const portdiag::TargetTest test = {
       kClass,
       "FCPing",
-      kWordCount,
+      WordCount(),
       1,
       [](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
          size_t summarySize) {

@@ -18,20 +18,6 @@ using grammar::ValueType;
 
 bool LooksLikeOption(const std::string &word) { return word.size() > 1 && word[0] == '-'; }
 
-// A number of the value's words ('|' between them): the value as a number
-// is one of them.
-bool IsListedNumber(const char *words, uint32_t n) {
-  for (const char *at = words; *at;) {
-    const char *end = strchr(at, '|');
-    const std::string listed = end ? std::string(at, end) : std::string(at);
-    uint32_t m = 0;
-    if (IsWholeDecimal(listed, 0, UINT32_MAX, &m) && m == n) return true;
-    if (!end) break;
-    at = end + 1;
-  }
-  return false;
-}
-
 bool Accepts(const Param &p, const std::string &v) {
   switch (p.type) {
     case ValueType::kFlag:
@@ -92,6 +78,19 @@ bool IsListedWord(const char *words, const std::string &word) {
     if (!end) return false;
     at = end + 1;
   }
+}
+
+bool IsListedNumber(const char *words, uint32_t n) {
+  if (!words) return false;
+  for (const char *at = words; *at;) {
+    const char *end = strchr(at, '|');
+    const std::string listed = end ? std::string(at, end) : std::string(at);
+    uint32_t m = 0;
+    if (IsWholeDecimal(listed, 0, UINT32_MAX, &m) && m == n) return true;
+    if (!end) break;
+    at = end + 1;
+  }
+  return false;
 }
 
 bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason) {

@@ -37,5 +37,7 @@ void ReportRefusedWord(const char *className, const char *verb, const std::strin
 // Value checks the verbs share.
 bool IsWholeDecimal(const std::string &text, uint32_t low, uint32_t high, uint32_t *out = nullptr);
 bool IsListedWord(const char *words, const std::string &word);
+// n is one of the numbers of words ('|' between them).
+bool IsListedNumber(const char *words, uint32_t n);
 
 }  // namespace optwords

@@ -601,6 +601,12 @@ bool IsBootDrive(const std::string &text) {
   return true;
 }
 
+const Param *FindParam(const Verb &verb, const char *name) {
+  for (size_t i = 0; i < verb.paramCount; ++i)
+    if (strcmp(verb.params[i].name, name) == 0) return &verb.params[i];
+  return nullptr;
+}
+
 const Param *FindOption(const Verb &verb, const char *word) {
   for (size_t i = 0; i < verb.paramCount; ++i) {
     const Param &p = verb.params[i];

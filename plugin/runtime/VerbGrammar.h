@@ -93,6 +93,8 @@ size_t PositionalCount(const Verb &verb);
 // The option of a verb that a word names (its long or short form, compared
 // without regard to case); null when the verb declares no such option.
 const Param *FindOption(const Verb &verb, const char *word);
+// The parameter of a verb by its name ("count"); null when it has none.
+const Param *FindParam(const Verb &verb, const char *name);
 
 // The forms of text values: a port name, eight bytes of one or two
 // hexadecimal digits separated by ':' (into out when it is given); a boot

@@ -596,12 +596,13 @@ TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
 
 // The words of a change verb are checked by its own worker against its own
 // row: every grammar row named in the program's sources
-// (grammar::VerbOf("<path>", "<verb>")) is a verb of the grammar, named in
-// the worker of that verb (Cmd<Verb>Common of the namespace's class), and
-// every change verb but the diagnostic runs (which check their words by
-// position as they read them) is named exactly once.
+// (grammar::VerbOf("<path>", "<verb>")) is a verb of the grammar; a check
+// of words (optwords::RefuseWords with such a row) stands in the worker of
+// that verb (Cmd<Verb>Common of the namespace's class), and every change
+// verb but the diagnostic runs (which check their words by position as they
+// read them, from their rows) is checked exactly once.
 TEST(EsxcliGrammar, EveryChangeVerbsWorkerChecksItsOwnRow) {
-  const std::regex call("VerbOf\\(\"([^\"]*)\",\\s*\"([^\"]*)\"\\)");
+  const std::regex call("(RefuseWords\\([^,()]*,\\s*grammar::)?VerbOf\\(\"([^\"]*)\",\\s*\"([^\"]*)\"\\)");
   const std::regex worker("\\b([A-Za-z]+)CmdsProcessor::Cmd([A-Za-z]+)Common\\(");
   auto lower = [](std::string t) {
     for (char &c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -614,8 +615,9 @@ TEST(EsxcliGrammar, EveryChangeVerbsWorkerChecksItsOwnRow) {
     const std::string source = ReadFile(path);
     for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
       const std::string where = path + ": " + (*it)[0].str();
-      const grammar::Verb *v = grammar::FindVerb((*it)[1].str().c_str(), (*it)[2].str().c_str());
-      ASSERT_TRUE(v && v->verb == (*it)[2].str()) << where << " names no verb of the grammar";
+      const grammar::Verb *v = grammar::FindVerb((*it)[2].str().c_str(), (*it)[3].str().c_str());
+      ASSERT_TRUE(v && v->verb == (*it)[3].str()) << where << " names no verb of the grammar";
+      if (!(*it)[1].matched) continue;
       ++named[v];
       // The worker the call stands in: the last one defined before it.
       std::string cls, fn;

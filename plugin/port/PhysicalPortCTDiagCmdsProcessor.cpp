@@ -54,8 +54,8 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   }
   const portdiag::TargetTest test = {
       kClass,
+      "port.ctdiag",
       "CTDiag",
-      WordCount(),
       2,
       [&](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
           size_t summarySize) {

@@ -49,7 +49,7 @@ CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   ZDUAPISDMDevice *device = nullptr;
   CmdStatus status = portdiag::ResolveDiagPort(kClass, words, WordCount(), true, &device);
   if (status != CMD_SUCCESS) return fail(status);
-  status = portdiag::ReadTargetTestWords(kClass, words, 1, &test);
+  status = portdiag::ReadTargetTestWords(kClass, "port.fcecho", words, 1, &test);
   if (status != CMD_SUCCESS) return fail(status);
   uint16_t addressType = kByPortName;
   if (CompareNoCase(portdiag::WwnText(portdiag::PrincipalFabricWwn(device)).c_str(), test.wwpn.c_str()) == 0) {

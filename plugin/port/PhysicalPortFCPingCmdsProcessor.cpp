@@ -14,10 +14,6 @@ constexpr char kClass[] = "PhysicalPortFCPingCmdsProcessor";
 constexpr char kStrFCPingResult[] = "FCPingResult";
 constexpr char kStrFCPing[] = "FCPing";
 
-// Port, target WWPN, count, stop on error: the run's
-// positional words in its grammar.
-size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.fcping", "run")); }
-
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "FCPing",
                                          "run",
@@ -35,8 +31,8 @@ CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   const portdiag::TargetTest test = {
       kClass,
+      "port.fcping",
       "FCPing",
-      WordCount(),
       1,
       [](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
          size_t summarySize) {

@@ -330,7 +330,8 @@ const StatusTexts kRemoteTestStatusTexts = {
      CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
     {}};
 
-CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t first, TargetTestWords *out) {
+CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords &words, size_t first,
+                              TargetTestWords *out) {
   const char *fn = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Got target WWPN %s", cls, fn, words[first].c_str());
   uint8_t wwpn[8] = {};
@@ -341,7 +342,9 @@ CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t fir
   out->wwpn = WwnText(wwpn);
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, words[first + 1].c_str());
   out->count = ReadNumber(words[first + 1]);
-  if (!WholeNumberWord(cls, words[first + 1]) || out->count < 1 || out->count > 65535) {
+  uint32_t low = 0, high = 0;
+  RangeOf(grammar::VerbOf(path, "run"), "count", &low, &high);
+  if (!WholeNumberWord(cls, words[first + 1]) || out->count < low || out->count > high) {
     TraceLogLevel(1, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -358,8 +361,10 @@ CmdStatus RunTargetTest(const TargetTest &test, const CmdWords &words) {
   const char *fn = "CmdRunCommon";
   ZDUAPISDMDevice *device = nullptr;
   TargetTestWords testWords;
-  CmdStatus status = ResolveDiagPort(test.className, words, test.wordCount, true, &device);
-  if (status == CMD_SUCCESS) status = ReadTargetTestWords(test.className, words, test.firstTestWord, &testWords);
+  const size_t wordCount = grammar::PositionalCount(grammar::VerbOf(test.path, "run"));
+  CmdStatus status = ResolveDiagPort(test.className, words, wordCount, true, &device);
+  if (status == CMD_SUCCESS)
+    status = ReadTargetTestWords(test.className, test.path, words, test.firstTestWord, &testWords);
   if (status == CMD_SUCCESS && !HasTarget(device, testWords.wwpn)) {
     TraceLogLevel(1, "%s::%s: Target not found", test.className, fn);
     status = CMD_TARGET_NOT_FOUND;

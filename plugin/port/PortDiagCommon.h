@@ -136,8 +136,10 @@ struct TargetTestWords {
 };
 
 // Reads the three words from position first on: 6 for a WWPN word that is
-// not eight ':'-separated hexadecimal bytes or a count out of range.
-CmdStatus ReadTargetTestWords(const char *className, const CmdWords &words, size_t first, TargetTestWords *out);
+// not eight ':'-separated hexadecimal bytes or a count outside the range of
+// the run's grammar (path "port.fcping").
+CmdStatus ReadTargetTestWords(const char *className, const char *path, const CmdWords &words, size_t first,
+                              TargetTestWords *out);
 
 // A failed library status as the command reports it: 150 (maintenance
 // mode) 60, any other 34; 0 stays 0.
@@ -161,8 +163,8 @@ bool RunRedirected(Call call) {
 // what its namespace gives the shared worker.
 struct TargetTest {
   const char *className;  // of the traces
+  const char *path;       // of the run's grammar, which has the number of its words
   const char *testName;   // "CTDiag" or "FCPing", in the traces
-  size_t wordCount;       // of the whole command
   size_t firstTestWord;   // of the target WWPN, the count and stop on error
   // The library call with the target's WWPN text and the test's words.
   std::function<ZDUAPI_STATUS(ZDUAPISDMDevice *device, char *wwpn, const TargetTestWords &test, int32_t *elapsed,

@@ -594,6 +594,30 @@ TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
   EXPECT_GT(found, 0);
 }
 
+// The other way round: every option of the grammar is read by a parser, so
+// none is accepted by the check only to be ignored. A parser names it by
+// its long form, or by the stem of a numbered family ("--drive-" with the
+// number after it).
+TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAParser) {
+  const std::regex literal("\"(--[a-z0-9-]+)\"");
+  std::set<std::string> read;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".cpp" || name == "VerbGrammar.cpp" || name == "write_esxcli_files.cpp") continue;
+    const std::string source = ReadFile(e.path().string());
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
+      read.insert((*it)[1]);
+  }
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
+      const grammar::Param &o = grammar::kVerbs[i].params[p];
+      if (!o.longForm) continue;
+      const std::string form = o.longForm, stem = form.substr(0, form.find_last_not_of("0123456789") + 1);
+      EXPECT_TRUE(read.count(form) || (stem != form && stem.back() == '-' && read.count(stem)))
+          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << form << " is read by no parser";
+    }
+}
+
 // The words of a change verb are checked by its own worker against its own
 // row: every grammar row named in the program's sources
 // (grammar::VerbOf("<path>", "<verb>")) is a verb of the grammar; a check

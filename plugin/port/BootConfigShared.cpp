@@ -10,6 +10,7 @@
 #include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbGrammar.h"
 
 namespace bootshared {
 
@@ -44,39 +45,7 @@ std::string NameText(const uint8_t *w) {
   return b;
 }
 
-bool ParseName(const std::string &text, uint8_t out[8]) {
-  auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  uint8_t b[8];
-  size_t at = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (i > 0 && (at >= text.size() || text[at++] != ':')) return false;
-    int value = 0, digits = 0;
-    for (; at < text.size() && digits < 3 && hex(text[at]) >= 0; ++at, ++digits) value = value * 16 + hex(text[at]);
-    if (digits == 0 || digits > 2) return false;
-    b[i] = static_cast<uint8_t>(value);
-  }
-  if (at != text.size()) return false;
-  memcpy(out, b, sizeof b);
-  return true;
-}
-
-bool IsDriveWord(const std::string &text) {
-  const size_t dash = text.find('-');
-  uint8_t b[8];
-  uint32_t lun = 0;
-  return ParseName(text.substr(0, dash), b) &&
-         (dash == std::string::npos || cachefile::Decimal(text.substr(dash + 1), 0xFFFF, lun));
-}
-
-bool IsNameWord(const std::string &text) {
-  uint8_t b[8];
-  return ParseName(text, b);
-}
+bool ParseName(const std::string &text, uint8_t out[8]) { return grammar::ReadPortName(text, out); }
 
 void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, bool rebootRequired, const char *className,
                  const char *fn) {

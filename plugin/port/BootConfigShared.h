@@ -28,12 +28,9 @@ std::string NameText(const uint8_t *w);
 // hexadecimal digits each (either case) joined by ':', and nothing else.
 // True with the bytes in `out`; false (out unchanged) for any other text.
 bool ParseName(const std::string &text, uint8_t out[8]);
-
-// A drive word of setFile: a port name, then '-' and a decimal LUN up to
-// 65535 (the LUN may be left out).
-bool IsDriveWord(const std::string &text);
-// A port name word (ParseName accepts it).
-bool IsNameWord(const std::string &text);
+// The drive words of setFile and the target names of the extended setFile
+// are held to these forms by the verbs' grammar (grammar::IsBootDrive,
+// grammar::IsPortName).
 
 // The BootConfigInfo document: "Success" with the text block as its one
 // list element, or the message with an empty list. The reboot field, when

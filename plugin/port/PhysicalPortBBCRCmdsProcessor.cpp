@@ -154,16 +154,6 @@ CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *c
 
 namespace {
 
-// setFile: the port identifier, then each option at most once with its
-// value; set commits what is staged and takes the identifier alone.
-const optwords::Option kSetFileOptions[] = {
-    {"--bbcr-status", "-b", optwords::Value::kSwitch},
-    {"--bbcr-configured", "-c", optwords::Value::kNumber, nullptr, 0, kMaxBbscn},
-};
-constexpr optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 1, kSetFileOptions);
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1);
-const optwords::Registration kRegistered[] = {{"port bbcr", kSetFileWords}, {"port bbcr", kSetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
@@ -206,8 +196,9 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
   // read to the file's write: a commit beside this edit comes wholly before
   // or after it.
   std::optional<cachefile::PortFileEdit> edit;
-  CmdStatus status =
-      optwords::RefuseWords(kClass, kSetFileWords, words) ? CMD_INVALID_PARAM : ReadPort(fn, words, "", &entry, v, &edit);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bbcr", "setFile"), words)
+                         ? CMD_INVALID_PARAM
+                         : ReadPort(fn, words, "", &entry, v, &edit);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;
@@ -245,8 +236,9 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
   // to the removal of the file: nothing is staged between the file's one
   // read and its removal.
   std::optional<cachefile::PortFileEdit> edit;
-  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM
-                                                                      : ReadPort(fn, words, " before read", &entry, v, &edit);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bbcr", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : ReadPort(fn, words, " before read", &entry, v, &edit);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, true, false);
     return status;

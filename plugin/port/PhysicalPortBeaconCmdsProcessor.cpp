@@ -74,11 +74,6 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
   return CMD_SUCCESS;
 }
 
-// set: the port identifier and the state, ON or OFF (either case).
-const char *const kSetPositional[] = {nullptr, "ON|OFF"};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
-const optwords::Registration kRegistered[] = {{"port beacon", kSetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter's Beacon information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
@@ -115,7 +110,9 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : CheckPort(fn, words, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.beacon", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : CheckPort(fn, words, &entry);
   int32_t requested = -1;
   if (status == CMD_SUCCESS) {
     const char *word = words.size() > 1 ? words[1].c_str() : "";

@@ -61,10 +61,6 @@ const VerbRow kVerbs[] = {
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
 };
-// get takes the boot mode to show (and to set first) after the identifier.
-const optwords::Option kGetOptions[] = {{"--boot-mode", "-b", optwords::Value::kWord, "BIOS|UEFI"}};
-constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 1, kGetOptions);
-const optwords::Registration kRegistered[] = {{"port bootconfig", kGetWords}};
 
 const VerbTable kVerbTable =
     MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
@@ -132,8 +128,9 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
   // get sets the boot mode it is given: its words are checked first.
-  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words) ? CMD_INVALID_PARAM
-                                                                      : PrepareBootCommand(words, fn, entry, bUEFI);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "get"), words)
+                         ? CMD_INVALID_PARAM
+                         : PrepareBootCommand(words, fn, entry, bUEFI);
   HBAParamsInfo params;
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
   if (status != CMD_SUCCESS) {

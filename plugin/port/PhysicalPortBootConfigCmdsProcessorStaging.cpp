@@ -52,31 +52,6 @@ const Flag kFlags[] = {
     {"World_Login", &HBAParamsInfo::ForceWorldLogin},
 };
 
-// The words of setFile after the port identifier: each option at most once
-// with its value; the adapter's checks follow in the edit.
-using optwords::Value;
-const optwords::Option kSetFileOptions[] = {
-    {"--boot-mode", "-b", Value::kWord, "BIOS|UEFI"},
-    {"--enable-bfs", "-a", Value::kSwitch},
-    {"--fabric-assigned-boot-lun", "-f", Value::kSwitch},
-    {"--selectable-boot", "-d", Value::kSwitch},
-    {"--selective-login", "-e", Value::kSwitch},
-    {"--selective-lun-login", "-c", Value::kSwitch},
-    {"--world-login", "-g", Value::kSwitch},
-    {"--drive-0", "-j", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-1", "-k", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-2", "-l", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-3", "-m", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-4", "-n", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-5", "-o", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-6", "-p", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-    {"--drive-7", "-q", Value::kText, nullptr, 0, 0, bootshared::IsDriveWord},
-};
-const optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 1, kSetFileOptions);
-// set commits what is staged: the port identifier alone.
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1);
-const optwords::Registration kRegistered[] = {{"port bootconfig", kSetFileWords}, {"port bootconfig", kSetWords}};
-
 using bootshared::DriveKey;
 using bootshared::DriveOf;
 using bootshared::DriveRef;
@@ -222,8 +197,9 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
   uint8_t bUEFI = 0;
   HBAParamsInfo params;
   // The words are checked before the boot mode is set.
-  CmdStatus status = optwords::RefuseWords(kClass, kSetFileWords, words) ? CMD_INVALID_PARAM
-                                                                          : PrepareBootCommand(words, fn, entry, bUEFI);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "setFile"), words)
+                         ? CMD_INVALID_PARAM
+                         : PrepareBootCommand(words, fn, entry, bUEFI);
   // The adapter and its file are held from before the adapter's settings
   // are read to the file's write: a commit beside this edit comes wholly
   // before or after it.
@@ -253,7 +229,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "set"), words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   HBAParamsInfo params;

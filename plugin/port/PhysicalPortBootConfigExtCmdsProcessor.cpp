@@ -77,10 +77,6 @@ const VerbRow kVerbs[] = {
     {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
      CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
 };
-// get takes the boot mode to show (and to set first) after the identifier.
-const char *const kGetPositional[] = {nullptr, "BIOS|UEFI|NVME"};
-constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 2, kGetPositional);
-const optwords::Registration kRegistered[] = {{"port bootconfigext", kGetWords}};
 
 const VerbTable kVerbTable =
     MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
@@ -180,8 +176,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon(CmdWords &words, 
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   // get sets the boot mode it is given: its words are checked first.
-  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words) ? CMD_INVALID_PARAM
-                                                                      : PrepareBootCommand(words, fn, entry, userMode);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "get"), words)
+                         ? CMD_INVALID_PARAM
+                         : PrepareBootCommand(words, fn, entry, userMode);
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get HBA Params Info", false);
   if (status == CMD_SUCCESS && userMode == kModeNvme) {
     LibraryOutputRedirect redirect;

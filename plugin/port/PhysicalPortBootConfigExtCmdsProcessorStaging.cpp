@@ -78,30 +78,6 @@ CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn, true);
 }
 
-// The words of setFile: the port identifier, the boot mode, then each option
-// at most once with its value; the adapter's checks follow in the edit.
-using optwords::Value;
-const char *const kModeWords[] = {nullptr, "BIOS|UEFI|NVME"};
-const optwords::Option kSetFileOptions[] = {
-    {"--enable-bfs", "-a", Value::kSwitch},
-    {"--fabric-assigned-boot-lun", "-f", Value::kSwitch},
-    {"--selectable-boot", "-d", Value::kSwitch},
-    {"--selective-login", "-e", Value::kSwitch},
-    {"--selective-lun-login", "-c", Value::kSwitch},
-    {"--world-login", "-g", Value::kSwitch},
-    {"--fc-nvme", "-m", Value::kSwitch},
-    {"--boot-target-num", "-n", Value::kNumber, nullptr, 0, 7},
-    {"--boot-target-wwpn", "-p", Value::kText, nullptr, 0, 0, bootshared::IsNameWord},
-    {"--boot-disk-num", "-o", Value::kNumber, nullptr, 0, 0xFFFF},
-    {"--boot-target-enable", "-l", Value::kSwitch},
-};
-const optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 2, kSetFileOptions, kModeWords);
-// set commits what is staged, in the boot mode staged: the port identifier,
-// and a boot mode word may follow it (it changes nothing).
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kModeWords);
-const optwords::Registration kRegistered[] = {{"port bootconfigext", kSetFileWords},
-                                              {"port bootconfigext", kSetWords}};
-
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
   TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
   return status;
@@ -369,7 +345,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   // The words are checked before the boot mode is set.
-  CmdStatus status = optwords::RefuseWords(kClass, kSetFileWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "setFile"), words)
                          ? CMD_INVALID_PARAM
                          : PrepareBootCommand(words, fn, entry, userMode);
   // The adapter and its file are held from before the adapter's settings
@@ -411,7 +387,9 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   HBAParamsInfo params;
-  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, entry);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : ResolvePort(words, fn, entry);
   // The adapter and its file are held from the read of the adapter's
   // settings to the removal of the file: nothing is staged between the
   // file's one read and its removal.

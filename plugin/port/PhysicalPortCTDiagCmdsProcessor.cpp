@@ -16,13 +16,9 @@ constexpr char kStrCTDiagResult[] = "CTDiagResult";
 constexpr char kStrCTPing[] = "CTPing";
 constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 
-// Port, test type, target WWPN, count, stop on error.
-constexpr size_t kWordCount = 5;
-// run: the port identifier, the test type, the target's port name, the
-// count (a whole number) and the stop-on-error word.
-const char *const kRunPositional[] = {nullptr, "CTPing|CTFCTraceRoute"};  // kStrCTPing, kStrCTFCTraceRoute
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount, kRunPositional);
-const optwords::Registration kRegistered[] = {{"port ctdiag", kRunWords}};
+// Port, test type, target WWPN, count, stop on error: the run's
+// positional words in its grammar.
+size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.ctdiag", "run")); }
 
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "CTDiag",
@@ -41,7 +37,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   int kind = 0;
   auto display = [&](CmdStatus status) { DisplayCTDiagResult(kind, status, mode); };
-  if (words.size() < kWordCount) {
+  if (words.size() < WordCount()) {
     display(CMD_INVALID_PARAM);
     return CMD_INVALID_PARAM;
   }
@@ -58,8 +54,8 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   }
   const portdiag::TargetTest test = {
       kClass,
+      "port.ctdiag",
       "CTDiag",
-      kWordCount,
       2,
       [&](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
           size_t summarySize) {

@@ -19,16 +19,13 @@ constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
 const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND,
                                         CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
                                        {{CMD_WRITE_FAILED, kStrNvramUpdateFailed}}};
-// updatenvram: the port identifier and the NVRAM file.
-constexpr optwords::Grammar kUpdateNvramWords = optwords::MakeGrammar("updatenvram", 2);
-const optwords::Registration kRegistered[] = {{"port", kUpdateNvramWords}};
 }  // namespace
 
 CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateNvramCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kUpdateNvramWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port", "updatenvram"), words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) {

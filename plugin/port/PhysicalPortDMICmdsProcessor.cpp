@@ -113,13 +113,6 @@ CmdStatus SfpUpdateStatusFromLibrary(uint32_t status) {
 
 namespace {
 
-// update: the port identifier, the image file and the vendor; save: the
-// identifier, the file and how it is written (Binary or Text).
-constexpr optwords::Grammar kUpdateWords = optwords::MakeGrammar("update", 3);
-const char *const kSavePositional[] = {nullptr, nullptr, "Binary|Text"};
-constexpr optwords::Grammar kSaveWords = optwords::MakeGrammar("save", 3, kSavePositional);
-const optwords::Registration kRegistered[] = {{"port dmi", kUpdateWords}, {"port dmi", kSaveWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
@@ -269,7 +262,7 @@ void PhysicalPortDMICmdsProcessor::DisplaySfpUpdate(CmdStatus status, int mode) 
 CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSaveCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kSaveWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.dmi", "save"), words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {
@@ -315,7 +308,7 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode)
 CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   const char *fn = "CmdUpdateCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kUpdateWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.dmi", "update"), words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {

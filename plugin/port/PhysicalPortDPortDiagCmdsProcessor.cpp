@@ -168,11 +168,6 @@ class ResultText {
   size_t size_;
 };
 
-// set: the port identifier and true or false (either case).
-const char *const kSetPositional[] = {nullptr, "true|false"};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
-const optwords::Registration kRegistered[] = {{"port dportdiag", kSetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
@@ -251,7 +246,9 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   static const char fn[] = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.dportdiag", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : Gate(fn, words, &entry);
   uint32_t option = 0;
   bool reboot = true;
   if (status == CMD_SUCCESS) {

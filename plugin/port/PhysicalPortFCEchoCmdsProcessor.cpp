@@ -18,12 +18,9 @@ constexpr char kStrFCEchoResult[] = "FCEchoResult";
 constexpr char kStrFCEchoTestResults[] = "FCEchoTestResults";
 constexpr char kStrFCEchoTestResultList[] = "FCEchoTestResultList";
 
-// Port, destination WWPN, count, stop on error.
-constexpr size_t kWordCount = 4;
-// run: the port identifier, the remote port's name, the count (a whole
-// number) and the stop-on-error word.
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount);
-const optwords::Registration kRegistered[] = {{"port fcecho", kRunWords}};
+// Port, destination WWPN, count, stop on error: the run's
+// positional words in its grammar.
+size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.fcecho", "run")); }
 // Echo address types: a target by its port name, the fabric controller.
 constexpr uint16_t kByPortName = 2;
 constexpr uint16_t kFabric = 3;
@@ -50,9 +47,9 @@ CmdStatus PhysicalPortFCEchoCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
     return status;
   };
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, kWordCount, true, &device);
+  CmdStatus status = portdiag::ResolveDiagPort(kClass, words, WordCount(), true, &device);
   if (status != CMD_SUCCESS) return fail(status);
-  status = portdiag::ReadTargetTestWords(kClass, words, 1, &test);
+  status = portdiag::ReadTargetTestWords(kClass, "port.fcecho", words, 1, &test);
   if (status != CMD_SUCCESS) return fail(status);
   uint16_t addressType = kByPortName;
   if (CompareNoCase(portdiag::WwnText(portdiag::PrincipalFabricWwn(device)).c_str(), test.wwpn.c_str()) == 0) {

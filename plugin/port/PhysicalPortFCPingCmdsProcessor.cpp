@@ -14,13 +14,6 @@ constexpr char kClass[] = "PhysicalPortFCPingCmdsProcessor";
 constexpr char kStrFCPingResult[] = "FCPingResult";
 constexpr char kStrFCPing[] = "FCPing";
 
-// Port, target WWPN, count, stop on error.
-constexpr size_t kWordCount = 4;
-// run: the port identifier, the remote port's name, the count (a whole
-// number) and the stop-on-error word.
-constexpr optwords::Grammar kRunWords = optwords::MakeGrammar("run", kWordCount);
-const optwords::Registration kRegistered[] = {{"port fcping", kRunWords}};
-
 const PortDiagNamespace::Texts kTexts = {kClass,
                                          "FCPing",
                                          "run",
@@ -38,8 +31,8 @@ CmdStatus PhysicalPortFCPingCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   const portdiag::TargetTest test = {
       kClass,
+      "port.fcping",
       "FCPing",
-      kWordCount,
       1,
       [](ZDUAPISDMDevice *device, char *wwpn, const portdiag::TargetTestWords &w, int32_t *elapsed, char *summary,
          size_t summarySize) {

@@ -62,11 +62,6 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
-// reset: the port identifier and the statistics to reset (Firmware).
-const char *const kResetPositional[] = {nullptr, kModeFirmware};
-constexpr optwords::Grammar kResetWords = optwords::MakeGrammar("reset", 2, kResetPositional);
-const optwords::Registration kRegistered[] = {{"port stats", kResetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
      "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
@@ -148,7 +143,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   const char *modeWord = "";
   CmdStatus status = ResolvePort(kFn, words, true, mode, &entry, &modeWord);
   if (status != CMD_SUCCESS) return status;
-  if (optwords::RefuseWords(kClass, kResetWords, words)) {
+  if (optwords::RefuseWords(kClass, grammar::VerbOf("port.stats", "reset"), words)) {
     DisplayResetError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }

@@ -146,14 +146,6 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec
   return CMD_SUCCESS;
 }
 
-// set: the port identifier, then each option at most once with its value.
-const optwords::Option kSetOptions[] = {
-    {"--fec-status", "-f", optwords::Value::kSwitch},
-    {"--reset", "-r", optwords::Value::kWord, kStrReset},
-};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1, kSetOptions);
-const optwords::Registration kRegistered[] = {{"port fec", kSetWords}};
-
 }  // namespace
 
 CmdStatus PhysicalPortFECCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
@@ -175,8 +167,9 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   PortFec p;
-  CmdStatus status =
-      optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : ReadPort(fn, words, false, p);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.fec", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : ReadPort(fn, words, false, p);
   auto fail = [&](CmdStatus s) {
     DisplayError(s, mode, true, false);
     return s;

@@ -89,19 +89,13 @@ const VerbTable kVerbTable =
 
 }  // namespace
 
-namespace {
-// get: the port identifier and the dump file.
-constexpr optwords::Grammar kGetWords = optwords::MakeGrammar("get", 2);
-const optwords::Registration kRegistered[] = {{"port fwdump", kGetWords}};
-}  // namespace
-
 PhysicalPortFwDumpCmdsProcessor::PhysicalPortFwDumpCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortFwDumpCmdsProcessor), &kVerbTable) {}
 
 CmdStatus PhysicalPortFwDumpCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdGetCommon";
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kGetWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.fwdump", "get"), words)
                          ? CMD_INVALID_PARAM
                          : portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kAllow, &entry);
   if (status != CMD_SUCCESS) {

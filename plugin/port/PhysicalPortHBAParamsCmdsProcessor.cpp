@@ -82,12 +82,6 @@ const char *OperationModeText(uint32_t v) {
 
 using portcmd::FromLibrary;
 
-// restoreDefaults takes the port identifier alone, save the identifier and
-// the file's name.
-constexpr optwords::Grammar kRestoreWords = optwords::MakeGrammar("restoreDefaults", 1);
-constexpr optwords::Grammar kSaveWords = optwords::MakeGrammar("save", 2);
-const optwords::Registration kRegistered[] = {{"port hbaparams", kRestoreWords}, {"port hbaparams", kSaveWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
@@ -161,8 +155,9 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon(CmdWords 
   const char *fn = "CmdRestoreDefaultsCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status =
-      optwords::RefuseWords(kClass, kRestoreWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, device);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "restoreDefaults"), words)
+                         ? CMD_INVALID_PARAM
+                         : ResolvePort(words, fn, device);
   if (status != CMD_SUCCESS) {
     DisplayRestoreDefaultsError(status, mode, true, false);
     return status;
@@ -198,8 +193,9 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int
   const char *fn = "CmdSaveCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   ZDUAPISDMDevice *device = nullptr;
-  CmdStatus status =
-      optwords::RefuseWords(kClass, kSaveWords, words) ? CMD_INVALID_PARAM : ResolvePort(words, fn, device);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "save"), words)
+                         ? CMD_INVALID_PARAM
+                         : ResolvePort(words, fn, device);
   if (status != CMD_SUCCESS) {
     DisplaySaveError(status, mode);
     return status;

@@ -106,40 +106,6 @@ void Overlay(const KeyValueFile &file, HBAParamsInfo &params, const char *fn) {
   }
 }
 
-
-// The words of setFile after the port identifier: every option at most once
-// with its value. Whether the adapter takes a value is told by the edit.
-using optwords::Value;
-const optwords::Option kSetFileOptions[] = {
-    {"--connection-options", "-c", Value::kWord, "Loop_Only|Point_To_Point_Only|Loop_Preferred_Otherwise_Point_To_Point"},
-    {"--data-rate", "-d", Value::kWord, "Auto|1_Gbps|2_Gbps|4_Gbps|8_Gbps|16_Gbps|32_Gbps|64_Gbps"},
-    {"--operation-mode", "-m", Value::kWord,
-     "Interrupt_For_Every_I/O_Completion|Interrupt_When_Interrupt_Delay_Timer_Expires|"
-     "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O"},
-    {"--frame-size", "-z", Value::kNumber, "512|1024|2048|2112", 512, 2112},
-    {"--hard-loop-id", "-l", Value::kNumber, nullptr, 0, 125},
-    {"--loop-reset-delay", "-r", Value::kNumber, nullptr, 0, 255},
-    {"--interrupt-delay-timer", "-e", Value::kNumber, nullptr, 0, 255},
-    {"--execution-throttle", "-x", Value::kNumber, nullptr, 0, 65535},
-    {"--login-retry-count", "-u", Value::kNumber, nullptr, 0, 255},
-    {"--port-down-retry-count", "-w", Value::kNumber, nullptr, 0, 255},
-    {"--link-down-timeout", "-o", Value::kNumber, nullptr, 0, 240},
-    {"--luns-per-target", "-y", Value::kNumber, nullptr, 0, 256},
-    {"--enable-bios", "-b", Value::kSwitch},
-    {"--enable-hard-loop-id", "-p", Value::kSwitch},
-    {"--enable-fc-tape", "-f", Value::kSwitch},
-    {"--enable-lip-full-login", "-g", Value::kSwitch},
-    {"--enable-target-reset", "-a", Value::kSwitch},
-    {"--enable-lr", "-k", Value::kSwitch},
-    {"--enable-fabric-assigned-wwn", "-n", Value::kSwitch},
-    {"--enable-hscm", "-q", Value::kSwitch},
-    {"--virtual-lane", "-j", Value::kSwitch},
-};
-constexpr optwords::Grammar kSetFileWords = optwords::MakeGrammar("setFile", 1, kSetFileOptions);
-// set commits what is staged: the port identifier alone.
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1);
-const optwords::Registration kRegistered[] = {{"port hbaparams", kSetFileWords}, {"port hbaparams", kSetWords}};
-
 bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
 
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &value) {
@@ -342,7 +308,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetFileCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  if (optwords::RefuseWords(kClass, kSetFileWords, words)) {
+  if (optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "setFile"), words)) {
     DisplayError(CMD_INVALID_PARAM, mode, false, false);
     return CMD_INVALID_PARAM;
   }
@@ -381,7 +347,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, 
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  if (optwords::RefuseWords(kClass, kSetWords, words)) {
+  if (optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "set"), words)) {
     DisplayError(CMD_INVALID_PARAM, mode, true, false);
     return CMD_INVALID_PARAM;
   }

@@ -26,10 +26,7 @@ constexpr char kStrSuccessCount[] = "Success Count";
 constexpr char kStrFailureCount[] = "Failure Count";
 constexpr char kStrTypeNotSupported[] = "Failed, Loopback type not supported for this adapter";
 
-// Port, count, increment, size, stop on error, loopback type, pattern.
-constexpr size_t kWordCount = 7;
-const uint32_t kDataSizes[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65535};
-const portdiag::LinkTestLimits kLimits = {kClass, 65535, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], true};
+const portdiag::LinkTestLimits kLimits = {kClass, "port.loopback"};
 
 const StatusTexts kStatusTexts = {
     {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
@@ -54,7 +51,7 @@ CmdStatus PhysicalPortLoopbackCmdsProcessor::CmdRunCommon(CmdWords &words, int m
   ZDUAPISDMDevice *device = nullptr;
   DiagTable request;
   uint32_t increment = 0;
-  CmdStatus status = portdiag::PrepareLinkTest(kLimits, kWordCount, words, &device, &request, &increment);
+  CmdStatus status = portdiag::PrepareLinkTest(kLimits, words, &device, &request, &increment);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

@@ -21,10 +21,7 @@ constexpr char kStrRWBufferTestResultList[] = "RWBufferTestResultList";
 constexpr char kStrResponseNotAvailable[] = "Failed, Response data not available";
 constexpr CmdStatus kNoResultList = 46;
 
-// Port, count, increment, size, stop on error, pattern.
-constexpr size_t kWordCount = 6;
-const uint32_t kDataSizes[] = {8, 16, 32, 64, 128};
-const portdiag::LinkTestLimits kLimits = {kClass, 10000, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], false};
+const portdiag::LinkTestLimits kLimits = {kClass, "port.rwbuffer"};
 
 const StatusTexts kStatusTexts = {
     {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
@@ -56,7 +53,7 @@ CmdStatus PhysicalPortRWBufferCmdsProcessor::CmdRunCommon(CmdWords &words, int m
   ZDUAPISDMDevice *device = nullptr;
   DiagTable request;
   uint32_t increment = 0;
-  CmdStatus status = portdiag::PrepareLinkTest(kLimits, kWordCount, words, &device, &request, &increment);
+  CmdStatus status = portdiag::PrepareLinkTest(kLimits, words, &device, &request, &increment);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;

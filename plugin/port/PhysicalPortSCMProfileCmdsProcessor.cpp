@@ -85,15 +85,6 @@ int OptionValue(const CmdWords &words, const char *longName, const char *shortNa
   return copy.size() < before ? -1 : 0;
 }
 
-// set: the port identifier, then each option at most once with its value
-// (the two exclude each other, which the worker tells).
-const optwords::Option kSetOptions[] = {
-    {"--restore", "-r", optwords::Value::kWord, kStrDriverSettings},
-    {"--activation", "-a", optwords::Value::kWord, "Monitor_Only|Conservative|Moderate|Aggressive|Defensive"},
-};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 1, kSetOptions);
-const optwords::Registration kRegistered[] = {{"port scmprofile", kSetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
      CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
@@ -128,8 +119,9 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   uint8_t profile[kProfileSize];
-  CmdStatus status =
-      optwords::RefuseWords(kClass, kSetWords, words) ? CMD_INVALID_PARAM : Gate(fn, words, &entry, profile);
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.scmprofile", "set"), words)
+                         ? CMD_INVALID_PARAM
+                         : Gate(fn, words, &entry, profile);
   std::string restore, activation;
   int hasRestore = 0, hasActivation = 0;
   if (status == CMD_SUCCESS) {

@@ -93,10 +93,6 @@ unsigned long long StatisticsCount(const ZDUAPISDMDevice &d, size_t offset) {
   return v;
 }
 
-// clear: the port identifier alone.
-constexpr optwords::Grammar kClearWords = optwords::MakeGrammar("clear", 1);
-const optwords::Registration kRegistered[] = {{"port scmstats", kClearWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3,
      "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
@@ -164,7 +160,7 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon(CmdWords &words, int
   const char *fn = "CmdClearCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = optwords::RefuseWords(kClass, kClearWords, words)
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.scmstats", "clear"), words)
                          ? CMD_INVALID_PARAM
                          : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
   if (status != CMD_SUCCESS) {

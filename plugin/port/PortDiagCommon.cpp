@@ -154,17 +154,19 @@ bool ListedWord(const char *cls, const std::string &word, const char *words) {
 // The words of the loopback and read/write buffer runs, by position: the
 // port identifier, count, increment and size (whole numbers), the
 // stop-on-error word, the loopback type (loopback only), the data pattern;
-// the custom pattern option may stand anywhere.
-constexpr char kStopWords[] = "Ignore|Stop|Loop";
-constexpr char kTypeWords[] = "Internal|External|Internal_10bit|FCoE_Echo";
-constexpr char kPatternWords[] =
-    "Random|CRPAT|CJTPAT|CSPAT|00000000|01010101|01011010|10100101|10101010|11111111|Custom";
-const optwords::Option kPatternOption[] = {{"--data-pattern", "-d", optwords::Value::kText}};
-const char *const kLoopbackPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kTypeWords, kPatternWords};
-const char *const kBufferPositional[] = {nullptr, nullptr, nullptr, nullptr, kStopWords, kPatternWords};
-constexpr optwords::Grammar kLoopbackWords = optwords::MakeGrammar("run", 7, kPatternOption, kLoopbackPositional);
-constexpr optwords::Grammar kBufferWords = optwords::MakeGrammar("run", 6, kPatternOption, kBufferPositional);
-const optwords::Registration kRegistered[] = {{"port loopback", kLoopbackWords}, {"port rwbuffer", kBufferWords}};
+// the custom pattern option may stand anywhere. Their words and ranges are
+// those of the run's grammar; a word the grammar lacks takes no value.
+const char *WordsOf(const grammar::Verb &run, const char *name) {
+  const grammar::Param *p = grammar::FindParam(run, name);
+  return p && p->words ? p->words : "";
+}
+// A count word's range; empty (1 to 0) when the grammar lacks it.
+void RangeOf(const grammar::Verb &run, const char *name, uint32_t *low, uint32_t *high) {
+  const grammar::Param *p = grammar::FindParam(run, name);
+  const bool ranged = p && p->low <= p->high;
+  *low = ranged ? static_cast<uint32_t>(p->low) : 1;
+  *high = ranged ? static_cast<uint32_t>(p->high) : 0;
+}
 
 const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
 
@@ -209,9 +211,12 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
                             bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment) {
   const char *cls = limits.className;
   const char *fn = "CmdRunCommon";
+  const grammar::Verb &run = grammar::VerbOf(limits.path, "run");
+  uint32_t low = 0, high = 0;
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, positional[1].c_str());
   const uint32_t count = ReadNumber(positional[1]);
-  if (!WholeNumberWord(cls, positional[1]) || count < 1 || count > limits.maxCount) {
+  RangeOf(run, "count", &low, &high);
+  if (!WholeNumberWord(cls, positional[1]) || count < low || count > high) {
     TraceLogLevel(4, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -219,33 +224,32 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   request->TestIncrement = static_cast<int32_t>(count);
   TraceLogLevel(1, "%s::%s: Got test increment string %s", cls, fn, positional[2].c_str());
   *increment = ReadNumber(positional[2]);
-  if (!WholeNumberWord(cls, positional[2]) || *increment < 1 || *increment > limits.maxCount) {
+  RangeOf(run, "increment", &low, &high);
+  if (!WholeNumberWord(cls, positional[2]) || *increment < low || *increment > high) {
     TraceLogLevel(4, "%s::%s: Invalid test increment", cls, fn);
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "%s::%s: Got data size string %s", cls, fn, positional[3].c_str());
   const uint32_t size = ReadNumber(positional[3]);
-  bool sizeListed = false;
-  for (size_t i = 0; i < limits.sizeCount; ++i) sizeListed = sizeListed || limits.sizes[i] == size;
-  if (!WholeNumberWord(cls, positional[3]) || !sizeListed) {
+  if (!WholeNumberWord(cls, positional[3]) || !optwords::IsListedNumber(WordsOf(run, "data-size"), size)) {
     TraceLogLevel(4, "%s::%s: Invalid data size", cls, fn);
     return CMD_INVALID_PARAM;
   }
   request->DataSize = static_cast<int32_t>(size);
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
-  if (!ListedWord(cls, positional[4], kStopWords)) return CMD_INVALID_PARAM;
+  if (!ListedWord(cls, positional[4], WordsOf(run, "on-error"))) return CMD_INVALID_PARAM;
   const char *stop = positional[4].c_str();
   request->OnError = CompareNoCase(stop, "Stop") == 0 ? 1 : CompareNoCase(stop, "Loop") == 0 ? 2 : 0;
   size_t next = 5;
-  if (limits.hasTypeWord) {
+  if (grammar::FindParam(run, "loopback-type")) {
     TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
-    if (!ListedWord(cls, positional[next], kTypeWords)) return CMD_INVALID_PARAM;
+    if (!ListedWord(cls, positional[next], WordsOf(run, "loopback-type"))) return CMD_INVALID_PARAM;
     CmdStatus st = ReadLoopbackType(cls, positional[next++], device, &request->LoopbackType);
     if (st != CMD_SUCCESS) return st;
   }
   const std::string &pattern = positional[next];
   TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
-  if (!ListedWord(cls, pattern, kPatternWords)) return CMD_INVALID_PARAM;
+  if (!ListedWord(cls, pattern, WordsOf(run, "data-pattern"))) return CMD_INVALID_PARAM;
   static const char *const kNamed[] = {"Random", "CRPAT", "CJTPAT", "CSPAT"};
   for (uint32_t i = 0; i < 4; ++i)
     if (CompareNoCase(pattern.c_str(), kNamed[i]) == 0) request->DataPatternKind = i;
@@ -292,8 +296,8 @@ CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCou
   return CMD_SUCCESS;
 }
 
-CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const CmdWords &words,
-                          ZDUAPISDMDevice **device, DiagTable *request, uint32_t *increment) {
+CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, ZDUAPISDMDevice **device,
+                          DiagTable *request, uint32_t *increment) {
   std::string custom;
   bool customGiven = false;
   // The custom pattern option at most once, with its value.
@@ -308,6 +312,7 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const 
     ++i;
   }
   const CmdWords positional = PositionalWords(words, &custom, &customGiven);
+  const size_t wordCount = grammar::PositionalCount(grammar::VerbOf(limits.path, "run"));
   CmdStatus status = ResolveDiagPort(limits.className, positional, wordCount, false, device);
   if (status != CMD_SUCCESS) return status;
   memset(request, 0, sizeof *request);
@@ -325,7 +330,8 @@ const StatusTexts kRemoteTestStatusTexts = {
      CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
     {}};
 
-CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t first, TargetTestWords *out) {
+CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords &words, size_t first,
+                              TargetTestWords *out) {
   const char *fn = "CmdRunCommon";
   TraceLogLevel(1, "%s::%s: Got target WWPN %s", cls, fn, words[first].c_str());
   uint8_t wwpn[8] = {};
@@ -336,7 +342,9 @@ CmdStatus ReadTargetTestWords(const char *cls, const CmdWords &words, size_t fir
   out->wwpn = WwnText(wwpn);
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, words[first + 1].c_str());
   out->count = ReadNumber(words[first + 1]);
-  if (!WholeNumberWord(cls, words[first + 1]) || out->count < 1 || out->count > 65535) {
+  uint32_t low = 0, high = 0;
+  RangeOf(grammar::VerbOf(path, "run"), "count", &low, &high);
+  if (!WholeNumberWord(cls, words[first + 1]) || out->count < low || out->count > high) {
     TraceLogLevel(1, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -353,8 +361,10 @@ CmdStatus RunTargetTest(const TargetTest &test, const CmdWords &words) {
   const char *fn = "CmdRunCommon";
   ZDUAPISDMDevice *device = nullptr;
   TargetTestWords testWords;
-  CmdStatus status = ResolveDiagPort(test.className, words, test.wordCount, true, &device);
-  if (status == CMD_SUCCESS) status = ReadTargetTestWords(test.className, words, test.firstTestWord, &testWords);
+  const size_t wordCount = grammar::PositionalCount(grammar::VerbOf(test.path, "run"));
+  CmdStatus status = ResolveDiagPort(test.className, words, wordCount, true, &device);
+  if (status == CMD_SUCCESS)
+    status = ReadTargetTestWords(test.className, test.path, words, test.firstTestWord, &testWords);
   if (status == CMD_SUCCESS && !HasTarget(device, testWords.wwpn)) {
     TraceLogLevel(1, "%s::%s: Target not found", test.className, fn);
     status = CMD_TARGET_NOT_FOUND;

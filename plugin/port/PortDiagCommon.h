@@ -99,17 +99,16 @@ uint32_t ReadNumber(const std::string &word);
 // the option was given with a value in *hasCustom.
 CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool *hasCustom);
 
-// The parts of a loopback or read/write buffer request read from words.
+// The parts of a loopback or read/write buffer request read from words:
+// the words and ranges of the run's grammar (the counts' ranges, the data
+// sizes, whether a loopback type word stands before the pattern).
 struct LinkTestLimits {
   const char *className;  // of the traces
-  uint32_t maxCount;      // of the test count and increment
-  const uint32_t *sizes;  // the accepted data sizes
-  size_t sizeCount;
-  bool hasTypeWord;  // the loopback type word stands before the pattern
+  const char *path;       // of the run's grammar ("port.loopback")
 };
 
 // Reads test count, increment, data size, stop on error, loopback type
-// (when the limits have one) and data pattern from the positional words,
+// (when the grammar has one) and data pattern from the positional words,
 // and the custom pattern (when given with the option), into the zero-filled
 // request; *increment gets the repetitions. 0, 4, 6 or 12.
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
@@ -125,8 +124,8 @@ CmdStatus ResolveDiagPort(const char *className, const CmdWords &words, size_t w
 // The checks of a loopback or read/write buffer run before its passes:
 // the port, the request words, then the maintenance-mode flag of the device
 // copy (60), all before any library call.
-CmdStatus PrepareLinkTest(const LinkTestLimits &limits, size_t wordCount, const CmdWords &words,
-                          ZDUAPISDMDevice **device, DiagTable *request, uint32_t *increment);
+CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, ZDUAPISDMDevice **device,
+                          DiagTable *request, uint32_t *increment);
 
 // The words of a test towards one remote port: its WWPN (normalised text),
 // the count (1 to 65535) and the stop-on-error word ("true" stops).
@@ -137,8 +136,10 @@ struct TargetTestWords {
 };
 
 // Reads the three words from position first on: 6 for a WWPN word that is
-// not eight ':'-separated hexadecimal bytes or a count out of range.
-CmdStatus ReadTargetTestWords(const char *className, const CmdWords &words, size_t first, TargetTestWords *out);
+// not eight ':'-separated hexadecimal bytes or a count outside the range of
+// the run's grammar (path "port.fcping").
+CmdStatus ReadTargetTestWords(const char *className, const char *path, const CmdWords &words, size_t first,
+                              TargetTestWords *out);
 
 // A failed library status as the command reports it: 150 (maintenance
 // mode) 60, any other 34; 0 stays 0.
@@ -162,8 +163,8 @@ bool RunRedirected(Call call) {
 // what its namespace gives the shared worker.
 struct TargetTest {
   const char *className;  // of the traces
+  const char *path;       // of the run's grammar, which has the number of its words
   const char *testName;   // "CTDiag" or "FCPing", in the traces
-  size_t wordCount;       // of the whole command
   size_t firstTestWord;   // of the target WWPN, the count and stop on error
   // The library call with the target's WWPN text and the test's words.
   std::function<ZDUAPI_STATUS(ZDUAPISDMDevice *device, char *wwpn, const TargetTestWords &test, int32_t *elapsed,

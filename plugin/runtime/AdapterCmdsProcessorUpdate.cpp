@@ -48,11 +48,6 @@ const UpdateKind kUpdateKinds[] = {
      "Error PEP Config update on adapter with identifier [%s]"},
 };
 
-// update: the adapter identifier, the image file and its kind; nothing else.
-const char *const kUpdatePositional[] = {nullptr, nullptr, "MBI|BrdCfg|FWPreload|PEPCfg"};
-constexpr optwords::Grammar kUpdateWords = optwords::MakeGrammar("update", 3, kUpdatePositional);
-const optwords::Registration kRegistered[] = {{"adapter", kUpdateWords}};
-
 // The library's status in the namespace's numbering.
 CmdStatus MapUpdateStatus(int status) {
   switch (status) {
@@ -82,7 +77,7 @@ CmdStatus MapUpdateStatus(int status) {
 
 CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   TraceLogLevel(1, "AdapterCmdsProcessor::%s: Entered", kFn);
-  if (optwords::RefuseWords("AdapterCmdsProcessor", kUpdateWords, words)) {
+  if (optwords::RefuseWords("AdapterCmdsProcessor", grammar::VerbOf("adapter", "update"), words)) {
     DisplayUpdateInfo(CMD_INVALID_PARAM, mode, false);
     return CMD_INVALID_PARAM;
   }

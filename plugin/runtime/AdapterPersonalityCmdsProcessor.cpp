@@ -39,12 +39,6 @@ const char *PersonalityWord(uint8_t personality) {
   }
 }
 
-// set: the adapter identifier and the personality, FC or CNA (either
-// case); nothing else.
-const char *const kSetPositional[] = {nullptr, "FC|CNA"};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
-const optwords::Registration kRegistered[] = {{"adapter personality", kSetWords}};
-
 // get (usage id 0), set (1), help (2), getcli (3), setcli (4); the usage texts are not traced.
 const VerbRow kRows[] = {
     {"get", "Get Zendar Adapter Personality", nullptr, 0, 3, "Usage: get [adapter identifier]\r\n", "CmdGet",
@@ -102,7 +96,7 @@ CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   CoreProtocolEntry *nic = nullptr, *fc = nullptr, *iscsi = nullptr;
   // A personality word other than FC and CNA is refused before anything is
   // asked of the adapter.
-  CmdStatus r = optwords::RefuseWords(kClass, kSetWords, words)
+  CmdStatus r = optwords::RefuseWords(kClass, grammar::VerbOf("adapter.personality", "set"), words)
                     ? CMD_INVALID_PARAM
                     : AdapterCmdsProcessor::GetPhyPortFromAdapterString(words, &adapter, &port, &nic, &fc, &iscsi);
   auto refuse = [&](CmdStatus status) {

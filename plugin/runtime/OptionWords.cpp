@@ -1,4 +1,4 @@
-// The check of a verb's words against its table.
+// The check of a verb's words against its grammar.
 #include "plugin/runtime/OptionWords.h"
 
 #include <cctype>
@@ -13,41 +13,36 @@ namespace optwords {
 
 namespace {
 
-bool Named(const char *name, const std::string &word) {
-  return name && name[0] && CompareNoCase(word.c_str(), name) == 0;
-}
-
-const Option *FindOption(const Grammar &g, const std::string &word) {
-  for (size_t i = 0; i < g.optionCount; ++i)
-    if (Named(g.options[i].longName, word) || Named(g.options[i].shortName, word)) return &g.options[i];
-  return nullptr;
-}
+using grammar::Param;
+using grammar::ValueType;
 
 bool LooksLikeOption(const std::string &word) { return word.size() > 1 && word[0] == '-'; }
 
-bool Accepts(const Option &o, const std::string &v) {
-  switch (o.value) {
-    case Value::kNone: return true;
-    case Value::kWord: return IsListedWord(o.words, v);
-    case Value::kSwitch: return CompareNoCase(v.c_str(), "true") == 0 || CompareNoCase(v.c_str(), "false") == 0;
-    case Value::kNumber: {
+bool Accepts(const Param &p, const std::string &v) {
+  switch (p.type) {
+    case ValueType::kFlag:
+      return true;
+    case ValueType::kInt: {
+      const bool ranged = p.low <= p.high;
       uint32_t n = 0;
-      if (!IsWholeDecimal(v, o.low, o.high, &n)) return false;
-      if (!o.words) return true;
-      // The listed numbers: the value as a number is one of them.
-      for (const char *at = o.words; *at;) {
-        const char *end = strchr(at, '|');
-        const std::string listed = end ? std::string(at, end) : std::string(at);
-        uint32_t m = 0;
-        if (IsWholeDecimal(listed, 0, UINT32_MAX, &m) && m == n) return true;
-        if (!end) break;
-        at = end + 1;
-      }
-      return false;
+      if (!IsWholeDecimal(v, ranged ? static_cast<uint32_t>(p.low) : 0,
+                          ranged ? static_cast<uint32_t>(p.high) : UINT32_MAX, &n))
+        return false;
+      return !p.words || IsListedNumber(p.words, n);
     }
-    case Value::kText: return !v.empty() && (!o.form || o.form(v));
+    case ValueType::kBool:
+    case ValueType::kString:
+    case ValueType::kStringList:
+      if (p.words) return IsListedWord(p.words, v);
+      return !v.empty() && (!p.form || p.form(v));
   }
   return false;
+}
+
+// A positional word is held to its words, range or form when it has one
+// and the verb does not answer an other value itself; any other is the verb's.
+bool ChecksPositional(const Param &p) {
+  return !p.verbTells && (p.words || p.form || (p.type == ValueType::kInt && p.low <= p.high));
 }
 
 void Report(const char *className, const char *verb, const std::string &word, const std::string &reason) {
@@ -55,19 +50,7 @@ void Report(const char *className, const char *verb, const std::string &word, co
   TraceLogLevel(1, "%s::%s: %s: %s", className, verb, reason.c_str(), word.c_str());
 }
 
-const Registration *g_first = nullptr;
-
 }  // namespace
-
-Registration::Registration(const char *p, const Grammar &g) : path(p), grammar(&g), next(g_first) { g_first = this; }
-
-const Registration *Registered() { return g_first; }
-
-const Grammar *FindGrammar(const std::string &path, const std::string &verb) {
-  for (const Registration *r = g_first; r; r = r->next)
-    if (path == r->path && verb == r->grammar->verb) return r->grammar;
-  return nullptr;
-}
 
 void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason) {
   Report(className, verb, word, reason);
@@ -97,33 +80,52 @@ bool IsListedWord(const char *words, const std::string &word) {
   }
 }
 
-bool FindRefusedWord(const Grammar &g, const CmdWords &words, std::string *word, std::string *reason) {
-  if (g.positionalWords)
-    for (size_t i = 0; i < g.positional && i < words.size(); ++i)
-      if (g.positionalWords[i] && !IsListedWord(g.positionalWords[i], words[i])) {
-        *word = words[i];
-        *reason = "word not understood";
-        return true;
-      }
-  std::vector<const Option *> seen;
-  for (size_t i = g.positional; i < words.size(); ++i) {
-    const Option *o = FindOption(g, words[i]);
+bool IsListedNumber(const char *words, uint32_t n) {
+  if (!words) return false;
+  for (const char *at = words; *at;) {
+    const char *end = strchr(at, '|');
+    const std::string listed = end ? std::string(at, end) : std::string(at);
+    uint32_t m = 0;
+    if (IsWholeDecimal(listed, 0, UINT32_MAX, &m) && m == n) return true;
+    if (!end) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason) {
+  const size_t positional = grammar::PositionalCount(verb);
+  // The positional words in order, after the identifier.
+  size_t at = verb.id == grammar::IdKind::kNone ? 0 : 1;
+  for (size_t i = 0; i < verb.paramCount && at < words.size(); ++i) {
+    const Param &p = verb.params[i];
+    if (p.longForm) continue;
+    if (ChecksPositional(p) && !Accepts(p, words[at])) {
+      *word = words[at];
+      *reason = "word not understood";
+      return true;
+    }
+    ++at;
+  }
+  std::vector<const Param *> seen;
+  for (size_t i = positional; i < words.size(); ++i) {
+    const Param *o = grammar::FindOption(verb, words[i].c_str());
     if (!o) {
       *word = words[i];
       *reason = LooksLikeOption(words[i]) ? "unknown option" : "word not understood";
       return true;
     }
-    for (const Option *s : seen)
+    for (const Param *s : seen)
       if (s == o) {
         *word = words[i];
         *reason = "option given twice";
         return true;
       }
     seen.push_back(o);
-    if (o->value == Value::kNone) continue;
+    if (o->type == ValueType::kFlag) continue;
     // The value is the next word; another option of the verb in its place
     // leaves this one without.
-    if (i + 1 >= words.size() || FindOption(g, words[i + 1])) {
+    if (i + 1 >= words.size() || grammar::FindOption(verb, words[i + 1].c_str())) {
       *word = words[i];
       *reason = "option without its value";
       return true;
@@ -138,10 +140,10 @@ bool FindRefusedWord(const Grammar &g, const CmdWords &words, std::string *word,
   return false;
 }
 
-bool RefuseWords(const char *className, const Grammar &grammar, const CmdWords &words) {
+bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words) {
   std::string word, reason;
-  if (!FindRefusedWord(grammar, words, &word, &reason)) return false;
-  Report(className, grammar.verb, word, reason);
+  if (!FindRefusedWord(verb, words, &word, &reason)) return false;
+  Report(className, *verb.verb ? verb.verb : "?", word, reason);
   return true;
 }
 

@@ -1,8 +1,7 @@
-// The words a verb takes, as data: its leading positional words and its
-// options (long and short name, the kind of value with its words or range).
-// Each verb keeps its table beside its parser; the check below runs before
-// the verb reads or changes anything, so a word the verb does not take never
-// passes as part of a success.
+// The check of the words a verb is given against its grammar (its leading
+// positional words and its options, VerbGrammar.h). A change verb runs it
+// before it reads or changes anything, with its own verb's grammar, so a
+// word the verb does not take never passes as part of a success.
 #pragma once
 
 #include <cstddef>
@@ -10,56 +9,22 @@
 #include <string>
 
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbGrammar.h"
 
 namespace optwords {
 
-enum class Value {
-  kNone,    // a word of its own, no value follows
-  kWord,    // one of `words` ('|' between them), compared without regard to case
-  kNumber,  // a whole decimal number from low to high; one of `words` when given
-  kSwitch,  // "true" or "false", without regard to case
-  kText,    // any one word; `form`, when given, says which are accepted
-};
-
-struct Option {
-  const char *longName;   // "--login-retry-count"
-  const char *shortName;  // "-u"
-  Value value;
-  const char *words = nullptr;
-  uint32_t low = 0, high = 0;
-  bool (*form)(const std::string &value) = nullptr;
-};
-
-struct Grammar {
-  const char *verb;       // of the refusal line
-  size_t positional;      // leading words the verb reads itself (the identifier first)
-  const Option *options;  // then only these, each at most once with its value
-  size_t optionCount;
-  // Per leading word, null or its words ('|' between them, without regard
-  // to case); a word that is there must be one of them (whether it must be
-  // there the verb tells).
-  const char *const *positionalWords = nullptr;
-};
-
-template <size_t N>
-constexpr Grammar MakeGrammar(const char *verb, size_t positional, const Option (&options)[N],
-                              const char *const *positionalWords = nullptr) {
-  return Grammar{verb, positional, options, N, positionalWords};
-}
-constexpr Grammar MakeGrammar(const char *verb, size_t positional, const char *const *positionalWords = nullptr) {
-  return Grammar{verb, positional, nullptr, 0, positionalWords};
-}
-
-// The first word of words[positional..] the grammar does not take: an
-// unknown word, an option without its value or given a second time (long
-// and short forms are one option), a value outside its words or range.
-// False when every word is understood; else true with the word and a short
-// reason in *word and *reason.
-bool FindRefusedWord(const Grammar &grammar, const CmdWords &words, std::string *word, std::string *reason);
+// The first word of words the verb does not take: after its positional
+// words (the identifier first; a word that is there must be one of the
+// word's words, when it has them), only its options, each at most once
+// (long and short forms are one option) with its value; a value outside
+// the option's words, range or form. A positional word may be missing (the
+// verb tells). False when every word is understood; else true with the word
+// and a short reason in *word and *reason.
+bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason);
 
 // As FindRefusedWord; a refused word is named on standard error (one line)
 // and in the trace of className. True when the verb must refuse its words.
-bool RefuseWords(const char *className, const Grammar &grammar, const CmdWords &words);
+bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words);
 
 // A read verb that takes no options keeps every positional word it reads
 // today; only a word that looks like an option ("-x", "--xyz") and is none
@@ -69,21 +34,10 @@ bool RefuseStrayOptions(const char *className, const char *verb, const CmdWords 
 // Names a refused word on standard error (one line) and in the trace.
 void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason);
 
-// Every verb's table, listed by its namespace path ("port hbaparams") at
-// start-up, so that a test can hold them against the verbs' descriptions.
-struct Registration {
-  Registration(const char *path, const Grammar &grammar);
-  const char *path;
-  const Grammar *grammar;
-  const Registration *next;
-};
-// The table of a verb of a namespace, or null.
-const Grammar *FindGrammar(const std::string &path, const std::string &verb);
-// The first of the list (then ->next).
-const Registration *Registered();
-
-// Value checks the tables share.
+// Value checks the verbs share.
 bool IsWholeDecimal(const std::string &text, uint32_t low, uint32_t high, uint32_t *out = nullptr);
 bool IsListedWord(const char *words, const std::string &word);
+// n is one of the numbers of words ('|' between them).
+bool IsListedNumber(const char *words, uint32_t n);
 
 }  // namespace optwords

@@ -17,6 +17,9 @@ constexpr long kNoRange = 1, kNoHigh = 0;  // low > high: no range
   { name, nullptr, nullptr, ValueType::type, words, low, high, required, description, sample }
 #define OPTION(name, shortForm, type, words, low, high, description, sample) \
   { name, "--" name, shortForm, ValueType::type, words, low, high, false, description, sample }
+// A text option whose value must be of a form.
+#define TEXT_OPTION(name, shortForm, form, description, sample) \
+  { name, "--" name, shortForm, ValueType::kString, nullptr, kNoRange, kNoHigh, false, description, sample, form }
 #define SWITCH(name, shortForm, description) \
   OPTION(name, shortForm, kBool, "true|false", kNoRange, kNoHigh, description, "true")
 #define PARAMS(array) array, sizeof array / sizeof array[0]
@@ -49,7 +52,9 @@ const Param kStatsReset[] = {
 };
 const Param kSfpImage[] = {
     WORD("file", kString, nullptr, kNoRange, kNoHigh, true, "the transceiver firmware image", "/tmp/module.img"),
-    WORD("vendor", kString, "WTD", kNoRange, kNoHigh, true, "the transceiver's vendor", "WTD"),
+    // Another vendor is the update's own refusal ("vendor not supported").
+    {"vendor", nullptr, nullptr, ValueType::kString, "WTD", kNoRange, kNoHigh, true, "the transceiver's vendor", "WTD",
+     nullptr, true},
 };
 const Param kSfpSave[] = {
     WORD("file", kString, nullptr, kNoRange, kNoHigh, true, "the file to write", "/tmp/sfp.bin"),
@@ -121,14 +126,18 @@ const Param kFec[] = {
       SWITCH("selective-lun-login", "-c", "log in to the boot LUNs only (UEFI mode)"),                             \
       SWITCH("world-login", "-g", "log in to every target (UEFI mode)")
 
-#define DRIVE(n, shortForm, description)                                                                   \
-  OPTION("drive-" #n, shortForm, kString, nullptr, kNoRange, kNoHigh,                                      \
-         "boot drive " #n                                                                                  \
-         ": the target's port name and the LUN, WWPN-LUN (00:00:00:00:00:00:00:00 clears it)" description, \
-         "00:00:00:00:00:00:00:00")
+#define DRIVE(n, shortForm, description)                                                                        \
+  TEXT_OPTION("drive-" #n, shortForm, IsBootDrive,                                                              \
+              "boot drive " #n                                                                                  \
+              ": the target's port name and the LUN, WWPN-LUN (00:00:00:00:00:00:00:00 clears it)" description, \
+              "00:00:00:00:00:00:00:00")
+#define BOOT_MODE_OPTION(what)                                                                                   \
+  OPTION("boot-mode", "-b", kString, "BIOS|UEFI", kNoRange, kNoHigh,                                             \
+         "the boot mode the settings " what " (BIOS when it is left out; UEFI on the 32 Gb and 64 Gb families)", \
+         "BIOS")
+const Param kBootConfigGet[] = {BOOT_MODE_OPTION("shown are of")};
 const Param kBootConfig[] = {
-    OPTION("boot-mode", "-b", kString, "BIOS|UEFI", kNoRange, kNoHigh,
-           "the boot mode the settings are for (UEFI on the 32 Gb and 64 Gb families)", "BIOS"),
+    BOOT_MODE_OPTION("are for"),
     BOOT_COMMON,
     DRIVE(0, "-j", ""),
     DRIVE(1, "-k", ""),
@@ -150,14 +159,21 @@ const Param kBootConfigExt[] = {
     BOOT_COMMON,
     SWITCH("fc-nvme", "-m", "FC-NVMe boot (NVME mode)"),
     OPTION("boot-target-num", "-n", kInt, nullptr, 0, 7, "the boot target entry to set (0 to 3 in BIOS mode)", "0"),
-    OPTION("boot-target-wwpn", "-p", kString, nullptr, kNoRange, kNoHigh,
-           "the boot target's port name, eight hexadecimal bytes separated by ':' (00:00:00:00:00:00:00:00 clears "
-           "the entry)",
-           "00:00:00:00:00:00:00:00"),
+    TEXT_OPTION("boot-target-wwpn", "-p", IsPortName,
+                "the boot target's port name, eight hexadecimal bytes separated by ':' (00:00:00:00:00:00:00:00 "
+                "clears the entry)",
+                "00:00:00:00:00:00:00:00"),
     OPTION("boot-disk-num", "-o", kInt, nullptr, 0, 65535, "the boot LUN or namespace of that target", "0"),
     SWITCH("boot-target-enable", "-l", "the boot target entry in use (NVME mode)"),
 };
+// set commits in the boot mode the last setFile staged; a mode word after
+// the identifier is taken and changes nothing.
+const Param kBootConfigExtSet[] = {
+    {"boot-mode", nullptr, nullptr, ValueType::kString, "BIOS|UEFI|NVME", kNoRange, kNoHigh, false,
+     "ignored: set commits the boot mode staged", "UEFI", nullptr, false, true},
+};
 #undef BOOT_COMMON
+#undef BOOT_MODE_OPTION
 #undef DRIVE
 
 const Param kBeacon[] = {
@@ -404,8 +420,8 @@ const Verb kVerbs[] = {
      "zero at once; without an option nothing changes",
      WITH_DATA_R("FECInfo", "FEC", "FECList",
                  "FEC_Status:string,Correctable FEC errors:int,Uncorrectable FEC errors:int")},
-    {"port.bootconfig", "get", nullptr, "get Zendar HBA Boot Config information", nullptr, IdKind::kPort, NO_PARAMS,
-     nullptr, DATA_DOC("BootConfigInfo", "BootConfig", "BootConfigList"),
+    {"port.bootconfig", "get", nullptr, "get Zendar HBA Boot Config information", nullptr, IdKind::kPort,
+     PARAMS(kBootConfigGet), nullptr, DATA_DOC("BootConfigInfo", "BootConfig", "BootConfigList"),
      "the boot settings: the adapter BIOS, selectable boot, the fabric-assigned boot LUN and the boot drives"},
     {"port.bootconfig", "setFile", nullptr, "set Zendar HBA Boot Config information in a local cache file", nullptr,
      IdKind::kPort, PARAMS(kBootConfig), EFFECT_STAGE("the boot settings given", "set"),
@@ -421,8 +437,9 @@ const Verb kVerbs[] = {
                   "--boot-disk-num, and --boot-target-enable in NVME mode)",
                   "set"),
      DATA_DOC("BootConfigInfo", "BootConfig", "BootConfigList")},
-    {"port.bootconfigext", "set", nullptr, "set Zendar HBA Boot Config information", nullptr, IdKind::kPort, NO_PARAMS,
-     EFFECT_COMMIT("boot settings"), DATA_DOC_R("BootConfigInfo", "BootConfig", "BootConfigList")},
+    {"port.bootconfigext", "set", nullptr, "set Zendar HBA Boot Config information", nullptr, IdKind::kPort,
+     PARAMS(kBootConfigExtSet), EFFECT_COMMIT("boot settings"),
+     DATA_DOC_R("BootConfigInfo", "BootConfig", "BootConfigList")},
     {"port.fwdump", "get", nullptr, "get Zendar Firmware Dump information", nullptr, IdKind::kPort, PARAMS(kDumpFile),
      nullptr, "FwDumpInfo{Message:string}",
      "nothing but the outcome: the firmware's last dump is written into the file", "FC_21:00:00:1d:7a:64:00:00"},
@@ -529,6 +546,64 @@ const Verb *FindVerb(const char *path, const char *verb) {
                                 : strncasecmp(v.verb, verb, n) == 0 && strcasecmp(verb + n, "cli") == 0;
     if (twin) return &v;
   }
+  return nullptr;
+}
+
+const Verb &VerbOf(const char *path, const char *verb) {
+  static constexpr Verb kNoWords = {"", "", nullptr, "", nullptr, IdKind::kNone, nullptr, 0, nullptr, ""};
+  const Verb *v = FindVerb(path, verb);
+  return v ? *v : kNoWords;
+}
+
+size_t PositionalCount(const Verb &verb) {
+  size_t n = verb.id == IdKind::kNone ? 0 : 1;
+  for (size_t i = 0; i < verb.paramCount; ++i)
+    if (!verb.params[i].longForm) ++n;
+  return n;
+}
+
+bool ReadPortName(const std::string &text, unsigned char out[8]) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  unsigned char b[8];
+  size_t at = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0 && (at >= text.size() || text[at++] != ':')) return false;
+    int value = 0, digits = 0;
+    for (; at < text.size() && digits < 3 && hex(text[at]) >= 0; ++at, ++digits) value = value * 16 + hex(text[at]);
+    if (digits == 0 || digits > 2) return false;
+    b[i] = static_cast<unsigned char>(value);
+  }
+  if (at != text.size()) return false;
+  if (out) memcpy(out, b, sizeof b);
+  return true;
+}
+
+bool IsPortName(const std::string &text) { return ReadPortName(text, nullptr); }
+
+bool IsBootDrive(const std::string &text) {
+  const size_t dash = text.find('-');
+  if (!ReadPortName(text.substr(0, dash), nullptr)) return false;
+  if (dash == std::string::npos) return true;
+  // A whole decimal LUN up to 65535.
+  const std::string lun = text.substr(dash + 1);
+  if (lun.empty()) return false;
+  unsigned long n = 0;
+  for (char c : lun) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned long>(c - '0');
+    if (n > 0xFFFF) return false;
+  }
+  return true;
+}
+
+const Param *FindParam(const Verb &verb, const char *name) {
+  for (size_t i = 0; i < verb.paramCount; ++i)
+    if (strcmp(verb.params[i].name, name) == 0) return &verb.params[i];
   return nullptr;
 }
 

@@ -35,6 +35,15 @@ struct Param {
   bool required;
   const char *description;  // what the value sets
   const char *sample;       // a valid value on the built-in fleet (its examples)
+  // A text value without words: which texts are of the value's form (null:
+  // any word that is not empty).
+  bool (*form)(const std::string &value) = nullptr;
+  // A value outside the words or the range is refused by the verb itself,
+  // with its own answer (the word check lets it pass).
+  bool verbTells = false;
+  // A positional word the verb takes and ignores (users type it by habit):
+  // the word check accepts it, the descriptor and the read-me do not offer it.
+  bool undeclared = false;
 };
 
 struct Namespace {
@@ -74,9 +83,25 @@ extern const size_t kVerbCount;
 // The verb of a namespace path ("port.hbaparams", "setFile"), its twin's
 // name accepted too; null when the grammar has none.
 const Verb *FindVerb(const char *path, const char *verb);
+// As FindVerb, for a worker that checks its words against its verb: a verb
+// the grammar lacks is one that takes no word at all, so a misspelt name
+// refuses every command rather than let one word pass.
+const Verb &VerbOf(const char *path, const char *verb);
+// The words a verb reads by position: the identifier (when it takes one),
+// then its positional words. The options follow them.
+size_t PositionalCount(const Verb &verb);
 // The option of a verb that a word names (its long or short form, compared
 // without regard to case); null when the verb declares no such option.
 const Param *FindOption(const Verb &verb, const char *word);
+// The parameter of a verb by its name ("count"); null when it has none.
+const Param *FindParam(const Verb &verb, const char *name);
+
+// The forms of text values: a port name, eight bytes of one or two
+// hexadecimal digits separated by ':' (into out when it is given); a boot
+// drive, a port name with an optional "-<LUN>" (0 to 65535).
+bool ReadPortName(const std::string &text, unsigned char out[8]);
+bool IsPortName(const std::string &text);
+bool IsBootDrive(const std::string &text);
 
 // The program's words of a namespace path: "port.hbaparams" is
 // "-t port -s hbaparams" (-s under adapter and port, -v under target and

@@ -108,11 +108,6 @@ bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
 
 namespace {
 
-// set: the target identifier and one speed word of the table above.
-const char *const kSetPositional[] = {nullptr, "1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps"};
-constexpr optwords::Grammar kSetWords = optwords::MakeGrammar("set", 2, kSetPositional);
-const optwords::Registration kRegistered[] = {{"target iidma", kSetWords}};
-
 const VerbRow kVerbs[] = {
     {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
      CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
@@ -164,8 +159,8 @@ CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
   } else if (status == CMD_SUCCESS && IsCnaFamily(ChipPropertyOf(entry->Device.DeviceChipProperty))) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
     status = kStatusReadOnly;
-  } else if (status == CMD_SUCCESS && (optwords::RefuseWords(kClass, kSetWords, words) || words.size() < 2 ||
-                                       !IIDMASpeedOfWord(words[1], &code, &rank))) {
+  } else if (status == CMD_SUCCESS && (optwords::RefuseWords(kClass, grammar::VerbOf("target.iidma", "set"), words) ||
+                                       words.size() < 2 || !IIDMASpeedOfWord(words[1], &code, &rank))) {
     TraceLogLevel(1, "%s::%s: Invalid speed %s", kClass, fn, words.size() < 2 ? "(none)" : words[1].c_str());
     status = CMD_INVALID_PARAM;
   } else if (status == CMD_SUCCESS && (rank == 0 || PortMaxSpeedRank(SupportedSpeeds(entry)) < rank)) {

@@ -205,6 +205,7 @@ std::string ProgramLine(const Command &c) {
   if (c.verb->id != IdKind::kNone) line += " $val{identifier}";
   for (size_t i = 0; i < c.verb->paramCount; ++i) {
     const Param &p = c.verb->params[i];
+    if (p.undeclared) continue;
     if (!p.longForm) {
       line += std::string(" $val{") + p.name + "}";
     } else {
@@ -228,6 +229,7 @@ bool WriteCommand(const Command &c, std::string &x) {
            "          <description>" + Escaped(IdHelp(v->id)) + "</description>\n        </parameter>\n";
     for (size_t i = 0; i < v->paramCount; ++i) {
       const Param &p = v->params[i];
+      if (p.undeclared) continue;
       x += std::string("        <parameter name=\"") + p.name + "\"";
       if (p.shortForm) x += std::string(" shortname=\"") + (p.shortForm + 1) + "\"";
       x += std::string(" type=\"") + TypeName(p.type) + "\" required=\"" + (p.required ? "true" : "false") + "\">\n";
@@ -321,6 +323,7 @@ std::string Example(const Verb &v, bool twin) {
   bool option = false;
   for (size_t i = 0; i < v.paramCount; ++i) {
     const Param &p = v.params[i];
+    if (p.undeclared) continue;
     if (p.longForm) {
       // A change shows its first option; a test's options only refine its words.
       if (option || !strcmp(v.verb, "run")) continue;
@@ -350,6 +353,7 @@ std::string CommandList() {
       if (v.id != IdKind::kNone) head += std::string(" <") + IdName(v.id) + ">";
       bool options = false;
       for (size_t p = 0; p < v.paramCount; ++p) {
+        if (v.params[p].undeclared) continue;
         if (v.params[p].longForm) {
           options = true;
           continue;
@@ -363,7 +367,7 @@ std::string CommandList() {
         r += Wrapped(std::string("<") + IdName(v.id) + ">: " + IdHelp(v.id), "        ", "      ");
       for (size_t p = 0; p < v.paramCount; ++p) {
         const Param &w = v.params[p];
-        if (w.longForm) continue;
+        if (w.longForm || w.undeclared) continue;
         r += Wrapped(std::string("<") + w.name + ">: " + ParamHelp(w), "        ", "      ");
       }
       if (options) {

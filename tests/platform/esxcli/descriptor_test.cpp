@@ -511,6 +511,31 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
   }
 }
 
+// Every change verb checks its words against its own row of the grammar:
+// given, after its required words, a word its row lacks, it answers the
+// parameter error and names the word on standard error. A worker that does
+// not run the check, or runs it with another verb's row, fails here or in
+// the two tests above.
+TEST_F(EsxcliDescriptor, EveryChangeVerbRefusesAWordPastItsGrammar) {
+  std::vector<Invocation> runs;
+  for (const Command &c : commands_) {
+    const grammar::Verb *v = GrammarVerb(c);
+    if (!v || !v->effect || std::string(v->verb) == "run" || c.formatter == "none") continue;
+    std::string error;
+    std::vector<std::string> words = Expand(c.execute, Required(c, v), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    words.push_back("--bogus");
+    runs.push_back({c.ns + " " + c.name, words, "", ""});
+  }
+  ASSERT_FALSE(runs.empty());
+  hbatest::Sandbox sb("esxcli_descriptor_past");
+  RunAll(sb, runs);
+  for (const Invocation &r : runs) {
+    EXPECT_NE(r.out.find("<string>Failed, Invalid parameter</string>"), std::string::npos) << r.what << "\n" << r.out;
+    EXPECT_NE(r.err.find("\"--bogus\""), std::string::npos) << r.what << ": " << r.err;
+  }
+}
+
 // A usage line that lists words lists those of one of the verb's words in
 // the grammar: "[MBI|BrdCfg|FWPreload|PEPCfg]" is the update kind's.
 TEST_F(EsxcliDescriptor, UsageWordListsAreTheGrammars) {
@@ -567,6 +592,77 @@ TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
     }
   }
   EXPECT_GT(found, 0);
+}
+
+// The other way round: every option of the grammar is read by a parser, so
+// none is accepted by the check only to be ignored. A parser names it by
+// its long form, or by the stem of a numbered family ("--drive-" with the
+// number after it).
+TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAParser) {
+  const std::regex literal("\"(--[a-z0-9-]+)\"");
+  std::set<std::string> read;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".cpp" || name == "VerbGrammar.cpp" || name == "write_esxcli_files.cpp") continue;
+    const std::string source = ReadFile(e.path().string());
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
+      read.insert((*it)[1]);
+  }
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
+      const grammar::Param &o = grammar::kVerbs[i].params[p];
+      if (!o.longForm) continue;
+      const std::string form = o.longForm, stem = form.substr(0, form.find_last_not_of("0123456789") + 1);
+      EXPECT_TRUE(read.count(form) || (stem != form && stem.back() == '-' && read.count(stem)))
+          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << form << " is read by no parser";
+    }
+}
+
+// The words of a change verb are checked by its own worker against its own
+// row: every grammar row named in the program's sources
+// (grammar::VerbOf("<path>", "<verb>")) is a verb of the grammar; a check
+// of words (optwords::RefuseWords with such a row) stands in the worker of
+// that verb (Cmd<Verb>Common of the namespace's class), and every change
+// verb but the diagnostic runs (which check their words by position as they
+// read them, from their rows) is checked exactly once.
+TEST(EsxcliGrammar, EveryChangeVerbsWorkerChecksItsOwnRow) {
+  const std::regex call("(RefuseWords\\([^,()]*,\\s*grammar::)?VerbOf\\(\"([^\"]*)\",\\s*\"([^\"]*)\"\\)");
+  const std::regex worker("\\b([A-Za-z]+)CmdsProcessor::Cmd([A-Za-z]+)Common\\(");
+  auto lower = [](std::string t) {
+    for (char &c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::map<const grammar::Verb *, int> named;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
+    const std::string path = e.path().string();
+    if (e.path().extension() != ".cpp" || e.path().filename() == "VerbGrammar.cpp") continue;
+    const std::string source = ReadFile(path);
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), call); it != std::sregex_iterator(); ++it) {
+      const std::string where = path + ": " + (*it)[0].str();
+      const grammar::Verb *v = grammar::FindVerb((*it)[2].str().c_str(), (*it)[3].str().c_str());
+      ASSERT_TRUE(v && v->verb == (*it)[3].str()) << where << " names no verb of the grammar";
+      if (!(*it)[1].matched) continue;
+      ++named[v];
+      // The worker the call stands in: the last one defined before it.
+      std::string cls, fn;
+      const std::string before = source.substr(0, static_cast<size_t>(it->position()));
+      for (auto w = std::sregex_iterator(before.begin(), before.end(), worker); w != std::sregex_iterator(); ++w) {
+        cls = lower((*w)[1]);
+        fn = lower((*w)[2]);
+      }
+      EXPECT_EQ(fn, lower(v->verb)) << where << " stands in the worker of " << fn;
+      // The class of the namespace: PhysicalPortBootConfigExt for port.bootconfigext.
+      const std::string p = v->path, dot = p.substr(0, p.find('.')), last = p.substr(p.rfind('.') + 1);
+      const bool ofPath = cls.size() >= last.size() && cls.compare(cls.size() - last.size(), last.size(), last) == 0 &&
+                          cls.find(dot) != std::string::npos;
+      EXPECT_TRUE(ofPath) << where << " stands in a worker of " << cls;
+    }
+  }
+  for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+    const grammar::Verb &v = grammar::kVerbs[i];
+    if (!v.effect || std::string(v.verb) == "run") continue;
+    EXPECT_EQ(named[&v], 1) << v.path << " " << v.verb << ": its worker does not check its words against its row";
+  }
 }
 
 // Each verb's words are told apart: names, long and short forms unique

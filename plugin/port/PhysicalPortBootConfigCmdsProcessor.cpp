@@ -38,7 +38,8 @@ constexpr CmdStatus kReadOnly = 47;
 
 const StatusTexts kErrorTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_NVME,
-     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE},
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE,
+     CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR},
     {{kUefiNeeded, "Failed, Boot parameter requires UEFI boot mode option"},
      {kUefiUnsupported, "Failed, UEFI boot mode not supported for this adapter"},
      {CMD_READ_FAILED, "Failed, Boot Config read failed"},

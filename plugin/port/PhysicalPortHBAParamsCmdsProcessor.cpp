@@ -40,7 +40,8 @@ constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
 const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
-                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
+                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR},
                                  {{CMD_READ_FAILED, kStrReadFailed},
                                   {kDelayForMode0, kStrDelayForMode0},
                                   {kLoopOnlyAtHighRate, kStrLoopOnly16},

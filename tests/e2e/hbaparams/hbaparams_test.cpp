@@ -248,7 +248,7 @@ TEST(HbaParamsE2E, SetFileStagesAndSetCommits) {
   EXPECT_TRUE(ReadFile(file).empty());
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, staged));
   run = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", Port(0, 0)});
-  EXPECT_EQ(run.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Unknown\n"
+  EXPECT_EQ(run.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Invalid Request\n"
                                            "HBAParameters: " + kStars);
 }
 
@@ -427,9 +427,13 @@ TEST(HbaParamsE2E, ALinkAtTheCachePathIsNeverFollowed) {
   { std::ofstream(target) << "Login_Retry_Count=99\n"; }
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", sb.workDir() + "/opt-tmp"}).status, 0);
   ASSERT_EQ(hbatest::runCommand({"/bin/ln", "-s", target, sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0)}).status, 0);
-  for (const char *verb : {"setFilecli", "setcli"}) {
-    const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", verb, Port(0, 0), "-u", "5"});
-    EXPECT_NE(run.out.find("Failed, Unknown"), std::string::npos) << verb << run.out;
+  // Both verbs name the cause: the staged file cannot be opened.
+  for (const std::vector<std::string> &words : {std::vector<std::string>{"setFilecli", Port(0, 0), "-u", "5"},
+                                                std::vector<std::string>{"setcli", Port(0, 0)}}) {
+    std::vector<std::string> args = {"-t", "port", "-s", "hbaparams"};
+    args.insert(args.end(), words.begin(), words.end());
+    const auto run = sb.plugin(args);
+    EXPECT_EQ(Field(run.out, "Message"), "Failed, File Open Error") << words[0] << run.out;
   }
   EXPECT_EQ(ReadFile(target), "Login_Retry_Count=99\n");
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, kFactory));

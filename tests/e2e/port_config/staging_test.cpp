@@ -243,7 +243,7 @@ TEST(PortStaging, ARefusedFirstSetFileStagesNothing) {
     EXPECT_EQ(sb.plugin(Cmd(*c.space, "setFile", c.options)).out, ErrorXml(*c.space, c.message));
     EXPECT_EQ(Entries(sb.workDir() + "/opt-tmp"), std::vector<std::string>());
     const auto set = sb.plugin(Cmd(*c.space, "setcli"));
-    EXPECT_EQ(Field(set.out, "Message"), "Failed, Unknown") << set.out;
+    EXPECT_EQ(Field(set.out, "Message"), "Failed, Invalid Request") << set.out;
   }
 }
 

@@ -15,7 +15,7 @@ constexpr char kClass[] = "PhysicalPortCmdsProcessor";
 constexpr char kStrUpdateNvram[] = "UpdateNVRAM";
 constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
 
-const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND,
+const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND,
                                         CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
                                        {{CMD_WRITE_FAILED, kStrNvramUpdateFailed}}};
 }  // namespace

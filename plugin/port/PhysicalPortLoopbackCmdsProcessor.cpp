@@ -32,7 +32,7 @@ const uint32_t kDataSizes[] = {8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8
 const portdiag::LinkTestLimits kLimits = {kClass, 65535, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], true};
 
 const StatusTexts kStatusTexts = {
-    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
      CMD_MAINTENANCE_MODE},
     {{CMD_PARAM_ERROR, kStrTypeNotSupported}, {portdiag::kBadCustomPattern, cstr::kBadCustomData}}};
 

@@ -27,7 +27,7 @@ const uint32_t kDataSizes[] = {8, 16, 32, 64, 128};
 const portdiag::LinkTestLimits kLimits = {kClass, 10000, kDataSizes, sizeof kDataSizes / sizeof kDataSizes[0], false};
 
 const StatusTexts kStatusTexts = {
-    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
      CMD_MAINTENANCE_MODE},
     {{portdiag::kBadCustomPattern, cstr::kBadCustomData}, {kNoResultList, kStrResponseNotAvailable}}};
 

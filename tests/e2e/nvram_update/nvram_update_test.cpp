@@ -140,7 +140,7 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
   } cases[] = {
       {{Port(1, 0), good}, "Failed, NVRAM update failed"},
       {{Port(2, 0), good}, "Failed, NVRAM update failed"},
-      {{Port(0, 0), shortFile}, "Failed, NVRAM update failed"},
+      {{Port(0, 0), shortFile}, "Failed, Invalid File Size"},
       {{Port(0, 0), partialFile}, "Failed, NVRAM update failed"},
       {{Port(0, 2), good}, "Failed, Command not supported when adapter port in maintenance mode"},
       {{"FC_21:04:00:1d:7a:01:00:03", missing}, "Failed, Feature not supported for virtual port"},

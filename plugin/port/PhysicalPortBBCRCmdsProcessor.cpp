@@ -78,7 +78,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(kClass, fn, *port);
   }
   if (edit) {
     edit->emplace(*port, CachePath(words));

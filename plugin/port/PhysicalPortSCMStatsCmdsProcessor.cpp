@@ -113,7 +113,7 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int m
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScm | portscm::kDriverScmV2,
-                                                  &entry);
+                                                  &entry, CMD_STATS_READ_ERROR);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;
@@ -157,7 +157,7 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon(CmdWords &words, int
   const char *fn = "CmdClearCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
-  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
+  CmdStatus status = portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry, CMD_STATS_READ_ERROR);
   if (status != CMD_SUCCESS) {
     DisplayClear(status, mode);
     return status;

@@ -55,13 +55,15 @@ Words Port(const std::string &ns, Words words) {
 }
 
 // A: a port that never opens, and one that does. B: a port whose node
-// property cannot be read.
+// property cannot be read. C: a 32 Gb port whose chip property cannot be read.
 const char kFaultFleet[] =
     "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\n"
-    "[port A/0]\nfault.SDOpenDevice = 0x20000066 x1000\n"
+    "[port A/0]\nfault.SDOpenDevice = 0x20000066 x100000\n"
     "[port A/1]\n"
     "[adapter B]\ndevice = 0x2261\nsubsystem = 0x0432\n"
-    "[port B/0]\nfault.SDGetHbaDeviceNodeProperty = 0x20000066 x1000\n";
+    "[port B/0]\nfault.SDGetHbaDeviceNodeProperty = 0x20000066 x100000\n"
+    "[adapter C]\ndevice = 0x2261\nsubsystem = 0x0432\ndriver_attributes = 0x14800000\n"
+    "[port C/0]\nfault.SDGetHbaDeviceChipProperty = 0x20000066 x100000\n";
 
 TEST(FailureCauses, APortDiscoveryCouldNotReadIsNotFound) {
   Sandbox sb("failure_causes_unread_port");
@@ -89,6 +91,26 @@ TEST(FailureCauses, APortDiscoveryCouldNotReadIsNotFound) {
   Check(sb, rows);
   // The readable port of the same host still answers.
   EXPECT_EQ(Answer(sb.plugin(Port("hbaparams", {"getcli", "FC_21:00:00:1d:7a:01:00:01"})).out), "Success");
+}
+
+// The features of a chip family are unknown when the chip property was not
+// read: the port's commands fail with their namespace's read failure.
+TEST(FailureCauses, AChipPropertyThatWasNotReadIsAReadFailure) {
+  Sandbox sb("failure_causes_unread_chip");
+  sb.writeFleet(kFaultFleet);
+  const std::string p = "FC_21:00:00:1d:7a:03:00:00";
+  Check(sb, {
+      {"bbcr get", "", Port("bbcr", {"getcli", p}), "Failed, NVRAM read failed"},
+      {"bbcr setFile", "", Port("bbcr", {"setFilecli", p, "-c", "8"}), "Failed, NVRAM read failed"},
+      {"fec get", "", Port("fec", {"getcli", p}), "Failed, FEC read failed"},
+      {"beacon get", "", Port("beacon", {"getcli", p}), "Failed, Beacon read failed"},
+      {"scmstats get", "", Port("scmstats", {"getcli", p}), "Failed, Statistics read error"},
+      {"scmchk get", "", Port("scmchk", {"getcli", p}), "Failed, HSCM settings read error"},
+      {"scmprofile get", "", Port("scmprofile", {"getcli", p}), "Failed, NVRAM read failed"},
+      {"dportdiag get", "", Port("dportdiag", {"getcli", p}), "Failed, DPortDiag read failed"},
+  });
+  // The port's reads that need no chip family still answer.
+  EXPECT_EQ(Answer(sb.plugin(Port("hbaparams", {"getcli", p})).out), "Success");
 }
 
 TEST(FailureCauses, ANameOfNoPortIsStillTheUsersError) {

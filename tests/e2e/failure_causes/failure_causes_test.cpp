@@ -88,6 +88,11 @@ TEST(FailureCauses, APortDiscoveryCouldNotReadIsNotFound) {
          })
       rows.push_back(r);
   }
+  // An adapter none of whose ports could be read.
+  const std::string unread = "Adapter_HX1600_ZSIM000002";
+  rows.push_back({"adapter info", "", {"-t", "adapter", "-s", "info", "getcli", unread}, "Failed, Adapter not found"});
+  rows.push_back({"adapter update", "echo x > /tmp/i.bin", {"-t", "adapter", "updatecli", unread, "/tmp/i.bin", "MBI"},
+                  "Failed, Adapter not found"});
   Check(sb, rows);
   // The readable port of the same host still answers.
   EXPECT_EQ(Answer(sb.plugin(Port("hbaparams", {"getcli", "FC_21:00:00:1d:7a:01:00:01"})).out), "Success");

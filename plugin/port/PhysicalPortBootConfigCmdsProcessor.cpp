@@ -74,6 +74,11 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &word
   bUEFI = 0;
   CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) return status;
+  // The boot modes the port offers follow its chip family.
+  if (portcmd::ChipUnread(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: the port's chip property was not read", kClass, fn);
+    return CMD_READ_FAILED;
+  }
   const uint8_t *node = entry->Device.DeviceNodeProperty;
   const HbaDeviceChipProperty chip = ChipPropertyOf(entry->Device.DeviceChipProperty);
   CmdWords copy = words;

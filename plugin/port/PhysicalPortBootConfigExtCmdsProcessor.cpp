@@ -97,6 +97,11 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &w
   userMode = kModeBios;
   CmdStatus status = ResolvePort(words, fn, entry);
   if (status != CMD_SUCCESS) return status;
+  // The boot modes the port offers follow its chip family.
+  if (portcmd::ChipUnread(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: the port's chip property was not read", kClass, fn);
+    return CMD_READ_FAILED;
+  }
   const bool capable = UefiCapable(*entry);
   const std::string word = words.size() > 1 ? words[1] : std::string();
   if (CompareNoCase(word.c_str(), "UEFI") == 0 || CompareNoCase(word.c_str(), "NVME") == 0) {

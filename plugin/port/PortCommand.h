@@ -26,6 +26,10 @@ CmdStatus ResolvePort(const char *className, const char *fn, const CmdWords &wor
 // An NPIV virtual port.
 bool IsVirtualPort(const ZDUAPISDMDevice &port);
 
+// Discovery could not read the port's chip property (no vendor and no device
+// id): its chip family, and so what it supports, is unknown.
+bool ChipUnread(const ZDUAPISDMDevice &port);
+
 // The refusal of a feature the port's chip family lacks: CMD_NOT_SUPPORTED_ADAPTER,
 // unless discovery could not read the chip property at all (no vendor and no
 // device id): then the family is unknown, and the command fails with

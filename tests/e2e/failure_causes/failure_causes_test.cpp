@@ -113,6 +113,10 @@ TEST(FailureCauses, AChipPropertyThatWasNotReadIsAReadFailure) {
       {"scmchk get", "", Port("scmchk", {"getcli", p}), "Failed, HSCM settings read error"},
       {"scmprofile get", "", Port("scmprofile", {"getcli", p}), "Failed, NVRAM read failed"},
       {"dportdiag get", "", Port("dportdiag", {"getcli", p}), "Failed, DPortDiag read failed"},
+      {"bootconfig get", "", Port("bootconfig", {"getcli", p}), "Failed, Boot Config read failed"},
+      {"bootconfig setFile UEFI", "", Port("bootconfig", {"setFilecli", p, "-b", "UEFI"}),
+       "Failed, Boot Config read failed"},
+      {"bootconfigext get UEFI", "", Port("bootconfigext", {"getcli", p, "UEFI"}), "Failed, Boot Config read failed"},
   });
   // The port's reads that need no chip family still answer.
   EXPECT_EQ(Answer(sb.plugin(Port("hbaparams", {"getcli", p})).out), "Success");

@@ -28,6 +28,10 @@ extern "C" {
 uint32_t CoreInitializeDevices(void);
 void CreateNewSDMDevice(uint32_t handle, uint32_t instance);
 uint32_t CoreReinitializeDevices(uint32_t reason);
+// The ports the last discovery met but could not read: an instance that could
+// not be opened, or a port whose node property could not be read. They are in
+// no list, so a command that names one finds no port of that name.
+uint32_t CoreUnreadablePortCount(void);
 uint8_t GetHBADevicePortStatus(SDMDevice *device);
 int CoreGetAdapterPCIProperty(SDMDevice *device, CorePciProperty *out);
 

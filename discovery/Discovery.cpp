@@ -28,6 +28,9 @@ constexpr uint32_t kAdapterNotUsable = 0x20000071;
 constexpr uint32_t kOpenRetryBudget = 5;  // at most 6 waits between two good opens
 constexpr uint32_t kOpenRetrySeconds = 5;
 
+// Ports of the last discovery that could not be read (CoreUnreadablePortCount).
+uint32_t gUnreadablePorts = 0;
+
 bool ModelIs47xx(const SDMDevice *d) {
   char model[33];
   memcpy(model, sdm::Model(d), 32);
@@ -92,7 +95,10 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
   rc = ZdCall(SDGetHbaDeviceChipProperty, handle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(dev->DeviceChipProperty));
   if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDeviceChipProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
   rc = ZdCall(SDGetHbaDeviceNodeProperty, handle, 0u, reinterpret_cast<HbaDeviceNodeProperty *>(dev->DeviceNodeProperty));
-  if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDeviceNodeProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+  if (rc != 0) {
+    CoreLogMessage(kLogInfo, "SDGetHbaDeviceNodeProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
+    ++gUnreadablePorts;
+  }
   rc = ZdCall(SDGetHbaDevicePortProperty, handle, 0u, reinterpret_cast<HbaDevicePortProperty *>(dev->DevicePortProperty));
   if (rc != 0) CoreLogMessage(kLogInfo, "SDGetHbaDevicePortProperty failed (0x%x) (%s)", rc, ZdErrorText(rc));
   const uint8_t *w = sdm::Wwpn(dev);
@@ -144,6 +150,7 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
 uint32_t CoreInitializeDevices(void) {
   // Every port reads the driver's options from the same modules files.
   fo_files::ReadMemo modulesFiles;
+  gUnreadablePorts = 0;
   uint32_t budget = 0;
   uint32_t instance = 0;
   while (instance <= kMaxInstance) {
@@ -167,11 +174,13 @@ uint32_t CoreInitializeDevices(void) {
                        "Found *UNSUPPORTED* Zendar HBA - instance (%d) -- Please check the README file for "
                        "supported adapters and driver versions.",
                        instance);
+        ++gUnreadablePorts;
         instance++;
       }
     } else {
       CoreLogMessage(kLogError, "SDOpenDevice: instance (%d) failed (0x%x) (%s) - skipping instance", instance, rc,
                      ZdErrorText(rc));
+      ++gUnreadablePorts;
       instance++;
     }
   }
@@ -186,6 +195,8 @@ uint32_t CoreInitializeDevices(void) {
   TrimDeviceRecords();
   return 0;
 }
+
+uint32_t CoreUnreadablePortCount(void) { return gUnreadablePorts; }
 
 uint32_t CoreReinitializeDevices(uint32_t reason) {
   SDMDevice *old = CloneCopySDMDeviceList(GetDeviceList());

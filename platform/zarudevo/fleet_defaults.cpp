@@ -103,6 +103,16 @@ uint32_t PortView::state() const { return static_cast<uint32_t>(number("state", 
 
 uint32_t PortView::speedGb() const { return static_cast<uint32_t>(number("speed", 16)); }
 
+uint32_t PortView::linkSpeedGb() const {
+  const Value *v = port->section.get("running_speed");
+  return v ? static_cast<uint32_t>(v->number) : speedGb();
+}
+
+uint32_t PortView::linkTopology() const {
+  const Value *v = port->section.get("running_topology");
+  return static_cast<uint32_t>(v ? v->number : number("topology", 1));
+}
+
 std::vector<uint32_t> PortView::supportedSpeeds() const {
   if (const Value *v = get("supported_speeds")) return v->list;
   // The configured rate and the two below it.

@@ -89,6 +89,10 @@ constexpr KeySpec kPortKeys[] = {
   {"nvram_current",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_initial",       ValueKind::Hex,       512,    nullptr, false},
   {"nvram_reload",        ValueKind::Choice,    0,      "now,reboot", true},
+  // The link the firmware brought up from the NVRAM at its last start
+  // (SDReloadNvramAndInitFw): its speed and topology.
+  {"running_speed",       ValueKind::Speed,     0,      nullptr, false},
+  {"running_topology",    ValueKind::Choice,    0,      "none,ptp,loop", false},
   // QoS settings (SDGetQoS, SDSetQoS).
   {"qos_type",            ValueKind::Choice,    0,      "priority,bandwidth", false},
   {"qos_value",           ValueKind::Number,    100,    nullptr, false},

@@ -379,6 +379,11 @@ struct PortView {
   void fabricWwn(uint8_t out[8]) const;
   uint32_t state() const;      // 1 online, 2 offline, 3 link down
   uint32_t speedGb() const;    // configured rate
+  // The link as the port runs it: the speed and topology (0 none, 1 point to
+  // point, 2 loop) the firmware brought up at its last start from the NVRAM
+  // (`running_speed`, `running_topology`), else the configured ones.
+  uint32_t linkSpeedGb() const;
+  uint32_t linkTopology() const;
   std::vector<uint32_t> supportedSpeeds() const;
   uint32_t interfaceType() const;  // 1 fc, 3 npiv, 4 fcoe
   bool online() const { return state() == 1; }

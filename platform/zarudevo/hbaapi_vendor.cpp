@@ -90,7 +90,7 @@ void fillPort(const PortView &v, HBA_PORTATTRIBUTES *p) {
   p->PortFcId = fcId(id);
   uint32_t state = v.state();
   bool online = state == 1;
-  uint64_t topology = v.number("topology", 1);
+  uint64_t topology = v.linkTopology();
   p->PortType = !online ? HBA_PORTTYPE_UNKNOWN : topology == 2 ? HBA_PORTTYPE_NLPORT : HBA_PORTTYPE_NPORT;
   p->PortState = online ? HBA_PORTSTATE_ONLINE : state == 2 ? HBA_PORTSTATE_OFFLINE : HBA_PORTSTATE_LINKDOWN;
   p->PortSupportedClassofService = 0x8;  // class 3
@@ -99,7 +99,7 @@ void fillPort(const PortView &v, HBA_PORTATTRIBUTES *p) {
   putText(p->PortSymbolicName, sizeof p->PortSymbolicName,
           v.adapter->section.text("model", "HX1600") + " port " + std::to_string(v.port->index));
   for (uint32_t s : v.supportedSpeeds()) p->PortSupportedSpeed |= hbaSpeed(s);
-  p->PortSpeed = online ? hbaSpeed(v.speedGb()) : 0;
+  p->PortSpeed = online ? hbaSpeed(v.linkSpeedGb()) : 0;
   p->PortMaxFrameSize = 2048;
   if (online) {
     v.fabricWwn(b);
@@ -424,7 +424,7 @@ HBA_STATUS ctPassThru(HBA_HANDLE handle, const HBA_WWN *hbaPort, const void *req
       return false;
     }
     PortView v = portOf(fleet, index, port);
-    if (!v.online() || v.number("topology", 1) != 1) {
+    if (!v.online() || v.linkTopology() != 1) {
       status = HBA_STATUS_ERROR_UNAVAILABLE;
       return false;
     }

@@ -46,6 +46,22 @@ void sealNvram(std::vector<uint8_t> &image) {
 
 uint32_t portNvramSize(const PortView &port) { return nvramSizeOfDevice(adapterDeviceId(*port.adapter)); }
 
+void nvramLink(const PortView &port, const std::vector<uint8_t> &image, uint32_t &speedGb, uint32_t &topology) {
+  const uint32_t size = portNvramSize(port);
+  const std::vector<uint32_t> supported = port.supportedSpeeds();
+  uint32_t top = 0;
+  for (uint32_t s : supported) top = s > top ? s : top;
+  if (top == 0) top = port.speedGb();
+  speedGb = top;
+  const uint32_t rate = image.size() >= size ? nvramGetVar(image.data(), size, 57) : 2;
+  static const uint32_t kRates[] = {1, 2, 0, 4, 8, 16, 32, 64};  // by data rate code; 2 is Auto
+  if (rate < 8 && kRates[rate] != 0)
+    for (uint32_t s : supported)
+      if (s == kRates[rate]) speedGb = s;
+  const uint32_t connection = image.size() >= size ? nvramGetVar(image.data(), size, 44) : 2;
+  topology = connection == 0 ? 2 : connection == 1 ? 1 : static_cast<uint32_t>(port.number("topology", 1));
+}
+
 std::vector<uint8_t> defaultNvram(const PortView &port) {
   const uint32_t size = portNvramSize(port);
   std::vector<uint8_t> b(kNvramSize, 0);
@@ -57,6 +73,9 @@ std::vector<uint8_t> defaultNvram(const PortView &port) {
   nvramSetVar(b.data(), size, 97, 30);
   nvramSetVar(b.data(), size, 57,
               port.port->section.has("speed") || port.adapter->section.has("speed") ? rateCode(port.speedGb()) : 2);
+  // Loop preferred, otherwise point to point: the factory setting, which
+  // every data rate accepts (loop only is refused at 16 Gb/s and above).
+  nvramSetVar(b.data(), size, 44, 2);
   uint8_t name[8];
   port.wwpn(name);
   for (uint32_t k = 0; k < 8; ++k) nvramSetVar(b.data(), size, 24 + k, name[k]);

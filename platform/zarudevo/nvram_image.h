@@ -1,7 +1,8 @@
 // NVRAM images of the simulated ports. The variable layout of the images is
 // in nvram_vars.h; the default image holds the signature "VCX ", layout
 // version 2, frame size 2048, execution throttle 0xFFFF, login retry count 8,
-// link down timeout 30 s, the data rate of the port's speed, its port and
+// link down timeout 30 s, the data rate of the port's speed, connection
+// options loop preferred otherwise point to point (2), its port and
 // node names (with the node-name flag set), and the adapter's subsystem ids,
 // sealed with the checksum of its size.
 #pragma once
@@ -44,5 +45,12 @@ void sealNvram(std::vector<uint8_t> &image);
 
 // The NVRAM image size of the port's chip: 256 or 512.
 uint32_t portNvramSize(const PortView &port);
+
+// The link the firmware brings up from an image: the image's data rate when
+// the port supports it, else (Auto among them) the port's top speed; the
+// topology by the connection options: loop only a loop (2), point to point
+// only point to point (1), loop preferred what the port is attached to (the
+// fleet's `topology`).
+void nvramLink(const PortView &port, const std::vector<uint8_t> &image, uint32_t &speedGb, uint32_t &topology);
 
 }  // namespace zarudevo

@@ -158,9 +158,9 @@ void fillPortProperty(const PortView &v, HbaDevicePortProperty *p) {
   p->PortType = static_cast<uint8_t>(v.number("port_type", 0));
   p->PortState = static_cast<uint8_t>(v.state());
   bool online = p->PortState == SD_PORT_ONLINE;
-  p->Topology = static_cast<uint8_t>(v.number("topology", 1));
+  p->Topology = static_cast<uint8_t>(v.linkTopology());
   p->DiscoveredPortCount = static_cast<uint16_t>(v.discoveredCount());
-  p->PortSpeed = online ? speedCode(v.speedGb()) : 0;
+  p->PortSpeed = online ? speedCode(v.linkSpeedGb()) : 0;
   p->LinkState1 = static_cast<uint16_t>(v.number("link_state1", 0));
   p->LinkState2 = static_cast<uint16_t>(v.number("link_state2", 0));
   p->LinkState3 = static_cast<uint16_t>(v.number("link_state3", 0));

@@ -21,7 +21,7 @@ bool zarudevo::echoReachable(const PortView &v, const SdElsAddress &to) {
   const uint8_t kFabricController[3] = {0xFF, 0xFF, 0xFD};
   if (!v.online()) return false;
   if (to.AddressType == SD_ADDRESS_PORT_ID && std::memcmp(to.Address, kFabricController, 3) == 0)
-    return v.number("topology", 1) == 1;
+    return v.linkTopology() == 1;
   for (const Target *t : v.loggedIn()) {
     uint8_t name[8];
     switch (to.AddressType) {

@@ -27,7 +27,7 @@ bool toWellKnown(const SdElsAddress &to, const uint8_t id[3]) {
   return to.AddressType == SD_ADDRESS_PORT_ID && std::memcmp(to.Address, id, 3) == 0;
 }
 
-bool inFabric(const PortView &v) { return v.online() && v.number("topology", 1) == 1; }
+bool inFabric(const PortView &v) { return v.online() && v.linkTopology() == 1; }
 
 void put32(std::vector<uint8_t> &out, uint32_t w) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(w >> shift));

@@ -339,7 +339,8 @@ extern "C" uint32_t SDUpdateNVRam(uint32_t handle, uint32_t, uint32_t, const uin
 }
 
 extern "C" uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t) {
-  return runPortCall(handle, "SDReloadNvramAndInitFw", [&](const PortView &v) {
+  return runPortCallWrite(handle, "SDReloadNvramAndInitFw", [&](Fleet &fleet, const PortRef &ref, bool &changed) {
+    const PortView v = viewPort(fleet, ref);
     if (v.text("nvram_reload", "now") == "reboot") return SD_STATUS_RESET_DISABLED;
     // The firmware starts again: a driver that answers the active regions
     // reads the image status headers anew (so the NVRAM copy a status flip
@@ -351,7 +352,20 @@ extern "C" uint32_t SDReloadNvramAndInitFw(uint32_t handle, uint32_t) {
       if (!writeBlob(reloadedRegionsBlob(*v.adapter), record)) return SD_STATUS_GENERAL_FAILURE;
     }
     std::vector<uint8_t> current = portNvram(v, SD_NVRAM_CURRENT);
-    return writeBlob(nvramBlobName(v, SD_NVRAM_INITIAL), current) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+    if (!writeBlob(nvramBlobName(v, SD_NVRAM_INITIAL), current)) return SD_STATUS_GENERAL_FAILURE;
+    // The link comes up again as the image sets it.
+    uint32_t speed = 0, topology = 0;
+    nvramLink(v, current, speed, topology);
+    const Value *was = v.port->section.get("running_speed");
+    if (was && was->number == speed && v.linkTopology() == topology) return SD_STATUS_OK;
+    static const char *const kTopologies[] = {"none", "ptp", "loop"};
+    Section &section = fleet.adapters[ref.adapter].ports[ref.port].section;
+    if (!setValue(section, "running_speed", std::to_string(speed)) ||
+        !setValue(section, "running_topology", kTopologies[topology < 3 ? topology : 1]))
+      return SD_STATUS_GENERAL_FAILURE;
+    fleet.adapters[ref.adapter].ports[ref.port].implicit = false;
+    changed = true;
+    return SD_STATUS_OK;
   });
 }
 

@@ -261,7 +261,7 @@ extern "C" uint32_t SDSendCTPassThru(uint32_t handle, const uint8_t *request, ui
   }
   return runPortCall(handle, "SDSendCTPassThru", [&](const PortView &v) {
     // Only a port logged in to a fabric reaches its servers.
-    if (!v.online() || v.number("topology", 1) != 1) return SD_STATUS_CT_NOT_ACCEPTED;
+    if (!v.online() || v.linkTopology() != 1) return SD_STATUS_CT_NOT_ACCEPTED;
     std::vector<uint8_t> r = ctAnswer(v, request, requestLength);
     std::memset(response, 0, responseLength);
     std::memcpy(response, r.data(), std::min<size_t>(r.size(), responseLength));

@@ -128,7 +128,7 @@ extern "C" uint32_t SDGetTargetIDMALinkSpeed(uint32_t handle, uint32_t, const Sd
   return runPortCallWrite(handle, "SDGetTargetIDMALinkSpeed", [&](Fleet &fleet, const PortRef &ref, bool &) {
     const Target *t = targetByName(fleet, ref, address);
     if (!t) return SD_STATUS_NO_SUCH_TARGET;
-    uint64_t gb = t->section.number("link_speed", viewPort(fleet, ref).speedGb());
+    uint64_t gb = t->section.number("link_speed", viewPort(fleet, ref).linkSpeedGb());
     *speed = speedCode(static_cast<uint32_t>(gb));
     return SD_STATUS_OK;
   });

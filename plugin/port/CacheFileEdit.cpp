@@ -81,8 +81,9 @@ CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *classNa
 CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create,
                     const std::function<CmdStatus()> &update, const char *className, const char *fn) {
   if (!file.usable()) {
+    // Something that is not a file of ours stands at the cache path.
     TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
-    return CMD_FILE_NOT_FOUND;
+    return CMD_FILE_OPEN_ERROR;
   }
   const bool created = !file.present();
   if (!created) {

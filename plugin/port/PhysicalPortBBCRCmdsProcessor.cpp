@@ -48,7 +48,8 @@ constexpr uint8_t kNotStaged = 0xFF;
 
 const StatusTexts kStatusTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
-     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE, CMD_NOTHING_STAGED,
+     CMD_FILE_OPEN_ERROR},
     {{CMD_READ_FAILED, kStrReadFailed}, {CMD_WRITE_FAILED, kStrUpdateFailed}, {kReadOnly, kStrReadOnly}}};
 
 // Stages the pairs in the edit's copy (written in ascending key order); the
@@ -78,7 +79,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, const char *redirectSuffix, 
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(kClass, fn, *port);
   }
   if (edit) {
     edit->emplace(*port, CachePath(words));
@@ -244,10 +245,16 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
     return status;
   }
   KeyValueFile &file = edit->file();
+  if (!file.usable()) {
+    TraceLogLevel(4, "%s::%s: %s cannot be read", kClass, fn, file.path().c_str());
+    DisplayError(CMD_FILE_OPEN_ERROR, mode, true, false);
+    return CMD_FILE_OPEN_ERROR;
+  }
   if (!file.present()) {
+    // Nothing staged: nothing to commit, and no success either.
     TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file.path().c_str());
-    DisplayError(CMD_SUCCESS, mode, true, false);
-    return CMD_SUCCESS;
+    DisplayError(CMD_NOTHING_STAGED, mode, true, false);
+    return CMD_NOTHING_STAGED;
   }
   // A value not staged is kept as the adapter holds it when the change is
   // made, and shown as it then reads.

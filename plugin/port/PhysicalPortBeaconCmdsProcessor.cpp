@@ -57,7 +57,7 @@ CmdStatus CheckPort(const char *fn, CmdWords &words, CoreProtocolEntry **entry) 
   if (mezzanine == 1 || !(IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsVcx16GbFamily(chip) ||
                           IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip))) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return mezzanine == 1 ? CMD_NOT_SUPPORTED_ADAPTER : portcmd::NotSupportedUnlessUnread(kClass, fn, *port);
   }
   return CMD_SUCCESS;
 }

@@ -39,7 +39,8 @@ constexpr CmdStatus kReadOnly = 47;
 
 const StatusTexts kErrorTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_NVME,
-     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE},
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE,
+     CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR},
     {{kUefiNeeded, "Failed, Boot parameter requires UEFI boot mode option"},
      {kUefiUnsupported, "Failed, UEFI boot mode not supported for this adapter"},
      {CMD_READ_FAILED, "Failed, Boot Config read failed"},
@@ -75,6 +76,11 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &word
   bUEFI = 0;
   CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) return status;
+  // The boot modes the port offers follow its chip family.
+  if (portcmd::ChipUnread(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: the port's chip property was not read", kClass, fn);
+    return CMD_READ_FAILED;
+  }
   const uint8_t *node = entry->Device.DeviceNodeProperty;
   const HbaDeviceChipProperty chip = ChipPropertyOf(entry->Device.DeviceChipProperty);
   CmdWords copy = words;

@@ -250,12 +250,17 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetCommon(CmdWords &words, int
     DisplayError(status, mode, true, false);
     return status;
   }
+  if (!file->usable()) {
+    // Something that is not a file of ours stands at the cache path.
+    TraceLogLevel(4, "%s::%s: %s cannot be read", kClass, fn, file->path().c_str());
+    DisplayError(CMD_FILE_OPEN_ERROR, mode, true, false);
+    return CMD_FILE_OPEN_ERROR;
+  }
   if (!file->present()) {
-    // Nothing staged: the output tells an unknown failure and the result is
-    // no success either.
+    // Nothing staged: nothing to commit, and no success either.
     TraceLogLevel(4, "%s::%s: %s file not present", kClass, fn, file->path().c_str());
-    DisplayError(CMD_SUCCESS, mode, true, false);
-    return CMD_NOTHING_DONE;
+    DisplayError(CMD_NOTHING_STAGED, mode, true, false);
+    return CMD_NOTHING_STAGED;
   }
   uint8_t bUEFI = 0;
   ReadBootConfigFromFile(*file, params, bUEFI);

@@ -41,7 +41,8 @@ constexpr CmdStatus kNvmeTargetIncomplete = 56;
 
 const StatusTexts kErrorTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_NVME,
-     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE},
+     CMD_MEMORY_ERROR, CMD_NOT_SUPPORTED_VPORT, CMD_NO_BIOS_ROM, CMD_NO_UEFI_ROM, CMD_MAINTENANCE_MODE,
+     CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR},
     {{kModeNeeded, "Failed, Boot parameter requires valid boot mode option"},
      {kUefiUnsupported, "Failed, UEFI/NVME boot mode not supported for this adapter"},
      {CMD_READ_FAILED, "Failed, Boot Config read failed"},
@@ -110,6 +111,11 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &w
   userMode = kModeBios;
   CmdStatus status = ResolvePort(words, fn, entry);
   if (status != CMD_SUCCESS) return status;
+  // The boot modes the port offers follow its chip family.
+  if (portcmd::ChipUnread(entry->Device)) {
+    TraceLogLevel(1, "%s::%s: the port's chip property was not read", kClass, fn);
+    return CMD_READ_FAILED;
+  }
   const bool capable = UefiCapable(*entry);
   const std::string word = words.size() > 1 ? words[1] : std::string();
   if (CompareNoCase(word.c_str(), "UEFI") == 0 || CompareNoCase(word.c_str(), "NVME") == 0) {

@@ -192,5 +192,13 @@ CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &wo
     TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Picked pPhyPortEntry %p", kResolver, static_cast<void *>(p));
     return true;
   });
-  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+  if (found) return CMD_SUCCESS;
+  // A port the host has but could not read is in no list: the name may be
+  // that port's, and the user's word is not to blame for it.
+  if (ZDUAPI_GetUnreadablePortCount() != 0) {
+    TraceLogLevel(4, "PhysicalPortCmdsProcessor::%s: %s not found, %u port(s) could not be read", kResolver,
+                  identifier.c_str(), static_cast<unsigned>(ZDUAPI_GetUnreadablePortCount()));
+    return CMD_ADAPTER_NOT_FOUND;
+  }
+  return CMD_INVALID_PARAM;
 }

@@ -16,8 +16,9 @@ constexpr char kClass[] = "PhysicalPortCmdsProcessor";
 constexpr char kStrUpdateNvram[] = "UpdateNVRAM";
 constexpr char kStrNvramUpdateFailed[] = "Failed, NVRAM update failed";
 
-const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND,
-                                        CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+const StatusTexts kUpdateNvramTexts = {{CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND,
+                                        CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE, CMD_FILE_OPEN_ERROR,
+                                        CMD_FILE_READ_ERROR, CMD_INVALID_FILE_SIZE},
                                        {{CMD_WRITE_FAILED, kStrNvramUpdateFailed}}};
 }  // namespace
 
@@ -54,7 +55,11 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Update NVRAM from File failed err=%d", kClass, fn, static_cast<int>(e));
-    status = portcmd::FromLibrary(e, CMD_WRITE_FAILED);
+    // The file's own causes are told as such; anything else is the write.
+    status = e == 101   ? CMD_FILE_OPEN_ERROR
+             : e == 102 ? CMD_FILE_READ_ERROR
+             : e == 106 ? CMD_INVALID_FILE_SIZE
+                        : portcmd::FromLibrary(e, CMD_WRITE_FAILED);
     DisplayUpdateNvram(status, mode, false);
     return status;
   }

@@ -16,6 +16,7 @@
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
@@ -60,7 +61,7 @@ const StatusTexts kSaveTexts = {
 const StatusTexts kUpdateTexts = {
     {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_OPEN_ERROR,
      CMD_CHECKSUM_ERROR, CMD_NOT_SUPPORTED_ADAPTER, CMD_SFP_FILE_NOT_SUPPORTED, CMD_SFP_VENDOR_NOT_SUPPORTED,
-     CMD_SFP_UPDATE_FAILED, CMD_MAINTENANCE_MODE},
+     CMD_SFP_UPDATE_FAILED, CMD_MAINTENANCE_MODE, CMD_INVALID_FILE_SIZE},
     {{kNoData, kStrDataNotAvailable}, {kNotSupportedByDriver, kStrNotSupportedByDriver}}};
 
 bool AllZero(const uint8_t *page) {
@@ -329,6 +330,8 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mod
   if (!FileExists(image.c_str())) {
     TraceLogLevel(4, "%s::%s: SFP Image file [%s] does not exist", kClass, fn, image.c_str());
     status = CMD_FILE_NOT_FOUND;
+  } else if ((status = FileOps::CheckInputFile(image.c_str())) != CMD_SUCCESS) {
+    TraceLogLevel(4, "%s::%s: SFP Image file [%s] cannot be used", kClass, fn, image.c_str());
   } else if (CompareNoCase(vendor.c_str(), kSfpVendor) != 0) {
     TraceLogLevel(1, "%s::%s: SFP Firmware update not supported for this vendor", kClass, fn);
     status = CMD_SFP_VENDOR_NOT_SUPPORTED;

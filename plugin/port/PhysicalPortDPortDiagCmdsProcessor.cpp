@@ -201,7 +201,7 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::Gate(const char *fn, CmdWords &wor
   const HbaDeviceChipProperty chip = ChipPropertyOf(device->DeviceChipProperty);
   if (!IsVcx16GbFamily(chip) && !IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(kClass, fn, *device);
   }
   return CMD_SUCCESS;
 }

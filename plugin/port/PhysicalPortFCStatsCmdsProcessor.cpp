@@ -50,7 +50,7 @@ const char *const kCounterLabels[] = {
 };
 
 const StatusTexts kStatsStatusTexts = {
-    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR, CMD_MAINTENANCE_MODE},
+    {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR, CMD_MAINTENANCE_MODE},
     {{kStatusClearError, kStrStatisticsClearError}}};
 
 uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {

@@ -106,7 +106,7 @@ CmdStatus ReadPort(const char *fn, CmdWords &words, bool mezzanineFirst, PortFec
   const HbaDeviceChipProperty chip = ChipPropertyOf(port->DeviceChipProperty);
   if (!IsVcx16GbFamily(chip) && !IsSarnickFamily(chip) && !IsVarekFamily(chip) && !IsDovoFamily(chip)) {
     TraceLogLevel(1, "%s::%s: Command not supported for this adapter", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(kClass, fn, *port);
   }
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
   uint32_t option = 0;

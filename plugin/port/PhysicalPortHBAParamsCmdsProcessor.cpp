@@ -41,7 +41,8 @@ constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
 const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
-                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
+                                  CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
+                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_MEMORY_ERROR},
                                  {{CMD_READ_FAILED, kStrReadFailed},
                                   {kDelayForMode0, kStrDelayForMode0},
                                   {kLoopOnlyAtHighRate, kStrLoopOnly16},
@@ -55,6 +56,17 @@ const StatusTexts kRestoreTexts = {
     {{CMD_READ_FAILED, kStrReadFailed}, {CMD_WRITE_FAILED, kStrUpdateFailed}, {kReadOnlyParameter, kStrReadOnly}}};
 
 const char *Flag(uint32_t v) { return v ? cstr::kTrue : cstr::kFalse; }
+
+// A failed save: the file that could not be made or written, else the read
+// of the adapter's parameters.
+CmdStatus SaveStatusFromLibrary(ZDUAPI_STATUS e) {
+  switch (e) {
+    case 40: return CMD_MEMORY_ERROR;
+    case 101: return CMD_FILE_OPEN_ERROR;
+    case 114: return CMD_ADAPTER_NOT_FOUND;
+    default: return portcmd::FromLibrary(e, CMD_READ_FAILED);
+  }
+}
 
 const char *ConnectionText(uint32_t v) {
   switch (v) {
@@ -216,7 +228,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Save NVRAM to file failed err=%d", kClass, fn, static_cast<int>(e));
-    status = FromLibrary(e, CMD_READ_FAILED);
+    status = SaveStatusFromLibrary(e);
     DisplaySaveError(status, mode);
     return status;
   }

@@ -57,7 +57,7 @@ constexpr size_t kHostNqnSize = 256;
 constexpr CmdStatus kLockdownDriverUnsupported = 118;
 constexpr CmdStatus kLockdownFirmwareUnsupported = 134;
 
-const StatusTexts kStatusTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR}, {}};
+const StatusTexts kStatusTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR}, {}};
 
 struct CodeWord {
   uint32_t code;

@@ -29,7 +29,7 @@ constexpr char kStrTypeNotSupported[] = "Failed, Loopback type not supported for
 const portdiag::LinkTestLimits kLimits = {kClass, "port.loopback"};
 
 const StatusTexts kStatusTexts = {
-    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
      CMD_MAINTENANCE_MODE},
     {{CMD_PARAM_ERROR, kStrTypeNotSupported}, {portdiag::kBadCustomPattern, cstr::kBadCustomData}}};
 

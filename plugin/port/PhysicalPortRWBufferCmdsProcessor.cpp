@@ -24,7 +24,7 @@ constexpr CmdStatus kNoResultList = 46;
 const portdiag::LinkTestLimits kLimits = {kClass, "port.rwbuffer"};
 
 const StatusTexts kStatusTexts = {
-    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
+    {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_DIAG_FAILED, CMD_NOT_SUPPORTED_VPORT,
      CMD_MAINTENANCE_MODE},
     {{portdiag::kBadCustomPattern, cstr::kBadCustomData}, {kNoResultList, kStrResponseNotAvailable}}};
 

@@ -64,7 +64,7 @@ CmdStatus Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry, uint8
   ZDUAPISDMDevice *port = &(*entry)->Device;
   if (!portscm::IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", kClass, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(kClass, fn, *port);
   }
   if (portcmd::IsVirtualPort(*port)) {
     TraceLogLevel(1, "%s::%s: Command not supported for vport", kClass, fn);

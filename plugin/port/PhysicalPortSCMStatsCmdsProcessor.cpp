@@ -116,7 +116,7 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int m
   CmdStatus status = optwords::RefuseStrayOptions(kClass, "get", words)
                          ? CMD_INVALID_PARAM
                          : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScm | portscm::kDriverScmV2,
-                                                  &entry);
+                                                        &entry, CMD_STATS_READ_ERROR);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode);
     return status;
@@ -162,7 +162,8 @@ CmdStatus PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon(CmdWords &words, int
   CoreProtocolEntry *entry = nullptr;
   CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.scmstats", "clear"), words)
                          ? CMD_INVALID_PARAM
-                         : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry);
+                         : portscm::CheckCongestionPort(kClass, fn, words, portscm::kDriverScmV2, &entry,
+                                                        CMD_STATS_READ_ERROR);
   if (status != CMD_SUCCESS) {
     DisplayClear(status, mode);
     return status;

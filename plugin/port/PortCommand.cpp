@@ -30,6 +30,18 @@ bool IsVirtualPort(const ZDUAPISDMDevice &port) {
   return (type[0] | (type[1] << 8)) == kInterfaceVirtual;
 }
 
+bool ChipUnread(const ZDUAPISDMDevice &port) {
+  const uint8_t *chip = port.DeviceChipProperty;  // vendor id at +0, device id at +2
+  return (chip[0] | chip[1] | chip[2] | chip[3]) == 0;
+}
+
+CmdStatus NotSupportedUnlessUnread(const char *cls, const char *fn, const ZDUAPISDMDevice &port,
+                                   CmdStatus readFailed) {
+  if (!ChipUnread(port)) return CMD_NOT_SUPPORTED_ADAPTER;
+  TraceLogLevel(1, "%s::%s: the port's chip property was not read", cls, fn);
+  return readFailed;
+}
+
 bool WithLibraryOutput(const char *className, const char *fn, const char *suffix, const std::function<void()> &call) {
   LibraryOutputRedirect redirect;
   if (!redirect.Begin()) {

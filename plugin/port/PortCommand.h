@@ -26,6 +26,17 @@ CmdStatus ResolvePort(const char *className, const char *fn, const CmdWords &wor
 // An NPIV virtual port.
 bool IsVirtualPort(const ZDUAPISDMDevice &port);
 
+// Discovery could not read the port's chip property (no vendor and no device
+// id): its chip family, and so what it supports, is unknown.
+bool ChipUnread(const ZDUAPISDMDevice &port);
+
+// The refusal of a feature the port's chip family lacks: CMD_NOT_SUPPORTED_ADAPTER,
+// unless discovery could not read the chip property at all (no vendor and no
+// device id): then the family is unknown, and the command fails with
+// `readFailed`, the namespace's read failure, traced as such.
+CmdStatus NotSupportedUnlessUnread(const char *className, const char *fn, const ZDUAPISDMDevice &port,
+                                   CmdStatus readFailed = CMD_READ_FAILED);
+
 // Runs the library call with standard output sent to the library output
 // file; false, traced "<class>::<fn>: Failed to open <file> file<suffix>",
 // when the file cannot be opened (the call is not made).

@@ -44,13 +44,13 @@ uint32_t PortU32(const ZDUAPISDMDevice &d, size_t offset) {
 }
 
 CmdStatus CheckCongestionPort(const char *cls, const char *fn, CmdWords &words, uint32_t requiredBits,
-                              CoreProtocolEntry **entry) {
+                              CoreProtocolEntry **entry, CmdStatus readFailed) {
   CmdStatus status = portcmd::ResolvePort(cls, fn, words, portcmd::VirtualPort::kAllow, entry);
   if (status != CMD_SUCCESS) return status;
   ZDUAPISDMDevice *port = &(*entry)->Device;
   if (!IsCongestionFamily(*port)) {
     TraceLogLevel(1, "%s::%s: SCM feature not supported for this adapter.", cls, fn);
-    return CMD_NOT_SUPPORTED_ADAPTER;
+    return portcmd::NotSupportedUnlessUnread(cls, fn, *port, readFailed);
   }
   if ((DriverAttributes(*port) & requiredBits) == 0) {
     TraceLogLevel(1, "%s::%s: Driver/Firmware does not support SCM.", cls, fn);

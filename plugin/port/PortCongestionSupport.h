@@ -41,12 +41,13 @@ uint16_t PortU16(const ZDUAPISDMDevice &d, size_t offset);
 uint32_t PortU32(const ZDUAPISDMDevice &d, size_t offset);
 
 // The checks of every verb in order: the port of the first word (its
-// resolver's status), one of the three families (35), the driver bits
+// resolver's status), one of the three families (35; readFailed when the
+// port's chip property was not read, so its family is unknown), the driver bits
 // (45 when none of requiredBits is set), not a virtual port (51), the
 // feature enabled in the port's NVRAM (19 no library output file, 60
 // maintenance mode, 13 the query failed, 52 disabled). 0 or the status.
 CmdStatus CheckCongestionPort(const char *className, const char *fn, CmdWords &words, uint32_t requiredBits,
-                              CoreProtocolEntry **entry);
+                              CoreProtocolEntry **entry, CmdStatus readFailed = CMD_READ_FAILED);
 
 // The text of a display: a zero-filled buffer of a fixed size; a line that
 // does not fit is dropped. Each line is traced.

@@ -144,7 +144,12 @@ CmdStatus AdapterCmdsProcessor::GetPhyPortFromAdapterString(const CmdWords &word
     }
     break;
   }
-  if (!foundAdapter || !foundPort || !foundFc) return CMD_INVALID_PARAM;
+  if (!foundAdapter || !foundPort || !foundFc) {
+    // An adapter whose ports discovery could not read is in no list: the
+    // name may be its own, and the user's word is not to blame for it.
+    if (ZDUAPI_GetUnreadablePortCount() != 0) return CMD_ADAPTER_NOT_FOUND;
+    return CMD_INVALID_PARAM;
+  }
   if (adapter) *adapter = foundAdapter;
   if (port) *port = foundPort;
   if (fc) *fc = foundFc;

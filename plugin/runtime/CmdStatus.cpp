@@ -63,6 +63,7 @@ const CmdStatusText kCommonStatusTexts[] = {
     {CMD_SFP_VENDOR_NOT_SUPPORTED, cstr::kSfpVendorNotSupported},
     {CMD_SFP_UPDATE_FAILED, cstr::kSfpUpdateFailed},
     {CMD_MAINTENANCE_MODE, cstr::kMaintenanceMode},
+    {CMD_NOTHING_STAGED, cstr::kInvalidRequest},
     {CMD_ADAPTER_NOT_SUPPORTED, cstr::kNotSupportedAdapter},
 };
 const size_t kCommonStatusTextCount = sizeof kCommonStatusTexts / sizeof kCommonStatusTexts[0];

@@ -384,6 +384,24 @@ CmdStatus FileOps::RemoveFile(const char *path) {
   return CMD_SUCCESS;
 }
 
+CmdStatus FileOps::CheckInputFile(const char *path) {
+  struct stat st;
+  if (!path || !path[0] || lstat(path, &st) != 0) return CMD_FILE_NOT_FOUND;
+  const int fd = CoreOpenRegularFile(path, O_RDONLY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::CheckInputFile: %s cannot be opened as a file (%s)", path,
+                  strerror(errno));
+    return CMD_FILE_OPEN_ERROR;
+  }
+  const bool empty = fstat(fd, &st) != 0 || st.st_size == 0;
+  close(fd);
+  if (empty) {
+    TraceLogLevel(TRACE_INFORMATION, "FileOps::CheckInputFile: %s is empty", path);
+    return CMD_INVALID_FILE_SIZE;
+  }
+  return CMD_SUCCESS;
+}
+
 int FileOps::IsFilePresent(const char *path) {
   TraceLogLevel(TRACE_INFORMATION, "FileOps::IsFilePresent: Entered for file=%s", path ? path : "");
   struct stat st;

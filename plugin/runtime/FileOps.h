@@ -18,6 +18,12 @@ class FileOps {
   static CmdStatus RemoveFile(const char *path);
   // 1 for an existing regular file, else 0.
   static int IsFilePresent(const char *path);
+  // Why an input file (an image to write) cannot be used: CMD_FILE_NOT_FOUND
+  // when nothing is at the path, CMD_FILE_OPEN_ERROR when what is there does
+  // not open as a regular file (a directory, a FIFO, no permission),
+  // CMD_INVALID_FILE_SIZE when it is empty; else CMD_SUCCESS. Never waits on
+  // what it finds.
+  static CmdStatus CheckInputFile(const char *path);
   // 1 found (value copied, cut to fit), 0 absent, -1 missing argument,
   // -2 file not readable.
   static int GetKeyValueFromFile(const char *path, const char *key, char *value, size_t valueSize, char separator);

@@ -2,6 +2,7 @@
 #include "plugin/runtime/MainCmdsProcessor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -166,8 +167,12 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &) {
     const std::string path = LibraryOutputRedirect::Path();
     TraceLog("MainCmdsProcessor::Initialize: Failed to open %s (%s)\n", path.c_str(), strerror(error));
     // The run ends here: it says why rather than ending with nothing printed.
-    OutputText(OUT_ERROR, "%s: %s\r\n", cstr::kFileNotFound, path.c_str());
-    return CMD_FILE_NOT_FOUND;
+    // What stands at the name and could not be opened (nor removed) is an
+    // open error; a file that could not be made is not found.
+    struct stat st;
+    const bool there = lstat(path.c_str(), &st) == 0;
+    OutputText(OUT_ERROR, "%s: %s\r\n", there ? cstr::kFileOpenError : cstr::kFileNotFound, path.c_str());
+    return there ? CMD_FILE_OPEN_ERROR : CMD_FILE_NOT_FOUND;
   }
   printf("FC ESXCLI Debug level = %ld\n", level);
   printf("ZDUAPI Debug level = %d\n", static_cast<int>(traceLevel));

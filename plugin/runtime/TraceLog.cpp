@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -51,19 +52,22 @@ const char *BaseName(const char *path) {
   return slash ? slash + 1 : path;
 }
 
+// The program's own name. The loader names the main program by the word it
+// was started with (a bare name when found through PATH, a link's name), so
+// the program's log takes its fixed name whatever the start.
+constexpr char kProgramPath[] = "/hbaplugin";
+
+// The path the log is named after: the shared object that holds the trace
+// code, else the program.
 std::string ModulePath() {
   Dl_info info;
   memset(&info, 0, sizeof info);
-  if (dladdr(reinterpret_cast<void *>(&TraceLogPrepare), &info) != 0 && info.dli_fname && info.dli_fname[0])
+  struct link_map *map = nullptr;
+  if (dladdr1(reinterpret_cast<void *>(&TraceLogPrepare), &info, reinterpret_cast<void **>(&map),
+              RTLD_DL_LINKMAP) != 0 &&
+      map && map->l_name && map->l_name[0] && info.dli_fname && info.dli_fname[0])
     return info.dli_fname;
-  // The loader could not name the module: ask the kernel for the program.
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    buf[n] = '\0';
-    return buf;
-  }
-  return "";
+  return kProgramPath;
 }
 
 // Called under the trace lock.

@@ -24,8 +24,10 @@ void TraceLogSetDebugMask(int mask);
 // stores it as the debug mask; returns the mask.
 int TraceLogReadDebugMaskFromEnvironment();
 
-// The log file's path. Built from the program's name at the first written
-// line unless a path was set before ("" forgets it and builds it again).
+// The log file's path. Built at the first written line unless a path was set
+// before ("" forgets it and builds it again): /var/tmp/hbaplugin.log in the
+// program however it was started, named after the shared object when the
+// trace code is built into one.
 void TraceLogSetFileName(const char *path);
 std::string TraceLogGetFileName();
 // Builds "/var/tmp<part>.log" from a module path: the part from its last '/'

@@ -181,7 +181,8 @@ TEST_F(EngineNvram, UserEditRulesPerChipFamily) {
       {O0, {{"DataRate", 5}, {"ConnectionOption", 0}}, 60, "Data Rate of 16Gbit/s is not supported!", nullptr, 0},
       {A0, {{"ConnectionOption", 0}, {"DataRate", 5}}, 60, "Data Rate of 16Gbit/s", nullptr, 0},
       {A0, {{"DataRate", 5}, {"ConnectionOption", 1}}, 0, "", &HBAParamsInfo::DataRate, 5},
-      {A0, {{"DataRate", 5}}, 60, "Data Rate of 16Gbit/s", nullptr, 0},
+      // The factory setting (loop preferred) takes every rate.
+      {A0, {{"DataRate", 5}}, 0, "", &HBAParamsInfo::DataRate, 5},
       {A0, {{"ConnectionOption", 0}}, 0, "", &HBAParamsInfo::ConnetionOptions, 0},
       // The driver reports 4, 8 and 16 Gb/s: 32 Gb/s is no rate of this port.
       {A0, {{"DataRate", 6}}, 60, "(DataRate=6)!", nullptr, 0},
@@ -336,7 +337,7 @@ TEST_F(EngineNvram, ParameterDisplays) {
   ASSERT_GT(gLines.size(), 4u);
   const std::vector<std::string> body(gLines.begin() + 4, gLines.end());
   const std::vector<std::string> want = {
-      "Connection Options             : 0 - Loop Only.",
+      "Connection Options             : 2 - Loop Preferred, Otherwise Point-to-Point",
       "Data Rate                      : Auto",
       "Frame Size                     : 2048",
       "Hard Loop ID                   : 0",
@@ -401,7 +402,7 @@ TEST_F(EngineNvram, XmlParameterElement) {
   const HBAParamsInfo a = params(A0);
   EXPECT_EQ(XML_EmitHbaParametersSettingInfo(dev(A0), &a, 1, 0, 0), 0);
   const std::vector<std::string> want = {
-      "<Param ", "ConnectionOption=\"0\"", "DataRate=\"2\"", "FrameSize=\"2048\"", "HardLoopID=\"0\"",
+      "<Param ", "ConnectionOption=\"2\"", "DataRate=\"2\"", "FrameSize=\"2048\"", "HardLoopID=\"0\"",
       "LoopResetDelay=\"0\"", "EnableHostAdapterBIOS=\"1\"", "EnableHardLoopId=\"0\"", "FibreChannelTapeSupport=\"0\"",
       "OperationMode=\"0\"", "IntDelayTimer=\"0\"", "ExecutionThrottle=\"65535\"", "LoginRetryCount=\"8\"",
       "PortDownRetryCount=\"0\"", "EnableLipFulllogin=\"0\"", "LinkDownTimeout=\"30\"", "EnableTargetReset=\"0\"",

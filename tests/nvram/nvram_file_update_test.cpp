@@ -273,7 +273,7 @@ TEST_F(NvramFileUpdate, BackEndsAnswerHandlesOfNoPortAsFailures) {
   EXPECT_EQ(ZDUAPI_LoadHBAParametersFromTemplateFile(nullptr, 3), 12u);
   memcpy(h.DeviceNodeProperty, record(F0)->DeviceNodeProperty, 8);
   memcpy(h.DevicePortProperty, record(F0)->DevicePortProperty, 8);
-  EXPECT_EQ(ZDUAPI_UpdateAdapterNVRAMFromFile(&h, path.c_str()), 11u) << "a file that does not compile";
+  EXPECT_EQ(ZDUAPI_UpdateAdapterNVRAMFromFile(&h, path.c_str()), 106u) << "a file that makes no whole image";
   EXPECT_EQ(ZDUAPI_LoadHBAParametersFromTemplateFile(&h, 5), 13u);
   EXPECT_EQ(ZDUAPI_LoadHBAParametersFromTemplateFile(&h, 3), 0u);
 }

@@ -14,16 +14,18 @@ using hbacore::FileBackEnd;
 
 // Columns: NVRAM update, firmware table update, SerDes update, MPI update,
 // PEP update, SerDes save, firmware table save, MPI save, NVRAM save; 0 is
-// a blank cell (the column's default).
+// a blank cell (the column's default). The NVRAM update keeps the file's
+// own causes (it cannot be opened or read, or has no image's size) apart from
+// a failed write.
 struct Translation {
   uint32_t core;
   ZDUAPI_STATUS api[9];
 };
 const Translation kTable[] = {
-    {1, {0, 101, 101, 101, 101, 101, 101, 101, 101}},
-    {2, {0, 102, 102, 102, 102, 102, 102, 102, 102}},
+    {1, {101, 101, 101, 101, 101, 101, 101, 101, 101}},
+    {2, {102, 102, 102, 102, 102, 102, 102, 102, 102}},
     {5, {0, 103, 103, 103, 103, 103, 103, 103, 103}},
-    {6, {0, 106, 106, 106, 106, 106, 106, 106, 106}},
+    {6, {106, 106, 106, 106, 106, 106, 106, 106, 106}},
     {7, {0, 121, 121, 121, 121, 121, 121, 121, 121}},
     {8, {0, 0, 114, 0, 0, 0, 0, 0, 0}},
     {11, {0, 104, 104, 104, 0, 104, 104, 104, 0}},

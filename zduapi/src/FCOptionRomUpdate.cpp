@@ -1,13 +1,16 @@
 // The adapter firmware update of the API: the whole multiboot image through
 // the flash update dispatcher, then the version texts of the adapter list
 // and the flash configuration tables of the installation's data folder.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "core/AdapterChangeLock.h"
 #include "core/ChipFamily.h"
+#include "core/CoreFile.h"
 #include "core/LocalDeviceList.h"
 #include "core/AdapterPredicates.h"
 #include "core/DeviceEnumeration.h"
@@ -30,6 +33,7 @@ constexpr uint32_t kFcBoardType = 8;
 ZDUAPI_STATUS MapEngineStatus(uint32_t status) {
   switch (status) {
     case 0: return 0;
+    case 1: return 101;  // the image file could not be opened
     case 8: return 114;
     case 9: return 104;
     case 12: case 25: case 29: return 107;
@@ -189,6 +193,20 @@ ZDUAPI_STATUS FC_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, ui
 ZDUAPI_STATUS ZDUAPI_doOptionROMUpdate(ZDUAPISDMDevice *handle, const char *path, uint32_t resetOption) {
   ZduProfilerFrame frame("ZDUAPI_doOptionROMUpdate");
   if (!path || access(path, F_OK) != 0) return 3;
+  // The image file's own faults are told before the adapter is touched: not
+  // a regular file that opens (101), or empty (106).
+  const int fd = CoreOpenRegularFile(path, O_RDONLY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    ZDU_LOG_DEBUG("ZDUAPI_doOptionROMUpdate(): %s cannot be opened as a file", path);
+    return 101;
+  }
+  struct stat st;
+  const bool empty = fstat(fd, &st) != 0 || st.st_size == 0;
+  close(fd);
+  if (empty) {
+    ZDU_LOG_DEBUG("ZDUAPI_doOptionROMUpdate(): %s is empty", path);
+    return 106;
+  }
   gFlashUpdateInProgress = 1;
   ZDU_LOG_DEBUG("ZDUAPI_doOptionROMUpdate(): Before calling FC_doOptionROMUpdate()");
   const ZDUAPI_STATUS status = FC_doOptionROMUpdate(handle, path, resetOption);

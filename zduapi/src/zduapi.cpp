@@ -252,6 +252,8 @@ uint32_t ZDUAPI_GetAdapterCount(void) {
   return gpAdapterList ? gpAdapterList->count : 0;
 }
 
+uint32_t ZDUAPI_GetUnreadablePortCount(void) { return CoreUnreadablePortCount(); }
+
 ZDUAPI_STATUS ZDUAPI_SetToolID(uint8_t id) {
   ZduProfilerFrame frame("ZDUAPI_SetToolID");
   CoreSetToolId(id);

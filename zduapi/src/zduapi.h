@@ -222,6 +222,9 @@ ZDUAPI_STATUS ZDUAPI_UpdateBackupAdapterList(void);
 ZDUAPI_STATUS ZDUAPI_SwapBackupToMainAdapterList(void);
 CoreAdapterEntryList *ZDUAPI_GetAdapterList(void);
 uint32_t ZDUAPI_GetAdapterCount(void);
+// How many ports the host has that discovery could not read (not opened, or
+// their node property unreadable): they are in no adapter list.
+uint32_t ZDUAPI_GetUnreadablePortCount(void);
 ZDUAPI_STATUS ZDUAPI_SetToolID(uint8_t id);
 ZDUAPI_STATUS ZDUAPI_SetToolVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 ZDUAPI_STATUS ZDUAPI_IsRebootRequired(uint8_t *required);

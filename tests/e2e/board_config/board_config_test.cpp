@@ -227,7 +227,7 @@ TEST(BoardConfigE2E, TwoValuesOfOnePortChangedAtOnceAreBothKept) {
       ASSERT_EQ(results.size(), 2u) << all.out << all.err;
       for (const RunResult &r : results)
         EXPECT_TRUE(r.out.find("Message: Success\nReboot Required: true\n") != std::string::npos ||
-                    r.out == BbcrError("Failed, Unknown"))
+                    r.out == BbcrError("Failed, Invalid Request"))
             << r.out;
       const std::string shown = host.run("bbcr", {"getcli", kP0}).out;
       EXPECT_NE(shown.find("BBCR Status: " + enable + "\n      BBCR Configured: " + bbscn + "\n"),

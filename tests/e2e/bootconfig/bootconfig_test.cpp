@@ -162,7 +162,7 @@ TEST(BootConfigE2E, SetFileStagesAndSetCommits) {
   EXPECT_TRUE(ReadFile(file).empty());
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "getcli", Port(0, 0)}).out, Doc(2, withDrive));
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setcli", Port(0, 0)}).out,
-            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Unknown\nBootConfig: " +
+            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Invalid Request\nBootConfig: " +
                 kStars);
 }
 

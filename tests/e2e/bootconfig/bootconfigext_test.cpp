@@ -281,7 +281,7 @@ TEST(BootConfigExtE2E, SetCommitsTheStagedConfiguration) {
   EXPECT_TRUE(ReadFile(file).empty());
   EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, NvmeView(false, hostId, {empty, empty, empty, third})));
   EXPECT_EQ(sb.plugin(Cmd("setcli", Port(0))).out,
-            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Unknown\nBootConfig: " +
+            std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Invalid Request\nBootConfig: " +
                 kStars);
   // A hand-edited configuration of 3 commits the boot settings with the
   // UEFI view and leaves the NVMe entries as they were.

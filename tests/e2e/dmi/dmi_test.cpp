@@ -310,7 +310,7 @@ TEST(PortDmiE2E, UpdateLoadsOrRefusesAndLeavesTheSessionsAsTheyWere) {
       {"negated checksum", Port(1, 0), file("neg.img", SfpFirmwareImage().withChecksum(0u - SfpFirmwareImage().bodyCrc()).bytes()),
        "Failed, Checksum Error"},
       {"header only", Port(1, 0), file("header.img", header), "Failed, SFP FW file not supported for this SFP"},
-      {"empty file", Port(1, 0), file("empty.img", {}), "Failed, SFP FW file not supported for this SFP"},
+      {"empty file", Port(1, 0), file("empty.img", {}), "Failed, Invalid File Size"},
       {"part number", Port(1, 0), file("part.img", otherPart.bytes()),
        "Failed, SFP FW file not supported for this SFP"},
       {"foreign module", Port(1, 2), goodPath, "Failed, SFP FW update not supported for this SFP vendor"},

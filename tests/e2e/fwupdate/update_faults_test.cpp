@@ -292,7 +292,7 @@ TEST(UpdateFaultsE2E, ABadImageOpensNoFlashSession) {
       {"not an image", Bytes(4096, 0x5A), kNotValid, kError},
       {"another board's image", BuildMultibootImage(other), kNotValid, kError},
       {"image cut short", truncated, kError, kError},
-      {"empty file", Bytes(), kError, kError},
+      {"empty file", Bytes(), "Failed, Invalid File Size", "Failed, Invalid File Size"},
   };
   for (bool dovo : {true, false}) {
     Sandbox sb(dovo ? "update_bad_image_dovo" : "update_bad_image_varek");
@@ -326,7 +326,7 @@ TEST(UpdateFaultsE2E, ABadImageOpensNoFlashSession) {
   } sfp[] = {
       {"bad checksum", fixtures::SfpFirmwareImage().withChecksum(1).bytes(), "Failed, Checksum Error"},
       {"header only", header, "Failed, SFP FW file not supported for this SFP"},
-      {"empty file", {}, "Failed, SFP FW file not supported for this SFP"},
+      {"empty file", {}, "Failed, Invalid File Size"},
       {"another part number", otherPart.bytes(), "Failed, SFP FW file not supported for this SFP"},
   };
   for (const auto &c : sfp) {

@@ -45,7 +45,7 @@ const char kFleet[] =
 
 // The parameters of a port with its factory NVRAM, label and value.
 const std::vector<std::pair<std::string, std::string>> kFactory = {
-    {"Connection Options", "Loop_Only"},
+    {"Connection Options", "Loop_Preferred_Otherwise_Point_To_Point"},
     {"Data Rate", "Auto"},
     {"Operation Mode", "Interrupt_For_Every_I/O_Completion"},
     {"Frame Size", "2048"},
@@ -214,7 +214,7 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
 
 // The file creation writes: every key in byte order, the factory values.
 const char kFactoryFile[] =
-    "Connection_Options=0\nData_Rate=2\nDisable_BIOS=0\nDisable_SCM=0\nEnable_Fabric_Assign_WWN=0\n"
+    "Connection_Options=2\nData_Rate=2\nDisable_BIOS=0\nDisable_SCM=0\nEnable_Fabric_Assign_WWN=0\n"
     "Enable_Fibre_Channel_Tape_Support=0\nEnable_Hard_Loop_Id=0\nEnable_LR=0\nEnable_Lip_Full_Login=0\n"
     "Enable_Receive_Out_Of_Order_Frames=0\nEnable_Target_Reset=0\nEnable_Virtual_Lane=0\nExecution_Throttle=65535\n"
     "Frame_Size=2048\nHard_Loop_ID=0\nInterrupt_Delay_Timer=0\nLink_Down_Timeout=30\nLogin_Retry_Count=8\n"
@@ -248,7 +248,7 @@ TEST(HbaParamsE2E, SetFileStagesAndSetCommits) {
   EXPECT_TRUE(ReadFile(file).empty());
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, staged));
   run = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", Port(0, 0)});
-  EXPECT_EQ(run.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Unknown\n"
+  EXPECT_EQ(run.out, std::string(kStars) + "HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Invalid Request\n"
                                            "HBAParameters: " + kStars);
 }
 
@@ -427,16 +427,81 @@ TEST(HbaParamsE2E, ALinkAtTheCachePathIsNeverFollowed) {
   { std::ofstream(target) << "Login_Retry_Count=99\n"; }
   ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", sb.workDir() + "/opt-tmp"}).status, 0);
   ASSERT_EQ(hbatest::runCommand({"/bin/ln", "-s", target, sb.workDir() + "/opt-tmp/HBAParams_" + Port(0, 0)}).status, 0);
-  // set takes no options: it commits what is staged.
+  // Both verbs name the cause: the staged file cannot be opened (set takes
+  // no options: it commits what is staged).
   for (const std::vector<std::string> &words : {std::vector<std::string>{"setFilecli", Port(0, 0), "-u", "5"},
                                                 std::vector<std::string>{"setcli", Port(0, 0)}}) {
     std::vector<std::string> args = {"-t", "port", "-s", "hbaparams"};
     args.insert(args.end(), words.begin(), words.end());
     const auto run = sb.plugin(args);
-    EXPECT_NE(run.out.find("Failed, Unknown"), std::string::npos) << words[0] << run.out;
+    EXPECT_EQ(Field(run.out, "Message"), "Failed, File Open Error") << words[0] << run.out;
   }
   EXPECT_EQ(ReadFile(target), "Login_Retry_Count=99\n");
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", Port(0, 0)}).out, InfoDoc(2, kFactory));
+}
+
+// The built-in host's 32 Gb port starts with, and is restored to, a setting it
+// accepts: loop preferred at its own rate, so a setFile of one option (the
+// rate below included) is taken without naming the connection options.
+TEST(HbaParamsE2E, TheBuiltInPortsDefaultsTakeAnyOneOption) {
+  Sandbox sb("hbaparams_builtin_defaults");  // the built-in fleet
+  const std::string port = "FC_21:00:00:1d:7a:32:00:00";
+  auto hba = [&](const std::string &verb, std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"-t", "port", "-s", "hbaparams", verb, port};
+    args.insert(args.end(), options.begin(), options.end());
+    return sb.plugin(args).out;
+  };
+  for (const char *when : {"as the host starts", "after restoreDefaults"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "after restoreDefaults") {
+      ASSERT_EQ(Field(hba("setFilecli", {"-c", "Point_To_Point_Only", "-d", "8_Gbps"}), "Message"), "Success");
+      ASSERT_EQ(Field(hba("setcli"), "Message"), "Success");
+      EXPECT_EQ(hba("restoreDefaultscli"), RestoreDoc(2, "Success", false, true));
+    }
+    const std::string get = hba("getcli");
+    EXPECT_EQ(Field(get, "Connection Options"), "Loop_Preferred_Otherwise_Point_To_Point") << get;
+    EXPECT_EQ(Field(get, "Data Rate"), "32_Gbps") << get;
+    const std::string staged = hba("setFilecli", {"-d", "16_Gbps"});
+    EXPECT_EQ(Field(staged, "Message"), "Success") << staged;
+    EXPECT_EQ(Field(staged, "Data Rate"), "16_Gbps") << staged;
+    EXPECT_EQ(Field(hba("setFilecli", {"-u", "9"}), "Message"), "Success");
+    const std::string set = hba("setcli");
+    EXPECT_EQ(Field(set, "Message"), "Success") << set;
+    EXPECT_EQ(Field(set, "Data Rate"), "16_Gbps") << set;
+    EXPECT_EQ(Field(set, "Login Retry Count"), "9") << set;
+  }
+}
+
+// A commit that the adapter takes at once (no reboot) brings the link up
+// again as the NVRAM sets it: port info shows the committed rate (Auto: the
+// port's top speed) and the topology of the connection options (loop
+// preferred: what the port is attached to, a fabric here).
+TEST(HbaParamsE2E, PortInfoShowsTheLinkACommitPutInEffect) {
+  Sandbox sb("hbaparams_link_after_set");  // the built-in fleet
+  struct Case {
+    const char *port;
+    std::vector<std::string> options;
+    const char *speed, *mode;
+  } cases[] = {
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Point_To_Point_Only", "-d", "16_Gbps"}, "16 Gbps", "Point to Point"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-d", "8_Gbps"}, "8 Gbps", "Point to Point"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Loop_Preferred_Otherwise_Point_To_Point", "-d", "Auto"}, "32 Gbps",
+       "Point to Point"},
+      {"FC_21:00:00:1d:7a:08:00:00", {"-c", "Loop_Only", "-d", "4_Gbps"}, "4 Gbps", "Loop"},
+      {"FC_21:00:00:1d:7a:08:00:00", {"-c", "Point_To_Point_Only", "-d", "Auto"}, "8 Gbps", "Point to Point"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> setFile = {"-t", "port", "-s", "hbaparams", "setFilecli", c.port};
+    setFile.insert(setFile.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(std::string(c.port) + " " + c.options[1]);
+    ASSERT_EQ(Field(sb.plugin(setFile).out, "Message"), "Success");
+    const std::string set = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", c.port}).out;
+    ASSERT_EQ(Field(set, "Message"), "Success") << set;
+    ASSERT_EQ(Field(set, "Reboot Required"), "false") << set;
+    const std::string info = sb.plugin({"-t", "port", "-s", "info", "getcli", c.port}).out;
+    EXPECT_EQ(Field(info, "      Port Speed"), c.speed) << info;
+    EXPECT_EQ(Field(info, "      Port Connection Mode"), c.mode) << info;
+  }
 }
 
 TEST(HbaParamsE2E, HelpListsTheVerbs) {

@@ -146,7 +146,7 @@ TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
   } cases[] = {
       {{Port(1, 0), good}, "Failed, NVRAM update failed"},
       {{Port(2, 0), good}, "Failed, NVRAM update failed"},
-      {{Port(0, 0), shortFile}, "Failed, NVRAM update failed"},
+      {{Port(0, 0), shortFile}, "Failed, Invalid File Size"},
       {{Port(0, 0), partialFile}, "Failed, NVRAM update failed"},
       {{Port(0, 0), largeFile}, "Failed, NVRAM update failed"},
       {{Port(0, 2), good}, "Failed, Command not supported when adapter port in maintenance mode"},

@@ -118,7 +118,7 @@ TEST(OddFilesE2E, AFifoInPlaceOfAFileIsRefusedAtOnce) {
   ASSERT_NE(Plugin(sb, "", {"-t", "port", "-s", "hbaparams", "savecli", port, saved}).out.find("Message: Success\n"),
             std::string::npos);
 
-  const std::string nvramFailed = Doc("UpdateNVRAM:\nReboot Required: false\nMessage: Failed, NVRAM update failed\n");
+  const std::string nvramFileOpen = Doc("UpdateNVRAM:\nReboot Required: false\nMessage: Failed, File Open Error\n");
   auto flash = [](const std::string &message) {
     return Doc("FlashUpdate:\nReboot Required: false\nMessage: " + message + "\n");
   };
@@ -141,9 +141,9 @@ TEST(OddFilesE2E, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     Args next;
     std::string nextShows;
   } cases[] = {
-      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFailed, "", "", 
+      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFileOpen, "", "", 
        {"-t", "port", "updatenvramcli", port, saved}, "Message: Success\n"},
-      {"update MBI", "", {"-t", "adapter", "updatecli", adapter, fifo, "MBI"}, "", flash("Failed, Flash Update Error"),
+      {"update MBI", "", {"-t", "adapter", "updatecli", adapter, fifo, "MBI"}, "", flash("Failed, File Open Error"),
        "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
       {"update BrdCfg", "", {"-t", "adapter", "updatecli", adapter, fifo, "BrdCfg"}, "", flash("Failed, File Open Error"),
        "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
@@ -153,17 +153,17 @@ TEST(OddFilesE2E, AFifoInPlaceOfAFileIsRefusedAtOnce) {
        "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
       // No flash session is left open: the next update loads.
       {"dmi update", "", {"-t", "port", "-s", "dmi", "updatecli", Port(1, 0), fifo, "WTD"}, "",
-       Doc("SFPFirmwareUpdate:\nMessage: Failed, SFP FW file not supported for this SFP\n"), "", "",
+       Doc("SFPFirmwareUpdate:\nMessage: Failed, File Open Error\n"), "", "",
        {"-t", "port", "-s", "dmi", "updatecli", Port(1, 0), image, "WTD"}, "Message: Success\n"},
       {"log in the prompt", "", {}, "log " + fifo + "\nversion\nq\n",
        "$>Failed to create file " + fifo + "\n$>Pellago Zendar Vistamon FC ESXCLI Plugin v1.5.5\r\n$>", "", "",
        {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
       {"cache file of setFile", "mkfifo '" + cache + "'", {"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "11"},
-       "", Doc("HBAParametersInfo:\nMessage: Failed, Unknown\nHBAParameters: "), "", putBack(cache, ""),
+       "", Doc("HBAParametersInfo:\nMessage: Failed, File Open Error\nHBAParameters: "), "", putBack(cache, ""),
        {"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "11"}, "Login Retry Count: 11\n"},
       {"cache file of set", "mv '" + cache + "' '" + cache + ".kept' && mkfifo '" + cache + "'",
        {"-t", "port", "-s", "hbaparams", "setcli", port}, "",
-       Doc("HBAParametersInfo:\nReboot Required: false\nMessage: Failed, Unknown\nHBAParameters: "), "",
+       Doc("HBAParametersInfo:\nReboot Required: false\nMessage: Failed, File Open Error\nHBAParameters: "), "",
        putBack(cache, cache + ".kept"), {"-t", "port", "-s", "hbaparams", "setcli", port}, "Login Retry Count: 11\n"},
       {"blob", "mv '" + blob + "' '" + blob + ".kept' && mkfifo '" + blob + "'", getParams, "",
        Doc("HBAParametersInfo:\nMessage: Failed, NVRAM read failed\nHBAParameters: "),

@@ -222,7 +222,7 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
   const RunResult refused =
       sb.run({"/bin/sh", "-c",
               kAsNobody + std::string("sh -c 'mkdir ") + file + " && touch " + file + "/x' && " + Command(kList)});
-  EXPECT_EQ(refused.out, "Failed, File not found: /var/tmp/zduapi-output.log\r\n");
+  EXPECT_EQ(refused.out, "Failed, File Open Error: /var/tmp/zduapi-output.log\r\n");
   EXPECT_EQ(refused.status, 0);
 }
 

@@ -216,7 +216,7 @@ TEST_F(PortConfig, BbcrGetShowsTheSettingAndTheLiveState) {
 
 TEST_F(PortConfig, BbcrStagesInTheCacheFileAndCommitsWithAReboot) {
   // Nothing staged: set says so and changes nothing.
-  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Unknown", true));
+  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Invalid Request", true));
   const std::string staged = "BBCR Status: true\n      BBCR Configured: 8\n      BBCR State: Online\n"
                              "      BBCR Negotiated: 3\n";
   EXPECT_EQ(run("bbcr", {"setFilecli", kUp16, "-c", "8", "-b", "TRUE"}).out, BbcrText(staged));
@@ -247,7 +247,7 @@ TEST_F(PortConfig, BbcrStagesInTheCacheFileAndCommitsWithAReboot) {
   EXPECT_NE(box_->runThenCat({"/bin/true"}, kCache).status, 0) << "the cache file is gone";
   EXPECT_EQ(run("bbcr", {"getcli", kUp16}).out,
             BbcrText("BBCR Status: false\n      BBCR Configured: 4\n      BBCR State: Offline\n"));
-  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Unknown", true));
+  EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Invalid Request", true));
 }
 
 TEST_F(PortConfig, BbcrHelpListing) {

@@ -171,7 +171,7 @@ TEST(PortStaging, TypedValuesThatAreNoWholeValueOfTheirOptionStageNothing) {
 // completion); a first setFile checks against them as a later one does.
 TEST(PortStaging, TheFirstSetFileChecksAgainstTheAdaptersValues) {
   Sandbox sb("port_staging_first");
-  sb.writeFleet(Fleet());
+  sb.writeFleet(Fleet("nvram_vars = 44:0\n"));
   const std::string file = CachePath(sb, kHba);
   const char kLoopOnly[] = "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above";
   const char kDelay[] =  // as the XML form writes it
@@ -223,7 +223,7 @@ TEST(PortStaging, TheFirstSetFileChecksAgainstTheAdaptersValues) {
 // finds nothing staged and changes nothing.
 TEST(PortStaging, ARefusedFirstSetFileStagesNothing) {
   Sandbox sb("port_staging_refused_first");
-  sb.writeFleet(Fleet());
+  sb.writeFleet(Fleet("nvram_vars = 44:0\n"));  // loop only
   const std::string lun = std::string(kTarget) + "-";
   struct Case {
     const Space *space;
@@ -243,7 +243,7 @@ TEST(PortStaging, ARefusedFirstSetFileStagesNothing) {
     EXPECT_EQ(sb.plugin(Cmd(*c.space, "setFile", c.options)).out, ErrorXml(*c.space, c.message));
     EXPECT_EQ(Entries(sb.workDir() + "/opt-tmp"), std::vector<std::string>());
     const auto set = sb.plugin(Cmd(*c.space, "setcli"));
-    EXPECT_EQ(Field(set.out, "Message"), "Failed, Unknown") << set.out;
+    EXPECT_EQ(Field(set.out, "Message"), "Failed, Invalid Request") << set.out;
   }
 }
 

@@ -378,6 +378,66 @@ TEST_F(FlashCalls, NvramUpdateReloadAndVariables) {
   EXPECT_NE(back[506], 0x34);
 }
 
+// A reload brings the link up as the current image sets it: its data rate
+// (Auto and a rate the port lacks: the top supported speed) and the topology
+// of its connection options (loop preferred: what the port is attached to).
+// A reload that does not happen (reboot) leaves the link; the factory image
+// (loop preferred at the fleet's speed) keeps it as the fleet gives it.
+TEST_F(FlashCalls, AReloadBringsTheLinkUpAsTheImageSetsIt) {
+  const uint32_t h = open(
+      "[adapter A]\ndevice = 0x2261\n[port A/0]\nspeed = 16\nsupported_speeds = 8,16,32\ntopology = loop\n"
+      "[port A/1]\nspeed = 16\nsupported_speeds = 8,16,32\nnvram_reload = reboot\n");
+  auto link = [](uint32_t handle) {
+    HbaDevicePortProperty p;
+    EXPECT_EQ(SDGetHbaDevicePortProperty(handle, 0, &p), SD_STATUS_OK);
+    return std::to_string(p.PortSpeed) + "/" + std::to_string(p.Topology);
+  };
+  uint8_t image[SD_NVRAM_SIZE];
+  ASSERT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, image, sizeof image), SD_STATUS_OK);
+  EXPECT_EQ(image[18], 2) << "factory connection options: loop preferred";
+  ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+  EXPECT_EQ(link(h), "22/2") << "16 Gb/s (0x16), the loop it is attached to";
+  const struct {
+    uint8_t rate, connection;
+    const char *link;
+  } cases[] = {
+      {4, 1, "8/1"},    // 8 Gb/s, point to point only
+      {2, 1, "50/1"},   // Auto: the top speed, 32 Gb/s (0x32)
+      {7, 0, "50/2"},   // 64 Gb/s is no rate of the port; loop only
+      {5, 2, "22/2"},   // loop preferred: the attachment's loop
+  };
+  for (const auto &c : cases) {
+    image[16] = c.rate;
+    image[18] = c.connection;
+    ASSERT_EQ(SDSetVariableValue(h, image, 57, c.rate), SD_STATUS_OK);  // seals the checksum again
+    ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
+    EXPECT_EQ(link(h), "22/2") << "no reload yet";
+    ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+    EXPECT_EQ(link(h), c.link) << int(c.rate) << "/" << int(c.connection);
+    // A new process sees the same link.
+    const std::string want = c.link;
+    EXPECT_EQ(zarudevo_test::inChild([&] {
+                uint32_t again = 0;
+                if (SDOpenDevice(0, &again) != SD_STATUS_OK) return 2;
+                return link(again) == want ? 0 : 1;
+              }),
+              0);
+    // Back to the factory image's link for the next case.
+    image[16] = 5;
+    image[18] = 2;
+    ASSERT_EQ(SDSetVariableValue(h, image, 57, 5), SD_STATUS_OK);
+    ASSERT_EQ(SDUpdateNVRam(h, 1, 3, image, sizeof image), SD_STATUS_OK);
+    ASSERT_EQ(SDReloadNvramAndInitFw(h, 0), SD_STATUS_OK);
+  }
+  uint32_t p1 = 0;
+  ASSERT_EQ(SDOpenDevice(1, &p1), SD_STATUS_OK);
+  image[16] = 4;
+  ASSERT_EQ(SDSetVariableValue(h, image, 57, 4), SD_STATUS_OK);
+  ASSERT_EQ(SDUpdateNVRam(p1, 1, 3, image, sizeof image), SD_STATUS_OK);
+  EXPECT_EQ(SDReloadNvramAndInitFw(p1, 0), SD_STATUS_RESET_DISABLED);
+  EXPECT_EQ(link(p1), "22/1") << "the link stays until the reboot";
+}
+
 // Writes the primary auxiliary header active with `bitmap` (bit 1: the
 // NVRAM copy 2 is current).
 void writeAuxHeader(uint32_t h, uint8_t bitmap, uint16_t generation) {

@@ -146,6 +146,30 @@ TEST_F(RuntimeProgram, ExitStatusIsZeroAndTheTraceRecordsTheOutcome) {
   EXPECT_NE(r.out.find(": main: Program Exit Code: (7)\n\r\n"), std::string::npos) << r.out;
 }
 
+// The trace log keeps the program's name however the program is started:
+// by its path, through PATH (the loader then knows only the bare word), by a
+// link of another name, and under another argv[0].
+TEST_F(RuntimeProgram, TraceLogNameDoesNotDependOnHowTheProgramStarts) {
+  sandbox_.setEnv("ZDFC_DEBUG_LEVEL=1");
+  struct {
+    const char *how;
+    const char *start;
+  } cases[] = {
+      {"by path", "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t nothing here"},
+      {"through PATH", "PATH=/opt/PelgFcEsxcliPlugin/bin:$PATH hbaplugin -t nothing here"},
+      {"relative path", "cd /opt/PelgFcEsxcliPlugin && bin/hbaplugin -t nothing here"},
+      {"link of another name", "ln -s /opt/PelgFcEsxcliPlugin/bin/hbaplugin /tmp/zfc && /tmp/zfc -t nothing here"},
+      {"other argv[0]", "bash -c 'exec -a other /opt/PelgFcEsxcliPlugin/bin/hbaplugin -t nothing here'"},
+  };
+  for (const auto &c : cases) {
+    hbatest::RunResult r = sandbox_.run(
+        {"/bin/sh", "-c",
+         std::string("(") + c.start + ") >/dev/null; echo \"rc=$?\"; ls -A /var/tmp | grep '\\.log$'; "
+         "grep -c ': main: Program Exit Code: (7)' /var/tmp/hbaplugin.log"});
+    EXPECT_EQ(r.out, "rc=0\nhbaplugin.log\nzduapi-output.log\n1\n") << c.how << "\n" << r.err;
+  }
+}
+
 TEST_F(RuntimeProgram, NoTraceFileWithoutDebugLevel) {
   for (const char *level : {"", "0", "abc"}) {
     hbatest::Sandbox box(std::string("notrace_") + (level[0] ? level : "unset"));

@@ -192,20 +192,27 @@ AdapterChangeLock::AdapterChangeLock(SDMDevice *device) {
   if (!device) return;
   char serial[32] = {0};
   GetAdapterSerialNo(device, serial);
-  take(serial);
+  take(serial, WaitSeconds());
 }
 
 AdapterChangeLock::AdapterChangeLock(const char *serial) {
   if (!serial) return;
-  take(serial);
+  take(serial, WaitSeconds());
 }
 
-void AdapterChangeLock::take(const char *serial) {
+AdapterChangeLock::AdapterChangeLock(SDMDevice *device, uint32_t waitSeconds) {
+  if (!device) return;
+  char serial[32] = {0};
+  GetAdapterSerialNo(device, serial);
+  take(serial, waitSeconds);
+}
+
+void AdapterChangeLock::take(const char *serial, uint32_t waitSeconds) {
   // The ports of one adapter tell its serial number in any letter case.
   std::string name = "HBAAdapterChangeKey:";
   for (const char *p = serial; *p; ++p) name += static_cast<char>(toupper(static_cast<unsigned char>(*p)));
   key_ = KeyOf(name);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   const std::thread::id self = std::this_thread::get_id();
 
   std::unique_lock<std::mutex> guard(gMutex);

@@ -40,6 +40,9 @@ class AdapterChangeLock {
   explicit AdapterChangeLock(SDMDevice *device);
   // The same lock, named by the adapter's serial number.
   explicit AdapterChangeLock(const char *serial);
+  // The device's lock with a wait of its own (0: taken only when nobody
+  // holds it at once).
+  AdapterChangeLock(SDMDevice *device, uint32_t waitSeconds);
   ~AdapterChangeLock();
   AdapterChangeLock(const AdapterChangeLock &) = delete;
   AdapterChangeLock &operator=(const AdapterChangeLock &) = delete;
@@ -62,7 +65,7 @@ class AdapterChangeLock {
   static const char *RefusalText();
 
  private:
-  void take(const char *serial);
+  void take(const char *serial, uint32_t waitSeconds);
   uint32_t key_ = 0;
   bool held_ = false;
 };

@@ -21,6 +21,7 @@
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
 #include "core/VersionPredicates.h"
+#include "flash/PendingUpdate.h"
 #include "targets/VirtualPorts.h"
 
 namespace {
@@ -332,6 +333,18 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
+  // A firmware update cut before its switch left a record: settled before
+  // the command reads the adapter. One look per adapter (the list is in
+  // serial number order, an adapter's ports side by side).
+  char settled[32] = {0};
+  for (SDMDevice *d = mine->head; d; d = d->next) {
+    if (isVirtualPortHBA(d) || !CoreIsVarek(d)) continue;
+    char serial[32] = {0};
+    GetAdapterSerialNo(d, serial);
+    if (settled[0] && strcmp(serial, settled) == 0) continue;
+    memcpy(settled, serial, sizeof settled);
+    hbacore::SettlePendingUpdateAtStart(d);
+  }
 
   CloneFreePADMDeviceList(P);
   CloneFreePADMDeviceList(V);

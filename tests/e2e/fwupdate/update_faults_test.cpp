@@ -512,6 +512,97 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNext) {
   }
 }
 
+// The power lost on each write of an update of the first dual-bank family,
+// then a command that only reads the host (the adapter list, the adapter's
+// flash information): its initialisation settles the interrupted update, so
+// that the adapter runs a matching pair at once (by a fresh read of its
+// regions) and no record is left, and it prints the document the same read
+// prints once nothing is left to settle. While another process holds the
+// adapter's change lock (an update of it may be running) the record and the
+// regions are left as they are; the first read after it lets go settles
+// them.
+TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
+  const std::string seeded =
+      RegionKey(0xD3, Bytes(0x1000, 0x3D)) + RegionKey(0xD1, Bytes(48, 0x1D)) + RegionKey(0xD2, Bytes(48, 0x2D));
+  const std::vector<uint32_t> shared = {0xD3, 0xD1, 0xD2};
+  auto sharedNow = [&shared](const Sandbox &sb) {
+    std::vector<std::string> now;
+    for (uint32_t code : shared) now.push_back(Whole(sb, "V", code, 0x1000));
+    return now;
+  };
+  auto cutAt = [](uint32_t cut) {
+    char at[16];
+    snprintf(at, sizeof at, "@0x%x", cut);
+    std::string keys;
+    for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+      keys += std::string("fault.") + call + at + " = poweroff x1\n";
+    return keys;
+  };
+  const std::vector<Args> reads = {{"-t", "adapter", "list"},
+                                   {"-t", "adapter", "-s", "flashinfo", "get", "Adapter_HX32_SV"}};
+  for (bool online : {true, false}) {
+    Sandbox ref(std::string("update_cut_read_ref_") + (online ? "online" : "offline"));
+    VarekHost(ref, online, seeded);
+    const std::vector<std::string> before = sharedNow(ref);
+    ASSERT_TRUE(Succeeded(ref.plugin(kVarekUpdate)));
+    const std::vector<std::string> after = sharedNow(ref);
+    ASSERT_NE(before, after);
+    // The secondary set, the shared regions, the headers, the memo block.
+    std::vector<uint32_t> cuts = {0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02, 0x96, 0x95, 0xDF};
+    if (online) cuts.insert(cuts.begin() + 5, 0xD2);
+    int n = 0;
+    for (uint32_t cut : cuts) {
+      for (size_t read = 0; read < reads.size(); ++read) {
+        SCOPED_TRACE(std::string(online ? "online" : "offline") + ", power lost at " + std::to_string(cut) +
+                     ", then " + reads[read][reads[read].size() > 3 ? 3 : 2]);
+        Sandbox sb(std::string("update_cut_read_") + (online ? "online_" : "offline_") + std::to_string(n++));
+        VarekHost(sb, online, seeded + cutAt(cut));
+        ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+        const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+        const RunResult first = sb.plugin(reads[read]);
+        EXPECT_EQ(first.status, 0) << first.out << first.err;
+        const int running = RunningSet(sb, "V");
+        EXPECT_EQ(sharedNow(sb) == (running == 1 ? before : after), true)
+            << "set " << running << " runs with the shared regions of the other";
+        EXPECT_EQ(running, cut == 0x96 || cut == 0x95 || cut == 0xDF ? 2 : 1);
+        struct stat st;
+        EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+        const RunResult again = sb.plugin(reads[read]);
+        EXPECT_EQ(first.out, again.out);
+        EXPECT_EQ(first.err, again.err);
+      }
+    }
+  }
+  // Cut after the MPI region was written: the old set runs with the new MPI
+  // firmware until the lock is let go.
+  Sandbox sb("update_cut_read_held");
+  VarekHost(sb, false, seeded + cutAt(0xD1));
+  const std::vector<std::string> before = sharedNow(sb);
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_lock_holder"));
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::vector<std::string> cut = sharedNow(sb);
+  ASSERT_NE(cut, before);
+  const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string kept = ReadFile(record);
+  ASSERT_FALSE(kept.empty());
+  const RunResult held = sb.run(
+      {"/bin/bash", "-c",
+       "coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder SV; }\n"
+       "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n"
+       "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list\n"
+       "eval \"exec ${HOLD[1]}>&-\"; wait\n"});
+  ASSERT_EQ(held.out.compare(0, 9, "### held\n"), 0) << held.out << held.err;
+  EXPECT_TRUE(sharedNow(sb) == cut) << "the shared regions were written while the lock was held";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record changed while the lock was held";
+  const RunResult next = sb.plugin({"-t", "adapter", "list"});
+  EXPECT_EQ(held.out.substr(9), next.out);
+  EXPECT_TRUE(sharedNow(sb) == before) << "the shared regions were not put back";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  struct stat st;
+  EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+}
+
 // A failed update whose put-back of the MPI region is refused too leaves
 // the old set running with the new MPI firmware: the next update of the
 // adapter (one refused before it writes) puts the region back first.

@@ -585,19 +585,63 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
   const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
   const std::string kept = ReadFile(record);
   ASSERT_FALSE(kept.empty());
-  const RunResult held = sb.run(
-      {"/bin/bash", "-c",
-       "coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder SV; }\n"
-       "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n"
-       "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list\n"
-       "eval \"exec ${HOLD[1]}>&-\"; wait\n"});
+  // The library log says what was left alone, and what was done.
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  const char kLog[] = "echo '### log'; grep -h 'PendingUpdate: ' /var/tmp/zduapi.log\n";
+  const RunResult held = sb.run({"/bin/bash", "-c",
+                                 std::string("coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder SV; }\n"
+                                             "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n"
+                                             "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list\n") +
+                                     kLog + "eval \"exec ${HOLD[1]}>&-\"; wait\n"});
   ASSERT_EQ(held.out.compare(0, 9, "### held\n"), 0) << held.out << held.err;
+  const size_t log = held.out.find("### log\n");
+  ASSERT_NE(log, std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("is being changed: its record", log), std::string::npos) << held.out.substr(log);
   EXPECT_TRUE(sharedNow(sb) == cut) << "the shared regions were written while the lock was held";
   EXPECT_EQ(RunningSet(sb, "V"), 1);
   EXPECT_TRUE(ReadFile(record) == kept) << "the record changed while the lock was held";
-  const RunResult next = sb.plugin({"-t", "adapter", "list"});
-  EXPECT_EQ(held.out.substr(9), next.out);
+  const RunResult settled = sb.run(
+      {"/bin/bash", "-c", std::string("/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list >/dev/null\n") + kLog});
+  EXPECT_NE(settled.out.find("undone: set 1 runs as it was"), std::string::npos) << settled.out;
   EXPECT_TRUE(sharedNow(sb) == before) << "the shared regions were not put back";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  struct stat st;
+  EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).out, held.out.substr(9, log - 9));
+}
+
+// A read whose settling cannot put the MPI region back (its write refused)
+// keeps the record and prints its document as ever; the next update,
+// refused the same put-back, refuses to run over the record and writes
+// nothing. The first read after that settles it.
+TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
+  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
+  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n";
+  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+    keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
+  Sandbox sb("update_cut_not_settled");
+  VarekHost(sb, false, seeded + keys);
+  const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
+  ASSERT_NE(cut, mpi);
+  const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string kept = ReadFile(record);
+  ASSERT_FALSE(kept.empty());
+  const Args read = {"-t", "adapter", "list"};
+  const RunResult first = sb.plugin(read);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  const std::string headers = Headers(sb, "V");
+  EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+  EXPECT_EQ(Headers(sb, "V"), headers);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault.SDUpdateOptionRomEx2@0xd3"), std::string::npos)
+      << "the put-back was not refused three times";
+  EXPECT_EQ(sb.plugin(read).out, first.out);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
   EXPECT_EQ(RunningSet(sb, "V"), 1);
   struct stat st;
   EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";

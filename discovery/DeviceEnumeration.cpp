@@ -333,16 +333,17 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
-  // A firmware update cut before its switch left a record: settled before
-  // the command reads the adapter. One look per adapter (the list is in
-  // serial number order, an adapter's ports side by side).
-  char settled[32] = {0};
+  // The record a dual-bank firmware update cut before its switch left is
+  // settled before the command reads the adapter: one look per adapter of
+  // that family (the list is in serial number order, an adapter's ports side
+  // by side).
+  char looked[32] = {0};
   for (SDMDevice *d = mine->head; d; d = d->next) {
     if (isVirtualPortHBA(d) || !CoreIsVarek(d)) continue;
     char serial[32] = {0};
     GetAdapterSerialNo(d, serial);
-    if (settled[0] && strcmp(serial, settled) == 0) continue;
-    memcpy(settled, serial, sizeof settled);
+    if (looked[0] && strcmp(serial, looked) == 0) continue;
+    memcpy(looked, serial, sizeof looked);
     hbacore::SettlePendingUpdateAtStart(d);
   }
 

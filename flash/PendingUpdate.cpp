@@ -290,9 +290,9 @@ void SettlePendingUpdateAtStart(SDMDevice *device) {
   const bool refused = AdapterChangeLock::Refused();
   AdapterChangeLock lock(device, 0);
   if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: HBA %u: %s; its record %s is left alone", device->Instance,
+                   AdapterChangeLock::RefusalText(), path.c_str());
     if (!refused) AdapterChangeLock::ForgetRefusals();
-    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: HBA %u is being changed: its record %s is left alone",
-                   device->Instance, path.c_str());
     return;
   }
   std::vector<RegionEntry> layout;

@@ -6,17 +6,17 @@
 // and the switch leaves the set the adapter ran with the new shared images.
 // The update keeps this record on the host, written whole and synced before
 // its first in-place write, and removes it once the switch reads back (or
-// once a failed update has put the regions back). The next update of the
-// adapter finds a record left behind and settles it before anything else:
-// with the written set active the shared regions hold its images (the
-// update was done); otherwise they get their old contents back.
+// once a failed update has put the regions back). The next command of the
+// tool finds a record left behind at its initialisation and settles it
+// before it reads the adapter (the next update does so first where that
+// could not be done): with the written set active the shared regions hold
+// its images (the update was done); otherwise they get their old contents
+// back. While the adapter's change lock is held by another, the record is
+// left alone: its update may be running.
 //
 // The record is a file of the installation's tmp folder named by the
 // adapter's serial number ("dualbank-<serial>.pending"), owner-only, read
-// and written only under the adapter's change lock. Every command settles
-// a record it finds at initialisation (SettlePendingUpdateAtStart), unless
-// the adapter's change lock is held at that moment: then an update of the
-// adapter runs, whose record it is, or the next command settles it.
+// and written only under the adapter's change lock.
 #pragma once
 
 #include <cstddef>

@@ -596,7 +596,7 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
   ASSERT_EQ(held.out.compare(0, 9, "### held\n"), 0) << held.out << held.err;
   const size_t log = held.out.find("### log\n");
   ASSERT_NE(log, std::string::npos) << held.out;
-  EXPECT_NE(held.out.find("is being changed: its record", log), std::string::npos) << held.out.substr(log);
+  EXPECT_NE(held.out.find("Another change of this adapter is in progress; its record", log), std::string::npos) << held.out.substr(log);
   EXPECT_TRUE(sharedNow(sb) == cut) << "the shared regions were written while the lock was held";
   EXPECT_EQ(RunningSet(sb, "V"), 1);
   EXPECT_TRUE(ReadFile(record) == kept) << "the record changed while the lock was held";

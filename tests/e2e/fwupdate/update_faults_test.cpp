@@ -512,8 +512,9 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNext) {
   }
 }
 
-// The power lost on each write of an update of the first dual-bank family,
-// then a command that only reads the host (the adapter list, the adapter's
+// The power lost on each write of an update of the first dual-bank family
+// (or the update killed once it wrote the MPI region), then a command that
+// only reads the host (the adapter list, the adapter's
 // flash information): its initialisation settles the interrupted update, so
 // that the adapter runs a matching pair at once (by a fresh read of its
 // regions) and no record is left, and it prints the document the same read
@@ -572,6 +573,21 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
         EXPECT_EQ(first.err, again.err);
       }
     }
+  }
+  {
+    // Killed once the MPI region is written, before the switch: the old set
+    // would run with the new MPI firmware.
+    Sandbox sb("update_killed_read");
+    VarekHost(sb, false, seeded);
+    const std::vector<std::string> before = sharedNow(sb);
+    ASSERT_EQ(KillWhen(sb, kVarekUpdate, "[ -e \"$ZARUDEVO_STATE/blobs/region.V.d3\" ]"), 137) << "not killed mid-way";
+    ASSERT_NE(sharedNow(sb), before) << "killed before the MPI region was written";
+    const RunResult first = sb.plugin(reads[0]);
+    EXPECT_TRUE(sharedNow(sb) == before) << "the MPI region was not put back";
+    EXPECT_EQ(RunningSet(sb, "V"), 1);
+    struct stat st;
+    EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/dualbank-SV.pending").c_str(), &st), 0) << "the record is still there";
+    EXPECT_EQ(sb.plugin(reads[0]).out, first.out);
   }
   // Cut after the MPI region was written: the old set runs with the new MPI
   // firmware until the lock is let go.

@@ -110,22 +110,29 @@ AdapterChangeLock::AdapterChangeLock(SDMDevice *device) {
   if (!device) return;
   char serial[32] = {0};
   GetAdapterSerialNo(device, serial);
-  take(AdapterFile(serial), serial);
+  take(AdapterFile(serial), serial, WaitSeconds());
 }
 
 AdapterChangeLock::AdapterChangeLock(const char *serial) {
   if (!serial) return;
-  take(AdapterFile(serial), serial);
+  take(AdapterFile(serial), serial, WaitSeconds());
+}
+
+AdapterChangeLock::AdapterChangeLock(SDMDevice *device, uint32_t waitSeconds) {
+  if (!device) return;
+  char serial[32] = {0};
+  GetAdapterSerialNo(device, serial);
+  take(AdapterFile(serial), serial, waitSeconds);
 }
 
 AdapterChangeLock::AdapterChangeLock(StoreName store) {
   if (!store.name) return;
-  take(LockFileName("store", store.name), store.name);
+  take(LockFileName("store", store.name), store.name, WaitSeconds());
 }
 
-void AdapterChangeLock::take(const std::string &file, const char *what) {
+void AdapterChangeLock::take(const std::string &file, const char *what, uint32_t waitSeconds) {
   file_ = file;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
   const std::thread::id self = std::this_thread::get_id();
 
   WatchForks();

@@ -50,6 +50,9 @@ class AdapterChangeLock {
     const char *name;
   };
   explicit AdapterChangeLock(StoreName store);
+  // The device's lock with a wait of its own (0: taken only when nobody
+  // holds it at once).
+  AdapterChangeLock(SDMDevice *device, uint32_t waitSeconds);
   ~AdapterChangeLock();
   AdapterChangeLock(const AdapterChangeLock &) = delete;
   AdapterChangeLock &operator=(const AdapterChangeLock &) = delete;
@@ -72,7 +75,7 @@ class AdapterChangeLock {
   static const char *RefusalText();
 
  private:
-  void take(const std::string &file, const char *what);
+  void take(const std::string &file, const char *what, uint32_t waitSeconds);
   std::string file_;
   bool held_ = false;
 };

@@ -21,6 +21,7 @@
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
 #include "core/VersionPredicates.h"
+#include "flash/PendingUpdate.h"
 #include "targets/VirtualPorts.h"
 
 namespace {
@@ -332,6 +333,19 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
+  // The record a dual-bank firmware update cut before its switch left is
+  // settled before the command reads the adapter: one look per adapter of
+  // that family (the list is in serial number order, an adapter's ports side
+  // by side).
+  char looked[32] = {0};
+  for (SDMDevice *d = mine->head; d; d = d->next) {
+    if (isVirtualPortHBA(d) || !CoreIsVarek(d)) continue;
+    char serial[32] = {0};
+    GetAdapterSerialNo(d, serial);
+    if (looked[0] && strcmp(serial, looked) == 0) continue;
+    memcpy(looked, serial, sizeof looked);
+    hbacore::SettlePendingUpdateAtStart(d);
+  }
 
   CloneFreePADMDeviceList(P);
   CloneFreePADMDeviceList(V);

@@ -6,11 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
+#include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
+#include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
+#include "flash/DualBankSteps.h"
+#include "flash/ImageStatus.h"
 
 namespace hbacore {
 
@@ -36,6 +42,53 @@ uint32_t Get32(const uint8_t *p) {
 }
 
 bool KnownSet(uint8_t set) { return set == 1 || set == 2; }
+
+constexpr uint32_t kPrimaryStatus = 0x95;
+constexpr uint32_t kSecondaryStatus = 0x96;
+constexpr uint8_t kStatusUnknown = 2;
+constexpr uint32_t kResetDisabled = 0x20000100u;
+
+// The records of the updates under way in this process.
+std::mutex gOursMutex;
+std::set<std::string> gOurs;
+
+bool Ours(const std::string &path) {
+  std::lock_guard<std::mutex> guard(gOursMutex);
+  return gOurs.count(path) != 0;
+}
+
+bool LayoutSize(const std::vector<RegionEntry> &layout, uint32_t code, uint32_t *size) {
+  for (const RegionEntry &e : layout)
+    if (e.code == code) {
+      *size = e.size;
+      return true;
+    }
+  return false;
+}
+
+// The set the adapter starts from by a fresh read of both image status
+// headers (an invalid header counts as unknown): the active flag, then the
+// newer generation, the primary without a valid secondary; 0 when one
+// cannot be read.
+uint8_t StartingSet(SDMDevice *device, const std::vector<RegionEntry> &layout) {
+  uint8_t mask[2] = {kStatusUnknown, kStatusUnknown};
+  uint16_t gen[2] = {0, 0};
+  const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
+  for (int i = 0; i < 2; ++i) {
+    uint32_t size = 0;
+    if (!LayoutSize(layout, codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
+    std::vector<uint8_t> region(size);
+    if (getHBAOptionROMInfos(device, region.data(), size, codes[i]) != 0) return 0;
+    auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
+    if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) continue;
+    mask[i] = CoreGetImageStatusMask(h);
+    gen[i] = CoreGetImageStatusGenerationNumber(h);
+  }
+  if (mask[1] == kStatusUnknown) return 1;
+  const bool pm = mask[0] == 1, sm = mask[1] == 1;
+  if (pm != sm) return sm ? 2 : 1;
+  return gen[0] < gen[1] ? 2 : 1;
+}
 
 // Makes the rename of a file of the folder survive a power loss.
 void SyncFolder(const std::string &path) {
@@ -163,6 +216,102 @@ bool ClearPendingUpdate(const SDMDevice *device) {
   }
   SyncFolder(path);
   return true;
+}
+
+Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout) {
+  PendingUpdate record;
+  switch (LoadPendingUpdate(device, ImageFileLimit(layout, true), &record)) {
+    case PendingRead::kNone: return Settled::kNone;
+    case PendingRead::kUnusable:
+      // Not a record this tool wrote whole: it cannot say what to put back.
+      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u is unusable",
+                     device->Instance);
+      ClearPendingUpdate(device);
+      return Settled::kDiscarded;
+    case PendingRead::kFound: break;
+  }
+  // Only regions of the adapter's layout, each as large as the layout has
+  // it, are ever written back.
+  for (const PendingRegion &r : record.regions) {
+    uint32_t size = 0;
+    if (LayoutSize(layout, r.code, &size) && size == r.before.size()) continue;
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u names region 0x%x "
+                                   "of %zu bytes, which the layout does not have", device->Instance, r.code,
+                   r.before.size());
+    ClearPendingUpdate(device);
+    return Settled::kDiscarded;
+  }
+  const uint8_t now = StartingSet(device, layout);
+  if (now == 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the image status of HBA %u cannot be read: the record of its "
+                                   "interrupted update stays", device->Instance);
+    return Settled::kUnreadable;
+  }
+  if (now == record.writtenSet && record.writtenSet != record.runningSet) {
+    // The switch was written, so every region before it had read back as
+    // written: the shared regions hold the images of the set now active.
+    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u had made set %u active: done",
+                   device->Instance, now);
+    ClearPendingUpdate(device);
+    return Settled::kDone;
+  }
+  // The set that ran before the cut runs: the regions it shares get its
+  // images back.
+  uint16_t reset = 1;
+  for (const PendingRegion &r : record.regions) {
+    const uint32_t size = static_cast<uint32_t>(r.before.size());
+    std::vector<uint8_t> old(r.before);
+    if (CoreCheckOptionRomData(device, r.code, size, old.data(), size) == 0) continue;
+    const uint32_t st = AppUpdateOptionRomEx3(device, old.data(), r.code, size, &reset);
+    if ((st != 0 && st != kResetDisabled) || CoreCheckOptionRomData(device, r.code, size, old.data(), size) != 0) {
+      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of the interrupted update of HBA %u could not be "
+                                     "put back: the record stays", r.code, device->Instance);
+      return Settled::kNotUndone;
+    }
+    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: region 0x%x of the interrupted update of HBA %u put back", r.code,
+                   device->Instance);
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u undone: set %u runs as it was",
+                 device->Instance, now);
+  ClearPendingUpdate(device);
+  return Settled::kUndone;
+}
+
+void SettlePendingUpdateAtStart(SDMDevice *device) {
+  if (!device || !CoreIsVarek(device)) return;
+  const std::string path = PendingUpdatePath(device);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (Ours(path)) return;
+  // Not a moment's wait: a holder is a change of the adapter running now,
+  // an update among them, whose record this may be; the record is then
+  // left to it (or to the next command). A lock not had here is no refusal
+  // of the command's own change.
+  const bool refused = AdapterChangeLock::Refused();
+  AdapterChangeLock lock(device, 0);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: HBA %u: %s; its record %s is left alone", device->Instance,
+                   AdapterChangeLock::RefusalText(), path.c_str());
+    if (!refused) AdapterChangeLock::ForgetRefusals();
+    return;
+  }
+  std::vector<RegionEntry> layout;
+  if (ReadRegionLayout(device, layout) != LayoutRead::kOk || layout.empty()) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash layout of HBA %u cannot be read: its record %s stays",
+                   device->Instance, path.c_str());
+    return;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: settling %s (HBA %u)", path.c_str(), device->Instance);
+  SettlePendingUpdate(device, layout);
+}
+
+void MarkPendingUpdateOurs(const SDMDevice *device, bool ours) {
+  const std::string path = PendingUpdatePath(device);
+  std::lock_guard<std::mutex> guard(gOursMutex);
+  if (ours)
+    gOurs.insert(path);
+  else
+    gOurs.erase(path);
 }
 
 }  // namespace hbacore

@@ -6,10 +6,13 @@
 // and the switch leaves the set the adapter ran with the new shared images.
 // The update keeps this record on the host, written whole and synced before
 // its first in-place write, and removes it once the switch reads back (or
-// once a failed update has put the regions back). The next update of the
-// adapter finds a record left behind and settles it before anything else:
-// with the written set active the shared regions hold its images (the
-// update was done); otherwise they get their old contents back.
+// once a failed update has put the regions back). The next command of the
+// tool finds a record left behind at its initialisation and settles it
+// before it reads the adapter (the next update does so first where that
+// could not be done): with the written set active the shared regions hold
+// its images (the update was done); otherwise they get their old contents
+// back. While the adapter's change lock is held by another, the record is
+// left alone: its update may be running.
 //
 // The record is a file of the installation's tmp folder named by the
 // adapter's serial number ("dualbank-<serial>.pending"), owner-only, read
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "core/SdmDevice.h"
+#include "flash/FlashRegion.h"
 
 namespace hbacore {
 
@@ -57,5 +61,36 @@ PendingRead LoadPendingUpdate(const SDMDevice *device, uint64_t limit, PendingUp
 
 // Removes the record: false when one is still there.
 bool ClearPendingUpdate(const SDMDevice *device);
+
+// What settling the adapter's record found and did.
+enum class Settled {
+  kNone,        // no record
+  kDiscarded,   // a file that is no usable record for this layout: removed
+  kDone,        // the written set is active: the update was done; removed
+  kUndone,      // the shared regions hold their old contents again; removed
+  kUnreadable,  // an image status header could not be read: the record stays
+  kNotUndone,   // a region could not be put back: the record stays
+};
+// Settles the record an earlier update of the adapter left (cut before its
+// switch read back), under the adapter's change lock, which the caller
+// holds; layout is the adapter's region layout. With the written set
+// active the record goes (the shared regions hold its images); otherwise
+// every shared region that differs gets its old contents back, read back,
+// and then the record goes. Only regions of the layout at their size are
+// written. Logged; nothing is shown.
+Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout);
+
+// At initialisation, for one port of each adapter: an adapter of the first
+// dual-bank family with a record (one look at the tmp folder, nothing read
+// from the adapter without one) has it settled, when its change lock is
+// free at once and no update of this process is under way on it. A lock
+// held elsewhere leaves the record alone (its update may be running); a
+// record that cannot be settled stays for the next command, and the next
+// update refuses to run over it. Silent but for the library log.
+void SettlePendingUpdateAtStart(SDMDevice *device);
+
+// An update of this process keeps its record from its first in-place write
+// until it ends: the settling at initialisation leaves that record alone.
+void MarkPendingUpdateOurs(const SDMDevice *device, bool ours);
 
 }  // namespace hbacore

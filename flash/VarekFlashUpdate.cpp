@@ -79,6 +79,12 @@ struct PlannedWrite {
 class VarekFlow {
  public:
   VarekFlow(SDMDevice *device, const char *path, bool online) : d_(device), path_(path ? path : ""), online_(online) {}
+  // A record this update leaves behind is an interrupted update's from now on.
+  ~VarekFlow() {
+    if (recorded_) hbacore::MarkPendingUpdateOurs(d_, false);
+  }
+  VarekFlow(const VarekFlow &) = delete;
+  VarekFlow &operator=(const VarekFlow &) = delete;
 
   uint32_t runOffline(uint16_t disableReset);
   uint32_t runOnline(uint16_t disableReset);
@@ -160,13 +166,11 @@ class VarekFlow {
   uint32_t recordPending(uint8_t set);
   void clearPending();
   // A record an earlier update of the adapter left (cut before its switch
-  // read back): with the set it wrote active the record goes; otherwise
-  // the shared regions get their old contents back first. Nothing is read
-  // for this update before it is settled.
+  // read back, and not settled at initialisation): with the set it wrote
+  // active the record goes; otherwise the shared regions get their old
+  // contents back first. Nothing is read for this update before it is
+  // settled.
   uint32_t settlePending();
-  // The set the adapter starts from by a fresh read of both headers (an
-  // invalid header counts as unknown), 0 when one cannot be read.
-  uint8_t startingSet();
   // The memo block after a good switch; written a second time when the
   // first write fails.
   void writeMemo();
@@ -211,6 +215,7 @@ class VarekFlow {
   };
   std::vector<Kept> kept_;
   bool pending_ = false;  // the record of this update is on the host
+  bool recorded_ = false;  // this update wrote a record (marked as this process's)
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
@@ -666,6 +671,8 @@ uint32_t VarekFlow::recordPending(uint8_t set) {
   record.runningSet = runningSet();
   record.writtenSet = set;
   for (const Kept &k : kept_) record.regions.push_back({k.region, k.data});
+  hbacore::MarkPendingUpdateOurs(d_, true);
+  recorded_ = true;
   if (!hbacore::SavePendingUpdate(d_, record))
     return validationFailure(VAREK_UPDATE_NOTHING_WRITTEN,
                              FormatText("Unable to record the flash update of HBA %u (%s)!", d_->Instance, model_));
@@ -677,86 +684,24 @@ void VarekFlow::clearPending() {
   if (pending_ && hbacore::ClearPendingUpdate(d_)) pending_ = false;
 }
 
-uint8_t VarekFlow::startingSet() {
-  uint8_t mask[2] = {kStatusUnknown, kStatusUnknown};
-  uint16_t gen[2] = {0, 0};
-  const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
-  for (int i = 0; i < 2; ++i) {
-    uint32_t size = 0;
-    if (!layoutSize(codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
-    std::vector<uint8_t> region(size);
-    if (getHBAOptionROMInfos(d_, region.data(), size, codes[i]) != 0) return 0;
-    auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
-    if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) continue;
-    mask[i] = CoreGetImageStatusMask(h);
-    gen[i] = CoreGetImageStatusGenerationNumber(h);
-  }
-  if (mask[1] == kStatusUnknown) return 1;
-  const bool pm = mask[0] == 1, sm = mask[1] == 1;
-  if (pm != sm) return sm ? 2 : 1;
-  return gen[0] < gen[1] ? 2 : 1;
-}
-
 uint32_t VarekFlow::settlePending() {
-  hbacore::PendingUpdate record;
-  switch (hbacore::LoadPendingUpdate(d_, hbacore::ImageFileLimit(layout_, true), &record)) {
-    case hbacore::PendingRead::kNone: return 0;
-    case hbacore::PendingRead::kUnusable:
-      // Not a record this tool wrote whole: it cannot say what to put back.
-      PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the record of an earlier update of HBA %u is unusable",
-                     d_->Instance);
-      hbacore::ClearPendingUpdate(d_);
+  switch (hbacore::SettlePendingUpdate(d_, layout_)) {
+    case hbacore::Settled::kNone:
+    case hbacore::Settled::kDiscarded: return 0;
+    case hbacore::Settled::kDone:
+      print(FormatText("The interrupted flash update of HBA %u (%s) had completed.", d_->Instance, model_));
       return 0;
-    case hbacore::PendingRead::kFound: break;
-  }
-  // Only regions of the adapter's layout, each as large as the layout has
-  // it, are ever written back.
-  for (const hbacore::PendingRegion &r : record.regions) {
-    uint32_t size = 0;
-    if (layoutSize(r.code, &size) && size == r.before.size()) continue;
-    PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the record of an earlier update of HBA %u names region 0x%x "
-                                   "of %zu bytes, which the layout does not have", d_->Instance, r.code,
-                   r.before.size());
-    hbacore::ClearPendingUpdate(d_);
-    return 0;
-  }
-  pending_ = true;
-  const uint8_t now = startingSet();
-  if (now == 0)
-    return entryFailure(36, FormatText("Unable to read image status region of HBA %u (%s)!", d_->Instance, model_),
-                        true);
-  if (now == record.writtenSet && record.writtenSet != record.runningSet) {
-    // The switch was written, so every region before it had read back as
-    // written: the shared regions hold the images of the set now active.
-    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the interrupted update of HBA %u had made set %u active: done",
-                   d_->Instance, now);
-    print(FormatText("The interrupted flash update of HBA %u (%s) had completed.", d_->Instance, model_));
-    clearPending();
-    return 0;
-  }
-  // The set that ran before the cut runs: the regions it shares get its
-  // images back.
-  uint16_t reset = 1;
-  for (const hbacore::PendingRegion &r : record.regions) {
-    const uint32_t size = static_cast<uint32_t>(r.before.size());
-    std::vector<uint8_t> old(r.before);
-    if (CoreCheckOptionRomData(d_, r.code, size, old.data(), size) == 0) continue;
-    const uint32_t st = AppUpdateOptionRomEx3(d_, old.data(), r.code, size, &reset);
-    if ((st != 0 && st != kResetDisabled) || CoreCheckOptionRomData(d_, r.code, size, old.data(), size) != 0) {
-      PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: region 0x%x of the interrupted update could not be put back",
-                     r.code);
-      return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN,
-                          FormatText("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance,
-                                     model_),
+    case hbacore::Settled::kUndone:
+      print(FormatText("The interrupted flash update of HBA %u (%s) was undone.", d_->Instance, model_));
+      return 0;
+    case hbacore::Settled::kUnreadable:
+      return entryFailure(36, FormatText("Unable to read image status region of HBA %u (%s)!", d_->Instance, model_),
                           true);
-    }
-    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x of the interrupted update put back", r.code);
+    case hbacore::Settled::kNotUndone: break;
   }
-  PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the interrupted update of HBA %u undone: set %u runs as it was",
-                 d_->Instance, now);
-  print(FormatText("The interrupted flash update of HBA %u (%s) was undone.", d_->Instance, model_));
-  clearPending();
-  return 0;
+  return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN,
+                      FormatText("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance, model_),
+                      true);
 }
 
 void VarekFlow::writeMemo() {

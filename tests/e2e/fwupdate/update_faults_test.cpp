@@ -516,6 +516,157 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNext) {
   }
 }
 
+// The power lost on each write of an update of the first dual-bank family
+// (or the update killed once it wrote the MPI region), then a command that
+// only reads the host (the adapter list, the adapter's
+// flash information): its initialisation settles the interrupted update, so
+// that the adapter runs a matching pair at once (by a fresh read of its
+// regions) and no record is left, and it prints the document the same read
+// prints once nothing is left to settle. While another process holds the
+// adapter's change lock (an update of it may be running) the record and the
+// regions are left as they are; the first read after it lets go settles
+// them.
+TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
+  const std::string seeded =
+      RegionKey(0xD3, Bytes(0x1000, 0x3D)) + RegionKey(0xD1, Bytes(48, 0x1D)) + RegionKey(0xD2, Bytes(48, 0x2D));
+  const std::vector<uint32_t> shared = {0xD3, 0xD1, 0xD2};
+  auto sharedNow = [&shared](const Sandbox &sb) {
+    std::vector<std::string> now;
+    for (uint32_t code : shared) now.push_back(Whole(sb, "V", code, 0x1000));
+    return now;
+  };
+  auto cutAt = [](uint32_t cut) {
+    char at[16];
+    snprintf(at, sizeof at, "@0x%x", cut);
+    std::string keys;
+    for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+      keys += std::string("fault.") + call + at + " = poweroff x1\n";
+    return keys;
+  };
+  const std::vector<Args> reads = {{"-t", "adapter", "list"},
+                                   {"-t", "adapter", "-s", "flashinfo", "get", "Adapter_HX32_SV"}};
+  for (bool online : {true, false}) {
+    Sandbox ref(std::string("update_cut_read_ref_") + (online ? "online" : "offline"));
+    VarekHost(ref, online, seeded);
+    const std::vector<std::string> before = sharedNow(ref);
+    ASSERT_TRUE(Succeeded(ref.plugin(kVarekUpdate)));
+    const std::vector<std::string> after = sharedNow(ref);
+    ASSERT_NE(before, after);
+    // The secondary set, the shared regions, the headers, the memo block.
+    std::vector<uint32_t> cuts = {0x9F, 0x09, 0xE5, 0xD3, 0xD1, 0x02, 0x96, 0x95, 0xDF};
+    if (online) cuts.insert(cuts.begin() + 5, 0xD2);
+    int n = 0;
+    for (uint32_t cut : cuts) {
+      for (size_t read = 0; read < reads.size(); ++read) {
+        SCOPED_TRACE(std::string(online ? "online" : "offline") + ", power lost at " + std::to_string(cut) +
+                     ", then " + reads[read][reads[read].size() > 3 ? 3 : 2]);
+        Sandbox sb(std::string("update_cut_read_") + (online ? "online_" : "offline_") + std::to_string(n++));
+        VarekHost(sb, online, seeded + cutAt(cut));
+        ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+        const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+        const RunResult first = sb.plugin(reads[read]);
+        EXPECT_EQ(first.status, 0) << first.out << first.err;
+        const int running = RunningSet(sb, "V");
+        EXPECT_EQ(sharedNow(sb) == (running == 1 ? before : after), true)
+            << "set " << running << " runs with the shared regions of the other";
+        EXPECT_EQ(running, cut == 0x96 || cut == 0x95 || cut == 0xDF ? 2 : 1);
+        struct stat st;
+        EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+        const RunResult again = sb.plugin(reads[read]);
+        EXPECT_EQ(first.out, again.out);
+        EXPECT_EQ(first.err, again.err);
+      }
+    }
+  }
+  {
+    // Killed once the MPI region is written, before the switch: the old set
+    // would run with the new MPI firmware.
+    Sandbox sb("update_killed_read");
+    VarekHost(sb, false, seeded);
+    const std::vector<std::string> before = sharedNow(sb);
+    ASSERT_EQ(KillWhen(sb, kVarekUpdate, "[ -e \"$ZARUDEVO_STATE/blobs/region.V.d3\" ]"), 137) << "not killed mid-way";
+    ASSERT_NE(sharedNow(sb), before) << "killed before the MPI region was written";
+    const RunResult first = sb.plugin(reads[0]);
+    EXPECT_TRUE(sharedNow(sb) == before) << "the MPI region was not put back";
+    EXPECT_EQ(RunningSet(sb, "V"), 1);
+    struct stat st;
+    EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/dualbank-SV.pending").c_str(), &st), 0) << "the record is still there";
+    EXPECT_EQ(sb.plugin(reads[0]).out, first.out);
+  }
+  // Cut after the MPI region was written: the old set runs with the new MPI
+  // firmware until the lock is let go.
+  Sandbox sb("update_cut_read_held");
+  VarekHost(sb, false, seeded + cutAt(0xD1));
+  const std::vector<std::string> before = sharedNow(sb);
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_lock_holder"));
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::vector<std::string> cut = sharedNow(sb);
+  ASSERT_NE(cut, before);
+  const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string kept = ReadFile(record);
+  ASSERT_FALSE(kept.empty());
+  // The library log says what was left alone, and what was done.
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  const char kLog[] = "echo '### log'; grep -h 'PendingUpdate: ' /var/tmp/zduapi.log\n";
+  const RunResult held = sb.run({"/bin/bash", "-c",
+                                 std::string("coproc HOLD { /opt/PelgFcEsxcliPlugin/bin/test_e2e_lock_holder SV; }\n"
+                                             "read -r said <&\"${HOLD[0]}\"; echo \"### $said\"\n"
+                                             "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list\n") +
+                                     kLog + "eval \"exec ${HOLD[1]}>&-\"; wait\n"});
+  ASSERT_EQ(held.out.compare(0, 9, "### held\n"), 0) << held.out << held.err;
+  const size_t log = held.out.find("### log\n");
+  ASSERT_NE(log, std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("Another change of this adapter is in progress; its record", log), std::string::npos) << held.out.substr(log);
+  EXPECT_TRUE(sharedNow(sb) == cut) << "the shared regions were written while the lock was held";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record changed while the lock was held";
+  const RunResult settled = sb.run(
+      {"/bin/bash", "-c", std::string("/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter list >/dev/null\n") + kLog});
+  EXPECT_NE(settled.out.find("undone: set 1 runs as it was"), std::string::npos) << settled.out;
+  EXPECT_TRUE(sharedNow(sb) == before) << "the shared regions were not put back";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  struct stat st;
+  EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).out, held.out.substr(9, log - 9));
+}
+
+// A read whose settling cannot put the MPI region back (its write refused)
+// keeps the record and prints its document as ever; the next update,
+// refused the same put-back, refuses to run over the record and writes
+// nothing. The first read after that settles it.
+TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
+  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
+  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n";
+  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+    keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
+  Sandbox sb("update_cut_not_settled");
+  VarekHost(sb, false, seeded + keys);
+  const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
+  ASSERT_NE(cut, mpi);
+  const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string kept = ReadFile(record);
+  ASSERT_FALSE(kept.empty());
+  const Args read = {"-t", "adapter", "list"};
+  const RunResult first = sb.plugin(read);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  const std::string headers = Headers(sb, "V");
+  EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+  EXPECT_EQ(Headers(sb, "V"), headers);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
+  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault.SDUpdateOptionRomEx2@0xd3"), std::string::npos)
+      << "the put-back was not refused three times";
+  EXPECT_EQ(sb.plugin(read).out, first.out);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  struct stat st;
+  EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
+}
+
 // A failed update whose put-back of the MPI region is refused too leaves
 // the old set running with the new MPI firmware: the next update of the
 // adapter (one refused before it writes) puts the region back first.

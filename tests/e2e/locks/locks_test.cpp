@@ -158,13 +158,18 @@ TEST(LocksE2E, AStalledChangeMakesTheNextChangeOfItsAdapterWaitItsTurn) {
         sb, std::string("rm -f /tmp/locked\n"
                         "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' ") +
                 DPort("setcli", kA0, value) +
-                " > /tmp/one 2>&1; date +%s%N > /tmp/one.end ) &\n"
+                " > /tmp/one 2>&1 ) &\n"
                 "for i in $(seq 1 3000); do [ -e /tmp/locked ] && break; sleep 0.01; done\n"
                 "run " + DPort("setcli", kB0, value) + "\n"
                 "run " + DPort("setcli", kA1, value) + "\n"
                 "date +%s%N > /tmp/two.end; wait\n"
                 "step cat /tmp/one\n"
-                "step sh -c '[ $(cat /tmp/two.end) -gt $(cat /tmp/one.end) ] && echo after'\n"
+                // The first change holds the lock for 7 s from the moment it
+                // took it (the marker's time); its process may end later
+                // than the second change (its own end takes a while under a
+                // sanitizer), so the second is held against the stall.
+                "step sh -c '[ $(cat /tmp/two.end) -gt $(( $(stat -c %.9Y /tmp/locked | tr -d .) + 7000000000 )) ]"
+                " && echo after'\n"
                 "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
     ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(Field(steps[0].out, "Message"), "Success") << steps[0].out;
@@ -172,7 +177,7 @@ TEST(LocksE2E, AStalledChangeMakesTheNextChangeOfItsAdapterWaitItsTurn) {
     EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
     EXPECT_GT(steps[1].ms, 2000) << "the second change did not wait";
     EXPECT_EQ(Field(steps[2].out, "Message"), "Success") << steps[2].out;
-    EXPECT_EQ(steps[3].out, "after\n") << "the second change ended before the first";
+    EXPECT_EQ(steps[3].out, "after\n") << "the second change ended before the first gave its lock back";
     EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), value) << steps[4].out;
     EXPECT_EQ(Field(steps[5].out, "Diagnostics Port Status"), value) << steps[5].out;
   }

@@ -120,13 +120,14 @@ std::string Hex(uint32_t code) {
 // A converged board of the built-in fleet.
 struct ConvergedBoard {
   const char *id, *section;
+  std::string model;
   uint16_t device, subsystem;
   uint32_t instance;  // its first port
 };
 
 const ConvergedBoard kBoards[] = {
-    {"Adapter_HX1622_ZSA16B0002", "hx16", 0x2031, 0x0416, 2},
-    {"Adapter_CX1022_ZSC10E0005", "cx10", 0x8031, 0x0410, 8},
+    {"Adapter_HX1622_ZSA16B0002", "hx16", "HX1622", 0x2031, 0x0416, 2},
+    {"Adapter_CX1022_ZSC10E0005", "cx10", "CX1022", 0x8031, 0x0410, 8},
 };
 
 // The converged family's multiboot image for the board, made as its maker
@@ -149,9 +150,10 @@ std::vector<std::string> Info(const ConvergedBoard &board) {
   return {"-t", "adapter", "-s", "info", "getcli", board.id};
 }
 
-void WriteImage(const Sandbox &sb, const IltSpec &spec) {
+Bytes WriteImage(const Sandbox &sb, const IltSpec &spec) {
   const Bytes image = BuildMultibootImage(spec);
   WriteFile(sb.workDir() + "/mbi.bin", std::string(image.begin(), image.end()));
+  return image;
 }
 
 // The components of the image that the default layout holds, each written
@@ -168,7 +170,7 @@ TEST(BuiltInConvergedUpdateE2E, MultibootImageOnEachConvergedBoard) {
     Sandbox sb(std::string("builtin_converged_") + board.section);
     sb.setEnv("HBACORE_NO_SLEEP=1");
     const IltSpec spec = ImageSpec(board);
-    WriteImage(sb, spec);
+    const Bytes image = WriteImage(sb, spec);
     const Regions before = FreshRegions(sb, board.instance);
     ASSERT_EQ(before.at(0x07).size(), 0x80000u);
     ASSERT_EQ(before.at(0xA2).size(), 0x80000u);
@@ -187,13 +189,17 @@ TEST(BuiltInConvergedUpdateE2E, MultibootImageOnEachConvergedBoard) {
       const std::string &got = after.at(code);
       const size_t component = Payload(spec, code).size();
       ASSERT_EQ(got.size(), 0x80000u) << Hex(code);
-      // The boot code chain (its PCI headers stamped for the board), then the
-      // layout table, then erased bytes up to what the flow writes.
+      // The boot code chain (its BIOS image, the first 0x800 bytes, stamped
+      // with the board's model), then the image's layout table, then erased
+      // bytes up to what the flow writes; the rest of the region as it was.
+      const Bytes &p = Payload(spec, code);
       EXPECT_EQ(got.substr(0, 2), "\x55\xAA") << Hex(code);
-      EXPECT_EQ(got.substr(component, 4), "ZILT") << Hex(code);
-      const size_t tableEnd = got.find_first_of('\xFF', component);
-      ASSERT_NE(tableEnd, std::string::npos);
-      EXPECT_EQ(got.find_first_not_of('\xFF', tableEnd + 64), std::string::npos) << Hex(code);
+      EXPECT_EQ(got.substr(0x44, 8), board.model + std::string(" \0", 2)) << Hex(code);
+      EXPECT_TRUE(got.substr(0x800, component - 0x800) == std::string(p.begin() + 0x800, p.end())) << Hex(code);
+      EXPECT_EQ(got.substr(component, 8), std::string(image.begin(), image.begin() + 8)) << Hex(code);
+      const size_t table = size_t(image[6]) | size_t(image[7]) << 8;
+      EXPECT_EQ(got.substr(0, kBootCodeBytes).find_first_not_of('\xFF', component + table), std::string::npos)
+          << Hex(code);
       EXPECT_TRUE(got.substr(kBootCodeBytes) == before.at(code).substr(kBootCodeBytes)) << Hex(code);
     }
     for (const auto &region : before) {
@@ -222,7 +228,7 @@ std::string BuiltInFleetWith(const ConvergedBoard &board, const std::string &key
 
 // A write of a middle region refused on the built-in 16 Gb board: the update
 // fails and every region, the boot code regions whole, holds what it held;
-// the flash information shows what it showed. The update run again writes
+// the adapter information shows what it showed. The update run again writes
 // the new image.
 TEST(BuiltInConvergedUpdateE2E, AFailedWriteOfAMiddleRegionLeavesTheOldImage) {
   const ConvergedBoard &board = kBoards[0];
@@ -233,8 +239,8 @@ TEST(BuiltInConvergedUpdateE2E, AFailedWriteOfAMiddleRegionLeavesTheOldImage) {
   const std::string fleet = BuiltInFleetWith(board, "fault.SDUpdateOptionRomEx2@0xA2 = 0x20000074 x1\n");
   ASSERT_FALSE(fleet.empty());
   sb.writeFleet(fleet);
+  const std::string shown = sb.plugin(Info(board)).out;  // the host seeded from the fleet
   const Regions before = FreshRegions(sb, board.instance);
-  const std::string shown = sb.plugin(Info(board)).out;
 
   const RunResult r = sb.plugin(Update(board, sb));
   EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
@@ -243,6 +249,8 @@ TEST(BuiltInConvergedUpdateE2E, AFailedWriteOfAMiddleRegionLeavesTheOldImage) {
   for (const auto &region : before)
     EXPECT_TRUE(after.at(region.first) == region.second) << "region " << Hex(region.first) << " not as it was";
   EXPECT_EQ(sb.plugin(Info(board)).out, shown);
+  // The FC boot code, written before the failure, was written back.
+  EXPECT_EQ(access((sb.stateDir() + "/blobs/region.hx16.7").c_str(), F_OK), 0);
 
   const RunResult again = sb.plugin(Update(board, sb));
   EXPECT_EQ(again.out, UpdateDoc(true, "Success")) << again.err;

@@ -68,27 +68,42 @@ uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dat
   return regionCallAt(handle, call, [code](const Adapter &) { return code; }, dataSize, work);
 }
 
-uint32_t readWhole(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t code) {
+// The bytes a region call may name: the whole region (`whole`: the calls of
+// the oldest families' fixed option ROM), else the first `size` bytes of it,
+// one byte at least and never more than the region holds.
+bool sizeFits(uint32_t size, uint32_t have, bool whole) { return whole ? size == have : size != 0 && size <= have; }
+
+// Reads the first `size` bytes of the region (all of it, or with `whole`
+// nothing else) into the caller's buffer.
+uint32_t readPart(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t code, bool whole) {
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
-  if (size != have) return SD_STATUS_INVALID_REQUEST;
+  if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
   // Straight into the caller's buffer: the adapter list reads whole regions
   // of every adapter, and a copy of each would be fresh pages each time.
-  return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+  if (size == have)
+    return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+  // The start of the region as the whole region holds it: default contents
+  // are made for the region's full size (a checksum may run to its end).
+  thread_local std::vector<uint8_t> all;
+  if (!readRegion(*v.adapter, code, have, all)) return SD_STATUS_GENERAL_FAILURE;
+  std::memcpy(buffer, all.data(), size);
+  return SD_STATUS_OK;
 }
 
-// Writes the first `keep` bytes of data over the region (all of it unless
-// the power fails half-way).
-uint32_t writeWhole(const PortView &v, const uint8_t *data, uint32_t size, uint32_t code, size_t keep) {
+// Writes the first `keep` bytes of data (all of it unless the power fails
+// half-way) over the start of the region; the rest of the region keeps what
+// it held (erased when that could not be read).
+uint32_t writePart(const PortView &v, const uint8_t *data, uint32_t size, uint32_t code, size_t keep, bool whole) {
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
-  if (size != have) return SD_STATUS_INVALID_REQUEST;
-  std::vector<uint8_t> stored(data, data + size);
-  if (keep < size) {
+  if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
+  keep = std::min<size_t>(keep, size);
+  std::vector<uint8_t> stored(data, data + keep);
+  if (keep < have) {
     std::vector<uint8_t> old;
     if (!readRegion(*v.adapter, code, have, old)) old.assign(have, 0xFF);
-    std::copy(old.begin() + static_cast<std::ptrdiff_t>(keep), old.end(),
-              stored.begin() + static_cast<std::ptrdiff_t>(keep));
+    stored.insert(stored.end(), old.begin() + static_cast<std::ptrdiff_t>(keep), old.end());
   }
   return writeRegion(*v.adapter, code, stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
 }
@@ -97,7 +112,7 @@ uint32_t updateRegion(const char *call, uint32_t handle, const uint8_t *data, ui
                       uint16_t resetOption = 0) {
   if (!data) return SD_STATUS_INVALID_PARAMETER;
   return regionCall(handle, call, code, size, [&](const PortView &v, size_t keep) {
-    uint32_t st = writeWhole(v, data, size, code, keep);
+    uint32_t st = writePart(v, data, size, code, keep, false);
     // An adapter that keeps running after a write with the reset disabled
     // (or, with "always", after every write) says so: the new contents take
     // effect at the next reboot.
@@ -224,7 +239,7 @@ extern "C" uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t, uint8_t *lay
 extern "C" uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t size, uint32_t region) {
   if (!buffer) return SD_STATUS_INVALID_PARAMETER;
   return regionCall(handle, "SDGetOptionRomEx", region, 0,
-                    [&](const PortView &v, size_t) { return readWhole(v, buffer, size, region); });
+                    [&](const PortView &v, size_t) { return readPart(v, buffer, size, region, false); });
 }
 
 extern "C" uint32_t SDUpdateOptionRomEx(uint32_t handle, uint16_t, const uint8_t *data, uint32_t size,
@@ -242,7 +257,7 @@ extern "C" uint32_t SDGetOptionRom(uint32_t handle, uint32_t, uint8_t *buffer, u
   return regionCall(handle, "SDGetOptionRom", 0, 0, [&](const PortView &v, size_t) {
     uint32_t have = 0;
     if (!regionSize(*v.adapter, 0, have) || have != SD_OPTION_ROM_SIZE) return SD_STATUS_NOT_SUPPORTED;
-    return readWhole(v, buffer, size, 0);
+    return readPart(v, buffer, size, 0, true);
   });
 }
 
@@ -251,7 +266,7 @@ extern "C" uint32_t SDUpdateOptionRom(uint32_t handle, uint32_t, const uint8_t *
   return regionCall(handle, "SDUpdateOptionRom", 0, size, [&](const PortView &v, size_t keep) {
     uint32_t have = 0;
     if (!regionSize(*v.adapter, 0, have) || have != SD_OPTION_ROM_SIZE) return SD_STATUS_NOT_SUPPORTED;
-    return writeWhole(v, data, size, 0, keep);
+    return writePart(v, data, size, 0, keep, true);
   });
 }
 

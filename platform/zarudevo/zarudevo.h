@@ -666,9 +666,11 @@ SD_ASSERT_LAYOUT(sizeof(SdOptionRomLayoutEntry) == 8, "layout entry size");
  * than there are regions: SD_STATUS_BUFFER_TOO_SMALL with RegionCount set
  * and no entry written. */
 uint32_t SDGetOptionRomLayout(uint32_t handle, uint32_t reserved, uint8_t *layout);
-/* Whole regions only: size must be the region's layout size, else
- * SD_STATUS_INVALID_REQUEST (nothing read or written); a code the layout
- * lacks: SD_STATUS_INVALID_PARAMETER. A write is atomic. */
+/* The first size bytes of a region (the whole region, or fewer): a write of
+ * fewer bytes leaves the rest of the region as it was. A size of 0 or larger
+ * than the region's layout size: SD_STATUS_INVALID_REQUEST (nothing read or
+ * written); a code the layout lacks: SD_STATUS_INVALID_PARAMETER. A write is
+ * atomic. */
 uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size, uint32_t region);
 uint32_t SDUpdateOptionRomEx(uint32_t handle, uint16_t resetOption, const uint8_t *data, uint32_t size,
                              uint32_t region);

@@ -218,9 +218,18 @@ TEST_F(FlashRegionTest, ReadBackCompare) {
   EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x10000, data.data(), 0x8000), -18);
   EXPECT_EQ(CoreCheckOptionRomData(&device, 0x55, 0x10000, data.data(), 0x10000), -18);
   EXPECT_EQ(CoreCheckOptionRomData(nullptr, 0x82, 0x10000, data.data(), 0x10000), -1);
-  // Writes of part of a region are refused by the adapter and store nothing.
-  EXPECT_EQ(AppUpdateOptionRomEx2(&device, off.data(), 0x82, 0x8000, 1), SD_STATUS_INVALID_REQUEST);
+  // A write of more than the region is refused by the adapter and stores
+  // nothing; one of its first bytes stores them over its start, and the
+  // rest reads as it was.
+  std::vector<uint8_t> longer = data;
+  longer.push_back(0);
+  longer[0x10] ^= 1;
+  EXPECT_EQ(AppUpdateOptionRomEx2(&device, longer.data(), 0x82, 0x10001, 1), SD_STATUS_INVALID_REQUEST);
   EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x10000, data.data(), 0x10000), 0);
+  ASSERT_EQ(AppUpdateOptionRomEx2(&device, longer.data(), 0x82, 0x8000, 1), 0u);
+  EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x8000, longer.data(), 0x8000), 0);
+  EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x10000, longer.data(), 0x10000), 0);
+  EXPECT_EQ(CoreCheckOptionRomData(&device, 0x82, 0x10000, data.data(), 0x10000), -21);
 }
 
 // A dual-bank adapter starts with image status headers the engine accepts,

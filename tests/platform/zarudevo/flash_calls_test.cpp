@@ -165,14 +165,21 @@ TEST_F(FlashCalls, RegionContentsWholeWritesAndPersistence) {
   EXPECT_EQ(read(h, 0x07, 6), (std::vector<uint8_t>{'B', 'O', 'O', 'T', 0xFF, 0xFF}));
   EXPECT_EQ(read(h, 0x82, 4), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
-  // Only whole regions, only codes of the layout; a refused write stores nothing.
+  // The first bytes of a region, never none nor more than it holds, only
+  // codes of the layout; a refused write stores nothing.
+  EXPECT_EQ(read(h, 0x01, 4), (std::vector<uint8_t>{1, 2, 3, 0xFF}));
+  uint8_t room[9];
+  for (uint32_t size : {0u, 9u}) {
+    memset(room, 0xEE, sizeof room);
+    EXPECT_EQ(SDGetOptionRomEx(h, 0, room, size, 0x01), SD_STATUS_INVALID_REQUEST) << size;
+    EXPECT_EQ(room[0], 0xEE) << size;
+  }
   uint32_t st = 0;
-  read(h, 0x01, 4, &st);
-  EXPECT_EQ(st, SD_STATUS_INVALID_REQUEST);
   read(h, 0x55, 8, &st);
   EXPECT_EQ(st, SD_STATUS_INVALID_PARAMETER);
-  const uint8_t data[8] = {9, 8, 7, 6, 5, 4, 3, 2};
-  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 7, 0x01), SD_STATUS_INVALID_REQUEST);
+  const uint8_t data[9] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 9, 0x01), SD_STATUS_INVALID_REQUEST);
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 0, 0x01), SD_STATUS_INVALID_REQUEST);
   EXPECT_EQ(SDUpdateOptionRomEx(h, 1, data, 8, 0x55), SD_STATUS_INVALID_PARAMETER);
   EXPECT_EQ(read(h, 0x01, 8)[0], 1);
 
@@ -199,6 +206,38 @@ TEST_F(FlashCalls, RegionContentsWholeWritesAndPersistence) {
     EXPECT_EQ(SDGetOptionRomEx(h, 0, b.data(), 2, code), SD_STATUS_GENERAL_FAILURE) << "region " << code;
     EXPECT_EQ(b, (std::vector<uint8_t>{0xEE, 0xEE})) << "region " << code;
   }
+}
+
+// A write of the first bytes of a region stores them over its start and
+// keeps the rest as it was (a torn one stores half of them); a read of the
+// first bytes of a region never written gives the start of its default
+// contents as a read of the whole region makes them (a checksum over the
+// whole region, the NVRAM defaults inside the boot code).
+TEST_F(FlashCalls, TheFirstBytesOfARegion) {
+  uint32_t h = open("[adapter A]\nflash_layout = 7:8\nregion.7 = 0102030405060708\n"
+                    "fault.SDUpdateOptionRomEx2@0x7 = torn x1 after 1\n");
+  const uint8_t data[4] = {9, 9, 9, 9}, other[4] = {0xA, 0xA, 0xA, 0xA};
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, data, 4, 0x07), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x07, 8), (std::vector<uint8_t>{9, 9, 9, 9, 5, 6, 7, 8}));
+  EXPECT_EQ(read(h, 0x07, 4), (std::vector<uint8_t>{9, 9, 9, 9}));
+  EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, other, 4, 0x07), SD_STATUS_OK);
+  EXPECT_EQ(read(h, 0x07, 8), (std::vector<uint8_t>{0xA, 0xA, 9, 9, 5, 6, 7, 8}));
+
+  h = open("[adapter A]\ndevice = 0x2031\n");
+  for (const auto &region : {std::pair<uint32_t, uint32_t>{0x07, 0x80000}, {0xA2, 0x80000}, {0xBA, 0x3000}}) {
+    const std::vector<uint8_t> whole = read(h, region.first, region.second);
+    ASSERT_EQ(whole.size(), region.second) << std::hex << region.first;
+    for (uint32_t head : {0x100u, 0x8100u, 0x40000u}) {
+      if (head >= region.second) continue;
+      EXPECT_TRUE(read(h, region.first, head) == std::vector<uint8_t>(whole.begin(), whole.begin() + head))
+          << std::hex << region.first << " " << head;
+    }
+  }
+  // The boot code regions keep their NVRAM defaults in their first 0x40000
+  // bytes.
+  const std::vector<uint8_t> boot = read(h, 0x07, 0x40000);
+  ASSERT_EQ(boot.size(), 0x40000u);
+  EXPECT_EQ(std::string(boot.begin() + 0x8000, boot.begin() + 0x8006), "MEVCX ");
 }
 
 TEST_F(FlashCalls, RegionFaultScriptsAndPowerLoss) {

@@ -1,0 +1,261 @@
+// The multiboot update of the built-in fleet's converged boards (no fleet
+// file): the 16 Gb board and the converged adapter run the converged flow
+// over the regions of their default layout, whose boot code regions are
+// larger than the boot code the flow writes. Each region is then read
+// afresh through the simulated host: the written ones hold the new
+// components, the rest of a boot code region what it held; a failed write
+// gives every region its old contents back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/zarudevo/zarudevo.h"
+#include "tests/fixtures/multiboot_components.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::RunResult;
+using hbatest::Sandbox;
+using namespace hbatest::flash;
+using Regions = std::map<uint32_t, std::string>;
+
+const char kStars[] = "****************************************************\n";
+constexpr size_t kBootCodeBytes = 0x40000;  // what the flow writes of a boot code region
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string UpdateDoc(bool reboot, const std::string &message) {
+  return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
+         message + "\n" + kStars;
+}
+
+// Every region of the port's adapter as the simulated host holds it now,
+// read whole through the adapter library by a process of its own.
+Regions FreshRegions(const Sandbox &sb, uint32_t instance) {
+  const std::string out = sb.workDir() + "/fresh.bin";
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ZARUDEVO_STATE", sb.stateDir().c_str(), 1);
+    unsetenv("ZARUDEVO_FLEET");  // the state as it is, whatever seeded it
+    uint32_t h = 0;
+    if (SDOpenDevice(instance, &h) != 0) _exit(2);
+    uint8_t head[16] = {0};
+    uint32_t st = SDGetOptionRomLayout(h, 0, head);
+    uint32_t n = 0;
+    memcpy(&n, head + 4, 4);
+    std::vector<uint8_t> layout(8 + 8 * size_t(n), 0);
+    memcpy(layout.data() + 4, &n, 4);
+    if ((st != 0 && st != 0x20000072u) || SDGetOptionRomLayout(h, 0, layout.data()) != 0) _exit(3);
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t code = 0, size = 0;
+      memcpy(&code, &layout[8 + 8 * i], 4);
+      memcpy(&size, &layout[12 + 8 * i], 4);
+      std::vector<uint8_t> b(size);
+      if (SDGetOptionRomEx(h, 0, b.data(), size, code) != 0) _exit(4);
+      f.write(reinterpret_cast<const char *>(&code), 4).write(reinterpret_cast<const char *>(&size), 4);
+      f.write(reinterpret_cast<const char *>(b.data()), std::streamsize(size));
+    }
+    _exit(f ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the regions could not be read (" << status << ")";
+  Regions all;
+  const std::string b = ReadFile(out);
+  for (size_t at = 0; at + 8 <= b.size();) {
+    uint32_t code = 0, size = 0;
+    memcpy(&code, b.data() + at, 4);
+    memcpy(&size, b.data() + at + 4, 4);
+    all[code] = b.substr(at + 8, size);
+    at += 8 + size;
+  }
+  return all;
+}
+
+// The regions without what the clock writes: the time and checksum of the
+// flash memo block (region 0x89) and of the image layout table ("ZILT")
+// behind each boot code.
+Regions WithoutClock(Regions regions) {
+  for (auto &r : regions) {
+    std::string &b = r.second;
+    auto clear = [&b](size_t from, size_t n) {
+      for (size_t k = from; k < from + n && k < b.size(); ++k) b[k] = '\0';
+    };
+    if (r.first == 0x89) clear(12, 4), clear(36, 7);
+    for (size_t t = b.find("ZILT"); t != std::string::npos && t + 32 <= b.size(); t = b.find("ZILT", t + 4)) {
+      const size_t entries = static_cast<uint8_t>(b[t + 10]) | static_cast<uint8_t>(b[t + 11]) << 8;
+      clear(t + 8, 2);
+      clear(t + 32 * entries + 6, 8);
+    }
+  }
+  return regions;
+}
+
+std::string Hex(uint32_t code) {
+  char b[16];
+  snprintf(b, sizeof b, "0x%X", code);
+  return b;
+}
+
+// A converged board of the built-in fleet.
+struct ConvergedBoard {
+  const char *id, *section;
+  std::string model;
+  uint16_t device, subsystem;
+  uint32_t instance;  // its first port
+};
+
+const ConvergedBoard kBoards[] = {
+    {"Adapter_HX1622_ZSA16B0002", "hx16", "HX1622", 0x2031, 0x0416, 2},
+    {"Adapter_CX1022_ZSC10E0005", "cx10", "CX1022", 0x8031, 0x0410, 8},
+};
+
+// The converged family's multiboot image for the board, made as its maker
+// ships it: every component valid, one card-type list naming the board.
+IltSpec ImageSpec(const ConvergedBoard &board) {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, board.device);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, board.device, 0x1D7A, board.subsystem}}}};
+  return spec;
+}
+
+const Bytes &Payload(const IltSpec &spec, uint32_t code) {
+  return spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(code)))).payload;
+}
+
+std::vector<std::string> Update(const ConvergedBoard &board, const Sandbox &sb) {
+  return {"-t", "adapter", "updatecli", board.id, sb.workDir() + "/mbi.bin", "MBI"};
+}
+
+std::vector<std::string> Info(const ConvergedBoard &board) {
+  return {"-t", "adapter", "-s", "info", "getcli", board.id};
+}
+
+Bytes WriteImage(const Sandbox &sb, const IltSpec &spec) {
+  const Bytes image = BuildMultibootImage(spec);
+  WriteFile(sb.workDir() + "/mbi.bin", std::string(image.begin(), image.end()));
+  return image;
+}
+
+// The components of the image that the default layout holds, each written
+// into the start of its region: the firmware regions and the CRB
+// initialisation as the image gives them, erased behind; both boot codes
+// (with the image layout table behind them) in the first 0x40000 bytes of
+// their 0x80000-byte region, whose rest keeps what it held. Every other
+// region keeps what it held, but the flash memo block, which takes the new
+// versions. A second run of the same image answers the same and leaves the
+// same image.
+TEST(BuiltInConvergedUpdateE2E, MultibootImageOnEachConvergedBoard) {
+  for (const ConvergedBoard &board : kBoards) {
+    SCOPED_TRACE(board.id);
+    Sandbox sb(std::string("builtin_converged_") + board.section);
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    const IltSpec spec = ImageSpec(board);
+    const Bytes image = WriteImage(sb, spec);
+    const Regions before = FreshRegions(sb, board.instance);
+    ASSERT_EQ(before.at(0x07).size(), 0x80000u);
+    ASSERT_EQ(before.at(0xA2).size(), 0x80000u);
+
+    const RunResult r = sb.plugin(Update(board, sb));
+    EXPECT_EQ(r.out, UpdateDoc(true, "Success")) << r.err;
+    const Regions after = FreshRegions(sb, board.instance);
+    ASSERT_EQ(after.size(), before.size());
+    for (uint32_t code : {0x01u, 0xA4u, 0x70u}) {
+      const Bytes &p = Payload(spec, code);
+      std::string want(p.begin(), p.end());
+      want.resize(before.at(code).size(), '\xFF');
+      EXPECT_TRUE(after.at(code) == want) << "region " << Hex(code);
+    }
+    for (uint32_t code : {0x07u, 0xA2u}) {
+      const std::string &got = after.at(code);
+      const size_t component = Payload(spec, code).size();
+      ASSERT_EQ(got.size(), 0x80000u) << Hex(code);
+      // The boot code chain (its BIOS image, the first 0x800 bytes, stamped
+      // with the board's model), then the image's layout table, then erased
+      // bytes up to what the flow writes; the rest of the region as it was.
+      const Bytes &p = Payload(spec, code);
+      EXPECT_EQ(got.substr(0, 2), "\x55\xAA") << Hex(code);
+      EXPECT_EQ(got.substr(0x44, 8), board.model + std::string(" \0", 2)) << Hex(code);
+      EXPECT_TRUE(got.substr(0x800, component - 0x800) == std::string(p.begin() + 0x800, p.end())) << Hex(code);
+      EXPECT_EQ(got.substr(component, 8), std::string(image.begin(), image.begin() + 8)) << Hex(code);
+      const size_t table = size_t(image[6]) | size_t(image[7]) << 8;
+      EXPECT_EQ(got.substr(0, kBootCodeBytes).find_first_not_of('\xFF', component + table), std::string::npos)
+          << Hex(code);
+      EXPECT_TRUE(got.substr(kBootCodeBytes) == before.at(code).substr(kBootCodeBytes)) << Hex(code);
+    }
+    for (const auto &region : before) {
+      if (region.first == 0x01 || region.first == 0xA4 || region.first == 0x70 || region.first == 0x07 ||
+          region.first == 0xA2 || region.first == 0x89)
+        continue;
+      EXPECT_TRUE(after.at(region.first) == region.second) << "region " << Hex(region.first) << " changed";
+    }
+    EXPECT_FALSE(after.at(0x89) == before.at(0x89)) << "the flash memo block kept the old versions";
+
+    const RunResult again = sb.plugin(Update(board, sb));
+    EXPECT_EQ(again.out, UpdateDoc(true, "Success")) << again.err;
+    EXPECT_TRUE(WithoutClock(FreshRegions(sb, board.instance)) == WithoutClock(after))
+        << "the image written again differs";
+  }
+}
+
+// The built-in fleet's description with one more key in the board's section.
+std::string BuiltInFleetWith(const ConvergedBoard &board, const std::string &key) {
+  std::string fleet = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/zarudevo/default-fleet.conf");
+  const std::string header = std::string("[adapter ") + board.section + "]\n";
+  const size_t at = fleet.find(header);
+  if (at == std::string::npos) return "";
+  return fleet.insert(at + header.size(), key);
+}
+
+// A write of a middle region refused on the built-in 16 Gb board: the update
+// fails and every region, the boot code regions whole, holds what it held;
+// the adapter information shows what it showed. The update run again writes
+// the new image.
+TEST(BuiltInConvergedUpdateE2E, AFailedWriteOfAMiddleRegionLeavesTheOldImage) {
+  const ConvergedBoard &board = kBoards[0];
+  Sandbox sb("builtin_converged_fault");
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  const IltSpec spec = ImageSpec(board);
+  WriteImage(sb, spec);
+  const std::string fleet = BuiltInFleetWith(board, "fault.SDUpdateOptionRomEx2@0xA2 = 0x20000074 x1\n");
+  ASSERT_FALSE(fleet.empty());
+  sb.writeFleet(fleet);
+  const std::string shown = sb.plugin(Info(board)).out;  // the host seeded from the fleet
+  const Regions before = FreshRegions(sb, board.instance);
+
+  const RunResult r = sb.plugin(Update(board, sb));
+  EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
+  EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
+  const Regions after = FreshRegions(sb, board.instance);
+  for (const auto &region : before)
+    EXPECT_TRUE(after.at(region.first) == region.second) << "region " << Hex(region.first) << " not as it was";
+  EXPECT_EQ(sb.plugin(Info(board)).out, shown);
+  // The FC boot code, written before the failure, was written back.
+  EXPECT_EQ(access((sb.stateDir() + "/blobs/region.hx16.7").c_str(), F_OK), 0);
+
+  const RunResult again = sb.plugin(Update(board, sb));
+  EXPECT_EQ(again.out, UpdateDoc(true, "Success")) << again.err;
+  const Regions written = FreshRegions(sb, board.instance);
+  EXPECT_EQ(written.at(0xA2).substr(Payload(spec, 0xA2).size(), 4), "ZILT");
+}
+
+}  // namespace

@@ -148,6 +148,18 @@ int32_t WriteBytesReplacing(const char *path, const void *data, size_t length) {
   });
 }
 
+bool WriteWhole(int fd, const void *data, size_t length) {
+  const char *p = static_cast<const char *>(data);
+  while (length > 0) {
+    const ssize_t n = write(fd, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 FILE *OpenOutputNoFollow(const char *path, const char *mode) {
   if (!path || !*path || !mode || (mode[0] != 'w' && mode[0] != 'a')) {
     errno = EINVAL;

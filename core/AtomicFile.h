@@ -42,6 +42,10 @@ int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)
 // The whole file made of length bytes of data, as WriteFileReplacing: 0 or 1.
 int32_t WriteBytesReplacing(const char *path, const void *data, size_t length);
 
+// Writes all `length` bytes to fd (a short write goes on, an interrupted one
+// is tried again); false when the file takes no more.
+bool WriteWhole(int fd, const void *data, size_t length);
+
 // Opens path for writing with a stdio mode ("w", "w+", "a", "a+", with or
 // without 'b'): a link in the last component is not followed and only a
 // regular file (or a new one, 0666 less the umask) is opened; nullptr

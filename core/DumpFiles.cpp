@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/CoreLog.h"
 
 namespace {
@@ -60,17 +61,6 @@ int DumpDirFor(const char *path, std::string *name) {
     return -1;
   }
   return dir;
-}
-
-bool WriteAll(int fd, const uint8_t *data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -173,7 +163,7 @@ int CopyDumpDirFile(const char *path, const char *extension, char *out, size_t r
       ok = n == 0;
       break;
     }
-    if (!WriteAll(copy.fd, block, static_cast<size_t>(n))) {
+    if (!hbacore::WriteWhole(copy.fd, block, static_cast<size_t>(n))) {
       ok = false;
       break;
     }

@@ -76,17 +76,6 @@ bool sameFile(const char *a, const char *b) {
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool writeAll(int fd, const char *data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Copies the file's bytes, mode, ownership and times into fd.
 bool copyInto(int from, const struct stat &st, int fd) {
   char buf[8192];
@@ -96,7 +85,7 @@ bool copyInto(int from, const struct stat &st, int fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    if (!writeAll(fd, buf, static_cast<size_t>(n))) return false;
+    if (!hbacore::WriteWhole(fd, buf, static_cast<size_t>(n))) return false;
   }
   if (fchmod(fd, st.st_mode & 07777) != 0 || fchown(fd, st.st_uid, st.st_gid) != 0) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};

@@ -19,19 +19,6 @@ StoreLock::StoreLock(bool take) : lock_(hbacore::AdapterChangeLock::StoreName{ta
 
 namespace {
 
-bool WriteAll(int fd, const char *data, size_t size) {
-  while (size) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string DirOf(const std::string &path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -142,7 +129,7 @@ StagedFile::StagedFile(const std::string &path, const std::string &data, mode_t 
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(&temp[0]);
   if (fd < 0) return;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+  bool ok = fchmod(fd, mode) == 0 && hbacore::WriteWhole(fd, data.data(), data.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok) {
     unlink(temp.c_str());
@@ -175,7 +162,7 @@ bool ReplaceFile(const std::string &path, const std::string &data, mode_t newMod
   // Written unnamed and named only to be renamed over the file: a writer
   // killed on the way leaves nothing behind.
   const bool replaced = hbacore::ReplaceFileWith(path.c_str(), path + ".XXXXXX", mode, true, [&](int fd) -> int32_t {
-                          return WriteAll(fd, data.data(), data.size()) ? 0 : 1;
+                          return hbacore::WriteWhole(fd, data.data(), data.size()) ? 0 : 1;
                         }) == 0;
   ForgetReads();
   if (!replaced) return false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/ErrorDocument.h"
@@ -42,17 +43,6 @@ const uint8_t kLibraryRangeStatus[24] = {
     13, 13, 13, 13, 13, 13, 13, kFwDumpNotAvailable,
 };
 
-bool WriteAll(int fd, const uint8_t *data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 CmdStatus FwDumpStatusFromLibrary(uint32_t status) {
@@ -69,7 +59,7 @@ CmdStatus WriteDumpFile(const std::string &path, const uint8_t *data, size_t len
   temp.push_back('\0');
   int fd = mkstemp(temp.data());
   if (fd < 0) return CMD_FILE_NOT_FOUND;
-  bool ok = WriteAll(fd, data, length);
+  bool ok = hbacore::WriteWhole(fd, data, length);
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.data(), path.c_str()) != 0) {
     unlink(temp.data());

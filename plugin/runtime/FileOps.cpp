@@ -24,19 +24,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool WriteAll(int fd, const std::string &text) {
-  const char *p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Temporaries of the file that an edit killed on its way left beside it
 // ("<name>_tmp" and six letters). Runs with the file's lock held: no live
 // edit of the file is writing one.
@@ -70,7 +57,7 @@ int ReplaceFile(const char *path, const std::string &content) {
   const int32_t status = hbacore::ReplaceFileWith(
       path, std::string(path) + "_tmpXXXXXX", 0600, true,
       [&](int fd) -> int32_t {
-        if (!WriteAll(fd, content)) return 1;
+        if (!hbacore::WriteWhole(fd, content.data(), content.size())) return 1;
         lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         return lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
       },
@@ -198,7 +185,7 @@ int CreateLocked(const std::string &path, const std::string &content) {
     fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) return -1;
   }
-  bool ok = WriteAll(fd, content) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  bool ok = hbacore::WriteWhole(fd, content.data(), content.size()) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
   int error = ok ? 0 : errno;
   if (ok && temp.empty()) {
     // A link never replaces a file that is there.

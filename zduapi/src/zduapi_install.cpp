@@ -99,19 +99,6 @@ int ReadHbaConf(std::string &text) {
   return rc;
 }
 
-bool WriteAll(int fd, const std::string &text) {
-  const char *p = text.data();
-  size_t left = text.size();
-  while (left) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" {
@@ -209,7 +196,7 @@ int createHBAConfFile(const char *provider, const char *mode) {
            provider);
   text += entry;
   const int32_t rc = hbacore::ReplaceFileWith(kHbaConfFile, std::string(kHbaConfFile) + ".XXXXXX", fileMode, true,
-                                              [&](int fd) -> int32_t { return WriteAll(fd, text) ? 0 : 1; });
+                                              [&](int fd) -> int32_t { return hbacore::WriteWhole(fd, text.data(), text.size()) ? 0 : 1; });
   if (rc != 0) {
     ZDU_LOG_DEBUG("createHBAConfFile(): cannot write %s", kHbaConfFile);
     return -1;

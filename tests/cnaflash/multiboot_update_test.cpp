@@ -69,17 +69,7 @@ std::vector<uint8_t> ConvergedVpd() {
 }
 
 std::vector<uint8_t> FcVpd() {
-  return fixtures::VpdBuilder()
-      .id("FC")
-      .readOnly()
-      .keyword("V1", "00.00")
-      .keyword("V3", "00.00.00")
-      .keyword("V4", "00.00")
-      .keyword("V5", "00.00")
-      .keyword("RM", "000000")
-      .rv(2)
-      .end()
-      .bytes();
+  return fixtures::VersionVpd("FC");
 }
 
 class MultibootUpdateTest : public hbatest::SimAdapterTest {

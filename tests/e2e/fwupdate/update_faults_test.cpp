@@ -1074,17 +1074,7 @@ Bytes Padded(Bytes start, size_t size, uint8_t fill) {
 // in place. Every fault on the first, a middle and the last component, on
 // the memo block, the first and the last VPD.
 TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
-  const Bytes fcVpd = fixtures::VpdBuilder()
-                          .id("FCoE CNA")
-                          .readOnly()
-                          .keyword("V1", "00.00")
-                          .keyword("V3", "00.00.00")
-                          .keyword("V4", "00.00")
-                          .keyword("V5", "00.00")
-                          .keyword("RM", "000000")
-                          .rv(2)
-                          .end()
-                          .bytes();
+  const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes cnaVpd =
       fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
@@ -1133,17 +1123,7 @@ TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew)
 // function): their components written in place, then the VPD. Every fault
 // on the first, a middle and the last component.
 TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
-  const Bytes fcVpd = fixtures::VpdBuilder()
-                          .id("FCoE CNA")
-                          .readOnly()
-                          .keyword("V1", "00.00")
-                          .keyword("V3", "00.00.00")
-                          .keyword("V4", "00.00")
-                          .keyword("V5", "00.00")
-                          .keyword("RM", "000000")
-                          .rv(2)
-                          .end()
-                          .bytes();
+  const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   const Bytes cnaVpd =
       fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();

@@ -35,17 +35,7 @@ std::string Layout(const std::vector<std::pair<uint32_t, uint32_t>> &regions) {
 }
 
 TEST(PowerLossE2E, ConvergedMultibootUpdates) {
-  const std::string fcVpd = fixtures::HexText(fixtures::VpdBuilder()
-                                                  .id("FCoE CNA")
-                                                  .readOnly()
-                                                  .keyword("V1", "00.00")
-                                                  .keyword("V3", "00.00.00")
-                                                  .keyword("V4", "00.00")
-                                                  .keyword("V5", "00.00")
-                                                  .keyword("RM", "000000")
-                                                  .rv(2)
-                                                  .end()
-                                                  .bytes());
+  const std::string fcVpd = fixtures::HexText(fixtures::VersionVpd("FCoE CNA"));
   const std::string nicVpd =
       fixtures::HexText(fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes());
   const std::string cnaVpd = fixtures::HexText(

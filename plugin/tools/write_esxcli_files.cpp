@@ -114,10 +114,10 @@ std::string ParamHelp(const Param &p) {
 
 std::string TwinName(const Verb &v) { return v.cliVerb ? v.cliVerb : std::string(v.verb) + "cli"; }
 
-// --- the output specification ---------------------------------------------
+// --- the declared output -------------------------------------------------
 
-// Parses the grammar's document text into XML lines of the output
-// specification: Type{Field:type,...}, [Type{...}], types string, bool, int.
+// Parses the grammar's document text into the XML lines of a command's
+// declared output (its output-spec): Type{Field:type,...}, [Type{...}], types string, bool, int.
 class OutputWriter {
  public:
   OutputWriter(const char *text, std::string &out, const std::string &indent) : s_(text), out_(out), indent_(indent) {}

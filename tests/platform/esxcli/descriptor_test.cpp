@@ -1,7 +1,7 @@
 // The framework descriptor against the program: every command of it run as
 // the framework runs it (its program line, each parameter given a sample
 // value) on the built-in fleet, each XML document checked against the
-// command's output specification; every option a command declares accepted
+// command's declared output; every option a command declares accepted
 // with a valid value; the usage lines' word lists those of the grammar; the
 // read-me staged.
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ class XmlReader {
 
 struct Command {
   std::string ns, name, execute;
-  const Node *output = nullptr;  // the output specification
+  const Node *output = nullptr;  // the declared output
   std::string formatter;
   std::vector<std::string> params, options;  // all parameter names; the optional ones
 };
@@ -206,10 +206,10 @@ std::vector<std::string> Expand(const std::string &line, const std::map<std::str
   return words;
 }
 
-// --- documents against their output specification ---------------------------
+// --- documents against their declared output ---------------------------
 
 // Checks a value of the document (an element under a field, or the
-// document's top element) against the specification's element.
+// document's top element) against the declared output's element.
 void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
                 std::vector<std::string> &faults);
 
@@ -218,7 +218,7 @@ void CheckStructure(const Node &doc, const Node &spec, const std::string &where,
                     std::vector<std::string> &faults) {
   const std::string type = doc.attrs.count("typeName") ? doc.attrs.at("typeName") : "";
   if (doc.tag != "structure" || type != spec.attrs.at("typeName")) {
-    faults.push_back(where + ": a " + doc.tag + " " + type + " where the specification has the structure " +
+    faults.push_back(where + ": a " + doc.tag + " " + type + " where the declared output has the structure " +
                      spec.attrs.at("typeName"));
     return;
   }
@@ -254,7 +254,7 @@ void CheckValue(const Node &doc, const Node &spec, const std::string &where, boo
   if (spec.tag == "structure") return CheckStructure(doc, spec, where, complete, faults);
   if (spec.tag == "list") {
     if (doc.tag != "list" || doc.attrs.count("type") == 0 || doc.attrs.at("type") != "structure") {
-      faults.push_back(where + ": a " + doc.tag + " where the specification has a list of structures");
+      faults.push_back(where + ": a " + doc.tag + " where the declared output has a list of structures");
       return;
     }
     for (const auto &item : doc.children) {
@@ -262,14 +262,14 @@ void CheckValue(const Node &doc, const Node &spec, const std::string &where, boo
       for (const auto &s : spec.children)
         if (s->attrs["typeName"] == item->attrs["typeName"]) match = s.get();
       if (!match) {
-        faults.push_back(where + ": a list item " + item->attrs["typeName"] + " the specification does not declare");
+        faults.push_back(where + ": a list item " + item->attrs["typeName"] + " the declared output does not name");
         continue;
       }
       CheckStructure(*item, *match, where + "[]", complete, faults);
     }
     return;
   }
-  if (doc.tag != spec.tag) faults.push_back(where + ": a " + doc.tag + " where the specification has a " + spec.tag);
+  if (doc.tag != spec.tag) faults.push_back(where + ": a " + doc.tag + " where the declared output has a " + spec.tag);
   if (doc.tag == "int" && !std::regex_match(doc.text, std::regex("-?[0-9]+")))
     faults.push_back(where + ": the int \"" + doc.text + "\"");
   if (doc.tag == "bool" && doc.text != "true" && doc.text != "false")
@@ -364,7 +364,7 @@ class EsxcliDescriptor : public ::testing::Test {
 
 // Every namespace of the descriptor is one the program lists, and every
 // command one it runs; every XML command's document (each run of the
-// built-in fleet) has the structures, fields and lists its specification
+// built-in fleet) has the structures, fields and lists its declared output
 // declares.
 TEST_F(EsxcliDescriptor, EveryCommandRunsAndPrintsTheDocumentItDeclares) {
   std::vector<Invocation> runs;

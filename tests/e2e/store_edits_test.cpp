@@ -57,12 +57,7 @@ struct Round {
 void SetUpHost(hbatest::Sandbox &sb) {
   ASSERT_TRUE(sb.useStageWithProgram("test_e2e_store_client"));
   sb.writeFleet(Fleet());
-  const std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
-  hbatest::runCommand({"/bin/mkdir", "-p", dir});
-  const std::vector<uint8_t> image =
-      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
-  std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
-      .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+  fixtures::WriteDriverConfModule(sb.workDir());
 }
 
 // Shell lines that make the store bind a on A/0 and e on B/0 (in the store

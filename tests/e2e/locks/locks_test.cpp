@@ -89,12 +89,7 @@ std::string HostState(const Sandbox &sb) {
 // The driver's configuration module and option files (target a bound to
 // id 0 on A/0), for the store client.
 std::string StoreSetUp(const Sandbox &sb) {
-  const std::string dir = sb.workDir() + "/modules/" + hbatest::kernelRelease() + "/kernel/drivers/scsi/zda2xxx";
-  hbatest::runCommand({"/bin/mkdir", "-p", dir});
-  const std::vector<uint8_t> image =
-      fixtures::ConfModuleBuilder().id("zda2xxx_conf").entry("OPTIONS", "", 60000).build();
-  std::ofstream(dir + "/zda2xxx_conf.ko", std::ios::binary)
-      .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+  fixtures::WriteDriverConfModule(sb.workDir());
   return "printf 'options zda2xxx\\n' > /etc/modprobe.conf\n"
          "printf 'scsi-zda0-adapter-port=2100001d7a010000\\\\;scsi-zda0-tgt-0-di-0-node=500600000000a000\\\\;"
          "scsi-zda0-tgt-0-di-0-port=500600000000a100\\\\;scsi-zda0-tgt-0-di-0-control=00\\\\;\\n' > /etc/zda2xxx.conf\n"

@@ -327,7 +327,7 @@ const size_t kNamespaceCount = sizeof kNamespaces / sizeof kNamespaces[0];
 
 const Verb kVerbs[] = {
     {"adapter", "list", nullptr, "Discover list of Zendar adapters", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[AdapterList{Adapters:string}]", "one identifier per adapter, Adapter_<model>_<serial number>"},
+     "[AdapterList{Adapters:string,Message:string}]", "one identifier per adapter, Adapter_<model>_<serial number>"},
     {"adapter", "update", nullptr, "Update firmware on the Zendar Adapter", nullptr, IdKind::kAdapter, PARAMS(kImage),
      "writes the image into the adapter's flash at once; the new image runs after the host reboots (the answer's "
      "Reboot Required says whether a reboot is needed)",
@@ -352,7 +352,7 @@ const Verb kVerbs[] = {
      "its version, the time of that update and the family firmware version (16 Gb and newer adapters)"},
 
     {"port", "list", nullptr, "Discover list of Zendar physical ports", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[PortList{Ports:string}]", "one identifier per Fibre Channel port, FC_<port WWPN>"},
+     "[PortList{Ports:string,Message:string}]", "one identifier per Fibre Channel port, FC_<port WWPN>"},
     {"port", "updatenvram", nullptr, "Update NVRAM of Zendar physical port", nullptr, IdKind::kPort, PARAMS(kNvramFile),
      "writes the file into the port's NVRAM at once; the settings take effect when the host reboots",
      "UpdateNVRAM{Reboot Required:bool,Message:string}"},
@@ -479,10 +479,10 @@ const Verb kVerbs[] = {
      "loopback, link traffic)"},
     {"port.ctdiag", "run", "runcli", "run CTDiag test on Zendar adapter port", "run CTDiag Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kCtDiag), "sends the test's frames at once; nothing is kept",
-     "CTDiagResult{Diagnostic Test:string,Test Result:string}", "the test run and its result"},
+     "CTDiagResult{Message:string,Diagnostic Test:string,Test Result:string}", "the test run and its result"},
     {"port.fcping", "run", "runcli", "run FCPing test on Zendar adapter port", "run FCPing Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kTargetTest), "sends the test's frames at once; nothing is kept",
-     "FCPingResult{Diagnostic Test:string,Test Result:string}", "the test run and its result"},
+     "FCPingResult{Message:string,Diagnostic Test:string,Test Result:string}", "the test run and its result"},
     {"port.fcecho", "run", "runcli", "run FCEcho test on Zendar adapter port", "run FCEcho Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kTargetTest), "sends the test's frames at once; nothing is kept",
      WITH_DATA("FCEchoResult", "FCEchoTestResults", "FCEchoTestResultList",
@@ -509,7 +509,7 @@ const Verb kVerbs[] = {
      "the test's status, its error counts, iterations, successes and failures"},
 
     {"target", "list", nullptr, "Discover list of Zendar FC Targets", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[TargetList{Targets:string}]", "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>"},
+     "[TargetList{Targets:string,Message:string}]", "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>"},
     {"target.info", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS, nullptr,
      DATA_DOC("TargetInformation", "TargetInfo", "TargetInfoList"),
      "the target's names, port id and number, its INQUIRY data, type, serial number and LUN count"},
@@ -529,7 +529,7 @@ const Verb kVerbs[] = {
      DATA_DOC("TargetStatistics", "Target Stats", "TargetStatsList"), "the target's link error counters"},
 
     {"lun", "list", nullptr, "Discover list of Zendar FC LUNs", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[LunList{LUNs/Namespaces:string}]",
+     "[LunList{LUNs/Namespaces:string,Message:string}]",
      "one identifier per LUN or namespace of each target, <target identifier>_LUN_<n> or _NSID_<n>"},
     {"lun.info", "get", nullptr, "get Zendar FC LUN information", nullptr, IdKind::kLun, NO_PARAMS, nullptr,
      DATA_DOC("LunInformation", "LunInfo", "LunInfoList"),

@@ -65,7 +65,9 @@ struct Verb {
   // The document of the plain entry: nested structures and lists, written
   // Type{Field:type,...}, a list of structures [Type{...}], a field's type
   // one of string, bool, int or such a list. Alternatives the verb may print
-  // instead (its error document) follow after ';'.
+  // instead (its error document) follow after ';'. The first structure has a
+  // Message field: a run that ends before the verb's work (the library not
+  // started) prints that structure with its Message alone.
   const char *output;
   const char *shows = nullptr;     // what a read prints, in words
   const char *sampleId = nullptr;  // an identifier of the built-in fleet the verb suits (its example and its

@@ -193,96 +193,120 @@ class OutputWriter {
 
 // --- the descriptor -------------------------------------------------------
 
-struct Command {
-  std::string ns, name, description, words;
-  const Verb *verb;  // null for help
-  bool xml;
-};
+// An option of one value word ("--reset reset") is a flag to the framework:
+// given, it passes the option with that word.
+bool IsFlag(const Param &p) { return p.type == ValueType::kFlag || (p.longForm && p.words && !strchr(p.words, '|')); }
 
-std::string ProgramLine(const Command &c) {
-  std::string line = std::string(kProgram) + " " + c.words;
-  if (!c.verb) return line;
-  if (c.verb->id != IdKind::kNone) line += " $val{identifier}";
-  for (size_t i = 0; i < c.verb->paramCount; ++i) {
-    const Param &p = c.verb->params[i];
+const char *FrameworkType(const Param &p) { return IsFlag(p) ? "flag" : TypeName(p.type); }
+
+// A value as one word of the program line, whatever blanks it holds.
+std::string QuotedValue(const char *name) { return std::string("'$val{") + name + "}'"; }
+
+std::string ProgramLine(const Verb &v) {
+  std::string line = std::string(kProgram) + " " + grammar::NamespaceWords(v.path) + " " + v.verb;
+  if (v.id != IdKind::kNone) line += " " + QuotedValue("identifier");
+  for (size_t i = 0; i < v.paramCount; ++i) {
+    const Param &p = v.params[i];
     if (p.undeclared) continue;
     if (!p.longForm) {
-      line += std::string(" $val{") + p.name + "}";
+      line += " " + QuotedValue(p.name);
+    } else if (IsFlag(p)) {
+      line += std::string(" $if{") + p.name + ", " + p.longForm + (p.words ? std::string(" ") + p.words : "") + "}";
     } else {
       // An option the user left out is not passed at all.
-      line += std::string(" $if{") + p.name + ", " + p.longForm + " $val{" + p.name + "}}";
+      line += std::string(" $if{") + p.name + ", " + p.longForm + " " + QuotedValue(p.name) + "}";
     }
   }
   return line;
 }
 
-bool WriteCommand(const Command &c, std::string &x) {
-  x += "    <command namespace=\"" + Escaped(c.ns) + "\" name=\"" + Escaped(c.name) + "\">\n";
-  x += "      <description>" + Escaped(c.description) + "</description>\n";
-  const Verb *v = c.verb;
-  if (!v || (v->id == IdKind::kNone && v->paramCount == 0)) {
+void WriteParameter(const std::string &name, const char *type, bool required, const char *shortForm,
+                    const std::string &help, const Param *p, std::string &x) {
+  x += "        <parameter name=\"" + Escaped(name) + "\" type=\"" + type + "\" required=\"" +
+       (required ? "true" : "false") + "\"";
+  if (shortForm) x += std::string(" shortname=\"") + (shortForm + 1) + "\"";
+  x += ">\n          <description>" + Escaped(help) + "</description>\n";
+  if (p && p->type == ValueType::kInt && p->low <= p->high)
+    x += "          <constraint type=\"range\"><range min=\"" + std::to_string(p->low) + "\" max=\"" +
+         std::to_string(p->high) + "\"/></constraint>\n";
+  x += "        </parameter>\n";
+}
+
+// The fields of the structure that starts at text ("Type{A:string,B:int}"),
+// as the table formatter names its columns: "A,B".
+std::string FieldNames(const char *text) {
+  std::string names;
+  const char *s = strchr(text, '{') + 1;
+  for (int depth = 0; *s && !(depth == 0 && *s == '}');) {
+    if (depth == 0) {
+      const char *colon = strchr(s, ':');
+      names += (names.empty() ? "" : ",") + std::string(s, colon);
+      s = colon + 1;
+    }
+    for (; *s && !(depth == 0 && (*s == ',' || *s == '}')); ++s) {
+      if (*s == '{' || *s == '[') ++depth;
+      if (*s == '}' || *s == ']') --depth;
+    }
+    if (*s == ',') ++s;
+  }
+  return names;
+}
+
+// A list of structures is shown as a table of its fields, a structure
+// field by field.
+void WriteFormat(const Verb &v, std::string &x) {
+  x += "      <format-parameters>\n";
+  if (v.output[0] == '[') {
+    const std::string type(v.output + 1, strchr(v.output, '{'));
+    x += "        <formatter>table</formatter>\n";
+    x += "        <param name=\"show-header:" + Escaped(type) + "\" value=\"true\"/>\n";
+    x += "        <param name=\"fields:" + Escaped(type) + "\" value=\"" + Escaped(FieldNames(v.output + 1)) + "\"/>\n";
+  } else {
+    x += "        <formatter>simple</formatter>\n";
+  }
+  x += "      </format-parameters>\n";
+}
+
+bool WriteCommand(const Verb &v, std::string &x) {
+  x += "    <command path=\"" + Escaped(FrameworkPath(v.path) + "." + v.verb) + "\">\n";
+  x += "      <description>" + Escaped(v.description) + "</description>\n";
+  if (v.id == IdKind::kNone && v.paramCount == 0) {
     x += "      <input-spec/>\n";
   } else {
     x += "      <input-spec>\n";
-    if (v->id != IdKind::kNone)
-      x += std::string("        <parameter name=\"identifier\" type=\"string\" required=\"true\">\n") +
-           "          <description>" + Escaped(IdHelp(v->id)) + "</description>\n        </parameter>\n";
-    for (size_t i = 0; i < v->paramCount; ++i) {
-      const Param &p = v->params[i];
-      if (p.undeclared) continue;
-      x += std::string("        <parameter name=\"") + p.name + "\"";
-      if (p.shortForm) x += std::string(" shortname=\"") + (p.shortForm + 1) + "\"";
-      x += std::string(" type=\"") + TypeName(p.type) + "\" required=\"" + (p.required ? "true" : "false") + "\">\n";
-      x += "          <description>" + Escaped(ParamHelp(p)) + "</description>\n        </parameter>\n";
+    if (v.id != IdKind::kNone) WriteParameter("identifier", "string", true, nullptr, IdHelp(v.id), nullptr, x);
+    for (size_t i = 0; i < v.paramCount; ++i) {
+      const Param &p = v.params[i];
+      if (!p.undeclared)
+        WriteParameter(p.name, FrameworkType(p), p.required, p.shortForm, IsFlag(p) ? p.description : ParamHelp(p), &p, x);
     }
     x += "      </input-spec>\n";
   }
-  if (c.xml) {
-    x += "      <output-spec>\n";
-    OutputWriter w(v->output, x, "        ");
-    if (!w.Write()) {
-      fprintf(stderr, "write_esxcli_files: the document of %s %s does not parse: %s\n", v->path, v->verb, v->output);
-      return false;
-    }
-    x += "      </output-spec>\n";
-    x += "      <format-parameters>\n        <formatter>simple</formatter>\n      </format-parameters>\n";
-  } else {
-    x += "      <output-spec>\n        <string/>\n      </output-spec>\n";
-    x += "      <format-parameters>\n        <formatter>none</formatter>\n      </format-parameters>\n";
+  x += "      <output-spec>\n";
+  OutputWriter w(v.output, x, "        ");
+  if (!w.Write()) {
+    fprintf(stderr, "write_esxcli_files: the document of %s %s does not parse: %s\n", v.path, v.verb, v.output);
+    return false;
   }
-  x += "      <execute>" + Escaped(ProgramLine(c)) + "</execute>\n";
+  x += "      </output-spec>\n";
+  WriteFormat(v, x);
+  x += "      <execute>" + Escaped(ProgramLine(v)) + "</execute>\n";
   x += "    </command>\n";
   return true;
-}
-
-// Every command of a namespace in the order of its help listing: the plain
-// verbs, help, the twins.
-std::vector<Command> Commands(const Namespace &n) {
-  std::vector<Command> plain, twins;
-  const std::string words = grammar::NamespaceWords(n.path);
-  const std::string prefix = words.empty() ? "" : words + " ";
-  for (size_t i = 0; i < grammar::kVerbCount; ++i) {
-    const Verb &v = grammar::kVerbs[i];
-    if (n.path != std::string(v.path)) continue;
-    plain.push_back({FrameworkPath(n.path), v.verb, v.description, prefix + v.verb, &v, true});
-    twins.push_back({FrameworkPath(n.path), TwinName(v), v.cliDescription ? v.cliDescription : v.description,
-                     prefix + TwinName(v), &v, false});
-  }
-  std::vector<Command> all = plain;
-  all.push_back({FrameworkPath(n.path), "help", n.helpDescription, prefix + "help", nullptr, false});
-  all.insert(all.end(), twins.begin(), twins.end());
-  return all;
 }
 
 bool Descriptor(const std::string &version, std::string &x) {
   x = "<?xml version=\"1.0\"?>\n";
   x += "<!--\n"
-       "  The host command framework's extension file of hbaplugin: every namespace and command of the program,\n"
-       "  the parameters of each and the document each XML command prints. Written from the verbs' grammar\n"
-       "  (plugin/runtime/VerbGrammar.cpp) by plugin/tools/write_esxcli_files.cpp; do not edit by hand.\n"
+       "  The host command framework's extension file of hbaplugin " +
+       Escaped(version) +
+       ": every namespace of the program and every command\n"
+       "  that prints the framework's XML, the parameters of each and the document it prints (the version below is\n"
+       "  the extension file's syntax). Written from the verbs' grammar (plugin/runtime/VerbGrammar.cpp) by\n"
+       "  plugin/tools/write_esxcli_files.cpp; do not edit by hand.\n"
        "-->\n";
   x += std::string("<plugin xmlns=\"") + kFrameworkNamespace + "\">\n";
-  x += "  <version>" + Escaped(version) + "</version>\n";
+  x += "  <version>1.0.0</version>\n";
   x += "  <namespaces>\n";
   for (size_t i = 0; i < grammar::kNamespaceCount; ++i) {
     const Namespace &n = grammar::kNamespaces[i];
@@ -291,9 +315,11 @@ bool Descriptor(const std::string &version, std::string &x) {
     x += "    </namespace>\n";
   }
   x += "  </namespaces>\n  <commands>\n";
+  // The commands of each namespace in the order of its help listing.
   for (size_t i = 0; i < grammar::kNamespaceCount; ++i)
-    for (const Command &c : Commands(grammar::kNamespaces[i]))
-      if (!WriteCommand(c, x)) return false;
+    for (size_t j = 0; j < grammar::kVerbCount; ++j)
+      if (grammar::kNamespaces[i].path == std::string(grammar::kVerbs[j].path) && !WriteCommand(grammar::kVerbs[j], x))
+        return false;
   x += "  </commands>\n</plugin>\n";
   return true;
 }

@@ -1,9 +1,10 @@
-// The framework descriptor against the program: every command of it run as
-// the framework runs it (its program line, each parameter given a sample
-// value) on the built-in fleet, each XML document checked against the
-// command's declared output; every option a command declares accepted
-// with a valid value; the usage lines' word lists those of the grammar; the
-// read-me staged.
+// The framework's extension file against the program, played as the
+// framework plays it (framework.h): every command of the installed file,
+// given on a framework command line with its required parameters, runs on
+// the built-in fleet and prints the document it declares, shown through its
+// formatter; every optional parameter alone, in its long and its short
+// form, is understood; every word a change verb does not take is refused;
+// the twins' usage lines' word lists are the grammar's; the read-me staged.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,130 +20,24 @@
 #include <vector>
 
 #include "plugin/runtime/VerbGrammar.h"
+#include "tests/platform/esxcli/esxcli_runs.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// --- a small reader of the XML the descriptor and the program write -------
-
-struct Node {
-  std::string tag;
-  std::map<std::string, std::string> attrs;
-  std::string text;
-  std::vector<std::unique_ptr<Node>> children;
-  const Node *child(const std::string &t) const {
-    for (const auto &c : children)
-      if (c->tag == t) return c.get();
-    return nullptr;
-  }
-};
-
-std::string Unescaped(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '&') {
-      out += s[i];
-      continue;
-    }
-    const size_t semi = s.find(';', i);
-    const std::string e = s.substr(i + 1, semi - i - 1);
-    out += e == "amp" ? "&" : e == "lt" ? "<" : e == "gt" ? ">" : e == "quot" ? "\"" : e == "apos" ? "'" : "?";
-    i = semi;
-  }
-  return out;
-}
-
-class XmlReader {
- public:
-  explicit XmlReader(const std::string &s) : s_(s) {}
-  // The document's root element, or null.
-  std::unique_ptr<Node> Root() {
-    Skip();
-    auto n = Element();
-    return ok_ ? std::move(n) : nullptr;
-  }
-
- private:
-  void Skip() {
-    for (;;) {
-      while (at_ < s_.size() && isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
-      if (s_.compare(at_, 2, "<?") == 0) {
-        at_ = s_.find("?>", at_) + 2;
-      } else if (s_.compare(at_, 4, "<!--") == 0) {
-        at_ = s_.find("-->", at_) + 3;
-      } else {
-        return;
-      }
-    }
-  }
-  std::unique_ptr<Node> Element() {
-    auto n = std::make_unique<Node>();
-    if (s_[at_] != '<') return Fail();
-    size_t end = s_.find_first_of(" />", ++at_);
-    n->tag = s_.substr(at_, end - at_);
-    at_ = end;
-    for (;;) {
-      while (s_[at_] == ' ') ++at_;
-      if (s_.compare(at_, 2, "/>") == 0) {
-        at_ += 2;
-        return n;
-      }
-      if (s_[at_] == '>') break;
-      const size_t eq = s_.find('=', at_);
-      const size_t close = s_.find('"', eq + 2);
-      if (eq == std::string::npos || close == std::string::npos) return Fail();
-      n->attrs[s_.substr(at_, eq - at_)] = Unescaped(s_.substr(eq + 2, close - eq - 2));
-      at_ = close + 1;
-    }
-    ++at_;
-    for (;;) {
-      const size_t lt = s_.find('<', at_);
-      if (lt == std::string::npos) return Fail();
-      n->text += Unescaped(s_.substr(at_, lt - at_));
-      at_ = lt;
-      if (s_.compare(at_, 2, "</") == 0) {
-        at_ = s_.find('>', at_) + 1;
-        return n;
-      }
-      if (s_.compare(at_, 4, "<!--") == 0) {
-        at_ = s_.find("-->", at_) + 3;
-        continue;
-      }
-      n->children.push_back(Element());
-      if (!ok_) return nullptr;
-    }
-  }
-  std::unique_ptr<Node> Fail() {
-    ok_ = false;
-    return nullptr;
-  }
-  const std::string &s_;
-  size_t at_ = 0;
-  bool ok_ = true;
-};
-
-// --- the descriptor's commands ----------------------------------------------
-
-struct Command {
-  std::string ns, name, execute;
-  const Node *output = nullptr;  // the declared output
-  std::string formatter;
-  std::vector<std::string> params, options;  // all parameter names; the optional ones
-};
+using esxcli_test::Invocation;
+using esxcli_test::ReadFile;
+using esxcli_test::RunAll;
+using esxfw::Command;
+using esxfw::Framework;
+using esxfw::Values;
 
 const grammar::Verb *GrammarVerb(const Command &c) {
-  const std::string path = c.ns == "zendarfc" ? "" : c.ns.substr(strlen("zendarfc."));
+  const std::string path = c.path.substr(strlen("zendarfc."), c.path.rfind('.') - strlen("zendarfc."));
+  const std::string verb = c.path.substr(c.path.rfind('.') + 1);
   for (size_t i = 0; i < grammar::kVerbCount; ++i) {
     const grammar::Verb &v = grammar::kVerbs[i];
-    const std::string twin = v.cliVerb ? v.cliVerb : std::string(v.verb) + "cli";
-    if (path == v.path && (c.name == v.verb || c.name == twin)) return &v;
+    if (path == v.path && verb == v.verb) return &v;
   }
   return nullptr;
 }
@@ -154,316 +48,160 @@ const grammar::Param *GrammarParam(const grammar::Verb &v, const std::string &na
   return nullptr;
 }
 
-// Identifiers of the built-in fleet: a 32 Gb port with an FCP target.
-std::string SampleId(grammar::IdKind id) {
-  const std::string port = "FC_21:00:00:1d:7a:32:00:00", target = port + "_Target_50:0a:1d:00:32:00:00:00";
-  switch (id) {
-    case grammar::IdKind::kAdapter: return "Adapter_HX3222_ZSA32C0003";
-    case grammar::IdKind::kPort: return port;
-    case grammar::IdKind::kTarget: return target;
-    case grammar::IdKind::kLun: return target + "_LUN_0";
-    case grammar::IdKind::kNone: break;
-  }
-  return "";
-}
+std::string TwinName(const grammar::Verb &v) { return v.cliVerb ? v.cliVerb : std::string(v.verb) + "cli"; }
 
-std::string Quoted(const std::string &word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// The program line as the framework makes it: $val{name} the parameter's
-// value, $if{name, text} the text when the parameter is given. values holds
-// the parameters given.
-std::vector<std::string> Expand(const std::string &line, const std::map<std::string, std::string> &values,
-                                std::string *error) {
-  std::string text;
-  for (size_t i = 0; i < line.size();) {
-    if (line.compare(i, 4, "$if{") == 0) {
-      const size_t comma = line.find(',', i), close = line.find("}}", i);
-      const std::string name = line.substr(i + 4, comma - i - 4);
-      if (values.count(name)) text += line.substr(comma + 1, close + 1 - comma - 1);
-      i = close + 2;
-    } else {
-      text += line[i++];
-    }
-  }
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) {
-    if (w.compare(0, 5, "$val{") == 0) {
-      const std::string name = w.substr(5, w.size() - 6);
-      auto it = values.find(name);
-      if (it == values.end()) {
-        *error = "no value for " + name;
-        return {};
-      }
-      w = it->second;
-    }
-    words.push_back(w);
-  }
+// The program's words of a verb's twin with its identifier and its
+// positional words' samples.
+std::vector<std::string> TwinWords(const grammar::Verb &v) {
+  std::vector<std::string> words = {"/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
+  std::istringstream in(grammar::NamespaceWords(v.path));
+  for (std::string w; in >> w;) words.push_back(w);
+  words.push_back(TwinName(v));
+  if (v.id != grammar::IdKind::kNone) words.push_back(esxcli_test::SampleId(v));
+  for (size_t i = 0; i < v.paramCount; ++i)
+    if (!v.params[i].longForm && !v.params[i].undeclared) words.push_back(v.params[i].sample);
   return words;
-}
-
-// --- documents against their declared output ---------------------------
-
-// Checks a value of the document (an element under a field, or the
-// document's top element) against the declared output's element.
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                std::vector<std::string> &faults);
-
-// complete: the document answered Success, so every declared field is there.
-void CheckStructure(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                    std::vector<std::string> &faults) {
-  const std::string type = doc.attrs.count("typeName") ? doc.attrs.at("typeName") : "";
-  if (doc.tag != "structure" || type != spec.attrs.at("typeName")) {
-    faults.push_back(where + ": a " + doc.tag + " " + type + " where the declared output has the structure " +
-                     spec.attrs.at("typeName"));
-    return;
-  }
-  for (const auto &f : doc.children)
-    if (f->attrs["name"] == "Message" && !f->children.empty()) complete = f->children[0]->text == "Success";
-  std::set<std::string> seen;
-  for (const auto &f : doc.children) {
-    const std::string name = f->attrs["name"];
-    seen.insert(name);
-    const Node *declared = nullptr;
-    for (const auto &d : spec.children)
-      if (d->attrs["name"] == name) declared = d.get();
-    if (!declared) {
-      faults.push_back(where + "." + type + ": the field \"" + name + "\" is not declared");
-      continue;
-    }
-    if (f->children.size() != 1 || declared->children.size() != 1) {
-      faults.push_back(where + "." + type + "." + name + ": not one value");
-      continue;
-    }
-    CheckValue(*f->children[0], *declared->children[0], where + "." + type + "." + name, complete, faults);
-  }
-  // A document that answers Success holds every field it declares; a
-  // failure may stop after its message.
-  if (complete)
-    for (const auto &d : spec.children)
-      if (!seen.count(d->attrs["name"]))
-        faults.push_back(where + "." + type + ": the declared field \"" + d->attrs["name"] + "\" is missing");
-}
-
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                std::vector<std::string> &faults) {
-  if (spec.tag == "structure") return CheckStructure(doc, spec, where, complete, faults);
-  if (spec.tag == "list") {
-    if (doc.tag != "list" || doc.attrs.count("type") == 0 || doc.attrs.at("type") != "structure") {
-      faults.push_back(where + ": a " + doc.tag + " where the declared output has a list of structures");
-      return;
-    }
-    for (const auto &item : doc.children) {
-      const Node *match = nullptr;
-      for (const auto &s : spec.children)
-        if (s->attrs["typeName"] == item->attrs["typeName"]) match = s.get();
-      if (!match) {
-        faults.push_back(where + ": a list item " + item->attrs["typeName"] + " the declared output does not name");
-        continue;
-      }
-      CheckStructure(*item, *match, where + "[]", complete, faults);
-    }
-    return;
-  }
-  if (doc.tag != spec.tag) faults.push_back(where + ": a " + doc.tag + " where the declared output has a " + spec.tag);
-  if (doc.tag == "int" && !std::regex_match(doc.text, std::regex("-?[0-9]+")))
-    faults.push_back(where + ": the int \"" + doc.text + "\"");
-  if (doc.tag == "bool" && doc.text != "true" && doc.text != "false")
-    faults.push_back(where + ": the bool \"" + doc.text + "\"");
-}
-
-std::vector<std::string> CheckDocument(const std::string &text, const Node &spec) {
-  std::vector<std::string> faults;
-  XmlReader reader(text);
-  auto root = reader.Root();
-  if (!root || root->tag != "output") return {"not an XML document: " + text.substr(0, 200)};
-  if (root->children.size() != 1 || spec.children.size() != 1) return {"not one document value"};
-  CheckValue(*root->children[0], *spec.children[0], "", false, faults);
-  return faults;
-}
-
-// --- running commands ---------------------------------------------------------
-
-struct Invocation {
-  std::string what;
-  std::vector<std::string> words;
-  std::string out, err;
-};
-
-// Runs every command in one sandbox run, in order; fills out and err.
-void RunAll(hbatest::Sandbox &sb, std::vector<Invocation> &runs) {
-  sb.setEnv("HBACORE_NO_SLEEP=1");
-  const std::string out = sb.workDir() + "/out";
-  std::string script = "#!/bin/bash\nO=" + Quoted(out) + "\nmkdir -p \"$O\"\n";
-  for (size_t i = 0; i < runs.size(); ++i) {
-    script += "timeout -k 1 20";
-    for (const auto &w : runs[i].words) script += " " + Quoted(w);
-    script += " >\"$O/" + std::to_string(i) + ".out\" 2>\"$O/" + std::to_string(i) + ".err\" </dev/null\n";
-  }
-  script += "exit 0\n";
-  const std::string path = sb.workDir() + "/descriptor.sh";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
-  const hbatest::RunResult r = sb.run({"/bin/bash", path});
-  ASSERT_EQ(r.status, 0) << r.err;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    runs[i].out = ReadFile(out + "/" + std::to_string(i) + ".out");
-    runs[i].err = ReadFile(out + "/" + std::to_string(i) + ".err");
-  }
 }
 
 class EsxcliDescriptor : public ::testing::Test {
  protected:
   void SetUp() override {
-    text_ = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml");
-    ASSERT_TRUE(hbatest::xmlWellFormed(text_));
-    XmlReader reader(text_);
-    root_ = reader.Root();
-    ASSERT_TRUE(root_);
-    ASSERT_EQ(root_->tag, "plugin");
-    EXPECT_EQ(root_->attrs["xmlns"], "http://www.vmware.com/Products/ESX/5.0/esxcli/");
-    ASSERT_TRUE(root_->child("version"));
-    const Node *commands = root_->child("commands");
-    ASSERT_TRUE(commands);
-    for (const auto &c : commands->children) {
-      Command cmd;
-      cmd.ns = c->attrs["namespace"];
-      cmd.name = c->attrs["name"];
-      ASSERT_TRUE(c->child("execute") && c->child("output-spec") && c->child("format-parameters")) << cmd.name;
-      cmd.execute = c->child("execute")->text;
-      cmd.output = c->child("output-spec");
-      cmd.formatter = c->child("format-parameters")->child("formatter")->text;
-      for (const auto &p : c->child("input-spec")->children) {
-        cmd.params.push_back(p->attrs["name"]);
-        if (p->attrs["required"] == "false") cmd.options.push_back(p->attrs["name"]);
-      }
-      commands_.push_back(cmd);
+    // The file of the installation, as a host's framework reads it.
+    const std::string text = ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml");
+    ASSERT_TRUE(hbatest::xmlWellFormed(text));
+    std::string error;
+    ASSERT_TRUE(framework_.Load(text, &error)) << error;
+    for (const Command &c : framework_.commands()) {
+      ASSERT_TRUE(GrammarVerb(c)) << c.path << " is no verb of the grammar";
+      commands_.push_back(&c);
     }
   }
 
   // The required parameters' sample values of a command.
-  static std::map<std::string, std::string> Required(const Command &c, const grammar::Verb *v) {
-    std::map<std::string, std::string> values;
-    for (const std::string &p : c.params) {
-      if (p == "identifier") {
-        values[p] = v->sampleId ? v->sampleId : SampleId(v->id);
-      } else if (const grammar::Param *g = GrammarParam(*v, p)) {
-        if (g->required) values[p] = g->sample;
+  static Values Required(const Command &c) {
+    const grammar::Verb &v = *GrammarVerb(c);
+    Values values;
+    for (const esxfw::Parameter &p : c.params) {
+      if (p.name == "identifier") {
+        values[p.name] = esxcli_test::SampleId(v);
+      } else if (p.required) {
+        values[p.name] = GrammarParam(v, p.name)->sample;
       }
     }
     return values;
   }
 
-  std::string text_;
-  std::unique_ptr<Node> root_;
-  std::vector<Command> commands_;
+  // The program's words of a command line: the framework's parse of the
+  // line, then its execute line; a refusal fails the test.
+  std::vector<std::string> ThroughFramework(const std::vector<std::string> &line) const {
+    const Command *c = nullptr;
+    Values values;
+    std::string error;
+    std::vector<std::string> words;
+    EXPECT_TRUE(framework_.Parse(line, &c, &values, &error) && Framework::ProgramWords(*c, values, &words, &error))
+        << esxcli_test::Joined(line) << ": " << error;
+    return words;
+  }
+
+  // The program's words of a command with these values, past the
+  // framework's checks (as a user types them by hand).
+  static std::vector<std::string> Program(const Command &c, const Values &values) {
+    std::vector<std::string> words;
+    std::string error;
+    EXPECT_TRUE(Framework::ProgramWords(c, values, &words, &error)) << c.path << ": " << error;
+    return words;
+  }
+
+  Framework framework_;
+  std::vector<const Command *> commands_;
 };
 
-// Every namespace of the descriptor is one the program lists, and every
-// command one it runs; every XML command's document (each run of the
-// built-in fleet) has the structures, fields and lists its declared output
-// declares.
+// Every command of the file, on a framework command line with its required
+// parameters, runs and prints the document it declares (each run of the
+// built-in fleet has the structures, fields and lists its declared output
+// has), which its formatter shows; and every twin prints text.
 TEST_F(EsxcliDescriptor, EveryCommandRunsAndPrintsTheDocumentItDeclares) {
   std::vector<Invocation> runs;
-  std::vector<const Command *> of;
-  for (const Command &c : commands_) {
-    const grammar::Verb *v = GrammarVerb(c);
-    if (c.name != "help") {
-      ASSERT_TRUE(v) << c.ns << " " << c.name << " is no verb of the grammar";
-      for (const std::string &p : c.params)
-        EXPECT_TRUE(p == "identifier" || GrammarParam(*v, p)) << c.ns << " " << c.name << " " << p;
-    }
-    std::string error;
-    const std::vector<std::string> words =
-        Expand(c.execute, v ? Required(c, v) : std::map<std::string, std::string>{}, &error);
-    ASSERT_TRUE(error.empty()) << c.ns << " " << c.name << ": " << error;
-    ASSERT_FALSE(words.empty());
-    EXPECT_EQ(words[0], "/opt/PelgFcEsxcliPlugin/bin/hbaplugin");
-    runs.push_back({c.ns + " " + c.name, words, "", ""});
-    of.push_back(&c);
+  for (const Command *c : commands_) {
+    const std::vector<std::string> line = esxcli_test::FrameworkLine(*c, Required(*c));
+    runs.push_back({esxcli_test::Joined(line), ThroughFramework(line), "", ""});
+    ASSERT_FALSE(runs.back().words.empty());
+    EXPECT_EQ(runs.back().words[0], "/opt/PelgFcEsxcliPlugin/bin/hbaplugin");
   }
+  const size_t xml = runs.size();
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    runs.push_back({"twin", TwinWords(grammar::kVerbs[i]), "", ""});
   hbatest::Sandbox sb("esxcli_descriptor_runs");
   RunAll(sb, runs);
-  int xml = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
-    const Command &c = *of[i];
-    SCOPED_TRACE(runs[i].what);
-    std::string line;
-    for (const auto &w : runs[i].words) line += w + " ";
-    EXPECT_EQ(runs[i].out.find("Unknown command"), std::string::npos) << line;
-    EXPECT_FALSE(runs[i].out.empty()) << line;
-    if (c.formatter == "none") {
-      ASSERT_TRUE(c.output->child("string")) << "a text command's output is a string";
-      EXPECT_EQ(runs[i].out.find("<?xml"), std::string::npos) << line;
+    SCOPED_TRACE(runs[i].what + "\n  " + esxcli_test::Joined(runs[i].words));
+    EXPECT_EQ(runs[i].out.find("Unknown command"), std::string::npos);
+    EXPECT_FALSE(runs[i].out.empty());
+    if (i >= xml) {
+      EXPECT_EQ(runs[i].out.find("<?xml"), std::string::npos) << "a twin printed XML";
       continue;
     }
-    ++xml;
-    EXPECT_EQ(c.formatter, "simple");
-    for (const std::string &fault : CheckDocument(runs[i].out, *c.output)) ADD_FAILURE() << line << "\n  " << fault;
+    const Command &c = *commands_[i];
+    for (const std::string &fault : Framework::CheckDocument(runs[i].out, c)) ADD_FAILURE() << fault;
+    EXPECT_NE(Framework::Render(runs[i].out, c), "") << runs[i].out;
   }
-  EXPECT_GT(xml, 0);
 }
 
-// Each option a command declares, given alone with a valid value, is
-// understood: the command may refuse it for the board, but never as a
-// word it does not take.
+// Each optional parameter a command declares, given alone in its long and
+// in its short form with a valid value (a flag without one), is understood:
+// the command may refuse it for the board, but never as a word it does not
+// take, and it answers with its document.
 TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
   std::vector<Invocation> runs;
-  for (const Command &c : commands_) {
-    const grammar::Verb *v = GrammarVerb(c);
-    if (!v || c.formatter == "none") continue;
-    for (const std::string &o : c.options) {
-      std::map<std::string, std::string> values = Required(c, v);
-      values[o] = GrammarParam(*v, o)->sample;
-      std::string error;
-      runs.push_back({c.ns + " " + c.name + " " + o, Expand(c.execute, values, &error), "", ""});
-      ASSERT_TRUE(error.empty()) << error;
-      // The same with the short form, as a user types it.
-      const grammar::Param *p = GrammarParam(*v, o);
-      std::vector<std::string> shortWords = runs.back().words;
-      for (auto &w : shortWords)
-        if (w == p->longForm) w = p->shortForm;
-      runs.push_back({c.ns + " " + c.name + " " + p->shortForm, shortWords, "", ""});
+  std::vector<const Command *> of;
+  for (const Command *c : commands_) {
+    const grammar::Verb &v = *GrammarVerb(*c);
+    for (const esxfw::Parameter &p : c->params) {
+      if (p.required) continue;
+      Values values = Required(*c);
+      values[p.name] = p.type == "flag" ? "" : GrammarParam(v, p.name)->sample;
+      for (bool shortForm : {false, true}) {
+        const std::vector<std::string> line = esxcli_test::FrameworkLine(*c, values, shortForm ? p.name : "");
+        runs.push_back({esxcli_test::Joined(line), ThroughFramework(line), "", ""});
+        of.push_back(c);
+      }
     }
   }
   ASSERT_FALSE(runs.empty());
   hbatest::Sandbox sb("esxcli_descriptor_options");
   RunAll(sb, runs);
-  for (const Invocation &r : runs) {
-    std::string line;
-    for (const auto &w : r.words) line += w + " ";
-    EXPECT_EQ(r.out.find("Failed, Invalid parameter"), std::string::npos) << r.what << "\n  " << line << "\n" << r.out;
-    EXPECT_TRUE(hbatest::xmlWellFormed(r.out)) << line;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Invocation &r = runs[i];
+    SCOPED_TRACE(r.what + "\n  " + esxcli_test::Joined(r.words));
+    EXPECT_EQ(r.out.find("Failed, Invalid parameter"), std::string::npos) << r.out;
+    for (const std::string &fault : Framework::CheckDocument(r.out, *of[i])) ADD_FAILURE() << fault;
   }
 }
 
-// Every word a change verb is given is understood or refused: an option
-// it does not declare, a declared option without its value or given twice,
-// a value outside its words or range draw the parameter error, with one
-// line on standard error naming the word (or, for an option the board or
-// the boot mode does not allow, that refusal).
-// Disabled until the option parsers refuse such words.
+// Every word a change verb is given by hand is understood or refused: an
+// option it does not declare, a declared option without its value or given
+// twice, a value outside its words or range draw the parameter error, with
+// one line on standard error naming the word (or, for an option the board
+// or the boot mode does not allow, that refusal).
 TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
   std::vector<Invocation> runs;
   // A run of the command's program line with its required values, values
   // changed as given, then the extra words; named is the word refused.
-  auto add = [&](const Command &c, std::map<std::string, std::string> values, const std::vector<std::string> &extra,
+  auto add = [&](const Command &c, const Values &values, const std::vector<std::string> &extra,
                  const std::string &named) {
-    std::string error;
-    std::vector<std::string> words = Expand(c.execute, values, &error);
-    ASSERT_TRUE(error.empty()) << error;
+    std::vector<std::string> words = Program(c, values);
     words.insert(words.end(), extra.begin(), extra.end());
-    runs.push_back({c.ns + " " + c.name + ": " + named, words, "", ""});
+    runs.push_back({c.path + ": " + named, words, "", ""});
   };
-  for (const Command &c : commands_) {
+  for (const Command *cp : commands_) {
+    const Command &c = *cp;
     const grammar::Verb *v = GrammarVerb(c);
-    // The change verbs (the diagnostic runs change nothing), in their XML form.
-    if (!v || !v->effect || std::string(v->verb) == "run" || c.formatter == "none") continue;
-    const std::map<std::string, std::string> required = Required(c, v);
-    if (!c.options.empty()) {
+    // The change verbs (the diagnostic runs change nothing).
+    if (!v->effect || std::string(v->verb) == "run") continue;
+    const Values required = Required(c);
+    bool options = false;
+    for (const esxfw::Parameter &p : c.params) options = options || !p.required;
+    if (options) {
       add(c, required, {"--bogus", "1"}, "--bogus");
       add(c, required, {"-0", "1"}, "-0");
     }
@@ -473,7 +211,9 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
     const bool takesFile = GrammarParam(*v, "file") != nullptr;
     for (size_t p = 0; p < v->paramCount; ++p) {
       const grammar::Param &o = v->params[p];
-      if (!o.longForm && takesFile) continue;
+      if (o.undeclared || (!o.longForm && takesFile)) continue;
+      // A flag passes its word itself: a wrong one is typed after it.
+      const bool flag = c.param(o.name)->type == "flag";
       std::vector<std::string> outside;
       if (o.words) outside.push_back("banana");
       if (o.low <= o.high) {
@@ -481,15 +221,19 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
         outside.push_back("1x");
       }
       for (const std::string &bad : outside) {
-        std::map<std::string, std::string> values = required;
+        Values values = required;
+        if (flag) {
+          add(c, values, {o.longForm, bad}, bad);
+          continue;
+        }
         values[o.name] = bad;
         add(c, values, {}, bad);
       }
       if (!o.longForm) continue;
       // Without its value (the last word), and twice.
       add(c, required, {o.longForm}, o.longForm);
-      std::map<std::string, std::string> values = required;
-      values[o.name] = o.sample;
+      Values values = required;
+      values[o.name] = flag ? "" : o.sample;
       add(c, values, {o.shortForm, o.sample}, o.shortForm);
     }
   }
@@ -518,14 +262,12 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
 // the two tests above.
 TEST_F(EsxcliDescriptor, EveryChangeVerbRefusesAWordPastItsGrammar) {
   std::vector<Invocation> runs;
-  for (const Command &c : commands_) {
-    const grammar::Verb *v = GrammarVerb(c);
-    if (!v || !v->effect || std::string(v->verb) == "run" || c.formatter == "none") continue;
-    std::string error;
-    std::vector<std::string> words = Expand(c.execute, Required(c, v), &error);
-    ASSERT_TRUE(error.empty()) << error;
+  for (const Command *c : commands_) {
+    const grammar::Verb *v = GrammarVerb(*c);
+    if (!v->effect || std::string(v->verb) == "run") continue;
+    std::vector<std::string> words = Program(*c, Required(*c));
     words.push_back("--bogus");
-    runs.push_back({c.ns + " " + c.name, words, "", ""});
+    runs.push_back({c->path, words, "", ""});
   }
   ASSERT_FALSE(runs.empty());
   hbatest::Sandbox sb("esxcli_descriptor_past");
@@ -536,21 +278,21 @@ TEST_F(EsxcliDescriptor, EveryChangeVerbRefusesAWordPastItsGrammar) {
   }
 }
 
-// A usage line that lists words lists those of one of the verb's words in
-// the grammar: "[MBI|BrdCfg|FWPreload|PEPCfg]" is the update kind's.
-TEST_F(EsxcliDescriptor, UsageWordListsAreTheGrammars) {
+// A twin's usage line that lists words lists those of one of the verb's
+// words in the grammar: "[MBI|BrdCfg|FWPreload|PEPCfg]" is the update kind's.
+TEST(EsxcliGrammar, UsageWordListsAreTheGrammars) {
   std::vector<Invocation> runs;
   std::vector<const grammar::Verb *> of;
-  for (const Command &c : commands_) {
-    const grammar::Verb *v = GrammarVerb(c);
-    if (!v || c.formatter != "none") continue;
-    // The command words alone (the line up to its first parameter), then "?".
-    std::vector<std::string> asked;
-    std::istringstream in(c.execute.substr(0, c.execute.find('$')));
+  for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+    const grammar::Verb &v = grammar::kVerbs[i];
+    // The command words alone, then "?".
+    std::vector<std::string> asked = {"/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
+    std::istringstream in(grammar::NamespaceWords(v.path));
     for (std::string w; in >> w;) asked.push_back(w);
+    asked.push_back(TwinName(v));
     asked.push_back("?");
-    runs.push_back({c.ns + " " + c.name, asked, "", ""});
-    of.push_back(v);
+    runs.push_back({std::string(v.path) + " " + TwinName(v), asked, "", ""});
+    of.push_back(&v);
   }
   hbatest::Sandbox sb("esxcli_descriptor_usage");
   RunAll(sb, runs);

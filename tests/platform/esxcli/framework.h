@@ -1,0 +1,85 @@
+// The host command framework as the tests play it: it loads an extension
+// file (refusing one that is not in the framework's form), takes a
+// framework command line ("zendarfc port hbaparams setFile --identifier X
+// -d 16_Gbps"), checks its parameters against their declaration, builds the
+// program's words from the command's execute line, checks the program's
+// document against the declared output and shows it through the formatter.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace esxfw {
+
+// An element of an XML document: its tag, attributes, text and children.
+struct Node {
+  std::string tag;
+  std::map<std::string, std::string> attrs;
+  std::string text;
+  std::vector<std::unique_ptr<Node>> children;
+  const Node *child(const std::string &t) const;
+  std::string attr(const std::string &name) const;
+};
+
+// The root element of a document, or null when it does not parse.
+std::unique_ptr<Node> ParseXml(const std::string &text);
+
+struct Parameter {
+  std::string name, type, shortname, description;
+  bool required = false;
+  bool ranged = false;
+  long min = 0, max = 0;
+};
+
+struct Command {
+  std::string path;                // "zendarfc.port.hbaparams.setFile"
+  std::vector<std::string> words;  // the path's words
+  std::vector<Parameter> params;
+  const Node *output = nullptr;  // the output-spec's value
+  std::string formatter;
+  std::map<std::string, std::string> formatParams;  // "fields:AdapterList" -> "Adapters,Message"
+  std::string execute;
+  const Parameter *param(const std::string &name) const;
+};
+
+// The parameters given: name -> value ("" for a flag).
+using Values = std::map<std::string, std::string>;
+
+class Framework {
+ public:
+  // Loads an extension file; false with what the framework refuses in *error.
+  bool Load(const std::string &text, std::string *error);
+  const std::vector<Command> &commands() const { return commands_; }
+  const std::string &version() const { return version_; }
+
+  // A command line of the framework: the command it names and the values of
+  // its parameters; false with the refusal in *error (no such command, a
+  // parameter the command does not declare, a value missing, of the wrong
+  // type or outside its constraint, a required parameter left out).
+  bool Parse(const std::vector<std::string> &line, const Command **command, Values *values, std::string *error) const;
+
+  // The program's words: the execute line with $if{name, text} the text when
+  // the parameter is given and $val{name} its value, split as a shell does
+  // (blanks between words, single quotes keep what they hold as it is).
+  static bool ProgramWords(const Command &c, const Values &values, std::vector<std::string> *words,
+                           std::string *error);
+
+  // What in a document does not fit the command's declared output (empty
+  // when it fits). A document whose Message is "Success" holds every field
+  // declared; a failure may hold fewer.
+  static std::vector<std::string> CheckDocument(const std::string &document, const Command &c);
+
+  // The document as the command's formatter shows it: simple, a structure
+  // field by field ("Name: value", nested ones indented); table, a list of
+  // structures as rows of the columns its fields name, under their header.
+  static std::string Render(const std::string &document, const Command &c);
+
+ private:
+  std::unique_ptr<Node> root_;
+  std::string version_;
+  std::vector<Command> commands_;
+};
+
+}  // namespace esxfw

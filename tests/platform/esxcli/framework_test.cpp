@@ -1,0 +1,245 @@
+// The framework's side of the extension file: the installed file loads in
+// the framework's form with one command for each XML verb of the grammar;
+// a file out of that form is refused; a framework command line is checked
+// against what the file declares and becomes the program's words as the
+// execute line gives them (a value with a blank stays one word); documents
+// show through their formatters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin/runtime/VerbGrammar.h"
+#include "tests/platform/esxcli/esxcli_runs.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using esxcli_test::Joined;
+using esxcli_test::ReadFile;
+using esxfw::Command;
+using esxfw::Framework;
+using esxfw::Values;
+
+const char kPort[] = "FC_21:00:00:1d:7a:32:00:00";
+const char kProgram[] = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+
+std::string InstalledFile() { return ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml"); }
+
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  std::string w;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+class FrameworkPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(framework_.Load(InstalledFile(), &error)) << error;
+  }
+  // The framework's answer to a command line: the program's words, or the
+  // refusal after "refused: ".
+  std::string Answer(const std::string &line) const {
+    const Command *c = nullptr;
+    Values values;
+    std::string error;
+    std::vector<std::string> words;
+    if (!framework_.Parse(Words(line), &c, &values, &error) || !Framework::ProgramWords(*c, values, &words, &error))
+      return "refused: " + error;
+    std::string joined;
+    for (const std::string &w : words) joined += "[" + w + "]";
+    return joined;
+  }
+  const Command &Find(const std::string &path) const {
+    for (const Command &c : framework_.commands())
+      if (c.path == path) return c;
+    ADD_FAILURE() << "no command " << path;
+    return framework_.commands().front();
+  }
+  Framework framework_;
+};
+
+// The installed file is the source's, in the framework's form (Load refuses
+// anything else), of the extension syntax 1.0.0, with exactly one command
+// for each verb of the grammar, none for the text twins or help; a number
+// with a range has it as a constraint, an option of one value word is a
+// flag.
+TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
+  EXPECT_EQ(InstalledFile(), ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml"));
+  EXPECT_EQ(framework_.version(), "1.0.0");
+  std::set<std::string> expected, found;
+  for (size_t i = 0; i < grammar::kVerbCount; ++i) {
+    const grammar::Verb &v = grammar::kVerbs[i];
+    const std::string path = std::string("zendarfc.") + v.path + "." + v.verb;
+    expected.insert(path);
+    const Command &c = Find(path);
+    for (size_t p = 0; p < v.paramCount; ++p) {
+      const grammar::Param &g = v.params[p];
+      const esxfw::Parameter *declared = c.param(g.name);
+      if (g.undeclared) {
+        EXPECT_FALSE(declared) << path << " " << g.name;
+        continue;
+      }
+      ASSERT_TRUE(declared) << path << " " << g.name;
+      EXPECT_EQ(declared->required, g.required) << path << " " << g.name;
+      EXPECT_EQ(declared->shortname, g.shortForm ? g.shortForm + 1 : "") << path << " " << g.name;
+      const bool ranged = g.type == grammar::ValueType::kInt && g.low <= g.high;
+      EXPECT_EQ(declared->ranged, ranged) << path << " " << g.name;
+      if (ranged) {
+        EXPECT_EQ(declared->min, g.low) << path << " " << g.name;
+        EXPECT_EQ(declared->max, g.high) << path << " " << g.name;
+      }
+      const bool oneWord = g.longForm && g.words && !strchr(g.words, '|');
+      EXPECT_EQ(declared->type == "flag", oneWord) << path << " " << g.name;
+    }
+    EXPECT_EQ(c.param("identifier") != nullptr, v.id != grammar::IdKind::kNone) << path;
+  }
+  for (const Command &c : framework_.commands()) found.insert(c.path);
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(framework_.commands().size(), grammar::kVerbCount);
+}
+
+// A file out of the framework's form is refused: each change below, made to
+// the installed file, is one the framework does not load.
+TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
+  const std::string text = InstalledFile();
+  std::string error;
+  Framework framework;
+  ASSERT_TRUE(framework.Load(text, &error)) << error;
+  const struct {
+    const char *what, *from, *to;
+  } cases[] = {
+      {"the product's version", "<version>1.0.0</version>", "<version>1.5.5</version>"},
+      {"another root", "<plugin xmlns=\"http://www.vmware.com/Products/ESX/5.0/esxcli/\">", "<plugin>"},
+      {"namespace and name attributes", "<command path=\"zendarfc.adapter.list\">",
+       "<command namespace=\"zendarfc.adapter\" name=\"list\">"},
+      {"a namespace not declared", "    <namespace path=\"zendarfc.port.fec\">\n"
+                                   "      <description>use this command to get/set Zendar Fibre Channel Port's FEC "
+                                   "info</description>\n    </namespace>\n", ""},
+      {"the formatter none", "<formatter>simple</formatter>", "<formatter>none</formatter>"},
+      {"a table without its columns", "<param name=\"fields:AdapterList\" value=\"Adapters,Message\"/>", ""},
+      {"a column that is no field", "value=\"Adapters,Message\"", "value=\"Adapters,Model\""},
+      {"a value not quoted", "setFile '$val{identifier}'", "setFile $val{identifier}"},
+      {"an optional value passed always", "$if{data-rate, --data-rate '$val{data-rate}'}",
+       "--data-rate '$val{data-rate}'"},
+      {"a parameter never passed", " $if{data-rate, --data-rate '$val{data-rate}'}", ""},
+      {"a flag with a value", "$if{reset, --reset reset}", "$if{reset, --reset '$val{reset}'}"},
+      {"an undeclared name", "setFile '$val{identifier}'", "setFile '$val{port}'"},
+      {"a type of its own", "type=\"flag\"", "type=\"switch\""},
+      {"a constraint on a text", "<parameter name=\"hard-loop-id\" type=\"int\"",
+       "<parameter name=\"hard-loop-id\" type=\"string\""},
+      {"parts out of order",
+       "      <description>Discover list of Zendar adapters</description>\n      <input-spec/>\n",
+       "      <input-spec/>\n      <description>Discover list of Zendar adapters</description>\n"},
+  };
+  for (const auto &c : cases) {
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    std::string changed = text;
+    changed.replace(at, strlen(c.from), c.to);
+    EXPECT_FALSE(framework.Load(changed, &error)) << c.what;
+  }
+}
+
+// A command line is held to what its command declares: long and short
+// names, a flag alone, a value with a blank as one word; anything the
+// command does not declare, a value missing, of the wrong type or outside
+// its constraint is refused before the program runs.
+TEST_F(FrameworkPlay, HoldsACommandLineToItsDeclarationAndBuildsTheProgramLine) {
+  const std::string program = std::string("[") + kProgram + "]";
+  const std::string setFile = program + "[-t][port][-s][hbaparams][setFile][" + kPort + "]";
+  const std::string hba = std::string("zendarfc port hbaparams setFile --identifier ") + kPort;
+  const struct {
+    std::string line, answer;
+  } cases[] = {
+      {hba + " --data-rate 16_Gbps", setFile + "[--data-rate][16_Gbps]"},
+      {hba + " -d 16_Gbps -u 8", setFile + "[--data-rate][16_Gbps][--login-retry-count][8]"},
+      {hba + " --login-retry-count=8 -b false", setFile + "[--login-retry-count][8][--enable-bios][false]"},
+      {hba, setFile},
+      {"zendarfc adapter list", program + "[-t][adapter][list]"},
+      {std::string("zendarfc port fec set -i ") + kPort + " -r", "refused: Invalid option -i"},
+      {std::string("zendarfc port fec set --identifier ") + kPort + " -r",
+       program + "[-t][port][-s][fec][set][" + kPort + "][--reset][reset]"},
+      {std::string("zendarfc port hbaparams save --identifier ") + kPort + " --file \"/tmp/my params.txt\"",
+       program + "[-t][port][-s][hbaparams][save][" + kPort + "][/tmp/my params.txt]"},
+      {std::string("zendarfc port loopback run --identifier ") + kPort +
+           " --count 2 --increment 1 --data-size 8 --on-error Stop --loopback-type Internal --data-pattern Custom -d "
+           "1-2-3-4-5-6-7-8",
+       program + "[-t][port][-s][loopback][run][" + kPort +
+           "][2][1][8][Stop][Internal][Custom][--data-pattern][1-2-3-4-5-6-7-8]"},
+      {hba + " --bogus 1", "refused: Invalid option --bogus"},
+      {hba + " -u 256", "refused: The value of login-retry-count is outside 0 to 255: 256"},
+      {hba + " -u 2x", "refused: Invalid int value for login-retry-count: 2x"},
+      {hba + " -u -1", "refused: The value of login-retry-count is outside 0 to 255: -1"},
+      {hba + " -b maybe", "refused: Invalid bool value for enable-bios: maybe"},
+      {hba + " -u", "refused: Missing value for login-retry-count"},
+      {hba + " -u 8 --login-retry-count 9", "refused: Option login-retry-count given twice"},
+      {"zendarfc port hbaparams setFile -d Auto", "refused: Missing required parameter identifier"},
+      {std::string("zendarfc port fec set --identifier ") + kPort + " --reset=reset",
+       "refused: The flag reset takes no value"},
+      {"zendarfc port hbaparams setFileX --identifier x", "refused: Unknown command or namespace"},
+      {"zendarfc adapter list --identifier x", "refused: Invalid option --identifier"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Answer(c.line), c.answer) << c.line;
+}
+
+// A file value with a blank reaches the program as one word: the save
+// writes that very file.
+TEST_F(FrameworkPlay, AFileValueWithABlankIsOneWord) {
+  const Command *c = nullptr;
+  Values values;
+  std::string error;
+  std::vector<std::string> words;
+  const std::string line =
+      std::string("zendarfc port hbaparams save --identifier ") + kPort + " --file \"/tmp/my params.txt\"";
+  ASSERT_TRUE(framework_.Parse(Words(line), &c, &values, &error)) << error;
+  ASSERT_TRUE(Framework::ProgramWords(*c, values, &words, &error)) << error;
+  hbatest::Sandbox sb("esxcli_framework_blank");
+  std::vector<esxcli_test::Invocation> runs = {{line, words, "", ""},
+                                              {"the file", {"/bin/grep", "-c", "", "/tmp/my params.txt"}, "", ""}};
+  esxcli_test::RunAll(sb, runs);
+  EXPECT_TRUE(Framework::CheckDocument(runs[0].out, *c).empty()) << runs[0].out;
+  EXPECT_EQ(Framework::Render(runs[0].out, *c), "Message: Success\n") << runs[0].out;
+  EXPECT_NE(runs[1].out, "0\n") << runs[1].err;
+  EXPECT_FALSE(runs[1].out.empty()) << runs[1].err;
+}
+
+// A list shows as a table of the columns its fields name, under a header;
+// a structure field by field, its lists below their field.
+TEST_F(FrameworkPlay, ShowsDocumentsThroughTheirFormatters) {
+  const Command &list = Find("zendarfc.adapter.list");
+  const Command &get = Find("zendarfc.port.bbcr.get");
+  hbatest::Sandbox sb("esxcli_framework_formatters");
+  std::vector<esxcli_test::Invocation> runs = {{"list", {kProgram, "-t", "adapter", "list"}, "", ""},
+                                              {"get", {kProgram, "-t", "port", "-s", "bbcr", "get", kPort}, "", ""}};
+  esxcli_test::RunAll(sb, runs);
+  EXPECT_EQ(Framework::Render(runs[0].out, list),
+            "Adapters                    Message\n"
+            "--------------------------  -------\n"
+            "Adapter_HX0822_ZSA08A0001\n"
+            "Adapter_HX1622_ZSA16B0002\n"
+            "Adapter_HX3222_ZSA32C0003\n"
+            "Adapter_HX6422_ZSA64D0004\n"
+            "Adapter_CX1022_ZSC10E0005\n"
+            "Adapter_HX3212U_ZSE32F0006\n");
+  const std::string shown = Framework::Render(runs[1].out, get);
+  EXPECT_EQ(shown.compare(0, 36, "Message: Success\nBBCR:\n   BBCRList:\n"), 0) << shown;
+  EXPECT_NE(shown.find("\n      Data: "), std::string::npos) << shown;
+}
+
+}  // namespace

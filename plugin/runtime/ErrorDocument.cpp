@@ -1,5 +1,11 @@
 #include "plugin/runtime/ErrorDocument.h"
 
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -19,4 +25,50 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
   out.EndStructure();
   out.EndOutput();
   if (doc.tracesExit) TraceLogLevel(1, "%s::%s: Exiting", doc.className, kFn);
+}
+
+const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
+  // As the command tree finds it: each namespace word pair ("-t port",
+  // "-s hbaparams") anywhere among the words, the verb the first word left;
+  // the deepest namespace that has the verb.
+  const grammar::Verb *found = nullptr;
+  size_t foundDepth = 0;
+  for (size_t n = 0; n < grammar::kNamespaceCount; ++n) {
+    const char *path = grammar::kNamespaces[n].path;
+    CmdWords rest = words;
+    std::istringstream pairs(grammar::NamespaceWords(path));
+    size_t depth = 0;
+    bool named = true;
+    for (std::string option, name; named && pairs >> option >> name; ++depth) {
+      int at = -1;
+      named = FindWordPair(rest, option, name, &at);
+      if (named) rest.erase(rest.begin() + at, rest.begin() + at + 2);
+    }
+    if (!named || depth <= foundDepth || rest.empty()) continue;
+    if (const grammar::Verb *v = grammar::FindVerb(path, rest[0].c_str())) {
+      found = v;
+      foundDepth = depth;
+      *twin = strcasecmp(v->verb, rest[0].c_str()) != 0;
+    }
+  }
+  return found;
+}
+
+bool WriteStartupDocument(const CmdWords &words, const char *message) {
+  bool twin = false;
+  const grammar::Verb *v = VerbOfWords(words, &twin);
+  if (!v || twin) return false;
+  // "[Type{...}]" a list of structures, "Type{...}" one.
+  const bool list = v->output[0] == '[';
+  const char *type = v->output + (list ? 1 : 0);
+  Serializer out;
+  out.BeginOutput(OUTPUT_ESXCLI);
+  if (list) out.BeginList(LIST_STRUCTURE);
+  out.BeginStructure(std::string(type, strcspn(type, "{")));
+  out.WriteStringField(cstr::kMessage, message);
+  out.EndStructure();
+  if (list) out.EndList();
+  out.EndOutput();
+  fflush(stdout);
+  return true;
 }

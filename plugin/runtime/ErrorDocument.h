@@ -1,8 +1,11 @@
 // The error document every namespace shows for a failed command: its result
-// structure with the "Message" of the status and the result left empty.
+// structure with the "Message" of the status and the result left empty; and
+// the document of a run that ends before its command's work.
 #pragma once
 
+#include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/Serializer.h"
+#include "plugin/runtime/VerbGrammar.h"
 
 struct ErrorDocument {
   const char *className;     // of the traces (function "DisplayError")
@@ -19,3 +22,15 @@ struct ErrorDocument {
 // "<class>::<function>: <name>=<value>".
 void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, const char *text,
                         const bool *reboot = nullptr);
+
+// The verb the program's words name ("-t port -s hbaparams setFile ..."),
+// found in the grammar before the library is started: its row, or null when
+// the words name no verb; *twin tells whether they name its text twin.
+const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin);
+
+// A run that ends before the verb's work (the library not started): under
+// the plain entry of a verb, writes that verb's document holding the
+// message alone (its result structure with its "Message") and returns true;
+// under a twin, help, the prompt or words that name no verb it writes
+// nothing and returns false (the caller prints the text). It traces nothing.
+bool WriteStartupDocument(const CmdWords &words, const char *message);

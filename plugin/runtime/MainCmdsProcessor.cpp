@@ -17,6 +17,7 @@
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -155,23 +156,28 @@ std::vector<CmdProcessor *> *MainCmdsProcessor::GetCmdsList() {
   return m_pCmdsList;
 }
 
-CmdStatus MainCmdsProcessor::Initialize(CmdWords &) {
+CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
   FunctionTimer timer("MainCmdsProcessor::Initialize()");
   const char *env = getenv("ZDFC_DEBUG_LEVEL");
   long level = env ? strtol(env, nullptr, 10) : 0;
   uint32_t traceLevel = level == 0xFFFF ? 31 : 0;
 
+  // A run that ends here says why: under a verb's plain entry in the verb's
+  // document, else as text.
+  auto refuse = [&words](const std::string &text) {
+    if (!WriteStartupDocument(words, text.c_str())) OutputText(OUT_ERROR, "%s\r\n", text.c_str());
+  };
   LibraryOutputRedirect redirect;
   if (!redirect.Begin()) {
     const int error = errno;
     const std::string path = LibraryOutputRedirect::Path();
     TraceLog("MainCmdsProcessor::Initialize: Failed to open %s (%s)\n", path.c_str(), strerror(error));
-    // The run ends here: it says why rather than ending with nothing printed.
+    fprintf(stderr, "hbaplugin: cannot open %s: %s\n", path.c_str(), strerror(error));
     // What stands at the name and could not be opened (nor removed) is an
     // open error; a file that could not be made is not found.
     struct stat st;
     const bool there = lstat(path.c_str(), &st) == 0;
-    OutputText(OUT_ERROR, "%s: %s\r\n", there ? cstr::kFileOpenError : cstr::kFileNotFound, path.c_str());
+    refuse(std::string(there ? cstr::kFileOpenError : cstr::kFileNotFound) + ": " + path);
     return there ? CMD_FILE_OPEN_ERROR : CMD_FILE_NOT_FOUND;
   }
   printf("FC ESXCLI Debug level = %ld\n", level);
@@ -182,9 +188,16 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &) {
   redirect.End();
   if (initialized == ZDUAPI_ERROR_ACCESS_LOCK_BUSY || initialized == ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE) {
     // Another process kept the library's lock (or it could not be made):
-    // the run ends saying so, with nothing discovered or changed.
-    OutputText(OUT_ERROR, "Failed, %s\r\n",
-               initialized == ZDUAPI_ERROR_ACCESS_LOCK_BUSY ? kZduapiAccessLockBusyText : kZduapiAccessLockNotMadeText);
+    // the run ends saying so, with nothing discovered or changed. The lock
+    // itself names the cause on standard error.
+    refuse(std::string("Failed, ") +
+           (initialized == ZDUAPI_ERROR_ACCESS_LOCK_BUSY ? kZduapiAccessLockBusyText : kZduapiAccessLockNotMadeText));
+    return CMD_INIT_FAILED;
+  }
+  if (initialized != ZDUAPI_SUCCESS) {
+    TraceLog("MainCmdsProcessor::Initialize: ZDUAPI_Initialize failed (%u)\n", initialized);
+    fprintf(stderr, "hbaplugin: the library did not start: status %u\n", initialized);
+    refuse(cstr::kFailedUnknown);
     return CMD_INIT_FAILED;
   }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/RootHook.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -26,6 +27,9 @@ std::atomic<int> gLogFileDescriptor{-1};
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the signal handler sets program flags");
 
 constexpr size_t kLogCopyBytes = 4096;
+
+// The library refuses every user but root with this line.
+constexpr char kNotRootText[] = "Error: You must be root to use this program.";
 
 }  // namespace
 
@@ -147,16 +151,26 @@ void FatalExit(const char *format, ...) {
 }
 
 int PluginMain(int argc, char **argv) {
+  int first = 1;
+  const uint32_t options = ParseProgramOptions(argc, argv, &first);
+  CmdWords words;
+  for (int i = first; argv && i < argc; ++i) words.push_back(argv[i] ? argv[i] : "");
+  // Before any file or lock is touched: a user other than root gets the
+  // text (under a verb's plain entry, also that verb's document) and
+  // nothing more.
+  if (getuid() != 0) {
+    fprintf(stderr, "%s\n", kNotRootText);
+    WriteStartupDocument(words, kNotRootText);
+    return 1;
+  }
+
   if (TraceLogReadDebugMaskFromEnvironment() != 0) TraceLogPrepare();
   srand(static_cast<unsigned>(time(nullptr)));
 
-  int first = 1;
-  SetProgramFlags(ParseProgramOptions(argc, argv, &first));
+  SetProgramFlags(options);
   InstallSignalHandlers();
 
   MultipleCmdsProcessor *root = GetMainCmdsProcessor();
-  CmdWords words;
-  for (int i = first; argv && i < argc; ++i) words.push_back(argv[i] ? argv[i] : "");
   if (!words.empty()) SetProgramFlags(PROGRAM_FLAG_ONE_SHOT);
 
   CmdStatus exitCode = CMD_INIT_FAILED;

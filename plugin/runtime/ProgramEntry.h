@@ -23,7 +23,8 @@ inline bool IsEngineeringMode() { return (GetProgramFlags() & PROGRAM_FLAG_ENGIN
 int GetLogFileDescriptor();
 void SetLogFileDescriptor(int fd);
 
-// The whole run of the program: what main does. Returns 0 in every case.
+// The whole run of the program: what main does. Returns 0, or 1 when the
+// user is not root.
 int PluginMain(int argc, char **argv);
 
 // Option bits found before the first command word; *firstWord is its index

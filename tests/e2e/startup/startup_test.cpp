@@ -1,0 +1,168 @@
+// A run that ends before its command's work, as whole programs in the
+// sandbox: the library's access lock held by another process, a link at
+// the lock's name, /run read-only, the library's output file refused, a
+// user other than root. Under a verb's plain entry the answer is one
+// document of that verb (its result structure with the Message alone),
+// under its twin the text; the cause is one line on standard error, and
+// nothing changes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using hbatest::Sandbox;
+
+const char kPort[] = "FC_21:00:00:1d:7a:32:00:00";
+const char kBusy[] = "Failed, Another command holds the library's access lock; nothing was changed";
+const char kNotMade[] = "Failed, The library's access lock could not be made; nothing was changed";
+const char kNotRoot[] = "Error: You must be root to use this program.";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the set-up lines, then the program with the words, in one sandbox run
+// (as root, or as nobody with a prefix such as setpriv); then the after lines.
+Outcome RunAfter(const Sandbox &sb, const std::string &setup, const std::string &words,
+                 const std::string &prefix = "", const std::string &after = "") {
+  const std::string script = "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n" + setup + "\n" + prefix +
+                             " $P " + words + " >out.txt 2>err.txt 9>&-\necho $? >status.txt\n" + after;
+  const hbatest::RunResult r = sb.run({"/bin/bash", "-c", script});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Outcome o;
+  o.status = std::stoi("0" + ReadFile(sb.workDir() + "/status.txt"));
+  o.out = ReadFile(sb.workDir() + "/out.txt");
+  o.err = ReadFile(sb.workDir() + "/err.txt");
+  return o;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The XML of a document that holds its structure with a Message alone; a
+// list's structure stands in a list.
+std::string MessageDocument(const std::string &structure, const std::string &message, bool list) {
+  std::string escaped;
+  for (char c : message) escaped += c == '\'' ? std::string("&apos;") : std::string(1, c);
+  const std::string s = "<structure typeName=\"" + structure + "\">\n<field name=\"Message\">\n<string>" + escaped +
+                        "</string></field>\n</structure>\n";
+  return "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n" +
+         (list ? "<list type=\"structure\">\n" + s + "</list>\n" : s) + "</output>\n";
+}
+
+// What the simulated host keeps: a checksum of each of its state files.
+std::string HostState(const Sandbox &sb) {
+  return hbatest::runCommand({"/bin/sh", "-c", "cd '" + sb.stateDir() +
+                                                   "' && find . -type f ! -name lock | sort | xargs md5sum"})
+      .out;
+}
+
+// An XML verb and its twin of each kind: a list and a change.
+struct Verb {
+  const char *words;
+  const char *structure;  // null: a twin
+  bool list;
+};
+const Verb kVerbs[] = {
+    {"-t adapter list", "AdapterList", true},
+    {"-t adapter listcli", nullptr, false},
+    {"-t port -s fec set FC_21:00:00:1d:7a:32:00:00 -r reset", "FECInfo", false},
+    {"-t port -s fec setcli FC_21:00:00:1d:7a:32:00:00 -r reset", nullptr, false},
+};
+
+// The access lock held by another process, a symbolic link at its name, /run
+// read-only: the document or the text that says so, and nothing changed. The
+// lock itself names its file on standard error; the program adds no line.
+TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
+  Sandbox sb("startup_lock");
+  sb.setEnv("HBACORE_ACCESS_LOCK_SECONDS=0");
+  ASSERT_EQ(sb.plugin({"-t", "adapter", "listcli"}).status, 0);
+  const std::string before = HostState(sb);
+  // The lock's file, as the first run made it.
+  const hbatest::RunResult made = sb.run({"/bin/sh", "-c", "ls /run/hbacore/access.*.lock"});
+  ASSERT_EQ(Lines(made.out).size(), 1u) << made.out;
+  const std::string lock = "L=" + Lines(made.out)[0] + "\n";
+  const struct {
+    const char *name, *setup, *after;
+    const char *message;
+  } cases[] = {
+      // This shell holds the lock while the program runs.
+      {"held", "exec 9<>\"$L\"\nflock 9", "", kBusy},
+      {"a link at its name", "rm -f \"$L\"\nln -s /tmp/elsewhere \"$L\"", "rm -f \"$L\"", kNotMade},
+      {"/run read-only", "rm -rf /run/hbacore\nmount --bind -o ro /run /run", "", kNotMade},
+  };
+  for (const auto &c : cases) {
+    for (const Verb &v : kVerbs) {
+      SCOPED_TRACE(std::string(c.name) + ": " + v.words);
+      const Outcome o = RunAfter(sb, lock + c.setup, v.words, "", c.after);
+      EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, c.message, v.list) : c.message + std::string("\r\n"));
+      if (v.structure) {
+        EXPECT_TRUE(hbatest::xmlWellFormed(o.out));
+      }
+      const std::vector<std::string> lines = Lines(o.err);
+      EXPECT_LE(lines.size(), 1u) << o.err;
+      for (const std::string &l : lines) EXPECT_NE(l.find("/run/hbacore"), std::string::npos) << l;
+      EXPECT_EQ(o.status, 0);
+    }
+  }
+  EXPECT_EQ(HostState(sb), before) << "a refused command changed the host";
+  EXPECT_NE(sb.plugin({"-t", "adapter", "listcli"}).out.find("Adapter_HX3222_ZSA32C0003"), std::string::npos);
+}
+
+// The library's output file cannot be opened (a folder with a file in it at
+// its name): the verb's answer names the file, and one line on standard
+// error says which file and why.
+TEST(StartupE2E, AnOutputFileThatCannotBeOpenedEndsTheRunWithTheVerbsAnswer) {
+  Sandbox sb("startup_output");
+  const std::string refused = "Failed, File Open Error: /var/tmp/zduapi-output.log";
+  for (const Verb &v : kVerbs) {
+    SCOPED_TRACE(v.words);
+    const Outcome o = RunAfter(sb, "mkdir /var/tmp/zduapi-output.log && touch /var/tmp/zduapi-output.log/x", v.words);
+    EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, refused, v.list) : refused + "\r\n");
+    EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Directory not empty\n");
+  }
+}
+
+// A user other than root: the line on standard error, under a plain entry
+// also its document, exit status 1, and nothing made in /var/tmp (not even
+// the trace logs it is asked for). The stand-in prints lines of its own as it
+// loads (it cannot read the host's state as nobody): they are not the
+// program's.
+TEST(StartupE2E, AUserOtherThanRootGetsTheTextAndNothingMore) {
+  Sandbox sb("startup_nobody");
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  std::vector<Verb> verbs(std::begin(kVerbs), std::end(kVerbs));
+  verbs.push_back({"", nullptr, false});  // the prompt
+  for (const Verb &v : verbs) {
+    SCOPED_TRACE(v.words);
+    const Outcome o =
+        RunAfter(sb, "", v.words, "setpriv --reuid=65534 --regid=65534 --clear-groups", "ls -A /var/tmp >made.txt");
+    EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, kNotRoot, v.list) : "");
+    std::string own;
+    for (const std::string &l : Lines(o.err))
+      if (l.compare(0, 10, "zarudevo: ") != 0) own += l + "\n";
+    EXPECT_EQ(own, kNotRoot + std::string("\n"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(ReadFile(sb.workDir() + "/made.txt"), "");
+  }
+}
+
+}  // namespace

@@ -509,7 +509,8 @@ const Verb kVerbs[] = {
      "the test's status, its error counts, iterations, successes and failures"},
 
     {"target", "list", nullptr, "Discover list of Zendar FC Targets", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[TargetList{Targets:string,Message:string}]", "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>"},
+     "[TargetList{Targets:string,Message:string}]",
+     "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>"},
     {"target.info", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS, nullptr,
      DATA_DOC("TargetInformation", "TargetInfo", "TargetInfoList"),
      "the target's names, port id and number, its INQUIRY data, type, serial number and LUN count"},

@@ -277,8 +277,10 @@ bool WriteCommand(const Verb &v, std::string &x) {
     if (v.id != IdKind::kNone) WriteParameter("identifier", "string", true, nullptr, IdHelp(v.id), nullptr, x);
     for (size_t i = 0; i < v.paramCount; ++i) {
       const Param &p = v.params[i];
-      if (!p.undeclared)
-        WriteParameter(p.name, FrameworkType(p), p.required, p.shortForm, IsFlag(p) ? p.description : ParamHelp(p), &p, x);
+      if (p.undeclared) continue;
+      // A flag has no value to describe.
+      const std::string help = IsFlag(p) ? p.description : ParamHelp(p);
+      WriteParameter(p.name, FrameworkType(p), p.required, p.shortForm, help, &p, x);
     }
     x += "      </input-spec>\n";
   }

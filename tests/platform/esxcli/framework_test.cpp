@@ -78,7 +78,7 @@ class FrameworkPlay : public ::testing::Test {
 // anything else), of the extension syntax 1.0.0, with exactly one command
 // for each verb of the grammar, none for the text twins or help; a number
 // with a range has it as a constraint, an option of one value word is a
-// flag.
+// flag; every document declares its Message.
 TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
   EXPECT_EQ(InstalledFile(), ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml"));
   EXPECT_EQ(framework_.version(), "1.0.0");
@@ -108,6 +108,11 @@ TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
       EXPECT_EQ(declared->type == "flag", oneWord) << path << " " << g.name;
     }
     EXPECT_EQ(c.param("identifier") != nullptr, v.id != grammar::IdKind::kNone) << path;
+    // Where a run that ends before the command's work says why.
+    const esxfw::Node *top = c.output->tag == "list" ? c.output->children.at(0).get() : c.output;
+    bool message = false;
+    for (const auto &f : top->children) message = message || f->attr("name") == "Message";
+    EXPECT_TRUE(message) << path << " declares no Message";
   }
   for (const Command &c : framework_.commands()) found.insert(c.path);
   EXPECT_EQ(found, expected);

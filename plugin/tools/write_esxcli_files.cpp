@@ -274,7 +274,10 @@ bool WriteCommand(const Verb &v, std::string &x) {
     x += "      <input-spec/>\n";
   } else {
     x += "      <input-spec>\n";
-    if (v.id != IdKind::kNone) WriteParameter("identifier", "string", true, nullptr, IdHelp(v.id), nullptr, x);
+    // The list that prints identifiers, as the framework's user runs it.
+    if (v.id != IdKind::kNone)
+      WriteParameter("identifier", "string", true, nullptr, Replace(IdHelp(v.id), "`-t ", "`esxcli zendarfc "),
+                     nullptr, x);
     for (size_t i = 0; i < v.paramCount; ++i) {
       const Param &p = v.params[i];
       if (p.undeclared) continue;

@@ -40,6 +40,8 @@ FCTargetCmdsProcessor *gTargetNs = nullptr;
 FCLunCmdsProcessor *gLunNs = nullptr;
 
 MainCmdsProcessor *gMain = nullptr;
+// The library was entered (its access lock had): only then is it ended.
+bool gLibraryEntered = false;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -183,6 +185,7 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
   printf("FC ESXCLI Debug level = %ld\n", level);
   printf("ZDUAPI Debug level = %d\n", static_cast<int>(traceLevel));
   const ZDUAPI_STATUS initialized = ZDUAPI_Initialize(traceLevel, nullptr);
+  gLibraryEntered = initialized != ZDUAPI_ERROR_ACCESS_LOCK_BUSY && initialized != ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE;
   ZDUAPI_SetToolID(11);
   ZDUAPI_SetToolVersion(1, 5, 5, 0);
   redirect.End();
@@ -212,7 +215,10 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
 
 CmdStatus MainCmdsProcessor::Uninitialize(CmdWords &) {
   FunctionTimer timer("MainCmdsProcessor::Uninitialize()");
-  ZDUAPI_Uninitialize();
+  // A run that never had the access lock does not ask for it again (nor
+  // name it again on standard error) to end a library it never entered.
+  if (gLibraryEntered) ZDUAPI_Uninitialize();
+  gLibraryEntered = false;
   // The child list keeps no namespace that is gone.
   if (m_pCmdsList) {
     std::vector<CmdProcessor *> kept;

@@ -192,3 +192,58 @@ TEST(BootConfigE2E, SetFileFindsALaterLunOfTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value of a "Label: value" line of a document.
+std::string Field(const std::string &doc, const std::string &label) {
+  const size_t at = doc.find(label + ": ");
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + label.size() + 2;
+  return doc.substr(from, doc.find('\n', from) - from);
+}
+
+}  // namespace
+
+// A set whose two-copy NVRAM commit ends mid-way (the power lost while the
+// copy not in use is written, or while the status that makes it current is;
+// or a reload that fails) on a board whose driver loads the copy named
+// current only when its firmware starts again: get shows what the adapter
+// holds, and a set of the value shown, or of the other one, reads back as
+// set.
+TEST(BootConfigE2E, ASetAfterACutCommitReadsBackAsSet) {
+  const struct {
+    const char *name;
+    const char *keys;
+    int status;  // of the cut set
+  } cuts[] = {
+      {"copy written", "fault.SDUpdateNVRam = poweroff x1\n", 137},
+      {"status written", "fault.SDUpdateOptionRomEx2@0x125 = poweroff x1\n", 137},
+      {"reload failed", "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", 0},
+  };
+  const std::string port = "FC_21:00:00:1d:7a:01:00:00";
+  const auto run = [&](const Sandbox &sb, const std::vector<std::string> &words) {
+    std::vector<std::string> args = {"-t", "port", "-s", "bootconfig"};
+    args.insert(args.end(), words.begin(), words.end());
+    return sb.plugin(args);
+  };
+  for (const auto &cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    Sandbox sb("bootconfig_cut_commit");
+    sb.writeFleet(std::string("[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n"
+                              "active_regions = 01 01 01 01 01 01\n[port A/0]\n") +
+                  cut.keys + "[port A/1]\n");
+    ASSERT_EQ(Field(run(sb, {"setFilecli", port, "-d", "true"}).out, "Message"), "Success");
+    EXPECT_EQ(run(sb, {"setcli", port}).status, cut.status);
+    const std::string shown = Field(run(sb, {"getcli", port}).out, "Selectable Boot");
+    ASSERT_TRUE(shown == "true" || shown == "false") << shown;
+    for (const std::string value : {shown, std::string(shown == "true" ? "false" : "true")}) {
+      SCOPED_TRACE(value);
+      ASSERT_EQ(Field(run(sb, {"setFilecli", port, "-d", value}).out, "Message"), "Success");
+      const hbatest::RunResult set = run(sb, {"setcli", port});
+      EXPECT_EQ(Field(set.out, "Message"), "Success") << set.out;
+      EXPECT_EQ(Field(set.out, "Selectable Boot"), value);
+      EXPECT_EQ(Field(run(sb, {"getcli", port}).out, "Selectable Boot"), value);
+    }
+  }
+}

@@ -85,6 +85,11 @@ class KeyValueFile {
   CmdStatus Save();
   // 0, or CMD_FILE_NOT_FOUND when the file cannot be removed.
   CmdStatus Remove();
+  // A temporary file can be made beside the file and removed again: the
+  // directory takes the removal of the file (a read-only directory, or one
+  // that keeps its names, does not). A probe left by a killed process is
+  // removed by the next edit of the file, as any temporary of it.
+  bool DirectoryTakesChanges() const;
 
  private:
   std::string path_;

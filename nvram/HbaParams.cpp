@@ -140,11 +140,13 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   if (!device || !record || mode > 1) return HBA_PARAM_NO_DEVICE;
   if (CoreGetDeviceId(device) == 0x2431) return HBA_PARAM_NOT_SUPPORTED;
   const int32_t type = CoreGetVCXType(device);
-  // Mode 0 decodes the adapter's current image without replacing the image
-  // the port started with, which the commit path takes the names from.
+  // Mode 0 decodes the image the adapter holds (the one a commit builds on
+  // and compares with: on two copies, one named current that the firmware has
+  // not loaded yet) without replacing the image the port started with,
+  // which the commit path takes the names from.
   uint8_t fresh[kSdmNvramSize];
   uint8_t *image = mode == 1 ? device->DeviceCurrentNVRAM : fresh;
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, HbaNvramSize(device));
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, hbacore::HeldNvramKind(device), image, HbaNvramSize(device));
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: Error=0x%x (%s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);

@@ -136,6 +136,17 @@ std::string FolderOf(const std::string &path) {
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
+// Whether a file is a mount point: its mount is not its folder's (the
+// device numbers do not tell, an overlay gives its files those of its
+// layers). False when the system does not say; a rename then does.
+bool MountedAt(const std::string &path, const std::string &folder) {
+  struct statx file, above;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+      statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &above) != 0)
+    return false;
+  return (file.stx_mask & above.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != above.stx_mnt_id;
+}
+
 // The file the entry is written to, as found at /etc/hba.conf.
 struct HbaConfTarget {
   std::string path;         // /etc/hba.conf, or the file a link there names
@@ -184,17 +195,20 @@ bool FindHbaConfTarget(HbaConfTarget &t, std::string &why) {
   const std::string folder = FolderOf(t.path);
   if (t.exists) {
     t.mode = st.st_mode & 0755;
-    struct stat above;
-    t.mountPoint = stat(folder.c_str(), &above) == 0 && above.st_dev != st.st_dev;
+    t.mountPoint = MountedAt(t.path, folder);
   }
-  struct statvfs fs;
-  if (statvfs(t.mountPoint ? t.path.c_str() : folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
-    why = "lies on a read-only file system";
-    return false;
-  }
-  if (faccessat(AT_FDCWD, t.mountPoint ? t.path.c_str() : folder.c_str(), W_OK, AT_EACCESS) != 0) {
-    why = std::string("cannot be written: ") + strerror(errno);
-    return false;
+  // The folder takes the new file, and the file (a mount of its own, read
+  // only, perhaps) its write.
+  for (const std::string &at : {folder, t.exists ? t.path : folder}) {
+    struct statvfs fs;
+    if (statvfs(at.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
+      why = "lies on a read-only file system";
+      return false;
+    }
+    if (faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) {
+      why = std::string("cannot be written: ") + strerror(errno);
+      return false;
+    }
   }
   return true;
 }

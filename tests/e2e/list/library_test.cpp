@@ -116,9 +116,9 @@ TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
       {"link", "mkdir /etc/hba; printf '" + other + "' > /etc/hba/hba.conf; ln -s hba/hba.conf /etc/hba.conf",
        "readlink /etc/hba.conf; cat /etc/hba/hba.conf", "hba/hba.conf\n" + added, ""},
       {"mounted file", "printf '" + other + "' > /tmp/m.conf; touch /etc/hba.conf; mount --bind /tmp/m.conf /etc/hba.conf",
-       "grep -c ' /etc/hba.conf ' /proc/self/mountinfo; cat /tmp/m.conf", "1\n" + added, ""},
+       "[ /etc/hba.conf -ef /tmp/m.conf ] && echo same; cat /tmp/m.conf", "same\n" + added, ""},
       {"mounted file of /etc", "printf '" + other + "' > /etc/hba2.conf; touch /etc/hba.conf; mount --bind /etc/hba2.conf /etc/hba.conf",
-       "grep -c ' /etc/hba.conf ' /proc/self/mountinfo; cat /etc/hba2.conf", "1\n" + added, ""},
+       "[ /etc/hba.conf -ef /etc/hba2.conf ] && echo same; cat /etc/hba2.conf", "same\n" + added, ""},
       {"link to a file others may replace",
        "printf '" + other + "' > /tmp/o.conf; ln -s /tmp/o.conf /etc/hba.conf", "cat /tmp/o.conf", other,
        "/etc/hba.conf is a symbolic link to /tmp/o.conf, which is not a file of root's in folders only root can "

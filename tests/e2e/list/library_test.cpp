@@ -99,9 +99,9 @@ TEST(LibraryE2E, HbaApiClientsSeeTheProviderThroughTheEntry) {
 // /etc/hba.conf as a link or a mount point: a link of root's to a file of
 // root's in folders only root can write is followed (the file it names gets
 // the entry, the link stays), a file mounted there is written where it is;
-// CT ping then reaches the fabric through the entry. Anything else is left
-// as it is, named once on standard error by each command, and CT ping says
-// that the entry is missing.
+// CT ping and trace route then reach the fabric through the entry. Anything else is left
+// as it is, named once on standard error by each command, and CT ping and
+// trace route say that the entry is missing.
 TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
   const std::string other = "com.other.vendor /x.so\n";
   const std::string added = other + "\n" + kEntry;
@@ -133,7 +133,9 @@ TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
        "mount -o remount,ro,bind /etc/hba.conf",
        "cat /tmp/m.conf", other, "/etc/hba.conf lies on a read-only file system" + tail},
   };
-  const std::string ct = "$P -t port -s ctdiag runcli FC_21:00:00:1d:7a:01:00:00 CTPing 50:0a:1d:00:01:00:00:00 1 false";
+  const auto ct = [](const std::string &test) {
+    return "$P -t port -s ctdiag runcli FC_21:00:00:1d:7a:01:00:00 " + test + " 50:0a:1d:00:01:00:00:00 1 false";
+  };
   const std::string stars = "****************************************************\n";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,13 +146,16 @@ TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
     // Two runs; then what they left, and the names /etc gained beside it.
     const auto r = sb.run(
         {"/bin/sh", "-c",
-         "set -e; P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; " + c.setUp + "; set +e; ls -A /etc > /tmp/before; " + ct +
-             " >/tmp/out1 2>/tmp/err1; " + ct + " >/tmp/out2 2>/tmp/err2; ls -A /etc | diff /tmp/before - >&2; " +
+         "set -e; P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; " + c.setUp + "; set +e; ls -A /etc > /tmp/before; " + ct("CTPing") +
+             " >/tmp/out1 2>/tmp/err1; " + ct("CTFCTraceRoute") +
+             " >/tmp/out2 2>/tmp/err2; ls -A /etc | diff /tmp/before - >&2; " +
              "for f in out1 err1 out2 err2; do cat /tmp/$f; echo @; done; " + c.inspect});
     EXPECT_EQ(r.err, "");
     const std::string result = c.err.empty() ? "Success" : "Failed, The HBA API provider entry is missing from /etc/hba.conf";
-    const std::string doc = stars + "CTDiagResult:\nDiagnostic Test: CTPing\nTest Result: " + result + "\n" + stars;
-    EXPECT_EQ(r.out, doc + "@\n" + c.err + "@\n" + doc + "@\n" + c.err + "@\n" + c.expected);
+    const auto doc = [&](const std::string &test) {
+      return stars + "CTDiagResult:\nDiagnostic Test: " + test + "\nTest Result: " + result + "\n" + stars;
+    };
+    EXPECT_EQ(r.out, doc("CTPing") + "@\n" + c.err + "@\n" + doc("CTFCTraceRoute") + "@\n" + c.err + "@\n" + c.expected);
   }
 }
 

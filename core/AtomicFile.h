@@ -26,9 +26,10 @@ enum class ReplaceStep { None, Create, Write, Rename };
 // (a path in the same directory ending in XXXXXX, its letters random) only
 // once it is whole, and renamed over path at once; where the file system has
 // no unnamed files, a named one made from the template (mkstemp) is written
-// instead. The temporary holds its maker's lock (below) while it is open. The kept file gets mode (and is synced first with sync). fill's
-// non-zero status is returned (nothing replaced), 1 when the file cannot be
-// created, written or renamed, else 0; failedStep (when given) tells which.
+// instead. The temporary holds its maker's lock (below) while it is open.
+// The kept file gets mode (and is synced first with sync). fill's non-zero
+// status is returned (nothing replaced), 1 when the file cannot be created,
+// written or renamed, else 0; failedStep (when given) tells which.
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
                         const std::function<int32_t(int)> &fill, ReplaceStep *failedStep = nullptr);
 

@@ -445,7 +445,7 @@ uint32_t HeldNvramKind(SDMDevice *device) {
   // takes at its next start.
   uint8_t spare = 0;
   bool pending = false;
-  return hbacore::NvramCopies(device, &spare, &pending) && pending ? SD_NVRAM_NEXT : SD_NVRAM_CURRENT;
+  return NvramCopies(device, &spare, &pending) && pending ? SD_NVRAM_NEXT : SD_NVRAM_CURRENT;
 }
 
 bool ReadNvramForChange(SDMDevice *device, bool currentSigned) {

@@ -374,9 +374,8 @@ TEST_F(Files, TemporariesOfAKilledMakerAreRemoved) {
   ASSERT_EQ(mkdir(path("cache_tmpDIRDIR").c_str(), 0700), 0);
   ASSERT_EQ(names().size(), 7u) << "the killed maker's temporary is there";
   hbacore::RemoveUnheldTemporaries(tmpl);
-  const std::vector<std::string> kept = {"cachX_tmpABCDEF", "cache",          "cache_tmpAB",
-                                         "cache_tmpABCDEFG", "cache_tmpDIRDIR", live.substr(dir_.size() + 1)};
-  std::vector<std::string> want = kept;
+  std::vector<std::string> want = {"cachX_tmpABCDEF", "cache",          "cache_tmpAB",
+                                   "cache_tmpABCDEFG", "cache_tmpDIRDIR", live.substr(dir_.size() + 1)};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(names(), want);
   // Once its maker lets it go without removing it, the next sweep takes it.

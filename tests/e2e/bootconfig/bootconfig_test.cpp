@@ -192,10 +192,6 @@ TEST(BootConfigE2E, SetFileFindsALaterLunOfTheTarget) {
             ErrorDoc(1, "Failed, Invalid parameter"));
 }
 
-}  // namespace
-
-namespace {
-
 // The value of a "Label: value" line of a document.
 std::string Field(const std::string &doc, const std::string &label) {
   const size_t at = doc.find(label + ": ");
@@ -203,8 +199,6 @@ std::string Field(const std::string &doc, const std::string &label) {
   const size_t from = at + label.size() + 2;
   return doc.substr(from, doc.find('\n', from) - from);
 }
-
-}  // namespace
 
 // A set whose two-copy NVRAM commit ends mid-way (the power lost while the
 // copy not in use is written, or while the status that makes it current is;
@@ -257,3 +251,5 @@ TEST(BootConfigE2E, ASetAfterACutCommitReadsBackAsSet) {
     }
   }
 }
+
+}  // namespace

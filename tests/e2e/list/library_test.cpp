@@ -99,9 +99,10 @@ TEST(LibraryE2E, HbaApiClientsSeeTheProviderThroughTheEntry) {
 // /etc/hba.conf as a link or a mount point: a link of root's to a file of
 // root's in folders only root can write is followed (the file it names gets
 // the entry, the link stays), a file mounted there is written where it is;
-// CT ping and trace route then reach the fabric through the entry. Anything else is left
-// as it is, named once on standard error by each command, and CT ping and
-// trace route say that the entry is missing.
+// CT ping and trace route then reach the fabric through the entry. Anything
+// else is left as it is (nothing new in /etc either), named once on standard
+// error by each command, and CT ping and trace route say that the entry is
+// missing.
 TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
   const std::string other = "com.other.vendor /x.so\n";
   const std::string added = other + "\n" + kEntry;

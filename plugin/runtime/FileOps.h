@@ -52,7 +52,8 @@ class FileOps {
 // lock first: that one orders them, this one is never waited for long. One
 // edit of a file at a time in a process (a second one of the same file
 // would wait for the first); a child forked meanwhile shares the lock until
-// it execs or ends.
+// it execs or ends. Each edit first removes the temporaries of the file that
+// a killed edit or commit left beside it (those no process holds any more).
 class KeyValueFile {
  public:
   explicit KeyValueFile(const std::string &path);

@@ -390,7 +390,7 @@ void checkAndInstallHBAConfFile(void) {
   gProviderEntryMissing = true;
   if (!provider) {
     ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
-    gNotWritten = "cannot name the provider library: it is not a file of root's in folders only root can write";
+    gNotWritten = "would name a provider library that is not a file of root's in folders only root can write";
   }
   static bool said = false;
   if (said) return;

@@ -1,9 +1,12 @@
 #include "core/AtomicFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -70,7 +73,68 @@ bool LinkUnnamed(int fd, const std::string &tmpl, std::string &name) {
   return false;
 }
 
+// An unnamed file of the directory, open for writing and holding its
+// maker's lock (RemoveUnheldTemporaries), or -1.
+int OpenUnnamed(const std::string &dir) {
+  const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A new file made from the template (its XXXXXX replaced, in `name`), its
+// lock taken at once: the descriptor, or -1.
+int MakeNamedHeld(std::string &name) {
+  const int fd = mkostemp(&name[0], O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    unlink(name.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
+
+int MakeHeldTemporary(const std::string &tempTemplate, std::string &name) {
+  if (tempTemplate.size() < 6) return -1;
+  const int fd = OpenUnnamed(DirectoryOf(tempTemplate.c_str()));
+  if (fd >= 0) {
+    if (fchmod(fd, 0600) == 0 && LinkUnnamed(fd, tempTemplate, name)) return fd;
+    close(fd);
+    return -1;
+  }
+  name = tempTemplate;
+  return MakeNamedHeld(name);
+}
+
+void RemoveUnheldTemporaries(const std::string &tempTemplate) {
+  if (tempTemplate.size() < 6) return;
+  const std::string dir = DirectoryOf(tempTemplate.c_str());
+  const size_t slash = tempTemplate.rfind('/');
+  // The names the template makes: its last component, six letters in
+  // place of the XXXXXX.
+  const std::string base = tempTemplate.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string stem = base.substr(0, base.size() - 6);
+  DIR *d = opendir(dir.c_str());
+  if (!d) return;
+  while (struct dirent *e = readdir(d)) {
+    if (strlen(e->d_name) != base.size() || strncmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
+    const int fd = openat(dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // A lock that can be had is no maker's any more; the name is removed
+    // only while it is still that file's.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirfd(d), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      unlinkat(dirfd(d), e->d_name, 0);
+    close(fd);
+  }
+  closedir(d);
+}
 
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
                         const std::function<int32_t(int)> &fill, ReplaceStep *failedStep) {
@@ -86,10 +150,10 @@ int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_
   // temporary from the start.
   std::string temp;
   bool named = false;
-  int fd = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = OpenUnnamed(DirectoryOf(path));
   if (fd < 0) {
     temp = tempTemplate;
-    fd = mkostemp(&temp[0], O_CLOEXEC);
+    fd = MakeNamedHeld(temp);
     if (fd < 0) {
       step = ReplaceStep::Create;
       return 1;

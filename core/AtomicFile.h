@@ -26,11 +26,28 @@ enum class ReplaceStep { None, Create, Write, Rename };
 // (a path in the same directory ending in XXXXXX, its letters random) only
 // once it is whole, and renamed over path at once; where the file system has
 // no unnamed files, a named one made from the template (mkstemp) is written
-// instead. The kept file gets mode (and is synced first with sync). fill's
-// non-zero status is returned (nothing replaced), 1 when the file cannot be
-// created, written or renamed, else 0; failedStep (when given) tells which.
+// instead. The temporary holds its maker's lock (below) while it is open.
+// The kept file gets mode (and is synced first with sync). fill's non-zero
+// status is returned (nothing replaced), 1 when the file cannot be created,
+// written or renamed, else 0; failedStep (when given) tells which.
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
                         const std::function<int32_t(int)> &fill, ReplaceStep *failedStep = nullptr);
+
+// Temporaries hold their maker's lock (an flock of the file) from before
+// they have a name until they are gone, so that a maker that was killed can
+// be told from one at work: ReplaceFileWith's and these.
+//
+// A file made from tempTemplate (a path ending in XXXXXX, its letters random)
+// that holds the lock: unnamed while it is made where the file system offers
+// unnamed files, then linked at the name (in `name`). The descriptor (open
+// for writing, close-on-exec, mode 0600), or -1. The maker removes the name
+// and closes the descriptor when done.
+int MakeHeldTemporary(const std::string &tempTemplate, std::string &name);
+
+// Removes the files of this process's user in the template's directory whose
+// names the template makes and whose lock nobody holds: those a killed
+// maker left.
+void RemoveUnheldTemporaries(const std::string &tempTemplate);
 
 // Calls write with the open temporary stream; its status 0 keeps the file.
 // Returns write's non-zero status (the target untouched), 1 when the file

@@ -27,7 +27,7 @@ constexpr uint16_t kFpng = 0x0401, kFtr = 0x0400;
 constexpr int kMaxRequests = 6;
 constexpr int kDefaultCount = 100;
 constexpr int kNoPort = 8, kNoTarget = 206, kBadWwpn = 207, kNotReachable = 208;
-constexpr int kPingFailed = 209, kTraceFailed = 210;
+constexpr int kPingFailed = kCtPingFailed, kTraceFailed = kCtTraceFailed;
 
 using hbacore::Be32;
 using hbacore::PutBe32;

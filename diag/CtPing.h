@@ -46,6 +46,9 @@ extern TraceRouteHop *pFirstPath;
 // Releases a path and its hops (NULL is ignored).
 void FreeTraceRoutePath(TraceRoutePath *path);
 
+// The CT command's failure of a request: of a ping, of a trace route.
+enum { kCtPingFailed = 209, kCtTraceFailed = 210 };
+
 // The API's CT command, type 1 CT ping, 2 trace route: 0 "Success"; 8, 66,
 // 206, 207, 208; 209 (ping) / 210 (otherwise) "Failed" for a failed request,
 // an adapter that cannot be opened, a count of 0 or an unknown type.

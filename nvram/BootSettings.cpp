@@ -85,8 +85,15 @@ extern "C" {
 int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mode) {
   if (!device || !record || mode > 1) return HBA_PARAM_NO_DEVICE;
   const bool excluded = fabricBootLunExcluded(device);
-  uint8_t *image = mode == 0 ? device->DeviceInitialNVRAM : device->DeviceCurrentNVRAM;
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, mode == 0 ? 2 : 1, image, kSdmNvramSize);
+  // Both modes show the image the adapter holds, the one a set builds on and
+  // compares with: on two copies whose status names the copy the driver has
+  // not loaded yet (a commit whose reload did not come, or that was killed
+  // before it), that copy; never the image the firmware started with, which
+  // a set does not change. Mode 0 decodes it without replacing the image
+  // the port started with.
+  uint8_t held[kSdmNvramSize];
+  uint8_t *image = mode == 0 ? held : device->DeviceCurrentNVRAM;
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, hbacore::HeldNvramKind(device), image, kSdmNvramSize);
   // A failed read leaves the buffer as it was: nothing of it is decoded.
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetBootDeviceInfo: SDGetNVRam failed (0x%x - %s)", st, SDGetErrorString(st));

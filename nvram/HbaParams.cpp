@@ -140,11 +140,13 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   if (!device || !record || mode > 1) return HBA_PARAM_NO_DEVICE;
   if (CoreGetDeviceId(device) == 0x2431) return HBA_PARAM_NOT_SUPPORTED;
   const int32_t type = CoreGetVCXType(device);
-  // Mode 0 decodes the adapter's current image without replacing the image
-  // the port started with, which the commit path takes the names from.
+  // Mode 0 decodes the image the adapter holds (the one a commit builds on
+  // and compares with: on two copies, one named current that the firmware has
+  // not loaded yet) without replacing the image the port started with,
+  // which the commit path takes the names from.
   uint8_t fresh[kSdmNvramSize];
   uint8_t *image = mode == 1 ? device->DeviceCurrentNVRAM : fresh;
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, 1, image, HbaNvramSize(device));
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, hbacore::HeldNvramKind(device), image, HbaNvramSize(device));
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "GetHBAParamsInfo: Error=0x%x (%s)", st, SDGetErrorString(st));
     return static_cast<int32_t>(st);
@@ -437,20 +439,22 @@ int32_t isFlashFixedLinuxVersion(char *text) {
 
 namespace hbacore {
 
+uint32_t HeldNvramKind(SDMDevice *device) {
+  // Two copies whose status names the copy the driver does not use yet (a
+  // commit whose reload did not come): that copy is the NVRAM the adapter
+  // takes at its next start.
+  uint8_t spare = 0;
+  bool pending = false;
+  return NvramCopies(device, &spare, &pending) && pending ? SD_NVRAM_NEXT : SD_NVRAM_CURRENT;
+}
+
 bool ReadNvramForChange(SDMDevice *device, bool currentSigned) {
   if (!device) return false;
   const uint32_t size = HbaNvramSize(device);
   uint8_t current[kSdmNvramSize], initial[kSdmNvramSize];
   memset(current, 0, sizeof current);
   memset(initial, 0, sizeof initial);
-  // Two copies whose status names the copy the driver does not use yet (a
-  // commit whose reload did not come): that copy is the NVRAM the adapter
-  // takes at its next start, and the change builds on it.
-  uint8_t spare = 0;
-  bool pending = false;
-  const uint32_t kind =
-      hbacore::NvramCopies(device, &spare, &pending) && pending ? SD_NVRAM_NEXT : SD_NVRAM_CURRENT;
-  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, kind, current, sizeof current);
+  uint32_t st = SDGetNVRam(device->DeviceHandle, 0, HeldNvramKind(device), current, sizeof current);
   if (st == 0) st = SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_INITIAL, initial, sizeof initial);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to read adapter NVRAM for a change (0x%x - %s)", st, SDGetErrorString(st));

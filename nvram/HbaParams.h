@@ -216,6 +216,12 @@ int32_t isFlashFixedLinuxVersion(char *text);
 
 namespace hbacore {
 
+// The NVRAM selector of the image the port holds: SD_NVRAM_NEXT on two
+// copies whose image status names the copy the driver does not use yet (a
+// commit the firmware has not loaded: the image the adapter takes at its
+// next start), else SD_NVRAM_CURRENT.
+uint32_t HeldNvramKind(SDMDevice *device);
+
 // Reads a port's NVRAM again for a change, under the adapter's change lock
 // (core/AdapterChangeLock.h) held by the caller: the current image into
 // DeviceCurrentNVRAM and the image the adapter started with (where a commit

@@ -1,8 +1,6 @@
 // The shared option values and the staging of the keys.
 #include "plugin/port/CacheFileEdit.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "plugin/runtime/ProgramEntry.h"
@@ -21,17 +19,6 @@ const char *AdapterSerialOf(const ZDUAPISDMDevice &port) {
       for (const CoreProtocolEntry *e = p->pProtocolList ? p->pProtocolList->pHead : nullptr; e; e = e->pNext)
         if (&e->Device == &port) return a->SerialNumber;
   return "";
-}
-
-// A temporary file can be created beside the file and removed again: the
-// directory takes the removal of the file after a commit (a read-only
-// directory, or one that keeps its names, does not).
-bool DirectoryTakesChanges(const std::string &path) {
-  std::string probe = path + "_tmpXXXXXX";
-  const int fd = mkstemp(&probe[0]);
-  if (fd < 0) return false;
-  close(fd);
-  return unlink(probe.c_str()) == 0;
 }
 
 }  // namespace
@@ -107,7 +94,7 @@ CmdStatus StageEdit(KeyValueFile &file, const std::function<CmdStatus()> &create
 
 CmdStatus CommitEdit(KeyValueFile &file, const std::function<CmdStatus()> &commit, const char *className,
                      const char *fn) {
-  if (!DirectoryTakesChanges(file.path())) {
+  if (!file.DirectoryTakesChanges()) {
     TraceLogLevel(1, "%s::%s: %s cannot be removed, nothing committed", className, fn, file.path().c_str());
     return CMD_FILE_NOT_FOUND;
   }

@@ -328,7 +328,7 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, Z
 const StatusTexts kRemoteTestStatusTexts = {
     {CMD_SUCCESS, CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_TARGET_NOT_FOUND, CMD_DIAG_FAILED,
      CMD_LINK_DOWN, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
-    {}};
+    {{CMD_HBA_PROVIDER_MISSING, "Failed, The HBA API provider entry is missing from /etc/hba.conf"}}};
 
 CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords &words, size_t first,
                               TargetTestWords *out) {
@@ -354,6 +354,7 @@ CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords 
 }
 
 CmdStatus LibraryFailureStatus(uint32_t libraryStatus) {
+  if (libraryStatus == ZDUAPI_ERROR_HBA_PROVIDER_MISSING) return CMD_HBA_PROVIDER_MISSING;
   return libraryStatus == 0 ? CMD_SUCCESS : portcmd::FromLibrary(libraryStatus, CMD_DIAG_FAILED);
 }
 

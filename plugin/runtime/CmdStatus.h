@@ -58,6 +58,7 @@ enum CmdStatusCode : CmdStatus {
   CMD_MAINTENANCE_MODE = 60,
   CMD_UPDATE_IN_PROGRESS = 61,  // another update of the adapter is in progress
   CMD_NOTHING_STAGED = 62,      // a commit (set) with nothing staged for it
+  CMD_HBA_PROVIDER_MISSING = 70,  // the HBA API configuration names no provider of these adapters
   CMD_ADAPTER_NOT_SUPPORTED = 113,
 };
 

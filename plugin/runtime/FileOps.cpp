@@ -1,7 +1,6 @@
 // Key=value files and option lookup.
 #include "plugin/runtime/FileOps.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -24,38 +23,21 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Temporaries of the file that an edit killed on its way left beside it
-// ("<name>_tmp" and six letters). Runs with the file's lock held: no live
-// edit of the file is writing one.
-void RemoveLeftTemporaries(const char *path) {
-  std::string dir(path), base(path);
-  const size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  const std::string prefix = base + "_tmp";
-  DIR *d = opendir(dir.c_str());
-  if (!d) return;
-  while (struct dirent *e = readdir(d)) {
-    if (strlen(e->d_name) == prefix.size() + 6 && strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) {
-      TraceLogLevel(TRACE_INFORMATION, "FileOps::UpdateKeyValueInFile: removing left temp file %s", e->d_name);
-      unlinkat(dirfd(d), e->d_name, 0);
-    }
-  }
-  closedir(d);
-}
+// The temporaries of the file beside it: "<name>_tmp" and six letters, each
+// holding its maker's lock while the maker lives (core/AtomicFile).
+std::string TemporaryTemplate(const std::string &path) { return path + "_tmpXXXXXX"; }
 
 // Writes the whole new content beside the file and moves it into place:
 // the descriptor that holds the new file's lock (taken before the file has
 // its name, so the edit keeps the file it wrote), or -1.
 int ReplaceFile(const char *path, const std::string &content) {
-  RemoveLeftTemporaries(path);
   // The temporary file lies beside the file, so the rename stays on one
   // file system. Cache files are the program's own: owner-only, whatever
   // was there.
   hbacore::ReplaceStep failed = hbacore::ReplaceStep::None;
   int lockFd = -1;
   const int32_t status = hbacore::ReplaceFileWith(
-      path, std::string(path) + "_tmpXXXXXX", 0600, true,
+      path, TemporaryTemplate(path), 0600, true,
       [&](int fd) -> int32_t {
         if (!hbacore::WriteWhole(fd, content.data(), content.size())) return 1;
         lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -181,8 +163,7 @@ int CreateLocked(const std::string &path, const std::string &content) {
   int fd = open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     // No unnamed files on this file system: a named one, linked as well.
-    temp = path + "_tmpXXXXXX";
-    fd = mkostemp(&temp[0], O_CLOEXEC);
+    fd = hbacore::MakeHeldTemporary(TemporaryTemplate(path), temp);
     if (fd < 0) return -1;
   }
   bool ok = hbacore::WriteWhole(fd, content.data(), content.size()) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -292,6 +273,9 @@ bool ApplyPairs(std::string &content, const std::vector<std::pair<std::string, s
 
 KeyValueFile::KeyValueFile(const std::string &path) : path_(path) {
   if (path.empty()) return;
+  // Every edit of the file first removes the temporaries a killed edit or
+  // commit of it left.
+  hbacore::RemoveUnheldTemporaries(TemporaryTemplate(path));
   state_ = LockAndRead(path, lockFd_, content_);
   // Only a file that is not there may be created; one that cannot be read,
   // a link or a file of someone else is left alone.
@@ -350,6 +334,15 @@ CmdStatus KeyValueFile::Save() {
   state_ = 1;
   changed_ = false;
   return CMD_SUCCESS;
+}
+
+bool KeyValueFile::DirectoryTakesChanges() const {
+  std::string probe;
+  const int fd = hbacore::MakeHeldTemporary(TemporaryTemplate(path_), probe);
+  if (fd < 0) return false;
+  const bool removed = unlink(probe.c_str()) == 0;
+  close(fd);
+  return removed;
 }
 
 CmdStatus KeyValueFile::Remove() {

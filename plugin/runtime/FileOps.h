@@ -52,7 +52,8 @@ class FileOps {
 // lock first: that one orders them, this one is never waited for long. One
 // edit of a file at a time in a process (a second one of the same file
 // would wait for the first); a child forked meanwhile shares the lock until
-// it execs or ends.
+// it execs or ends. Each edit first removes the temporaries of the file that
+// a killed edit or commit left beside it (those no process holds any more).
 class KeyValueFile {
  public:
   explicit KeyValueFile(const std::string &path);
@@ -85,6 +86,11 @@ class KeyValueFile {
   CmdStatus Save();
   // 0, or CMD_FILE_NOT_FOUND when the file cannot be removed.
   CmdStatus Remove();
+  // A temporary file can be made beside the file and removed again: the
+  // directory takes the removal of the file (a read-only directory, or one
+  // that keeps its names, does not). A probe left by a killed process is
+  // removed by the next edit of the file, as any temporary of it.
+  bool DirectoryTakesChanges() const;
 
  private:
   std::string path_;

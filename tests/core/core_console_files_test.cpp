@@ -349,6 +349,42 @@ TEST_F(Files, AWriterKilledOnTheWayLeavesNoTemporary) {
   EXPECT_EQ(names(), std::vector<std::string>{"target"});
 }
 
+// A temporary holds its maker's lock from before it has its name: the one a
+// killed maker left is removed, one whose maker is at work stays, and so do
+// names the template does not make and what is not a file.
+TEST_F(Files, TemporariesOfAKilledMakerAreRemoved) {
+  const std::string tmpl = path("cache") + "_tmpXXXXXX";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string name;
+    if (hbacore::MakeHeldTemporary(tmpl, name) >= 0) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the maker made no temporary";
+  std::string live;
+  const int fd = hbacore::MakeHeldTemporary(tmpl, live);
+  ASSERT_GE(fd, 0);
+  write("cache", "kept");
+  write("cache_tmpAB", "other name");
+  write("cache_tmpABCDEFG", "longer name");
+  write("cachX_tmpABCDEF", "another stem");
+  ASSERT_EQ(mkdir(path("cache_tmpDIRDIR").c_str(), 0700), 0);
+  ASSERT_EQ(names().size(), 7u) << "the killed maker's temporary is there";
+  hbacore::RemoveUnheldTemporaries(tmpl);
+  std::vector<std::string> want = {"cachX_tmpABCDEF", "cache",          "cache_tmpAB",
+                                   "cache_tmpABCDEFG", "cache_tmpDIRDIR", live.substr(dir_.size() + 1)};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names(), want);
+  // Once its maker lets it go without removing it, the next sweep takes it.
+  close(fd);
+  hbacore::RemoveUnheldTemporaries(tmpl);
+  want.erase(std::find(want.begin(), want.end(), live.substr(dir_.size() + 1)));
+  EXPECT_EQ(names(), want);
+}
+
 TEST_F(Files, CopyReadAndSave) {
   write("src", std::string(3000, 'z'));
   EXPECT_EQ(CoreCopyFile(path("src").c_str(), path("dst").c_str()), 0);

@@ -146,6 +146,10 @@ ZDUAPI_STATUS FC_DiagnosticsCTCommand(ZDUAPISDMDevice *port, const char *targetW
   int status = DiagnosticsCTCommand(d, targetWwpn, count, stopOnError, elapsedMs, text, static_cast<int>(textSize),
                                     static_cast<int>(type));
   g_DiagState = 3;
+  // Without the provider's entry the HBA API library knows none of the
+  // adapters: the requests were never sent, and the test is not to blame.
+  if ((status == kCtPingFailed || status == kCtTraceFailed) && hbacore::ProviderEntryMissing())
+    return ZDUAPI_ERROR_HBA_PROVIDER_MISSING;
   return status == 66 ? kMaintenanceModeStatus : static_cast<ZDUAPI_STATUS>(status);
 }
 

@@ -30,6 +30,7 @@ enum : ZDUAPI_STATUS {
   ZDUAPI_ERROR_MAINTENANCE_MODE = 150,
   ZDUAPI_ERROR_ACCESS_LOCK_BUSY = 160,      // another process kept the access lock past the bound
   ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE = 161,  // the access lock could not be made (the cause in the log)
+  ZDUAPI_ERROR_HBA_PROVIDER_MISSING = 170,  // /etc/hba.conf names no provider: the HBA API reaches no adapter
   ZDUAPI_SUCCESS_REBOOT_REQUIRED = 201,
   ZDUAPI_UPDATE_ERROR_VALIDATE_FLASH_IMAGE_COMPONENTS = 522,
   ZDUAPI_UPDATE_ERROR_SESSION_IN_PROGRESS = 525,  // another update of the adapter holds its flash session
@@ -571,6 +572,10 @@ std::string InstallationDirFromModule(const std::string &module, const std::stri
 // file that root owns and only root can change, in directories likewise;
 // its canonical form in *canonical.
 bool IsTrustedProviderPath(const char *path, std::string *canonical);
+// The HBA API configuration held no entry of the provider after this
+// process's initialisation, and none could be written: the HBA API library
+// knows none of the adapters.
+bool ProviderEntryMissing();
 }  // namespace hbacore
 
 // Log lines with the caller's source position.

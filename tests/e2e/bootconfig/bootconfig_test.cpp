@@ -1,6 +1,7 @@
 // The port bootconfig get verbs run as whole programs: the BIOS and UEFI
 // views as exact documents and the refusals of the boot-mode word, the
-// adapter and its option ROMs.
+// adapter and its option ROMs; staging and commits, and a commit after one
+// that was cut mid-way.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -189,6 +190,66 @@ TEST(BootConfigE2E, SetFileFindsALaterLunOfTheTarget) {
   }
   EXPECT_EQ(sb.plugin({"-t", "port", "-s", "bootconfig", "setFile", Port(0, 0), "-j", "50:06:01:60:3b:20:19:0a-5"}).out,
             ErrorDoc(1, "Failed, Invalid parameter"));
+}
+
+// The value of a "Label: value" line of a document.
+std::string Field(const std::string &doc, const std::string &label) {
+  const size_t at = doc.find(label + ": ");
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + label.size() + 2;
+  return doc.substr(from, doc.find('\n', from) - from);
+}
+
+// A set whose two-copy NVRAM commit ends mid-way (the power lost while the
+// copy not in use is written, or while the status that makes it current is;
+// or a reload that fails) on a board whose driver loads the copy named
+// current only when its firmware starts again: the next get shows what the
+// adapter holds, and a set of the value shown, or of another one, reads back
+// as set. The HBA parameters, committed the same way, alike.
+TEST(BootConfigE2E, ASetAfterACutCommitReadsBackAsSet) {
+  const struct {
+    const char *name;
+    const char *keys;
+    int status;  // of the cut set
+  } cuts[] = {
+      {"copy written", "fault.SDUpdateNVRam = poweroff x1\n", 137},
+      {"status written", "fault.SDUpdateOptionRomEx2@0x125 = poweroff x1\n", 137},
+      {"reload failed", "fault.SDReloadNvramAndInitFw = 0x2000006F x1\n", 0},
+  };
+  const struct {
+    const char *space, *option, *label, *cut, *other;  // the value the cut set stages, another
+  } settings[] = {
+      {"bootconfig", "-d", "Selectable Boot", "true", "false"},
+      {"hbaparams", "-u", "Login Retry Count", "30", "12"},
+  };
+  const std::string port = "FC_21:00:00:1d:7a:01:00:00";
+  for (const auto &setting : settings) {
+    const auto run = [&](const Sandbox &sb, const std::vector<std::string> &words) {
+      std::vector<std::string> args = {"-t", "port", "-s", setting.space};
+      args.insert(args.end(), words.begin(), words.end());
+      return sb.plugin(args);
+    };
+    for (const auto &cut : cuts) {
+      SCOPED_TRACE(std::string(setting.space) + ", " + cut.name);
+      Sandbox sb("bootconfig_cut_commit");
+      sb.writeFleet(std::string("[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n"
+                                "active_regions = 01 01 01 01 01 01\n[port A/0]\n") +
+                    cut.keys + "[port A/1]\n");
+      const std::string before = Field(run(sb, {"getcli", port}).out, setting.label);
+      ASSERT_EQ(Field(run(sb, {"setFilecli", port, setting.option, setting.cut}).out, "Message"), "Success");
+      EXPECT_EQ(run(sb, {"setcli", port}).status, cut.status);
+      const std::string shown = Field(run(sb, {"getcli", port}).out, setting.label);
+      ASSERT_TRUE(shown == before || shown == setting.cut) << shown;
+      for (const std::string value : {shown, std::string(shown == setting.cut ? setting.other : setting.cut)}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(Field(run(sb, {"setFilecli", port, setting.option, value}).out, "Message"), "Success");
+        const hbatest::RunResult set = run(sb, {"setcli", port});
+        EXPECT_EQ(Field(set.out, "Message"), "Success") << set.out;
+        EXPECT_EQ(Field(set.out, setting.label), value);
+        EXPECT_EQ(Field(run(sb, {"getcli", port}).out, setting.label), value);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -96,6 +96,70 @@ TEST(LibraryE2E, HbaApiClientsSeeTheProviderThroughTheEntry) {
   EXPECT_NE(r.out.find("Ports: FC_21:00:00:00:00:00:03:00\n"), std::string::npos) << r.out << r.err;
 }
 
+// /etc/hba.conf as a link or a mount point: a link of root's to a file of
+// root's in folders only root can write is followed (the file it names gets
+// the entry, the link stays), a file mounted there is written where it is;
+// CT ping and trace route then reach the fabric through the entry. Anything
+// else is left as it is (nothing new in /etc either), named once on standard
+// error by each command, and CT ping and trace route say that the entry is
+// missing.
+TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
+  const std::string other = "com.other.vendor /x.so\n";
+  const std::string added = other + "\n" + kEntry;
+  const std::string tail = ": the HBA API provider entry is not written, and the CT diagnostics cannot run\n";
+  struct Case {
+    const char *name;
+    std::string setUp;     // shell commands
+    std::string inspect;   // shell commands after the runs
+    std::string expected;  // what inspect prints
+    std::string err;       // each run's standard error
+  } cases[] = {
+      {"link", "mkdir /etc/hba; printf '" + other + "' > /etc/hba/hba.conf; ln -s hba/hba.conf /etc/hba.conf",
+       "readlink /etc/hba.conf; cat /etc/hba/hba.conf", "hba/hba.conf\n" + added, ""},
+      {"mounted file", "printf '" + other + "' > /tmp/m.conf; touch /etc/hba.conf; mount --bind /tmp/m.conf /etc/hba.conf",
+       "[ /etc/hba.conf -ef /tmp/m.conf ] && echo same; cat /tmp/m.conf", "same\n" + added, ""},
+      {"mounted file of /etc", "printf '" + other + "' > /etc/hba2.conf; touch /etc/hba.conf; mount --bind /etc/hba2.conf /etc/hba.conf",
+       "[ /etc/hba.conf -ef /etc/hba2.conf ] && echo same; cat /etc/hba2.conf", "same\n" + added, ""},
+      {"link to a file others may replace",
+       "printf '" + other + "' > /tmp/o.conf; ln -s /tmp/o.conf /etc/hba.conf", "cat /tmp/o.conf", other,
+       "/etc/hba.conf is a symbolic link to /tmp/o.conf, which is not a file of root's in folders only root can "
+       "write" + tail},
+      {"link root does not own",
+       "mkdir /etc/hba; printf '" + other + "' > /etc/hba/hba.conf; ln -s hba/hba.conf /etc/hba.conf; "
+       "chown -h nobody /etc/hba.conf",
+       "cat /etc/hba/hba.conf", other, "/etc/hba.conf is a symbolic link that root does not own" + tail},
+      {"directory", "mkdir /etc/hba.conf", "ls -A /etc/hba.conf", "", "/etc/hba.conf is not a regular file" + tail},
+      {"read-only mounted file",
+       "printf '" + other + "' > /tmp/m.conf; touch /etc/hba.conf; mount --bind /tmp/m.conf /etc/hba.conf; "
+       "mount -o remount,ro,bind /etc/hba.conf",
+       "cat /tmp/m.conf", other, "/etc/hba.conf lies on a read-only file system" + tail},
+  };
+  const auto ct = [](const std::string &test) {
+    return "$P -t port -s ctdiag runcli FC_21:00:00:1d:7a:01:00:00 " + test + " 50:0a:1d:00:01:00:00:00 1 false";
+  };
+  const std::string stars = "****************************************************\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("hbaconf_link_mount");
+    sb.writeFleet("[adapter A]\ndevice = 0x2261\n[port A/0]\n[target A/0/0]\n[lun A/0/0/0]\n");
+    sb.removeHbaConf();
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    // Two runs; then what they left, and the names /etc gained beside it.
+    const auto r = sb.run(
+        {"/bin/sh", "-c",
+         "set -e; P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; " + c.setUp + "; set +e; ls -A /etc > /tmp/before; " + ct("CTPing") +
+             " >/tmp/out1 2>/tmp/err1; " + ct("CTFCTraceRoute") +
+             " >/tmp/out2 2>/tmp/err2; ls -A /etc | diff /tmp/before - >&2; " +
+             "for f in out1 err1 out2 err2; do cat /tmp/$f; echo @; done; " + c.inspect});
+    EXPECT_EQ(r.err, "");
+    const std::string result = c.err.empty() ? "Success" : "Failed, The HBA API provider entry is missing from /etc/hba.conf";
+    const auto doc = [&](const std::string &test) {
+      return stars + "CTDiagResult:\nDiagnostic Test: " + test + "\nTest Result: " + result + "\n" + stars;
+    };
+    EXPECT_EQ(r.out, doc("CTPing") + "@\n" + c.err + "@\n" + doc("CTFCTraceRoute") + "@\n" + c.err + "@\n" + c.expected);
+  }
+}
+
 TEST(LibraryE2E, LogIsRotatedAndCarriesProfilerFrames) {
   Sandbox sb("library_log");
   sb.writeFleet(listdocs::ThreeAdapters());

@@ -403,15 +403,14 @@ TEST(NvramCommitE2E, FailedReadsAndWritesNeverBecomeASuccess) {
         if (c.succeeds) {
           EXPECT_EQ(Field(r.out, "Message"), "Success") << r.out;
           EXPECT_EQ(Field(r.out, "Reboot Required"), c.reboot ? "true" : "false") << r.out;
+          // The settings shown are those the adapter holds, also before
+          // the reboot that takes them in.
+          EXPECT_EQ(show(), ch.value);
           if (c.reboot && ch.label == "Selectable Boot") {
-            // The boot settings shown are those the adapter started with;
-            // the image stored holds the change (selectable boot: byte 7
+            // The image stored holds the change (selectable boot: byte 7
             // bit 1).
-            EXPECT_EQ(show(), shownBefore);
             const std::string stored = CurrentNvram(sb, f, 0);
             EXPECT_TRUE(stored.size() > 7 && (stored[7] & 0x02)) << "the change stored";
-          } else {
-            EXPECT_EQ(show(), ch.value);
           }
           EXPECT_EQ(NameIn(CurrentNvram(sb, f, 0)), Wwpn(0)) << "the port's own name";
           continue;

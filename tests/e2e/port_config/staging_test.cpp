@@ -7,7 +7,9 @@
 // staged changes only.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <fstream>
@@ -294,6 +296,57 @@ TEST(PortStaging, ASetThatCannotRemoveItsFileCommitsNothing) {
   std::remove(CachePath(sb, kHba).c_str());
   EXPECT_EQ(RunReadOnly(sb, Cmd(kHba, "setFile", {"-u", "30"})).out, ErrorXml(kHba, "Failed, Unknown"));
   EXPECT_EQ(ReadFile(CachePath(sb, kHba)), "(absent)");
+}
+
+// What a setFile or set killed on its way leaves beside its cache file (a
+// temporary whose maker is gone: no process holds its lock) is removed by the
+// next command that edits that file; a temporary whose maker is at work
+// (here one that holds its lock while the command runs) stays, and so do
+// another port's.
+TEST(PortStaging, TemporariesLeftByAKilledEditGoWithTheNextEditOfTheFile) {
+  Sandbox sb("port_staging_left_temporaries");
+  sb.writeFleet(Fleet());
+  const std::string dir = sb.workDir() + "/opt-tmp/";
+  mkdir(dir.c_str(), 0755);
+  struct Case {
+    const Space *space;
+    const char *verb;
+    Words options;
+    bool staged;  // a setFile first (the set the kill cut short commits it)
+  } cases[] = {
+      {&kBbcr, "set", {}, true},
+      {&kBbcr, "setFile", {"-c", "5"}, false},
+      {&kHba, "setFile", {"-u", "20"}, true},
+      {&kBoot, "setFile", {"-d", "true"}, false},
+      {&kBootExt, "set", {}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.space->name) + " " + c.verb);
+    if (c.staged) {
+      ASSERT_EQ(Field(sb.plugin(Cmd(*c.space, "setFilecli", {})).out, "Message"), "Success");
+    }
+    const std::string own = std::string(c.space->kind) + "_" + kPort;
+    const std::string killed = own + "_tmpK1lled", working = own + "_tmpAtWork",
+                      other = std::string(c.space->kind) + "_FC_21:00:00:1d:7a:01:00:01_tmpK1lled";
+    for (const std::string &name : {killed, working, other}) {
+      std::ofstream(dir + name) << "left";
+      ASSERT_EQ(ReadFile(dir + name), "left");
+    }
+    Words run = {"/usr/bin/flock", "/opt/PelgFcEsxcliPlugin/tmp/" + working,
+                 "/opt/PelgFcEsxcliPlugin/bin/hbaplugin"};
+    const Words command = Cmd(*c.space, c.verb, c.options);
+    run.insert(run.end(), command.begin(), command.end());
+    const hbatest::RunResult r = sb.run(run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Success"), std::string::npos) << r.out;
+    std::vector<std::string> left = Entries(dir);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {other, working};
+    if (ReadFile(CachePath(sb, *c.space)) != "(absent)") want.push_back(own);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+    for (const std::string &name : Entries(dir)) std::remove((dir + name).c_str());
+  }
 }
 
 // A commit the adapter refuses leaves the staged file as it was read, and the

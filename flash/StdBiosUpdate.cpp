@@ -130,8 +130,8 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
   // written (with the reset held back too).
   if (!RomHolds(d->DeviceHandle, image.data)) {
     const bool restored = PutBack(d->DeviceHandle, old.data);
-    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM answered written (0x%x) but not stored; old contents %s",
-                   st, restored ? "put back" : "not put back");
+    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM answered written (0x%x), not stored; old %s", st,
+                   restored ? "put back" : "not put back");
     report.message("Flash update failed on this HBA %u (flash region 0x%x does not read back as written)!",
                    d->Instance, 0u);
     return kNotStored;

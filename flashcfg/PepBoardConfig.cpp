@@ -92,8 +92,8 @@ uint32_t PepHook(void *context, const FwAreaField *field, uint8_t *image, uint32
 // and every field that length counts.
 bool WholeTable(const uint8_t *image, uint32_t length, uint32_t end) {
   if (end < kDataLengthAt + 4 || end > length) return false;
-  const uint64_t bytes = static_cast<uint64_t>(Le32(image + kDataLengthAt, length - kDataLengthAt) & kDataLengthMask) * 4;
-  return bytes <= end;
+  const uint32_t words = Le32(image + kDataLengthAt, length - kDataLengthAt) & kDataLengthMask;
+  return static_cast<uint64_t>(words) * 4 <= end;
 }
 
 void FillIdentity(SDMDevice *device, const FwAreaAdapterInfo &info, uint32_t region, PEPBrdCfgAdapterInfo *id) {

@@ -31,6 +31,27 @@ using hbacore::FormatText;
 
 constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr uint32_t kWholeFlash = 0xFF;
+constexpr uint32_t kNotStored = 34;
+constexpr uint32_t kUnreadable = 36;
+
+bool Done(uint32_t st) { return st == 0 || st == kResetDisabled; }
+
+// Whether the whole option ROM reads as want.
+bool RomHolds(uint32_t handle, const uint8_t *want) {
+  hbacore::FlashBuffer now(STD_BIOS_ROM_SIZE);
+  return now.data && SDGetOptionRom(handle, 0, now.data, now.size) == 0 && memcmp(now.data, want, now.size) == 0;
+}
+
+// After a write that did not take, the option ROM gets what it held before
+// (unless it reads so already): true when it holds that again.
+bool PutBack(uint32_t handle, uint8_t *old) {
+  if (RomHolds(handle, old)) return true;
+  const uint32_t st = SDUpdateOptionRom(handle, 0, old, STD_BIOS_ROM_SIZE);
+  const bool back = Done(st) && RomHolds(handle, old);
+  PADMLogMessage(back ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM %s (0x%x)",
+                 back ? "holds its old contents again" : "could not be put back", st);
+  return back;
+}
 
 uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &report) {
   const std::string model = hbacore::DisplayModel(d);
@@ -83,19 +104,45 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
     report.message("%s", hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
+  // What the option ROM holds now is what a write that does not take puts
+  // back: without it nothing is written.
+  hbacore::FlashBuffer old(STD_BIOS_ROM_SIZE);
+  if (!old.data) {
+    report.message("Unable to allocate memory for read buffer!");
+    return 115;
+  }
+  st = SDGetOptionRom(d->DeviceHandle, 0, old.data, old.size);
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM unreadable before the write (0x%x - %s)", st,
+                   SDGetErrorString(st));
+    report.message("Error: Unable to read specified flash region of HBA %u (%s)!", d->Instance, model.c_str());
+    return kUnreadable;
+  }
   report.progress("Updating Flash on HBA %u - %8s. Please wait...", d->Instance, model.c_str());
   st = SDUpdateOptionRom(d->DeviceHandle, 0, image.data, image.size);
+  if (!Done(st)) {
+    PutBack(d->DeviceHandle, old.data);
+    report.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d->Instance, st,
+                   SDGetErrorString(st));
+    return st;
+  }
+  // A write answered done counts only when the option ROM reads back as
+  // written (with the reset held back too).
+  if (!RomHolds(d->DeviceHandle, image.data)) {
+    const bool restored = PutBack(d->DeviceHandle, old.data);
+    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM answered written (0x%x), not stored; old %s", st,
+                   restored ? "put back" : "not put back");
+    report.message("Flash update failed on this HBA %u (flash region 0x%x does not read back as written)!",
+                   d->Instance, 0u);
+    return kNotStored;
+  }
   if (st == 0) {
     report.message("Flash update complete. Changes have been saved to the HBA %u.\n", d->Instance);
     return 0;
   }
-  if (st == kResetDisabled) {
-    report.message("Flash update complete. Changes have been saved to the HBA %u and a reboot is required.\n",
-                   d->Instance);
-    return 201;
-  }
-  report.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d->Instance, st, SDGetErrorString(st));
-  return st;
+  report.message("Flash update complete. Changes have been saved to the HBA %u and a reboot is required.\n",
+                 d->Instance);
+  return 201;
 }
 
 // The messages of the flash save: text output, or a whole status document.

@@ -11,9 +11,12 @@ extern "C" {
 enum { STD_BIOS_ROM_SIZE = 0x20000 };
 
 // Loads a file of at most 128 KB (the rest of the 128 KB zero), checks and
-// patches it for the adapter and writes it. 0; 201 written, reboot required;
-// 8; 115; 1, 2, 6 from the loader; the checker's refusal status; the library
-// status of a failed write. One message is shown.
+// patches it for the adapter and writes it; the option ROM is read before
+// the write and after it. 0; 201 written, reboot required; 8; 115; 1, 2, 6
+// from the loader; the checker's refusal status; 36 the option ROM cannot be
+// read (nothing written); the library status of a failed write; 34 a write
+// answered done that does not read back as written. After a failure the
+// option ROM holds what it held before. One message is shown.
 uint32_t DoStdBiosUpdate(SDMDevice *device, const char *path);
 // Saves the adapter's current flash (region 0xFF, or the 128 KB option ROM)
 // to the file. 0; 7; 8; 22 no ROM signature; 36; 115; 120; 170; 286.

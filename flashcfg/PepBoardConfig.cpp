@@ -39,6 +39,11 @@ const uint16_t kBitDeviceId = 0x2000;
 
 const uint32_t kNoPosition = 0xFFFFFFFFu;
 const uint32_t kMaxString = 128;
+// Bytes 12-15 of the table: its length in 32-bit words (the top two bits
+// are not part of it).
+const uint32_t kDataLengthAt = 12;
+const uint32_t kDataLengthMask = 0x3FFFFFFFu;
+const uint32_t kCorrupted = 13;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const uint32_t kFailed = 211;
 
@@ -81,6 +86,14 @@ struct PepCompile {
 
 uint32_t PepHook(void *context, const FwAreaField *field, uint8_t *image, uint32_t) {
   return static_cast<PepCompile *>(context)->Field(field, image);
+}
+
+// Whether the file's lines laid down the table up to its data length field
+// and every field that length counts.
+bool WholeTable(const uint8_t *image, uint32_t length, uint32_t end) {
+  if (end < kDataLengthAt + 4 || end > length) return false;
+  const uint32_t words = Le32(image + kDataLengthAt, length - kDataLengthAt) & kDataLengthMask;
+  return static_cast<uint64_t>(words) * 4 <= end;
 }
 
 void FillIdentity(SDMDevice *device, const FwAreaAdapterInfo &info, uint32_t region, PEPBrdCfgAdapterInfo *id) {
@@ -127,6 +140,13 @@ uint32_t CompilePEPBoardConfigDataFile(const FwAreaAdapterInfo *adapter, const c
   PepCompile c{adapter};
   FwAreaCompileResult result{};
   uint32_t status = FwAreaCompileFile(path, FWAREA_KEYWORDS_TABLE_B, work, length, PepHook, &c, &result);
+  if (status == 0 && result.EndOffset > 0 && !WholeTable(work, length, result.EndOffset)) {
+    // A file cut short: the checksum word would cover only what it laid
+    // down, over a table that runs on past it. (A file of no fields at all
+    // is refused below for its missing checksum line.)
+    fwarea::SetLastError(path, 0, "the file ends at byte %u of the table, before its last field", result.EndOffset);
+    status = kCorrupted;
+  }
   if (status == 0 && c.checksumAt == kNoPosition) {
     // Without a checksum line the word would land over the signature.
     fwarea::SetLastError(path, 0, "the file has no checksum line");

@@ -39,9 +39,10 @@ uint32_t PepBoardConfigRegionOf(SDMDevice *device);
 // the adapter's subsystem ids put into blank id fields, the checksum word
 // computed at the file's checksum line; on chip family 27 the identity is
 // then stamped. buffer changes only on success. 0; 1; 2; 8; 11 another
-// board's ids; 13 empty; 15 malformed line, a field past the buffer, a
-// string over 128 bytes, no usable checksum line; 35 signature; 115; 22 the
-// stamping's check failed.
+// board's ids; 13 empty, or cut short (its lines end before the table's
+// data length field or before the last field that length counts); 15
+// malformed line, a field past the buffer, a string over 128 bytes, no
+// usable checksum line; 35 signature; 115; 22 the stamping's check failed.
 uint32_t updatePEPBoardConfigBuffer(SDMDevice *device, const char *path, uint8_t *buffer, int length,
                                     uint32_t region);
 // The compile itself for an adapter description; stamp (may be NULL) is

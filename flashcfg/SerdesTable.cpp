@@ -210,16 +210,22 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
   memset(&active, 0, sizeof active);
   uint32_t regionToWrite = region;
   if (vcx == 27) {
-    // The copy that is not active is written, then made the active one; the
-    // table is laid on the active copy as it is now, whichever the caller
-    // saw active before.
-    if (CoreGetActiveRegions(device, &active) != 0) {
-      memset(&active, 0, sizeof active);
-      regionToWrite = kRegionBoardConfig;
-    } else {
-      regionToWrite = active.ActiveBoardConfig == 1 ? kRegionBoardConfigAlt : kRegionBoardConfig;
-      region = regionToWrite == kRegionBoardConfigAlt ? kRegionBoardConfig : kRegionBoardConfigAlt;
+    // The copy that is not current is written, then made the current one;
+    // the table is laid on the current copy as it is now, whichever the
+    // caller saw current before. The image status headers say which copy
+    // that is: a driver that answers the active regions reads them when its
+    // firmware starts, so after a switch it names the other copy until the
+    // next reset, and writing by its answer would rewrite the copy in effect
+    // and then make the old one current. Without the headers nothing is
+    // written.
+    AdapterFlashActiveRegions headers;
+    memset(&headers, 0, sizeof headers);
+    if (CoreGetAdapterFlashActiveRegions(device, &headers) != 0) {
+      PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: the image status cannot be read");
+      return kFlashUpdateFailed;
     }
+    region = headers.ActiveBoardConfig == 2 ? kRegionBoardConfigAlt : kRegionBoardConfig;
+    regionToWrite = region == kRegionBoardConfig ? kRegionBoardConfigAlt : kRegionBoardConfig;
   }
   uint16_t chipRevision = 0;
   if (!isAdapterSupported(device, &chipRevision)) return 7;

@@ -49,11 +49,13 @@ int CompareSerdesTableVersion(void);
 uint32_t ChooseSerdesRegion(SDMDevice *device);
 
 // Reads the region, compiles the data file onto it and writes it whole (on
-// chip family 27 the copy that is not active is written, then made active
-// through the auxiliary image status). Nothing is written after a refusal.
-// 0; 286 virtual port; 7 not supported; 1, 2, 11, 13, 15, 35, 115, 354
-// from the compile; the region read's status; 360 the write or its
-// read-back failed, or the status flip failed.
+// chip family 27 the table is laid on the copy the image status headers make
+// current, whatever the driver names, and the other copy is written, then
+// made current through the auxiliary image status). Nothing is written after
+// a refusal. 0; 286 virtual port; 7 not supported; 1, 2, 11, 13, 15, 35,
+// 115, 354 from the compile; the region read's status; 360 the image status
+// cannot be read (nothing written), the write or its read-back failed, or
+// the status flip failed.
 uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const char *path);
 // The single-adapter update with its checks and its one report.
 uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path);

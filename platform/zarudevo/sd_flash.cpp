@@ -266,7 +266,11 @@ extern "C" uint32_t SDUpdateOptionRom(uint32_t handle, uint32_t, const uint8_t *
   return regionCall(handle, "SDUpdateOptionRom", 0, size, [&](const PortView &v, size_t keep) {
     uint32_t have = 0;
     if (!regionSize(*v.adapter, 0, have) || have != SD_OPTION_ROM_SIZE) return SD_STATUS_NOT_SUPPORTED;
-    return writePart(v, data, size, 0, keep, true);
+    const uint32_t st = writePart(v, data, size, 0, keep, true);
+    // With "always" the adapter keeps running on the old option ROM until
+    // the next reboot.
+    const bool held = v.adapter->section.text("flash_reset_disabled", "no") == "always";
+    return st == SD_STATUS_OK && held ? SD_STATUS_RESET_DISABLED : st;
   });
 }
 

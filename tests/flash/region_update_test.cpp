@@ -375,10 +375,22 @@ TEST_F(FlashUpdateTest, StandardBiosUpdate) {
     bool written;
   } cases[] = {
       {standard, "", 0, "Flash update complete. Changes have been saved to the HBA 0.\n", true},
-      {standard, "fault.SDUpdateOptionRom@0x0 = 0x20000100 x1", 201,
-       "Flash update complete. Changes have been saved to the HBA 0 and a reboot is required.\n", false},
+      {standard, "flash_reset_disabled = always", 201,
+       "Flash update complete. Changes have been saved to the HBA 0 and a reboot is required.\n", true},
       {standard, "fault.SDUpdateOptionRom@0x0 = 0x20000113 x1", 0x20000113u,
        "Flash update failed on this HBA 0 with error (0x20000113) (", false},
+      // Writes answered done that did not store the image (a reset-disabled
+      // answer with nothing written, half of it written, a read-back that
+      // fails): the old option ROM is in effect again.
+      {standard, "fault.SDUpdateOptionRom@0x0 = 0x20000100 x1", 34,
+       "Flash update failed on this HBA 0 (flash region 0x0 does not read back as written)!", false},
+      {standard, "fault.SDUpdateOptionRom@0x0 = torn x1", 34,
+       "Flash update failed on this HBA 0 (flash region 0x0 does not read back as written)!", false},
+      {standard, "fault.SDGetOptionRom@0x0 = 0x20000074 x1 after 1", 34,
+       "Flash update failed on this HBA 0 (flash region 0x0 does not read back as written)!", false},
+      // An option ROM that cannot be read first is never written.
+      {standard, "fault.SDGetOptionRom@0x0 = 0x20000074 x1", 36,
+       "Error: Unable to read specified flash region of HBA 0 (HX8-S)!", false},
       {Bytes(0x20400, 0), "", 6, "is not an acceptable flash data file for this HBA 0", false},
   };
   for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 // failures and refusals that leave the flash as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "output/EngineServices.h"
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
+#include "tests/fixtures/image_status.h"
 #include "tests/flashcfg/board_config_builder.h"
 #include "tests/flashcfg/table_host.h"
 #include "tests/support/sandbox.h"
@@ -124,6 +126,70 @@ TEST_F(BoardConfigUpdateTest, FailedWritesAndRefusalsLeaveTheFlashAsItWas) {
     EXPECT_EQ(region(d, 0x10B), before1) << c.what;
     if (c.family->vcx == 27) {
       EXPECT_EQ(activeBoardConfig(d), 1) << c.what;
+    }
+  }
+}
+
+// On the newest family a driver that answers the active regions reads them
+// when its firmware starts: after a switch of the board configuration copy
+// it still names the old copy until the next reset. The update lays the
+// table on the copy the image status headers make current and writes the
+// other one; a failure leaves the copy in effect as it was and current, as a
+// fresh read shows.
+TEST_F(BoardConfigUpdateTest, NewestFamilyWritesTheCopyNotInEffectWhateverTheDriverNames) {
+  const Bytes blank(0x20000, 0xFF);
+  const BoardConfigFile older = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0464, 1, 0);
+  const BoardConfigFile current = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0464, 2, 0);
+  const BoardConfigFile next = MakeBoardConfig(kDovoFamily, 0x1D7A, 0x0464, 3, 0);
+  const Bytes copy2 = ExpectedRegion(current, kDovoFamily, blank);
+  // The copy not in effect holds other bytes past its first half, as a copy
+  // left from before may (so that a write storing half of it shows).
+  Bytes copy1 = ExpectedRegion(older, kDovoFamily, blank);
+  std::fill(copy1.begin() + 0x10000, copy1.end(), 0);
+  // The auxiliary image status makes copy 2 current (bitmap bit 0); the
+  // driver names copy 1.
+  hbatest::flash::StatusHeaderSpec on, off;
+  on.mask = 1, on.generation = 2, on.bitmap = 1, on.signature = hbatest::flash::kAuxStatusSignature;
+  off.generation = 1, off.signature = hbatest::flash::kAuxStatusSignature;
+  const std::string seeded = "active_regions = 01 01 01 01 01 01\nregion.0xBA.file = " +
+                             file(std::string(copy1.begin(), copy1.end()), "copy1.bin") + "\nregion.0x10B.file = " +
+                             file(std::string(copy2.begin(), copy2.end()), "copy2.bin") + "\n" +
+                             hbatest::flash::RegionKey(0x125, hbatest::flash::BuildImageStatusHeader(on)) +
+                             hbatest::flash::RegionKey(0x126, hbatest::flash::BuildImageStatusHeader(off));
+  const auto copyInEffect = [](SDMDevice *d) {
+    AdapterFlashActiveRegions f;
+    memset(&f, 0, sizeof f);
+    EXPECT_EQ(CoreGetAdapterFlashActiveRegions(d, &f), 0);
+    return f.ActiveBoardConfig;
+  };
+  struct Case {
+    const char *what, *fault;
+    uint32_t status;
+    bool refused;  // nothing written
+  } cases[] = {
+      {"written", "", 0, false},
+      {"the write of the other copy fails", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000113 x1\n", 360, false},
+      {"the other copy stores half", "fault.SDUpdateOptionRomEx2@0xBA = torn x1\n", 360, false},
+      {"the switch fails", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n", 360, false},
+      // (The first read of the status is this test's own.)
+      {"the image status cannot be read", "fault.SDGetOptionRomEx@0x125 = 0x20000074 x1 after 1\n", 360, true},
+  };
+  for (const Case &c : cases) {
+    SDMDevice *d = host(kDovoFamily, seeded + c.fault);
+    ASSERT_NE(d, nullptr) << c.what;
+    ASSERT_EQ(copyInEffect(d), 2) << c.what;
+    ASSERT_EQ(activeBoardConfig(d), 1) << c.what;
+    EXPECT_EQ(UpdateAdapterSerdesRegionFromFile(d, file(next.text).c_str()), c.status) << c.what;
+    d = rediscover();
+    EXPECT_EQ(region(d, 0x10B), copy2) << c.what;
+    if (c.refused) {
+      EXPECT_EQ(region(d, 0xBA), copy1) << c.what;
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(region(d, 0xBA), ExpectedRegion(next, kDovoFamily, copy2)) << c.what;
+      EXPECT_EQ(copyInEffect(d), 1) << c.what;
+    } else {
+      EXPECT_EQ(copyInEffect(d), 2) << c.what;
     }
   }
 }

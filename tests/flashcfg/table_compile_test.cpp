@@ -146,7 +146,13 @@ TEST(PepCompile, IdsChecksumAndRefusals) {
   EXPECT_EQ(GetPEPBrdCfgVersionFromFile(nullptr, 0, &v), 0u);
 
   TableFile noChecksum;
-  noChecksum.Field("Signature", 32, 0x5F4C545F).Field("Data", 32, 1);
+  noChecksum.Field("Signature", 32, 0x5F4C545F).Field("Board version", 32, 0x01000000);
+  noChecksum.Field("Reserved", 32, 0).Field("Data length", 32, 4);
+  // Files cut short: before the last field the data length counts, and in
+  // the checksum line's value.
+  const std::string whole = MakePep(0x5F4C545F, 0x1D7A, 0x0101, 1, 0, 0, 0).text;
+  const std::string beforeLast = whole.substr(0, whole.find("Port setting"));
+  const std::string inChecksum = whole.substr(0, whole.find("Checksum") + 28);
   // A string declared longer than 128 bytes (the value need not fill it).
   TableFile longString = MakePep(0x5F4C545F, 0x1D7A, 0x0101, 1, 0, 0, 0);
   longString.text += "Name [\"129\"] = \"abc\"\r\n";
@@ -159,6 +165,8 @@ TEST(PepCompile, IdsChecksumAndRefusals) {
       {"another device", MakePep(0x5F4C545F, 0x1D7A, 0x0202, 1, 0, 0, 0).text, 11},
       {"another signature", MakePep(0x54524F56, 0x1D7A, 0x0101, 1, 0, 0, 0).text, 35},
       {"no checksum line", noChecksum.text, 15},
+      {"cut before its last field", beforeLast, 13},
+      {"cut in the checksum value", inChecksum, 13},
       {"string over 128 bytes", longString.text, 15},
   };
   for (const Row &r : rows) {

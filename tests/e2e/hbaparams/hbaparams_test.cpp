@@ -212,6 +212,31 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
   EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
 }
 
+// Every port of the built-in host whose parameters can be read is saved,
+// the evaluation board that the supported-adapter list leaves unmarked
+// included; the file holds what the port's NVRAM holds (a value committed
+// just before).
+TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
+  Sandbox sb("hbaparams_save_builtin");
+  for (const char *port : {"FC_21:00:00:1d:7a:08:00:00", "FC_21:00:00:1d:7a:08:00:01", "FC_21:00:00:1d:7a:16:00:00",
+                           "FC_21:00:00:1d:7a:16:00:01", "FC_21:00:00:1d:7a:32:00:00", "FC_21:00:00:1d:7a:32:00:01",
+                           "FC_21:00:00:1d:7a:64:00:00", "FC_21:00:00:1d:7a:64:00:01", "FC_21:00:00:1d:7a:10:00:00",
+                           "FC_21:00:00:1d:7a:10:00:01", "FC_21:00:00:1d:7a:99:00:00"}) {
+    SCOPED_TRACE(port);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out.find("Message: Success"),
+              std::string::npos);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "17"}).out.find("Message: Success"),
+              std::string::npos);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port}).out.find("Message: Success"),
+              std::string::npos);
+    const std::string file = sb.workDir() + "/saved-" + std::string(port + 3) + ".dat";
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", port, file}).out, SaveDoc(2, "Success"));
+    const std::string saved = ReadFile(file);
+    EXPECT_EQ(saved.find("Signature [\"4\"] = \"VCX \""), saved.find("Signature")) << saved;
+    EXPECT_NE(saved.find("] = 17\r\n"), std::string::npos) << saved;
+  }
+}
+
 // The file creation writes: every key in byte order, the factory values.
 const char kFactoryFile[] =
     "Connection_Options=2\nData_Rate=2\nDisable_BIOS=0\nDisable_SCM=0\nEnable_Fabric_Assign_WWN=0\n"

@@ -383,6 +383,8 @@ TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
        "Interrupt_For_Every_I/O_Completion"},
       {0, {"-c", "Loop_Only", "-d", "16_Gbps"},
        "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
+      {0, {"-d", "16_Gbps", "-c", "Loop_Only"},
+       "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
       {0, {"-j", "true"}, "Failed, Feature not supported for this adapter"},
       {1, {"-n", "true"}, "Failed, Feature not supported for this adapter"},
       {1, {"-q", "true"}, "Failed, Feature not supported for this adapter"},
@@ -508,6 +510,11 @@ TEST(HbaParamsE2E, PortInfoShowsTheLinkACommitPutInEffect) {
     std::vector<std::string> options;
     const char *speed, *mode;
   } cases[] = {
+      // Loop only with a rate below 16 Gb/s in one command, in either order,
+      // over a port that runs 32 Gb/s.
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Loop_Only", "-d", "8_Gbps"}, "8 Gbps", "Loop"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Point_To_Point_Only", "-d", "32_Gbps"}, "32 Gbps", "Point to Point"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-d", "8_Gbps", "-c", "Loop_Only"}, "8 Gbps", "Loop"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Point_To_Point_Only", "-d", "16_Gbps"}, "16 Gbps", "Point to Point"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-d", "8_Gbps"}, "8 Gbps", "Point to Point"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Loop_Preferred_Otherwise_Point_To_Point", "-d", "Auto"}, "32 Gbps",
@@ -518,7 +525,7 @@ TEST(HbaParamsE2E, PortInfoShowsTheLinkACommitPutInEffect) {
   for (const Case &c : cases) {
     std::vector<std::string> setFile = {"-t", "port", "-s", "hbaparams", "setFilecli", c.port};
     setFile.insert(setFile.end(), c.options.begin(), c.options.end());
-    SCOPED_TRACE(std::string(c.port) + " " + c.options[1]);
+    SCOPED_TRACE(std::string(c.port) + " " + c.options[0] + " " + c.options[1]);
     ASSERT_EQ(Field(sb.plugin(setFile).out, "Message"), "Success");
     const std::string set = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", c.port}).out;
     ASSERT_EQ(Field(set, "Message"), "Success") << set;

@@ -11,6 +11,7 @@
 
 #include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
+#include "core/ByteOrder.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
@@ -39,12 +40,9 @@ constexpr size_t kRecordLimit = kHeaderSize + 8 + kNvramLimit + 12 + kRegionLimi
 constexpr uint32_t kResetDisabled = 0x20000100u;
 
 void Put32(std::string &out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-uint32_t Get32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+  uint8_t b[4];
+  PutLe32(b, v);
+  out.append(reinterpret_cast<const char *>(b), sizeof b);
 }
 
 uint32_t Digest(const uint8_t *bytes, size_t size) { return GetCRC32Sum(bytes, static_cast<uint32_t>(size)); }
@@ -121,7 +119,12 @@ bool PutRegionBack(SDMDevice *device, const NVMeBootRecord &r) {
   std::vector<uint8_t> old(r.regionBefore);
   uint16_t reset = 0;
   uint32_t st = AppUpdateOptionRomEx3(device, old.data(), code, size, &reset);
-  if (st == 0 || st == kResetDisabled) st = static_cast<uint32_t>(CoreCheckOptionRomData(device, code, size, old.data(), size));
+  // (A write answered with the reset disabled is taken as done, as the
+  // commit takes it: it may show only after the reset.)
+  if (st == kResetDisabled)
+    st = 0;
+  else if (st == 0)
+    st = static_cast<uint32_t>(CoreCheckOptionRomData(device, code, size, old.data(), size));
   PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: region 0x%x %s (0x%x)", code,
                  st == 0 ? "holds its previous contents again" : "could not be given its previous contents", st);
   return st == 0;
@@ -171,7 +174,7 @@ bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r,
                    device->Instance);
     return Remove(path);
   }
-  // The reverse of the commit's order: the entries, then the settings.
+  // Each part that does not hold its bytes before gets them back.
   const bool region = !r.region || PutRegionBack(device, r);
   const bool nvram = !r.nvram || PutNvramBack(device, r);
   if (!region || !nvram) {
@@ -253,16 +256,16 @@ std::string EncodeNVMeBootRecord(const NVMeBootRecord &r) {
 
 bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *record) {
   if (!bytes || !record || length < kHeaderSize) return false;
-  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Get32(bytes + 4) != kVersion) return false;
+  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Le32(bytes + 4) != kVersion) return false;
   NVMeBootRecord r;
   memcpy(r.wwpn, bytes + 8, 8);
-  const uint32_t parts = Get32(bytes + 16);
+  const uint32_t parts = Le32(bytes + 16);
   if (parts & ~(kPartNvram | kPartRegion)) return false;
   size_t at = kHeaderSize;
   if (parts & kPartNvram) {
     if (length - at < 8) return false;
-    const uint32_t size = Get32(bytes + at);
-    r.nvramAfter = Get32(bytes + at + 4);
+    const uint32_t size = Le32(bytes + at);
+    r.nvramAfter = Le32(bytes + at + 4);
     at += 8;
     if (size == 0 || size > kNvramLimit || length - at < size) return false;
     r.nvram = true;
@@ -271,9 +274,9 @@ bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *r
   }
   if (parts & kPartRegion) {
     if (length - at < 12) return false;
-    r.regionCode = Get32(bytes + at);
-    const uint32_t size = Get32(bytes + at + 4);
-    r.regionAfter = Get32(bytes + at + 8);
+    r.regionCode = Le32(bytes + at);
+    const uint32_t size = Le32(bytes + at + 4);
+    r.regionAfter = Le32(bytes + at + 8);
     at += 12;
     if (size == 0 || size > kRegionLimit || length - at < size) return false;
     r.region = true;

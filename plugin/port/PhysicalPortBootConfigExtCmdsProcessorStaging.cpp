@@ -442,7 +442,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
         if (nvme) {
           commit.emplace(GetSDMDevice(&entry->Device));
           if (!commit->ready()) {
-            TraceLogLevel(1, "%s::%s: an earlier NVMe Boot Config commit could not be settled", kClass, fn);
+            TraceLogLevel(1, "%s::%s: NVMe Boot Config commit not begun (the port not found, or an earlier "
+                          "commit of the adapter not settled)", kClass, fn);
             return CMD_WRITE_FAILED;
           }
         }

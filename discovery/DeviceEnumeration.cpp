@@ -342,7 +342,7 @@ void *BuildPADMDevices(void) {
   for (SDMDevice *d = mine->head; d; d = d->next) {
     if (isVirtualPortHBA(d)) continue;
     char serial[32] = {0};
-    GetAdapterSerialNo(d, serial);
+    GetAdapterSerialNoFromAPIs(d, serial);
     if (looked[0] && strcmp(serial, looked) == 0) continue;
     memcpy(looked, serial, sizeof looked);
     if (CoreIsVarek(d)) hbacore::SettlePendingUpdateAtStart(d);

@@ -24,10 +24,6 @@ namespace {
 struct PortSnapshot {
   std::array<bool, kVirtualPortSlots> present{};
   std::array<VPORT_INFO, kVirtualPortSlots> info{};
-  // The first index that answered anything but a virtual port: the end of
-  // the list (kVirtualPortSlots when every index answered one).
-  uint32_t end = kVirtualPortSlots;
-  uint32_t endStatus = 0;
 };
 bool g_snapshotOpen = false;
 std::map<uint32_t, std::unique_ptr<PortSnapshot>> g_snapshots;  // by adapter handle
@@ -45,13 +41,9 @@ const PortSnapshot &SnapshotOf(uint32_t handle) {
     for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
       VPORT_INFO v;
       memset(&v, 0, sizeof v);
-      const uint32_t st = AskAdapter(handle, i, &v);
-      if (st == 0) {
+      if (AskAdapter(handle, i, &v) == 0) {
         slot->present[i] = true;
         slot->info[i] = v;
-      } else if (slot->end == kVirtualPortSlots) {
-        slot->end = i;
-        slot->endStatus = st;
       }
     }
   }
@@ -153,28 +145,19 @@ bool VirtualPortsOfPort(SDMDevice *physical, std::vector<VPORT_INFO> &out) {
   if (!physical) return false;
   // The list ends where the adapter says there is no further port; any
   // other answer leaves the list unknown.
-  uint32_t end = kVirtualPortSlots, status = 0;
-  if (g_snapshotOpen) {
-    const PortSnapshot &snap = SnapshotOf(physical->DeviceHandle);
-    for (uint32_t i = 0; i < snap.end; i++) out.push_back(snap.info[i]);
-    end = snap.end;
-    status = snap.endStatus;
-  } else {
-    for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-      VPORT_INFO v;
-      memset(&v, 0, sizeof v);
-      status = AskAdapter(physical->DeviceHandle, i, &v);
-      if (status != 0) {
-        end = i;
-        break;
-      }
-      out.push_back(v);
+  for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
+    VPORT_INFO v;
+    memset(&v, 0, sizeof v);
+    const uint32_t st = AskAdapter(physical->DeviceHandle, i, &v);
+    if (st == SD_STATUS_NO_MORE_DEVICES) return true;
+    if (st != 0) {
+      PADMLogMessage(CORE_MSG_DEBUG, "VirtualPortsOfPort: HBA %u: index %u answered 0x%x", physical->Instance, i, st);
+      out.clear();
+      return false;
     }
+    out.push_back(v);
   }
-  if (end == kVirtualPortSlots || status == SD_STATUS_NO_MORE_DEVICES) return true;
-  PADMLogMessage(CORE_MSG_DEBUG, "VirtualPortsOfPort: HBA %u: index %u answered 0x%x", physical->Instance, end, status);
-  out.clear();
-  return false;
+  return true;
 }
 
 }  // namespace hbacore

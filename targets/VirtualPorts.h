@@ -92,7 +92,7 @@ void EndVportSnapshot();
 bool VportSnapshotOpen();
 
 // The virtual ports the adapter holds for a physical port, in the order the
-// adapter library gives them (from a snapshot while one is open), whether
+// adapter library gives them (asked of it, a snapshot open or not), whether
 // or not discovery listed them: false when the list cannot be had whole (a
 // query that fails before its end, a virtual or converged port).
 bool VirtualPortsOfPort(SDMDevice *physical, std::vector<VPORT_INFO> &out);

@@ -163,8 +163,9 @@ TEST_F(VportRefusals, AllDeletesWhatTheAdapterHoldsBeyondTheDiscoveredPorts) {
     const std::string npiv = "grep -c 'kind = npiv' $ZARUDEVO_STATE/state.conf; ";
     const std::string del = std::string("$C delete 0 ") + word + " count 0; ";
     auto r = script("P='/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t port listcli'; $P > /tmp/before; $C ports | head -1; "
-                    "$C create 0 300 count 0; " + npiv + del + npiv + "$C create 0 40 count 0; $C create 0 40 count 0; " +
-                    npiv + del + npiv + del + "$P | cmp - /tmp/before && echo listed as before");
+                    "$C create 0 300 count 0; " + npiv + del + npiv +
+                    "$C create 0 40 count 0; $C create 0 40 count 0; " + npiv + del + npiv + del +
+                    "$P | cmp - /tmp/before && echo listed as before");
     EXPECT_EQ(r.out, "port 0 2100001d7a080000 type 1 vp 0\ncreate 0\ncount 0 0\n63\ndelete 0\ncount 0 63\n0\n"
                      "create 0\ncount 0 23\ncreate 0\ncount 0 0\n63\ndelete 0\ncount 0 63\n0\ndelete 114\ncount 0 63\n"
                      "listed as before\n")

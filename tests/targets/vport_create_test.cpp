@@ -113,7 +113,8 @@ TEST_F(VportCreate, DeleteAllDeletesTheSelectedPortsAskingEachIndexOnce) {
   EXPECT_EQ(DeleteVirtualPortHBA(host_.physical), 0);
   EXPECT_EQ(g_adapter.deleted, (std::vector<uint32_t>{1, 3, 4}));
   EXPECT_EQ(g_adapter.queries, 5u) << "each index asked once, to the end of the list";
-  EXPECT_EQ(g_adapter.lines, (std::vector<std::string>{"Configuration changed, 3 vPort(s) of HBA 0 - HX1622 have been deleted."}));
+  EXPECT_EQ(g_adapter.lines,
+            (std::vector<std::string>{"Configuration changed, 3 vPort(s) of HBA 0 - HX1622 have been deleted."}));
   uint8_t w[8];
   host_.Wwpn(0x11, w);
   EXPECT_NE(FindAdapterInAdapterListByWWN(w), nullptr) << "not selected: kept";

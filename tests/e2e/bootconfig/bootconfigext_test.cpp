@@ -437,7 +437,8 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
 // whole, as on a host where nothing failed.
 TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) {
   const std::string port = "FC_21:00:00:1d:7a:32:00:00";
-  const auto stage = Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
+  const auto stage =
+      Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
   const std::string absent = ErrorDoc(2, "Failed, NVMe Boot Config not present");
   Sandbox ref("bootconfigext_builtin_nvme_ref");
   ref.setEnv("HBACORE_NO_SLEEP=1");

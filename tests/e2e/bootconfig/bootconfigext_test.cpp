@@ -431,9 +431,9 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
 // The built-in 32 Gb port, without an NVMe boot configuration yet: a commit
 // whose entries' step fails leaves the port's NVRAM byte for byte as it was
 // (the image read and the one the adapter started with), and no entries; a
-// commit killed between its two writes, or while the entries are written,
-// leaves a record (owner-only) that the next command of the port settles:
-// both writes, or neither. The staged configuration, kept, then commits
+// commit killed between its two writes, or while the entries are written, or
+// whose put-back fails, leaves a record (owner-only) that the next command of
+// the port settles: both writes, or neither. The staged configuration, kept, then commits
 // whole, as on a host where nothing failed.
 TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) {
   const std::string port = "FC_21:00:00:1d:7a:32:00:00";
@@ -465,16 +465,20 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
     const char *what;
     const char *keys;     // of the port
     const char *message;  // "" for a kill
+    bool recordKept;      // the failed command leaves its record
     bool maybeBoth;       // a kill after which both writes may hold
   } kCases[] = {
       {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\n",
-       "Failed, Boot Config update failed", false},
+       "Failed, Boot Config update failed", false, false},
       {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@0x21 = 0 x1\n",
-       "Failed, Boot Config update failed", false},
+       "Failed, Boot Config update failed", false, false},
       {"the entries' read-back fails", "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 1\n",
-       "Failed, Boot Config update failed", false},
-      {"killed between the two writes", "fault.SDGetOptionRomEx@0x21 = poweroff x1\n", "", false},
-      {"killed while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", "", true},
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' write and then the settings' put-back fail",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x1 after 1\n",
+       "Failed, Boot Config update failed", true, false},
+      {"killed between the two writes", "fault.SDGetOptionRomEx@0x21 = poweroff x1\n", "", true, false},
+      {"killed while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", "", true, true},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
@@ -489,13 +493,16 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
     const auto failed = sb.plugin(Cmd("setcli", port));
     const std::string record = sb.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending";
     struct stat st;
-    if (*c.message) {
+    if (*c.message)
       EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
                                 "\nBootConfig: " + kStars);
-    } else {
+    else
       EXPECT_EQ(failed.status, 137);
+    if (c.recordKept) {
       ASSERT_EQ(stat(record.c_str(), &st), 0) << "no record of the commit";
       EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else {
+      EXPECT_NE(stat(record.c_str(), &st), 0) << "a record of a commit put back";
     }
     // The next command of the port: what the adapter holds, settled.
     const std::string now = sb.plugin(Cmd("getcli", port, {"NVME"})).out;

@@ -22,6 +22,7 @@
 #include "core/SupportedAdapters.h"
 #include "core/VersionPredicates.h"
 #include "flash/PendingUpdate.h"
+#include "nvram/NVMeBootCommit.h"
 #include "targets/VirtualPorts.h"
 
 namespace {
@@ -333,18 +334,19 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
-  // The record a dual-bank firmware update cut before its switch left is
-  // settled before the command reads the adapter: one look per adapter of
-  // that family (the list is in serial number order, an adapter's ports side
-  // by side).
+  // The records a dual-bank firmware update cut before its switch, or an
+  // NVMe boot configuration commit cut between its two writes, left are
+  // settled before the command reads the adapter: one look per adapter (the
+  // list is in serial number order, an adapter's ports side by side).
   char looked[32] = {0};
   for (SDMDevice *d = mine->head; d; d = d->next) {
-    if (isVirtualPortHBA(d) || !CoreIsVarek(d)) continue;
+    if (isVirtualPortHBA(d)) continue;
     char serial[32] = {0};
-    GetAdapterSerialNo(d, serial);
+    GetAdapterSerialNoFromAPIs(d, serial);
     if (looked[0] && strcmp(serial, looked) == 0) continue;
     memcpy(looked, serial, sizeof looked);
-    hbacore::SettlePendingUpdateAtStart(d);
+    if (CoreIsVarek(d)) hbacore::SettlePendingUpdateAtStart(d);
+    hbacore::SettleNVMeBootCommitAtStart(d);
   }
 
   CloneFreePADMDeviceList(P);

@@ -18,6 +18,7 @@
 #include "core/SdmDevice.h"
 #include "flash/NvramCheck.h"
 #include "nvram/BootSettings.h"
+#include "nvram/NVMeBootCommit.h"
 #include "nvram/NvramVarAccess.h"
 #include "nvram/RebootFlag.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -375,6 +376,12 @@ int32_t updateNVRam(SDMDevice *device, uint8_t *image, uint32_t size, uint32_t o
     return HBA_PARAM_READBACK_FAILED;
   }
   PreserveNvramData(device, image, option);
+  // A commit of the port's NVMe boot configuration records the image it
+  // replaces before it is replaced.
+  if (!hbacore::RecordNVMeBootNvram(device, device->DeviceCurrentNVRAM, image, size)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "updateNVRam: the commit cannot be recorded; nothing written");
+    return HBA_PARAM_WRITE_FAILED;
+  }
   uint32_t st = 0;
   switch (hbacore::CommitNvramImage(device, image, size, &st)) {
     case hbacore::NvramCommit::kDone: break;

@@ -10,6 +10,7 @@
 #include "core/SdmDevice.h"
 #include "nvram/BootNames.h"
 #include "nvram/BootViewText.h"
+#include "nvram/NVMeBootCommit.h"
 #include "nvram/NvramVarAccess.h"
 #include "output/EngineErrorText.h"
 #include "output/HbaHeader.h"
@@ -98,9 +99,18 @@ uint32_t SetNVMeParametersAndDriveMapping(SDMDevice *device, const HBAParamsInfo
   const uint32_t size = HbaNvramSize(device);
   if (size > 256) nvramvar::Set(device, image, NVRAMVarForceWorldLogin, params->ForceWorldLogin);
   nvramvar::Set(device, image, NVRAMVarEnableFabricAssignBootLun, params->EnableFabricAssignBootLun);
-  const uint32_t st = SetNVMeBootDeviceEntries(device, block);
-  if (st != 0) return st;
-  return static_cast<uint32_t>(updateNVRam(device, image, size, 1, 1));
+  // Both writes, or neither: when the image cannot be committed after the
+  // block was written, the block gets its bytes before back.
+  hbacore::NVMeBootCommit commit(device);
+  if (!commit.ready()) return HBA_PARAM_WRITE_FAILED;
+  uint32_t st = SetNVMeBootDeviceEntries(device, block);
+  if (st == 0) st = static_cast<uint32_t>(updateNVRam(device, image, size, 1, 1));
+  if (st != 0) {
+    commit.PutBack();
+    return st;
+  }
+  commit.Done();
+  return 0;
 }
 
 uint32_t SetNVMeBootConfiguration(SDMDevice *device, HBAParamsInfo *params, FcNVMeBootParams *block,

@@ -19,7 +19,8 @@ uint32_t UpdateNVMeBootDeviceEntryList(SDMDevice *device, HBAParamsInfo *params,
                                        SDMBootDevice *list);
 // Stores the NVMe boot switches into the port's current image, writes the
 // block and then commits the image: 8 no device, the block write's failure
-// (the image is not committed), else the commit's status.
+// (the image is not committed), else the commit's status (a failed commit
+// gives the block its bytes before back).
 uint32_t SetNVMeParametersAndDriveMapping(SDMDevice *device, const HBAParamsInfo *params,
                                           const FcNVMeBootParams *block);
 // The copy, then on 0 the commit; the first nonzero status or 0.

@@ -17,6 +17,7 @@
 #include "flash/FlashRegion.h"
 #include "flash/ImageStatus.h"
 #include "flash/ImageStatusFlip.h"
+#include "nvram/NVMeBootCommit.h"
 #include "output/EngineServices.h"
 
 namespace {
@@ -136,6 +137,23 @@ void LogBlock(const FcNVMeBootParams *b) {
 
 }  // namespace
 
+namespace hbacore {
+
+uint32_t ReadNVMeBootRegionInUse(SDMDevice *device, uint32_t *region, std::vector<uint8_t> &bytes) {
+  bytes.clear();
+  ActiveRegions regions;
+  *region = BlockRegion(device, &regions);
+  uint8_t *buffer = nullptr;
+  uint32_t size = 0;
+  const uint32_t st = ReadRegion(device, *region, &buffer, &size);
+  if (st) return st;
+  bytes.assign(buffer, buffer + size);
+  CoreFree(buffer);
+  return 0;
+}
+
+}  // namespace hbacore
+
 extern "C" {
 
 int isValidNVMeParamsSignature(uint32_t word) { return word == kNVMeParamsSignature ? 1 : 0; }
@@ -252,18 +270,22 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     return st;
   }
   const uint32_t target = CoreGetAlternateRegion(region, &regions);
-  // A region rewritten in place (the one copy) keeps what it held, to be
-  // written back when the new contents do not arrive whole.
-  uint8_t *held = nullptr;
-  if (target == region) {
-    held = static_cast<uint8_t *>(CoreZMalloc(size ? size : 1));
-    if (!held) {
-      CoreFree(buffer);
-      return kNoMemory;
-    }
-    memcpy(held, buffer, size);
+  // What the region held: for the record of a commit under way and, for a
+  // region rewritten in place (the one copy), to be written back when the
+  // new contents do not arrive whole.
+  uint8_t *held = static_cast<uint8_t *>(CoreZMalloc(size ? size : 1));
+  if (!held) {
+    CoreFree(buffer);
+    return kNoMemory;
   }
+  memcpy(held, buffer, size);
   memcpy(buffer + offset, &block, kBlockSize);
+  if (!hbacore::RecordNVMeBootRegion(device, region, held, buffer, size)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: the commit cannot be recorded; nothing written");
+    CoreFree(held);
+    CoreFree(buffer);
+    return SD_STATUS_GENERAL_FAILURE;
+  }
   uint16_t reset = 0;
   st = AppUpdateOptionRomEx3(device, buffer, target, size, &reset);
   // The region written is read back before anything depends on it: a copy
@@ -277,7 +299,7 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     if (check != 0) st = static_cast<uint32_t>(check);
   }
   CoreFree(buffer);
-  if (st && held) {
+  if (st && target == region) {
     uint16_t again = 0;
     uint32_t back = AppUpdateOptionRomEx3(device, held, target, size, &again);
     if (back == 0) back = static_cast<uint32_t>(CoreCheckOptionRomData(device, target, size, held, size));
@@ -285,7 +307,7 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
                    back == 0 ? "holds its previous contents again" : "could not be given its previous contents",
                    back);
   }
-  if (held) CoreFree(held);
+  CoreFree(held);
   if (st) {
     PADMLogMessage(CORE_MSG_DEBUG, "SetNVMeBootDeviceEntries: Failed to save configuration");
     return st;

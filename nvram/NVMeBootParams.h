@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/SdmDevice.h"
 
@@ -67,3 +68,12 @@ uint32_t GetNVMeBootDeviceEntries(SDMDevice *device, FcNVMeBootParams *out);
 uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *block);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// The region the port's block is read from now (on the dual-copy family the
+// copy in use) in *region, and its whole contents: 0, or the status of the
+// region size or read.
+uint32_t ReadNVMeBootRegionInUse(SDMDevice *device, uint32_t *region, std::vector<uint8_t> &bytes);
+
+}  // namespace hbacore

@@ -18,7 +18,6 @@
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
-#include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
@@ -95,9 +94,6 @@ extern "C" {
 
 int32_t SaveNVRAMToFile(SDMDevice *device, const char *path) {
   if (!device) return NVRAM_FILE_NO_DEVICE;
-  char serial[32] = {0};
-  GetAdapterSerialNoFromAPIs(device, serial);
-  if (!isAdapterSupported(device, nullptr)) return NVRAM_SAVE_NOT_SUPPORTED;
   const uint32_t size = HbaNvramSize(device);
   const uint32_t ssdid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
   const uint32_t ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);

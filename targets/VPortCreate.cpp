@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
@@ -348,26 +349,25 @@ int DeleteVirtualPortHBA(SDMDevice *physical) {
     return Succeed(0, Format("Configuration changed, vPort %s of HBA %u has been deleted.", Wwpn(w).c_str(),
                              physical->Instance));
   }
+  // Every virtual port the adapter holds for the port, whether or not
+  // discovery listed it (the ports beyond the instances discovered, those
+  // made since): a list that cannot be had whole deletes nothing. A port
+  // the adapter list holds is deleted when it is selected; one it does not
+  // hold could not be left out, and goes.
+  std::vector<VPORT_INFO> held;
+  if (!hbacore::VirtualPortsOfPort(physical, held))
+    return Fail(kDeleteFailed, Format("Unable to delete selected virtual port(s) of HBA %u (%s)!", physical->Instance,
+                                      model.c_str()));
   int deleted = 0, failed = 0, status = 0;
-  {
-    SnapshotScope snapshot;
-    for (uint32_t id = 0; id < kVirtualPortSlots; id++) {
-      VPORT_INFO *info = FindVPortByVPortID(physical->Instance, id);
-      if (!info) continue;
-      uint8_t w[8];
-      memcpy(w, info->PortWWN, 8);
-      uint32_t vpId = info->vp_id;
-      ReleaseVportInfo();
-      AdapterNode *entry = IsWwpnValid(w) ? FindAdapterInAdapterListByWWN(w) : nullptr;
-      if (!entry || entry->ConfigState != 1 || !FindDeviceInDeviceListByDeviceWWPN(w)) continue;
-      status = DeleteOne(physical->Instance, vpId);
-      if (status == 0) {
-        status = DeleteAdapterNodeFromAdapterList(entry);
-        deleted++;
-      } else {
-        failed++;
-      }
+  for (const VPORT_INFO &v : held) {
+    AdapterNode *entry = IsWwpnValid(v.PortWWN) ? FindAdapterInAdapterListByWWN(v.PortWWN) : nullptr;
+    if (entry && entry->ConfigState != 1) continue;
+    if (DeleteOne(physical->Instance, v.vp_id) != 0) {
+      failed++;
+      continue;
     }
+    deleted++;
+    if (entry) status = DeleteAdapterNodeFromAdapterList(entry);
   }
   if (failed)
     return Fail(kDeleteFailed, Format("Unable to delete selected virtual port(s) of HBA %u (%s)!", physical->Instance,

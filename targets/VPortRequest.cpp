@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "core/AdapterList.h"
 #include "core/CoreLog.h"
@@ -224,11 +225,20 @@ int populateVPortWWNArray(const uint8_t *physicalWwpn, int count, int bound, int
   if (count <= 0 || !physicalWwpn) return -1;
   uint8_t w[8];
   int status = -1;
+  // The names the port's virtual ports hold on the adapter, also those that
+  // discovery did not list.
+  std::vector<VPORT_INFO> held;
+  hbacore::VirtualPortsOfPort(FindDeviceInDeviceListByDeviceWWPN(physicalWwpn), held);
+  auto isNew = [&](const uint8_t *wwpn) {
+    for (const VPORT_INFO &v : held)
+      if (memcmp(v.PortWWN, wwpn, 8) == 0) return false;
+    return isUniqueVirtualPortWWPN(wwpn) != 0;
+  };
   if (mode == 2) {
     if (count != 1 || !g_UserVPortOption) return -1;
     uint32_t b = g_UserVPortOption->acHexDigit[0];
     Candidate(physicalWwpn, b, w);
-    if (b < kFirstVirtualByte || !isUniqueVirtualPortWWPN(w)) return -1;
+    if (b < kFirstVirtualByte || !isNew(w)) return -1;
     status = updateVPortWWNArray(0, b, bound);
     if (status == 0) LogWwpn("populateVPortWWNArray: vPort WWPN", w);
     return status;
@@ -247,7 +257,7 @@ int populateVPortWWNArray(const uint8_t *physicalWwpn, int count, int bound, int
       b = DrawByte();
     }
     Candidate(physicalWwpn, b, w);
-    if (b < kFirstVirtualByte || !isUniqueValInArray(i, b, bound) || !isUniqueVirtualPortWWPN(w)) {
+    if (b < kFirstVirtualByte || !isUniqueValInArray(i, b, bound) || !isNew(w)) {
       PADMLogMessage(CORE_MSG_DEBUG, "populateVPortWWNArray: Found issues!");
       continue;
     }
@@ -292,6 +302,10 @@ int GetMaxVports(SDMDevice *device) {
 
 int GetNumberOfAvailableVports(SDMDevice *physicalPort) {
   int max = GetMaxSupportedNoVports(physicalPort);
+  // What the adapter holds counts, also the ports that discovery did not
+  // list; the adapter list's slots only when the adapter cannot tell.
+  std::vector<VPORT_INFO> held;
+  if (hbacore::VirtualPortsOfPort(physicalPort, held)) return max - static_cast<int>(held.size());
   AdapterNode *e = FindAdapterInAdapterListBySDMDevice(physicalPort);
   if (!e) return max;
   int used = 0;

@@ -140,6 +140,26 @@ void EndVportSnapshot() {
   g_snapshotOpen = false;
 }
 
+bool VirtualPortsOfPort(SDMDevice *physical, std::vector<VPORT_INFO> &out) {
+  out.clear();
+  if (!physical) return false;
+  // The list ends where the adapter says there is no further port; any
+  // other answer leaves the list unknown.
+  for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
+    VPORT_INFO v;
+    memset(&v, 0, sizeof v);
+    const uint32_t st = AskAdapter(physical->DeviceHandle, i, &v);
+    if (st == SD_STATUS_NO_MORE_DEVICES) return true;
+    if (st != 0) {
+      PADMLogMessage(CORE_MSG_DEBUG, "VirtualPortsOfPort: HBA %u: index %u answered 0x%x", physical->Instance, i, st);
+      out.clear();
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
 }  // namespace hbacore
 
 extern "C" {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/AdapterList.h"
 #include "core/SdmDevice.h"
@@ -89,5 +90,11 @@ namespace hbacore {
 void BeginVportSnapshot();
 void EndVportSnapshot();
 bool VportSnapshotOpen();
+
+// The virtual ports the adapter holds for a physical port, in the order the
+// adapter library gives them (asked of it, a snapshot open or not), whether
+// or not discovery listed them: false when the list cannot be had whole (a
+// query that fails before its end, a virtual or converged port).
+bool VirtualPortsOfPort(SDMDevice *physical, std::vector<VPORT_INFO> &out);
 
 }  // namespace hbacore

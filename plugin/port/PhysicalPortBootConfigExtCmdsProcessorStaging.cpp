@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "nvram/NVMeBootCommit.h"
 #include "plugin/port/BootConfigShared.h"
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/port/PhysicalPortBootConfigExtCmdsProcessor.h"
@@ -422,12 +423,11 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   uint8_t userMode = kModeBios;
-  // The boot settings the adapter holds: what a failed NVMe step puts back.
-  const HBAParamsInfo held = params;
   ReadBootConfigFromFile(*file, *entry, params, userMode, block);
   // The NVMe configuration is two changes, the boot settings in the NVRAM
-  // and the boot entries in their region: what they need is known before
-  // either is written, and when the second fails the first is put back.
+  // and the boot entries in their region, recorded as they are written:
+  // when the second fails, both get the bytes they held before back (a
+  // command killed between them leaves the record to the next command).
   const bool nvme = userMode == kModeNvme;
   status = cachefile::CommitEdit(
       *file,
@@ -438,6 +438,15 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
           TraceLogLevel(1, "%s::%s: chip of the port not known, NVMe Boot Config not committed", kClass, fn);
           return CMD_READ_FAILED;
         }
+        std::optional<hbacore::NVMeBootCommit> commit;
+        if (nvme) {
+          commit.emplace(GetSDMDevice(&entry->Device));
+          if (!commit->ready()) {
+            TraceLogLevel(1, "%s::%s: NVMe Boot Config commit not begun (the port not found, or an earlier "
+                          "commit of the adapter not settled)", kClass, fn);
+            return CMD_WRITE_FAILED;
+          }
+        }
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
         CmdStatus st =
             Bracketed(fn, " before set", e, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &params); });
@@ -445,25 +454,22 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
           TraceLogLevel(1, "%s::%s: Update FCP Boot Config failed err=%d", kClass, fn, static_cast<int>(e));
           st = FromLibrary(e, CMD_WRITE_FAILED);
         }
-        if (st != CMD_SUCCESS || !nvme) return st;
-        st = Bracketed(fn, " before NVMe set config", e,
-                       [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
-        if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
-          TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
-          st = FromLibrary(e, CMD_WRITE_FAILED);
+        if (st == CMD_SUCCESS && nvme) {
+          st = Bracketed(fn, " before NVMe set config", e,
+                         [&] { return ZDUAPI_SetNVMeBootDeviceEntries(&entry->Device, &block); });
+          if (st == CMD_SUCCESS && e != ZDUAPI_SUCCESS) {
+            TraceLogLevel(1, "%s::%s: set BFS config mode failed err=%d", kClass, fn, static_cast<int>(e));
+            st = FromLibrary(e, CMD_WRITE_FAILED);
+          }
         }
+        if (!nvme) return st;
         if (st != CMD_SUCCESS) {
-          // The boot settings as they were, written back and read back.
-          ZDUAPI_STATUS back = ZDUAPI_SUCCESS;
-          HBAParamsInfo old = held;
-          const CmdStatus opened =
-              Bracketed(fn, " before put back", back, [&] { return ZDUAPI_SetBootDeviceInfo(&entry->Device, &old); });
-          if (opened != CMD_SUCCESS || back != ZDUAPI_SUCCESS)
-            TraceLogLevel(1, "%s::%s: previous Boot Config not put back err=%d", kClass, fn, static_cast<int>(back));
-          else
-            TraceLogLevel(1, "%s::%s: previous Boot Config put back", kClass, fn);
+          // Both as they were: the bytes read before the commit written back.
+          TraceLogLevel(1, "%s::%s: previous Boot Config %s", kClass, fn,
+                        commit->PutBack() ? "put back" : "not put back");
           return st;
         }
+        commit->Done();
         // Both are stored, each read back as written: what the adapter now
         // holds is shown (a read that fails twice shows the entries staged).
         FcNVMeBootParams stored;

@@ -165,8 +165,6 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
       if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v);
       if (IsDovoListedBoard(chip))
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v);
-      if (fast16 && staged.DataRate > 4)
-        return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value", v);
       connection = 0;
     } else if (Is(v, "Point_To_Point_Only")) {
       connection = 1;
@@ -212,6 +210,11 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     }
     pairs["Data_Rate"] = Decimal(rate->code);
   }
+  // Loop_Only is checked against the rate it will be staged with: this
+  // command's when it gives one (checked above), else the file's.
+  if (fast16 && connection == 0 && !pairs.count("Data_Rate") && staged.DataRate > 4)
+    return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value",
+                  "Loop_Only");
 
   int mode = -1;
   if (given("--operation-mode", "-m")) {

@@ -149,6 +149,30 @@ TEST_F(VportRefusals, AllInAnyCaseDeletesEveryVirtualPortOfThePort) {
     }
 }
 
+// On the built-in host (the 8 Gb port, more of whose virtual ports lie
+// beyond the instances discovered than within): a create of more ports than
+// are free makes as many as are free, the count then agrees, a later create
+// names none that the adapter holds, and one "all" in any case deletes
+// every one. The program then lists the ports as before.
+TEST_F(VportRefusals, AllDeletesWhatTheAdapterHoldsBeyondTheDiscoveredPorts) {
+  for (const char *word : {"all", "ALL", "All"}) {
+    SCOPED_TRACE(word);
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    box_ = std::make_unique<hbatest::Sandbox>(std::string("vport-api-") + info->name());
+    ASSERT_TRUE(box_->useStageWithProgram("test_e2e_vport_client"));
+    const std::string npiv = "grep -c 'kind = npiv' $ZARUDEVO_STATE/state.conf; ";
+    const std::string del = std::string("$C delete 0 ") + word + " count 0; ";
+    auto r = script("P='/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t port listcli'; $P > /tmp/before; $C ports | head -1; "
+                    "$C create 0 300 count 0; " + npiv + del + npiv +
+                    "$C create 0 40 count 0; $C create 0 40 count 0; " + npiv + del + npiv + del +
+                    "$P | cmp - /tmp/before && echo listed as before");
+    EXPECT_EQ(r.out, "port 0 2100001d7a080000 type 1 vp 0\ncreate 0\ncount 0 0\n63\ndelete 0\ncount 0 63\n0\n"
+                     "create 0\ncount 0 23\ncreate 0\ncount 0 0\n63\ndelete 0\ncount 0 63\n0\ndelete 114\ncount 0 63\n"
+                     "listed as before\n")
+        << r.err;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, VportApi, ::testing::Values("", "driver_version = 10.02.00.0-k\n"));
 
 }  // namespace

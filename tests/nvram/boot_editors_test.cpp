@@ -142,6 +142,33 @@ TEST_F(BootEditorsTest, NVMeEditorWritesBlockThenRefusesTheDuplicate) {
   EXPECT_EQ(memcmp(block.BootEntry[0].TargetWWPN, kZero, 8), 0);
 }
 
+// Block and NVRAM together or not at all: an image commit that fails after
+// the block was written leaves the block as it was (never written: none
+// there), and the NVRAM too.
+TEST_F(BootEditorsTest, NVMeEditorWhoseImageCommitFailsLeavesTheBlockAsItWas) {
+  device_ = host(25, "subsystem = 0x0416\noptionrom_flags = 0x000A\nflash_layout = 0x21:0x2000\n"
+                 "region.0x21.file = " + regionFile("nvme.bin", nvramtest::Bytes(0x2000, 0xFF)) + "\n", 1,
+                 "fault.SDUpdateNVRam = 0x20000074 x1\n[target A/0/1]\nwwnn = 2000000000000007\n"
+                 "wwpn = 5006016000000002\ntype = nvme\n[lun A/0/1/1]\n");
+  ASSERT_NE(device_, nullptr);
+  const nvramtest::Bytes region = FlashHostTest::region(device_, 0x21, 0x2000);
+  uint8_t image[512];
+  ASSERT_EQ(SDGetNVRam(device_->DeviceHandle, 0, 1, image, sizeof image), 0u);
+  UseMode(6);
+  Add(Entry(0, kNvme, 1));
+  EXPECT_NE(SetAdapterNVMeBootDevices(device_), 0u);
+  EXPECT_EQ(FlashHostTest::region(device_, 0x21, 0x2000), region);
+  EXPECT_EQ(GetNVMeBootDeviceEntries(device_, nullptr), 88u);
+  uint8_t now[512];
+  ASSERT_EQ(SDGetNVRam(device_->DeviceHandle, 0, 1, now, sizeof now), 0u);
+  EXPECT_EQ(memcmp(now, image, sizeof now), 0);
+  // The fault passed, the same edit commits both.
+  EXPECT_EQ(SetAdapterNVMeBootDevices(device_), 0u);
+  FcNVMeBootParams block;
+  ASSERT_EQ(GetNVMeBootDeviceEntries(device_, &block), 0u);
+  EXPECT_EQ(memcmp(block.BootEntry[0].TargetWWPN, kNvme, 8), 0);
+}
+
 TEST_F(BootEditorsTest, FcEditorCommitsOrRefusesWithoutWriting) {
   UseMode(2);
   ASSERT_EQ(AddBootDeviceToDeviceList(kNode, kFcp, 3, 7, 0, 1), 0);

@@ -1,7 +1,8 @@
 // A simulated host for the flash-backed link and boot settings: one adapter
 // of a chip family with the regions the test gives, discovered as a new
 // process sees it, and an installation whose data folder holds the board
-// configuration templates.
+// configuration templates (and a tmp folder, where commits keep their
+// records).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ class FlashHostTest : public ::testing::Test {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
     hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/install"});
+    hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/install/tmp"});
     hbatest::runCommand({"/bin/cp", "-r", std::string(HBA_STAGE_DIR) + "/data", dir_ + "/install/"});
     for (uint32_t vcx : {24u, 25u, 27u})
       std::ofstream(dir_ + "/install/data/" + hbafixture::BoardConfigTemplateName(vcx), std::ios::trunc)

@@ -328,7 +328,12 @@ TEST_F(NvramDataFile, SavesAPortThroughItsTemplate) {
   struct stat st;
   std::string vout = dir_.Path("h1.dat");
   EXPECT_EQ(SaveSingleAdapterNVRAMToFile(record(H1), vout.c_str()), 286);
-  EXPECT_EQ(SaveSingleAdapterNVRAMToFile(record(U0), vout.c_str()), 7);
+  // A board the supported-adapter list leaves unmarked is saved like any
+  // other whose parameters can be read.
+  const std::string uout = dir_.Path("u0.dat");
+  ASSERT_EQ(SaveSingleAdapterNVRAMToFile(record(U0), uout.c_str()), 0);
+  ASSERT_EQ(updateNvramBuffer(record(U0), uout.c_str(), "", image.data(), 512, 0, 0), 0);
+  EXPECT_EQ(image, std::vector<uint8_t>(record(U0)->DeviceCurrentNVRAM, record(U0)->DeviceCurrentNVRAM + 512));
   EXPECT_EQ(SaveSingleAdapterNVRAMToFile(nullptr, vout.c_str()), 8);
   // A template that does not add up to the image: 13, no file.
   file("inst/data/default_nvram41fc.dat",

@@ -60,6 +60,8 @@ extern "C" uint32_t SDCreateVport(uint32_t, const uint8_t *, const uint8_t *wwpn
 
 extern "C" uint32_t SDDeleteVport(uint32_t, uint32_t vpId) {
   g_adapter.deleted.push_back(vpId);
+  auto &p = g_adapter.ports;
+  p.erase(std::remove_if(p.begin(), p.end(), [&](const SdVportInfo &v) { return v.VpId == vpId; }), p.end());
   return SD_STATUS_OK;
 }
 
@@ -101,11 +103,18 @@ TEST_F(VportCreate, DeleteAllDeletesTheSelectedPortsAskingEachIndexOnce) {
   Add(1, 0x10)->ConfigState = 1;
   Add(2, 0x11);
   Add(3, 0x12)->ConfigState = 1;
+  // A port the adapter holds that discovery did not list (no entry, no
+  // device record): nothing could leave it out of "all".
+  SdVportInfo unlisted = {};
+  unlisted.VpId = 4;
+  host_.Wwpn(0x13, unlisted.PortWWN);
+  g_adapter.ports.push_back(unlisted);
   ASSERT_EQ(ParseVportParameters(2, "all"), 0);
   EXPECT_EQ(DeleteVirtualPortHBA(host_.physical), 0);
-  EXPECT_EQ(g_adapter.deleted, (std::vector<uint32_t>{1, 3}));
-  EXPECT_EQ(g_adapter.queries, 126u) << "one snapshot of the physical port";
-  EXPECT_EQ(g_adapter.lines, (std::vector<std::string>{"Configuration changed, 2 vPort(s) of HBA 0 - HX1622 have been deleted."}));
+  EXPECT_EQ(g_adapter.deleted, (std::vector<uint32_t>{1, 3, 4}));
+  EXPECT_EQ(g_adapter.queries, 5u) << "each index asked once, to the end of the list";
+  EXPECT_EQ(g_adapter.lines,
+            (std::vector<std::string>{"Configuration changed, 3 vPort(s) of HBA 0 - HX1622 have been deleted."}));
   uint8_t w[8];
   host_.Wwpn(0x11, w);
   EXPECT_NE(FindAdapterInAdapterListByWWN(w), nullptr) << "not selected: kept";

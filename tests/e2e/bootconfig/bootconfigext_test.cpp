@@ -4,6 +4,7 @@
 // entries, and the boot mode carried between the two boot namespaces at
 // the interactive prompt.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -425,6 +426,107 @@ TEST(BootConfigExtE2E, AFailedNvmeCommitLeavesTheConfigurationAsItWas) {
       EXPECT_EQ(sb.plugin(Cmd("getcli", Port(0), {"NVME"})).out, Doc(2, view)) << "a fresh read";
     }
   }
+}
+
+// The built-in 32 Gb port, without an NVMe boot configuration yet: a commit
+// whose entries' step fails leaves the port's NVRAM byte for byte as it was
+// (the image read and the one the adapter started with), and no entries; a
+// commit killed between its two writes, or while the entries are written, or
+// whose put-back fails, leaves a record (owner-only) that the next command of
+// the port settles: both writes, or neither. The staged configuration, kept, then commits
+// whole, as on a host where nothing failed.
+TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) {
+  const std::string port = "FC_21:00:00:1d:7a:32:00:00";
+  const auto stage =
+      Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
+  const std::string absent = ErrorDoc(2, "Failed, NVMe Boot Config not present");
+  Sandbox ref("bootconfigext_builtin_nvme_ref");
+  ref.setEnv("HBACORE_NO_SLEEP=1");
+  ASSERT_EQ(ref.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+  const std::string uefi = ref.plugin(Cmd("getcli", port, {"UEFI"})).out;
+  ASSERT_NE(ref.plugin(stage).out.find("Message: Success"), std::string::npos);
+  const std::string done = ref.plugin(Cmd("setcli", port)).out;
+  ASSERT_NE(done.find("Message: Success"), std::string::npos) << done;
+  const std::string shown = ref.plugin(Cmd("getcli", port, {"NVME"})).out;
+  const std::string after = ReadFile(ref.stateDir() + "/blobs/nvram1.hx32.0");
+  ASSERT_EQ(after.size(), 512u);
+  // The image before: the commit sets only the set-on-write bit (byte 6,
+  // 0x08); the last word seals the word sum.
+  std::string before = after;
+  ASSERT_TRUE(before[6] & 0x08);
+  before[6] = static_cast<char>(before[6] & ~0x08);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < 508; i += 4)
+    sum += static_cast<uint32_t>(static_cast<uint8_t>(before[i]) | static_cast<uint8_t>(before[i + 1]) << 8 |
+                                 static_cast<uint8_t>(before[i + 2]) << 16 | static_cast<uint8_t>(before[i + 3]) << 24);
+  for (int i = 0; i < 4; ++i) before[508 + i] = static_cast<char>((0u - sum) >> (8 * i));
+
+  const struct {
+    const char *what;
+    const char *keys;     // of the port
+    const char *message;  // "" for a kill
+    bool recordKept;      // the failed command leaves its record
+    bool maybeBoth;       // a kill after which both writes may hold
+  } kCases[] = {
+      {"the entries' region write fails", "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\n",
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' region is not stored", "fault.SDUpdateOptionRomEx2@0x21 = 0 x1\n",
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' read-back fails", "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 1\n",
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' write and then the settings' put-back fail",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x1 after 1\n",
+       "Failed, Boot Config update failed", true, false},
+      {"killed between the two writes", "fault.SDGetOptionRomEx@0x21 = poweroff x1\n", "", true, false},
+      {"killed while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", "", true, true},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb("bootconfigext_builtin_nvme_faults");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+    const std::string state = sb.stateDir() + "/state.conf";
+    std::string text = ReadFile(state);
+    ASSERT_NE(text.find("[port hx32/0]\n"), std::string::npos) << text;
+    text.insert(text.find("[port hx32/0]\n") + 14, c.keys);
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+    const auto failed = sb.plugin(Cmd("setcli", port));
+    const std::string record = sb.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending";
+    struct stat st;
+    if (*c.message)
+      EXPECT_EQ(failed.out, std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: " + c.message +
+                                "\nBootConfig: " + kStars);
+    else
+      EXPECT_EQ(failed.status, 137);
+    if (c.recordKept) {
+      ASSERT_EQ(stat(record.c_str(), &st), 0) << "no record of the commit";
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    } else {
+      EXPECT_NE(stat(record.c_str(), &st), 0) << "a record of a commit put back";
+    }
+    // The next command of the port: what the adapter holds, settled.
+    const std::string now = sb.plugin(Cmd("getcli", port, {"NVME"})).out;
+    EXPECT_NE(stat(record.c_str(), &st), 0) << "the record outlived the next command";
+    const bool both = c.maybeBoth && now == shown;
+    if (!both) EXPECT_EQ(now, absent);
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), both ? after : before) << "the NVRAM";
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram2.hx32.0"), both ? after : before) << "the NVRAM started with";
+    if (!both) EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"UEFI"})).out, uefi);
+    // The staged configuration is kept and commits whole.
+    EXPECT_EQ(sb.plugin(Cmd("setcli", port)).out, done);
+    EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"NVME"})).out, shown);
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), after);
+  }
+  // What stands at the record's name but is no record is kept aside under a
+  // name of its own; the command goes on.
+  Sandbox odd("bootconfigext_builtin_nvme_unusable");
+  ASSERT_EQ(odd.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+  const std::string record = odd.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending";
+  std::ofstream(record, std::ios::binary) << "not a record";
+  EXPECT_EQ(odd.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+  struct stat st;
+  EXPECT_NE(stat(record.c_str(), &st), 0);
+  EXPECT_EQ(ReadFile(record + ".unusable"), "not a record");
 }
 
 // A block whose host name and id were never written (0xFF bytes, with a

@@ -212,6 +212,31 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
   EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
 }
 
+// Every port of the built-in host whose parameters can be read is saved,
+// the evaluation board that the supported-adapter list leaves unmarked
+// included; the file holds what the port's NVRAM holds (a value committed
+// just before).
+TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
+  Sandbox sb("hbaparams_save_builtin");
+  for (const char *port : {"FC_21:00:00:1d:7a:08:00:00", "FC_21:00:00:1d:7a:08:00:01", "FC_21:00:00:1d:7a:16:00:00",
+                           "FC_21:00:00:1d:7a:16:00:01", "FC_21:00:00:1d:7a:32:00:00", "FC_21:00:00:1d:7a:32:00:01",
+                           "FC_21:00:00:1d:7a:64:00:00", "FC_21:00:00:1d:7a:64:00:01", "FC_21:00:00:1d:7a:10:00:00",
+                           "FC_21:00:00:1d:7a:10:00:01", "FC_21:00:00:1d:7a:99:00:00"}) {
+    SCOPED_TRACE(port);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out.find("Message: Success"),
+              std::string::npos);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "17"}).out.find("Message: Success"),
+              std::string::npos);
+    ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port}).out.find("Message: Success"),
+              std::string::npos);
+    const std::string file = sb.workDir() + "/saved-" + std::string(port + 3) + ".dat";
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", port, file}).out, SaveDoc(2, "Success"));
+    const std::string saved = ReadFile(file);
+    EXPECT_EQ(saved.find("Signature [\"4\"] = \"VCX \""), saved.find("Signature")) << saved;
+    EXPECT_NE(saved.find("] = 17\r\n"), std::string::npos) << saved;
+  }
+}
+
 // The file creation writes: every key in byte order, the factory values.
 const char kFactoryFile[] =
     "Connection_Options=2\nData_Rate=2\nDisable_BIOS=0\nDisable_SCM=0\nEnable_Fabric_Assign_WWN=0\n"
@@ -358,6 +383,8 @@ TEST(HbaParamsE2E, RefusedOptionsLeaveTheFileAsItWas) {
        "Interrupt_For_Every_I/O_Completion"},
       {0, {"-c", "Loop_Only", "-d", "16_Gbps"},
        "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
+      {0, {"-d", "16_Gbps", "-c", "Loop_Only"},
+       "Failed, Connection Options value Loop_Only not supported for data rate value 16 Gbps and above"},
       {0, {"-j", "true"}, "Failed, Feature not supported for this adapter"},
       {1, {"-n", "true"}, "Failed, Feature not supported for this adapter"},
       {1, {"-q", "true"}, "Failed, Feature not supported for this adapter"},
@@ -483,6 +510,11 @@ TEST(HbaParamsE2E, PortInfoShowsTheLinkACommitPutInEffect) {
     std::vector<std::string> options;
     const char *speed, *mode;
   } cases[] = {
+      // Loop only with a rate below 16 Gb/s in one command, in either order,
+      // over a port that runs 32 Gb/s.
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Loop_Only", "-d", "8_Gbps"}, "8 Gbps", "Loop"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Point_To_Point_Only", "-d", "32_Gbps"}, "32 Gbps", "Point to Point"},
+      {"FC_21:00:00:1d:7a:32:00:00", {"-d", "8_Gbps", "-c", "Loop_Only"}, "8 Gbps", "Loop"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Point_To_Point_Only", "-d", "16_Gbps"}, "16 Gbps", "Point to Point"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-d", "8_Gbps"}, "8 Gbps", "Point to Point"},
       {"FC_21:00:00:1d:7a:32:00:00", {"-c", "Loop_Preferred_Otherwise_Point_To_Point", "-d", "Auto"}, "32 Gbps",
@@ -493,7 +525,7 @@ TEST(HbaParamsE2E, PortInfoShowsTheLinkACommitPutInEffect) {
   for (const Case &c : cases) {
     std::vector<std::string> setFile = {"-t", "port", "-s", "hbaparams", "setFilecli", c.port};
     setFile.insert(setFile.end(), c.options.begin(), c.options.end());
-    SCOPED_TRACE(std::string(c.port) + " " + c.options[1]);
+    SCOPED_TRACE(std::string(c.port) + " " + c.options[0] + " " + c.options[1]);
     ASSERT_EQ(Field(sb.plugin(setFile).out, "Message"), "Success");
     const std::string set = sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", c.port}).out;
     ASSERT_EQ(Field(set, "Message"), "Success") << set;

@@ -48,10 +48,10 @@ TEST(PowerLossE2E, HbaParameterCommit) {
 // family: the boot settings go to the NVRAM copy not in use, made current,
 // then the boot entries to the copy of their region not in use, made current
 // too. After each cut the next processes read the port, its current NVRAM
-// image is the one before or after, sealed, and the views show the state
-// before or after (a cut after the settings are current and before the
-// entries are may show the new settings with the old entries); the staged
-// configuration is kept, and run again it commits whole.
+// image is the one before or after, sealed, and the views show wholly the
+// state before or after (a cut between the two writes is settled by the
+// next command: both, or neither); the staged configuration is kept, and run
+// again it commits whole.
 TEST(PowerLossE2E, NvmeBootConfigurationCommit) {
   const std::string fleet =
       "[adapter A]\ndevice = 0x2281\nsubsystem = 0x0464\noptionrom_flags = 0x000A\n"
@@ -91,11 +91,10 @@ TEST(PowerLossE2E, NvmeBootConfigurationCommit) {
   const struct {
     const char *at;  // a call, or @ and a region of the region writes
     int passes;      // writes of it that go through before the cut one
-    bool settled;    // the views show wholly the state before or after
   } kCuts[] = {
-      {"SDUpdateNVRam", 0, true}, {"@0x125", 0, true}, {"@0x126", 0, true},
+      {"SDUpdateNVRam", 0}, {"@0x125", 0}, {"@0x126", 0},
       // The entries' copy, then the flip that makes it current.
-      {"@0x179", 0, false},       {"@0x125", 1, false}, {"@0x126", 1, false},
+      {"@0x179", 0},        {"@0x125", 1}, {"@0x126", 1},
   };
   powerwalk::ForEach(sizeof kCuts / sizeof kCuts[0], 3, [&](size_t i) {
     const auto &cut = kCuts[i];
@@ -115,8 +114,7 @@ TEST(PowerLossE2E, NvmeBootConfigurationCommit) {
     EXPECT_TRUE(image == imageBefore || image == imageAfter) << "the NVRAM holds neither image";
     const std::vector<std::string> now = view(sb);
     EXPECT_NE(now[1].find("Message: Success"), std::string::npos) << now[1];
-    for (size_t v = 0; v < now.size(); ++v)
-      EXPECT_TRUE(!cut.settled || now[v] == before[v] || now[v] == after[v]) << now[v];
+    EXPECT_TRUE(now == before || now == after) << now[1] << now[2];
     // The staged configuration, kept, commits whole.
     EXPECT_EQ(sb.plugin(update).out, done.out);
     EXPECT_EQ(view(sb), after);

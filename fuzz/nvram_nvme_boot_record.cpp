@@ -1,0 +1,24 @@
+// The record of an NVMe boot configuration commit as the installation's tmp
+// folder gives it back: a record decoded from the bytes encodes to exactly
+// those bytes, and anything else is refused.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "nvram/NVMeBootCommit.h"
+
+namespace {
+void Require(bool ok) {
+  if (!ok) abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > (2u << 20)) return 0;
+  hbacore::NVMeBootRecord record;
+  if (!hbacore::DecodeNVMeBootRecord(data, size, &record)) return 0;
+  Require(record.nvram || record.nvramBefore.empty());
+  Require(record.region || record.regionBefore.empty());
+  Require(hbacore::EncodeNVMeBootRecord(record) == std::string(reinterpret_cast<const char *>(data), size));
+  return 0;
+}

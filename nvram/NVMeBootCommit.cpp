@@ -1,0 +1,367 @@
+// The record of a port's NVMe boot configuration commit, and its settling.
+#include "nvram/NVMeBootCommit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "core/AdapterChangeLock.h"
+#include "core/AtomicFile.h"
+#include "core/ByteOrder.h"
+#include "core/CoreFile.h"
+#include "core/CoreLog.h"
+#include "core/PadmPreference.h"
+#include "core/PortIdentity.h"
+#include "flash/FlashRegion.h"
+#include "flash/NvramCheck.h"
+#include "nvram/HbaParams.h"
+#include "nvram/NVMeBootParams.h"
+#include "platform/zarudevo/zarudevo.h"
+#include "zduapi/src/common/src/utils.h"
+
+namespace hbacore {
+
+namespace {
+
+// "ZNBC", then the version of the layout below.
+constexpr uint8_t kSignature[4] = {'Z', 'N', 'B', 'C'};
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kPartNvram = 1, kPartRegion = 2;
+// Signature, version, the port's name, the parts.
+constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
+// The largest part a record holds: an NVRAM image, an NVMe boot region.
+constexpr uint32_t kNvramLimit = 512;
+constexpr uint32_t kRegionLimit = 1u << 20;
+constexpr size_t kRecordLimit = kHeaderSize + 8 + kNvramLimit + 12 + kRegionLimit;
+constexpr uint32_t kResetDisabled = 0x20000100u;
+
+void Put32(std::string &out, uint32_t v) {
+  uint8_t b[4];
+  PutLe32(b, v);
+  out.append(reinterpret_cast<const char *>(b), sizeof b);
+}
+
+uint32_t Digest(const uint8_t *bytes, size_t size) { return GetCRC32Sum(bytes, static_cast<uint32_t>(size)); }
+
+bool SamePort(const SDMDevice *d, const uint8_t *wwpn) { return d && memcmp(sdm::Wwpn(d), wwpn, 8) == 0; }
+
+// The commit open in this process.
+struct Open {
+  NVMeBootRecord record;
+  std::string path;
+};
+Open *gOpen = nullptr;
+
+bool Save(const std::string &path, const NVMeBootRecord &record) {
+  const std::string bytes = EncodeNVMeBootRecord(record);
+  const std::string tmpl = path.substr(0, path.rfind('/') + 1) + ".nvmeboot.XXXXXX";
+  const int32_t st = ReplaceFileWith(path.c_str(), tmpl, 0600, true, [&bytes](int fd) -> int32_t {
+    return WriteWhole(fd, bytes.data(), bytes.size()) ? 0 : 1;
+  });
+  if (st != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be written", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Remove(const std::string &path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be removed (%s)", path.c_str(), strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void KeepAside(const std::string &path, const char *why) {
+  const std::string aside = path + ".unusable";
+  if (rename(path.c_str(), aside.c_str()) != 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) could not be kept aside as %s (%s)", path.c_str(), why,
+                   aside.c_str(), strerror(errno));
+    return;
+  }
+  PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) is kept aside as %s", path.c_str(), why, aside.c_str());
+}
+
+enum class Load { kNone, kFound, kUnusable };
+
+// The record at path: a regular file of this user, no larger than a record
+// can be, holding a whole record.
+Load Read(const std::string &path, NVMeBootRecord *record) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return Load::kNone;
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || static_cast<uint64_t>(st.st_size) > kRecordLimit)
+    return Load::kUnusable;
+  uint8_t *bytes = nullptr;
+  int32_t length = -1;
+  if (CoreReadFileToBuffer(&bytes, path.c_str(), &length) != 0) return Load::kUnusable;
+  const bool whole = length >= 0 && DecodeNVMeBootRecord(bytes, static_cast<size_t>(length), record);
+  free(bytes);
+  return whole ? Load::kFound : Load::kUnusable;
+}
+
+// The part's bytes before written back into the region the port's block is
+// read from now, and read back.
+bool PutRegionBack(SDMDevice *device, const NVMeBootRecord &r) {
+  uint32_t code = 0;
+  std::vector<uint8_t> now;
+  const uint32_t read = ReadNVMeBootRegionInUse(device, &code, now);
+  if (read == 0 && now == r.regionBefore) return true;
+  uint32_t size = 0;
+  if (GetOptionROMRegionSize(device, code, &size) != 0 || size != r.regionBefore.size()) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: region 0x%x is not the size recorded", code);
+    return false;
+  }
+  std::vector<uint8_t> old(r.regionBefore);
+  uint16_t reset = 0;
+  uint32_t st = AppUpdateOptionRomEx3(device, old.data(), code, size, &reset);
+  // (A write answered with the reset disabled is taken as done, as the
+  // commit takes it: it may show only after the reset.)
+  if (st == kResetDisabled)
+    st = 0;
+  else if (st == 0)
+    st = static_cast<uint32_t>(CoreCheckOptionRomData(device, code, size, old.data(), size));
+  PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: region 0x%x %s (0x%x)", code,
+                 st == 0 ? "holds its previous contents again" : "could not be given its previous contents", st);
+  return st == 0;
+}
+
+// The port's NVRAM image before committed again and taken by the adapter.
+bool PutNvramBack(SDMDevice *device, const NVMeBootRecord &r) {
+  const uint32_t size = static_cast<uint32_t>(r.nvramBefore.size());
+  if (ReadNvramForChange(device, false) && memcmp(device->DeviceCurrentNVRAM, r.nvramBefore.data(), size) == 0)
+    return true;
+  uint32_t st = 0;
+  if (CommitNvramImage(device, r.nvramBefore.data(), size, &st) != NvramCommit::kDone) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: the NVRAM of HBA %u could not be given its previous image (0x%x)",
+                   device->Instance, st);
+    return false;
+  }
+  st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
+  if (st != 0 && st != kResetDisabled)
+    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: SDReloadNvramAndInitFw failed (0x%x): taken at the next reboot",
+                   st);
+  if (!ReadNvramForChange(device, false)) memcpy(device->DeviceCurrentNVRAM, r.nvramBefore.data(), size);
+  // A record read from the image the change started from is read from it
+  // again: a commit of it again writes its changes.
+  RememberDecodedNvram(device, r.nvramBefore.data(), size);
+  PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the NVRAM of HBA %u holds its previous image again",
+                 device->Instance);
+  return true;
+}
+
+// Whether every part of the record holds what the commit wrote.
+bool AllNew(SDMDevice *device, const NVMeBootRecord &r) {
+  if (!r.nvram || !r.region) return false;
+  if (!ReadNvramForChange(device, false) ||
+      Digest(device->DeviceCurrentNVRAM, r.nvramBefore.size()) != r.nvramAfter)
+    return false;
+  uint32_t code = 0;
+  std::vector<uint8_t> now;
+  return ReadNVMeBootRegionInUse(device, &code, now) == 0 && Digest(now.data(), now.size()) == r.regionAfter;
+}
+
+// Settles a record of the device's port: true when its parts hold their
+// bytes before again (or, with doneWhenNew, all hold the new) and it is
+// removed.
+bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r, bool doneWhenNew) {
+  if (doneWhenNew && AllNew(device, r)) {
+    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the commit of HBA %u had written both parts: done",
+                   device->Instance);
+    return Remove(path);
+  }
+  // Each part that does not hold its bytes before gets them back.
+  const bool region = !r.region || PutRegionBack(device, r);
+  const bool nvram = !r.nvram || PutNvramBack(device, r);
+  if (!region || !nvram) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: the commit of HBA %u could not be undone: %s stays",
+                   device->Instance, path.c_str());
+    return false;
+  }
+  return Remove(path);
+}
+
+// Settles the record the adapter of `port` has, under its change lock.
+bool SettleRecordOf(SDMDevice *port) {
+  const std::string path = NVMeBootCommitPath(port);
+  NVMeBootRecord record;
+  switch (Read(path, &record)) {
+    case Load::kNone: return true;
+    case Load::kUnusable: KeepAside(path, "no record"); return true;
+    case Load::kFound: break;
+  }
+  SDMDevice *device = FindDeviceInDeviceListByDeviceWWPN(record.wwpn);
+  if (!device) {
+    KeepAside(path, "a port the host does not have");
+    return true;
+  }
+  if (record.nvram && record.nvramBefore.size() != HbaNvramSize(device)) {
+    KeepAside(path, "an image of another size");
+    return true;
+  }
+  PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: settling %s (HBA %u)", path.c_str(), device->Instance);
+  return Settle(device, path, record, true);
+}
+
+// Records one part of the open commit of the device's port: fill makes the
+// record with the part, which is written whole before it counts.
+bool RecordPart(const SDMDevice *device, const std::function<void(NVMeBootRecord &)> &fill) {
+  Open *o = gOpen;
+  if (!o || !SamePort(device, o->record.wwpn)) return true;
+  NVMeBootRecord next = o->record;
+  fill(next);
+  if (!Save(o->path, next)) return false;
+  o->record = next;
+  return true;
+}
+
+}  // namespace
+
+std::string NVMeBootCommitPath(const SDMDevice *device) {
+  char serial[32] = {0};
+  GetAdapterSerialNoFromAPIs(device, serial);
+  // The serial number as hexadecimal text: any byte of it makes a name.
+  std::string name;
+  for (size_t i = 0; i < sizeof serial && serial[i]; ++i) {
+    char hex[3];
+    snprintf(hex, sizeof hex, "%02X", static_cast<uint8_t>(serial[i]));
+    name += hex;
+  }
+  const char *dir = PADMGetInstallationDir();
+  return std::string(dir ? dir : "") + "/tmp/nvmeboot-" + name + ".pending";
+}
+
+std::string EncodeNVMeBootRecord(const NVMeBootRecord &r) {
+  std::string out(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
+  Put32(out, kVersion);
+  out.append(reinterpret_cast<const char *>(r.wwpn), 8);
+  Put32(out, (r.nvram ? kPartNvram : 0) | (r.region ? kPartRegion : 0));
+  if (r.nvram) {
+    Put32(out, static_cast<uint32_t>(r.nvramBefore.size()));
+    Put32(out, r.nvramAfter);
+    out.append(reinterpret_cast<const char *>(r.nvramBefore.data()), r.nvramBefore.size());
+  }
+  if (r.region) {
+    Put32(out, r.regionCode);
+    Put32(out, static_cast<uint32_t>(r.regionBefore.size()));
+    Put32(out, r.regionAfter);
+    out.append(reinterpret_cast<const char *>(r.regionBefore.data()), r.regionBefore.size());
+  }
+  return out;
+}
+
+bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *record) {
+  if (!bytes || !record || length < kHeaderSize) return false;
+  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Le32(bytes + 4) != kVersion) return false;
+  NVMeBootRecord r;
+  memcpy(r.wwpn, bytes + 8, 8);
+  const uint32_t parts = Le32(bytes + 16);
+  if (parts & ~(kPartNvram | kPartRegion)) return false;
+  size_t at = kHeaderSize;
+  if (parts & kPartNvram) {
+    if (length - at < 8) return false;
+    const uint32_t size = Le32(bytes + at);
+    r.nvramAfter = Le32(bytes + at + 4);
+    at += 8;
+    if (size == 0 || size > kNvramLimit || length - at < size) return false;
+    r.nvram = true;
+    r.nvramBefore.assign(bytes + at, bytes + at + size);
+    at += size;
+  }
+  if (parts & kPartRegion) {
+    if (length - at < 12) return false;
+    r.regionCode = Le32(bytes + at);
+    const uint32_t size = Le32(bytes + at + 4);
+    r.regionAfter = Le32(bytes + at + 8);
+    at += 12;
+    if (size == 0 || size > kRegionLimit || length - at < size) return false;
+    r.region = true;
+    r.regionBefore.assign(bytes + at, bytes + at + size);
+    at += size;
+  }
+  if (at != length) return false;
+  *record = std::move(r);
+  return true;
+}
+
+NVMeBootCommit::NVMeBootCommit(SDMDevice *device) : device_(device) {
+  if (!device || gOpen) return;
+  if (!SettleRecordOf(device)) return;
+  gOpen = new Open;
+  gOpen->path = NVMeBootCommitPath(device);
+  memcpy(gOpen->record.wwpn, sdm::Wwpn(device), 8);
+  ready_ = open_ = true;
+}
+
+NVMeBootCommit::~NVMeBootCommit() {
+  if (!open_) return;
+  delete gOpen;
+  gOpen = nullptr;
+}
+
+void NVMeBootCommit::Done() {
+  if (!open_) return;
+  if (gOpen->record.nvram || gOpen->record.region) Remove(gOpen->path);
+  delete gOpen;
+  gOpen = nullptr;
+  open_ = false;
+}
+
+bool NVMeBootCommit::PutBack() {
+  if (!open_) return false;
+  const NVMeBootRecord record = gOpen->record;
+  const std::string path = gOpen->path;
+  delete gOpen;
+  gOpen = nullptr;
+  open_ = false;
+  if (!record.nvram && !record.region) return true;
+  return Settle(device_, path, record, false);
+}
+
+bool RecordNVMeBootNvram(const SDMDevice *device, const uint8_t *before, const uint8_t *after, uint32_t size) {
+  if (size == 0 || size > kNvramLimit) return !gOpen || !SamePort(device, gOpen->record.wwpn);
+  return RecordPart(device, [&](NVMeBootRecord &r) {
+    // A second write of the commit keeps the image it started from.
+    if (!r.nvram) r.nvramBefore.assign(before, before + size);
+    r.nvram = true;
+    r.nvramAfter = Digest(after, size);
+  });
+}
+
+bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_t *before, const uint8_t *after,
+                          uint32_t size) {
+  if (size == 0 || size > kRegionLimit) return !gOpen || !SamePort(device, gOpen->record.wwpn);
+  return RecordPart(device, [&](NVMeBootRecord &r) {
+    if (!r.region) {
+      r.regionCode = region;
+      r.regionBefore.assign(before, before + size);
+    }
+    r.region = true;
+    r.regionAfter = Digest(after, size);
+  });
+}
+
+void SettleNVMeBootCommitAtStart(SDMDevice *port) {
+  if (!port || gOpen) return;
+  const std::string path = NVMeBootCommitPath(port);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  // Not a moment's wait: a holder is a change of the adapter running now,
+  // whose record this may be; it is then left to it (or to the next
+  // command). A lock not had here is no refusal of the command's own change.
+  const bool refused = AdapterChangeLock::Refused();
+  AdapterChangeLock lock(port, 0);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: HBA %u: %s; its record %s is left alone", port->Instance,
+                   AdapterChangeLock::RefusalText(), path.c_str());
+    if (!refused) AdapterChangeLock::ForgetRefusals();
+    return;
+  }
+  SettleRecordOf(port);
+}
+
+}  // namespace hbacore

@@ -154,25 +154,53 @@ bool PutNvramBack(SDMDevice *device, const NVMeBootRecord &r) {
   return true;
 }
 
-// Whether every part of the record holds what the commit wrote.
-bool AllNew(SDMDevice *device, const NVMeBootRecord &r) {
-  if (!r.nvram || !r.region) return false;
-  if (!ReadNvramForChange(device, false) ||
-      Digest(device->DeviceCurrentNVRAM, r.nvramBefore.size()) != r.nvramAfter)
-    return false;
+// What a part of the record holds now: its bytes before, what the commit
+// wrote, something else, or nothing that could be read.
+enum class Holds { kBefore, kAfter, kOther, kUnread };
+
+Holds NvramHolds(SDMDevice *device, const NVMeBootRecord &r) {
+  if (!ReadNvramForChange(device, false)) return Holds::kUnread;
+  const uint8_t *now = device->DeviceCurrentNVRAM;
+  if (memcmp(now, r.nvramBefore.data(), r.nvramBefore.size()) == 0) return Holds::kBefore;
+  return Digest(now, r.nvramBefore.size()) == r.nvramAfter ? Holds::kAfter : Holds::kOther;
+}
+
+Holds RegionHolds(SDMDevice *device, const NVMeBootRecord &r) {
   uint32_t code = 0;
   std::vector<uint8_t> now;
-  return ReadNVMeBootRegionInUse(device, &code, now) == 0 && Digest(now.data(), now.size()) == r.regionAfter;
+  if (ReadNVMeBootRegionInUse(device, &code, now) != 0) return Holds::kUnread;
+  if (now == r.regionBefore) return Holds::kBefore;
+  return Digest(now.data(), now.size()) == r.regionAfter ? Holds::kAfter : Holds::kOther;
 }
 
 // Settles a record of the device's port: true when its parts hold their
-// bytes before again (or, with doneWhenNew, all hold the new) and it is
-// removed.
-bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r, bool doneWhenNew) {
-  if (doneWhenNew && AllNew(device, r)) {
-    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the commit of HBA %u had written both parts: done",
-                   device->Instance);
-    return Remove(path);
+// bytes before again and it is removed. After a kill (afterKill), a record
+// whose parts all hold the new is done; and the NVRAM image, written first,
+// holding neither its bytes before nor the new ones while the region was
+// being written means another change came after the kill: the record is
+// out of date and goes without a write. (The part written last may be cut
+// in its middle: it is put back whatever it holds.) Within a commit every
+// part written or tried is put back.
+bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r, bool afterKill) {
+  if (afterKill) {
+    const Holds nvram = r.nvram ? NvramHolds(device, r) : Holds::kBefore;
+    const Holds region = r.region ? RegionHolds(device, r) : Holds::kBefore;
+    if (nvram == Holds::kUnread || region == Holds::kUnread) {
+      PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: HBA %u could not be read: %s stays", device->Instance,
+                     path.c_str());
+      return false;
+    }
+    if (r.nvram && r.region && nvram == Holds::kAfter && region == Holds::kAfter) {
+      PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the commit of HBA %u had written both parts: done",
+                     device->Instance);
+      return Remove(path);
+    }
+    if (r.nvram && r.region && nvram == Holds::kOther) {
+      PADMLogMessage(CORE_MSG_DEBUG,
+                     "NVMeBootCommit: the NVRAM of HBA %u was changed after its commit was cut: %s is out of date",
+                     device->Instance, path.c_str());
+      return Remove(path);
+    }
   }
   // Each part that does not hold its bytes before gets them back.
   const bool region = !r.region || PutRegionBack(device, r);

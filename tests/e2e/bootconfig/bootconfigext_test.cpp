@@ -517,6 +517,36 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
     EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"NVME"})).out, shown);
     EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), after);
   }
+  // A commit killed while the entries are written, whose port's NVRAM is then
+  // changed by something else before the next command: the record is out of
+  // date and goes, and nothing is written over the newer image.
+  {
+    Sandbox sb("bootconfigext_builtin_nvme_later_change");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+    const std::string state = sb.stateDir() + "/state.conf";
+    std::string text = ReadFile(state);
+    text.insert(text.find("[port hx32/0]\n") + 14, "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n");
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(sb.plugin(Cmd("setcli", port)).status, 137);
+    const std::string record = sb.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending";
+    struct stat st;
+    ASSERT_EQ(stat(record.c_str(), &st), 0);
+    // The newer image: the one before with one byte of the port's settings
+    // other, sealed again.
+    std::string newer = before;
+    newer[40] = static_cast<char>(newer[40] ^ 0x01);
+    uint32_t seal = 0;
+    for (size_t i = 0; i < 508; i += 4)
+      seal += static_cast<uint32_t>(static_cast<uint8_t>(newer[i]) | static_cast<uint8_t>(newer[i + 1]) << 8 |
+                                    static_cast<uint8_t>(newer[i + 2]) << 16 |
+                                    static_cast<uint8_t>(newer[i + 3]) << 24);
+    for (int i = 0; i < 4; ++i) newer[508 + i] = static_cast<char>((0u - seal) >> (8 * i));
+    std::ofstream(sb.stateDir() + "/blobs/nvram1.hx32.0", std::ios::binary | std::ios::trunc) << newer;
+    sb.plugin(Cmd("getcli", port, {"NVME"}));
+    EXPECT_NE(stat(record.c_str(), &st), 0) << "an out-of-date record outlived the next command";
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), newer) << "the newer image was written over";
+  }
   // What stands at the record's name but is no record is kept aside under a
   // name of its own; the command goes on.
   Sandbox odd("bootconfigext_builtin_nvme_unusable");

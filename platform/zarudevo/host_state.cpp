@@ -1339,8 +1339,12 @@ namespace {
 // The instance table, which callers read without a call, is there as soon as
 // the library is loaded. Defined last, so that it runs after every object of
 // this file is made.
+// The simulated host is root's, as the adapters are: a process of another
+// user finds the table empty and says nothing as it loads (the program it
+// is loaded into tells that user why it cannot run).
 struct FillAtLoad {
   FillAtLoad() {
+    if (geteuid() != 0) return;
     peekHost([](const Fleet &fleet) { instanceTableLoaded(fleet); });
   }
 } gFillAtLoad;

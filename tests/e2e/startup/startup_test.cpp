@@ -143,9 +143,7 @@ TEST(StartupE2E, AnOutputFileThatCannotBeOpenedEndsTheRunWithTheVerbsAnswer) {
 
 // A user other than root: the line on standard error, under a plain entry
 // also its document, exit status 1, and nothing made in /var/tmp (not even
-// the trace logs it is asked for). The stand-in prints lines of its own as it
-// loads (it cannot read the host's state as nobody): they are not the
-// program's.
+// the trace logs it is asked for).
 TEST(StartupE2E, AUserOtherThanRootGetsTheTextAndNothingMore) {
   Sandbox sb("startup_nobody");
   sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
@@ -156,10 +154,7 @@ TEST(StartupE2E, AUserOtherThanRootGetsTheTextAndNothingMore) {
     const Outcome o =
         RunAfter(sb, "", v.words, "setpriv --reuid=65534 --regid=65534 --clear-groups", "ls -A /var/tmp >made.txt");
     EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, kNotRoot, v.list) : "");
-    std::string own;
-    for (const std::string &l : Lines(o.err))
-      if (l.compare(0, 10, "zarudevo: ") != 0) own += l + "\n";
-    EXPECT_EQ(own, kNotRoot + std::string("\n"));
+    EXPECT_EQ(o.err, kNotRoot + std::string("\n"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(ReadFile(sb.workDir() + "/made.txt"), "");
   }

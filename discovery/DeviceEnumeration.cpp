@@ -333,13 +333,12 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
-  // The record a dual-bank firmware update cut before its switch left is
-  // settled before the command reads the adapter: one look per adapter of
-  // that family (the list is in serial number order, an adapter's ports side
-  // by side).
+  // The record a firmware update cut on its way left is settled before the
+  // command reads the adapter: one look per adapter (the list is in serial
+  // number order, an adapter's ports side by side).
   char looked[32] = {0};
   for (SDMDevice *d = mine->head; d; d = d->next) {
-    if (isVirtualPortHBA(d) || !CoreIsVarek(d)) continue;
+    if (isVirtualPortHBA(d)) continue;
     char serial[32] = {0};
     GetAdapterSerialNo(d, serial);
     if (looked[0] && strcmp(serial, looked) == 0) continue;

@@ -72,7 +72,8 @@ TEST_F(RegionJournalTest, AWriteCountsOnlyWhenItReadsBack) {
 }
 
 // A failure after the first region: both get their old contents back,
-// the last written first; a put-back write that itself fails is reported.
+// the last written first; a put-back write that fails (or stores nothing)
+// is made again, up to three times, and one that never takes is reported.
 TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
   const struct {
     const char *name, *faults;
@@ -80,12 +81,19 @@ TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
     Bytes first;  // what region 0x01 holds after the put-back
   } cases[] = {
       {"put back", "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\n", true, Bytes(0x1000, 0x11)},
-      {"the put-back of the first region refused",
+      {"the put-back of the first region refused once",
        "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x1 after 1\n",
+       true, Bytes(0x1000, 0x11)},
+      {"the put-back of the first region stored nothing twice",
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0 x2 after 1\n", true,
+       Bytes(0x1000, 0x11)},
+      {"the put-back of the first region refused three times",
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x3 after 1\n",
        false, Bytes(0x1000, 0xA5)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    hbacore::ForgetFlashNotPutBack();
     adapter(c.faults);
     RegionJournal journal(&device);
     ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
@@ -98,7 +106,9 @@ TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
     EXPECT_TRUE(region(0x01, 0x1000) == c.first);
     EXPECT_TRUE(region(0x07, 0x1000) == Bytes(0x1000, 0x77));
     EXPECT_FALSE(journal.touched());
+    EXPECT_EQ(hbacore::FlashNotPutBack(), !c.restored);
   }
+  hbacore::ForgetFlashNotPutBack();
 }
 
 // A region that cannot be read is not kept: nothing to put back from.

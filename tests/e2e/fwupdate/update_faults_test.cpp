@@ -630,13 +630,13 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
   EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).out, held.out.substr(9, log - 9));
 }
 
-// A read whose settling cannot put the MPI region back (its write refused)
-// keeps the record and prints its document as ever; the next update,
-// refused the same put-back, refuses to run over the record and writes
-// nothing. The first read after that settles it.
+// A read whose settling cannot put the MPI region back (its write refused
+// at each of its three tries) keeps the record and prints its document as
+// ever; the next update, refused the same put-back, refuses to run over the
+// record and writes nothing. The first read after that settles it.
 TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
-  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n";
+  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x9 after 1\n";
   for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
     keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
   Sandbox sb("update_cut_not_settled");
@@ -659,7 +659,7 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
   EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
   EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault.SDUpdateOptionRomEx2@0xd3"), std::string::npos)
-      << "the put-back was not refused three times";
+      << "the put-back was not refused nine times";
   EXPECT_EQ(sb.plugin(read).out, first.out);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
   EXPECT_EQ(RunningSet(sb, "V"), 1);
@@ -911,6 +911,9 @@ struct InPlaceBoard {
   std::vector<std::pair<uint32_t, Bytes>> regions;  // code, contents before the update (the whole region)
   std::string otherRegions = "";                    // more of the layout, never written
   std::string ports = "";                           // the port sections, when the board needs its own
+  // The leading regions of `regions` the update's record covers (0: all);
+  // the rest are VPD copies their own step writes and restores.
+  size_t recorded = 0;
 };
 
 void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
@@ -1060,6 +1063,83 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
   for (std::thread &t : pool) t.join();
 }
 
+// Whether a record of an update is left in the installation's tmp folder.
+bool RecordLeft(const Sandbox &sb) {
+  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
+  if (!dir) return false;
+  bool left = false;
+  while (const struct dirent *e = readdir(dir)) {
+    const std::string name = e->d_name;
+    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
+  }
+  closedir(dir);
+  return left;
+}
+
+// The power lost at each write (through call) of the update in turn, the
+// update killed there: the next command of the tool, a read of the board,
+// the same update or a read of another adapter, settles what the update
+// left. Every region its record covers then holds what it held before or
+// what the whole update leaves, and no record is left; the update run
+// (again) completes the new image. The walk ends with the first count of
+// writes the update gets through.
+void WalkInPlaceCuts(const InPlaceBoard &board, const char *call) {
+  const std::string other = "[adapter O]\nmodel = HXO\nserial = SO\n";
+  const Args view = {"-t", "adapter", "-s", "flashinfo", "getcli", board.update[3]};
+  const std::vector<Args> next = {view, board.update, {"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HXO_SO"}};
+  InPlaceBoard both = board;
+  both.ports += other;
+  Sandbox ref(std::string("inplace_cut_") + board.name + "_" + call + "_ref");
+  InPlaceHost(ref, both, "");
+  const size_t recorded = board.recorded ? board.recorded : board.regions.size();
+  auto covered = [recorded](std::vector<std::string> regions) {
+    regions.resize(recorded);
+    return regions;
+  };
+  const std::vector<std::string> seeded = covered(Regions(ref, board));
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first)) << first.out << first.err;
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  std::atomic<int> reached{-1};
+  std::atomic<int> next_{0};
+  auto work = [&] {
+    for (int i; (i = next_++) < 3 * 24;) {
+      const int writes = i / 3;
+      const size_t then = size_t(i % 3);
+      if (reached >= 0 && writes > reached) continue;
+      SCOPED_TRACE(std::string(board.name) + ": power lost after " + std::to_string(writes) + " writes through " +
+                   call + ", then " + next[then][next[then].size() - 2] + " " + next[then].back());
+      Sandbox sb(std::string("inplace_cut_") + board.name + "_" + call + "_" + std::to_string(i));
+      InPlaceHost(sb, both, std::string("fault.") + call + " = poweroff x1 after " + std::to_string(writes) + "\n");
+      const RunResult r = sb.plugin(board.update);
+      if (r.status != 137) {
+        EXPECT_EQ(r.out, first.out) << r.err;
+        int was = -1;
+        if (then == 0) reached.compare_exchange_strong(was, writes);
+        continue;
+      }
+      const RunResult settled = sb.plugin(next[then]);
+      EXPECT_EQ(settled.status, 0) << settled.out << settled.err;
+      if (then == 1) {
+        EXPECT_EQ(settled.out, first.out) << settled.err;
+      } else {
+        const std::vector<std::string> now = covered(Regions(sb, board));
+        EXPECT_TRUE(now == seeded || covered(WithoutClock(Regions(sb, board), board)) == covered(updated))
+            << "the adapter holds part of the new image";
+        EXPECT_FALSE(RecordLeft(sb));
+        const RunResult again = sb.plugin(board.update);
+        EXPECT_EQ(again.out, first.out) << again.err;
+      }
+      EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated) << "the update run again left another image";
+      EXPECT_FALSE(RecordLeft(sb));
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+  for (std::thread &t : pool) t.join();
+  EXPECT_GT(reached.load(), 0) << "the update was never got through";
+}
+
 // Bytes of a region before an update: size bytes of fill.
 Bytes Filled(size_t size, uint8_t fill) { return Bytes(size, fill); }
 
@@ -1073,18 +1153,18 @@ Bytes Padded(Bytes start, size_t size, uint8_t fill) {
 // flash memo block, the converged VPD and both FC VPD copies, each written
 // in place. Every fault on the first, a middle and the last component, on
 // the memo block, the first and the last VPD.
-TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
+InPlaceBoard ConvergedBoard() {
   const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes cnaVpd =
       fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
-  InPlaceBoard board{"converged",
-                     "C",
-                     {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
-                     "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
-                     BuildMultibootImage(spec),
-                     {{0x07, Filled(0x8000, 0x5A)},
+  return InPlaceBoard{"converged",
+                      "C",
+                      {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+                      "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
+                      BuildMultibootImage(spec),
+                      {{0x07, Filled(0x8000, 0x5A)},
                       {0x2E, Filled(0x4000, 0x5A)},
                       {0xA2, Filled(0x8000, 0x5A)},
                       {0x4F, Filled(0x4000, 0x5A)},
@@ -1098,6 +1178,10 @@ TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
                       {0x81, Padded(cnaVpd, 0x400, 0xFF)},
                       {0x14, Padded(fcVpd, 0x200, 0xFF)},
                       {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
+}
+
+TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
+  const InPlaceBoard board = ConvergedBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false},
                                                              {0x72, 1, false},
                                                              {0x97, 1, false},
@@ -1107,14 +1191,18 @@ TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
 }
 
 // The 8 Gb board's region update: the firmware region, then the boot code.
+InPlaceBoard Hx8Board() {
+  return InPlaceBoard{"hx8",
+                      "P",
+                      {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
+                      "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
+                      BuildMultibootFile(),
+                      {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
+                      ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
+}
+
 TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew) {
-  InPlaceBoard board{"hx8",
-                     "P",
-                     {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
-                     "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
-                     BuildMultibootFile(),
-                     {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
-                     ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
+  const InPlaceBoard board = Hx8Board();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
 }
 
@@ -1122,7 +1210,7 @@ TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew)
 // (0x8021, updated through its second port, the first being its FCoE
 // function): their components written in place, then the VPD. Every fault
 // on the first, a middle and the last component.
-TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+std::vector<InPlaceBoard> FirstConvergedBoards() {
   const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   const Bytes cnaVpd =
@@ -1132,7 +1220,7 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
   IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
   k9t.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0410}}}};
   k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));  // the adapter's own VPD
-  const InPlaceBoard boards[] = {
+  std::vector<InPlaceBoard> boards = {
       {"earliest",
        "C",
        {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
@@ -1164,6 +1252,13 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
        ", 0x74:0x4000",
        "[port C/0]\nkind = fcoe\n[port C/1]\n"},
   };
+  boards[0].recorded = 5;  // its FC and NIC VPD copies follow
+  boards[1].recorded = 7;  // its converged VPD follows
+  return boards;
+}
+
+TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+  const std::vector<InPlaceBoard> boards = FirstConvergedBoards();
   // The earliest writes its NIC regions with the second call, its FC ones
   // with the first; the first family's boot code is read for its BIOS
   // defaults first.
@@ -1175,23 +1270,39 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
 // The 16 Gb board (0x2031) runs the converged family's flow over the
 // regions its layout holds: both boot codes, the CRB initialisation, both
 // firmware regions and the flash memo block.
-TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+InPlaceBoard SixteenBoard() {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x2031);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0416}}}};
-  InPlaceBoard board{"sixteen",
-                     "S",
-                     {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
-                     "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
-                     BuildMultibootImage(spec),
-                     {{0x07, Filled(0x40000, 0x5A)},
+  return InPlaceBoard{"sixteen",
+                      "S",
+                      {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
+                      "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
+                      BuildMultibootImage(spec),
+                      {{0x07, Filled(0x40000, 0x5A)},
                       {0xA2, Filled(0x40000, 0x5A)},
                       {0x70, Filled(0x4000, 0x5A)},
                       {0xA4, Filled(0x10000, 0x5A)},
                       {0x01, Filled(0x10000, 0x5A)},
                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
-                     ", 0x82:0x1000"};
+                      ", 0x82:0x1000"};
+}
+
+TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+  const InPlaceBoard board = SixteenBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2",
                                     {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
+}
+
+// Every in-place update killed after each of its writes, then settled by
+// the next command.
+TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
+  WalkInPlaceCuts(ConvergedBoard(), "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(Hx8Board(), "SDUpdateOptionRomEx");
+  const std::vector<InPlaceBoard> first = FirstConvergedBoards();
+  WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx");
+  WalkInPlaceCuts(first[1], "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(SixteenBoard(), "SDUpdateOptionRomEx2");
 }
 
 }  // namespace

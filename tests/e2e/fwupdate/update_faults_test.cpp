@@ -709,6 +709,44 @@ TEST(UpdateFaultsE2E, AMemoBlockWriteThatFailsIsMadeAgain) {
   }
 }
 
+// The power lost in the image status switch once the written set is
+// active (its header written, the other's cut): the next command, a read,
+// finds the written set running and writes the memo block for it, so that
+// it names the new images (its versions as the uninterrupted update
+// leaves them), read back.
+TEST(UpdateFaultsE2E, ASettledSwitchWritesTheMemoBlockOfTheWrittenSet) {
+  auto versions = [](const std::string &memo) { return memo.substr(16, 8); };  // FFV and MBI versions
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    Sandbox ref(std::string("update_memo_cut_ref_") + (online ? "online" : "offline"));
+    VarekHost(ref, online);
+    const std::string old = versions(Whole(ref, "V", 0xDF, 0x1000));
+    ASSERT_TRUE(Succeeded(ref.plugin(kVarekUpdate)));
+    const std::string written = versions(Whole(ref, "V", 0xDF, 0x1000));
+    ASSERT_NE(written, old);
+    Sandbox sb(std::string("update_memo_cut_") + (online ? "online" : "offline"));
+    std::string keys;
+    for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+      keys += std::string("fault.") + call + "@0x95 = poweroff x1\n";
+    VarekHost(sb, online, keys);
+    ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+    ASSERT_EQ(RunningSet(sb, "V"), 2);
+    ASSERT_EQ(versions(Whole(sb, "V", 0xDF, 0x1000)), old);
+    const RunResult read = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(RunningSet(sb, "V"), 2);
+    const std::string memo = Whole(sb, "V", 0xDF, 0x1000);
+    EXPECT_EQ(versions(memo), written) << "the memo block still names the images before the update";
+    uint32_t sum = 0;
+    for (size_t at = 0; at < 48; at += 4)
+      sum += uint32_t(uint8_t(memo[at])) | uint32_t(uint8_t(memo[at + 1])) << 8 |
+             uint32_t(uint8_t(memo[at + 2])) << 16 | uint32_t(uint8_t(memo[at + 3])) << 24;
+    EXPECT_EQ(sum, 0u) << "the memo block is not sealed";
+    struct stat st;
+    EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/dualbank-SV.pending").c_str(), &st), 0) << "the record is still there";
+  }
+}
+
 // The second family's switch undone after the board configuration copy
 // would not switch, and the undoing refused too: the answer is what the
 // headers now put in effect. The written set runs: its board configuration
@@ -1303,6 +1341,79 @@ TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
   WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx");
   WalkInPlaceCuts(first[1], "SDUpdateOptionRomEx2");
   WalkInPlaceCuts(SixteenBoard(), "SDUpdateOptionRomEx2");
+}
+
+// A record of an update cut long ago (settled since, the adapter updated
+// twice after it) put back at its name: the regions hold neither what the
+// record had before nor what its update wrote, so the next command drops it
+// and writes nothing. The adapter keeps the image of its last update.
+TEST(UpdateFaultsE2E, AnOutOfDateRecordIsDroppedWithNothingWritten) {
+  const InPlaceBoard board = ConvergedBoard();
+  Sandbox sb("inplace_stale_record");
+  InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 4\n");
+  ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
+  const std::string path = sb.workDir() + "/opt-tmp/inplace-SC.pending";
+  const std::string record = ReadFile(path);
+  ASSERT_FALSE(record.empty());
+  const Args read = {"-t", "adapter", "list"};
+  EXPECT_EQ(sb.plugin(read).status, 0);
+  ASSERT_FALSE(RecordLeft(sb));
+  // Two later updates, each with firmware of its own.
+  for (uint8_t major : {7, 8}) {
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
+    const uint8_t version[3] = {major, 3, 1};
+    spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload = BuildK9TFirmwareBlock(version);
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+    ASSERT_TRUE(Succeeded(sb.plugin(board.update)));
+  }
+  const std::vector<std::string> last = Regions(sb, board);
+  {
+    std::ofstream(path, std::ios::binary) << record;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Regions(sb, board) == last) << "a region was written over the last update";
+  EXPECT_FALSE(RecordLeft(sb));
+}
+
+// A file at the record's name that is no usable record (a folder, a FIFO,
+// a record cut short, one others may read, one with a second name) is set
+// aside under a name that says so and named once on standard error; the
+// update of the adapter then runs through and completes the image.
+TEST(UpdateFaultsE2E, AnUnusableRecordIsSetAsideAndTheUpdateCompletes) {
+  const struct {
+    const char *what;
+    const char *make;  // a shell line making it at $R
+  } cases[] = {
+      {"a folder", "mkdir \"$R\""},
+      {"a FIFO", "mkfifo -m 600 \"$R\""},
+      {"a record cut short", "printf 'ZDBP\\002\\0\\0' >\"$R\"; chmod 600 \"$R\""},
+      {"readable by others", "printf 'ZDBP' >\"$R\"; chmod 644 \"$R\""},
+      {"with a second name", "printf 'ZDBP' >\"$R\"; chmod 600 \"$R\"; ln \"$R\" \"$R.2\""},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb("update_unusable_record_" + std::to_string(n++));
+    VarekHost(sb, false);
+    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+    ASSERT_EQ(sb.run({"/bin/bash", "-c", std::string("R=/opt/PelgFcEsxcliPlugin/tmp/dualbank-SV.pending; ") + c.make})
+                  .status,
+              0);
+    const RunResult r = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(r)) << r.out << r.err;
+    EXPECT_NE(r.err.find("cannot be used; it is kept as "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/tmp/dualbank-SV.pending.unusable. "), std::string::npos) << r.err;
+    EXPECT_EQ(RunningSet(sb, "V"), 2);
+    struct stat st;
+    EXPECT_EQ(lstat((path + ".unusable").c_str(), &st), 0);
+    EXPECT_NE(lstat(path.c_str(), &st), 0) << "a record of the update stays";
+    const RunResult again = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(again)) << again.out;
+    EXPECT_EQ(again.err.find("cannot be used"), std::string::npos) << again.err;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "flash/DualBankSteps.h"
 #include "flash/ImageStatus.h"
 #include "flash/RegionJournal.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
@@ -388,17 +389,18 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
     case PendingRead::kFound: break;
   }
   RemoveLeftTemporaries(path);
-  // Only regions of the adapter's layout, each as large as the layout has
-  // it, are ever written back.
+  // Only regions of the adapter's layout are ever written back, each at
+  // most as large as the layout has it (a write covers the start of its
+  // region).
   std::vector<uint32_t> codes;
   for (const PendingRegion &r : record.regions) codes.push_back(r.code);
   if (record.memoCode) codes.push_back(record.memoCode);
   for (size_t i = 0; i < codes.size(); ++i) {
     const size_t bytes = i < record.regions.size() ? record.regions[i].before.size() : record.memo.size();
     uint32_t size = 0;
-    if (LayoutSize(layout, codes[i], &size) && size == bytes) continue;
+    if (LayoutSize(layout, codes[i], &size) && bytes <= size) continue;
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u names region 0x%x "
-                                   "of %zu bytes, which the layout does not have", device->Instance, codes[i], bytes);
+                                   "of %zu bytes, which the layout does not hold", device->Instance, codes[i], bytes);
     return SetAside(device, path);
   }
   // What each region holds now.
@@ -407,7 +409,7 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   std::vector<Holds> holds;
   for (const PendingRegion &r : record.regions) {
     std::vector<uint8_t> now(r.before.size());
-    if (getHBAOptionROMInfos(device, now.data(), static_cast<uint32_t>(now.size()), r.code) != 0) {
+    if (SDGetOptionRomEx(device->DeviceHandle, 0, now.data(), static_cast<uint32_t>(now.size()), r.code) != 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", r.code, device->Instance);
       return Settled::kUnreadable;

@@ -1416,4 +1416,46 @@ TEST(UpdateFaultsE2E, AnUnusableRecordIsSetAsideAndTheUpdateCompletes) {
   }
 }
 
+// A converged update failing at a later region puts back the regions it
+// wrote, the last first; a put-back refused is tried again, up to three
+// times. Refused once, the update fails with every region as it was and no
+// record left. Refused three times, the adapter holds part of the new
+// image: the update fails, its record stays, and the next command of the
+// tool (a read) puts the region back; the same update then completes.
+TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
+  const InPlaceBoard board = ConvergedBoard();
+  const Args read = {"-t", "adapter", "list"};
+  Sandbox ref("inplace_put_back_ref");
+  InPlaceHost(ref, board, "");
+  const std::vector<std::string> seeded = Regions(ref, board);
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first));
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  for (int refused : {1, 3}) {
+    SCOPED_TRACE("the put-back of region 0x07 refused " + std::to_string(refused) + " times");
+    Sandbox sb("inplace_put_back_" + std::to_string(refused));
+    InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2@0x72 = 0x20000074 x1\n"
+                           "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x" + std::to_string(refused) + " after 1\n");
+    const RunResult r = sb.plugin(board.update);
+    EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+    const std::vector<std::string> now = Regions(sb, board);
+    if (refused == 1) {
+      EXPECT_TRUE(now == seeded) << "a region does not hold what it held before";
+      EXPECT_FALSE(RecordLeft(sb));
+    } else {
+      EXPECT_TRUE(now[0] != seeded[0]) << "region 0x07 was put back";
+      EXPECT_TRUE(std::vector<std::string>(now.begin() + 1, now.end()) ==
+                  std::vector<std::string>(seeded.begin() + 1, seeded.end()));
+      EXPECT_TRUE(RecordLeft(sb));
+      EXPECT_EQ(sb.plugin(read).status, 0);
+      EXPECT_TRUE(Regions(sb, board) == seeded) << "the next command did not put region 0x07 back";
+      EXPECT_FALSE(RecordLeft(sb));
+    }
+    const RunResult again = sb.plugin(board.update);
+    EXPECT_EQ(again.out, first.out) << again.err;
+    EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated);
+  }
+}
+
 }  // namespace

@@ -1376,6 +1376,7 @@ TEST(UpdateFaultsE2E, AnOutOfDateRecordIsDroppedWithNothingWritten) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Regions(sb, board) == last) << "a region was written over the last update";
   EXPECT_FALSE(RecordLeft(sb));
+  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
 }
 
 // A file at the record's name that is no usable record (a folder, a FIFO,
@@ -1456,6 +1457,48 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
     EXPECT_EQ(again.out, first.out) << again.err;
     EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated);
   }
+}
+
+// The first dual-bank family's record of an update cut after it wrote the
+// MPI region in place, settled, then two later updates with MPI firmware
+// of their own, and the old record put back at its name: the next command
+// drops it without writing, so that the set running keeps the MPI firmware
+// of its own image, and its memo block stays.
+TEST(UpdateFaultsE2E, AnOutOfDateDualBankRecordIsDroppedWithNothingWritten) {
+  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
+  std::string keys;
+  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+    keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
+  Sandbox sb("update_stale_dual_bank_record");
+  VarekHost(sb, false, seeded + keys);
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string record = ReadFile(path);
+  ASSERT_FALSE(record.empty());
+  const Args read = {"-t", "adapter", "list"};
+  EXPECT_EQ(sb.plugin(read).status, 0);
+  ASSERT_NE(access(path.c_str(), F_OK), 0);
+  for (uint8_t build : {2, 3}) {
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+    const uint8_t version[3] = {3, 4, build};
+    spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload = BuildRiscFirmware(version, 0, 128);
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+    ASSERT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+  }
+  std::vector<std::string> last;
+  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) last.push_back(Whole(sb, "V", code, 0x1000));
+  {
+    std::ofstream(path, std::ios::binary) << record;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> now;
+  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) now.push_back(Whole(sb, "V", code, 0x1000));
+  EXPECT_TRUE(now == last) << "a region was written over the last update";
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
 }
 
 }  // namespace

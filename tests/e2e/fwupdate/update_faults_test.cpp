@@ -1203,19 +1203,19 @@ InPlaceBoard ConvergedBoard() {
                       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
                       BuildMultibootImage(spec),
                       {{0x07, Filled(0x8000, 0x5A)},
-                      {0x2E, Filled(0x4000, 0x5A)},
-                      {0xA2, Filled(0x8000, 0x5A)},
-                      {0x4F, Filled(0x4000, 0x5A)},
-                      {0x70, Filled(0x4000, 0x5A)},
-                      {0x72, Filled(0x4000, 0x5A)},
-                      {0x73, Filled(0x4000, 0x5A)},
-                      {0xA4, Filled(0x4000, 0x5A)},
-                      {0x01, Filled(0x4000, 0x5A)},
-                      {0x97, Filled(0x4000, 0x5A)},
-                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
-                      {0x81, Padded(cnaVpd, 0x400, 0xFF)},
-                      {0x14, Padded(fcVpd, 0x200, 0xFF)},
-                      {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
+                       {0x2E, Filled(0x4000, 0x5A)},
+                       {0xA2, Filled(0x8000, 0x5A)},
+                       {0x4F, Filled(0x4000, 0x5A)},
+                       {0x70, Filled(0x4000, 0x5A)},
+                       {0x72, Filled(0x4000, 0x5A)},
+                       {0x73, Filled(0x4000, 0x5A)},
+                       {0xA4, Filled(0x4000, 0x5A)},
+                       {0x01, Filled(0x4000, 0x5A)},
+                       {0x97, Filled(0x4000, 0x5A)},
+                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
+                       {0x81, Padded(cnaVpd, 0x400, 0xFF)},
+                       {0x14, Padded(fcVpd, 0x200, 0xFF)},
+                       {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
 }
 
 TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
@@ -1317,11 +1317,11 @@ InPlaceBoard SixteenBoard() {
                       "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
                       BuildMultibootImage(spec),
                       {{0x07, Filled(0x40000, 0x5A)},
-                      {0xA2, Filled(0x40000, 0x5A)},
-                      {0x70, Filled(0x4000, 0x5A)},
-                      {0xA4, Filled(0x10000, 0x5A)},
-                      {0x01, Filled(0x10000, 0x5A)},
-                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
+                       {0xA2, Filled(0x40000, 0x5A)},
+                       {0x70, Filled(0x4000, 0x5A)},
+                       {0xA4, Filled(0x10000, 0x5A)},
+                       {0x01, Filled(0x10000, 0x5A)},
+                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
                       ", 0x82:0x1000"};
 }
 

@@ -952,10 +952,20 @@ struct InPlaceBoard {
   // The leading regions of `regions` the update's record covers (0: all);
   // the rest are VPD copies their own step writes and restores.
   size_t recorded = 0;
+  // Set: the installation's preferences, and a line of its supported
+  // adapter list, of a private copy of the installation.
+  std::string preferences = "", supported = "";
 };
 
 void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
   sb.setEnv("HBACORE_NO_SLEEP=1");
+  const std::string stage = sb.workDir() + "/stage";
+  if (!board.preferences.empty() && access(stage.c_str(), F_OK) != 0) {
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << board.preferences;
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app) << board.supported;
+    sb.setStageDir(stage);
+  }
   WriteBytes(sb.workDir() + "/mbi.bin", board.image);
   std::string layout = "flash_layout = ", files;
   char b[96];
@@ -1331,6 +1341,34 @@ TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
                                     {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
 }
 
+// The third converged family's board (0x8041), which the installation
+// lets the tool update: its components, then the converged VPD.
+InPlaceBoard TamraBoard() {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kTamra, 0x8041);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8041, 0x1D7A, 0x0426}}}};
+  const Bytes cnaVpd =
+      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
+  InPlaceBoard board{"tamra",
+                     "C",
+                     {"-t", "adapter", "updatecli", "Adapter_CX25_SC", "mbi.bin", "MBI"},
+                     "model = CX25\nserial = SC\nsubsystem = 0x0426\ndevice = 0x8041\nchip_revision = 0x58\n",
+                     BuildMultibootImage(spec),
+                     {{0x2E, Filled(0x4000, 0x5A)},
+                      {0xA2, Filled(0x40000, 0x5A)},
+                      {0x4F, Filled(0x4000, 0x5A)},
+                      {0x70, Filled(0x4000, 0x5A)},
+                      {0x72, Filled(0x4000, 0x5A)},
+                      {0x73, Filled(0x4000, 0x5A)},
+                      {0xB1, Filled(0x4000, 0x5A)},
+                      {0xA3, Filled(0x4000, 0x5A)},
+                      {0x97, Filled(0x4000, 0x5A)},
+                      {0xA4, Filled(0x4000, 0x5A)},
+                      {0x81, Padded(cnaVpd, 0x400, 0xFF)}}};
+  board.preferences = "node.hba.utility.flash.enable=1\n";
+  board.supported = "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+  return board;
+}
+
 // Every in-place update killed after each of its writes, then settled by
 // the next command.
 TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
@@ -1341,6 +1379,7 @@ TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
   WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx");
   WalkInPlaceCuts(first[1], "SDUpdateOptionRomEx2");
   WalkInPlaceCuts(SixteenBoard(), "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(TamraBoard(), "SDUpdateOptionRomEx2");
 }
 
 // A record of an update cut long ago (settled since, the adapter updated

@@ -337,7 +337,8 @@ bool NotePendingWrite(const SDMDevice *device, size_t index, uint32_t order, uin
             static_cast<uint64_t>(st.st_size) >= static_cast<uint64_t>(at) + sizeof note;
   ok = ok && pwrite(fd, note, sizeof note, at) == static_cast<ssize_t>(sizeof note) && fdatasync(fd) == 0;
   close(fd);
-  if (!ok) PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the write of region %zu not noted in %s", index, path.c_str());
+  if (!ok)
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the write of region %zu not noted in %s", index, path.c_str());
   return ok;
 }
 
@@ -426,7 +427,8 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
     ClearPendingUpdate(device);
     return Settled::kStale;
   }
-  const bool allNew = std::all_of(holds.begin(), holds.end(), [](Holds h) { return h == Holds::kNew || h == Holds::kBoth; });
+  const bool allNew =
+      std::all_of(holds.begin(), holds.end(), [](Holds h) { return h == Holds::kNew || h == Holds::kBoth; });
   uint8_t now = 0;
   if (record.writtenSet != 0) {
     now = StartingSet(device, layout);

@@ -303,7 +303,8 @@ TEST(BuiltInConvergedUpdateE2E, AnUpdateCutAtAnyWriteIsSettledByTheNextCommand) 
           std::string diff;
           for (const auto &region : before)
             if (!now.count(region.first) || now.at(region.first) != region.second) diff += Hex(region.first) + " ";
-          EXPECT_TRUE(now == before || WithoutClock(now) == after) << "the adapter holds part of the new image: " << diff;
+          EXPECT_TRUE(now == before || WithoutClock(now) == after)
+              << "the adapter holds part of the new image: " << diff;
           const std::string id = board.id, serial = id.substr(id.rfind('_') + 1);
           struct stat st;
           EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/inplace-" + serial + ".pending").c_str(), &st), 0)

@@ -479,6 +479,9 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   uint16_t reset = 1;
   for (size_t i : back) {
     const PendingRegion &r = record.regions[i];
+    // Noted as the write under way first: a cut in the middle of the
+    // put-back leaves the region torn for the next settling to put back.
+    if (!NotePendingWrite(device, i, ++last, r.digest)) return Settled::kNotUndone;
     // Written back as the update wrote it.
     const RegionJournal::Write write = [device, &reset, &r](uint32_t code, uint8_t *data, uint32_t size) {
       return r.plainWrite ? AppUpdateOptionRomEx(device, data, code, size, 0)

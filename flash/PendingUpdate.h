@@ -26,7 +26,9 @@
 //   was done: the record goes;
 // - otherwise every region holding the new contents (or torn) gets its
 //   old contents back, the last written first, each read back, and the
-//   record goes.
+//   record goes. Each put-back is noted in the record as the write under
+//   way before it begins, so that a cut in its middle leaves a region the
+//   next settling puts back.
 // While the adapter's change lock is held by another, the record is left
 // alone: its update may be running.
 //

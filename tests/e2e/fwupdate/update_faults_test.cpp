@@ -1540,4 +1540,26 @@ TEST(UpdateFaultsE2E, AnOutOfDateDualBankRecordIsDroppedWithNothingWritten) {
   EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
 }
 
+// The power lost again while the next command puts back what a cut update
+// wrote (in the middle of an earlier region's put-back): the command after
+// it puts back the rest, the region cut the second time too, and the adapter
+// holds its old image whole.
+TEST(UpdateFaultsE2E, APutBackCutOnItsWayIsSettledByTheNextCommand) {
+  const InPlaceBoard board = ConvergedBoard();
+  Sandbox sb("inplace_put_back_cut");
+  InPlaceHost(sb, board, "");
+  const std::vector<std::string> seeded = Regions(sb, board);
+  // The fourth write cut, then the second write of region 0xA2 (its put-back).
+  InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 3\n"
+                         "fault.SDUpdateOptionRomEx2@0xA2 = poweroff x1 after 1\n");
+  ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
+  const Args read = {"-t", "adapter", "list"};
+  ASSERT_EQ(sb.plugin(read).status, 137) << "the put-back was not cut";
+  EXPECT_TRUE(RecordLeft(sb));
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Regions(sb, board) == seeded) << "the adapter does not hold its old image";
+  EXPECT_FALSE(RecordLeft(sb));
+}
+
 }  // namespace

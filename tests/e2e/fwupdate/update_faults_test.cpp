@@ -646,18 +646,25 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
   ASSERT_NE(cut, mpi);
   const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-  const std::string kept = ReadFile(record);
+  // The record but for the order and digest its entries note of each
+  // write (a put-back tried notes itself as the write under way).
+  auto withoutNotes = [](std::string b) {
+    const size_t count = b.size() < 16 ? 0 : uint8_t(b[12]) | size_t(uint8_t(b[13])) << 8;
+    for (size_t i = 0; i < count && 24 + 20 * i + 16 <= b.size(); ++i) b.replace(24 + 20 * i + 8, 8, 8, '\0');
+    return b;
+  };
+  const std::string kept = withoutNotes(ReadFile(record));
   ASSERT_FALSE(kept.empty());
   const Args read = {"-t", "adapter", "list"};
   const RunResult first = sb.plugin(read);
   EXPECT_EQ(first.status, 0);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
-  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_TRUE(withoutNotes(ReadFile(record)) == kept) << "the record did not stay";
   const std::string headers = Headers(sb, "V");
   EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
   EXPECT_EQ(Headers(sb, "V"), headers);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
-  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_TRUE(withoutNotes(ReadFile(record)) == kept) << "the record did not stay";
   EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault.SDUpdateOptionRomEx2@0xd3"), std::string::npos)
       << "the put-back was not refused nine times";
   EXPECT_EQ(sb.plugin(read).out, first.out);

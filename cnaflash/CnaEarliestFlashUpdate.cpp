@@ -136,7 +136,7 @@ uint32_t EarliestFlow::keepRegions() {
     if (!used) continue;
     for (const hbacore::RegionEntry &r : layout_) {
       if (r.code != code || r.size == 0) continue;
-      const uint32_t st = keepRegion(code, r.size);
+      const uint32_t st = keepRegion(code, r.size, StepOf(code)->fcSide);
       if (st != 0) return st;
     }
   }

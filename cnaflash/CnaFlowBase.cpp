@@ -24,9 +24,10 @@ FlowBase::FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, c
       resetDisable_(resetDisable),
       name_(name),
       report_(device),
-      journal_(device) {}
+      journal_(device, true) {}
 
 uint32_t FlowBase::done(uint32_t status) {
+  if (status == 0 || status == kResetDisabled) journal_.done();
   PADMLogMessage(CORE_MSG_DEBUG, "%s: exit (FlashUpdStat=%u, VpdUpdStat=%u)", name_, status, vpd_);
   UpdateVpdRetCode(static_cast<int>(vpd_));
   const uint32_t result = report_.finish(status == kResetDisabled ? 0 : status);
@@ -111,6 +112,11 @@ uint32_t FlowBase::load(uint16_t chipRevision, const char *bootCodeText) {
       return fail(38, FormatText("Unable to retrieve flash update layout table of HBA %u (Error=%d)!", d_->Instance, 38));
   }
   if (layout_.empty()) return fail(37, "Specified flash update region is invalid!");
+  // What an earlier update of the adapter left half done is settled before
+  // anything this one writes is read.
+  if (!journal_.settleEarlier(layout_))
+    return fail(34, FormatText("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance,
+                               model_.c_str()));
   // The whole image once the layout is known: a file larger than the flash
   // holds is refused unread.
   const ImageFile read = ReadImageFile(path_, false, image_, ImageFileLimit(layout_, false));
@@ -163,8 +169,8 @@ std::vector<const ILT_Region_t *> FlowBase::combinedEntries() const {
   return out;
 }
 
-uint32_t FlowBase::keepRegion(uint32_t code, uint32_t size) {
-  if (journal_.keep(code, size) == 0) return 0;
+uint32_t FlowBase::keepRegion(uint32_t code, uint32_t size, bool plainWrite) {
+  if (journal_.keep(code, size, plainWrite) == 0) return 0;
   return fail(36, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", code, d_->Instance, model_.c_str()));
 }
 

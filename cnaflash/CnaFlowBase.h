@@ -63,8 +63,9 @@ class FlowBase {
   // timestamp entry left out; an index without an entry too).
   std::vector<const ILT_Region_t *> combinedEntries() const;
   // Reads size bytes of a region the update will write, before the first
-  // write: 0, or 36 reported (nothing written).
-  uint32_t keepRegion(uint32_t code, uint32_t size);
+  // write (plainWrite: with the library's plain region write): 0, or 36
+  // reported (nothing written).
+  uint32_t keepRegion(uint32_t code, uint32_t size, bool plainWrite = false);
   // Every region written (or tried) gets its old contents back through
   // write; logged.
   void putBack(const RegionJournal::Write &write);

@@ -334,10 +334,10 @@ void *BuildPADMDevices(void) {
     AddjustVirtualPortsQoS(d);
   }
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
-  // The records a dual-bank firmware update cut before its switch, or an
-  // NVMe boot configuration commit cut between its two writes, left are
-  // settled before the command reads the adapter: one look per adapter (the
-  // list is in serial number order, an adapter's ports side by side).
+  // The records an update cut on its way, or an NVMe boot configuration
+  // commit cut between its two writes, left are settled before the command
+  // reads the adapter: one look per adapter (the list is in serial number
+  // order, an adapter's ports side by side).
   char looked[32] = {0};
   for (SDMDevice *d = mine->head; d; d = d->next) {
     if (isVirtualPortHBA(d)) continue;
@@ -345,7 +345,7 @@ void *BuildPADMDevices(void) {
     GetAdapterSerialNoFromAPIs(d, serial);
     if (looked[0] && strcmp(serial, looked) == 0) continue;
     memcpy(looked, serial, sizeof looked);
-    if (CoreIsVarek(d)) hbacore::SettlePendingUpdateAtStart(d);
+    hbacore::SettlePendingUpdateAtStart(d);
     hbacore::SettleNVMeBootCommitAtStart(d);
   }
 

@@ -248,6 +248,14 @@ uint32_t RegionUpdate::run() {
     report_.message("Specified flash update region is invalid!");
     return REGION_UPDATE_NO_LAYOUT;
   }
+  // Every region written is read first: a failure later puts it back, and
+  // a command killed on the way leaves the record the next one settles. An
+  // earlier update's record is settled before anything is read.
+  hbacore::RegionJournal journal(d_, true);
+  if (!journal.settleEarlier(layout)) {
+    report_.message("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance, model_.c_str());
+    return REGION_UPDATE_WRITE_FAILED;
+  }
   UserOptionROMRequest *req = getUserOptionROMReq();
   const uint32_t requested = req ? req->Region : kRegionWholeImage;
   uint32_t regionSize = 0;
@@ -314,10 +322,9 @@ uint32_t RegionUpdate::run() {
     memcpy(region.data + w.offset, file.data() + kEdcOffset, n);
   }
 
-  // Every region written is read first: a failure later puts it back.
-  hbacore::RegionJournal journal(d_);
   for (const Write &w : writes) {
-    if (journal.keep(w.code, w.size) != 0) {
+    const bool edcWrite = w.code == kRegionEdcFirmware && target == kRegionWholeImage;
+    if (journal.keep(w.code, w.size, !edcWrite) != 0) {
       report_.message("Error: Unable to read specified flash region of HBA %u (%s)!", d_->Instance, model_.c_str());
       return REGION_UPDATE_READ_FAILED;
     }
@@ -345,6 +352,7 @@ uint32_t RegionUpdate::run() {
     ++written;
   }
   if (written == 0) return outcome(last, false, multiPort);
+  journal.done();
   return outcome(reboot ? kResetDisabled : 0, true, multiPort);
 }
 

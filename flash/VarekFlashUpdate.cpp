@@ -218,6 +218,7 @@ class VarekFlow {
   bool recorded_ = false;  // this update wrote a record (marked as this process's)
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
+  uint32_t noted_ = 0;  // the writes noted in the record
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
 };
 
@@ -501,7 +502,16 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
       }
     }
     progress(w.progress);
-    for (Kept &k : kept_) k.written = k.written || k.region == w.region;
+    // A region both sets use is noted in the record before its write.
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (kept_[i].region != w.region) continue;
+      kept_[i].written = true;
+      if (pending_ && !hbacore::NotePendingWrite(d_, i, ++noted_,
+                                                 hbacore::PendingDigest(w.data.data(), w.data.size()))) {
+        print("Failed");
+        return w.failure;
+      }
+    }
     const uint32_t size = static_cast<uint32_t>(w.data.size());
     uint32_t st = AppUpdateOptionRomEx3(d_, w.data.data(), w.region, size, resetDisable);
     if (st == kResetDisabled) needReboot_ = true;
@@ -670,7 +680,23 @@ uint32_t VarekFlow::recordPending(uint8_t set) {
   hbacore::PendingUpdate record;
   record.runningSet = runningSet();
   record.writtenSet = set;
-  for (const Kept &k : kept_) record.regions.push_back({k.region, k.data});
+  for (const Kept &k : kept_) {
+    hbacore::PendingRegion r{k.region, k.data, 0, 0};
+    for (const PlannedWrite &w : writes_)
+      if (w.region == k.region) r.digest = hbacore::PendingDigest(w.data.data(), w.data.size());
+    record.regions.push_back(std::move(r));
+  }
+  // The memo block the written set gets once active, made from what the
+  // region holds now: a settling that finds the set active writes it.
+  uint32_t memoSize = 0;
+  if (layoutSize(FLASH_MEMO_REGION, &memoSize) && memoSize > 0) {
+    std::vector<uint8_t> memo(memoSize);
+    if (getHBAOptionROMInfos(d_, memo.data(), memoSize, FLASH_MEMO_REGION) == 0 &&
+        UpdateFlashMemoBlockData(d_, memo.data(), memoSize, &versions_) == 0) {
+      record.memoCode = FLASH_MEMO_REGION;
+      record.memo = std::move(memo);
+    }
+  }
   hbacore::MarkPendingUpdateOurs(d_, true);
   recorded_ = true;
   if (!hbacore::SavePendingUpdate(d_, record))
@@ -687,7 +713,13 @@ void VarekFlow::clearPending() {
 uint32_t VarekFlow::settlePending() {
   switch (hbacore::SettlePendingUpdate(d_, layout_)) {
     case hbacore::Settled::kNone:
-    case hbacore::Settled::kDiscarded: return 0;
+    case hbacore::Settled::kSetAside:
+    case hbacore::Settled::kStale: return 0;
+    case hbacore::Settled::kNotAside:
+      return entryFailure(VAREK_UPDATE_NOTHING_WRITTEN,
+                          FormatText("Unable to set aside the unusable record of an interrupted flash update of HBA "
+                                     "%u (%s)!", d_->Instance, model_),
+                          true);
     case hbacore::Settled::kDone:
       print(FormatText("The interrupted flash update of HBA %u (%s) had completed.", d_->Instance, model_));
       return 0;
@@ -846,10 +878,11 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
     return st;
   }
   // The written set is the one the adapter starts from, with every region
-  // it shares as written.
-  clearPending();
+  // it shares as written. Its memo block is written before the record goes:
+  // a cut before that leaves the block to the settling.
   OSSSleep(10);
   writeMemo();
+  clearPending();
   const int vpd = vpdOffline(resetDisable);
   UpdateVpdRetCode(vpd);
   print(vpd != 0 ? kTextVpdErrors : needReboot_ ? kTextReboot : kTextSaved);
@@ -932,8 +965,8 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     OSSSleep(2);
     if (status != 0) restoreInPlace(&resetDisable);
     if (status == 0) {
-      clearPending();
       writeMemo();
+      clearPending();
       vpd = vpdOnline();
     }
   }

@@ -367,6 +367,22 @@ TEST_F(K9TUpdateTest, ChipRevision54FirmwareLongerThanItsRegionIsRefused) {
   EXPECT_EQ(gLines.back(), "Incompatible flash image (Region size mismatched)!");
 }
 
+// Chip revision 0x54 takes its firmware in region 0x74: a firmware shorter
+// than the region is written at its start, the rest of the region erased,
+// and the update goes on to the VPD.
+TEST_F(K9TUpdateTest, ChipRevision54FirmwareShorterThanItsRegionIsWrittenAndTheRestErased) {
+  const uint8_t version[3] = {0x74, 3, 1};
+  spec_.regions.at(size_t(IltRegionIndex(spec_, 0x74))).payload = BuildK9TFirmwareBlock(version, 0x800);
+  spec_.regions.at(size_t(IltRegionIndex(spec_, 0x74))).chipRevision = 0x54;
+  layout_[0x74] = 0x1000;
+  adapter(0x54, "region.0x74 = " + Hex(std::vector<uint8_t>(0x1000, 0x5A)) + "\n");
+  EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec_)).c_str(), 0), 0u)
+      << gLines.back();
+  expectComponent(0x74, payload(spec_, 0x74), false);
+  EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
+  EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+}
+
 // A failed write, or one answered done that does not read back, ends the
 // walk: the region written before it gets its old contents back, the rest
 // stay as they were.

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "flash/PendingUpdate.h"
 #include "flash/RegionJournal.h"
 #include "tests/flash/sim_adapter.h"
 
@@ -72,7 +75,8 @@ TEST_F(RegionJournalTest, AWriteCountsOnlyWhenItReadsBack) {
 }
 
 // A failure after the first region: both get their old contents back,
-// the last written first; a put-back write that itself fails is reported.
+// the last written first; a put-back write that fails (or stores nothing)
+// is made again, up to three times, and one that never takes is reported.
 TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
   const struct {
     const char *name, *faults;
@@ -80,12 +84,19 @@ TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
     Bytes first;  // what region 0x01 holds after the put-back
   } cases[] = {
       {"put back", "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\n", true, Bytes(0x1000, 0x11)},
-      {"the put-back of the first region refused",
+      {"the put-back of the first region refused once",
        "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x1 after 1\n",
+       true, Bytes(0x1000, 0x11)},
+      {"the put-back of the first region stored nothing twice",
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0 x2 after 1\n", true,
+       Bytes(0x1000, 0x11)},
+      {"the put-back of the first region refused three times",
+       "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x3 after 1\n",
        false, Bytes(0x1000, 0xA5)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    hbacore::ForgetFlashNotPutBack();
     adapter(c.faults);
     RegionJournal journal(&device);
     ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
@@ -98,7 +109,9 @@ TEST_F(RegionJournalTest, ThePutBackRestoresEveryRegionWritten) {
     EXPECT_TRUE(region(0x01, 0x1000) == c.first);
     EXPECT_TRUE(region(0x07, 0x1000) == Bytes(0x1000, 0x77));
     EXPECT_FALSE(journal.touched());
+    EXPECT_EQ(hbacore::FlashNotPutBack(), !c.restored);
   }
+  hbacore::ForgetFlashNotPutBack();
 }
 
 // A region that cannot be read is not kept: nothing to put back from.
@@ -109,6 +122,64 @@ TEST_F(RegionJournalTest, AnUnreadableRegionIsNotKept) {
   EXPECT_EQ(journal.before(0x01), nullptr);
   EXPECT_EQ(journal.keep(0x01, 0x1000), 0u);  // read again, it is kept
   EXPECT_TRUE(*journal.before(0x01) == Bytes(0x1000, 0x11));
+}
+
+// A journal that records its update keeps the record from its first write
+// (each write noted in it first) to its end; an update that ends on the way
+// (its journal gone without done or a put-back) leaves it, and the settling
+// gives the adapter back its old image, or finds the new one whole.
+TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
+  const std::vector<hbacore::RegionEntry> layout = {{0x01, 0x1000}, {0x07, 0x1000}};
+  const Bytes data(0x1000, 0xA5);
+  const struct {
+    const char *name;
+    int writes;  // regions written before the update ends
+    hbacore::Settled settled;
+    Bytes first, second;  // what regions 0x01 and 0x07 hold then
+  } cases[] = {
+      {"ended before its first write", 0, hbacore::Settled::kNone, Bytes(0x1000, 0x11), Bytes(0x1000, 0x77)},
+      {"ended after its first write", 1, hbacore::Settled::kUndone, Bytes(0x1000, 0x11), Bytes(0x1000, 0x77)},
+      {"ended after its last write", 2, hbacore::Settled::kDone, data, data},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    adapter("");
+    const std::string path = hbacore::PendingUpdatePath(&device);
+    {
+      RegionJournal journal(&device, true);
+      ASSERT_TRUE(journal.settleEarlier(layout));
+      ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
+      ASSERT_EQ(journal.keep(0x07, 0x1000), 0u);
+      uint32_t status = 0;
+      for (int i = 0; i < c.writes; ++i) {
+        Bytes copy = data;
+        ASSERT_EQ(journal.write(i ? 0x07 : 0x01, copy.data(), 0x1000, writer(), &status),
+                  RegionJournal::Written::kYes);
+        hbacore::PendingUpdate record;
+        ASSERT_EQ(hbacore::LoadPendingUpdate(&device, 1 << 20, &record), hbacore::PendingRead::kFound);
+        EXPECT_EQ(record.regions.at(size_t(i)).order, uint32_t(i + 1));
+        EXPECT_EQ(record.regions.at(size_t(i)).digest, hbacore::PendingDigest(data.data(), data.size()));
+      }
+    }
+    EXPECT_EQ(hbacore::SettlePendingUpdate(&device, layout), c.settled);
+    EXPECT_TRUE(region(0x01, 0x1000) == c.first);
+    EXPECT_TRUE(region(0x07, 0x1000) == c.second);
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+  }
+  // Done, or put back whole: no record stays; a put-back that never takes
+  // leaves it for the next command.
+  for (const char *put : {"", "fault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x3 after 1\n"}) {
+    SCOPED_TRACE(*put ? "put-back refused" : "put back");
+    adapter(put);
+    RegionJournal journal(&device, true);
+    ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
+    Bytes copy = data;
+    uint32_t status = 0;
+    ASSERT_EQ(journal.write(0x01, copy.data(), 0x1000, writer(), &status), RegionJournal::Written::kYes);
+    EXPECT_EQ(journal.putBack(writer()), !*put);
+    EXPECT_EQ(access(hbacore::PendingUpdatePath(&device).c_str(), F_OK) == 0, *put != '\0');
+    hbacore::ForgetFlashNotPutBack();
+  }
 }
 
 }  // namespace

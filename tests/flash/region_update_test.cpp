@@ -26,6 +26,7 @@
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/fixtures/flash_images.h"
+#include "tests/flash/sim_adapter.h"
 #include "tests/support/sandbox.h"
 
 using namespace hbatest::flash;
@@ -42,6 +43,7 @@ class FlashUpdateTest : public ::testing::Test {
     hbatest::runCommand({"/bin/rm", "-rf", dir_});
     hbatest::runCommand({"/bin/mkdir", "-p", dir_});
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
+    install_.use(dir_ + "/install");
     OSSSetSleepHook([](uint32_t) {});
     gLines.clear();
     CoreSetPrintSink([](const char *line) { gLines.push_back(line); });
@@ -49,6 +51,7 @@ class FlashUpdateTest : public ::testing::Test {
     bAllHBA = 0;
   }
   void TearDown() override {
+    install_.restore();
     freeUserOptionROMReq();
     RemoveAllDevicesFromDeviceList();
     CoreSetPrintSink(nullptr);
@@ -103,6 +106,7 @@ class FlashUpdateTest : public ::testing::Test {
   static Bytes slice(const Bytes &b, size_t from, size_t n) { return Bytes(b.begin() + from, b.begin() + from + n); }
   static std::string message() { return gLines.empty() ? "" : gLines.back(); }
   std::string dir_;
+  hbatest::InstallDir install_;
 };
 
 const char kEdcBoard[] = "model = HX8\ndevice = 0x2532\nsubvendor = 0x1D7A\nsubsystem = 0x0176\n";

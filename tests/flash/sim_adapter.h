@@ -17,6 +17,7 @@
 #include "core/Discovery.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
+#include "core/PadmPreference.h"
 #include "core/SupportedAdapters.h"
 #include "core/SdmDevice.h"
 #include "platform/zarudevo/host_state.h"
@@ -31,6 +32,21 @@ constexpr uint16_t kTamraDevice = 0x8041;  // 26
 constexpr uint16_t kDovoDevice = 0x2281;   // 27
 constexpr uint16_t kOrviaDevice = 0x2031;  // 24, single-bank
 
+// An installation folder of the test's own with its tmp folder, where an
+// update keeps its record; the one before is back after restore.
+class InstallDir {
+ public:
+  void use(const std::string &dir) {
+    saved_ = PADMGetInstallationDir();
+    runCommand({"/bin/mkdir", "-p", dir + "/tmp"});
+    PADMSetInstallationDir(dir.c_str(), static_cast<int>(dir.size() + 1));
+  }
+  void restore() { PADMSetInstallationDir(saved_.c_str(), static_cast<int>(saved_.size() + 1)); }
+
+ private:
+  std::string saved_;
+};
+
 class SimAdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,10 +55,12 @@ class SimAdapterTest : public ::testing::Test {
     runCommand({"/bin/rm", "-rf", dir_});
     runCommand({"/bin/mkdir", "-p", dir_});
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
+    install_.use(dir_ + "/install");
     slept_ = 0;
     OSSSetSleepHook([](uint32_t s) { slept_ += s; });
   }
   void TearDown() override {
+    install_.restore();
     OSSSetSleepHook(nullptr);
     unsetenv("ZARUDEVO_FLEET");
     unsetenv("ZARUDEVO_STATE");
@@ -100,6 +118,7 @@ class SimAdapterTest : public ::testing::Test {
 
   static uint64_t slept_;
   std::string dir_;
+  InstallDir install_;
   SDMDevice device;
 };
 

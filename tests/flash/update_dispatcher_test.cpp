@@ -76,6 +76,8 @@ class ConvergedDispatchTest : public UpdateDispatcherTest {
   SDMDevice *discover(uint16_t deviceId, const std::string &layout, const std::string &preferences,
                       const std::string &ports = "") {
     std::ofstream(dir_ + "/pfadm.properties", std::ios::trunc) << preferences;
+    // Its tmp folder keeps the record of an update under way.
+    hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/tmp"});
     PADMSetInstallationDir(dir_.c_str(), 260);
     PADMSetReferenceFile();
     char ids[64];

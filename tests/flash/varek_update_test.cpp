@@ -58,18 +58,11 @@ class VarekUpdateTest : public hbatest::SimAdapterTest {
     OSSInitCriticalSection();
     OptionRomRequestReset();
     spec_ = ComponentFamilySpec(ComponentFamily::kVarek, hbatest::kVarekDevice);
-    // The installation's tmp folder keeps the record of an update under way.
-    installDir_ = PADMGetInstallationDir();
-    const std::string install = dir_ + "/install";
-    hbatest::runCommand({"/bin/mkdir", "-p", install + "/tmp"});
-    PADMSetInstallationDir(install.c_str(), static_cast<int>(install.size() + 1));
   }
   void TearDown() override {
     OptionRomRequestReset();
-    PADMSetInstallationDir(installDir_.c_str(), static_cast<int>(installDir_.size() + 1));
     SimAdapterTest::TearDown();
   }
-  std::string installDir_;
   void OptionRomRequestReset() {
     if (g_ptrOptionROMRequest) g_ptrOptionROMRequest->Region = 0xFF;
   }

@@ -7,6 +7,7 @@
 // gives every region its old contents back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/zarudevo/zarudevo.h"
@@ -256,6 +259,68 @@ TEST(BuiltInConvergedUpdateE2E, AFailedWriteOfAMiddleRegionLeavesTheOldImage) {
   EXPECT_EQ(again.out, UpdateDoc(true, "Success")) << again.err;
   const Regions written = FreshRegions(sb, board.instance);
   EXPECT_EQ(written.at(0xA2).substr(Payload(spec, 0xA2).size(), 4), "ZILT");
+}
+
+// The power lost at each write of the update of a built-in converged board
+// in turn (every region written in place, one copy of each), the update
+// killed there: the next command of the tool (the board's information, the
+// same update, or another adapter's information) finds the whole old image
+// or the whole new one, with no record left, and the update run (again)
+// completes the new image.
+TEST(BuiltInConvergedUpdateE2E, AnUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
+  for (size_t b = 0; b < 2; ++b) {
+    const ConvergedBoard &board = kBoards[b], &other = kBoards[1 - b];
+    SCOPED_TRACE(board.id);
+    Sandbox ref(std::string("builtin_converged_cut_ref_") + board.section);
+    ref.setEnv("HBACORE_NO_SLEEP=1");
+    WriteImage(ref, ImageSpec(board));
+    const Regions before = FreshRegions(ref, board.instance);
+    ASSERT_EQ(ref.plugin(Update(board, ref)).out, UpdateDoc(true, "Success"));
+    const Regions after = WithoutClock(FreshRegions(ref, board.instance));
+    std::atomic<int> reached{-1}, next{0};
+    auto work = [&] {
+      for (int i; (i = next++) < 3 * 16;) {
+        const int writes = i / 3, then = i % 3;
+        if (reached >= 0 && writes > reached) continue;
+        SCOPED_TRACE("power lost after " + std::to_string(writes) + " writes, then command " + std::to_string(then));
+        Sandbox sb(std::string("builtin_converged_cut_") + board.section + "_" + std::to_string(i));
+        sb.setEnv("HBACORE_NO_SLEEP=1");
+        WriteImage(sb, ImageSpec(board));
+        sb.writeFleet(BuiltInFleetWith(board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after " +
+                                                  std::to_string(writes) + "\n"));
+        const RunResult r = sb.plugin(Update(board, sb));
+        if (r.status != 137) {
+          EXPECT_EQ(r.out, UpdateDoc(true, "Success")) << r.err;
+          int was = -1;
+          if (then == 0) reached.compare_exchange_strong(was, writes);
+          continue;
+        }
+        const std::vector<std::string> command = then == 0 ? Info(board) : then == 1 ? Update(board, sb) : Info(other);
+        const RunResult settled = sb.plugin(command);
+        EXPECT_EQ(settled.status, 0) << settled.out << settled.err;
+        if (then != 1) {
+          const Regions now = FreshRegions(sb, board.instance);
+          std::string diff;
+          for (const auto &region : before)
+            if (!now.count(region.first) || now.at(region.first) != region.second) diff += Hex(region.first) + " ";
+          EXPECT_TRUE(now == before || WithoutClock(now) == after)
+              << "the adapter holds part of the new image: " << diff;
+          const std::string id = board.id, serial = id.substr(id.rfind('_') + 1);
+          struct stat st;
+          EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/inplace-" + serial + ".pending").c_str(), &st), 0)
+              << "the record is still there";
+          EXPECT_EQ(sb.plugin(Update(board, sb)).out, UpdateDoc(true, "Success"));
+        } else {
+          EXPECT_EQ(settled.out, UpdateDoc(true, "Success")) << settled.err;
+        }
+        EXPECT_TRUE(WithoutClock(FreshRegions(sb, board.instance)) == after) << "the update left another image";
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+    for (std::thread &t : pool) t.join();
+    EXPECT_GT(reached.load(), 0) << "the update was never got through";
+  }
 }
 
 }  // namespace

@@ -494,6 +494,26 @@ TEST_F(ConvergedUpdateE2E, ImagesWrittenThroughTheirFamiliesFlows) {
   }
 }
 
+// The first family of chip revision 0x54 takes its firmware in region
+// 0x74: a firmware of 0x800 bytes for a region of 0x1000 is written at the
+// region's start, its rest erased.
+TEST_F(ConvergedUpdateE2E, AFirmwareShorterThanItsRegionIsWrittenWithTheRestErased) {
+  Family f = K9T();
+  f.layout.replace(f.layout.find("0x74:0x4000"), 11, "0x74:0x1000");
+  Sandbox sb("fwupdate_converged_k9t_short_firmware");
+  host(sb, f, "", "region.0x74 = " + std::string(0x1000 * 2, '5') + "\n", "0x54");
+  IltSpec spec = f.spec();
+  const uint8_t version[3] = {0x74, 3, 1};
+  spec.regions.at(size_t(IltRegionIndex(spec, 0x74))).payload = BuildK9TFirmwareBlock(version, 0x800);
+  const std::string path = image(sb, spec);
+  const auto r = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
+  EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+  const Bytes &fw = spec.regions.at(size_t(IltRegionIndex(spec, 0x74))).payload;
+  std::string expect(fw.begin(), fw.end());
+  expect.resize(0x1000, '\xFF');
+  EXPECT_TRUE(ReadFile(sb.stateDir() + "/blobs/region.C.74") == expect);
+}
+
 TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {
   struct Case {
     const char *name;

@@ -630,13 +630,13 @@ TEST(UpdateFaultsE2E, AnUpdateCutBeforeItsSwitchIsSettledByTheNextRead) {
   EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).out, held.out.substr(9, log - 9));
 }
 
-// A read whose settling cannot put the MPI region back (its write refused)
-// keeps the record and prints its document as ever; the next update,
-// refused the same put-back, refuses to run over the record and writes
-// nothing. The first read after that settles it.
+// A read whose settling cannot put the MPI region back (its write refused
+// at each of its three tries) keeps the record and prints its document as
+// ever; the next update, refused the same put-back, refuses to run over the
+// record and writes nothing. The first read after that settles it.
 TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
-  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n";
+  std::string keys = "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x9 after 1\n";
   for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
     keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
   Sandbox sb("update_cut_not_settled");
@@ -646,20 +646,27 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
   ASSERT_NE(cut, mpi);
   const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-  const std::string kept = ReadFile(record);
+  // The record but for the order and digest its entries note of each
+  // write (a put-back tried notes itself as the write under way).
+  auto withoutNotes = [](std::string b) {
+    const size_t count = b.size() < 16 ? 0 : uint8_t(b[12]) | size_t(uint8_t(b[13])) << 8;
+    for (size_t i = 0; i < count && 24 + 20 * i + 16 <= b.size(); ++i) b.replace(24 + 20 * i + 8, 8, 8, '\0');
+    return b;
+  };
+  const std::string kept = withoutNotes(ReadFile(record));
   ASSERT_FALSE(kept.empty());
   const Args read = {"-t", "adapter", "list"};
   const RunResult first = sb.plugin(read);
   EXPECT_EQ(first.status, 0);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
-  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_TRUE(withoutNotes(ReadFile(record)) == kept) << "the record did not stay";
   const std::string headers = Headers(sb, "V");
   EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
   EXPECT_EQ(Headers(sb, "V"), headers);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == cut);
-  EXPECT_TRUE(ReadFile(record) == kept) << "the record did not stay";
+  EXPECT_TRUE(withoutNotes(ReadFile(record)) == kept) << "the record did not stay";
   EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault.SDUpdateOptionRomEx2@0xd3"), std::string::npos)
-      << "the put-back was not refused three times";
+      << "the put-back was not refused nine times";
   EXPECT_EQ(sb.plugin(read).out, first.out);
   EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
   EXPECT_EQ(RunningSet(sb, "V"), 1);
@@ -706,6 +713,44 @@ TEST(UpdateFaultsE2E, AMemoBlockWriteThatFailsIsMadeAgain) {
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the fault was not met";
     EXPECT_EQ(RunningSet(sb, "V"), 2);
     EXPECT_NE(Whole(sb, "V", 0xDF, 0x1000), memo) << "the memo block still describes the old images";
+  }
+}
+
+// The power lost in the image status switch once the written set is
+// active (its header written, the other's cut): the next command, a read,
+// finds the written set running and writes the memo block for it, so that
+// it names the new images (its versions as the uninterrupted update
+// leaves them), read back.
+TEST(UpdateFaultsE2E, ASettledSwitchWritesTheMemoBlockOfTheWrittenSet) {
+  auto versions = [](const std::string &memo) { return memo.substr(16, 8); };  // FFV and MBI versions
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "offline");
+    Sandbox ref(std::string("update_memo_cut_ref_") + (online ? "online" : "offline"));
+    VarekHost(ref, online);
+    const std::string old = versions(Whole(ref, "V", 0xDF, 0x1000));
+    ASSERT_TRUE(Succeeded(ref.plugin(kVarekUpdate)));
+    const std::string written = versions(Whole(ref, "V", 0xDF, 0x1000));
+    ASSERT_NE(written, old);
+    Sandbox sb(std::string("update_memo_cut_") + (online ? "online" : "offline"));
+    std::string keys;
+    for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+      keys += std::string("fault.") + call + "@0x95 = poweroff x1\n";
+    VarekHost(sb, online, keys);
+    ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+    ASSERT_EQ(RunningSet(sb, "V"), 2);
+    ASSERT_EQ(versions(Whole(sb, "V", 0xDF, 0x1000)), old);
+    const RunResult read = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(RunningSet(sb, "V"), 2);
+    const std::string memo = Whole(sb, "V", 0xDF, 0x1000);
+    EXPECT_EQ(versions(memo), written) << "the memo block still names the images before the update";
+    uint32_t sum = 0;
+    for (size_t at = 0; at < 48; at += 4)
+      sum += uint32_t(uint8_t(memo[at])) | uint32_t(uint8_t(memo[at + 1])) << 8 |
+             uint32_t(uint8_t(memo[at + 2])) << 16 | uint32_t(uint8_t(memo[at + 3])) << 24;
+    EXPECT_EQ(sum, 0u) << "the memo block is not sealed";
+    struct stat st;
+    EXPECT_NE(lstat((sb.workDir() + "/opt-tmp/dualbank-SV.pending").c_str(), &st), 0) << "the record is still there";
   }
 }
 
@@ -911,10 +956,23 @@ struct InPlaceBoard {
   std::vector<std::pair<uint32_t, Bytes>> regions;  // code, contents before the update (the whole region)
   std::string otherRegions = "";                    // more of the layout, never written
   std::string ports = "";                           // the port sections, when the board needs its own
+  // The leading regions of `regions` the update's record covers (0: all);
+  // the rest are VPD copies their own step writes and restores.
+  size_t recorded = 0;
+  // Set: the installation's preferences, and a line of its supported
+  // adapter list, of a private copy of the installation.
+  std::string preferences = "", supported = "";
 };
 
 void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
   sb.setEnv("HBACORE_NO_SLEEP=1");
+  const std::string stage = sb.workDir() + "/stage";
+  if (!board.preferences.empty() && access(stage.c_str(), F_OK) != 0) {
+    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+    std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << board.preferences;
+    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app) << board.supported;
+    sb.setStageDir(stage);
+  }
   WriteBytes(sb.workDir() + "/mbi.bin", board.image);
   std::string layout = "flash_layout = ", files;
   char b[96];
@@ -1060,6 +1118,83 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
   for (std::thread &t : pool) t.join();
 }
 
+// Whether a record of an update is left in the installation's tmp folder.
+bool RecordLeft(const Sandbox &sb) {
+  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
+  if (!dir) return false;
+  bool left = false;
+  while (const struct dirent *e = readdir(dir)) {
+    const std::string name = e->d_name;
+    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
+  }
+  closedir(dir);
+  return left;
+}
+
+// The power lost at each write (through call) of the update in turn, the
+// update killed there: the next command of the tool, a read of the board,
+// the same update or a read of another adapter, settles what the update
+// left. Every region its record covers then holds what it held before or
+// what the whole update leaves, and no record is left; the update run
+// (again) completes the new image. The walk ends with the first count of
+// writes the update gets through.
+void WalkInPlaceCuts(const InPlaceBoard &board, const char *call) {
+  const std::string other = "[adapter O]\nmodel = HXO\nserial = SO\n";
+  const Args view = {"-t", "adapter", "-s", "flashinfo", "getcli", board.update[3]};
+  const std::vector<Args> next = {view, board.update, {"-t", "adapter", "-s", "flashinfo", "getcli", "Adapter_HXO_SO"}};
+  InPlaceBoard both = board;
+  both.ports += other;
+  Sandbox ref(std::string("inplace_cut_") + board.name + "_" + call + "_ref");
+  InPlaceHost(ref, both, "");
+  const size_t recorded = board.recorded ? board.recorded : board.regions.size();
+  auto covered = [recorded](std::vector<std::string> regions) {
+    regions.resize(recorded);
+    return regions;
+  };
+  const std::vector<std::string> seeded = covered(Regions(ref, board));
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first)) << first.out << first.err;
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  std::atomic<int> reached{-1};
+  std::atomic<int> next_{0};
+  auto work = [&] {
+    for (int i; (i = next_++) < 3 * 24;) {
+      const int writes = i / 3;
+      const size_t then = size_t(i % 3);
+      if (reached >= 0 && writes > reached) continue;
+      SCOPED_TRACE(std::string(board.name) + ": power lost after " + std::to_string(writes) + " writes through " +
+                   call + ", then " + next[then][next[then].size() - 2] + " " + next[then].back());
+      Sandbox sb(std::string("inplace_cut_") + board.name + "_" + call + "_" + std::to_string(i));
+      InPlaceHost(sb, both, std::string("fault.") + call + " = poweroff x1 after " + std::to_string(writes) + "\n");
+      const RunResult r = sb.plugin(board.update);
+      if (r.status != 137) {
+        EXPECT_EQ(r.out, first.out) << r.err;
+        int was = -1;
+        if (then == 0) reached.compare_exchange_strong(was, writes);
+        continue;
+      }
+      const RunResult settled = sb.plugin(next[then]);
+      EXPECT_EQ(settled.status, 0) << settled.out << settled.err;
+      if (then == 1) {
+        EXPECT_EQ(settled.out, first.out) << settled.err;
+      } else {
+        const std::vector<std::string> now = covered(Regions(sb, board));
+        EXPECT_TRUE(now == seeded || covered(WithoutClock(Regions(sb, board), board)) == covered(updated))
+            << "the adapter holds part of the new image";
+        EXPECT_FALSE(RecordLeft(sb));
+        const RunResult again = sb.plugin(board.update);
+        EXPECT_EQ(again.out, first.out) << again.err;
+      }
+      EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated) << "the update run again left another image";
+      EXPECT_FALSE(RecordLeft(sb));
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+  for (std::thread &t : pool) t.join();
+  EXPECT_GT(reached.load(), 0) << "the update was never got through";
+}
+
 // Bytes of a region before an update: size bytes of fill.
 Bytes Filled(size_t size, uint8_t fill) { return Bytes(size, fill); }
 
@@ -1073,31 +1208,35 @@ Bytes Padded(Bytes start, size_t size, uint8_t fill) {
 // flash memo block, the converged VPD and both FC VPD copies, each written
 // in place. Every fault on the first, a middle and the last component, on
 // the memo block, the first and the last VPD.
-TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
+InPlaceBoard ConvergedBoard() {
   const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes cnaVpd =
       fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
-  InPlaceBoard board{"converged",
-                     "C",
-                     {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
-                     "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
-                     BuildMultibootImage(spec),
-                     {{0x07, Filled(0x8000, 0x5A)},
-                      {0x2E, Filled(0x4000, 0x5A)},
-                      {0xA2, Filled(0x8000, 0x5A)},
-                      {0x4F, Filled(0x4000, 0x5A)},
-                      {0x70, Filled(0x4000, 0x5A)},
-                      {0x72, Filled(0x4000, 0x5A)},
-                      {0x73, Filled(0x4000, 0x5A)},
-                      {0xA4, Filled(0x4000, 0x5A)},
-                      {0x01, Filled(0x4000, 0x5A)},
-                      {0x97, Filled(0x4000, 0x5A)},
-                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
-                      {0x81, Padded(cnaVpd, 0x400, 0xFF)},
-                      {0x14, Padded(fcVpd, 0x200, 0xFF)},
-                      {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
+  return InPlaceBoard{"converged",
+                      "C",
+                      {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
+                      "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
+                      BuildMultibootImage(spec),
+                      {{0x07, Filled(0x8000, 0x5A)},
+                       {0x2E, Filled(0x4000, 0x5A)},
+                       {0xA2, Filled(0x8000, 0x5A)},
+                       {0x4F, Filled(0x4000, 0x5A)},
+                       {0x70, Filled(0x4000, 0x5A)},
+                       {0x72, Filled(0x4000, 0x5A)},
+                       {0x73, Filled(0x4000, 0x5A)},
+                       {0xA4, Filled(0x4000, 0x5A)},
+                       {0x01, Filled(0x4000, 0x5A)},
+                       {0x97, Filled(0x4000, 0x5A)},
+                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
+                       {0x81, Padded(cnaVpd, 0x400, 0xFF)},
+                       {0x14, Padded(fcVpd, 0x200, 0xFF)},
+                       {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
+}
+
+TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
+  const InPlaceBoard board = ConvergedBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false},
                                                              {0x72, 1, false},
                                                              {0x97, 1, false},
@@ -1107,14 +1246,18 @@ TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
 }
 
 // The 8 Gb board's region update: the firmware region, then the boot code.
+InPlaceBoard Hx8Board() {
+  return InPlaceBoard{"hx8",
+                      "P",
+                      {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
+                      "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
+                      BuildMultibootFile(),
+                      {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
+                      ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
+}
+
 TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew) {
-  InPlaceBoard board{"hx8",
-                     "P",
-                     {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
-                     "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
-                     BuildMultibootFile(),
-                     {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
-                     ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
+  const InPlaceBoard board = Hx8Board();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
 }
 
@@ -1122,7 +1265,7 @@ TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew)
 // (0x8021, updated through its second port, the first being its FCoE
 // function): their components written in place, then the VPD. Every fault
 // on the first, a middle and the last component.
-TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+std::vector<InPlaceBoard> FirstConvergedBoards() {
   const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
   const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
   const Bytes cnaVpd =
@@ -1132,7 +1275,7 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
   IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
   k9t.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0410}}}};
   k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));  // the adapter's own VPD
-  const InPlaceBoard boards[] = {
+  std::vector<InPlaceBoard> boards = {
       {"earliest",
        "C",
        {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
@@ -1164,6 +1307,13 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
        ", 0x74:0x4000",
        "[port C/0]\nkind = fcoe\n[port C/1]\n"},
   };
+  boards[0].recorded = 5;  // its FC and NIC VPD copies follow
+  boards[1].recorded = 7;  // its converged VPD follows
+  return boards;
+}
+
+TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
+  const std::vector<InPlaceBoard> boards = FirstConvergedBoards();
   // The earliest writes its NIC regions with the second call, its FC ones
   // with the first; the first family's boot code is read for its BIOS
   // defaults first.
@@ -1175,23 +1325,248 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
 // The 16 Gb board (0x2031) runs the converged family's flow over the
 // regions its layout holds: both boot codes, the CRB initialisation, both
 // firmware regions and the flash memo block.
-TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+InPlaceBoard SixteenBoard() {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x2031);
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0416}}}};
-  InPlaceBoard board{"sixteen",
-                     "S",
-                     {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
-                     "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
-                     BuildMultibootImage(spec),
-                     {{0x07, Filled(0x40000, 0x5A)},
-                      {0xA2, Filled(0x40000, 0x5A)},
-                      {0x70, Filled(0x4000, 0x5A)},
-                      {0xA4, Filled(0x10000, 0x5A)},
-                      {0x01, Filled(0x10000, 0x5A)},
-                      {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
-                     ", 0x82:0x1000"};
+  return InPlaceBoard{"sixteen",
+                      "S",
+                      {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
+                      "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
+                      BuildMultibootImage(spec),
+                      {{0x07, Filled(0x40000, 0x5A)},
+                       {0xA2, Filled(0x40000, 0x5A)},
+                       {0x70, Filled(0x4000, 0x5A)},
+                       {0xA4, Filled(0x10000, 0x5A)},
+                       {0x01, Filled(0x10000, 0x5A)},
+                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
+                      ", 0x82:0x1000"};
+}
+
+TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
+  const InPlaceBoard board = SixteenBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2",
                                     {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
+}
+
+// The third converged family's board (0x8041), which the installation
+// lets the tool update: its components, then the converged VPD.
+InPlaceBoard TamraBoard() {
+  IltSpec spec = ComponentFamilySpec(ComponentFamily::kTamra, 0x8041);
+  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8041, 0x1D7A, 0x0426}}}};
+  const Bytes cnaVpd =
+      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
+  InPlaceBoard board{"tamra",
+                     "C",
+                     {"-t", "adapter", "updatecli", "Adapter_CX25_SC", "mbi.bin", "MBI"},
+                     "model = CX25\nserial = SC\nsubsystem = 0x0426\ndevice = 0x8041\nchip_revision = 0x58\n",
+                     BuildMultibootImage(spec),
+                     {{0x2E, Filled(0x4000, 0x5A)},
+                      {0xA2, Filled(0x40000, 0x5A)},
+                      {0x4F, Filled(0x4000, 0x5A)},
+                      {0x70, Filled(0x4000, 0x5A)},
+                      {0x72, Filled(0x4000, 0x5A)},
+                      {0x73, Filled(0x4000, 0x5A)},
+                      {0xB1, Filled(0x4000, 0x5A)},
+                      {0xA3, Filled(0x4000, 0x5A)},
+                      {0x97, Filled(0x4000, 0x5A)},
+                      {0xA4, Filled(0x4000, 0x5A)},
+                      {0x81, Padded(cnaVpd, 0x400, 0xFF)}}};
+  board.preferences = "node.hba.utility.flash.enable=1\n";
+  board.supported = "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+  return board;
+}
+
+// Every in-place update killed after each of its writes, then settled by
+// the next command.
+TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
+  WalkInPlaceCuts(ConvergedBoard(), "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(Hx8Board(), "SDUpdateOptionRomEx");
+  const std::vector<InPlaceBoard> first = FirstConvergedBoards();
+  WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(first[0], "SDUpdateOptionRomEx");
+  WalkInPlaceCuts(first[1], "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(SixteenBoard(), "SDUpdateOptionRomEx2");
+  WalkInPlaceCuts(TamraBoard(), "SDUpdateOptionRomEx2");
+}
+
+// A record of an update cut long ago (settled since, the adapter updated
+// twice after it) put back at its name: the regions hold neither what the
+// record had before nor what its update wrote, so the next command drops it
+// and writes nothing. The adapter keeps the image of its last update.
+TEST(UpdateFaultsE2E, AnOutOfDateRecordIsDroppedWithNothingWritten) {
+  const InPlaceBoard board = ConvergedBoard();
+  Sandbox sb("inplace_stale_record");
+  InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 4\n");
+  ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
+  const std::string path = sb.workDir() + "/opt-tmp/inplace-SC.pending";
+  const std::string record = ReadFile(path);
+  ASSERT_FALSE(record.empty());
+  const Args read = {"-t", "adapter", "list"};
+  EXPECT_EQ(sb.plugin(read).status, 0);
+  ASSERT_FALSE(RecordLeft(sb));
+  // Two later updates, each with firmware of its own.
+  for (uint8_t major : {7, 8}) {
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
+    const uint8_t version[3] = {major, 3, 1};
+    spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload = BuildK9TFirmwareBlock(version);
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+    ASSERT_TRUE(Succeeded(sb.plugin(board.update)));
+  }
+  const std::vector<std::string> last = Regions(sb, board);
+  {
+    std::ofstream(path, std::ios::binary) << record;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Regions(sb, board) == last) << "a region was written over the last update";
+  EXPECT_FALSE(RecordLeft(sb));
+  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
+}
+
+// A file at the record's name that is no usable record (a folder, a FIFO,
+// a record cut short, one others may read, one with a second name) is set
+// aside under a name that says so and named once on standard error; the
+// update of the adapter then runs through and completes the image.
+TEST(UpdateFaultsE2E, AnUnusableRecordIsSetAsideAndTheUpdateCompletes) {
+  const struct {
+    const char *what;
+    const char *make;  // a shell line making it at $R
+  } cases[] = {
+      {"a folder", "mkdir \"$R\""},
+      {"a FIFO", "mkfifo -m 600 \"$R\""},
+      {"a record cut short", "printf 'ZDBP\\002\\0\\0' >\"$R\"; chmod 600 \"$R\""},
+      {"readable by others", "printf 'ZDBP' >\"$R\"; chmod 644 \"$R\""},
+      {"with a second name", "printf 'ZDBP' >\"$R\"; chmod 600 \"$R\"; ln \"$R\" \"$R.2\""},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sb("update_unusable_record_" + std::to_string(n++));
+    VarekHost(sb, false);
+    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+    ASSERT_EQ(sb.run({"/bin/bash", "-c", std::string("R=/opt/PelgFcEsxcliPlugin/tmp/dualbank-SV.pending; ") + c.make})
+                  .status,
+              0);
+    const RunResult r = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(r)) << r.out << r.err;
+    EXPECT_NE(r.err.find("cannot be used; it is kept as "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/tmp/dualbank-SV.pending.unusable. "), std::string::npos) << r.err;
+    EXPECT_EQ(RunningSet(sb, "V"), 2);
+    struct stat st;
+    EXPECT_EQ(lstat((path + ".unusable").c_str(), &st), 0);
+    EXPECT_NE(lstat(path.c_str(), &st), 0) << "a record of the update stays";
+    const RunResult again = sb.plugin(kVarekUpdate);
+    EXPECT_TRUE(Succeeded(again)) << again.out;
+    EXPECT_EQ(again.err.find("cannot be used"), std::string::npos) << again.err;
+  }
+}
+
+// A converged update failing at a later region puts back the regions it
+// wrote, the last first; a put-back refused is tried again, up to three
+// times. Refused once, the update fails with every region as it was and no
+// record left. Refused three times, the adapter holds part of the new
+// image: the update fails, its record stays, and the next command of the
+// tool (a read) puts the region back; the same update then completes.
+TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
+  const InPlaceBoard board = ConvergedBoard();
+  const Args read = {"-t", "adapter", "list"};
+  Sandbox ref("inplace_put_back_ref");
+  InPlaceHost(ref, board, "");
+  const std::vector<std::string> seeded = Regions(ref, board);
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first));
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  for (int refused : {1, 3}) {
+    SCOPED_TRACE("the put-back of region 0x07 refused " + std::to_string(refused) + " times");
+    Sandbox sb("inplace_put_back_" + std::to_string(refused));
+    InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2@0x72 = 0x20000074 x1\n"
+                           "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x" + std::to_string(refused) + " after 1\n");
+    const RunResult r = sb.plugin(board.update);
+    EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+    const std::vector<std::string> now = Regions(sb, board);
+    if (refused == 1) {
+      EXPECT_TRUE(now == seeded) << "a region does not hold what it held before";
+      EXPECT_FALSE(RecordLeft(sb));
+    } else {
+      EXPECT_TRUE(now[0] != seeded[0]) << "region 0x07 was put back";
+      EXPECT_TRUE(std::vector<std::string>(now.begin() + 1, now.end()) ==
+                  std::vector<std::string>(seeded.begin() + 1, seeded.end()));
+      EXPECT_TRUE(RecordLeft(sb));
+      EXPECT_EQ(sb.plugin(read).status, 0);
+      EXPECT_TRUE(Regions(sb, board) == seeded) << "the next command did not put region 0x07 back";
+      EXPECT_FALSE(RecordLeft(sb));
+    }
+    const RunResult again = sb.plugin(board.update);
+    EXPECT_EQ(again.out, first.out) << again.err;
+    EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated);
+  }
+}
+
+// The first dual-bank family's record of an update cut after it wrote the
+// MPI region in place, settled, then two later updates with MPI firmware
+// of their own, and the old record put back at its name: the next command
+// drops it without writing, so that the set running keeps the MPI firmware
+// of its own image, and its memo block stays.
+TEST(UpdateFaultsE2E, AnOutOfDateDualBankRecordIsDroppedWithNothingWritten) {
+  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
+  std::string keys;
+  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+    keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
+  Sandbox sb("update_stale_dual_bank_record");
+  VarekHost(sb, false, seeded + keys);
+  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+  const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+  const std::string record = ReadFile(path);
+  ASSERT_FALSE(record.empty());
+  const Args read = {"-t", "adapter", "list"};
+  EXPECT_EQ(sb.plugin(read).status, 0);
+  ASSERT_NE(access(path.c_str(), F_OK), 0);
+  for (uint8_t build : {2, 3}) {
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
+    const uint8_t version[3] = {3, 4, build};
+    spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload = BuildRiscFirmware(version, 0, 128);
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+    ASSERT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+  }
+  std::vector<std::string> last;
+  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) last.push_back(Whole(sb, "V", code, 0x1000));
+  {
+    std::ofstream(path, std::ios::binary) << record;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> now;
+  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) now.push_back(Whole(sb, "V", code, 0x1000));
+  EXPECT_TRUE(now == last) << "a region was written over the last update";
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
+}
+
+// The power lost again while the next command puts back what a cut update
+// wrote (in the middle of an earlier region's put-back): the command after
+// it puts back the rest, the region cut the second time too, and the adapter
+// holds its old image whole.
+TEST(UpdateFaultsE2E, APutBackCutOnItsWayIsSettledByTheNextCommand) {
+  const InPlaceBoard board = ConvergedBoard();
+  Sandbox sb("inplace_put_back_cut");
+  InPlaceHost(sb, board, "");
+  const std::vector<std::string> seeded = Regions(sb, board);
+  // The fourth write cut, then the second write of region 0xA2 (its put-back).
+  InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 3\n"
+                         "fault.SDUpdateOptionRomEx2@0xA2 = poweroff x1 after 1\n");
+  ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
+  const Args read = {"-t", "adapter", "list"};
+  ASSERT_EQ(sb.plugin(read).status, 137) << "the put-back was not cut";
+  EXPECT_TRUE(RecordLeft(sb));
+  const RunResult r = sb.plugin(read);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Regions(sb, board) == seeded) << "the adapter does not hold its old image";
+  EXPECT_FALSE(RecordLeft(sb));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/AdapterChangeLock.h"
 #include "flash/NvramCheck.h"
+#include "flash/RegionJournal.h"
 #include "plugin/runtime/CommonStrings.h"
 
 const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
@@ -14,6 +15,9 @@ const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
   // A one-copy NVRAM write whose image before could not be written back
   // says what the port holds now, whatever command wrote it.
   if (status != CMD_SUCCESS && hbacore::NvramNotRestored()) return hbacore::kNvramNotRestoredText;
+  // Likewise a flash region an update could not put back: the adapter holds
+  // part of the new image.
+  if (status != CMD_SUCCESS && hbacore::FlashNotPutBack()) return hbacore::kFlashNotPutBackText;
   for (const CmdStatusText &row : table.own)
     if (row.status == status) return row.text;
   for (CmdStatus shared : table.shared) {

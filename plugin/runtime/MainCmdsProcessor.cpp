@@ -13,6 +13,7 @@
 #include "core/AdapterChangeLock.h"
 #include "core/CoreFile.h"
 #include "flash/NvramCheck.h"
+#include "flash/RegionJournal.h"
 #include "core/OsLayer.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
@@ -262,6 +263,7 @@ CmdStatus MainCmdsProcessor::DispatchCommand(CmdWords &words) {
   // A refusal of an earlier command of the prompt is not this one's.
   hbacore::AdapterChangeLock::ForgetRefusals();
   hbacore::ForgetNvramNotRestored();
+  hbacore::ForgetFlashNotPutBack();
   CmdProcessor *found = FindCmd(this, words);
   if (found) return ExecuteCmd(this, found, words);
   OutputText(OUT_ERROR, "Unknown command or invalid target identifier!\r\n");

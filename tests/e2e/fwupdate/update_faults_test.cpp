@@ -1484,7 +1484,10 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
     InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2@0x72 = 0x20000074 x1\n"
                            "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x" + std::to_string(refused) + " after 1\n");
     const RunResult r = sb.plugin(board.update);
-    EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
+    EXPECT_EQ(r.out, UpdateDoc(false, refused == 1 ? "Failed, Flash Update Error"
+                                                   : "Failed, The adapter holds part of the new image; the same "
+                                                     "update run again completes it"))
+        << r.err;
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     const std::vector<std::string> now = Regions(sb, board);
     if (refused == 1) {

@@ -291,6 +291,11 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
       if (n <= 0) continue;
       link[n] = '\0';
       if (path != link && deleted != link) continue;
+      // The file at the name now is the lock's, whoever holds it: when it
+      // is not this one, this one is let go and taken again (not waited on:
+      // its holder may be waiting out this one).
+      struct stat now;
+      if (lstat(path.c_str(), &now) == 0 && SameFile(now, st)) continue;
       // Its file, opened again through the holder's descriptor: waited for
       // as the lock at the name would be.
       int fd;
@@ -476,14 +481,16 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
       // then the file is vouched for by its first byte.
       if (mine.st_size != 0) return LockWait::kTaken;
       long holder = 0;
-      if (WaitOutEarlierHolders(path, *fd, deadline, &holder) == LockWait::kTaken) {
+      if (WaitOutEarlierHolders(path, *fd, deadline, &holder) != LockWait::kTaken) {
+        GiveLockFile(*fd);
+        SayLockHeld(name, holder);
+        return fail(LockWait::kBusy);
+      }
+      if (IsAtName(*fd, path, &mine)) {
         // Not vouched for when this fails: the next taker looks again.
         (void)!ftruncate(*fd, 1);
         return LockWait::kTaken;
       }
-      GiveLockFile(*fd);
-      SayLockHeld(name, holder);
-      return fail(LockWait::kBusy);
     }
     // Not the file at the name any more: let go, and taken again on the
     // file now there.

@@ -245,7 +245,8 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
       {"new /run", false, "mount -t tmpfs -o mode=0755 run /run\n", "/tmp/one.end"},
       {"replaced under a waiter", true,
        "rm " + file + "\n( flock " + file + " sh -c 'sleep 10; date +%s%N > /tmp/three.end' ) &\n"
-       "for i in $(seq 1 3000); do [ -s " + file + " ] || grep -q FLOCK /proc/locks && break; sleep 0.01; done\n",
+       "for i in $(seq 1 3000); do n=$(stat -c %i " + file + " 2>/dev/null) && grep -q \":$n \" /proc/locks && break;"
+       " sleep 0.01; done\n",
        "/tmp/three.end"},
   };
   bool on = false;
@@ -278,26 +279,29 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
   }
 }
 
-// A change that waits for its adapter's lock sleeps in the kernel: over two
-// seconds of its wait it takes next to no processor time and is hardly ever
-// woken. When its bound ends it names the holder's process on standard
+// A change that waits for its adapter's lock sleeps in the kernel (it is a
+// waiter of the kernel's lock table): over two seconds of its wait it takes
+// next to no processor time and is hardly ever woken. When its bound ends it names the holder's process on standard
 // error, then refuses.
 TEST(LocksE2E, AWaiterSleepsAndNamesTheHolder) {
   Sandbox sb("locks_waiter");
   sb.writeFleet(kFleet);
   ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA0, "true"}).out, "Message"), "Success");
-  const std::vector<Step> steps = Steps(
+  std::vector<Step> steps = Steps(
       sb, "flock -o /run/hbacore/adapter.ZSLOCKA.lock sleep 8 > /dev/null &\nholder=$!\n"
           "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
           "HBACORE_CHANGE_LOCK_SECONDS=5 " + DPort("setcli", kA0, "false") + " > /tmp/waiter 2>&1 &\nwaiter=$!\n"
-          "for i in $(seq 1 3000); do grep -q -- \"-> FLOCK.* $waiter \" /proc/locks && break; sleep 0.01; done\n"
+          "for i in $(seq 1 300); do grep -q -- \"-> FLOCK.* $waiter \" /proc/locks && break; sleep 0.01; done\n"
+          "step grep -c -- \"-> FLOCK.* $waiter \" /proc/locks\n"
           // Processor ticks and wake-ups of all its threads.
           "use() { cat /proc/$waiter/task/*/stat | sed 's/.*) //' | awk '{t += $12 + $13} END {print t}'; }\n"
           "woken() { cat /proc/$waiter/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }\n"
           "t0=$(use); w0=$(woken); sleep 2; t1=$(use); w1=$(woken)\n"
           "step echo $(( t1 - t0 )) $(( w1 - w0 ))\n"
           "wait $waiter\nstep cat /tmp/waiter\nstep echo $holder\nwait\n");
-  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_EQ(steps.size(), 4u);
+  ASSERT_EQ(steps[0].out, "1\n") << "the waiter is not waiting in the kernel's lock table";
+  steps.erase(steps.begin());
   int ticks = -1, wakeups = -1;
   ASSERT_EQ(sscanf(steps[0].out.c_str(), "%d %d", &ticks, &wakeups), 2) << steps[0].out;
   EXPECT_LE(ticks, 3) << "the waiter spent processor time while it waited";

@@ -281,8 +281,8 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
 
 // A change that waits for its adapter's lock sleeps in the kernel (it is a
 // waiter of the kernel's lock table): over two seconds of its wait it takes
-// next to no processor time and is hardly ever woken. When its bound ends it names the holder's process on standard
-// error, then refuses.
+// next to no processor time and is hardly ever woken. When its bound ends it
+// names the holder's process on standard error, then refuses.
 TEST(LocksE2E, AWaiterSleepsAndNamesTheHolder) {
   Sandbox sb("locks_waiter");
   sb.writeFleet(kFleet);

@@ -169,8 +169,13 @@ bool Usable(int fd, const std::string &path, std::string *why) {
 int Open(const std::string &name, const std::string &path, bool recheck, std::string *why) {
   const int folder = Folder(why, recheck);
   if (folder < 0) return -1;
-  std::lock_guard<std::mutex> guard(gForkMutex);
+  std::unique_lock<std::mutex> guard(gForkMutex);
   int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT && !recheck) {
+    // The folder this process opened was removed: the one now at its name.
+    guard.unlock();
+    return Open(name, path, true, why);
+  }
   if (fd < 0) {
     *why = errno == ELOOP ? Failed(path, "a symbolic link is at the lock file's name", errno)
                           : Failed(path, "the lock file could not be opened", errno);

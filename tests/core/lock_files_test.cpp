@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,28 @@ std::string Line(const std::string &name, const std::string &what) {
 }
 
 std::chrono::steady_clock::time_point Soon() { return std::chrono::steady_clock::now() + std::chrono::milliseconds(200); }
+
+// A process whose lock folder was removed (here in a /run of its own) makes
+// the folder again for its next lock, and the lock is had. First of the
+// tests: the process has opened no lock folder before.
+TEST(LockFilesTest, ALockFolderRemovedUnderAProcessIsMadeAgain) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("run", "/run", "tmpfs", 0, "mode=0755") != 0)
+      _exit(2);
+    for (int round = 0; round < 2; ++round) {
+      int fd = -1;
+      if (hbacore::TakeLockAtName(Name("gone"), &fd, Soon(), nullptr) != LockWait::kTaken) _exit(10 + round);
+      hbacore::CloseLockFile(fd);
+      if (system("rm -rf /run/hbacore") != 0) _exit(3);
+    }
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 // Something only root could put at a lock's name: the lock is not made, one
 // line on standard error says why (once, however often it is tried), and

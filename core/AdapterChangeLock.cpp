@@ -40,12 +40,10 @@ thread_local const char *gRefusalText = kAdapterChangeBusyText;
 std::mutex gMutex;
 std::condition_variable gReleased;
 std::map<std::string, Holding> gHeld;
-// A forked child holds nothing: its copies of the lock files are closed as
-// soon as it is made (never unlocked: that would give the parent's lock
-// away; and a child that lives on must not keep its parent's lock alive).
-void CloseInChild() {
-  for (auto &kv : gHeld)
-    if (kv.second.fd >= 0) close(kv.second.fd);
+// A forked child holds nothing: the lock layer closes its copies of the
+// lock files as soon as it is made (never unlocking them: that would give
+// the parent's lock away), and the child forgets them.
+void ForgetInChild() {
   gHeld.clear();
   gMutex.unlock();
 }
@@ -53,31 +51,24 @@ void CloseInChild() {
 void WatchForks() {
   static std::once_flag once;
   std::call_once(once, [] {
-    pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); }, CloseInChild);
+    pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); }, ForgetInChild);
   });
 }
 
 // Why a lock was not had.
 enum class Outcome { kTaken, kBusy, kNotMade };
 
-// The lock file opened and locked: kNotMade (the cause in the log) when it
-// cannot be opened or locked, kBusy when another process kept it past the
-// bound.
+// The lock file opened and locked: kNotMade when it cannot be opened or
+// locked, kBusy when another process kept it past the bound (either said on
+// standard error by the lock layer, the cause also in the log).
 Outcome Take(const std::string &file, const std::chrono::steady_clock::time_point &deadline, const char *what,
              int *fd) {
   std::string why;
-  *fd = OpenLockFile(file, &why);
-  if (*fd < 0) {
-    CORE_TRACE_ERROR("AdapterChangeLock: %s: the lock could not be made: %s", what, why.c_str());
-    return Outcome::kNotMade;
-  }
-  const LockWait wait = TakeLockFile(*fd, deadline);
+  *fd = -1;
+  const LockWait wait = TakeLockAtName(file, fd, deadline, &why);
   if (wait == LockWait::kTaken) return Outcome::kTaken;
   if (wait == LockWait::kFailed)
-    CORE_TRACE_ERROR("AdapterChangeLock: %s: the lock could not be made: the lock of %s failed (%s)", what,
-                     file.c_str(), strerror(errno));
-  close(*fd);
-  *fd = -1;
+    CORE_TRACE_ERROR("AdapterChangeLock: %s: the lock could not be made: %s", what, why.c_str());
   return wait == LockWait::kBusy ? Outcome::kBusy : Outcome::kNotMade;
 }
 
@@ -149,6 +140,7 @@ void AdapterChangeLock::take(const std::string &file, const char *what, uint32_t
     if (gReleased.wait_until(guard, deadline) == std::cv_status::timeout && gHeld.count(file_)) {
       gRefused = true;
       gRefusalText = kAdapterChangeBusyText;
+      SayLockHeld(file_, getpid());
       PADMLogMessage(CORE_MSG_DEBUG, "AdapterChangeLock: %s busy in this process", what);
       return;
     }
@@ -182,7 +174,7 @@ AdapterChangeLock::~AdapterChangeLock() {
   if (it == gHeld.end()) return;
   if (--it->second.depth > 0) return;
   GiveLockFile(it->second.fd);
-  close(it->second.fd);
+  CloseLockFile(it->second.fd);
   gHeld.erase(it);
   gReleased.notify_all();
 }

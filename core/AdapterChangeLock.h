@@ -19,7 +19,9 @@
 // day is named on standard error and the default applies), then gives up:
 // held() is false and the caller refuses the change with RefusalText(),
 // kAdapterChangeBusyText, or kAdapterChangeLockNotMadeText when the system
-// could not make or open the adapter's lock file (the cause is in the log).
+// could not make or open the adapter's lock file. Either way one line on
+// standard error names the lock's file and its holder or the cause (the
+// cause is in the log too).
 //
 // A store that the changes of every adapter share (the driver option files)
 // has a lock of the same kind under a name of its own (StoreName); it is

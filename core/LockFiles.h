@@ -14,6 +14,26 @@
 // else at its name (only root can have put it there) is refused, never
 // removed: removing a lock file could leave two holders.
 //
+// A lock is the file at its name. Once taken, the descriptor's file is
+// compared with the one at the name (device, inode, one link); when they
+// differ (the file or its folder was removed or replaced, or a new /run
+// mounted over the old one) the lock is taken again on the file now there.
+// A new lock file is empty: the first to take it waits out any process that
+// still holds a lock on an earlier file of that name (found in the kernel's
+// lock table), so a holder whose file was taken from under it is not joined
+// by a second one, and then vouches for the file by giving it one byte.
+//
+// No descriptor of a lock reaches a forked child: every lock descriptor is
+// recorded before it is locked, and a child closes all of them at once
+// (closing, not unlocking: the parent's lock stays its own). Descriptors are
+// close-on-exec.
+//
+// A waiter sleeps in the kernel until the lock is free or its bound ends (a
+// timer of its own thread interrupts the wait); it costs no processor time
+// while it waits. A wait that ends unfulfilled, and a lock that cannot be
+// made, are said in one line on standard error: the lock's file and the
+// holder's process id, or what was wrong.
+//
 // Locks are taken in one order everywhere: the library's access lock, then
 // an adapter's change lock, then the driver option store's lock. A lock this
 // process already holds may be taken again (nested) at any point.
@@ -34,16 +54,30 @@ std::string LockFileName(const char *kind, const std::string &name);
 
 // Opens (makes when missing, mode 0600) the lock file of that name in the
 // lock folder: a close-on-exec descriptor above 2, or -1 with errno set and
-// what failed in *why.
+// what failed in *why (also said on standard error).
 int OpenLockFile(const std::string &name, std::string *why);
+// Closes a lock file opened here.
+void CloseLockFile(int fd);
 
 enum class LockWait { kTaken, kBusy, kFailed };
-// Takes the exclusive lock of an open lock file, trying again until the
-// deadline while another open file holds it (one attempt when the deadline
-// has passed). kFailed (errno set) when the system refuses the lock itself.
+// Takes the exclusive lock of an open lock file, waiting until the deadline
+// while another open file holds it (one attempt when the deadline has
+// passed). kFailed (errno set) when the system refuses the lock itself.
 LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline);
+// Takes the lock of the file at that name in the lock folder, waiting until
+// the deadline. *fd is the lock file when open (its number is kept when the
+// file is opened again), or -1: it is then opened (or made). Taken: *fd is
+// locked and is the file at the name. Otherwise one line on standard error
+// names the holder (kBusy) or what failed (kFailed, also in *why); *fd stays
+// open when it was given, and is -1 when it was not.
+LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_clock::time_point deadline,
+                        std::string *why);
 // Gives it back (the descriptor stays open).
 void GiveLockFile(int fd);
+
+// Says on standard error that the lock of that name is held by a process
+// (the line of a busy answer), once per process for the same line.
+void SayLockHeld(const std::string &name, long pid);
 
 // The wait bound named by an environment variable, in seconds: the default
 // when unset or empty; a value that is not a whole number of seconds from 0

@@ -217,10 +217,7 @@ int OSSInitialize(int argc, char **argv) {
     CoreLogMessage(kLogDebug, "OSSInitialize: g_hostSystemType %s \n\n", g_hostSystemType);
   }
 
-  if (getuid() != 0) {
-    fputs("Error: You must be root to use this program.\n", stderr);
-    exit(1);
-  }
+  OSSRequireRootUser();
   if (OSSInitCriticalSection() != 0) {
     fputs("*** UNABLE TO INITIALIZE...TERMINATING...\n\n", stderr);
     exit(1);
@@ -228,6 +225,12 @@ int OSSInitialize(int argc, char **argv) {
   g_continuePolling = 1;
   g_processId = static_cast<uint32_t>(getpid());
   return 0;
+}
+
+void OSSRequireRootUser(void) {
+  if (getuid() == 0) return;
+  fputs("Error: You must be root to use this program.\n", stderr);
+  exit(1);
 }
 
 int OSSUninitialize(void) {

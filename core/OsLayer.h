@@ -8,6 +8,10 @@
 extern "C" {
 
 int OSSInitialize(int argc, char **argv);
+// The root check of OSSInitialize: a caller whose real user is not root is
+// told so on standard error and the process ends with status 1. The library
+// makes it first, before any lock or file.
+void OSSRequireRootUser(void);
 int OSSUninitialize(void);
 const char *OSSGetConfigPath(void);
 const char *OSSGetHostName(void);

@@ -113,6 +113,8 @@ uint32_t CheckFCStructureSizes(void) { return 0; }
 uint32_t CheckStructureSizes(void) { return CheckFCStructureSizes(); }
 
 ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPath) {
+  // Only root manages adapters: the user is checked before any lock or file.
+  OSSRequireRootUser();
   ZduProfilerFrame frame("ZDUAPI_Initialize");
   uint32_t lock = 0;
   const ZDUAPI_STATUS locked = TakeAccessLock(&lock);

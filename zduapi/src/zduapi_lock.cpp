@@ -33,6 +33,7 @@ uint32_t gLockCount = 0;
 struct Hold {
   int32_t key;
   uint32_t depth;
+  std::string file;  // the lock file's name in the lock folder
 };
 std::vector<Hold> gHolds;
 // Threads of this process take turns here before any of them tries the file.
@@ -41,20 +42,21 @@ std::condition_variable gFreed;
 
 uint64_t CurrentThread() { return static_cast<uint64_t>(pthread_self()); }
 
-void ForgetTable() {
-  for (uint32_t i = 0; i < gLockCount; ++i) close(static_cast<int>(gLockTable[i].id));
+// `closeFiles`: the lock files are closed too (a forked child's copies are
+// closed by the lock layer).
+void ForgetTable(bool closeFiles) {
+  for (uint32_t i = 0; closeFiles && i < gLockCount; ++i) hbacore::CloseLockFile(static_cast<int>(gLockTable[i].id));
   free(gLockTable);
   gLockTable = nullptr;
   gLockCount = 0;
   gHolds.clear();
 }
 
-// A forked child holds nothing and opens its own: its copies of the lock
-// files are closed as soon as it is made (never unlocked: that would give
-// the parent's lock away; and a child that lives on must not keep its
-// parent's lock alive).
-void CloseInChild() {
-  ForgetTable();
+// A forked child holds nothing and opens its own: the lock layer closes its
+// copies of the lock files as soon as it is made (never unlocking them: that
+// would give the parent's lock away), and the child forgets them.
+void ForgetInChild() {
+  ForgetTable(false);
   gMutexId = 0;
   gMutexMade = false;
   gTurn.unlock();
@@ -62,7 +64,7 @@ void CloseInChild() {
 
 void WatchForks() {
   static std::once_flag once;
-  std::call_once(once, [] { pthread_atfork([] { gTurn.lock(); }, [] { gTurn.unlock(); }, CloseInChild); });
+  std::call_once(once, [] { pthread_atfork([] { gTurn.lock(); }, [] { gTurn.unlock(); }, ForgetInChild); });
 }
 
 int IndexOf(uint32_t id) {
@@ -71,14 +73,14 @@ int IndexOf(uint32_t id) {
   return -1;
 }
 
-bool AddLockEntry(uint32_t id, int32_t key) {
+bool AddLockEntry(uint32_t id, int32_t key, const std::string &file) {
   void *grown = realloc(gLockTable, (gLockCount + 1) * sizeof(ZduapiLockInfo));
   if (!grown) return false;
   gLockTable = static_cast<ZduapiLockInfo *>(grown);
   gLockTable[gLockCount].id = id;
   gLockTable[gLockCount].held = 0;
   gLockTable[gLockCount].owner = 0;
-  gHolds.push_back({key, 0});
+  gHolds.push_back({key, 0, file});
   ++gLockCount;
   return true;
 }
@@ -110,7 +112,7 @@ ZduapiLockInfo *zduapi_getLockInfo(uint32_t id) {
 
 void zduapi_freeAccessMutexMemory(void) {
   std::lock_guard<std::mutex> guard(gTurn);
-  ForgetTable();
+  ForgetTable(true);
   gMutexId = 0;
   gMutexMade = false;
   gFreed.notify_all();
@@ -132,7 +134,8 @@ int zduapi_CreateAccessMutex2(int32_t key) {
   snprintf(name, sizeof name, "%08X", static_cast<uint32_t>(key));
   WatchForks();
   std::string why;
-  const int fd = hbacore::OpenLockFile(hbacore::LockFileName("access", name), &why);
+  const std::string file = hbacore::LockFileName("access", name);
+  const int fd = hbacore::OpenLockFile(file, &why);
   if (fd < 0) {
     const int error = errno;
     ZDU_LOG_ERROR("zduapi_CreateAccessMutex2(): the lock could not be made: %s", why.c_str());
@@ -140,8 +143,8 @@ int zduapi_CreateAccessMutex2(int32_t key) {
   }
   // A lock this process cannot keep track of is not handed out: the lock
   // calls refuse ids they do not know.
-  if (!AddLockEntry(static_cast<uint32_t>(fd), key)) {
-    close(fd);
+  if (!AddLockEntry(static_cast<uint32_t>(fd), key, file)) {
+    hbacore::CloseLockFile(fd);
     return -ENOMEM;
   }
   return fd;
@@ -187,7 +190,11 @@ int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
   while (gLockTable[i].held) {
     if (gFreed.wait_until(guard, deadline) == std::cv_status::timeout) {
       i = IndexOf(id);
-      if (i < 0 || gLockTable[i].held) return 1;
+      if (i < 0) return 1;
+      if (gLockTable[i].held) {
+        hbacore::SayLockHeld(gHolds[i].file, getpid());
+        return 1;
+      }
       break;
     }
     i = IndexOf(id);
@@ -196,12 +203,17 @@ int zduapi_LockAccessMutex(uint32_t id, uint32_t timeout) {
   gLockTable[i].held = 1;
   gLockTable[i].owner = self;
   gHolds[i].depth = 1;
+  const std::string file = gHolds[i].file;
   guard.unlock();
-  const hbacore::LockWait wait = hbacore::TakeLockFile(static_cast<int>(id), deadline);
+  // The id stays the descriptor's number when the file at the name is
+  // another one and is opened again.
+  int fd = static_cast<int>(id);
+  std::string why;
+  const hbacore::LockWait wait = hbacore::TakeLockAtName(file, &fd, deadline, &why);
   guard.lock();
   i = IndexOf(id);
   if (wait == hbacore::LockWait::kTaken && i >= 0) return 0;
-  if (wait == hbacore::LockWait::kFailed) ZDU_LOG_ERROR("zduapi_LockAccessMutex(): the lock failed (%s)", strerror(errno));
+  if (wait == hbacore::LockWait::kFailed) ZDU_LOG_ERROR("zduapi_LockAccessMutex(): %s", why.c_str());
   if (i >= 0) {
     gLockTable[i].held = 0;
     gLockTable[i].owner = ~0ull;
@@ -231,7 +243,7 @@ int zduapi_DestroyAccessMutex(uint32_t id) {
   std::lock_guard<std::mutex> guard(gTurn);
   const int i = IndexOf(id);
   if (i < 0) return 1;
-  close(static_cast<int>(id));
+  hbacore::CloseLockFile(static_cast<int>(id));
   for (uint32_t j = static_cast<uint32_t>(i); j + 1 < gLockCount; ++j) gLockTable[j] = gLockTable[j + 1];
   gHolds.erase(gHolds.begin() + i);
   --gLockCount;

@@ -318,14 +318,17 @@ TEST(BoardConfigE2E, ChangesRefusedWhileAnotherChangeHoldsTheAdapter) {
       "exec 3>/tmp/hold\nread -t 60 -u 4 line\n"
       "export HBACORE_CHANGE_LOCK_SECONDS=0\n";
   for (const Args &c : changes) script += "printf '\\n@@@ 0\\n'; " + Quoted(c) + " 2>&1\n";
-  script += "exec 3>&-\nwait $holder\nrc=$?\nprintf '\\n@@@ 0\\n'; echo \"$line $rc\"; cat /tmp/holder.err\n";
+  script += "exec 3>&-\nwait $holder\nrc=$?\nprintf '\\n@@@ 0\\n'; echo \"$line $rc\"; cat /tmp/holder.err\n"
+            "printf '\\n@@@ 0\\n'; echo $holder\n";
   const RunResult all = sb.run({"/bin/bash", "-c", script});
   const std::vector<RunResult> results = Split(all.out);
-  ASSERT_EQ(results.size(), changes.size() + 1) << all.out << all.err;
+  ASSERT_EQ(results.size(), changes.size() + 2) << all.out << all.err;
   EXPECT_EQ(results[3].out, "held 0\n") << "the holder did not hold the lock";
-  EXPECT_EQ(results[0].out, FecError(kBusy));
-  EXPECT_EQ(results[1].out, BbcrError(kBusy));
-  EXPECT_EQ(results[2].out, std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: " + std::string(kBusy) + "\n" +
+  // Each refusal names the holder on standard error first.
+  const std::string said = "hbaplugin: /run/hbacore/adapter.SA.lock: held by process " + results[4].out;
+  EXPECT_EQ(results[0].out, said + FecError(kBusy));
+  EXPECT_EQ(results[1].out, said + BbcrError(kBusy));
+  EXPECT_EQ(results[2].out, said + std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: " + std::string(kBusy) + "\n" +
                                  kStars);
   EXPECT_TRUE(host.kept() == before) << "a refused change changed the board configuration";
   EXPECT_NE(host.run("fec", {"getcli", kP0}).out.find(FecShown(false)), std::string::npos);

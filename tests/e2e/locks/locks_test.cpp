@@ -32,12 +32,14 @@ const char kA0[] = "FC_21:00:00:1d:7a:01:00:00";
 const char kA1[] = "FC_21:00:00:1d:7a:01:00:01";
 const char kB0[] = "FC_21:00:00:1d:7a:02:00:00";
 
-// The script's preamble: P the program, C the store client, L the preload
+// The script's preamble: P the program, C the store client, F the forking
+// client, L the preload
 // that acts right after a lock; `step CMD...` runs a command and prints
 // "@@@ STATUS MS" and its output (standard error included).
 const char kPreamble[] =
     "P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin\n"
     "C=/opt/PelgFcEsxcliPlugin/bin/test_e2e_store_client\n"
+    "F=/opt/PelgFcEsxcliPlugin/bin/test_e2e_fork_client\n"
     // A program built with AddressSanitizer wants its runtime first in the
     // list of libraries: the preloaded one comes before it.
     "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\n"
@@ -196,7 +198,7 @@ TEST(LocksE2E, ACommandFrozenInInitialisationKeepsNobodyPastTheBound) {
           "for i in $(seq 1 6000); do\n"
           "  s=$(sed 's/.*) //' /proc/$frozen/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
           "done\n"
-          "step echo \"$s\"\n"
+          "step echo \"$s $frozen\"\n"
           "export HBACORE_ACCESS_LOCK_SECONDS=1\n"
           "run $P -t adapter listcli\n"
           "run " + DPort("getcli", kB0) + "\n"
@@ -207,15 +209,147 @@ TEST(LocksE2E, ACommandFrozenInInitialisationKeepsNobodyPastTheBound) {
           "step cat /tmp/frozen.out\n"
           "run $P -t adapter listcli\n");
   ASSERT_EQ(steps.size(), 8u);
-  EXPECT_EQ(steps[0].out, "T\n") << "the command did not stop in its initialisation";
+  ASSERT_EQ(steps[0].out.substr(0, 2), "T ") << "the command did not stop in its initialisation";
+  // Each refusal names the holder on standard error, then says its text.
+  const std::string holder = steps[0].out.substr(2, steps[0].out.size() - 3);
+  const std::string said = "hbaplugin: /run/hbacore/access.0F3668A9.lock: held by process " + holder + "\n";
   for (size_t i = 1; i <= 4; ++i) {
-    EXPECT_EQ(steps[i].out, refused) << i;
+    EXPECT_EQ(steps[i].out, said + refused) << i;
     EXPECT_LT(steps[i].ms, 20000) << i << " waited past its bound";
   }
   EXPECT_EQ(steps[5].out, "\n") << "a refused setFile staged a file";
   EXPECT_EQ(HostState(sb), before) << "a refused command changed the host";
   EXPECT_EQ(steps[6].out, list.out);
   EXPECT_EQ(steps[7].out, list.out);
+}
+
+// While a change holds its adapter's lock (stalled 7 s right after it took
+// it), the lock's file is taken from under it: the folder removed, the file
+// removed, a new /run mounted over the old one, or the file replaced while a
+// second change waits for it (the new one held by a third party until it
+// writes /tmp/three.end). The second change of the same adapter waits for
+// whoever holds the lock, never goes ahead beside it, and both values are
+// kept in turn.
+TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
+  Sandbox sb("locks_taken_from_under");
+  sb.writeFleet(kFleet);
+  const std::string file = "/run/hbacore/adapter.ZSLOCKA.lock";
+  struct Case {
+    const char *name;
+    bool waiting;        // the second change starts before the action
+    std::string action;  // what is done to the lock's file
+    const char *until;   // the second change ends after this file's time
+  } cases[] = {
+      {"folder removed", false, "rm -rf /run/hbacore\n", "/tmp/one.end"},
+      {"file removed", false, "rm " + file + "\n", "/tmp/one.end"},
+      {"new /run", false, "mount -t tmpfs -o mode=0755 run /run\n", "/tmp/one.end"},
+      {"replaced under a waiter", true,
+       "rm " + file + "\n( flock " + file + " sh -c 'sleep 10; date +%s%N > /tmp/three.end' ) &\n"
+       "for i in $(seq 1 3000); do n=$(stat -c %i " + file + " 2>/dev/null) && grep -q \":$n \" /proc/locks && break;"
+       " sleep 0.01; done\n",
+       "/tmp/three.end"},
+  };
+  bool on = false;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    on = !on;
+    const char *value = on ? "true" : "false";
+    const std::string second = "( " + DPort("setcli", kA1, value) + " > /tmp/two 2>&1; date +%s%N > /tmp/two.end ) &\n";
+    const std::vector<Step> steps = Steps(
+        sb, "rm -f /tmp/locked /tmp/three.end\n"
+            "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' " + DPort("setcli", kA0, value) +
+                " > /tmp/one 2>&1 ) &\n"
+                "for i in $(seq 1 3000); do [ -e /tmp/locked ] && break; sleep 0.01; done\n"
+                // The stalled change gives its lock back 7 s after it took it.
+                "echo $(( $(stat -c %.9Y /tmp/locked | tr -d .) + 7000000000 )) > /tmp/one.end\n" +
+                (c.waiting ? second +
+                                 "for i in $(seq 1 3000); do grep -q -- '-> FLOCK' /proc/locks && break; sleep 0.01; done\n"
+                           : "") +
+                c.action + (c.waiting ? "" : second) +
+                "wait\n"
+                "step cat /tmp/one\nstep cat /tmp/two\n"
+                "step sh -c '[ $(cat /tmp/two.end) -gt $(cat " + c.until + ") ] && echo after'\n"
+                "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(Field(steps[0].out, "Message"), "Success") << steps[0].out;
+    EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
+    EXPECT_EQ(steps[2].out, "after\n") << "the second change went ahead beside the holder";
+    EXPECT_EQ(Field(steps[3].out, "Diagnostics Port Status"), value) << steps[3].out;
+    EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), value) << steps[4].out;
+  }
+}
+
+// A change that waits for its adapter's lock sleeps in the kernel (it is a
+// waiter of the kernel's lock table): over two seconds of its wait it takes
+// next to no processor time and is hardly ever woken. When its bound ends it
+// names the holder's process on standard error, then refuses.
+TEST(LocksE2E, AWaiterSleepsAndNamesTheHolder) {
+  Sandbox sb("locks_waiter");
+  sb.writeFleet(kFleet);
+  ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA0, "true"}).out, "Message"), "Success");
+  std::vector<Step> steps = Steps(
+      sb, "flock -o /run/hbacore/adapter.ZSLOCKA.lock sleep 8 > /dev/null &\nholder=$!\n"
+          "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
+          "HBACORE_CHANGE_LOCK_SECONDS=5 " + DPort("setcli", kA0, "false") + " > /tmp/waiter 2>&1 &\nwaiter=$!\n"
+          "for i in $(seq 1 300); do grep -q -- \"-> FLOCK.* $waiter \" /proc/locks && break; sleep 0.01; done\n"
+          "step grep -c -- \"-> FLOCK.* $waiter \" /proc/locks\n"
+          // Processor ticks and wake-ups of all its threads.
+          "use() { cat /proc/$waiter/task/*/stat | sed 's/.*) //' | awk '{t += $12 + $13} END {print t}'; }\n"
+          "woken() { cat /proc/$waiter/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }\n"
+          "t0=$(use); w0=$(woken); sleep 2; t1=$(use); w1=$(woken)\n"
+          "step echo $(( t1 - t0 )) $(( w1 - w0 ))\n"
+          "wait $waiter\nstep cat /tmp/waiter\nstep echo $holder\nwait\n");
+  ASSERT_EQ(steps.size(), 4u);
+  ASSERT_EQ(steps[0].out, "1\n") << "the waiter is not waiting in the kernel's lock table";
+  steps.erase(steps.begin());
+  int ticks = -1, wakeups = -1;
+  ASSERT_EQ(sscanf(steps[0].out.c_str(), "%d %d", &ticks, &wakeups), 2) << steps[0].out;
+  EXPECT_LE(ticks, 3) << "the waiter spent processor time while it waited";
+  EXPECT_LE(wakeups, 20) << "the waiter was woken while nothing freed the lock";
+  const std::string said = "hbaplugin: /run/hbacore/adapter.ZSLOCKA.lock: held by process " + steps[2].out;
+  EXPECT_EQ(steps[1].out.substr(0, said.size()), said) << steps[1].out;
+  EXPECT_EQ(Field(steps[1].out, "Message"), "Failed, Another change of this adapter is in progress") << steps[1].out;
+}
+
+// A threaded program of the library forks children while one of its threads
+// waits for and takes an adapter's lock, then dies holding it: none of the
+// children, alive still, holds the lock, and the next change of the adapter
+// goes ahead at once.
+TEST(LocksE2E, NoLockReachesAForkedChild) {
+  Sandbox sb("locks_forks");
+  sb.writeFleet(kFleet);
+  ASSERT_TRUE(sb.useStageWithProgram("test_e2e_fork_client"));
+  ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA0, "true"}).out, "Message"), "Success");
+  const std::vector<Step> steps = Steps(
+      sb, "flock /run/hbacore/adapter.ZSLOCKA.lock sleep 1 &\nholder=$!\n"
+          "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
+          "step $F ZSLOCKA /tmp/children\n"
+          "HBACORE_CHANGE_LOCK_SECONDS=5 run " + DPort("setcli", kA0, "false") + "\n"
+          "step sh -c 'n=0; for c in $(cat /tmp/children); do [ -d /proc/$c ] && n=$((n + 1)); done;"
+          " [ $n -gt 10 ] && echo alive'\n"
+          "kill -9 $(cat /tmp/children)\nwait\n"
+          "run " + DPort("getcli", kA0) + "\n");
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].status, 137) << steps[0].out;
+  EXPECT_EQ(steps[0].out, "held\n");
+  EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
+  EXPECT_LT(steps[1].ms, 4000) << "the next change waited for a child of the dead holder";
+  EXPECT_EQ(steps[2].out, "alive\n") << "the children did not live through the next change";
+  EXPECT_EQ(Field(steps[3].out, "Diagnostics Port Status"), "false") << steps[3].out;
+}
+
+// A user other than root is told so before any lock is made.
+TEST(LocksE2E, AUserOtherThanRootIsRefusedBeforeAnyLock) {
+  Sandbox sb("locks_not_root");
+  sb.writeFleet(kFleet);
+  const std::vector<Step> steps =
+      Steps(sb, "rm -rf /run/hbacore\n"
+                "cd /tmp && step setpriv --reuid=65534 --regid=65534 --clear-groups $P -t adapter listcli\n"
+                "step ls -A /run\n");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].status, 1) << steps[0].out;
+  EXPECT_EQ(steps[0].out, "Error: You must be root to use this program.\n");
+  EXPECT_EQ(steps[1].out, "\n") << "a refused run made a lock";
 }
 
 }  // namespace

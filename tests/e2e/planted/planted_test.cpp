@@ -146,8 +146,8 @@ TEST(PlantedE2E, SemaphoreSetsAndFilesOfAnotherUserDoNotMatter) {
   }
   EXPECT_EQ(parts[8],
             "/run/hbacore 700 root directory\n"
-            "/run/hbacore/access.0F3668A9.lock 600 root regular empty file\n"
-            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular empty file\n");
+            "/run/hbacore/access.0F3668A9.lock 600 root regular file\n"
+            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular file\n");
   EXPECT_EQ(SetOwners(sb), "65534 65534\n65534 65534\n65534 65534\n") << "root made a set of its own";
 }
 
@@ -306,7 +306,7 @@ TEST(PlantedE2E, ALockThatCannotBeMadeFailsTheChangeClearly) {
             "mkdir /run/hbacore/adapter.ZSPLANT1.lock\n"
             "printf '### '; " + Command(DPort("setcli", next)) +
                 // The next run starts a new library log.
-                "\nprintf '### '; grep -c 'adapter.ZSPLANT1.lock could not be opened (Is a directory)' "
+                "\nprintf '### '; grep -c 'adapter.ZSPLANT1.lock: the lock file could not be opened (Is a directory)' "
                 "/var/tmp/zduapi.log"
                 // A staged setting takes the same lock: nothing is staged.
                 "\nprintf '### '; " + Command(kStage) + "\nprintf '### '; ls -A /opt/PelgFcEsxcliPlugin/tmp" +

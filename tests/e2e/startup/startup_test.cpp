@@ -89,8 +89,9 @@ const Verb kVerbs[] = {
 };
 
 // The access lock held by another process, a symbolic link at its name, /run
-// read-only: the document or the text that says so, and nothing changed. The
-// lock itself names its file on standard error; the program adds no line.
+// read-only: the document or the text that says so, and nothing changed; one
+// line on standard error names the lock's file (or folder) and the cause, or
+// the holder's process.
 TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   Sandbox sb("startup_lock");
   sb.setEnv("HBACORE_ACCESS_LOCK_SECONDS=0");
@@ -100,14 +101,18 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   const hbatest::RunResult made = sb.run({"/bin/sh", "-c", "ls /run/hbacore/access.*.lock"});
   ASSERT_EQ(Lines(made.out).size(), 1u) << made.out;
   const std::string lock = "L=" + Lines(made.out)[0] + "\n";
+  const std::string file = Lines(made.out)[0];
   const struct {
     const char *name, *setup, *after;
     const char *message;
+    std::string says;  // the line on standard error (a holder: up to its process id)
   } cases[] = {
       // This shell holds the lock while the program runs.
-      {"held", "exec 9<>\"$L\"\nflock 9", "", kBusy},
-      {"a link at its name", "rm -f \"$L\"\nln -s /tmp/elsewhere \"$L\"", "rm -f \"$L\"", kNotMade},
-      {"/run read-only", "rm -rf /run/hbacore\nmount --bind -o ro /run /run", "", kNotMade},
+      {"held", "exec 9<>\"$L\"\nflock 9", "", kBusy, "hbaplugin: " + file + ": held by process "},
+      {"a link at its name", "rm -f \"$L\"\nln -s /tmp/elsewhere \"$L\"", "rm -f \"$L\"", kNotMade,
+       "hbaplugin: " + file + ": a symbolic link is at the lock file's name (Too many levels of symbolic links)"},
+      {"/run read-only", "rm -rf /run/hbacore\nmount --bind -o ro /run /run", "", kNotMade,
+       "hbaplugin: /run/hbacore: the lock folder could not be made (Read-only file system)"},
   };
   for (const auto &c : cases) {
     for (const Verb &v : kVerbs) {
@@ -118,8 +123,14 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
         EXPECT_TRUE(hbatest::xmlWellFormed(o.out));
       }
       const std::vector<std::string> lines = Lines(o.err);
-      EXPECT_LE(lines.size(), 1u) << o.err;
-      for (const std::string &l : lines) EXPECT_NE(l.find("/run/hbacore"), std::string::npos) << l;
+      ASSERT_EQ(lines.size(), 1u) << o.err;
+      if (c.message == kBusy) {
+        ASSERT_EQ(lines[0].compare(0, c.says.size(), c.says), 0) << lines[0];
+        const std::string pid = lines[0].substr(c.says.size());
+        EXPECT_TRUE(!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) << lines[0];
+      } else {
+        EXPECT_EQ(lines[0], c.says);
+      }
       EXPECT_EQ(o.status, 0);
     }
   }

@@ -8,11 +8,12 @@
 // write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/image_status.h"
+#include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/link_settings_regions.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/support/sandbox.h"
@@ -26,11 +27,6 @@ using Args = std::vector<std::string>;
 
 const char kStars[] = "****************************************************\n";
 const char kP0[] = "FC_21:00:00:1d:7a:01:00:00";
-
-void WriteBytes(const std::string &path, const Bytes &b) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message: Success\n") != std::string::npos; }
 
@@ -56,8 +52,8 @@ void BoardHost(Sandbox &sb, const std::string &keys) {
   spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
   spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = board;
   spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
-  WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-  WriteBytes(sb.workDir() + "/board.bin", board);
+  hbafixture::WriteRegionFile(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
+  hbafixture::WriteRegionFile(sb.workDir() + "/board.bin", board);
   std::string layout = "flash_layout = ";
   for (uint32_t code : {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0x01, 0x9F, 0x09, 0x0A,
                         0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x02}) {

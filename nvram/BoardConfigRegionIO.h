@@ -30,7 +30,9 @@ enum class UnknownCopy { kSecondary, kPrimary };
 
 // The copies of the region on this adapter: one region below chip family
 // 27 and whenever the active copies cannot be learnt; else the current copy
-// to read and, for a change, the other one to write.
+// to read and, for a change, the other one to write. The current copy is
+// the one the image status headers make current (the driver's answer only
+// when they cannot be read).
 BoardConfigCopies ChooseBoardConfigCopies(SDMDevice *device, bool change, UnknownCopy unknown);
 
 // The whole region in a zero-filled buffer the caller frees with CoreFree.

@@ -373,7 +373,7 @@ int createHBAConfFile(const char *provider, const char *mode) {
 
 // The provider library is looked for (and its path checked) only when an
 // entry has to be written: at most commands the entry is there already. An
-// entry that cannot be written is named once on standard error.
+// entry that cannot be written to the file is named once on standard error.
 void checkAndInstallHBAConfFile(void) {
   ZduProfilerFrame frame("checkAndInstallHBAConfFile");
   FILE *f = CoreOpenRegularStream(kHbaConfFile, "r", 0);
@@ -389,8 +389,11 @@ void checkAndInstallHBAConfFile(void) {
   if (provider && createHBAConfFile(provider, mode) == 0) return;
   gProviderEntryMissing = true;
   if (!provider) {
+    // A library outside root's folders (a build tree, say) is not one the
+    // host's HBA API clients should load: the log says so; nothing is wrong
+    // with the file itself.
     ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
-    gNotWritten = "would name a provider library that is not a file of root's in folders only root can write";
+    return;
   }
   static bool said = false;
   if (said) return;

@@ -229,7 +229,7 @@ int OSSInitialize(int argc, char **argv) {
 
 void OSSRequireRootUser(void) {
   if (getuid() == 0) return;
-  fputs("Error: You must be root to use this program.\n", stderr);
+  fprintf(stderr, "%s\n", kOssNotRootText);
   exit(1);
 }
 

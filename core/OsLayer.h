@@ -12,6 +12,8 @@ int OSSInitialize(int argc, char **argv);
 // told so on standard error and the process ends with status 1. The library
 // makes it first, before any lock or file.
 void OSSRequireRootUser(void);
+// What it says.
+constexpr char kOssNotRootText[] = "Error: You must be root to use this program.";
 int OSSUninitialize(void);
 const char *OSSGetConfigPath(void);
 const char *OSSGetHostName(void);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/OsLayer.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/RootHook.h"
@@ -27,9 +28,6 @@ std::atomic<int> gLogFileDescriptor{-1};
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "the signal handler sets program flags");
 
 constexpr size_t kLogCopyBytes = 4096;
-
-// The library refuses every user but root with this line.
-constexpr char kNotRootText[] = "Error: You must be root to use this program.";
 
 }  // namespace
 
@@ -159,8 +157,8 @@ int PluginMain(int argc, char **argv) {
   // text (under a verb's plain entry, also that verb's document) and
   // nothing more.
   if (getuid() != 0) {
-    fprintf(stderr, "%s\n", kNotRootText);
-    WriteStartupDocument(words, kNotRootText);
+    fprintf(stderr, "%s\n", kOssNotRootText);
+    WriteStartupDocument(words, kOssNotRootText);
     return 1;
   }
 

@@ -240,7 +240,7 @@ TEST(BootConfigE2E, ASetAfterACutCommitReadsBackAsSet) {
       EXPECT_EQ(run(sb, {"setcli", port}).status, cut.status);
       const std::string shown = Field(run(sb, {"getcli", port}).out, setting.label);
       ASSERT_TRUE(shown == before || shown == setting.cut) << shown;
-      for (const std::string value : {shown, std::string(shown == setting.cut ? setting.other : setting.cut)}) {
+      for (const std::string &value : {shown, std::string(shown == setting.cut ? setting.other : setting.cut)}) {
         SCOPED_TRACE(value);
         ASSERT_EQ(Field(run(sb, {"setFilecli", port, setting.option, value}).out, "Message"), "Success");
         const hbatest::RunResult set = run(sb, {"setcli", port});

@@ -508,10 +508,14 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
     const std::string now = sb.plugin(Cmd("getcli", port, {"NVME"})).out;
     EXPECT_NE(stat(record.c_str(), &st), 0) << "the record outlived the next command";
     const bool both = c.maybeBoth && now == shown;
-    if (!both) EXPECT_EQ(now, absent);
+    if (!both) {
+      EXPECT_EQ(now, absent);
+    }
     EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), both ? after : before) << "the NVRAM";
     EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram2.hx32.0"), both ? after : before) << "the NVRAM started with";
-    if (!both) EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"UEFI"})).out, uefi);
+    if (!both) {
+      EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"UEFI"})).out, uefi);
+    }
     // The staged configuration is kept and commits whole.
     EXPECT_EQ(sb.plugin(Cmd("setcli", port)).out, done);
     EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"NVME"})).out, shown);

@@ -3,7 +3,7 @@
 // the document of a run that ends before its command's work.
 #pragma once
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/ProgramBasics.h"
 #include "plugin/runtime/Serializer.h"
 #include "plugin/runtime/VerbGrammar.h"
 

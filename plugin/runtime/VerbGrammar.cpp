@@ -220,7 +220,9 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
        true, "the frames' data (the eight-digit patterns are compared exactly)", "CRPAT"),                          \
   {                                                                                                                 \
     "custom-pattern", "--data-pattern", "-d", ValueType::kString, nullptr, kNoRange, kNoHigh, false,                \
-        "with Custom: the eight characters of the pattern, separated by '-' (1-2-3-4-5-6-7-8)", "1-2-3-4-5-6-7-8"   \
+        "the eight characters of the Custom pattern, separated by '-' (1-2-3-4-5-6-7-8); given with the data "      \
+        "pattern Custom only, which needs it",                                                                     \
+        "1-2-3-4-5-6-7-8"                                                                                          \
   }
 const Param kLoopback[] = {
     LINK_TEST(65535, "8|16|32|64|128|256|512|1024|2048|4096|8192|16384|32768|65535", 65535),

@@ -210,6 +210,8 @@ TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
       if (p.required) continue;
       Values values = Required(*c);
       values[p.name] = p.type == "flag" ? "" : GrammarParam(v, p.name)->sample;
+      // The custom pattern goes with the data pattern Custom.
+      if (p.name == "custom-pattern") values["data-pattern"] = "Custom";
       for (bool shortForm : {false, true}) {
         const std::vector<std::string> line = esxcli_test::FrameworkLine(*c, values, shortForm ? p.name : "");
         runs.push_back({esxcli_test::Joined(line), ThroughFramework(line), "", ""});

@@ -69,7 +69,7 @@ class EsxcliDescriptor : public ::testing::Test {
  protected:
   void SetUp() override {
     // The file of the installation, as a host's framework reads it.
-    const std::string text = ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml");
+    const std::string text = ReadFile(HBA_STAGED_EXTENSION);
     ASSERT_TRUE(hbatest::xmlWellFormed(text));
     std::string error;
     ASSERT_TRUE(framework_.Load(text, &error)) << error;

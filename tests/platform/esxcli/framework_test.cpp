@@ -5,6 +5,7 @@
 // execute line gives them (a value with a blank stays one word); documents
 // show through their formatters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <set>
@@ -26,7 +27,8 @@ using esxfw::Values;
 const char kPort[] = "FC_21:00:00:1d:7a:32:00:00";
 const char kProgram[] = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
 
-std::string InstalledFile() { return ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml"); }
+// The file as the staged tree places it, in the framework's extension folder.
+std::string InstalledFile() { return ReadFile(HBA_STAGED_EXTENSION); }
 
 std::vector<std::string> Words(const std::string &line) {
   std::vector<std::string> words;
@@ -120,6 +122,27 @@ TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
   for (const Command &c : framework_.commands()) found.insert(c.path);
   EXPECT_EQ(found, expected);
   EXPECT_EQ(framework_.commands().size(), grammar::kVerbCount);
+}
+
+// The component "framework" installs the extension file alone, into the
+// framework's extension folder under the prefix, read-only for all; the
+// staged tree has it at the same place, the same way.
+TEST(FrameworkInstall, TheComponentPutsTheFileInTheExtensionFolder) {
+  const std::string source = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml");
+  hbatest::Sandbox sb("esxcli_framework_install");
+  const std::string prefix = sb.workDir() + "/prefix";
+  const hbatest::RunResult r = hbatest::runCommand(
+      {HBA_CMAKE_COMMAND, "--install", HBA_BUILD_DIR, "--component", "framework", "--prefix", prefix});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string installed = prefix + "/" + HBA_FRAMEWORK_EXT_DIR + "/zendar-fc.xml";
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/find", prefix, "-type", "f"}).out, installed + "\n");
+  for (const std::string &path : {installed, std::string(HBA_STAGED_EXTENSION)}) {
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << path;
+    EXPECT_EQ(ReadFile(path), source) << path;
+  }
+  EXPECT_EQ(std::string(HBA_FRAMEWORK_EXT_DIR), "usr/lib/vmware/esxcli/ext");
 }
 
 // A file out of the framework's form is refused: each change below, made to

@@ -240,6 +240,10 @@ TEST_F(FrameworkPlay, HoldsACommandLineToItsDeclarationAndBuildsTheProgramLine) 
            "1-2-3-4-5-6-7-8",
        program + "[-t][port][-s][loopback][run][" + kPort +
            "][2][1][8][Stop][Internal][Custom][--data-pattern][1-2-3-4-5-6-7-8]"},
+      // A single quote in a value ends its quoted word: the line no longer parses.
+      {std::string("zendarfc port hbaparams save --identifier ") + kPort + " --file \"/tmp/it's.txt\"",
+       std::string("refused: an unclosed quote in ") + kProgram + " -t port -s hbaparams save '" + kPort +
+           "' '/tmp/it's.txt'"},
       {hba + " --bogus 1", "refused: Invalid option --bogus"},
       {hba + " -u 256", "refused: The value of login-retry-count is outside 0 to 255: 256"},
       {hba + " -u 2x", "refused: Invalid int value for login-retry-count: 2x"},

@@ -239,14 +239,12 @@ std::string FormatParameter(const std::string &name, const std::string &value) {
 
 // A list of structures is shown as a table of its fields, a structure
 // field by field.
-void WriteFormat(const Verb &v, std::string &x) {
+void WriteFormat(const std::string &type, const std::vector<grammar::DocumentField> &fields, bool list,
+                 std::string &x) {
   x += "      <format-parameters>\n";
-  std::string type, columns;
-  std::vector<grammar::DocumentField> fields;
-  bool list = false;
-  grammar::FirstStructure(v.output, &type, &fields, &list);
   if (list) {
     // The columns: every field of the rows, each in every row.
+    std::string columns;
     for (const grammar::DocumentField &f : fields) columns += (columns.empty() ? "" : ",") + f.name;
     x += "        <formatter>table</formatter>\n";
     x += FormatParameter("fields:" + type, columns);
@@ -294,13 +292,14 @@ bool WriteCommand(const Verb &v, std::string &x) {
   std::vector<grammar::DocumentField> fields;
   bool list = false, outcome = false;
   if (grammar::FirstStructure(v.output, &type, &fields, &list))
-    for (const grammar::DocumentField &f : fields) outcome = outcome || (f.name == grammar::OutcomeField(v) && f.kind == 's');
+    for (const grammar::DocumentField &f : fields)
+      outcome = outcome || (f.name == grammar::OutcomeField(v) && f.kind == 's');
   if (!outcome) {
     fprintf(stderr, "write_esxcli_files: the document of %s %s has no text field %s\n", v.path, v.verb,
             grammar::OutcomeField(v));
     return false;
   }
-  WriteFormat(v, x);
+  WriteFormat(type, fields, list, x);
   x += "      <execute>" + Escaped(ProgramLine(v)) + "</execute>\n";
   x += "    </command>\n";
   return true;

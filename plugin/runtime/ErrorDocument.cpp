@@ -3,7 +3,8 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "plugin/runtime/CommonStrings.h"

@@ -118,16 +118,16 @@ uint32_t ReadNumber(const std::string &word) {
   return static_cast<uint32_t>(value);
 }
 
-CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool *hasCustom) {
+CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, std::string *customOption) {
   CmdWords copy = words;
   customPattern->clear();
-  *hasCustom = false;
+  customOption->clear();
   for (size_t i = 0; i < copy.size(); ++i) {
     if (CompareNoCase(copy[i].c_str(), "--data-pattern") != 0 && CompareNoCase(copy[i].c_str(), "-d") != 0) continue;
     size_t end = i + 1;
     if (end < copy.size()) {
       *customPattern = copy[end++];
-      *hasCustom = true;
+      *customOption = copy[i];
     }
     copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(i), copy.begin() + static_cast<std::ptrdiff_t>(end));
     break;
@@ -137,11 +137,14 @@ CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool
 
 namespace {
 
-// A count word is a whole decimal number; the range is the caller's.
-bool WholeNumberWord(const char *cls, const std::string &word) {
-  if (optwords::IsWholeDecimal(word, 0, UINT32_MAX)) return true;
-  optwords::ReportRefusedWord(cls, "run", word, "not a whole decimal number");
-  return false;
+// A count word is a whole decimal number the run takes (accepted: in its
+// range, or one of its words); a word that is not is named on standard error.
+bool NumberWord(const char *cls, const std::string &word, bool accepted) {
+  const char *why = !optwords::IsWholeDecimal(word, 0, UINT32_MAX) ? "not a whole decimal number"
+                    : !accepted                                    ? "value not accepted"
+                                                                   : nullptr;
+  if (why) optwords::ReportRefusedWord(cls, "run", word, why);
+  return !why;
 }
 
 // A word of a list ('|' between the words, either case).
@@ -208,7 +211,8 @@ bool ReadCustomPattern(const std::string &value, uint8_t out[8]) {
 }  // namespace
 
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
-                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment) {
+                            const std::string &customOption, const ZDUAPISDMDevice *device, DiagTable *request,
+                            uint32_t *increment) {
   const char *cls = limits.className;
   const char *fn = "CmdRunCommon";
   const grammar::Verb &run = grammar::VerbOf(limits.path, "run");
@@ -216,7 +220,7 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   TraceLogLevel(1, "%s::%s: Got test count string %s", cls, fn, positional[1].c_str());
   const uint32_t count = ReadNumber(positional[1]);
   RangeOf(run, "count", &low, &high);
-  if (!WholeNumberWord(cls, positional[1]) || count < low || count > high) {
+  if (!NumberWord(cls, positional[1], count >= low && count <= high)) {
     TraceLogLevel(4, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -225,13 +229,13 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   TraceLogLevel(1, "%s::%s: Got test increment string %s", cls, fn, positional[2].c_str());
   *increment = ReadNumber(positional[2]);
   RangeOf(run, "increment", &low, &high);
-  if (!WholeNumberWord(cls, positional[2]) || *increment < low || *increment > high) {
+  if (!NumberWord(cls, positional[2], *increment >= low && *increment <= high)) {
     TraceLogLevel(4, "%s::%s: Invalid test increment", cls, fn);
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "%s::%s: Got data size string %s", cls, fn, positional[3].c_str());
   const uint32_t size = ReadNumber(positional[3]);
-  if (!WholeNumberWord(cls, positional[3]) || !optwords::IsListedNumber(WordsOf(run, "data-size"), size)) {
+  if (!NumberWord(cls, positional[3], optwords::IsListedNumber(WordsOf(run, "data-size"), size))) {
     TraceLogLevel(4, "%s::%s: Invalid data size", cls, fn);
     return CMD_INVALID_PARAM;
   }
@@ -258,15 +262,24 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
     request->DataPatternKind = 5;
     memcpy(request->DataPattern, fixed, 8);
   }
-  if (CompareNoCase(pattern.c_str(), "Custom") == 0) {
+  // The custom pattern goes with Custom and Custom with it: neither runs
+  // without the other.
+  const bool isCustom = CompareNoCase(pattern.c_str(), "Custom") == 0;
+  if (isCustom && customOption.empty()) {
+    optwords::ReportRefusedWord(cls, "run", pattern, "data pattern without its custom pattern (--data-pattern)");
+    return CMD_INVALID_PARAM;
+  }
+  if (!isCustom && !customOption.empty()) {
+    optwords::ReportRefusedWord(cls, "run", customOption, "custom pattern with a data pattern other than Custom");
+    return CMD_INVALID_PARAM;
+  }
+  if (isCustom) {
     request->DataPatternKind = 4;
-    if (customGiven) {
-      if (!ReadCustomPattern(custom, request->DataPattern)) {
-        TraceLogLevel(4, "%s::%s: Custom data is not '-' (hifen) separated", cls, fn);
-        return kBadCustomPattern;
-      }
-      TraceLogLevel(1, "%s::%s: Custom Pattern=%s", cls, fn, custom.c_str());
+    if (!ReadCustomPattern(custom, request->DataPattern)) {
+      TraceLogLevel(4, "%s::%s: Custom data is not '-' (hifen) separated", cls, fn);
+      return kBadCustomPattern;
     }
+    TraceLogLevel(1, "%s::%s: Custom Pattern=%s", cls, fn, custom.c_str());
   }
   return CMD_SUCCESS;
 }
@@ -298,8 +311,7 @@ CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCou
 
 CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, ZDUAPISDMDevice **device,
                           DiagTable *request, uint32_t *increment) {
-  std::string custom;
-  bool customGiven = false;
+  std::string custom, customOption;
   // The custom pattern option at most once, with its value.
   size_t given = 0;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -311,12 +323,12 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, Z
     }
     ++i;
   }
-  const CmdWords positional = PositionalWords(words, &custom, &customGiven);
+  const CmdWords positional = PositionalWords(words, &custom, &customOption);
   const size_t wordCount = grammar::PositionalCount(grammar::VerbOf(limits.path, "run"));
   CmdStatus status = ResolveDiagPort(limits.className, positional, wordCount, false, device);
   if (status != CMD_SUCCESS) return status;
   memset(request, 0, sizeof *request);
-  status = ReadLinkTestWords(limits, positional, custom, customGiven, *device, request, increment);
+  status = ReadLinkTestWords(limits, positional, custom, customOption, *device, request, increment);
   if (status != CMD_SUCCESS) return status;
   if (MaintenanceFlagged(*device)) {
     TraceLogLevel(4, "%s::%s: command not supported in maintenance mode", limits.className, "CmdRunCommon");
@@ -344,7 +356,7 @@ CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords 
   out->count = ReadNumber(words[first + 1]);
   uint32_t low = 0, high = 0;
   RangeOf(grammar::VerbOf(path, "run"), "count", &low, &high);
-  if (!WholeNumberWord(cls, words[first + 1]) || out->count < low || out->count > high) {
+  if (!NumberWord(cls, words[first + 1], out->count >= low && out->count <= high)) {
     TraceLogLevel(1, "%s::%s: Invalid test count", cls, fn);
     return CMD_INVALID_PARAM;
   }

@@ -95,9 +95,9 @@ bool HasTarget(const ZDUAPISDMDevice *d, const std::string &wwpnText);
 uint32_t ReadNumber(const std::string &word);
 
 // The positional words of a run: the command words without the custom
-// pattern option and its value; the value in *customPattern and whether
-// the option was given with a value in *hasCustom.
-CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, bool *hasCustom);
+// pattern option and its value; the value in *customPattern and the option
+// word as given in *customOption (empty when it was not given with a value).
+CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, std::string *customOption);
 
 // The parts of a loopback or read/write buffer request read from words:
 // the words and ranges of the run's grammar (the counts' ranges, the data
@@ -109,10 +109,14 @@ struct LinkTestLimits {
 
 // Reads test count, increment, data size, stop on error, loopback type
 // (when the grammar has one) and data pattern from the positional words,
-// and the custom pattern (when given with the option), into the zero-filled
-// request; *increment gets the repetitions. 0, 4, 6 or 12.
+// and the custom pattern given with the option (customOption, empty when it
+// was not), into the zero-filled request; *increment gets the repetitions.
+// 0, 4, 6 or 12. The custom pattern is taken with the data pattern Custom
+// only, and Custom only with it: either alone is refused with 6, the word
+// named on standard error.
 CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positional, const std::string &custom,
-                            bool customGiven, const ZDUAPISDMDevice *device, DiagTable *request, uint32_t *increment);
+                            const std::string &customOption, const ZDUAPISDMDevice *device, DiagTable *request,
+                            uint32_t *increment);
 
 // The first checks of every diagnostic run: at least wordCount words (and,
 // when exact, no more: a further word is refused with 6 and named on

@@ -1,8 +1,6 @@
 // Command nodes, namespaces and the search and run of a command.
 #include "plugin/runtime/CmdProcessor.h"
 
-#include "plugin/runtime/ProgramEntry.h"
-#include "plugin/runtime/VerbTable.h"
 
 // ---- CmdProcessor ----
 
@@ -97,31 +95,6 @@ bool CmdProcessor::AllowedByFlags() {
   return flags == 0 || ((flags & kCmdFlagEngineering) && IsEngineeringMode());
 }
 
-// ---- word pairs ----
-
-bool FindWordPair(const CmdWords &words, const std::string &optionWord, const std::string &name, int *position) {
-  if (position) *position = -1;
-  if (optionWord.empty()) {
-    for (size_t i = 0; i < words.size(); ++i) {
-      if (CompareNoCase(words[i].c_str(), name.c_str()) == 0) {
-        if (position) *position = static_cast<int>(i);
-        return true;
-      }
-    }
-    return false;
-  }
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (CompareNoCase(words[i].c_str(), optionWord.c_str()) != 0) continue;
-    // An option word that ends the words has no name after it.
-    if (i + 1 >= words.size()) return false;
-    if (CompareNoCase(words[i + 1].c_str(), name.c_str()) == 0) {
-      if (position) *position = static_cast<int>(i);
-      return true;
-    }
-  }
-  return false;
-}
-
 // ---- MultipleCmdsProcessor ----
 
 MultipleCmdsProcessor::MultipleCmdsProcessor(MultipleCmdsProcessor *owner, const std::string &name,
@@ -151,7 +124,7 @@ void MultipleCmdsProcessor::ForgetVerb(CmdProcessor *verb) {
 
 std::vector<CmdProcessor *> *MultipleCmdsProcessor::GetCmdsList() {
   if (m_pCmdsList) return m_pCmdsList;
-  if (m_verbTable) return CmdsListFromTable(this, m_pCmdsList, *m_verbTable);
+  if (m_verbTable && m_fillFromTable) return m_fillFromTable(this, m_pCmdsList, *m_verbTable);
   m_pCmdsList = new std::vector<CmdProcessor *>();
   return m_pCmdsList;
 }

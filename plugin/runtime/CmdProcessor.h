@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "plugin/runtime/CmdStatus.h"
+#include "plugin/runtime/ProgramBasics.h"
 #include "plugin/runtime/Serializer.h"
-
-typedef std::vector<std::string> CmdWords;
 
 class MultipleCmdsProcessor;
 struct VerbTable;
@@ -118,15 +117,21 @@ class MultipleCmdsProcessor : public CmdProcessor {
   // One listing line: "%-12s: " and "%s\r\n" at level 15.
   static void ListLine(CmdProcessor *child);
 
-  // The verb table of the namespace (see VerbTable.h), set by its constructor.
-  void UseVerbTable(const VerbTable &table) { m_verbTable = &table; }
+  // The verb table of the namespace, set by its constructor: the table's
+  // unit (VerbTable.cpp) defines it, and GetCmdsList fills the list from
+  // the table through the filler it leaves here.
+  void UseVerbTable(const VerbTable &table);
 
   std::vector<CmdProcessor *> *m_pCmdsList = nullptr;
 
  private:
   friend class CmdProcessor;
   friend class TableEntry;
+  typedef std::vector<CmdProcessor *> *(*TableListFiller)(MultipleCmdsProcessor *ns,
+                                                          std::vector<CmdProcessor *> *&list,
+                                                          const VerbTable &table);
   const VerbTable *m_verbTable = nullptr;
+  TableListFiller m_fillFromTable = nullptr;
   void AdoptVerb(CmdProcessor *verb) { m_ownedVerbs.push_back(verb); }
   void ForgetVerb(CmdProcessor *verb);
   std::vector<CmdProcessor *> m_ownedVerbs;
@@ -140,7 +145,3 @@ class MultipleCmdsProcessor : public CmdProcessor {
       const std::string &description, int usageId, uint32_t flags
 #define HBA_NAMESPACE_ARGS owner, name, optionWord, description, usageId, flags
 #define HBA_CONSTRUCTOR_TEXTS(Class) #Class "::" #Class "()", #Class "::~" #Class "()"
-
-// Finds the word pair (optionWord, name); position of the option word (or,
-// for an empty option word, of the name) in *position, -1 when not found.
-bool FindWordPair(const CmdWords &words, const std::string &optionWord, const std::string &name, int *position);

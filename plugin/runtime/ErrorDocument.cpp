@@ -3,7 +3,8 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "plugin/runtime/CommonStrings.h"
@@ -57,15 +58,29 @@ const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
 bool WriteStartupDocument(const CmdWords &words, const char *message) {
   bool twin = false;
   const grammar::Verb *v = VerbOfWords(words, &twin);
-  if (!v || twin) return false;
-  // "[Type{...}]" a list of structures, "Type{...}" one.
-  const bool list = v->output[0] == '[';
-  const char *type = v->output + (list ? 1 : 0);
+  std::string type;
+  std::vector<grammar::DocumentField> fields;
+  bool list = false;
+  if (!v || twin || !grammar::FirstStructure(v->output, &type, &fields, &list)) return false;
+  // Every field the verb's document declares: the cause in its outcome
+  // field, nothing known in the others; a list holds that one structure.
+  const std::string outcome = grammar::OutcomeField(*v);
   Serializer out;
   out.BeginOutput(OUTPUT_ESXCLI);
   if (list) out.BeginList(LIST_STRUCTURE);
-  out.BeginStructure(std::string(type, strcspn(type, "{")));
-  out.WriteStringField(cstr::kMessage, message);
+  out.BeginStructure(type);
+  for (const grammar::DocumentField &f : fields) {
+    if (f.name == outcome) {
+      out.WriteStringField(f.name, message);
+      continue;
+    }
+    switch (f.kind) {
+      case 'b': out.WriteBoolField(f.name, false); break;
+      case 'i': out.WriteIntField(f.name, 0, INT_SIGNED32); break;
+      case 'l': out.WriteEmptyList(f.name); break;
+      default: out.WriteStringField(f.name, cstr::kUnknown); break;
+    }
+  }
   out.EndStructure();
   if (list) out.EndList();
   out.EndOutput();

@@ -3,7 +3,7 @@
 // the document of a run that ends before its command's work.
 #pragma once
 
-#include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/ProgramBasics.h"
 #include "plugin/runtime/Serializer.h"
 #include "plugin/runtime/VerbGrammar.h"
 
@@ -29,8 +29,9 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
 const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin);
 
 // A run that ends before the verb's work (the library not started): under
-// the plain entry of a verb, writes that verb's document holding the
-// message alone (its result structure with its "Message") and returns true;
+// the plain entry of a verb, writes that verb's document with every field it
+// declares, the message in its outcome field (grammar::OutcomeField) and the
+// others false, 0, "Unknown" or an empty list, and returns true;
 // under a twin, help, the prompt or words that name no verb it writes
 // nothing and returns false (the caller prints the text). It traces nothing.
 bool WriteStartupDocument(const CmdWords &words, const char *message);

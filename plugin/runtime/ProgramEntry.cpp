@@ -6,37 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "core/OsLayer.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/RootHook.h"
 #include "plugin/runtime/TraceLog.h"
-
-namespace {
-
-std::atomic<uint32_t> gProgramFlags{0};
-std::atomic<int> gLogFileDescriptor{-1};
-
-static_assert(std::atomic<uint32_t>::is_always_lock_free, "the signal handler sets program flags");
-
-constexpr size_t kLogCopyBytes = 4096;
-
-}  // namespace
-
-uint32_t GetProgramFlags() { return gProgramFlags.load(); }
-void SetProgramFlags(uint32_t bits) { gProgramFlags.fetch_or(bits); }
-void ClearProgramFlags(uint32_t bits) { gProgramFlags.fetch_and(~bits); }
-
-int GetLogFileDescriptor() { return gLogFileDescriptor.load(); }
-void SetLogFileDescriptor(int fd) { gLogFileDescriptor.store(fd); }
 
 uint32_t ParseProgramOptions(int argc, char **argv, int *firstWord) {
   uint32_t bits = 0;
@@ -90,54 +70,9 @@ void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGABRT, SIGTERM, SIGQUIT}) sigaction(sig, &sa, nullptr);
 }
 
-void WriteToLogFile(const char *text) {
-  int fd = GetLogFileDescriptor();
-  if (fd == -1 || !text) return;
-  ssize_t ignored = write(fd, text, strlen(text));
-  (void)ignored;
-}
-
-void OutputText(uint32_t level, const char *format, ...) {
-  if (!format) return;
-  va_list args;
-  if ((level & 0xFFFFu) != 0xFFFFu) {
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-  }
-  char copy[kLogCopyBytes];
-  memset(copy, 0, sizeof copy);
-  va_start(args, format);
-  vsnprintf(copy, sizeof copy, format, args);
-  va_end(args);
-  WriteToLogFile(copy);
-}
-
 bool FileExists(const char *path) {
   struct stat st;
   return path && stat(path, &st) == 0;
-}
-
-void ToLowerAscii(char *text) {
-  if (!text) return;
-  for (; *text; ++text)
-    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + 32);
-}
-
-int CompareNoCase(const char *a, const char *b) {
-  std::string x = a ? a : "";
-  std::string y = b ? b : "";
-  ToLowerAscii(&x[0]);
-  ToLowerAscii(&y[0]);
-  return strcmp(x.c_str(), y.c_str());
-}
-
-bool IsHelpWord(const char *word) {
-  static const char *const kHelpWords[] = {"help", "/h", "/help", "-h", "-help", "/?", "?"};
-  if (!word) return false;
-  for (const char *w : kHelpWords)
-    if (CompareNoCase(word, w) == 0) return true;
-  return false;
 }
 
 void FatalExit(const char *format, ...) {

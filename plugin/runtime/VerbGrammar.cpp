@@ -80,7 +80,7 @@ const Param kHbaParams[] = {
            "Interrupt_For_Every_I/O_Completion|Interrupt_When_Interrupt_Delay_Timer_Expires|"
            "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O",
            kNoRange, kNoHigh, "when the adapter interrupts the host", "Interrupt_When_Interrupt_Delay_Timer_Expires"),
-    OPTION("frame-size", "-z", kInt, "512|1024|2048|2112", kNoRange, kNoHigh,
+    OPTION("frame-size", "-z", kInt, "512|1024|2048|2112", 512, 2112,
            "the frame size in bytes (2112 on encryption adapters only)", "2048"),
     OPTION("hard-loop-id", "-l", kInt, nullptr, 0, 125, "the hard loop id (not on converged adapters)", "0"),
     OPTION("loop-reset-delay", "-r", kInt, nullptr, 0, 255, "the loop reset delay in seconds", "5"),
@@ -207,10 +207,11 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
 #undef TARGET_WWPN
 #undef TEST_COUNT
 
-#define LINK_TEST(maxCount, sizes)                                                                         \
-  WORD("count", kInt, nullptr, 1, maxCount, true, "the test count of each pass", "1"),                     \
-      WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                     \
-      WORD("data-size", kInt, sizes, kNoRange, kNoHigh, true, "the size of a frame's data in bytes", "8"), \
+// A number of words has the range from its least to its greatest word.
+#define LINK_TEST(maxCount, sizes, maxSize)                                                            \
+  WORD("count", kInt, nullptr, 1, maxCount, true, "the test count of each pass", "1"),                 \
+      WORD("increment", kInt, nullptr, 1, maxCount, true, "how many passes run", "1"),                 \
+      WORD("data-size", kInt, sizes, 8, maxSize, true, "the size of a frame's data in bytes", "8"),    \
       WORD("on-error", kString, "Ignore|Stop|Loop", kNoRange, kNoHigh, true,                               \
            "what a failure does: Ignore runs on, Stop ends the test, Loop repeats it", "Ignore")
 #define PATTERN                                                                                                     \
@@ -219,17 +220,19 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
        true, "the frames' data (the eight-digit patterns are compared exactly)", "CRPAT"),                          \
   {                                                                                                                 \
     "custom-pattern", "--data-pattern", "-d", ValueType::kString, nullptr, kNoRange, kNoHigh, false,                \
-        "with Custom: the eight characters of the pattern, separated by '-' (1-2-3-4-5-6-7-8)", "1-2-3-4-5-6-7-8"   \
+        "the eight characters of the Custom pattern, separated by '-' (1-2-3-4-5-6-7-8); given with the data "      \
+        "pattern Custom only, which needs it",                                                                     \
+        "1-2-3-4-5-6-7-8"                                                                                          \
   }
 const Param kLoopback[] = {
-    LINK_TEST(65535, "8|16|32|64|128|256|512|1024|2048|4096|8192|16384|32768|65535"),
+    LINK_TEST(65535, "8|16|32|64|128|256|512|1024|2048|4096|8192|16384|32768|65535", 65535),
     WORD("loopback-type", kString, "Internal|External|Internal_10bit|FCoE_Echo", kNoRange, kNoHigh, true,
          "where the frames turn back (Internal_10bit on 4 Gb and 8 Gb adapters, FCoE_Echo on converged adapters)",
          "Internal"),
     PATTERN,
 };
 const Param kRwBuffer[] = {
-    LINK_TEST(10000, "8|16|32|64|128"),
+    LINK_TEST(10000, "8|16|32|64|128", 128),
     PATTERN,
 };
 #undef LINK_TEST
@@ -327,7 +330,8 @@ const size_t kNamespaceCount = sizeof kNamespaces / sizeof kNamespaces[0];
 
 const Verb kVerbs[] = {
     {"adapter", "list", nullptr, "Discover list of Zendar adapters", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[AdapterList{Adapters:string,Message:string}]", "one identifier per adapter, Adapter_<model>_<serial number>"},
+     "[AdapterList{Adapters:string}]", "one identifier per adapter, Adapter_<model>_<serial number>", nullptr,
+     "Adapters"},
     {"adapter", "update", nullptr, "Update firmware on the Zendar Adapter", nullptr, IdKind::kAdapter, PARAMS(kImage),
      "writes the image into the adapter's flash at once; the new image runs after the host reboots (the answer's "
      "Reboot Required says whether a reboot is needed)",
@@ -352,7 +356,7 @@ const Verb kVerbs[] = {
      "its version, the time of that update and the family firmware version (16 Gb and newer adapters)"},
 
     {"port", "list", nullptr, "Discover list of Zendar physical ports", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[PortList{Ports:string,Message:string}]", "one identifier per Fibre Channel port, FC_<port WWPN>"},
+     "[PortList{Ports:string}]", "one identifier per Fibre Channel port, FC_<port WWPN>", nullptr, "Ports"},
     {"port", "updatenvram", nullptr, "Update NVRAM of Zendar physical port", nullptr, IdKind::kPort, PARAMS(kNvramFile),
      "writes the file into the port's NVRAM at once; the settings take effect when the host reboots",
      "UpdateNVRAM{Reboot Required:bool,Message:string}"},
@@ -479,10 +483,12 @@ const Verb kVerbs[] = {
      "loopback, link traffic)"},
     {"port.ctdiag", "run", "runcli", "run CTDiag test on Zendar adapter port", "run CTDiag Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kCtDiag), "sends the test's frames at once; nothing is kept",
-     "CTDiagResult{Message:string,Diagnostic Test:string,Test Result:string}", "the test run and its result"},
+     "CTDiagResult{Diagnostic Test:string,Test Result:string}", "the test run and its result", nullptr,
+     "Test Result"},
     {"port.fcping", "run", "runcli", "run FCPing test on Zendar adapter port", "run FCPing Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kTargetTest), "sends the test's frames at once; nothing is kept",
-     "FCPingResult{Message:string,Diagnostic Test:string,Test Result:string}", "the test run and its result"},
+     "FCPingResult{Diagnostic Test:string,Test Result:string}", "the test run and its result", nullptr,
+     "Test Result"},
     {"port.fcecho", "run", "runcli", "run FCEcho test on Zendar adapter port", "run FCEcho Test on Zendar adapter port",
      IdKind::kPort, PARAMS(kTargetTest), "sends the test's frames at once; nothing is kept",
      WITH_DATA("FCEchoResult", "FCEchoTestResults", "FCEchoTestResultList",
@@ -509,8 +515,8 @@ const Verb kVerbs[] = {
      "the test's status, its error counts, iterations, successes and failures"},
 
     {"target", "list", nullptr, "Discover list of Zendar FC Targets", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[TargetList{Targets:string,Message:string}]",
-     "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>"},
+     "[TargetList{Targets:string}]", "one identifier per target of each port, FC_<port WWPN>_Target_<target WWPN>",
+     nullptr, "Targets"},
     {"target.info", "get", nullptr, "get Zendar FC Target information", nullptr, IdKind::kTarget, NO_PARAMS, nullptr,
      DATA_DOC("TargetInformation", "TargetInfo", "TargetInfoList"),
      "the target's names, port id and number, its INQUIRY data, type, serial number and LUN count"},
@@ -530,8 +536,9 @@ const Verb kVerbs[] = {
      DATA_DOC("TargetStatistics", "Target Stats", "TargetStatsList"), "the target's link error counters"},
 
     {"lun", "list", nullptr, "Discover list of Zendar FC LUNs", nullptr, IdKind::kNone, NO_PARAMS, nullptr,
-     "[LunList{LUNs/Namespaces:string,Message:string}]",
-     "one identifier per LUN or namespace of each target, <target identifier>_LUN_<n> or _NSID_<n>"},
+     "[LunList{LUNs/Namespaces:string}]",
+     "one identifier per LUN or namespace of each target, <target identifier>_LUN_<n> or _NSID_<n>", nullptr,
+     "LUNs/Namespaces"},
     {"lun.info", "get", nullptr, "get Zendar FC LUN information", nullptr, IdKind::kLun, NO_PARAMS, nullptr,
      DATA_DOC("LunInformation", "LunInfo", "LunInfoList"),
      "the LUN's INQUIRY data, number, size and worldwide unique id"},
@@ -600,6 +607,39 @@ bool IsBootDrive(const std::string &text) {
     if (n > 0xFFFF) return false;
   }
   return true;
+}
+
+bool FirstStructure(const char *output, std::string *type, std::vector<DocumentField> *fields, bool *list) {
+  const char *s = output;
+  *list = *s == '[';
+  if (*list) ++s;
+  const char *open = strchr(s, '{');
+  if (!open || open == s) return false;
+  type->assign(s, open);
+  fields->clear();
+  for (s = open + 1; *s && *s != '}';) {
+    const char *colon = strchr(s, ':');
+    if (!colon) return false;
+    DocumentField f{std::string(s, colon), 's'};
+    s = colon + 1;
+    if (*s == '[') {
+      f.kind = 'l';
+      for (int depth = 0; *s; ++s) {
+        if (*s == '[' || *s == '{') ++depth;
+        if ((*s == ']' || *s == '}') && --depth == 0) break;
+      }
+      if (*s) ++s;
+    } else {
+      const char *end = s + strcspn(s, ",}");
+      const std::string t(s, end);
+      if (t != "string" && t != "bool" && t != "int") return false;
+      f.kind = t[0];
+      s = end;
+    }
+    fields->push_back(f);
+    if (*s == ',') ++s;
+  }
+  return *s == '}';
 }
 
 const Param *FindParam(const Verb &verb, const char *name) {

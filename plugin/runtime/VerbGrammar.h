@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace grammar {
 
@@ -31,7 +32,9 @@ struct Param {
   const char *words;  // the accepted value words, '|' between them (compared without regard
                       // to case unless the description says otherwise); null: see the range
                       // or the description
-  long low, high;     // the range of a number (low > high: no range)
+  long low, high;     // the range of a number (low > high: no range); every number has one,
+                      // a number of words from its least to its greatest word (only the
+                      // words are taken)
   bool required;
   const char *description;  // what the value sets
   const char *sample;       // a valid value on the built-in fleet (its examples)
@@ -62,17 +65,32 @@ struct Verb {
   const Param *params;  // the positional words in order, then the options
   size_t paramCount;
   const char *effect;  // what it changes and when that takes effect; null for a read
-  // The document of the plain entry: nested structures and lists, written
+  // The document of the plain entry, every field of which each answer
+  // carries (a failure too): nested structures and lists, written
   // Type{Field:type,...}, a list of structures [Type{...}], a field's type
-  // one of string, bool, int or such a list. Alternatives the verb may print
-  // instead (its error document) follow after ';'. The first structure has a
-  // Message field: a run that ends before the verb's work (the library not
-  // started) prints that structure with its Message alone.
+  // one of string, bool, int or such a list.
   const char *output;
   const char *shows = nullptr;     // what a read prints, in words
   const char *sampleId = nullptr;  // an identifier of the built-in fleet the verb suits (its example and its
                                    // test); null: the usual one of its kind
+  // The field of the first structure that tells the outcome; null: Message.
+  // A run that ends before the verb's work (the library not started, a user
+  // other than root) prints the first structure once, this field holding
+  // the cause and every other field false, 0, "Unknown" or an empty list.
+  const char *outcome = nullptr;
 };
+
+// A field of the first structure of a document.
+struct DocumentField {
+  std::string name;
+  char kind;  // 's' string, 'b' bool, 'i' int, 'l' a list
+};
+// The first structure of a document text (Verb::output): its type name and
+// its fields in order, and whether the document is a list of it; false when
+// the text does not begin with a structure.
+bool FirstStructure(const char *output, std::string *type, std::vector<DocumentField> *fields, bool *list);
+// The field of a verb's first structure that tells the outcome.
+inline const char *OutcomeField(const Verb &v) { return v.outcome ? v.outcome : "Message"; }
 
 // The main namespace (path ""), then every namespace in the order of the
 // help listings: a namespace before its sub-namespaces.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/runtime/ProgramEntry.h"
+#include "plugin/runtime/ProgramBasics.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 
@@ -69,6 +69,11 @@ std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::v
   list->push_back(new TableEntry(ns, table, nullptr, false));
   for (size_t i = 0; i < table.rowCount; ++i) list->push_back(new TableEntry(ns, table, &table.rows[i], true));
   return list;
+}
+
+void MultipleCmdsProcessor::UseVerbTable(const VerbTable &table) {
+  m_verbTable = &table;
+  m_fillFromTable = &CmdsListFromTable;
 }
 
 TableNamespace::TableNamespace(HBA_NAMESPACE_PARAMS, const char *constructorText, const char *destructorText,

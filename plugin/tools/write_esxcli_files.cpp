@@ -232,35 +232,23 @@ void WriteParameter(const std::string &name, const char *type, bool required, co
   x += "        </parameter>\n";
 }
 
-// The fields of the structure that starts at text ("Type{A:string,B:int}"),
-// as the table formatter names its columns: "A,B".
-std::string FieldNames(const char *text) {
-  std::string names;
-  const char *s = strchr(text, '{') + 1;
-  for (int depth = 0; *s && !(depth == 0 && *s == '}');) {
-    if (depth == 0) {
-      const char *colon = strchr(s, ':');
-      names += (names.empty() ? "" : ",") + std::string(s, colon);
-      s = colon + 1;
-    }
-    for (; *s && !(depth == 0 && (*s == ',' || *s == '}')); ++s) {
-      if (*s == '{' || *s == '[') ++depth;
-      if (*s == '}' || *s == ']') --depth;
-    }
-    if (*s == ',') ++s;
-  }
-  return names;
+// One parameter of the formatter: its value is the element's text.
+std::string FormatParameter(const std::string &name, const std::string &value) {
+  return "        <format-parameter name=\"" + Escaped(name) + "\">" + Escaped(value) + "</format-parameter>\n";
 }
 
 // A list of structures is shown as a table of its fields, a structure
 // field by field.
-void WriteFormat(const Verb &v, std::string &x) {
+void WriteFormat(const std::string &type, const std::vector<grammar::DocumentField> &fields, bool list,
+                 std::string &x) {
   x += "      <format-parameters>\n";
-  if (v.output[0] == '[') {
-    const std::string type(v.output + 1, strchr(v.output, '{'));
+  if (list) {
+    // The columns: every field of the rows, each in every row.
+    std::string columns;
+    for (const grammar::DocumentField &f : fields) columns += (columns.empty() ? "" : ",") + f.name;
     x += "        <formatter>table</formatter>\n";
-    x += "        <param name=\"show-header:" + Escaped(type) + "\" value=\"true\"/>\n";
-    x += "        <param name=\"fields:" + Escaped(type) + "\" value=\"" + Escaped(FieldNames(v.output + 1)) + "\"/>\n";
+    x += FormatParameter("fields:" + type, columns);
+    x += FormatParameter("show-header:" + type, "true");
   } else {
     x += "        <formatter>simple</formatter>\n";
   }
@@ -281,6 +269,11 @@ bool WriteCommand(const Verb &v, std::string &x) {
     for (size_t i = 0; i < v.paramCount; ++i) {
       const Param &p = v.params[i];
       if (p.undeclared) continue;
+      // The framework checks a number against its range before the program runs.
+      if (p.type == ValueType::kInt && p.low > p.high) {
+        fprintf(stderr, "write_esxcli_files: %s %s: the number %s has no range\n", v.path, v.verb, p.name);
+        return false;
+      }
       // A flag has no value to describe.
       const std::string help = IsFlag(p) ? p.description : ParamHelp(p);
       WriteParameter(p.name, FrameworkType(p), p.required, p.shortForm, help, &p, x);
@@ -294,7 +287,19 @@ bool WriteCommand(const Verb &v, std::string &x) {
     return false;
   }
   x += "      </output-spec>\n";
-  WriteFormat(v, x);
+  // An answer that ends early tells its cause in a text field of the document.
+  std::string type;
+  std::vector<grammar::DocumentField> fields;
+  bool list = false, outcome = false;
+  if (grammar::FirstStructure(v.output, &type, &fields, &list))
+    for (const grammar::DocumentField &f : fields)
+      outcome = outcome || (f.name == grammar::OutcomeField(v) && f.kind == 's');
+  if (!outcome) {
+    fprintf(stderr, "write_esxcli_files: the document of %s %s has no text field %s\n", v.path, v.verb,
+            grammar::OutcomeField(v));
+    return false;
+  }
+  WriteFormat(type, fields, list, x);
   x += "      <execute>" + Escaped(ProgramLine(v)) + "</execute>\n";
   x += "    </command>\n";
   return true;

@@ -2,8 +2,8 @@
 // sandbox: the library's access lock held by another process, a link at
 // the lock's name, /run read-only, the library's output file refused, a
 // user other than root. Under a verb's plain entry the answer is one
-// document of that verb (its result structure with the Message alone),
-// under its twin the text; the cause is one line on standard error, and
+// document of that verb (every field it declares, the cause in the one that
+// tells the outcome), under its twin the text; the cause is one line on standard error, and
 // nothing changes.
 #include <gtest/gtest.h>
 
@@ -57,15 +57,14 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
-// The XML of a document that holds its structure with a Message alone; a
-// list's structure stands in a list.
-std::string MessageDocument(const std::string &structure, const std::string &message, bool list) {
+// The document of a verb's early end: every field it declares, the message
+// where the document has "MESSAGE" (its apostrophes escaped).
+std::string EarlyDocument(const std::string &document, const std::string &message) {
   std::string escaped;
   for (char c : message) escaped += c == '\'' ? std::string("&apos;") : std::string(1, c);
-  const std::string s = "<structure typeName=\"" + structure + "\">\n<field name=\"Message\">\n<string>" + escaped +
-                        "</string></field>\n</structure>\n";
-  return "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n" +
-         (list ? "<list type=\"structure\">\n" + s + "</list>\n" : s) + "</output>\n";
+  std::string out = document;
+  out.replace(out.find("MESSAGE"), 7, escaped);
+  return out;
 }
 
 // What the simulated host keeps: a checksum of each of its state files.
@@ -75,17 +74,25 @@ std::string HostState(const Sandbox &sb) {
       .out;
 }
 
-// An XML verb and its twin of each kind: a list and a change.
+// An XML verb and its twin of each kind: a list (its one row tells the
+// cause in its identifier's column) and a change (the cause in its Message,
+// nothing known in its other fields).
 struct Verb {
   const char *words;
-  const char *structure;  // null: a twin
-  bool list;
+  const char *document;  // null: a twin
 };
 const Verb kVerbs[] = {
-    {"-t adapter list", "AdapterList", true},
-    {"-t adapter listcli", nullptr, false},
-    {"-t port -s fec set FC_21:00:00:1d:7a:32:00:00 -r reset", "FECInfo", false},
-    {"-t port -s fec setcli FC_21:00:00:1d:7a:32:00:00 -r reset", nullptr, false},
+    {"-t adapter list",
+     "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<list type=\"structure\">\n"
+     "<structure typeName=\"AdapterList\">\n<field name=\"Adapters\">\n<string>MESSAGE</string></field>\n"
+     "</structure>\n</list>\n</output>\n"},
+    {"-t adapter listcli", nullptr},
+    {"-t port -s fec set FC_21:00:00:1d:7a:32:00:00 -r reset",
+     "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"FECInfo\">\n"
+     "<field name=\"Message\">\n<string>MESSAGE</string></field>\n<field name=\"Reboot Required\">\n"
+     "<bool>false</bool></field>\n<field name=\"FEC\">\n<list type=\"structure\">\n</list>\n</field>\n"
+     "</structure>\n</output>\n"},
+    {"-t port -s fec setcli FC_21:00:00:1d:7a:32:00:00 -r reset", nullptr},
 };
 
 // The access lock held by another process, a symbolic link at its name, /run
@@ -118,8 +125,8 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
     for (const Verb &v : kVerbs) {
       SCOPED_TRACE(std::string(c.name) + ": " + v.words);
       const Outcome o = RunAfter(sb, lock + c.setup, v.words, "", c.after);
-      EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, c.message, v.list) : c.message + std::string("\r\n"));
-      if (v.structure) {
+      EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, c.message) : c.message + std::string("\r\n"));
+      if (v.document) {
         EXPECT_TRUE(hbatest::xmlWellFormed(o.out));
       }
       const std::vector<std::string> lines = Lines(o.err);
@@ -147,7 +154,7 @@ TEST(StartupE2E, AnOutputFileThatCannotBeOpenedEndsTheRunWithTheVerbsAnswer) {
   for (const Verb &v : kVerbs) {
     SCOPED_TRACE(v.words);
     const Outcome o = RunAfter(sb, "mkdir /var/tmp/zduapi-output.log && touch /var/tmp/zduapi-output.log/x", v.words);
-    EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, refused, v.list) : refused + "\r\n");
+    EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, refused) : refused + "\r\n");
     EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Directory not empty\n");
   }
 }
@@ -159,12 +166,12 @@ TEST(StartupE2E, AUserOtherThanRootGetsTheTextAndNothingMore) {
   Sandbox sb("startup_nobody");
   sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
   std::vector<Verb> verbs(std::begin(kVerbs), std::end(kVerbs));
-  verbs.push_back({"", nullptr, false});  // the prompt
+  verbs.push_back({"", nullptr});  // the prompt
   for (const Verb &v : verbs) {
     SCOPED_TRACE(v.words);
     const Outcome o =
         RunAfter(sb, "", v.words, "setpriv --reuid=65534 --regid=65534 --clear-groups", "ls -A /var/tmp >made.txt");
-    EXPECT_EQ(o.out, v.structure ? MessageDocument(v.structure, kNotRoot, v.list) : "");
+    EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, kNotRoot) : "");
     EXPECT_EQ(o.err, kNotRoot + std::string("\n"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(ReadFile(sb.workDir() + "/made.txt"), "");

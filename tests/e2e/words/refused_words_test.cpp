@@ -68,7 +68,8 @@ std::vector<Case> Cases() {
               fec = {"-t", "port", "-s", "fec"}, scm = {"-t", "port", "-s", "scmprofile"},
               beacon = {"-t", "port", "-s", "beacon"}, dport = {"-t", "port", "-s", "dportdiag"},
               stats = {"-t", "port", "-s", "stats"}, dmi = {"-t", "port", "-s", "dmi"},
-              loop = {"-t", "port", "-s", "loopback"}, ping = {"-t", "port", "-s", "fcping"},
+              loop = {"-t", "port", "-s", "loopback"}, rw = {"-t", "port", "-s", "rwbuffer"},
+              ping = {"-t", "port", "-s", "fcping"},
               ct = {"-t", "port", "-s", "ctdiag"};
   auto in = [](Words space, const char *verb) {
     space.push_back(verb);
@@ -126,6 +127,17 @@ std::vector<Case> Cases() {
       {in(loop, "run"), {p, "1", "1", "8", "Ignore", "Internal", "CRPAT", "extra"}, "extra", noPort},
       {in(loop, "run"), {p, "1", "1", "8", "Ignore", "Internal", "Custom", "-d", "A-B-C-D-E-F-G-H", "-d", "A-B-C-D-E-F-G-H"},
        "-d", noPort},
+      // A custom pattern without the data pattern Custom, whatever it holds, and Custom without one.
+      {in(loop, "run"), {p, "1", "1", "8", "Ignore", "Internal", "Random", "-d", "$(junk)"}, "-d", noPort},
+      {in(loop, "run"), {p, "1", "1", "8", "Ignore", "Internal", "CRPAT", "--data-pattern", std::string(4096, 'x')},
+       "--data-pattern", noPort},
+      {in(loop, "run"), {p, "1", "1", "8", "Ignore", "Internal", "Custom"}, "Custom", noPort},
+      {in(rw, "run"), {p, "1", "1", "8", "Ignore", "01010101", "-d", ""}, "-d", noPort},
+      {in(rw, "run"), {p, "1", "1", "8", "Ignore", "custom"}, "custom", noPort},
+      // A size in the range of the sizes that is none of them.
+      {in(loop, "run"), {p, "1", "1", "9", "Ignore", "Internal", "CRPAT"}, "9", noPort},
+      {in(rw, "run"), {p, "1", "1", "100", "Ignore", "CRPAT"}, "100", noPort},
+      {in(hba, "setFile"), {p, "-z", "1000"}, "1000", noPort},
       {in(ping, "run"), {p, kTargetWwpn, "3", "true", "extra"}, "extra", noPort},
       {in(ping, "run"), {p, kTargetWwpn, "3x", "true"}, "3x", noPort},
       {in(ct, "run"), {p, "Ping", kTargetWwpn, "2", "true"}, "Ping", noPort},

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,7 +69,7 @@ class EsxcliDescriptor : public ::testing::Test {
  protected:
   void SetUp() override {
     // The file of the installation, as a host's framework reads it.
-    const std::string text = ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml");
+    const std::string text = ReadFile(HBA_STAGED_EXTENSION);
     ASSERT_TRUE(hbatest::xmlWellFormed(text));
     std::string error;
     ASSERT_TRUE(framework_.Load(text, &error)) << error;
@@ -147,6 +149,54 @@ TEST_F(EsxcliDescriptor, EveryCommandRunsAndPrintsTheDocumentItDeclares) {
   }
 }
 
+// Every answer of every command carries each field its declared output
+// names, the failures too: the command given an identifier that names
+// nothing of its kind, and a run that ends before the command's work (a user
+// other than root; the library's access lock held by another process).
+TEST_F(EsxcliDescriptor, EveryAnswerCarriesEveryDeclaredField) {
+  const std::map<grammar::IdKind, std::string> nothing = {
+      {grammar::IdKind::kAdapter, "Adapter_HX9999_ZSX0000000"},
+      {grammar::IdKind::kPort, "FC_21:00:00:1d:7a:09:00:00"},
+      {grammar::IdKind::kTarget, "FC_21:00:00:1d:7a:09:00:00_Target_50:0a:1d:00:32:00:00:00"},
+      {grammar::IdKind::kLun, "FC_21:00:00:1d:7a:09:00:00_Target_50:0a:1d:00:32:00:00:00_LUN_0"}};
+  // The first run makes the access lock's file.
+  std::vector<Invocation> runs = {{"", {"/opt/PelgFcEsxcliPlugin/bin/hbaplugin", "-t", "adapter", "listcli"}, "", ""}};
+  struct Expected {
+    const Command *command;
+    std::string says;  // the text the document tells
+  };
+  std::vector<Expected> expected = {{nullptr, ""}};
+  for (const Command *c : commands_) {
+    const std::vector<std::string> words = Program(*c, Required(*c));
+    const grammar::Verb &v = *GrammarVerb(*c);
+    if (v.id != grammar::IdKind::kNone) {
+      Values values = Required(*c);
+      values["identifier"] = nothing.at(v.id);
+      runs.push_back({c->path + ": nothing of its kind", Program(*c, values), "", ""});
+      expected.push_back({c, ">Failed, "});
+    }
+    std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    nobody.insert(nobody.end(), words.begin(), words.end());
+    runs.push_back({c->path + ": not root", nobody, "", ""});
+    expected.push_back({c, ">Error: You must be root to use this program.<"});
+    // flock holds the lock (on a descriptor of its own) while the program runs.
+    std::vector<std::string> busy = {"/bin/sh", "-c", "exec flock -o /run/hbacore/access.*.lock \"$@\"", "busy"};
+    busy.insert(busy.end(), words.begin(), words.end());
+    runs.push_back({c->path + ": the access lock held", busy, "", ""});
+    expected.push_back({c, ">Failed, Another command holds the library's access lock; nothing was changed<"});
+  }
+  hbatest::Sandbox sb("esxcli_descriptor_fields");
+  sb.setEnv("HBACORE_ACCESS_LOCK_SECONDS=0");
+  RunAll(sb, runs);
+  for (size_t i = 1; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].what + "\n  " + esxcli_test::Joined(runs[i].words));
+    std::string told = runs[i].out;
+    for (size_t at = 0; (at = told.find("&apos;", at)) != std::string::npos;) told.replace(at, 6, "'");
+    EXPECT_NE(told.find(expected[i].says), std::string::npos) << runs[i].out;
+    for (const std::string &fault : Framework::CheckDocument(runs[i].out, *expected[i].command)) ADD_FAILURE() << fault;
+  }
+}
+
 // Each optional parameter a command declares, given alone in its long and
 // in its short form with a valid value (a flag without one), is understood:
 // the command may refuse it for the board, but never as a word it does not
@@ -160,6 +210,8 @@ TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
       if (p.required) continue;
       Values values = Required(*c);
       values[p.name] = p.type == "flag" ? "" : GrammarParam(v, p.name)->sample;
+      // The custom pattern goes with the data pattern Custom.
+      if (p.name == "custom-pattern") values["data-pattern"] = "Custom";
       for (bool shortForm : {false, true}) {
         const std::vector<std::string> line = esxcli_test::FrameworkLine(*c, values, shortForm ? p.name : "");
         runs.push_back({esxcli_test::Joined(line), ThroughFramework(line), "", ""});
@@ -180,11 +232,13 @@ TEST_F(EsxcliDescriptor, EveryDeclaredOptionIsAccepted) {
 
 // Every word a change verb is given by hand is understood or refused: an
 // option it does not declare, a declared option without its value or given
-// twice, a value outside its words or range draw the parameter error, with
+// twice, a value outside its words or range (or in the range of a number of
+// words but none of them) draw the parameter error, with
 // one line on standard error naming the word (or, for an option the board
 // or the boot mode does not allow, that refusal).
 TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
   std::vector<Invocation> runs;
+  std::vector<const Command *> of;
   // A run of the command's program line with its required values, values
   // changed as given, then the extra words; named is the word refused.
   auto add = [&](const Command &c, const Values &values, const std::vector<std::string> &extra,
@@ -192,6 +246,7 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
     std::vector<std::string> words = Program(c, values);
     words.insert(words.end(), extra.begin(), extra.end());
     runs.push_back({c.path + ": " + named, words, "", ""});
+    of.push_back(&c);
   };
   for (const Command *cp : commands_) {
     const Command &c = *cp;
@@ -220,6 +275,12 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
         outside.push_back(std::to_string(o.high + 1));
         outside.push_back("1x");
       }
+      // A number of words: one in its range that is none of them.
+      for (long n = o.low; o.words && n <= o.high; ++n)
+        if (("|" + std::string(o.words) + "|").find("|" + std::to_string(n) + "|") == std::string::npos) {
+          outside.push_back(std::to_string(n));
+          break;
+        }
       for (const std::string &bad : outside) {
         Values values = required;
         if (flag) {
@@ -240,7 +301,9 @@ TEST_F(EsxcliDescriptor, AWordAChangeVerbDoesNotTakeIsRefused) {
   ASSERT_FALSE(runs.empty());
   hbatest::Sandbox sb("esxcli_descriptor_refused");
   RunAll(sb, runs);
-  for (const Invocation &r : runs) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Invocation &r = runs[i];
+    for (const std::string &fault : Framework::CheckDocument(r.out, *of[i])) ADD_FAILURE() << r.what << ": " << fault;
     const std::string word = r.what.substr(r.what.rfind(' ') + 1);
     const bool parameterError = r.out.find("<string>Failed, Invalid parameter</string>") != std::string::npos;
     // An option the verb does not have is the parameter error; a bad value
@@ -408,7 +471,8 @@ TEST(EsxcliGrammar, EveryChangeVerbsWorkerChecksItsOwnRow) {
 }
 
 // Each verb's words are told apart: names, long and short forms unique
-// within the verb; each sample is one of its words or in its range.
+// within the verb; each sample is one of its words or in its range; a
+// number of words has the range of its words.
 TEST(EsxcliGrammar, EachVerbsWordsAreDistinctAndItsSamplesValid) {
   for (size_t i = 0; i < grammar::kVerbCount; ++i) {
     const grammar::Verb &v = grammar::kVerbs[i];
@@ -425,6 +489,17 @@ TEST(EsxcliGrammar, EachVerbsWordsAreDistinctAndItsSamplesValid) {
         EXPECT_EQ(strlen(o.shortForm), 2u) << o.shortForm;
       }
       ASSERT_TRUE(o.sample && *o.sample) << o.name;
+      if (o.type == grammar::ValueType::kInt && o.words) {
+        // The range of a number of words runs from its least to its greatest word.
+        long least = LONG_MAX, greatest = LONG_MIN;
+        std::istringstream in(o.words);
+        for (std::string w; std::getline(in, w, '|');) {
+          least = std::min(least, atol(w.c_str()));
+          greatest = std::max(greatest, atol(w.c_str()));
+        }
+        EXPECT_EQ(o.low, least) << o.name;
+        EXPECT_EQ(o.high, greatest) << o.name;
+      }
       if (o.words) {
         bool listed = false;
         std::istringstream in(o.words);

@@ -217,31 +217,49 @@ bool CheckExecute(const Command &c, std::string *error) {
   return true;
 }
 
-// The declared output's value as the formatter takes it; the structure a
-// table's rows are.
+// The structures of a declared output by type name, nested ones too.
+void Structures(const Node &spec, std::map<std::string, const Node *> &out) {
+  if (spec.tag == "structure") out[spec.attr("typeName")] = &spec;
+  for (const auto &c : spec.children) Structures(*c, out);
+}
+
+// The formatter's parameters each name a structure of the declared output:
+// fields:TYPE (its columns, fields of TYPE), show-header:TYPE (true or
+// false), header:TYPE (a title) and units:TYPE.FIELD (the unit of a field
+// of TYPE). A table shows a list of one structure, its columns named and
+// its header shown; simple shows a structure.
 bool CheckFormat(const Command &c, std::string *error) {
+  std::map<std::string, const Node *> structures;
+  Structures(*c.output, structures);
+  for (const auto &p : c.formatParams) {
+    const size_t colon = p.first.find(':');
+    const std::string key = p.first.substr(0, colon), of = colon == std::string::npos ? "" : p.first.substr(colon + 1);
+    const std::string type = key == "units" ? of.substr(0, of.find('.')) : of;
+    auto s = structures.find(type);
+    if ((key != "fields" && key != "show-header" && key != "header" && key != "units") || s == structures.end())
+      return Refuse(error, "the format parameter " + p.first);
+    const std::set<std::string> declared = DeclaredFields(*s->second);
+    if (key == "units" && (of.find('.') == std::string::npos || !declared.count(of.substr(of.find('.') + 1))))
+      return Refuse(error, "the format parameter " + p.first + " names no field");
+    if (key == "show-header" && p.second != "true" && p.second != "false")
+      return Refuse(error, p.first + " is \"" + p.second + "\"");
+    if (key != "fields") continue;
+    std::istringstream in(p.second);
+    for (std::string f; std::getline(in, f, ',');)
+      if (!declared.count(f)) return Refuse(error, "the column " + f + " is no field of " + type);
+  }
   if (c.formatter == "simple") {
     if (c.output->tag != "structure" && c.output->tag != "string")
       return Refuse(error, "simple shows a structure, not a " + c.output->tag);
-    for (const auto &p : c.formatParams) {
-      const std::string key = p.first.substr(0, p.first.find(':'));
-      if (key != "header" && key != "fields") return Refuse(error, "simple takes no " + p.first);
-    }
     return true;
   }
   if (c.formatter != "table") return Refuse(error, "the formatter \"" + c.formatter + "\"");
   if (c.output->tag != "list" || c.output->attr("type") != "structure" || c.output->children.size() != 1)
     return Refuse(error, "table shows a list of one structure");
-  const Node &row = *c.output->children[0];
-  const std::string type = row.attr("typeName");
-  auto fields = c.formatParams.find("fields:" + type);
+  const std::string type = c.output->children[0]->attr("typeName");
   auto header = c.formatParams.find("show-header:" + type);
-  if (fields == c.formatParams.end() || header == c.formatParams.end() || header->second != "true")
+  if (!c.formatParams.count("fields:" + type) || header == c.formatParams.end() || header->second != "true")
     return Refuse(error, "table names no fields:" + type + " and show-header:" + type);
-  const std::set<std::string> declared = DeclaredFields(row);
-  std::istringstream in(fields->second);
-  for (std::string f; std::getline(in, f, ',');)
-    if (!declared.count(f)) return Refuse(error, "the column " + f + " is no field of " + type);
   return true;
 }
 
@@ -271,14 +289,19 @@ bool ReadCommand(const Node &n, const std::set<std::string> &namespaces, Command
   }
   if (n.children[2]->children.size() != 1) return Refuse(error, c->path + ": not one output value");
   c->output = n.children[2]->children[0].get();
+  // The formatter, then its parameters, each <format-parameter name="...">
+  // with its value as the element's text.
   const Node &format = *n.children[3];
-  const Node *formatter = format.child("formatter");
-  if (!formatter) return Refuse(error, c->path + ": no formatter");
-  c->formatter = formatter->text;
-  for (const auto &p : format.children) {
-    if (p->tag == "formatter") continue;
-    if (p->tag != "param" || p->attr("name").empty()) return Refuse(error, c->path + ": a format " + p->tag);
-    c->formatParams[p->attr("name")] = p->attr("value");
+  if (!format.attrs.empty() || format.children.empty() || format.children[0]->tag != "formatter" ||
+      !format.children[0]->attrs.empty() || !format.children[0]->children.empty())
+    return Refuse(error, c->path + ": the format parameters do not begin with the formatter");
+  c->formatter = format.children[0]->text;
+  for (size_t i = 1; i < format.children.size(); ++i) {
+    const Node &p = *format.children[i];
+    const std::string name = p.attr("name");
+    if (p.tag != "format-parameter" || p.attrs.size() != 1 || name.empty() || !p.children.empty())
+      return Refuse(error, c->path + ": a " + p.tag + " among the format parameters");
+    if (!c->formatParams.emplace(name, p.text).second) return Refuse(error, c->path + ": " + name + " twice");
   }
   c->execute = n.children[4]->text;
   if (!CheckFormat(*c, error) || !CheckExecute(*c, error)) return Refuse(error, c->path + ": " + *error);
@@ -287,23 +310,21 @@ bool ReadCommand(const Node &n, const std::set<std::string> &namespaces, Command
 
 // --- documents --------------------------------------------------------------
 
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                std::vector<std::string> &faults);
+void CheckValue(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults);
 
-void CheckStructure(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                    std::vector<std::string> &faults) {
+// Every field of a structure is one its declaration names, and every field
+// the declaration names is there.
+void CheckStructure(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults) {
   const std::string type = doc.attr("typeName");
   if (doc.tag != "structure" || type != spec.attr("typeName")) {
     faults.push_back(where + ": a " + doc.tag + " " + type + " where the declared output has the structure " +
                      spec.attr("typeName"));
     return;
   }
-  for (const auto &f : doc.children)
-    if (f->attr("name") == "Message" && !f->children.empty()) complete = f->children[0]->text == "Success";
   std::set<std::string> seen;
   for (const auto &f : doc.children) {
     const std::string name = f->attr("name");
-    seen.insert(name);
+    if (!seen.insert(name).second) faults.push_back(where + "." + type + ": the field \"" + name + "\" twice");
     const Node *declared = nullptr;
     for (const auto &d : spec.children)
       if (d->attr("name") == name) declared = d.get();
@@ -315,17 +336,15 @@ void CheckStructure(const Node &doc, const Node &spec, const std::string &where,
       faults.push_back(where + "." + type + "." + name + ": not one value");
       continue;
     }
-    CheckValue(*f->children[0], *declared->children[0], where + "." + type + "." + name, complete, faults);
+    CheckValue(*f->children[0], *declared->children[0], where + "." + type + "." + name, faults);
   }
-  if (complete)
-    for (const auto &d : spec.children)
-      if (!seen.count(d->attr("name")))
-        faults.push_back(where + "." + type + ": the declared field \"" + d->attr("name") + "\" is missing");
+  for (const auto &d : spec.children)
+    if (!seen.count(d->attr("name")))
+      faults.push_back(where + "." + type + ": the declared field \"" + d->attr("name") + "\" is missing");
 }
 
-void CheckValue(const Node &doc, const Node &spec, const std::string &where, bool complete,
-                std::vector<std::string> &faults) {
-  if (spec.tag == "structure") return CheckStructure(doc, spec, where, complete, faults);
+void CheckValue(const Node &doc, const Node &spec, const std::string &where, std::vector<std::string> &faults) {
+  if (spec.tag == "structure") return CheckStructure(doc, spec, where, faults);
   if (spec.tag == "list") {
     if (doc.tag != "list" || doc.attr("type") != spec.attr("type")) {
       faults.push_back(where + ": a " + doc.tag + " where the declared output has a list of " + spec.attr("type"));
@@ -343,7 +362,7 @@ void CheckValue(const Node &doc, const Node &spec, const std::string &where, boo
         faults.push_back(where + ": a list item " + item->attr("typeName") + " the declared output does not name");
         continue;
       }
-      CheckStructure(*item, *match, where + "[]", complete, faults);
+      CheckStructure(*item, *match, where + "[]", faults);
     }
     return;
   }
@@ -540,7 +559,7 @@ std::vector<std::string> Framework::CheckDocument(const std::string &document, c
   auto root = ParseXml(document);
   if (!root || root->tag != "output") return {"not an XML document: " + document.substr(0, 200)};
   if (root->children.size() != 1) return {"not one document value"};
-  CheckValue(*root->children[0], *c.output, "", false, faults);
+  CheckValue(*root->children[0], *c.output, "", faults);
   return faults;
 }
 

@@ -39,7 +39,7 @@ struct Command {
   std::vector<Parameter> params;
   const Node *output = nullptr;  // the output-spec's value
   std::string formatter;
-  std::map<std::string, std::string> formatParams;  // "fields:AdapterList" -> "Adapters,Message"
+  std::map<std::string, std::string> formatParams;  // "fields:AdapterList" -> "Adapters"
   std::string execute;
   const Parameter *param(const std::string &name) const;
 };
@@ -67,8 +67,8 @@ class Framework {
                            std::string *error);
 
   // What in a document does not fit the command's declared output (empty
-  // when it fits). A document whose Message is "Success" holds every field
-  // declared; a failure may hold fewer.
+  // when it fits): each structure holds every field its declaration names
+  // and no other, each value of its declared type.
   static std::vector<std::string> CheckDocument(const std::string &document, const Command &c);
 
   // The document as the command's formatter shows it: simple, a structure

@@ -5,6 +5,7 @@
 // execute line gives them (a value with a blank stays one word); documents
 // show through their formatters.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <set>
@@ -26,7 +27,8 @@ using esxfw::Values;
 const char kPort[] = "FC_21:00:00:1d:7a:32:00:00";
 const char kProgram[] = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
 
-std::string InstalledFile() { return ReadFile(hbatest::stageDir() + "/esxcli/zendar-fc.xml"); }
+// The file as the staged tree places it, in the framework's extension folder.
+std::string InstalledFile() { return ReadFile(HBA_STAGED_EXTENSION); }
 
 std::vector<std::string> Words(const std::string &line) {
   std::vector<std::string> words;
@@ -78,7 +80,8 @@ class FrameworkPlay : public ::testing::Test {
 // anything else), of the extension syntax 1.0.0, with exactly one command
 // for each verb of the grammar, none for the text twins or help; a number
 // with a range has it as a constraint, an option of one value word is a
-// flag; every document declares its Message.
+// flag; every number has a range; every document declares the text field
+// that tells its outcome.
 TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
   EXPECT_EQ(InstalledFile(), ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml"));
   EXPECT_EQ(framework_.version(), "1.0.0");
@@ -98,7 +101,7 @@ TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
       ASSERT_TRUE(declared) << path << " " << g.name;
       EXPECT_EQ(declared->required, g.required) << path << " " << g.name;
       EXPECT_EQ(declared->shortname, g.shortForm ? g.shortForm + 1 : "") << path << " " << g.name;
-      const bool ranged = g.type == grammar::ValueType::kInt && g.low <= g.high;
+      const bool ranged = g.type == grammar::ValueType::kInt;
       EXPECT_EQ(declared->ranged, ranged) << path << " " << g.name;
       if (ranged) {
         EXPECT_EQ(declared->min, g.low) << path << " " << g.name;
@@ -108,15 +111,38 @@ TEST_F(FrameworkPlay, TheInstalledFileHasOneCommandForEachXmlVerb) {
       EXPECT_EQ(declared->type == "flag", oneWord) << path << " " << g.name;
     }
     EXPECT_EQ(c.param("identifier") != nullptr, v.id != grammar::IdKind::kNone) << path;
-    // Where a run that ends before the command's work says why.
+    // Where a run that ends before the command's work says why: a text
+    // field of the first structure.
     const esxfw::Node *top = c.output->tag == "list" ? c.output->children.at(0).get() : c.output;
-    bool message = false;
-    for (const auto &f : top->children) message = message || f->attr("name") == "Message";
-    EXPECT_TRUE(message) << path << " declares no Message";
+    bool outcome = false;
+    for (const auto &f : top->children)
+      outcome = outcome || (f->attr("name") == grammar::OutcomeField(v) && f->children.at(0)->tag == "string");
+    EXPECT_TRUE(outcome) << path << " declares no text field " << grammar::OutcomeField(v);
   }
   for (const Command &c : framework_.commands()) found.insert(c.path);
   EXPECT_EQ(found, expected);
   EXPECT_EQ(framework_.commands().size(), grammar::kVerbCount);
+}
+
+// The component "framework" installs the extension file alone, into the
+// framework's extension folder under the prefix, read-only for all; the
+// staged tree has it at the same place, the same way.
+TEST(FrameworkInstall, TheComponentPutsTheFileInTheExtensionFolder) {
+  const std::string source = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml");
+  hbatest::Sandbox sb("esxcli_framework_install");
+  const std::string prefix = sb.workDir() + "/prefix";
+  const hbatest::RunResult r = hbatest::runCommand(
+      {HBA_CMAKE_COMMAND, "--install", HBA_BUILD_DIR, "--component", "framework", "--prefix", prefix});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string installed = prefix + "/" + HBA_FRAMEWORK_EXT_DIR + "/zendar-fc.xml";
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/find", prefix, "-type", "f"}).out, installed + "\n");
+  for (const std::string &path : {installed, std::string(HBA_STAGED_EXTENSION)}) {
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << path;
+    EXPECT_EQ(ReadFile(path), source) << path;
+  }
+  EXPECT_EQ(std::string(HBA_FRAMEWORK_EXT_DIR), "usr/lib/vmware/esxcli/ext");
 }
 
 // A file out of the framework's form is refused: each change below, made to
@@ -126,8 +152,9 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
   std::string error;
   Framework framework;
   ASSERT_TRUE(framework.Load(text, &error)) << error;
+  const char kFields[] = "<format-parameter name=\"fields:AdapterList\">Adapters</format-parameter>";
   const struct {
-    const char *what, *from, *to;
+    std::string what, from, to;
   } cases[] = {
       {"the product's version", "<version>1.0.0</version>", "<version>1.5.5</version>"},
       {"another root", "<plugin xmlns=\"http://www.vmware.com/Products/ESX/5.0/esxcli/\">", "<plugin>"},
@@ -137,8 +164,23 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
                                    "      <description>use this command to get/set Zendar Fibre Channel Port's FEC "
                                    "info</description>\n    </namespace>\n", ""},
       {"the formatter none", "<formatter>simple</formatter>", "<formatter>none</formatter>"},
-      {"a table without its columns", "<param name=\"fields:AdapterList\" value=\"Adapters,Message\"/>", ""},
-      {"a column that is no field", "value=\"Adapters,Message\"", "value=\"Adapters,Model\""},
+      {"a table without its columns", kFields, ""},
+      {"a column that is no field", kFields,
+       "<format-parameter name=\"fields:AdapterList\">Adapters,Model</format-parameter>"},
+      {"the columns as a param element", kFields, "<param name=\"fields:AdapterList\" value=\"Adapters\"/>"},
+      {"the columns with a value attribute", kFields,
+       "<format-parameter name=\"fields:AdapterList\" value=\"Adapters\">Adapters</format-parameter>"},
+      {"an element of its own among the format parameters", kFields,
+       "<format-param name=\"fields:AdapterList\">Adapters</format-param>"},
+      {"a format parameter before the formatter", "<formatter>table</formatter>\n        " + std::string(kFields),
+       std::string(kFields) + "\n        <formatter>table</formatter>"},
+      {"a format parameter of no structure", kFields,
+       std::string(kFields) + "<format-parameter name=\"fields:Adapter\">Adapters</format-parameter>"},
+      {"a format parameter of its own", kFields,
+       std::string(kFields) + "<format-parameter name=\"sort:AdapterList\">Adapters</format-parameter>"},
+      {"a header shown or not, nothing else", "show-header:AdapterList\">true<", "show-header:AdapterList\">yes<"},
+      {"units of no field", kFields,
+       std::string(kFields) + "<format-parameter name=\"units:AdapterList.Size\">MB</format-parameter>"},
       {"a value not quoted", "setFile '$val{identifier}'", "setFile $val{identifier}"},
       {"an optional value passed always", "$if{data-rate, --data-rate '$val{data-rate}'}",
        "--data-rate '$val{data-rate}'"},
@@ -156,8 +198,23 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
     const size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.what;
     std::string changed = text;
-    changed.replace(at, strlen(c.from), c.to);
+    changed.replace(at, c.from.size(), c.to);
     EXPECT_FALSE(framework.Load(changed, &error)) << c.what;
+  }
+  // The public form's other parameters, each of a structure the command
+  // declares, load.
+  const std::string echo = "<formatter>simple</formatter>\n      </format-parameters>\n      <execute>" +
+                           std::string(kProgram) + " -t port -s fcecho run";
+  const std::string parameters[] = {
+      "<format-parameter name=\"header:FCEchoResult\">FC echo</format-parameter>",
+      "<format-parameter name=\"units:FCEchoTestResultList.Response Length\">bytes</format-parameter>",
+      "<format-parameter name=\"fields:FCEchoTestResultList\">Destination WWN,Echo Status</format-parameter>"};
+  for (const std::string &p : parameters) {
+    const size_t at = text.find(echo);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = text;
+    changed.insert(at + strlen("<formatter>simple</formatter>"), p);
+    EXPECT_TRUE(framework.Load(changed, &error)) << p << ": " << error;
   }
 }
 
@@ -187,10 +244,17 @@ TEST_F(FrameworkPlay, HoldsACommandLineToItsDeclarationAndBuildsTheProgramLine) 
            "1-2-3-4-5-6-7-8",
        program + "[-t][port][-s][loopback][run][" + kPort +
            "][2][1][8][Stop][Internal][Custom][--data-pattern][1-2-3-4-5-6-7-8]"},
+      // A single quote in a value ends its quoted word: the line no longer parses.
+      {std::string("zendarfc port hbaparams save --identifier ") + kPort + " --file \"/tmp/it's.txt\"",
+       std::string("refused: an unclosed quote in ") + kProgram + " -t port -s hbaparams save '" + kPort +
+           "' '/tmp/it's.txt'"},
       {hba + " --bogus 1", "refused: Invalid option --bogus"},
       {hba + " -u 256", "refused: The value of login-retry-count is outside 0 to 255: 256"},
       {hba + " -u 2x", "refused: Invalid int value for login-retry-count: 2x"},
       {hba + " -u -1", "refused: The value of login-retry-count is outside 0 to 255: -1"},
+      {hba + " -z 4096", "refused: The value of frame-size is outside 512 to 2112: 4096"},
+      // Inside the range the program refuses what is none of its words.
+      {hba + " -z 1000", setFile + "[--frame-size][1000]"},
       {hba + " -b maybe", "refused: Invalid bool value for enable-bios: maybe"},
       {hba + " -u", "refused: Missing value for login-retry-count"},
       {hba + " -u 8 --login-retry-count 9", "refused: Option login-retry-count given twice"},
@@ -234,8 +298,8 @@ TEST_F(FrameworkPlay, ShowsDocumentsThroughTheirFormatters) {
                                               {"get", {kProgram, "-t", "port", "-s", "bbcr", "get", kPort}, "", ""}};
   esxcli_test::RunAll(sb, runs);
   EXPECT_EQ(Framework::Render(runs[0].out, list),
-            "Adapters                    Message\n"
-            "--------------------------  -------\n"
+            "Adapters\n"
+            "--------------------------\n"
             "Adapter_HX0822_ZSA08A0001\n"
             "Adapter_HX1622_ZSA16B0002\n"
             "Adapter_HX3222_ZSA32C0003\n"

@@ -44,18 +44,29 @@ TEST(StartupDocument, FindsTheVerbAsTheCommandTreeDoes) {
   }
 }
 
-TEST(StartupDocument, IsTheVerbsStructureWithItsMessageAlone) {
+// Every field the verb declares: the message in the one that tells the
+// outcome (Message, a test's result, a list's identifier), false, 0,
+// "Unknown" or an empty list in the others, in the order declared.
+TEST(StartupDocument, HoldsEveryDeclaredFieldWithTheMessageInItsOutcome) {
+  const std::string head = "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n";
+  const std::string said = "<string>Failed, it&apos;s &lt;x&gt;</string></field>\n";
   const struct {
     std::vector<std::string> words;
     std::string document;  // "" none
   } cases[] = {
       {{"-t", "adapter", "list"},
-       "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<list type=\"structure\">\n"
-       "<structure typeName=\"AdapterList\">\n<field name=\"Message\">\n<string>Failed, it&apos;s &lt;x&gt;</string>"
-       "</field>\n</structure>\n</list>\n</output>\n"},
-      {{"-t", "port", "-s", "hbaparams", "setFile", "FC_x", "-d", "Auto"},
-       "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<structure typeName=\"HBAParametersInfo\">\n"
-       "<field name=\"Message\">\n<string>Failed, it&apos;s &lt;x&gt;</string></field>\n</structure>\n</output>\n"},
+       head + "<list type=\"structure\">\n<structure typeName=\"AdapterList\">\n<field name=\"Adapters\">\n" + said +
+           "</structure>\n</list>\n</output>\n"},
+      {{"-t", "port", "-s", "hbaparams", "set", "FC_x"},
+       head + "<structure typeName=\"HBAParametersInfo\">\n<field name=\"Message\">\n" + said +
+           "<field name=\"Reboot Required\">\n<bool>false</bool></field>\n<field name=\"HBAParameters\">\n"
+           "<list type=\"structure\">\n</list>\n</field>\n</structure>\n</output>\n"},
+      {{"-t", "port", "-s", "beacon", "get", "FC_x"},
+       head + "<structure typeName=\"BeaconInfo\">\n<field name=\"Message\">\n" + said +
+           "<field name=\"Beacon State\">\n<string>Unknown</string></field>\n</structure>\n</output>\n"},
+      {{"-t", "port", "-s", "fcping", "run", "FC_x"},
+       head + "<structure typeName=\"FCPingResult\">\n<field name=\"Diagnostic Test\">\n<string>Unknown</string>"
+              "</field>\n<field name=\"Test Result\">\n" + said + "</structure>\n</output>\n"},
       {{"-t", "port", "-s", "hbaparams", "setFilecli", "FC_x"}, ""},
       {{}, ""},
   };

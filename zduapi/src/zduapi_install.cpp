@@ -150,10 +150,10 @@ bool MountedAt(const hbacore::HostFilePlace &place) {
 
 // The text of /etc/hba.conf as it is now, read without opening anything but
 // a regular file: a plain file at the name is opened as it is (no link
-// followed), links only as FindHostFile follows them. place tells where it
-// was found. False with the reason when the file is not one to read or
-// write; an empty text when there is none yet.
-bool ReadHbaConf(hbacore::HostFilePlace &place, std::string &text, std::string &why) {
+// followed), links only as FindHostFile follows them. False with the reason
+// when the file is not one to read or write; an empty text when there is
+// none yet.
+bool ReadHbaConf(std::string &text, std::string &why) {
   text.clear();
   struct stat st;
   int fd = -1;
@@ -161,6 +161,7 @@ bool ReadHbaConf(hbacore::HostFilePlace &place, std::string &text, std::string &
     // The common case, without the walk: the file itself.
     fd = CoreOpenRegularFile(kHbaConfFile, O_RDONLY | O_NOFOLLOW, 0);
   } else {
+    hbacore::HostFilePlace place;
     if (!hbacore::FindHostFile(kHbaConfFile, place, why)) return false;
     if (!place.exists) return true;
     fd = hbacore::OpenFoundHostFile(place, O_RDONLY);
@@ -424,9 +425,8 @@ int createHBAConfFile(const char *provider, const char *mode) {
 void checkAndInstallHBAConfFile(void) {
   ZduProfilerFrame frame("checkAndInstallHBAConfFile");
   gProviderEntryMissing = false;
-  hbacore::HostFilePlace place;
   std::string text, why;
-  if (!ReadHbaConf(place, text, why)) {
+  if (!ReadHbaConf(text, why)) {
     gProviderEntryMissing = true;
     ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): %s %s, not read", kHbaConfFile, why.c_str());
     SayNotWritten(why);

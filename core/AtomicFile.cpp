@@ -57,26 +57,28 @@ std::string RandomName(const std::string &tmpl) {
   return name;
 }
 
-// Gives the unnamed file open at fd an unused name made from the template;
-// false when it cannot be linked.
-bool LinkUnnamed(int fd, const std::string &tmpl, std::string &name) {
+// Gives the unnamed file open at fd an unused name made from the template
+// (a path relative to the folder open at dir, or AT_FDCWD); false when it
+// cannot be linked.
+bool LinkUnnamed(int fd, int dir, const std::string &tmpl, std::string &name) {
   char self[40];
   snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = RandomName(tmpl);
-    int rc = linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    int rc = linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW);
     // Without /proc, the descriptor itself (a privilege the program has).
-    if (rc != 0 && errno != EEXIST) rc = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (rc != 0 && errno != EEXIST) rc = linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH);
     if (rc == 0) return true;
     if (errno != EEXIST) return false;
   }
   return false;
 }
 
-// An unnamed file of the directory, open for writing and holding its
-// maker's lock (RemoveUnheldTemporaries), or -1.
-int OpenUnnamed(const std::string &dir) {
-  const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+// An unnamed file of the directory (relative to the folder open at at, or
+// AT_FDCWD), open for writing and holding its maker's lock
+// (RemoveUnheldTemporaries), or -1.
+int OpenUnnamed(int at, const std::string &dir) {
+  const int fd = openat(at, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
     return -1;
@@ -84,30 +86,88 @@ int OpenUnnamed(const std::string &dir) {
   return fd;
 }
 
-// A new file made from the template (its XXXXXX replaced, in `name`), its
-// lock taken at once: the descriptor, or -1.
-int MakeNamedHeld(std::string &name) {
-  const int fd = mkostemp(&name[0], O_CLOEXEC);
+// A new file made from the template (a path relative to the folder open at
+// dir, or AT_FDCWD; its XXXXXX replaced, in `name`), mode 0600, its lock
+// taken at once: the descriptor, or -1.
+int MakeNamedHeld(int dir, const std::string &tmpl, std::string &name) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = RandomName(tmpl);
+    fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
   if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
-    unlink(name.c_str());
+    unlinkat(dir, name.c_str(), 0);
     return -1;
   }
   return fd;
+}
+
+// ReplaceFileWith, with path and tempTemplate relative to the folder open at
+// dir (or AT_FDCWD).
+int32_t ReplaceIn(int dir, const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
+                  const std::function<int32_t(int)> &fill, ReplaceStep &step) {
+  step = ReplaceStep::None;
+  if (!path || !*path || tempTemplate.size() < 6) {
+    step = ReplaceStep::Create;
+    return 1;
+  }
+  // Unnamed while it is written: a writer killed before the end leaves
+  // nothing behind. A file system that has no unnamed files gets a named
+  // temporary from the start.
+  std::string temp;
+  bool named = false;
+  int fd = OpenUnnamed(dir, DirectoryOf(path));
+  if (fd < 0) {
+    fd = MakeNamedHeld(dir, tempTemplate, temp);
+    if (fd < 0) {
+      step = ReplaceStep::Create;
+      return 1;
+    }
+    named = true;
+  }
+  int32_t status = fill(fd);
+  if (status != 0) step = ReplaceStep::Write;
+  if (status == 0 && (fchmod(fd, mode) != 0 || (sync && fsync(fd) != 0))) {
+    step = ReplaceStep::Write;
+    status = 1;
+  }
+  // Named only for the moment between the link and the rename.
+  if (status == 0 && !named) {
+    named = LinkUnnamed(fd, dir, tempTemplate, temp);
+    if (!named) {
+      step = ReplaceStep::Write;
+      status = 1;
+    }
+  }
+  if (close(fd) != 0 && status == 0) {
+    step = ReplaceStep::Write;
+    status = 1;
+  }
+  if (status == 0 && renameat(dir, temp.c_str(), dir, path) != 0) {
+    step = ReplaceStep::Rename;
+    status = 1;
+  }
+  if (status != 0 && named) {
+    const int error = errno;
+    unlinkat(dir, temp.c_str(), 0);
+    errno = error;
+  }
+  return status;
 }
 
 }  // namespace
 
 int MakeHeldTemporary(const std::string &tempTemplate, std::string &name) {
   if (tempTemplate.size() < 6) return -1;
-  const int fd = OpenUnnamed(DirectoryOf(tempTemplate.c_str()));
+  const int fd = OpenUnnamed(AT_FDCWD, DirectoryOf(tempTemplate.c_str()));
   if (fd >= 0) {
-    if (fchmod(fd, 0600) == 0 && LinkUnnamed(fd, tempTemplate, name)) return fd;
+    if (fchmod(fd, 0600) == 0 && LinkUnnamed(fd, AT_FDCWD, tempTemplate, name)) return fd;
     close(fd);
     return -1;
   }
-  name = tempTemplate;
-  return MakeNamedHeld(name);
+  return MakeNamedHeld(AT_FDCWD, tempTemplate, name);
 }
 
 void RemoveUnheldTemporaries(const std::string &tempTemplate) {
@@ -139,51 +199,18 @@ void RemoveUnheldTemporaries(const std::string &tempTemplate) {
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
                         const std::function<int32_t(int)> &fill, ReplaceStep *failedStep) {
   ReplaceStep ignored;
+  return ReplaceIn(AT_FDCWD, path, tempTemplate, mode, sync, fill, failedStep ? *failedStep : ignored);
+}
+
+int32_t ReplaceFileAt(int dir, const std::string &name, const std::string &tempName, mode_t mode, bool sync,
+                      const std::function<int32_t(int)> &fill, ReplaceStep *failedStep) {
+  ReplaceStep ignored;
   ReplaceStep &step = failedStep ? *failedStep : ignored;
-  step = ReplaceStep::None;
-  if (!path || !*path || tempTemplate.size() < 6) {
+  if (dir < 0 || name.find('/') != std::string::npos || tempName.find('/') != std::string::npos) {
     step = ReplaceStep::Create;
     return 1;
   }
-  // Unnamed while it is written: a writer killed before the end leaves
-  // nothing behind. A file system that has no unnamed files gets a named
-  // temporary from the start.
-  std::string temp;
-  bool named = false;
-  int fd = OpenUnnamed(DirectoryOf(path));
-  if (fd < 0) {
-    temp = tempTemplate;
-    fd = MakeNamedHeld(temp);
-    if (fd < 0) {
-      step = ReplaceStep::Create;
-      return 1;
-    }
-    named = true;
-  }
-  int32_t status = fill(fd);
-  if (status != 0) step = ReplaceStep::Write;
-  if (status == 0 && (fchmod(fd, mode) != 0 || (sync && fsync(fd) != 0))) {
-    step = ReplaceStep::Write;
-    status = 1;
-  }
-  // Named only for the moment between the link and the rename.
-  if (status == 0 && !named) {
-    named = LinkUnnamed(fd, tempTemplate, temp);
-    if (!named) {
-      step = ReplaceStep::Write;
-      status = 1;
-    }
-  }
-  if (close(fd) != 0 && status == 0) {
-    step = ReplaceStep::Write;
-    status = 1;
-  }
-  if (status == 0 && rename(temp.c_str(), path) != 0) {
-    step = ReplaceStep::Rename;
-    status = 1;
-  }
-  if (status != 0 && named) unlink(temp.c_str());
-  return status;
+  return ReplaceIn(dir, name.c_str(), tempName, mode, sync, fill, step);
 }
 
 int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)> &write) {

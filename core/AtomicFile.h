@@ -32,6 +32,13 @@ enum class ReplaceStep { None, Create, Write, Rename };
 // written or renamed, else 0; failedStep (when given) tells which.
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,
                         const std::function<int32_t(int)> &fill, ReplaceStep *failedStep = nullptr);
+// The same for the file `name` of the folder open at dir (an O_PATH
+// descriptor will do), the temporary named from tempName (ending in XXXXXX)
+// in that folder: no path is looked up from the root again, so a folder
+// above that is renamed or replaced meanwhile changes nothing. Names with a
+// slash are refused (1, step Create).
+int32_t ReplaceFileAt(int dir, const std::string &name, const std::string &tempName, mode_t mode, bool sync,
+                      const std::function<int32_t(int)> &fill, ReplaceStep *failedStep = nullptr);
 
 // Temporaries hold their maker's lock (an flock of the file) from before
 // they have a name until they are gone, so that a maker that was killed can

@@ -30,6 +30,7 @@
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
 #include "core/DeviceEnumeration.h"
+#include "core/HostFile.h"
 #include "core/PasswordHash.h"
 #include "core/VersionPredicates.h"
 #include "core/WorkerThread.h"
@@ -46,6 +47,8 @@ constexpr int kLogInfo = 1;
 constexpr int kLogWarning = 2;
 constexpr int kLogError = 3;
 constexpr int kLogDebug = 100;
+// The HBA API library's configuration file, which it reads at every load.
+constexpr char kHbaApiConfigFile[] = "/etc/hba.conf";
 
 char g_configPath[256];
 char g_hostName[256];
@@ -198,7 +201,15 @@ int OSSInitialize(int argc, char **argv) {
   if (loadHbaApi) {
     if (HBA_FreeLibrary() == 0)
       CoreLogMessage(kLogDebug, "HBAAPI library was sucessfully unloaded.");
-    if (HBA_LoadLibrary() != 0)
+    // The HBA API library opens its configuration file as it finds it and
+    // waits there: a FIFO, a socket or a device at the name, or a link that
+    // another account can turn into one, would hold every command (and the
+    // library's access lock) for ever. Such a file is not read; the library
+    // then knows no adapter.
+    if (!hbacore::HostFileSafeToRead(kHbaApiConfigFile))
+      CoreLogMessage(kLogDebug, "OSSInitialize: %s is not a regular file only root can change; HBAAPI library not loaded.",
+                     kHbaApiConfigFile);
+    else if (HBA_LoadLibrary() != 0)
       CoreLogMessage(kLogDebug, "Unable to load the HBAAPI library, may already be loaded.");
   }
 

@@ -562,6 +562,7 @@ ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn);
 
 }  // extern "C"
 
+#include <functional>
 #include <string>
 namespace hbacore {
 // The installation directory (with its trailing "/") of a library loaded
@@ -576,6 +577,20 @@ bool IsTrustedProviderPath(const char *path, std::string *canonical);
 // process's initialisation, and none could be written: the HBA API library
 // knows none of the adapters.
 bool ProviderEntryMissing();
+// What an HBA API configuration text holds of the provider's entry. A line
+// is read as the HBA API library reads it: words between blanks and tabs,
+// the first the provider's name (a carriage return after a lone name
+// included), the second the library's path.
+struct HbaConfEntryScan {
+  bool present = false;             // a line names the provider with a path `ours` accepts
+  size_t line = std::string::npos;  // otherwise the first line that names the provider
+  size_t lineEnd = 0;               // just past that line's newline
+};
+HbaConfEntryScan ScanHbaConf(const std::string &text, const std::function<bool(const std::string &)> &ours);
+// The text with the entry line for provider ("name", 10 blanks, the path, a
+// newline) in place of the line the scan found, or appended, after a newline
+// only when the text does not end in one.
+std::string HbaConfWithEntry(const std::string &text, const HbaConfEntryScan &scan, const char *provider);
 }  // namespace hbacore
 
 // Log lines with the caller's source position.

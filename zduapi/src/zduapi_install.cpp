@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
 #include "core/CoreFile.h"
+#include "core/HostFile.h"
 #include "core/LockFiles.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
@@ -33,11 +35,6 @@ char gAdapterLibraryPath[256] = "";
 
 }  // namespace
 
-// Only root can have put the file there and only root can change it: the
-// file and every directory above it belong to root and are writable by
-// nobody else. The text is a canonical absolute path that fits one entry
-// line of the configuration file.
-
 namespace {
 
 // Every folder above a canonical absolute path, its own up to "/", belongs
@@ -47,16 +44,17 @@ bool RootOnlyFolders(std::string dir) {
   while (dir != "/") {
     const size_t slash = dir.find_last_of('/');
     dir = slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022)) return false;
+    if (stat(dir.c_str(), &st) != 0 || !hbacore::RootOnlyFolder(st)) return false;
   }
   return true;
 }
 
-// A regular file of root's that nobody else may change.
-bool RootOnlyFile(const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == 0 && !(st.st_mode & 022); }
-
 }  // namespace
 
+// Only root can have put the file there and only root can change it: the
+// file and every directory above it belong to root and are writable by
+// nobody else. The text is a canonical absolute path that fits one entry
+// line of the configuration file.
 bool hbacore::IsTrustedProviderPath(const char *path, std::string *canonical) {
   if (!path || path[0] != '/') return false;
   char resolved[PATH_MAX];
@@ -66,7 +64,7 @@ bool hbacore::IsTrustedProviderPath(const char *path, std::string *canonical) {
   for (char c : p)
     if (c <= ' ' || c == '#' || c == 0x7F) return false;
   struct stat st;
-  if (stat(p.c_str(), &st) != 0 || !RootOnlyFile(st) || !RootOnlyFolders(p)) return false;
+  if (stat(p.c_str(), &st) != 0 || !hbacore::RootOnlyFile(st) || !RootOnlyFolders(p)) return false;
   if (canonical) *canonical = p;
   return true;
 }
@@ -111,101 +109,101 @@ int ReadWholeFd(int fd, std::string &text) {
   }
 }
 
-// The whole of a regular file, not through a link; -1 when it cannot be
-// read or is too large.
-int ReadHbaConf(const char *path, std::string &text) {
-  const int fd = CoreOpenRegularFile(path, O_RDONLY | O_NOFOLLOW, 0);
-  if (fd < 0) return -1;
-  const int rc = ReadWholeFd(fd, text);
-  close(fd);
-  return rc;
-}
+// Tells whether the path an entry gives names our provider library: the
+// adapter library this library is linked with, or the provider an entry is
+// written with (looked for only when the first is not the file named, and
+// once).
+class OurLibrary {
+ public:
+  OurLibrary() = default;
+  explicit OurLibrary(const char *provider) : provider_(provider), looked_(true) {}
+  bool operator()(const std::string &path) {
+    struct stat named;
+    if (path.empty() || stat(path.c_str(), &named) != 0) return false;
+    const auto same = [&](const char *p) {
+      struct stat st;
+      return p && p[0] && stat(p, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
+    };
+    return same(gAdapterLibraryPath) || same(provider());
+  }
+  const char *provider() {
+    if (!looked_) provider_ = findlibzdsdm_adapter_provider();
+    looked_ = true;
+    return provider_;
+  }
 
-// Whether the text holds the provider's entry (as haslibzdsdmEntry reads it).
-bool HasEntryText(const std::string &text) {
-  if (text.empty()) return false;
-  FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  if (!f) return false;
-  const int found = haslibzdsdmEntry(f);
-  fclose(f);
-  return found == 1;
-}
+ private:
+  const char *provider_ = nullptr;
+  bool looked_ = false;
+};
 
-std::string FolderOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-// Whether a file is a mount point: its mount is not its folder's (the
-// device numbers do not tell, an overlay gives its files those of its
+// Whether the file found is a mount point: its mount is not its folder's
+// (the device numbers do not tell, an overlay gives its files those of its
 // layers). False when the system does not say; a rename then does.
-bool MountedAt(const std::string &path, const std::string &folder) {
+bool MountedAt(const hbacore::HostFilePlace &place) {
   struct statx file, above;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
-      statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &above) != 0)
+  if (statx(place.folder, place.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+      statx(place.folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &above) != 0)
     return false;
   return (file.stx_mask & above.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != above.stx_mnt_id;
 }
 
+// The text of /etc/hba.conf as it is now, read without opening anything but
+// a regular file: a plain file at the name is opened as it is (no link
+// followed), links only as FindHostFile follows them. False with the reason
+// when the file is not one to read or write; an empty text when there is
+// none yet.
+bool ReadHbaConf(std::string &text, std::string &why) {
+  text.clear();
+  struct stat st;
+  int fd = -1;
+  if (lstat(kHbaConfFile, &st) == 0 && S_ISREG(st.st_mode)) {
+    // The common case, without the walk: the file itself.
+    fd = CoreOpenRegularFile(kHbaConfFile, O_RDONLY | O_NOFOLLOW, 0);
+  } else {
+    hbacore::HostFilePlace place;
+    if (!hbacore::FindHostFile(kHbaConfFile, place, why)) return false;
+    if (!place.exists) return true;
+    fd = hbacore::OpenFoundHostFile(place, O_RDONLY);
+  }
+  const int rc = fd < 0 ? -1 : ReadWholeFd(fd, text);
+  if (fd >= 0) close(fd);
+  if (rc != 0) why = "cannot be read";
+  return rc == 0;
+}
+
 // The file the entry is written to, as found at /etc/hba.conf.
 struct HbaConfTarget {
-  std::string path;         // /etc/hba.conf, or the file a link there names
-  bool exists = false;
-  bool mountPoint = false;  // a file mounted at its name: no rename replaces it
-  mode_t mode = 0644;       // a new file's; an existing one keeps its own
+  hbacore::HostFilePlace place;  // /etc/hba.conf, or the file links there lead to
+  bool mountPoint = false;       // a file mounted at its name: no rename replaces it
+  mode_t mode = 0644;            // a new file's; an existing one keeps its own
 };
 
-// Where the entry can go: a regular file at /etc/hba.conf (or none yet); a
-// link of root's there to a file of root's in folders only root can write,
-// followed (the file it names is written); false with the reason, found
-// without writing anything, for anything else and for a folder or file
-// system that takes no write.
+// Where the entry can go: as FindHostFile finds the file (a regular file at
+// /etc/hba.conf, none yet, or the file that links only root can turn lead
+// to); false with the reason, found without writing anything, for anything
+// else and for a folder or file system that takes no write.
 bool FindHbaConfTarget(HbaConfTarget &t, std::string &why) {
-  t = HbaConfTarget();
-  t.path = kHbaConfFile;
-  struct stat st;
-  if (lstat(kHbaConfFile, &st) != 0) {
-    if (errno != ENOENT) {
-      why = std::string("cannot be looked at: ") + strerror(errno);
-      return false;
-    }
-  } else if (S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (st.st_uid != 0) {
-      why = "is a symbolic link that root does not own";
-      return false;
-    }
-    if (!realpath(kHbaConfFile, resolved) || stat(resolved, &st) != 0) {
-      why = "is a symbolic link to no file";
-      return false;
-    }
-    if (!RootOnlyFile(st) || !RootOnlyFolders(resolved)) {
-      why = std::string("is a symbolic link to ") + resolved +
-            ", which is not a file of root's in folders only root can write";
-      return false;
-    }
-    t.path = resolved;
-    t.exists = true;
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "is not a regular file";
-    return false;
-  } else {
-    t.exists = true;
-  }
-  const std::string folder = FolderOf(t.path);
-  if (t.exists) {
-    t.mode = st.st_mode & 0755;
-    t.mountPoint = MountedAt(t.path, folder);
+  if (!hbacore::FindHostFile(kHbaConfFile, t.place, why)) return false;
+  const hbacore::HostFilePlace &p = t.place;
+  t.mountPoint = false;
+  t.mode = 0644;
+  if (p.exists) {
+    t.mode = p.st.st_mode & 0755;
+    t.mountPoint = MountedAt(p);
   }
   // The folder takes the new file, and the file (a mount of its own, read
   // only, perhaps) its write.
-  for (const std::string &at : {folder, t.exists ? t.path : folder}) {
+  for (const char *at : {".", p.exists ? p.name.c_str() : "."}) {
     struct statvfs fs;
-    if (statvfs(at.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) {
+    const int fd = openat(p.folder, at, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool readOnly = fd >= 0 && fstatvfs(fd, &fs) == 0 && (fs.f_flag & ST_RDONLY);
+    if (fd >= 0) close(fd);
+    if (readOnly) {
       why = "lies on a read-only file system";
       return false;
     }
-    if (faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (faccessat(p.folder, at, W_OK, AT_EACCESS) != 0) {
       why = std::string("cannot be written: ") + strerror(errno);
       return false;
     }
@@ -213,49 +211,46 @@ bool FindHbaConfTarget(HbaConfTarget &t, std::string &why) {
   return true;
 }
 
-// The text with the entry added: after a newline in append mode, as the
-// file's first line otherwise.
-std::string WithEntry(const std::string &text, const char *provider, bool append) {
-  char entry[512];
-  snprintf(entry, sizeof entry, append ? "\n%s          %s\n" : "%s          %s\n", kZduapiHbaLibraryName, provider);
-  return text + entry;
-}
+// The host file's lock, held from the read of the file to its last write.
+class HbaConfLock {
+ public:
+  HbaConfLock() {
+    std::string why;
+    fd_ = hbacore::OpenLockFile(hbacore::LockFileName("hostfile", "hba.conf"), &why);
+    if (fd_ < 0) {
+      why_ = "its lock could not be made: " + why;
+      return;
+    }
+    taken_ = hbacore::TakeLockFile(fd_, std::chrono::steady_clock::now() +
+                                            std::chrono::seconds(hbacore::AdapterChangeLock::WaitSeconds())) ==
+             hbacore::LockWait::kTaken;
+    if (!taken_) why_ = "its lock was not had within the bound";
+  }
+  HbaConfLock(const HbaConfLock &) = delete;
+  HbaConfLock &operator=(const HbaConfLock &) = delete;
+  ~HbaConfLock() {
+    if (taken_) hbacore::GiveLockFile(fd_);
+    if (fd_ >= 0) close(fd_);
+  }
+  bool taken() const { return taken_; }
+  const std::string &why() const { return why_; }
 
-// A file mounted at its name is written where it is, whole, under the host
-// file's lock: read again under it, and left alone when the entry is there
-// by then. 0, or -1 with the reason.
-int WriteInPlace(const HbaConfTarget &t, const char *provider, std::string &why) {
-  const int fd = CoreOpenRegularFile(t.path.c_str(), O_RDWR | O_NOFOLLOW, 0);
-  if (fd < 0) {
-    why = std::string("cannot be opened for writing: ") + strerror(errno);
-    return -1;
-  }
-  std::string lockWhy;
-  const int lock = hbacore::OpenLockFile(hbacore::LockFileName("hostfile", "hba.conf"), &lockWhy);
-  const hbacore::LockWait wait =
-      lock < 0 ? hbacore::LockWait::kFailed
-               : hbacore::TakeLockFile(lock, std::chrono::steady_clock::now() +
-                                                 std::chrono::seconds(hbacore::AdapterChangeLock::WaitSeconds()));
-  int rc = -1;
-  std::string text;
-  if (wait != hbacore::LockWait::kTaken) {
-    why = lock < 0 ? "its lock could not be made: " + lockWhy : "its lock was not had within the bound";
-  } else if (ReadWholeFd(fd, text) != 0) {
-    why = "cannot be read";
-  } else if (HasEntryText(text)) {
-    rc = 0;
-  } else {
-    const std::string next = WithEntry(text, provider, !text.empty());
-    if (lseek(fd, 0, SEEK_SET) == 0 && hbacore::WriteWhole(fd, next.data(), next.size()) &&
-        ftruncate(fd, static_cast<off_t>(next.size())) == 0 && fsync(fd) == 0)
-      rc = 0;
-    else
-      why = std::string("cannot be written in place: ") + strerror(errno);
-  }
-  if (wait == hbacore::LockWait::kTaken) hbacore::GiveLockFile(lock);
-  if (lock >= 0) close(lock);
-  close(fd);
-  return rc;
+ private:
+  int fd_ = -1;
+  bool taken_ = false;
+  std::string why_;
+};
+
+// A file mounted at its name is written where it is, whole, through the
+// descriptor of the file found. 0, or -1 with the reason.
+int WriteInPlace(const HbaConfTarget &t, const std::string &next, std::string &why) {
+  const int fd = hbacore::OpenFoundHostFile(t.place, O_RDWR);
+  const bool written = fd >= 0 && lseek(fd, 0, SEEK_SET) == 0 && hbacore::WriteWhole(fd, next.data(), next.size()) &&
+                       ftruncate(fd, static_cast<off_t>(next.size())) == 0 && fsync(fd) == 0;
+  if (!written) why = std::string(fd < 0 ? "cannot be opened for writing: " : "cannot be written in place: ") +
+                      strerror(errno);
+  if (fd >= 0) close(fd);
+  return written ? 0 : -1;
 }
 
 // Why the last createHBAConfFile wrote nothing.
@@ -264,7 +259,55 @@ std::string gNotWritten;
 // process's check: the HBA API library knows none of its adapters.
 bool gProviderEntryMissing = false;
 
+// Names the reason the entry is not there, once a process, on standard error.
+void SayNotWritten(const std::string &why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  fprintf(stderr, "%s %s: the HBA API provider entry is not written, and the CT diagnostics cannot run\n",
+          kHbaConfFile, why.c_str());
+}
+
 }  // namespace
+
+hbacore::HbaConfEntryScan hbacore::ScanHbaConf(const std::string &text,
+                                               const std::function<bool(const std::string &)> &ours) {
+  HbaConfEntryScan scan;
+  const std::string name = kZduapiHbaLibraryName;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    // The first two words of the line.
+    size_t p = at;
+    const size_t stop = text[end - 1] == '\n' ? end - 1 : end;
+    std::string words[2];
+    for (std::string &word : words) {
+      while (p < stop && blank(text[p])) ++p;
+      const size_t from = p;
+      while (p < stop && !blank(text[p])) ++p;
+      word.assign(text, from, p - from);
+    }
+    if (words[0] == name || (words[1].empty() && words[0] == name + "\r")) {
+      if (!words[1].empty() && ours(words[1])) {
+        scan.present = true;
+        return scan;
+      }
+      if (scan.line == std::string::npos) {
+        scan.line = at;
+        scan.lineEnd = end;
+      }
+    }
+    at = end;
+  }
+  return scan;
+}
+
+std::string hbacore::HbaConfWithEntry(const std::string &text, const HbaConfEntryScan &scan, const char *provider) {
+  const std::string entry = std::string(kZduapiHbaLibraryName) + "          " + provider + "\n";
+  if (scan.line != std::string::npos) return text.substr(0, scan.line) + entry + text.substr(scan.lineEnd);
+  return text + (text.empty() || text.back() == '\n' ? "" : "\n") + entry;
+}
 
 extern "C" {
 
@@ -311,82 +354,89 @@ const char *findlibzdsdm_adapter_provider(void) {
 
 int haslibzdsdmEntry(FILE *file) {
   if (!file) return 0;
-  const size_t nameLength = strlen(kZduapiHbaLibraryName);
-  int c;
-  while (true) {
-    do {
-      c = fgetc(file);
-    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-    if (c == EOF) return 0;
-    size_t matched = 0;
-    while (matched < nameLength && c == static_cast<unsigned char>(kZduapiHbaLibraryName[matched])) {
-      ++matched;
-      if (matched == nameLength) return 1;
-      c = fgetc(file);
-      if (c == EOF) return 0;
-    }
-    while (c != '\n') {
-      c = fgetc(file);
-      if (c == EOF) return 0;
-    }
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, file)) > 0;) {
+    text.append(buf, n);
+    if (text.size() >= static_cast<size_t>(kHbaConfLimit)) return 0;
   }
+  OurLibrary ours;
+  return hbacore::ScanHbaConf(text, std::ref(ours)).present ? 1 : 0;
 }
 
 int createHBAConfFile(const char *provider, const char *mode) {
-  if (!provider || !mode) return -1;
-  // Every HBA API client of the host loads what this file names: it is
-  // replaced whole (a new file beside it, renamed over it), written through
-  // a link only to a file of root's, and its mode comes from here, not from
-  // the caller's umask: 0644 for a new file; an existing one keeps its own,
-  // less write access for anyone but its owner. A file mounted at its name
-  // cannot be replaced: it is written in place.
+  if (!provider || !mode || (mode[0] != 'w' && mode[0] != 'a')) return -1;
+  // Every HBA API client of the host loads what this file names. It is
+  // edited under its lock as it is then (the mode says only how the caller
+  // found it): the provider's entry replaces the first line that names the
+  // provider otherwise, or is added; the rest stays as it was. The file is
+  // replaced whole (a new file beside it, renamed over it) through the
+  // descriptor of its folder, reached through links only root can turn,
+  // and its mode comes from here, not from the caller's umask: 0644 for a
+  // new file; an existing one keeps its own, less write access for anyone
+  // but its owner. A file mounted at its name cannot be replaced: it is
+  // written in place.
   gNotWritten.clear();
+  const HbaConfLock lock;
+  if (!lock.taken()) {
+    gNotWritten = lock.why();
+    return -1;
+  }
   HbaConfTarget target;
-  std::string text;
   if (!FindHbaConfTarget(target, gNotWritten)) {
     ZDU_LOG_DEBUG("createHBAConfFile(): %s %s, nothing written", kHbaConfFile, gNotWritten.c_str());
     return -1;
   }
-  const bool append = mode[0] == 'a' && target.exists;
-  if (append && ReadHbaConf(target.path.c_str(), text) != 0) {
-    gNotWritten = "cannot be read";
-    ZDU_LOG_DEBUG("createHBAConfFile(): cannot read %s", target.path.c_str());
-    return -1;
+  std::string text;
+  if (target.place.exists) {
+    const int fd = hbacore::OpenFoundHostFile(target.place, O_RDONLY);
+    const int rc = fd < 0 ? -1 : ReadWholeFd(fd, text);
+    if (fd >= 0) close(fd);
+    if (rc != 0) {
+      gNotWritten = "cannot be read";
+      ZDU_LOG_DEBUG("createHBAConfFile(): cannot read %s", target.place.path.c_str());
+      return -1;
+    }
   }
-  if (target.mountPoint) return WriteInPlace(target, provider, gNotWritten);
-  const std::string next = WithEntry(text, provider, append);
+  OurLibrary ours(provider);
+  const hbacore::HbaConfEntryScan scan = hbacore::ScanHbaConf(text, std::ref(ours));
+  if (scan.present) return 0;
+  const std::string next = hbacore::HbaConfWithEntry(text, scan, provider);
+  if (target.mountPoint) return WriteInPlace(target, next, gNotWritten);
   hbacore::ReplaceStep step = hbacore::ReplaceStep::None;
-  const int32_t rc = hbacore::ReplaceFileWith(
-      target.path.c_str(), FolderOf(target.path) + "/.hba.conf.XXXXXX", target.mode, true,
+  const int32_t rc = hbacore::ReplaceFileAt(
+      target.place.folder, target.place.name, ".hba.conf.XXXXXX", target.mode, true,
       [&](int fd) -> int32_t { return hbacore::WriteWhole(fd, next.data(), next.size()) ? 0 : 1; }, &step);
   if (rc == 0) return 0;
-  // A file mounted at its name that was not told by its device: the
-  // rename says so.
-  if (step == hbacore::ReplaceStep::Rename && errno == EBUSY) {
-    target.mountPoint = true;
-    return WriteInPlace(target, provider, gNotWritten);
-  }
+  // A file mounted at its name that was not told by its mount: the rename
+  // says so.
+  if (step == hbacore::ReplaceStep::Rename && errno == EBUSY && target.place.exists)
+    return WriteInPlace(target, next, gNotWritten);
   gNotWritten = std::string("cannot be replaced: ") + strerror(errno);
-  ZDU_LOG_DEBUG("createHBAConfFile(): cannot write %s", target.path.c_str());
+  ZDU_LOG_DEBUG("createHBAConfFile(): cannot write %s", target.place.path.c_str());
   return -1;
 }
 
-// The provider library is looked for (and its path checked) only when an
-// entry has to be written: at most commands the entry is there already. An
-// entry that cannot be written to the file is named once on standard error.
+// The provider library is looked for (and its path checked) only when the
+// entry does not name the adapter library this library is linked with. An
+// entry that is not there and cannot be written is named once on standard
+// error; so is a file that is not read at all (a FIFO, a link another
+// account can turn): the HBA API library is not asked to read it either.
 void checkAndInstallHBAConfFile(void) {
   ZduProfilerFrame frame("checkAndInstallHBAConfFile");
-  FILE *f = CoreOpenRegularStream(kHbaConfFile, "r", 0);
-  const char *mode = "w";
   gProviderEntryMissing = false;
-  if (f) {
-    int present = haslibzdsdmEntry(f);
-    fclose(f);
-    if (present) return;
-    mode = "a";
+  std::string text, why;
+  if (!ReadHbaConf(text, why)) {
+    gProviderEntryMissing = true;
+    ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): %s %s, not read", kHbaConfFile, why.c_str());
+    SayNotWritten(why);
+    return;
   }
-  const char *provider = findlibzdsdm_adapter_provider();
-  if (provider && createHBAConfFile(provider, mode) == 0) return;
+  OurLibrary ours;
+  const hbacore::HbaConfEntryScan scan = hbacore::ScanHbaConf(text, std::ref(ours));
+  if (scan.present) return;
+  const char *provider = ours.provider();
+  if (provider && createHBAConfFile(provider, text.empty() ? "w" : "a") == 0) return;
   gProviderEntryMissing = true;
   if (!provider) {
     // A library outside root's folders (a build tree, say) is not one the
@@ -395,11 +445,7 @@ void checkAndInstallHBAConfFile(void) {
     ZDU_LOG_DEBUG("checkAndInstallHBAConfFile(): no trusted provider library, nothing written");
     return;
   }
-  static bool said = false;
-  if (said) return;
-  said = true;
-  fprintf(stderr, "%s %s: the HBA API provider entry is not written, and the CT diagnostics cannot run\n",
-          kHbaConfFile, gNotWritten.c_str());
+  SayNotWritten(gNotWritten);
 }
 
 }  // extern "C"

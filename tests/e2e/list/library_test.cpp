@@ -22,7 +22,13 @@ std::string RunTwiceThenCat(Sandbox &sb, const std::string &path) {
       .out;
 }
 
+// The entry is the provider's name with the path of the installed library:
+// another provider's line stays, a line of our name with another path (or
+// none) is replaced and nothing else changes, a CRLF file keeps its CRLF
+// lines, and nothing is added before what is appended. The second run finds
+// the entry and writes nothing.
 TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
+  const std::string other = "com.other.vendor    /usr/lib/libother.so\n";
   struct Case {
     const char *name;
     const char *initial;  // nullptr: no file at all
@@ -30,10 +36,21 @@ TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
   } cases[] = {
       {"hbaconf_missing", nullptr, kEntry},
       {"hbaconf_others",
-       "com.other.vendor    /usr/lib/libother.so\ncom.pellago.zen /x.so\ncom.pellago.zenda\n",
-       std::string("com.other.vendor    /usr/lib/libother.so\ncom.pellago.zen /x.so\ncom.pellago.zenda\n\n") +
+       "com.other.vendor    /usr/lib/libother.so\ncom.pellago.zen /x.so\ncom.pellago.zenda\n"
+       "com.pellago.zendar_old /usr/lib/gone.so\n",
+       std::string("com.other.vendor    /usr/lib/libother.so\ncom.pellago.zen /x.so\ncom.pellago.zenda\n"
+                   "com.pellago.zendar_old /usr/lib/gone.so\n") +
            kEntry},
-      {"hbaconf_present", "   com.pellago.zendar   /somewhere/else.so\n", "   com.pellago.zendar   /somewhere/else.so\n"},
+      {"hbaconf_no_newline", "com.other.vendor    /usr/lib/libother.so", other + kEntry},
+      {"hbaconf_present", "   com.pellago.zendar   /opt/PelgFcEsxcliPlugin/bin/../lib64/libzarudevo.so\n",
+       "   com.pellago.zendar   /opt/PelgFcEsxcliPlugin/bin/../lib64/libzarudevo.so\n"},
+      {"hbaconf_other_path", "com.other.vendor    /usr/lib/libother.so\n   com.pellago.zendar   /somewhere/else.so\n# end\n",
+       other + kEntry + "# end\n"},
+      {"hbaconf_name_alone", "com.pellago.zendar\ncom.other.vendor    /usr/lib/libother.so\n", kEntry + other},
+      {"hbaconf_crlf", "com.other.vendor /x.so\r\n# c\r\n", std::string("com.other.vendor /x.so\r\n# c\r\n") + kEntry},
+      {"hbaconf_crlf_entry",
+       "# c\r\ncom.pellago.zendar          /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\r\n# d\r\n",
+       std::string("# c\r\n") + kEntry + "# d\r\n"},
   };
   for (const Case &c : cases) {
     Sandbox sb(c.name);
@@ -59,9 +76,9 @@ TEST(LibraryE2E, FilesTakeTheProgramsModesWhateverTheUmask) {
   } cases[] = {
       {"umask_hbaconf_missing", nullptr, "", "644 root\n" + std::string(kEntry)},
       {"umask_hbaconf_open", "com.other.vendor    /usr/lib/libother.so\n", "666",
-       "644 root\ncom.other.vendor    /usr/lib/libother.so\n\n" + std::string(kEntry)},
+       "644 root\ncom.other.vendor    /usr/lib/libother.so\n" + std::string(kEntry)},
       {"umask_hbaconf_private", "com.other.vendor    /usr/lib/libother.so\n", "600",
-       "600 root\ncom.other.vendor    /usr/lib/libother.so\n\n" + std::string(kEntry)},
+       "600 root\ncom.other.vendor    /usr/lib/libother.so\n" + std::string(kEntry)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,16 +113,17 @@ TEST(LibraryE2E, HbaApiClientsSeeTheProviderThroughTheEntry) {
   EXPECT_NE(r.out.find("Ports: FC_21:00:00:00:00:00:03:00\n"), std::string::npos) << r.out << r.err;
 }
 
-// /etc/hba.conf as a link or a mount point: a link of root's to a file of
-// root's in folders only root can write is followed (the file it names gets
-// the entry, the link stays), a file mounted there is written where it is;
-// CT ping and trace route then reach the fabric through the entry. Anything
-// else is left as it is (nothing new in /etc either), named once on standard
-// error by each command, and CT ping and trace route say that the entry is
-// missing.
+// /etc/hba.conf as a link, a mount point, a FIFO or a device: links of
+// root's, each in folders only root can write, to a file of root's there are
+// followed (the file they lead to gets the entry, the links stay), a file
+// mounted there is written where it is; CT ping and trace route then reach
+// the fabric through the entry. Anything else is left as it is (nothing new
+// in /etc either), named once on standard error by each command, and CT ping
+// and trace route say that the entry is missing: the HBA API library is not
+// let read a file that is not a regular one (no command waits on a FIFO).
 TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
   const std::string other = "com.other.vendor /x.so\n";
-  const std::string added = other + "\n" + kEntry;
+  const std::string added = other + kEntry;
   const std::string tail = ": the HBA API provider entry is not written, and the CT diagnostics cannot run\n";
   struct Case {
     const char *name;
@@ -128,14 +146,40 @@ TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
        "mkdir /etc/hba; printf '" + other + "' > /etc/hba/hba.conf; ln -s hba/hba.conf /etc/hba.conf; "
        "chown -h nobody /etc/hba.conf",
        "cat /etc/hba/hba.conf", other, "/etc/hba.conf is a symbolic link that root does not own" + tail},
+      {"links of root's", "mkdir -p /etc/hba/real; printf '" + other + "' > /etc/hba/real/hba.conf; "
+       "ln -s real/hba.conf /etc/hba/l; ln -s ../etc/hba/l /etc/hba.conf",
+       "readlink /etc/hba.conf /etc/hba/l; cat /etc/hba/real/hba.conf", "../etc/hba/l\nreal/hba.conf\n" + added, ""},
+      {"a later link root does not own",
+       "mkdir /etc/hba; printf '" + other + "' > /etc/hba/hba.conf; ln -s hba.conf /etc/hba/l; chown -h nobody /etc/hba/l; "
+       "ln -s hba/l /etc/hba.conf",
+       "cat /etc/hba/hba.conf", other,
+       "/etc/hba.conf is a symbolic link to /etc/hba/l, which is not a file of root's in folders only root can write" +
+           tail},
+      {"a file in a folder another account owns",
+       "mkdir /etc/u; printf '" + other + "' > /etc/u/hba.conf; chown nobody /etc/u; ln -s u/hba.conf /etc/hba.conf",
+       "cat /etc/u/hba.conf", other,
+       "/etc/hba.conf is a symbolic link to /etc/u/hba.conf, which is not a file of root's in folders only root can "
+       "write" + tail},
+      {"a CRLF line of ours, mended to a line the HBA API library reads",
+       "printf '# c\\r\\ncom.pellago.zendar /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\\r\\n' > /etc/hba.conf",
+       "cat /etc/hba.conf", std::string("# c\r\n") + kEntry, ""},
       {"directory", "mkdir /etc/hba.conf", "ls -A /etc/hba.conf", "", "/etc/hba.conf is not a regular file" + tail},
+      {"FIFO", "mkfifo /etc/hba.conf", "stat -c %F /etc/hba.conf", "fifo\n", "/etc/hba.conf is not a regular file" + tail},
+      {"device", "mknod /etc/hba.conf c 1 3", "stat -c %F /etc/hba.conf", "character special file\n",
+       "/etc/hba.conf is not a regular file" + tail},
+      {"a link to a FIFO", "mkdir /etc/hba; mkfifo /etc/hba/p; ln -s hba/p /etc/hba.conf", "stat -c %F /etc/hba/p",
+       "fifo\n",
+       "/etc/hba.conf is a symbolic link to /etc/hba/p, which is not a file of root's in folders only root can write" +
+           tail},
       {"read-only mounted file",
        "printf '" + other + "' > /tmp/m.conf; touch /etc/hba.conf; mount --bind /tmp/m.conf /etc/hba.conf; "
        "mount -o remount,ro,bind /etc/hba.conf",
        "cat /tmp/m.conf", other, "/etc/hba.conf lies on a read-only file system" + tail},
   };
   const auto ct = [](const std::string &test) {
-    return "$P -t port -s ctdiag runcli FC_21:00:00:1d:7a:01:00:00 " + test + " 50:0a:1d:00:01:00:00:00 1 false";
+    // A bound that only a command waiting for ever meets.
+    return "timeout 120 $P -t port -s ctdiag runcli FC_21:00:00:1d:7a:01:00:00 " + test +
+           " 50:0a:1d:00:01:00:00:00 1 false";
   };
   const std::string stars = "****************************************************\n";
   for (const Case &c : cases) {
@@ -158,6 +202,33 @@ TEST(LibraryE2E, HbaConfAsALinkOrAMountPoint) {
     };
     EXPECT_EQ(r.out, doc("CTPing") + "@\n" + c.err + "@\n" + doc("CTFCTraceRoute") + "@\n" + c.err + "@\n" + c.expected);
   }
+}
+
+// Another account owns the folder a link of root's at /etc/hba.conf leads
+// to, and keeps turning the file there between a file of its own and a link
+// to a file of root's while the commands run: no command writes anything
+// through it (the file of root's keeps its lines), and each names the link
+// on standard error in the same words.
+TEST(LibraryE2E, ALinkAnotherAccountTurnsIsNeverFollowed) {
+  Sandbox sb("hbaconf_turned_link");
+  sb.writeFleet(listdocs::ThreeAdapters());
+  sb.removeHbaConf();
+  const auto r = sb.run(
+      {"/bin/sh", "-c",
+       "set -e; P=/opt/PelgFcEsxcliPlugin/bin/hbaplugin; printf 'root:x:0:0:root:/root:/bin/sh\n' > /etc/victim; "
+       "mkdir /etc/u; chown nobody /etc/u; ln -s /etc/u/hba.conf /etc/hba.conf; set +e; "
+       "setpriv --reuid=65534 --regid=65534 --clear-groups /bin/sh -c 'cd /etc/u; n=0; "
+       "while [ ! -e stop ]; do printf \"com.other.vendor /x.so\\n\" > f; mv -f f hba.conf; "
+       "ln -s /etc/victim l; mv -f l hba.conf; n=$((n+1)); done; echo $n > count' & "
+       "for i in $(seq 40); do timeout 120 $P -t adapter list >/dev/null 2>>/tmp/err; done; "
+       "touch /etc/u/stop; wait; cat /etc/victim; sort /tmp/err | uniq -c; "
+       "[ \"$(cat /etc/u/count)\" -gt 0 ] && echo turned; grep -l zendar /etc/victim /etc/u/*"});
+  EXPECT_EQ(r.out,
+            "root:x:0:0:root:/root:/bin/sh\n"
+            "     40 /etc/hba.conf is a symbolic link to /etc/u/hba.conf, which is not a file of root's in folders "
+            "only root can write: the HBA API provider entry is not written, and the CT diagnostics cannot run\n"
+            "turned\n")
+      << r.err;
 }
 
 TEST(LibraryE2E, LogIsRotatedAndCarriesProfilerFrames) {

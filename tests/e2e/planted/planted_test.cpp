@@ -147,7 +147,8 @@ TEST(PlantedE2E, SemaphoreSetsAndFilesOfAnotherUserDoNotMatter) {
   EXPECT_EQ(parts[8],
             "/run/hbacore 700 root directory\n"
             "/run/hbacore/access.0F3668A9.lock 600 root regular file\n"
-            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular file\n");
+            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular file\n"
+            "/run/hbacore/hostfile.hba%2Econf.lock 600 root regular empty file\n");
   EXPECT_EQ(SetOwners(sb), "65534 65534\n65534 65534\n65534 65534\n") << "root made a set of its own";
 }
 

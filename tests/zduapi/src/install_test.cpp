@@ -1,5 +1,6 @@
 // Installation path from the adapter library's location, the provider entry
 // of the HBA API configuration and the trust check of the provider path.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -43,22 +45,65 @@ int HasEntry(const std::string &text) {
   return r;
 }
 
-TEST(HbaConf, EntryScan) {
+// The entry is the provider's name as a line's first word with our
+// library's path as its second; another provider's line stays as it is, a
+// line of our name with another path (or none) is replaced, and the entry is
+// added at the end otherwise. The entry line ends as the HBA API library
+// reads it (a carriage return would be part of the path).
+TEST(HbaConf, EntryIsOurNameWithOurPath) {
+  const auto ours = [](const std::string &path) { return path == "/lib/ours.so"; };
+  const std::string entry = "com.pellago.zendar          /lib/ours.so\n";
+  struct Case {
+    const char *name;
+    std::string text;
+    std::string expected;  // the text with the entry; "" when it holds it already
+  } cases[] = {
+      {"empty", "", entry},
+      {"blank lines", "\n\n   \n", "\n\n   \n" + entry},
+      {"ours", "com.pellago.zendar /lib/ours.so\n", ""},
+      {"ours indented, a tab, a word after", "  \tcom.pellago.zendar\t/lib/ours.so x\n", ""},
+      {"ours last, without a newline", "a /a.so\ncom.pellago.zendar /lib/ours.so", ""},
+      {"ours after a line of ours with another path", "com.pellago.zendar /old.so\ncom.pellago.zendar /lib/ours.so\n",
+       ""},
+      {"another provider whose name begins with ours", "com.pellago.zendar_old /usr/lib/gone.so\n",
+       "com.pellago.zendar_old /usr/lib/gone.so\n" + entry},
+      {"a shorter name", "com.pellago.zenda /lib/ours.so\n", "com.pellago.zenda /lib/ours.so\n" + entry},
+      {"a comment", "# com.pellago.zendar /lib/ours.so\n", "# com.pellago.zendar /lib/ours.so\n" + entry},
+      {"our name as a later word", "x com.pellago.zendar /lib/ours.so\n", "x com.pellago.zendar /lib/ours.so\n" + entry},
+      {"our name alone", "a /a.so\ncom.pellago.zendar\nb /b.so\n", "a /a.so\n" + entry + "b /b.so\n"},
+      {"our name with another path: the first such line", "a /a.so\n  com.pellago.zendar /old.so\ncom.pellago.zendar /older.so\n",
+       "a /a.so\n" + entry + "com.pellago.zendar /older.so\n"},
+      {"our name with another path, last, without a newline", "a /a.so\ncom.pellago.zendar /old.so", "a /a.so\n" + entry},
+      {"no newline at the end", "a /a.so", "a /a.so\n" + entry},
+      {"CRLF lines kept", "a /a.so\r\n# c\r\n", "a /a.so\r\n# c\r\n" + entry},
+      {"a CRLF line of ours", "# c\r\ncom.pellago.zendar /lib/ours.so\r\n# d\r\n", "# c\r\n" + entry + "# d\r\n"},
+      {"our name alone, CRLF", "com.pellago.zendar\r\na /a.so\r\n", entry + "a /a.so\r\n"},
+  };
+  for (const Case &c : cases) {
+    const hbacore::HbaConfEntryScan scan = hbacore::ScanHbaConf(c.text, ours);
+    EXPECT_EQ(scan.present ? "" : hbacore::HbaConfWithEntry(c.text, scan, "/lib/ours.so"), c.expected) << c.name;
+  }
+}
+
+// Our library's path is the adapter library this library is linked with,
+// by any name that reaches that file.
+TEST(HbaConf, TheEntryNamesTheLinkedAdapterLibrary) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&SDGetVersion), &info), 0);
+  const std::string module = info.dli_fname;
+  const size_t slash = module.rfind('/');
+  ASSERT_NE(slash, std::string::npos);
+  GetInstallationPath();
   struct Case {
     std::string text;
     int expected;
   } cases[] = {
-      {"", 0},
-      {"\n\n   \n", 0},
-      {"com.pellago.zendar          /opt/x/lib64/libzarudevo.so\n", 1},
-      {"   \tcom.pellago.zendar /x.so", 1},
-      {"com.pellago.zendar", 1},
-      {"com.pellago.zenda", 0},
-      {"com.pellago.other  /x.so\ncom.example.lib /y.so\n", 0},
-      {"com.pellago.othercom.pellago.zendar\n", 0},
-      {"# com.pellago.zendar\n", 0},
-      {"com.pellago.zenda\ncom.pellago.zendar /a.so\n", 1},
-      {"xcom.pellago.zendar\n", 0},
+      {"com.pellago.zendar " + module + "\n", 1},
+      {"  com.pellago.zendar\t" + module.substr(0, slash) + "/./" + module.substr(slash + 1) + "\n", 1},
+      {"com.pellago.zendar " + module.substr(0, slash) + "/missing.so\n", 0},
+      {"com.pellago.zendar\n", 0},
+      {"com.pellago.zendar_old " + module + "\n", 0},
+      {"com.pellago.zendar " + module + "\r\n", 0},
   };
   for (const Case &c : cases) EXPECT_EQ(HasEntry(c.text), c.expected) << c.text;
   EXPECT_EQ(haslibzdsdmEntry(nullptr), 0);

@@ -440,6 +440,7 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
   const auto stage =
       Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
   const std::string absent = ErrorDoc(2, "Failed, NVMe Boot Config not present");
+  const char *kMixed = "Failed, The adapter holds part of the new configuration; the same set run again completes it";
   Sandbox ref("bootconfigext_builtin_nvme_ref");
   ref.setEnv("HBACORE_NO_SLEEP=1");
   ASSERT_EQ(ref.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
@@ -474,9 +475,23 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
        "Failed, Boot Config update failed", false, false},
       {"the entries' read-back fails", "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 1\n",
        "Failed, Boot Config update failed", false, false},
-      {"the entries' write and then the settings' put-back fail",
-       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x1 after 1\n",
-       "Failed, Boot Config update failed", true, false},
+      // Each put-back is tried three times, each read back: one that fails
+      // twice takes; one that fails three times keeps the record and says
+      // the adapter is mixed.
+      {"the entries' write fails and the settings' put-back fails twice",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x2 after 1\n",
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' write fails and the settings' put-back fails three times",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x3 after 1\n", kMixed, true,
+       false},
+      // (The entries' write puts its region back once itself, then the
+      // commit's put-back tries three times.)
+      {"the entries' read-back fails and their put-back fails three times",
+       "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 2\nfault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x4 after 1\n",
+       kMixed, true, false},
+      {"the entries' read-back fails and their put-back fails twice",
+       "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 2\nfault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x3 after 1\n",
+       "Failed, Boot Config update failed", false, false},
       {"killed between the two writes", "fault.SDGetOptionRomEx@0x21 = poweroff x1\n", "", true, false},
       {"killed while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", "", true, true},
   };

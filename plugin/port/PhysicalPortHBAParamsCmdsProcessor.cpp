@@ -42,7 +42,7 @@ constexpr CmdStatus kReadOnlyParameter = 47;
 
 const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
                                   CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
-                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_MEMORY_ERROR},
+                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR},
                                  {{CMD_READ_FAILED, kStrReadFailed},
                                   {kDelayForMode0, kStrDelayForMode0},
                                   {kLoopOnlyAtHighRate, kStrLoopOnly16},
@@ -57,13 +57,17 @@ const StatusTexts kRestoreTexts = {
 
 const char *Flag(uint32_t v) { return v ? cstr::kTrue : cstr::kFalse; }
 
-// A failed save: the file that could not be made or written, else the read
-// of the adapter's parameters.
+// A failed save: the file that could not be made or written, the adapter's
+// NVRAM template that the installation does not hold, a board the
+// supported-adapter list does not enable, else the read of the adapter's
+// parameters.
 CmdStatus SaveStatusFromLibrary(ZDUAPI_STATUS e) {
   switch (e) {
     case 40: return CMD_MEMORY_ERROR;
     case 101: return CMD_FILE_OPEN_ERROR;
+    case 102: return CMD_FILE_NOT_FOUND;
     case 114: return CMD_ADAPTER_NOT_FOUND;
+    case 121: return CMD_NOT_SUPPORTED_ADAPTER;
     default: return portcmd::FromLibrary(e, CMD_READ_FAILED);
   }
 }

@@ -42,12 +42,20 @@ constexpr CmdStatus kReadOnlyParameter = 47;
 
 const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
                                   CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
-                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR},
+                                  CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_MEMORY_ERROR},
                                  {{CMD_READ_FAILED, kStrReadFailed},
                                   {kDelayForMode0, kStrDelayForMode0},
                                   {kLoopOnlyAtHighRate, kStrLoopOnly16},
                                   {CMD_WRITE_FAILED, kStrUpdateFailed},
                                   {kReadOnlyParameter, kStrReadOnly}}};
+
+// The save's table: the edit's, and a file that is not there (the adapter's
+// NVRAM template, named on stderr) told apart from one that cannot be
+// written.
+const StatusTexts kSaveTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                 CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
+                                 CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR},
+                                kErrorTexts.own};
 
 // The restore's table: the two edit refusals have no text of their own.
 const StatusTexts kRestoreTexts = {
@@ -316,7 +324,7 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayRestoreDefaultsError(CmdStatus s
 }
 
 void PhysicalPortHBAParamsCmdsProcessor::DisplaySaveError(CmdStatus status, int mode) {
-  const char *text = LookupStatusText(kErrorTexts, status);
+  const char *text = LookupStatusText(kSaveTexts, status);
   BeginOutput(mode);
   BeginStructure(kStrSave);
   WriteStringField(cstr::kMessage, text);

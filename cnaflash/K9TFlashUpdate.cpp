@@ -1,8 +1,9 @@
 // The first converged family's multiboot update: the image checked against
 // the adapter and its chip revision, combined, every write checked to fit
-// its region, seven regions written in sequence (each read before the first
-// write, read back after its own, and put back when the walk fails), then
-// the converged VPD.
+// its region, the regions of the sequence that the image carries written in
+// sequence (seven for an image of every region of the family; each read
+// before the first write, read back after its own, and put back when the
+// walk fails), then the converged VPD.
 #include <string>
 #include <vector>
 
@@ -28,7 +29,6 @@ using namespace hbacore::cna;
 
 constexpr uint32_t kVpdFailed = 39;
 constexpr uint32_t kSlots = 8;
-constexpr int kRequired = 7;
 constexpr uint32_t kVpdRegion = 0x81;
 
 struct Step {
@@ -63,6 +63,10 @@ class K9TFlow : public FlowBase {
   // The entries the walk writes for a sequence code: of the card type, not
   // bound to another chip revision (firmware and CRBInit).
   bool used(const ILT_Region_t *e, uint32_t code) const;
+  // The regions of the walk's sequence that the image carries for the card
+  // type (whatever chip revision its entries are bound to): those the walk
+  // must write.
+  int required() const;
   uint32_t checkFit();
   // Reads every region the walk writes before the first write: 0, or 36
   // reported.
@@ -96,6 +100,9 @@ uint32_t K9TFlow::validate() {
   if (CombineK9TImageComponentsInBuffer(combined_.data(), image_.data(), length, static_cast<uint16_t>(n), cardType_,
                                         &target_) != n)
     return refuseTable(453, true);
+  // Any of the family's regions may be updated alone, but an image must
+  // carry at least one that the adapter takes.
+  if (required() == 0) return refuseTable(507, true);
   return 0;
 }
 
@@ -114,6 +121,20 @@ bool K9TFlow::used(const ILT_Region_t *e, uint32_t code) const {
     return false;
   }
   return true;
+}
+
+int K9TFlow::required() const {
+  const std::vector<const ILT_Region_t *> entries = combinedEntries();
+  int n = 0;
+  for (uint32_t code : sequence_) {
+    if (!StepOf(code)) continue;
+    for (const ILT_Region_t *e : entries)
+      if (e && e->regionType == code && CardTypeComapre(e->swapModeCardType, static_cast<uint16_t>(cardType_))) {
+        ++n;
+        break;
+      }
+  }
+  return n;
 }
 
 // Every component the walk writes must fit its region (with the table
@@ -162,6 +183,7 @@ uint32_t K9TFlow::walk() {
   const uint32_t length = static_cast<uint32_t>(combined_.size());
   const std::vector<const ILT_Region_t *> entries = combinedEntries();
   const bool whole = RequestRegion() == kWholeImage;
+  const int wanted = required();
   uint32_t status = 0;
   for (uint32_t code : sequence_) {
     const Step *s = StepOf(code);
@@ -187,7 +209,7 @@ uint32_t K9TFlow::walk() {
         Say("Success");
         ++updated_;
         PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Region 0x%x successfully updated (%d of %d).",
-                       code, updated_, kRequired);
+                       code, updated_, wanted);
       } else if (got == RegionJournal::Written::kDiffers) {
         Say("Failed");
         PADMLogMessage(CORE_MSG_ERROR, "CNAK9ORevA0ptionROMRegionUpdate: region 0x%x does not read back as written",
@@ -202,13 +224,13 @@ uint32_t K9TFlow::walk() {
   }
   OSSSleep(5);
   PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Number of region updated = %d (required %d).",
-                 updated_, kRequired);
-  if (updated_ != kRequired || status != 0) {
+                 updated_, wanted);
+  if (updated_ != wanted || status != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "CNAK9ORevA0ptionROMRegionUpdate: Flash update status = %u", status);
     // What the adapter held before is what it runs.
     putBack(writer());
     vpd_ = kVpdFailed;
-    report_.message("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", updated_, kRequired,
+    report_.message("Unable to complete updating all flash regions (%d of %d) of HBA %u (%s)!", updated_, wanted,
                     d_->Instance, model_.c_str());
     return 34;
   }

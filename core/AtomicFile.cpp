@@ -21,6 +21,8 @@ namespace {
 // The temporary file's own short name, whatever the length of the target's
 // name: a long last component must not push it past the name limit.
 constexpr char kTemporaryName[] = "/.hbatmp.XXXXXX";
+// Names tried for a file set aside.
+constexpr int kAsideNames = 10;
 
 // True when a file may be replaced at path: nothing there yet, a regular
 // file or a symbolic link (the link itself is replaced).
@@ -194,6 +196,24 @@ void RemoveUnheldTemporaries(const std::string &tempTemplate) {
     close(fd);
   }
   closedir(d);
+}
+
+std::string FolderOf(const std::string &path) { return DirectoryOf(path.c_str()); }
+
+void SyncFolder(const std::string &path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::string AsideName(const std::string &path) {
+  for (int n = 0; n < kAsideNames; ++n) {
+    const std::string name = path + ".unusable" + (n ? "." + std::to_string(n) : std::string());
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+  return "";
 }
 
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,

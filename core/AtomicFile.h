@@ -66,6 +66,16 @@ int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)
 // The whole file made of length bytes of data, as WriteFileReplacing: 0 or 1.
 int32_t WriteBytesReplacing(const char *path, const void *data, size_t length);
 
+// The folder of the file at path ("." for a name without one).
+std::string FolderOf(const std::string &path);
+// Makes a link, rename or removal of a file of path's folder survive a power
+// loss: the folder itself synced.
+void SyncFolder(const std::string &path);
+// The name a file at path that is no usable record is renamed to: path with
+// ".unusable" added, then ".unusable.1" and so on, the first one unused;
+// empty when ten of them are taken.
+std::string AsideName(const std::string &path);
+
 // Writes all `length` bytes to fd (a short write goes on, an interrupted one
 // is tried again); false when the file takes no more.
 bool WriteWhole(int fd, const void *data, size_t length);

@@ -42,8 +42,6 @@ constexpr size_t kEntrySize = 20;
 constexpr size_t kEntryNoteOffset = 8;  // the order and the digest of an entry
 // The serial number's part of the file name.
 constexpr size_t kSerialLength = 32;
-// Names tried for a file set aside.
-constexpr int kAsideNames = 10;
 
 void Put32(std::string &out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
@@ -103,19 +101,6 @@ uint8_t StartingSet(SDMDevice *device, const std::vector<RegionEntry> &layout) {
   return gen[0] < gen[1] ? 2 : 1;
 }
 
-std::string FolderOf(const std::string &path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes the link or rename of a file of the folder survive a power loss.
-void SyncFolder(const std::string &path) {
-  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // The prefix of the named temporaries of the adapter's record.
 std::string TemporaryPrefix(const std::string &path) {
   const size_t slash = path.rfind('/');
@@ -151,17 +136,6 @@ bool LinkInPlace(int fd, const std::string &path) {
   if (errno == EEXIST) return false;
   // Without /proc, the descriptor itself (a privilege the program has).
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-}
-
-// The name a file that is no record is renamed to, unused; empty when none
-// of the names is free.
-std::string AsideName(const std::string &path) {
-  for (int n = 0; n < kAsideNames; ++n) {
-    const std::string name = path + ".unusable" + (n ? "." + std::to_string(n) : std::string());
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
-  }
-  return "";
 }
 
 // Renames the file at the record's name aside (a link or a folder as it

@@ -1,6 +1,7 @@
 // The record of an NVMe boot configuration commit as the installation's tmp
 // folder gives it back: a record decoded from the bytes encodes to exactly
-// those bytes, and anything else is refused.
+// those bytes (one of an earlier build, which carries no digest, to bytes
+// that decode to the same record), and anything else is refused.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!hbacore::DecodeNVMeBootRecord(data, size, &record)) return 0;
   Require(record.nvram || record.nvramBefore.empty());
   Require(record.region || record.regionBefore.empty());
-  Require(hbacore::EncodeNVMeBootRecord(record) == std::string(reinterpret_cast<const char *>(data), size));
+  const std::string bytes = hbacore::EncodeNVMeBootRecord(record);
+  if (size >= 8 && data[4] == 1 && data[5] == 0 && data[6] == 0 && data[7] == 0) {
+    hbacore::NVMeBootRecord again;
+    Require(hbacore::DecodeNVMeBootRecord(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &again));
+    Require(hbacore::EncodeNVMeBootRecord(again) == bytes);
+    return 0;
+  }
+  Require(bytes == std::string(reinterpret_cast<const char *>(data), size));
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "core/PortIdentity.h"
 #include "flash/FlashRegion.h"
 #include "flash/NvramCheck.h"
+#include "flash/RegionJournal.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NVMeBootParams.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -27,17 +30,27 @@ namespace hbacore {
 
 namespace {
 
-// "ZNBC", then the version of the layout below.
+// "ZNBC", then the version of the layout below. The record ends in the
+// digest (CRC-32) of every byte before it. Version 1 (the same layout
+// without the digest) is what earlier builds wrote; it is read as written.
 constexpr uint8_t kSignature[4] = {'Z', 'N', 'B', 'C'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kUnsealedVersion = 1;
 constexpr uint32_t kPartNvram = 1, kPartRegion = 2;
 // Signature, version, the port's name, the parts.
 constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
+constexpr size_t kDigestSize = 4;
 // The largest part a record holds: an NVRAM image, an NVMe boot region.
 constexpr uint32_t kNvramLimit = 512;
 constexpr uint32_t kRegionLimit = 1u << 20;
-constexpr size_t kRecordLimit = kHeaderSize + 8 + kNvramLimit + 12 + kRegionLimit;
+constexpr size_t kRecordLimit = kHeaderSize + 8 + kNvramLimit + 12 + kRegionLimit + kDigestSize;
 constexpr uint32_t kResetDisabled = 0x20000100u;
+// Each put-back is tried this many times, each read back.
+constexpr int kPutBackTries = 3;
+
+// A put-back of this process's commit did not take (since
+// ForgetNVMeBootNotPutBack).
+std::atomic<bool> gNotPutBack{false};
 
 void Put32(std::string &out, uint32_t v) {
   uint8_t b[4];
@@ -56,9 +69,14 @@ struct Open {
 };
 Open *gOpen = nullptr;
 
+// The record written whole (synced, then renamed into place) and its
+// folder synced: the name survives a power loss with the record.
 bool Save(const std::string &path, const NVMeBootRecord &record) {
   const std::string bytes = EncodeNVMeBootRecord(record);
-  const std::string tmpl = path.substr(0, path.rfind('/') + 1) + ".nvmeboot.XXXXXX";
+  const std::string tmpl = FolderOf(path) + "/.nvmeboot.XXXXXX";
+  // A named temporary a killed writer left (where the folder has no
+  // unnamed files) goes first.
+  RemoveUnheldTemporaries(tmpl);
   const int32_t st = ReplaceFileWith(path.c_str(), tmpl, 0600, true, [&bytes](int fd) -> int32_t {
     return WriteWhole(fd, bytes.data(), bytes.size()) ? 0 : 1;
   });
@@ -66,6 +84,7 @@ bool Save(const std::string &path, const NVMeBootRecord &record) {
     PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be written", path.c_str());
     return false;
   }
+  SyncFolder(path);
   return true;
 }
 
@@ -74,17 +93,33 @@ bool Remove(const std::string &path) {
     PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be removed (%s)", path.c_str(), strerror(errno));
     return false;
   }
+  SyncFolder(path);
   return true;
 }
 
-void KeepAside(const std::string &path, const char *why) {
-  const std::string aside = path + ".unusable";
-  if (rename(path.c_str(), aside.c_str()) != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) could not be kept aside as %s (%s)", path.c_str(), why,
-                   aside.c_str(), strerror(errno));
-    return;
+// A file at the record's name that is no usable record is renamed aside
+// (never followed nor dropped), named once on standard error; nothing of it
+// is written. False when it cannot be renamed: it stays, and no commit of
+// the adapter runs over it.
+bool KeepAside(const SDMDevice *device, const std::string &path, const char *why) {
+  const std::string aside = AsideName(path);
+  if (!aside.empty() && rename(path.c_str(), aside.c_str()) == 0) {
+    SyncFolder(path);
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) is kept aside as %s", path.c_str(), why, aside.c_str());
+    fprintf(stderr,
+            "The record of an interrupted NVMe boot configuration commit of HBA %u (%s) cannot be used (%s); it is "
+            "kept as %s. Run set again to complete the port's configuration.\n",
+            device->Instance, path.c_str(), why, aside.c_str());
+    return true;
   }
-  PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) is kept aside as %s", path.c_str(), why, aside.c_str());
+  const int err = aside.empty() ? EEXIST : errno;
+  PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) could not be kept aside (%s)", path.c_str(), why,
+                 strerror(err));
+  fprintf(stderr,
+          "The record of an interrupted NVMe boot configuration commit of HBA %u (%s) cannot be used (%s) and cannot "
+          "be set aside (%s); no NVMe boot configuration of the adapter is committed until it is removed.\n",
+          device->Instance, path.c_str(), why, strerror(err));
+  return false;
 }
 
 enum class Load { kNone, kFound, kUnusable };
@@ -105,42 +140,43 @@ Load Read(const std::string &path, NVMeBootRecord *record) {
 }
 
 // The part's bytes before written back into the region the port's block is
-// read from now, and read back.
+// read from now (the region recorded, or on two copies the other copy,
+// which the commit wrote), each write read back, up to three times.
 bool PutRegionBack(SDMDevice *device, const NVMeBootRecord &r) {
   uint32_t code = 0;
   std::vector<uint8_t> now;
   const uint32_t read = ReadNVMeBootRegionInUse(device, &code, now);
   if (read == 0 && now == r.regionBefore) return true;
   uint32_t size = 0;
-  if (GetOptionROMRegionSize(device, code, &size) != 0 || size != r.regionBefore.size()) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: region 0x%x is not the size recorded", code);
+  if (!IsNVMeBootRegion(device, code) || GetOptionROMRegionSize(device, code, &size) != 0 ||
+      size != r.regionBefore.size()) {
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: region 0x%x is not the NVMe boot region recorded", code);
     return false;
   }
-  std::vector<uint8_t> old(r.regionBefore);
-  uint16_t reset = 0;
-  uint32_t st = AppUpdateOptionRomEx3(device, old.data(), code, size, &reset);
-  // (A write answered with the reset disabled is taken as done, as the
-  // commit takes it: it may show only after the reset.)
-  if (st == kResetDisabled)
-    st = 0;
-  else if (st == 0)
-    st = static_cast<uint32_t>(CoreCheckOptionRomData(device, code, size, old.data(), size));
-  PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: region 0x%x %s (0x%x)", code,
-                 st == 0 ? "holds its previous contents again" : "could not be given its previous contents", st);
-  return st == 0;
+  const bool back = RewriteRegion(device, code, r.regionBefore, [device](uint32_t c, uint8_t *data, uint32_t n) {
+    uint16_t reset = 0;
+    return AppUpdateOptionRomEx3(device, data, c, n, &reset);
+  });
+  PADMLogMessage(back ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "NVMeBootCommit: region 0x%x %s", code,
+                 back ? "holds its previous contents again" : "could not be given its previous contents");
+  return back;
 }
 
-// The port's NVRAM image before committed again and taken by the adapter.
+// The port's NVRAM image before committed again (each commit read back, up
+// to three times) and taken by the adapter.
 bool PutNvramBack(SDMDevice *device, const NVMeBootRecord &r) {
   const uint32_t size = static_cast<uint32_t>(r.nvramBefore.size());
   if (ReadNvramForChange(device, false) && memcmp(device->DeviceCurrentNVRAM, r.nvramBefore.data(), size) == 0)
     return true;
   uint32_t st = 0;
-  if (CommitNvramImage(device, r.nvramBefore.data(), size, &st) != NvramCommit::kDone) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: the NVRAM of HBA %u could not be given its previous image (0x%x)",
-                   device->Instance, st);
-    return false;
+  bool back = false;
+  for (int attempt = 1; attempt <= kPutBackTries && !back; ++attempt) {
+    back = CommitNvramImage(device, r.nvramBefore.data(), size, &st) == NvramCommit::kDone;
+    if (!back)
+      PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: the NVRAM of HBA %u not given its previous image (try %d: 0x%x)",
+                     device->Instance, attempt, st);
   }
+  if (!back) return false;
   st = SDReloadNvramAndInitFw(device->DeviceHandle, 0);
   if (st != 0 && st != kResetDisabled)
     PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: SDReloadNvramAndInitFw failed (0x%x): taken at the next reboot",
@@ -213,24 +249,37 @@ bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r,
   return Remove(path);
 }
 
-// Settles the record the adapter of `port` has, under its change lock.
+// Why a whole record at path is of no use, or nullptr (*device its port): a
+// record may write only what a commit of the adapter it is named by writes,
+// the NVRAM image of one of its ports and its NVMe boot entries' region,
+// each at its size.
+const char *Unfit(const std::string &path, const NVMeBootRecord &record, SDMDevice **device) {
+  *device = FindDeviceInDeviceListByDeviceWWPN(record.wwpn);
+  if (!*device) return "a port the host does not have";
+  if (NVMeBootCommitPath(*device) != path) return "a port of another adapter";
+  if (record.nvram && record.nvramBefore.size() != HbaNvramSize(*device)) return "an image of another size";
+  if (record.region) {
+    uint32_t size = 0;
+    if (!IsNVMeBootRegion(*device, record.regionCode)) return "a region other than the NVMe boot entries'";
+    // (A layout that cannot be read leaves the record for the next command.)
+    if (GetOptionROMRegionSize(*device, record.regionCode, &size) == 0 && size != record.regionBefore.size())
+      return "a region of another size";
+  }
+  return nullptr;
+}
+
+// Settles the record the adapter of `port` has, under its change lock:
+// false when a record stays (nothing may be written).
 bool SettleRecordOf(SDMDevice *port) {
   const std::string path = NVMeBootCommitPath(port);
   NVMeBootRecord record;
   switch (Read(path, &record)) {
     case Load::kNone: return true;
-    case Load::kUnusable: KeepAside(path, "no record"); return true;
+    case Load::kUnusable: return KeepAside(port, path, "not a whole record");
     case Load::kFound: break;
   }
-  SDMDevice *device = FindDeviceInDeviceListByDeviceWWPN(record.wwpn);
-  if (!device) {
-    KeepAside(path, "a port the host does not have");
-    return true;
-  }
-  if (record.nvram && record.nvramBefore.size() != HbaNvramSize(device)) {
-    KeepAside(path, "an image of another size");
-    return true;
-  }
+  SDMDevice *device = nullptr;
+  if (const char *why = Unfit(path, record, &device)) return KeepAside(port, path, why);
   PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: settling %s (HBA %u)", path.c_str(), device->Instance);
   return Settle(device, path, record, true);
 }
@@ -279,12 +328,18 @@ std::string EncodeNVMeBootRecord(const NVMeBootRecord &r) {
     Put32(out, r.regionAfter);
     out.append(reinterpret_cast<const char *>(r.regionBefore.data()), r.regionBefore.size());
   }
+  // Last, the digest of everything before it.
+  Put32(out, Digest(reinterpret_cast<const uint8_t *>(out.data()), out.size()));
   return out;
 }
 
-bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *record) {
-  if (!bytes || !record || length < kHeaderSize) return false;
-  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Le32(bytes + 4) != kVersion) return false;
+namespace {
+
+// The record's parts from bytes of the given version, its digest (if any)
+// already taken off.
+bool DecodeParts(const uint8_t *bytes, size_t length, uint32_t version, NVMeBootRecord *record) {
+  if (length < kHeaderSize) return false;
+  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Le32(bytes + 4) != version) return false;
   NVMeBootRecord r;
   memcpy(r.wwpn, bytes + 8, 8);
   const uint32_t parts = Le32(bytes + 16);
@@ -314,6 +369,18 @@ bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *r
   if (at != length) return false;
   *record = std::move(r);
   return true;
+}
+
+}  // namespace
+
+bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *record) {
+  if (!bytes || !record) return false;
+  // The digest is checked before anything else is read: bytes whose digest
+  // does not add up are only a record of an earlier build, which had none.
+  const bool sealed = length >= kHeaderSize + kDigestSize &&
+                      Le32(bytes + length - kDigestSize) == Digest(bytes, length - kDigestSize);
+  if (sealed && DecodeParts(bytes, length - kDigestSize, kVersion, record)) return true;
+  return DecodeParts(bytes, length, kUnsealedVersion, record);
 }
 
 NVMeBootCommit::NVMeBootCommit(SDMDevice *device) : device_(device) {
@@ -347,8 +414,14 @@ bool NVMeBootCommit::PutBack() {
   gOpen = nullptr;
   open_ = false;
   if (!record.nvram && !record.region) return true;
-  return Settle(device_, path, record, false);
+  if (Settle(device_, path, record, false)) return true;
+  gNotPutBack = true;
+  return false;
 }
+
+bool NVMeBootNotPutBack() { return gNotPutBack.load(); }
+
+void ForgetNVMeBootNotPutBack() { gNotPutBack = false; }
 
 bool RecordNVMeBootNvram(const SDMDevice *device, const uint8_t *before, const uint8_t *after, uint32_t size) {
   if (size == 0 || size > kNvramLimit) return !gOpen || !SamePort(device, gOpen->record.wwpn);

@@ -7,17 +7,27 @@
 // region in use) and a CRC-32 of what it writes. The record is a file of the
 // installation's tmp folder named by the adapter's serial number
 // ("nvmeboot-<serial in hex>.pending"), owner-only, written whole (a
-// temporary file renamed into place), read and written only under the
-// adapter's change lock. A write whose record cannot be made is not done.
+// temporary file synced and renamed into place) and ending in a digest
+// (CRC-32) of all its bytes, read and written only under the adapter's
+// change lock; the folder is synced after every rename and removal of it. A
+// write whose record cannot be made is not done.
 //
 // A commit that fails puts back every part that no longer holds its bytes
-// before (and the adapter takes the NVRAM image again); one that is killed
-// leaves its record, which the next command of the tool on the adapter
-// settles at its initialisation: when every part holds what the commit
-// wrote, the record goes; otherwise the parts get their bytes before back,
-// and then the record goes. A record that cannot be used (not one this tool
-// wrote whole, or for a port the host no longer has) is kept aside under its
-// name with ".unusable" added, and the log names it.
+// before (and the adapter takes the NVRAM image again), each put-back tried
+// three times and read back; one that still does not take keeps the record
+// (the next command settles it) and the failure says the adapter holds part
+// of the new configuration. One that is killed leaves its record, which the
+// next command of the tool on the adapter settles at its initialisation:
+// when every part holds what the commit wrote, the record goes; otherwise
+// the parts get their bytes before back, and then the record goes.
+//
+// A record is used only whole: one whose digest does not add up (also any
+// file there that is not this tool's record), or that would write anything
+// but what a commit of the adapter it is named by writes (the NVRAM image of
+// one of its ports, its NVMe boot entries' region, each at its size), or for
+// a port the host no longer has, is kept aside under its name with
+// ".unusable" added (a number after it where that name is taken), named
+// once on standard error, and nothing of it is written.
 #pragma once
 
 #include <cstdint>
@@ -69,11 +79,20 @@ bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_
 // the library log.
 void SettleNVMeBootCommitAtStart(SDMDevice *port);
 
+// A put-back of a commit of this process (since ForgetNVMeBootNotPutBack)
+// did not take: the adapter holds part of the new configuration, and the
+// record stays for the next command. What the failure says.
+bool NVMeBootNotPutBack();
+void ForgetNVMeBootNotPutBack();
+constexpr const char kNVMeBootNotPutBackText[] =
+    "Failed, The adapter holds part of the new configuration; the same set run again completes it";
+
 // The record's file of the device's adapter.
 std::string NVMeBootCommitPath(const SDMDevice *device);
 
 // The record's parts, and its bytes and back (false for bytes that are not
-// a whole record).
+// a whole record: a digest that does not add up included; bytes of an
+// earlier build's record, which carries none, are read as it wrote them).
 struct NVMeBootRecord {
   uint8_t wwpn[8] = {0};
   bool nvram = false;

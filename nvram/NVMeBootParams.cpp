@@ -38,16 +38,21 @@ const uint32_t kHostNqnAt = 16;
 const uint32_t kHostNqnSize = 256;
 const int kHostInfoReads = 2;
 
+// The block's region of one copy, and the two copies of the dual-copy
+// family.
+constexpr uint32_t kOneCopyRegion = 0x21, kPrimaryRegion = 0x14E, kSecondaryRegion = 0x179;
+bool DualCopy(const SDMDevice *device) { return CoreGetVCXType(device) >= 27; }
+
 // The region of the block and, on the dual-copy family, the active-regions
 // record it was chosen by.
 uint32_t BlockRegion(SDMDevice *device, ActiveRegions *regions) {
   memset(regions, 0, sizeof *regions);
-  if (CoreGetVCXType(device) < 27) return 0x21;
+  if (!DualCopy(device)) return kOneCopyRegion;
   if (CoreGetActiveRegions(device, regions) != 0) {
     memset(regions, 0, sizeof *regions);
-    return 0x14E;
+    return kPrimaryRegion;
   }
-  return regions->ActiveNVMeParameters == 1 ? 0x14E : 0x179;
+  return regions->ActiveNVMeParameters == 1 ? kPrimaryRegion : kSecondaryRegion;
 }
 
 // The whole region in a zero-filled buffer the caller frees.
@@ -152,6 +157,11 @@ uint32_t ReadNVMeBootRegionInUse(SDMDevice *device, uint32_t *region, std::vecto
   return 0;
 }
 
+bool IsNVMeBootRegion(const SDMDevice *device, uint32_t code) {
+  if (!DualCopy(device)) return code == kOneCopyRegion;
+  return code == kPrimaryRegion || code == kSecondaryRegion;
+}
+
 }  // namespace hbacore
 
 extern "C" {
@@ -205,7 +215,7 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
     return kMaintenanceMode;
   }
   if (!in) return kInvalid;
-  const bool dualCopy = CoreGetVCXType(device) >= 27;
+  const bool dualCopy = DualCopy(device);
   // From the read of the region to the status that makes the copy written
   // current, no other process changes the adapter (the other ports' slots
   // of the region, the auxiliary image status).
@@ -315,7 +325,7 @@ uint32_t SetNVMeBootDeviceEntries(SDMDevice *device, const FcNVMeBootParams *in)
   // The copy written becomes the current one; a block rewritten in place
   // (the active copy unknown) is current already.
   if (!dualCopy || target == region) return 0;
-  const bool secondary = target == 0x179;
+  const bool secondary = target == kSecondaryRegion;
   Progress(secondary ? "Updating Adapter Secondary Aux Image Status... " : "Updating Adapter Primary Aux Image Status... ");
   const int32_t aux = CoreUpdateAuxImageStatus(device, &regions, 0, kAuxNvmeComponent);
   Progress(secondary ? "Verifying Secondary Aux Image Status data... " : "Verifying Primary Aux Image Status data... ");

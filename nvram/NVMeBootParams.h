@@ -76,4 +76,8 @@ namespace hbacore {
 // region size or read.
 uint32_t ReadNVMeBootRegionInUse(SDMDevice *device, uint32_t *region, std::vector<uint8_t> &bytes);
 
+// Whether code names a region that holds the adapter's NVMe boot entries
+// (0x21; on the dual-copy family either copy, 0x14E or 0x179).
+bool IsNVMeBootRegion(const SDMDevice *device, uint32_t code);
+
 }  // namespace hbacore

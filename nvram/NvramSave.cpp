@@ -1,6 +1,7 @@
 // NVRAM save to a data file or a binary image file.
 #include "nvram/NvramSave.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
+#include "core/SupportedAdapters.h"
 #include "flash/FlashRegion.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramDataFile.h"
@@ -94,12 +96,24 @@ extern "C" {
 
 int32_t SaveNVRAMToFile(SDMDevice *device, const char *path) {
   if (!device) return NVRAM_FILE_NO_DEVICE;
+  if (!isAdapterSupported(device, nullptr)) return NVRAM_SAVE_NOT_SUPPORTED;
   const uint32_t size = HbaNvramSize(device);
   const uint32_t ssdid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
   const uint32_t ssvid = nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
   std::vector<uint8_t> image(device->DeviceCurrentNVRAM, device->DeviceCurrentNVRAM + size);
   char templatePath[260] = {0};
   const int32_t force = FindNVRAMDir(device, templatePath, sizeof templatePath, ssdid, ssvid);
+  // A series whose template the installation does not hold is told apart
+  // from an output file that cannot be written: the template is named.
+  if (FILE *t = CoreOpenRegularStream(templatePath, "r", 0)) {
+    fclose(t);
+  } else {
+    const int err = errno;
+    fprintf(stderr, "The NVRAM template %s of HBA %u cannot be opened (%s); nothing is saved.\n", templatePath,
+            device->Instance, strerror(err));
+    PADMLogMessage(CORE_MSG_ERROR, "SaveNVRAMToFile: template %s cannot be opened (%s)", templatePath, strerror(err));
+    return NVRAM_FILE_READ_ERROR;
+  }
   // The template must compile for this adapter before anything is written.
   std::vector<uint8_t> scratch(size, 0);
   int32_t st = updateNvramBuffer(device, templatePath, "", scratch.data(), size, 0, force);

@@ -15,9 +15,10 @@ enum : int32_t {
 };
 
 // The text save: 0; 8 NULL record; 7 adapter not enabled by the
-// supported-adapter list; 115 no memory; the template compile's status (1,
-// 2, 5, 6, 13, 15 ...; the output file is not touched then); the writer's
-// failure (1, 5, 15; no output file then).
+// supported-adapter list; 2 the series' template cannot be opened (named on
+// standard error); 115 no memory; the template compile's status (1, 2, 5, 6,
+// 13, 15 ...; the output file is not touched then); the writer's failure
+// (1, 5, 15; no output file then).
 int32_t SaveNVRAMToFile(SDMDevice *device, const char *path);
 // The text save with its messages; 286 for a virtual port, 8 for NULL.
 int32_t SaveSingleAdapterNVRAMToFile(SDMDevice *device, const char *path);

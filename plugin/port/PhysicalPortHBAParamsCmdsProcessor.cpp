@@ -49,6 +49,14 @@ const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADA
                                   {CMD_WRITE_FAILED, kStrUpdateFailed},
                                   {kReadOnlyParameter, kStrReadOnly}}};
 
+// The save's table: the edit's, and a file that is not there (the adapter's
+// NVRAM template, named on stderr) told apart from one that cannot be
+// written.
+const StatusTexts kSaveTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND,
+                                 CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE,
+                                 CMD_NOTHING_STAGED, CMD_FILE_OPEN_ERROR, CMD_FILE_NOT_FOUND, CMD_MEMORY_ERROR},
+                                kErrorTexts.own};
+
 // The restore's table: the two edit refusals have no text of their own.
 const StatusTexts kRestoreTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER, CMD_NOT_SUPPORTED_VPORT,
@@ -57,13 +65,17 @@ const StatusTexts kRestoreTexts = {
 
 const char *Flag(uint32_t v) { return v ? cstr::kTrue : cstr::kFalse; }
 
-// A failed save: the file that could not be made or written, else the read
-// of the adapter's parameters.
+// A failed save: the file that could not be made or written, the adapter's
+// NVRAM template that the installation does not hold, a board the
+// supported-adapter list does not enable, else the read of the adapter's
+// parameters.
 CmdStatus SaveStatusFromLibrary(ZDUAPI_STATUS e) {
   switch (e) {
     case 40: return CMD_MEMORY_ERROR;
     case 101: return CMD_FILE_OPEN_ERROR;
+    case 102: return CMD_FILE_NOT_FOUND;
     case 114: return CMD_ADAPTER_NOT_FOUND;
+    case 121: return CMD_NOT_SUPPORTED_ADAPTER;
     default: return portcmd::FromLibrary(e, CMD_READ_FAILED);
   }
 }
@@ -312,7 +324,7 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayRestoreDefaultsError(CmdStatus s
 }
 
 void PhysicalPortHBAParamsCmdsProcessor::DisplaySaveError(CmdStatus status, int mode) {
-  const char *text = LookupStatusText(kErrorTexts, status);
+  const char *text = LookupStatusText(kSaveTexts, status);
   BeginOutput(mode);
   BeginStructure(kStrSave);
   WriteStringField(cstr::kMessage, text);

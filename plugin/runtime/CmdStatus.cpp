@@ -4,6 +4,7 @@
 #include "core/AdapterChangeLock.h"
 #include "flash/NvramCheck.h"
 #include "flash/RegionJournal.h"
+#include "nvram/NVMeBootCommit.h"
 #include "plugin/runtime/CommonStrings.h"
 
 const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
@@ -12,6 +13,10 @@ const char *LookupStatusText(const StatusTexts &table, CmdStatus status) {
   // command.
   if (status != CMD_SUCCESS && hbacore::AdapterChangeLock::Refused())
     return hbacore::AdapterChangeLock::NotMade() ? kStrChangeLockNotMade : kStrChangeInProgress;
+  // An NVMe boot configuration commit whose put-back did not take: the
+  // adapter holds part of the new configuration (its record kept for the
+  // next command), whatever else failed on the way.
+  if (status != CMD_SUCCESS && hbacore::NVMeBootNotPutBack()) return hbacore::kNVMeBootNotPutBackText;
   // A one-copy NVRAM write whose image before could not be written back
   // says what the port holds now, whatever command wrote it.
   if (status != CMD_SUCCESS && hbacore::NvramNotRestored()) return hbacore::kNvramNotRestoredText;

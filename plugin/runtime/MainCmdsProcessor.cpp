@@ -14,6 +14,7 @@
 #include "core/CoreFile.h"
 #include "flash/NvramCheck.h"
 #include "flash/RegionJournal.h"
+#include "nvram/NVMeBootCommit.h"
 #include "core/OsLayer.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
@@ -264,6 +265,7 @@ CmdStatus MainCmdsProcessor::DispatchCommand(CmdWords &words) {
   hbacore::AdapterChangeLock::ForgetRefusals();
   hbacore::ForgetNvramNotRestored();
   hbacore::ForgetFlashNotPutBack();
+  hbacore::ForgetNVMeBootNotPutBack();
   CmdProcessor *found = FindCmd(this, words);
   if (found) return ExecuteCmd(this, found, words);
   OutputText(OUT_ERROR, "Unknown command or invalid target identifier!\r\n");

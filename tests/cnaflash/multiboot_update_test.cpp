@@ -4,6 +4,8 @@
 // that are refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -381,6 +383,52 @@ TEST_F(K9TUpdateTest, ChipRevision54FirmwareShorterThanItsRegionIsWrittenAndTheR
   expectComponent(0x74, payload(spec_, 0x74), false);
   EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
   EXPECT_EQ(gLines.back(), "Flash update complete. Changes have been saved to adapter(s).");
+}
+
+// An image of some of the family's regions writes those and leaves the
+// others as they were; its VPD versions are the image's. One that carries
+// none of the regions the adapter takes (the firmware of the other chip
+// revisions alone) is refused before anything is written.
+TEST_F(K9TUpdateTest, AnImageOfSomeOfTheFamilysRegionsUpdatesThose) {
+  const struct {
+    const char *name;
+    uint16_t chipRevision;
+    std::vector<uint16_t> codes;  // the regions the image carries
+    uint32_t result;
+    const char *last;             // the start of the last message
+  } kCases[] = {
+      {"the firmware of chip revision 0x54 alone", 0x54, {0x74}, 0, "Flash update complete. "},
+      {"the tables", 0x58, {0x70, 0x72, 0x73}, 0, "Flash update complete. "},
+      {"the NIC and the iSCSI boot code", 0x58, {0x2E, 0x4F}, 0, "Flash update complete. "},
+      {"the firmware of the other chip revisions alone", 0x54, {0x97}, 507,
+       "Invalid flash image (Incorrect/missing flash component)!"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    IltSpec spec = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
+    std::vector<IltRegionSpec> kept;
+    for (const IltRegionSpec &r : spec.regions)
+      if (std::find(c.codes.begin(), c.codes.end(), r.regionType) != c.codes.end()) kept.push_back(r);
+    spec.regions = kept;
+    adapter(c.chipRevision);
+    const Regions before = snapshot();
+    EXPECT_EQ(CNAK9ORevA0ptionROMRegionUpdate(&device, writeImage(BuildMultibootImage(spec)).c_str(), 0), c.result);
+    for (const auto &[code, bytes] : before) {
+      const bool carried = std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+      if (code == 0x81 && c.result == 0) {
+        EXPECT_EQ(Keyword(region(0x81, 0x400), "RM"), "120851");
+      } else if (carried && c.result == 0) {
+        if (code == 0x07 || code == 0x4F)
+          EXPECT_NE(region(code, layout_.at(code)), bytes) << std::hex << code;
+        else
+          expectComponent(code, payload(spec, uint16_t(code)), code == 0x2E);
+      } else {
+        EXPECT_TRUE(region(code, layout_.at(code)) == bytes) << std::hex << code;
+      }
+    }
+    ASSERT_FALSE(gLines.empty());
+    EXPECT_EQ(gLines.back().rfind(c.last, 0), 0u) << gLines.back();
+  }
 }
 
 // A failed write, or one answered done that does not read back, ends the

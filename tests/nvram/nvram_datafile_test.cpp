@@ -328,13 +328,25 @@ TEST_F(NvramDataFile, SavesAPortThroughItsTemplate) {
   struct stat st;
   std::string vout = dir_.Path("h1.dat");
   EXPECT_EQ(SaveSingleAdapterNVRAMToFile(record(H1), vout.c_str()), 286);
-  // A board the supported-adapter list leaves unmarked is saved like any
-  // other whose parameters can be read.
+  // A board the supported-adapter list does not enable is refused before
+  // any file access: 7, which the API answers 121.
   const std::string uout = dir_.Path("u0.dat");
-  ASSERT_EQ(SaveSingleAdapterNVRAMToFile(record(U0), uout.c_str()), 0);
-  ASSERT_EQ(updateNvramBuffer(record(U0), uout.c_str(), "", image.data(), 512, 0, 0), 0);
-  EXPECT_EQ(image, std::vector<uint8_t>(record(U0)->DeviceCurrentNVRAM, record(U0)->DeviceCurrentNVRAM + 512));
+  EXPECT_EQ(SaveSingleAdapterNVRAMToFile(record(U0), uout.c_str()), 7);
+  EXPECT_NE(stat(uout.c_str(), &st), 0);
+  EXPECT_EQ(hbacore::TranslateFileBackEndStatus(hbacore::FileBackEnd::NvramSave, 7), 121u);
   EXPECT_EQ(SaveSingleAdapterNVRAMToFile(nullptr, vout.c_str()), 8);
+  // A series template the installation does not hold: 2, named on stderr,
+  // no file.
+  const std::string tmpl = dir_.Path("inst/data/default_nvram41fc.dat");
+  const std::string kept = ReadFile(tmpl);
+  ASSERT_EQ(unlink(tmpl.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SaveNVRAMToFile(record(H0), vout.c_str()), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "The NVRAM template " + tmpl + " of HBA " + std::to_string(record(H0)->Instance) +
+                " cannot be opened (No such file or directory); nothing is saved.\n");
+  EXPECT_NE(stat(vout.c_str(), &st), 0);
+  file("inst/data/default_nvram41fc.dat", kept);
   // A template that does not add up to the image: 13, no file.
   file("inst/data/default_nvram41fc.dat",
        Replace(Image("", 0), "Reserved word [0-4294967295]", "Reserved bytes [0-16777215]"));

@@ -440,6 +440,7 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
   const auto stage =
       Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
   const std::string absent = ErrorDoc(2, "Failed, NVMe Boot Config not present");
+  const char *kMixed = "Failed, The adapter holds part of the new configuration; the same set run again completes it";
   Sandbox ref("bootconfigext_builtin_nvme_ref");
   ref.setEnv("HBACORE_NO_SLEEP=1");
   ASSERT_EQ(ref.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
@@ -474,9 +475,23 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
        "Failed, Boot Config update failed", false, false},
       {"the entries' read-back fails", "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 1\n",
        "Failed, Boot Config update failed", false, false},
-      {"the entries' write and then the settings' put-back fail",
-       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x1 after 1\n",
-       "Failed, Boot Config update failed", true, false},
+      // Each put-back is tried three times, each read back: one that fails
+      // twice takes; one that fails three times keeps the record and says
+      // the adapter is mixed.
+      {"the entries' write fails and the settings' put-back fails twice",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x2 after 1\n",
+       "Failed, Boot Config update failed", false, false},
+      {"the entries' write fails and the settings' put-back fails three times",
+       "fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = 0x20000074 x3 after 1\n", kMixed, true,
+       false},
+      // (The entries' write puts its region back once itself, then the
+      // commit's put-back tries three times.)
+      {"the entries' read-back fails and their put-back fails three times",
+       "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 2\nfault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x4 after 1\n",
+       kMixed, true, false},
+      {"the entries' read-back fails and their put-back fails twice",
+       "fault.SDGetOptionRomEx@0x21 = 0x20000074 x1 after 2\nfault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x3 after 1\n",
+       "Failed, Boot Config update failed", false, false},
       {"killed between the two writes", "fault.SDGetOptionRomEx@0x21 = poweroff x1\n", "", true, false},
       {"killed while the entries are written", "fault.SDUpdateOptionRomEx2@0x21 = poweroff x1\n", "", true, true},
   };
@@ -557,10 +572,74 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
   ASSERT_EQ(odd.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
   const std::string record = odd.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending";
   std::ofstream(record, std::ios::binary) << "not a record";
-  EXPECT_EQ(odd.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+  const auto aside = odd.plugin(Cmd("getcli", port, {"NVME"}));
+  EXPECT_EQ(aside.out, absent);
+  // Named once, under the name it is kept as.
+  const std::string inside = "/opt/PelgFcEsxcliPlugin/bin/../tmp/nvmeboot-5A534133324330303033.pending";
+  EXPECT_EQ(aside.err, "The record of an interrupted NVMe boot configuration commit of HBA 4 (" + inside +
+                           ") cannot be used (not a whole record); it is kept as " + inside +
+                           ".unusable. Run set again to complete the port's configuration.\n");
   struct stat st;
   EXPECT_NE(stat(record.c_str(), &st), 0);
   EXPECT_EQ(ReadFile(record + ".unusable"), "not a record");
+  // A second one beside it is kept under a name of its own.
+  std::ofstream(record, std::ios::binary) << "nor this";
+  EXPECT_EQ(odd.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+  EXPECT_EQ(ReadFile(record + ".unusable"), "not a record");
+  EXPECT_EQ(ReadFile(record + ".unusable.1"), "nor this");
+}
+
+// The NVMe boot record survives a host power loss with what it names: each
+// rename of it into place, its removal and its setting aside is followed at
+// once by a sync of its folder (a commit done, a commit killed between its
+// writes and the next command's settling of it, a record set aside).
+TEST(BootConfigExtE2E, EveryRenameAndRemovalOfTheNvmeRecordIsFollowedByASyncOfItsFolder) {
+  const std::string port = "FC_21:00:00:1d:7a:32:00:00";
+  Sandbox sb("bootconfigext_nvme_record_synced");
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  const auto stage =
+      Cmd("setFilecli", port, {"NVME", "-n", "0", "-p", "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"});
+  // The record's calls that change a name of the tmp folder, and what came
+  // right after each one: "synced" for a sync of that folder.
+  auto traced = [&sb](const std::vector<std::string> &args) {
+    std::string script = "strace -f -qq -y -o /tmp/trace -e trace=rename,renameat,renameat2,unlink,unlinkat,linkat,"
+                         "fsync,fdatasync /opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+    for (const std::string &a : args) script += " '" + a + "'";
+    script += " >/dev/null 2>&1; cat /tmp/trace";
+    const std::string trace = sb.run({"/bin/bash", "-c", script}).out;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < trace.size(); at = end + 1) {
+      end = trace.find('\n', at);
+      if (end == std::string::npos) end = trace.size();
+      lines.push_back(trace.substr(at, end - at));
+    }
+    std::string seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string &l = lines[i];
+      if (l.find("nvmeboot-") == std::string::npos || l.find("fsync") != std::string::npos) continue;
+      const char *call = l.find(" rename") != std::string::npos ? "rename" : l.find(" unlink") != std::string::npos ? "unlink" : "link";
+      const bool synced = i + 1 < lines.size() && lines[i + 1].find("fsync(") != std::string::npos &&
+                          lines[i + 1].find("</opt/PelgFcEsxcliPlugin/tmp>)") != std::string::npos;
+      seen += std::string(call) + (synced ? " synced\n" : " NOT SYNCED: " + l + "\n");
+    }
+    return seen;
+  };
+  ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+  // A commit: the record made at the first write, rewritten at the second,
+  // removed when both are done.
+  EXPECT_EQ(traced(Cmd("setcli", port)), "rename synced\nrename synced\nunlink synced\n");
+  // Killed between its writes: the record made; the next command settles
+  // it and removes it.
+  ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+  const std::string state = sb.stateDir() + "/state.conf";
+  std::string text = ReadFile(state);
+  text.insert(text.find("[port hx32/0]\n") + 14, "fault.SDGetOptionRomEx@0x21 = poweroff x1\n");
+  std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+  EXPECT_EQ(traced(Cmd("setcli", port)), "rename synced\n");
+  EXPECT_EQ(traced(Cmd("getcli", port, {"NVME"})), "unlink synced\n");
+  // No record at its name: set aside.
+  std::ofstream(sb.workDir() + "/opt-tmp/nvmeboot-5A534133324330303033.pending", std::ios::binary) << "not a record";
+  EXPECT_EQ(traced(Cmd("getcli", port, {"NVME"})), "rename synced\n");
 }
 
 // A block whose host name and id were never written (0xFF bytes, with a

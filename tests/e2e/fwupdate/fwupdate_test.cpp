@@ -433,7 +433,8 @@ class ConvergedUpdateE2E : public ::testing::Test {
     std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app)
         << "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
         << "0x0401,0x1D7A,VCX8001,CX0812 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
-        << "0x0420,0x1D7A,VCX8021,CX1012 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
+        << "0x0420,0x1D7A,VCX8021,CX1012 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n"
+        << "0x0460,0x1D7A,VCX8021,CX1014 10Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
     sb.setStageDir(stage);
     char ids[64];
     snprintf(ids, sizeof ids, "device = 0x%04X\nsubsystem = 0x%04X\n", f.device, f.subsystem);
@@ -512,6 +513,56 @@ TEST_F(ConvergedUpdateE2E, AFirmwareShorterThanItsRegionIsWrittenWithTheRestEras
   std::string expect(fw.begin(), fw.end());
   expect.resize(0x1000, '\xFF');
   EXPECT_TRUE(ReadFile(sb.stateDir() + "/blobs/region.C.74") == expect);
+}
+
+// A first-family image of some of the family's regions updates those and
+// leaves the rest as they were: the firmware of chip revision 0x54 alone
+// (0x800 bytes, version 4.5.6, written at the region's start, its rest
+// erased), or the boot loader and pegtune tables alone.
+TEST_F(ConvergedUpdateE2E, AFirstFamilyImageOfSomeOfItsRegionsUpdatesThose) {
+  const Family f = {"k9t", ComponentFamily::kK9T, 0x8021, 0x0460,
+                    "0x07:0x40000,0x2E:0x40000,0x4F:0x40000,0x70:0x4000,0x72:0x20000,0x73:0x20000,0x74:0x1000,"
+                    "0x81:0x400"};
+  const uint8_t version[3] = {4, 5, 6};
+  IltSpec firmware;
+  firmware.regions = {IltRegionSpec{0x74, {4, 5, 6}, BuildK9TFirmwareBlock(version, 0x800)}};
+  IltSpec tables = f.spec();
+  tables.regions = {tables.regions.at(size_t(IltRegionIndex(tables, 0x72))),
+                    tables.regions.at(size_t(IltRegionIndex(tables, 0x73)))};
+  const struct {
+    const char *name;
+    IltSpec spec;
+    std::vector<const char *> written;
+  } kCases[] = {
+      {"the firmware alone", firmware, {"74"}},
+      {"the boot loader and pegtune", tables, {"72", "73"}},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("fwupdate_converged_k9t_some_regions");
+    host(sb, f, "", "", "0x54");
+    IltSpec spec = c.spec;
+    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0460}}}};
+    const std::string path = image(sb, spec);
+    auto before = Flash(sb);
+    const auto r = sb.plugin(Update("updatecli", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(r.out, TextDoc(true, "Success")) << r.err;
+    auto after = Flash(sb);
+    for (const char *code : c.written) {
+      const uint32_t region = uint32_t(strtoul(code, nullptr, 16));
+      const Bytes &component = spec.regions.at(size_t(IltRegionIndex(spec, uint16_t(region)))).payload;
+      std::string expect(component.begin(), component.end());
+      expect.resize(RegionSize(f.layout, region), '\xFF');
+      const std::string blob = std::string("region.C.") + code;
+      EXPECT_TRUE(after[blob] == expect) << code;
+      before.erase(blob);
+      after.erase(blob);
+    }
+    EXPECT_EQ(after, before) << "a region the image does not carry was written";
+    const auto xml = sb.plugin(Update("update", "Adapter_CX10_SC", path, "MBI"));
+    EXPECT_EQ(xml.out, XmlDoc(true, "Success"));
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+  }
 }
 
 TEST_F(ConvergedUpdateE2E, RefusalsLeaveTheFlashUnchanged) {

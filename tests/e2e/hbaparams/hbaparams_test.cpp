@@ -1,6 +1,7 @@
 // The port hbaparams verbs run as whole programs: the exact documents of
 // get, restoreDefaults and save in both forms, their refusals, and help.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -212,10 +213,10 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
   EXPECT_EQ(none.out, SaveDoc(2, "Failed, Invalid parameter") + "Usage: save\r\n");
 }
 
-// Every port of the built-in host whose parameters can be read is saved,
-// the evaluation board that the supported-adapter list leaves unmarked
-// included; the file holds what the port's NVRAM holds (a value committed
-// just before).
+// Every port of the built-in host whose parameters can be read is saved;
+// the file holds what the port's NVRAM holds (a value committed just
+// before). The evaluation board that the supported-adapter list marks not
+// supported has its parameters read and set, but not saved: no file.
 TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
   Sandbox sb("hbaparams_save_builtin");
   for (const char *port : {"FC_21:00:00:1d:7a:08:00:00", "FC_21:00:00:1d:7a:08:00:01", "FC_21:00:00:1d:7a:16:00:00",
@@ -223,6 +224,7 @@ TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
                            "FC_21:00:00:1d:7a:64:00:00", "FC_21:00:00:1d:7a:64:00:01", "FC_21:00:00:1d:7a:10:00:00",
                            "FC_21:00:00:1d:7a:10:00:01", "FC_21:00:00:1d:7a:99:00:00"}) {
     SCOPED_TRACE(port);
+    const bool supported = std::string(port).find(":99:") == std::string::npos;
     ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out.find("Message: Success"),
               std::string::npos);
     ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "17"}).out.find("Message: Success"),
@@ -230,10 +232,60 @@ TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
     ASSERT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port}).out.find("Message: Success"),
               std::string::npos);
     const std::string file = sb.workDir() + "/saved-" + std::string(port + 3) + ".dat";
+    if (!supported) {
+      for (int mode : {1, 2}) {
+        const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "save" : "savecli", port, file});
+        EXPECT_EQ(run.out, SaveDoc(mode, "Failed, Feature not supported for this adapter"));
+        EXPECT_EQ(run.err, "");
+      }
+      EXPECT_NE(access(file.c_str(), F_OK), 0) << "a file written for a board not supported";
+      continue;
+    }
     EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", port, file}).out, SaveDoc(2, "Success"));
     const std::string saved = ReadFile(file);
     EXPECT_EQ(saved.find("Signature [\"4\"] = \"VCX \""), saved.find("Signature")) << saved;
     EXPECT_NE(saved.find("] = 17\r\n"), std::string::npos) << saved;
+  }
+}
+
+// The 4 Gb and 2 Gb families, on an installation whose supported-adapter
+// list enables one board of each: the data folder holds no NVRAM template
+// of their series, so the save fails naming the template it looked for on
+// stderr, and writes no file.
+TEST(HbaParamsE2E, ASaveWithoutTheSeriesTemplateNamesIt) {
+  Sandbox sb("hbaparams_save_no_template");
+  const std::string stage = sb.workDir() + "/stage";
+  ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
+  const struct {
+    const char *device, *subsystem, *chip, *stem;
+  } kBoards[] = {
+      {"0x2422", "0x0401", "VCX2422", "nvram49a"}, {"0x2432", "0x0402", "VCX2432", "nvram49b"},
+      {"0x2312", "0x0403", "VCX2312", "nvram47"},  {"0x2300", "0x0404", "VCX2300", "nvram47"},
+      {"0x5432", "0x0405", "VCX5432", "nvram49b"}, {"0x8432", "0x0406", "VCX8432", "nvram99"},
+  };
+  std::string fleet;
+  {
+    std::ofstream list(stage + "/data/adapters_adapter_provider.properties", std::ios::app);
+    for (size_t i = 0; i < std::size(kBoards); ++i) {
+      list << kBoards[i].subsystem << ",0x1D7A," << kBoards[i].chip << ",HX24 4Gb FC Adapter,TRUE,FALSE,FALSE\n";
+      fleet += "[adapter " + std::string(1, char('A' + i)) + "]\ndevice = " + kBoards[i].device +
+               "\nsubsystem = " + kBoards[i].subsystem + "\n";
+    }
+  }
+  sb.setStageDir(stage);
+  sb.writeFleet(fleet);
+  for (size_t i = 0; i < std::size(kBoards); ++i) {
+    SCOPED_TRACE(kBoards[i].device);
+    const std::string file = sb.workDir() + "/saved.dat";
+    for (int mode : {1, 2}) {
+      const auto run =
+          sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "save" : "savecli", Port(int(i), 0), file});
+      EXPECT_EQ(run.out, SaveDoc(mode, "Failed, File not found"));
+      EXPECT_EQ(run.err, "The NVRAM template /opt/PelgFcEsxcliPlugin/bin/../data/default_" +
+                             std::string(kBoards[i].stem) + ".dat of HBA " + std::to_string(i) +
+                             " cannot be opened (No such file or directory); nothing is saved.\n");
+    }
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace fwarea {
@@ -31,6 +32,34 @@ uint32_t HexToDec(const char *text);
 // Case-insensitive substring test over at most the first 255 characters.
 bool ContainsNoCase(const char *text, const char *pattern);
 
+// A keyword table of a data file format, matched without regard to case:
+// the keywords are lower-cased once, and a line is scanned once, in place,
+// for all of them. Holds up to 32 keywords.
+class KeywordSet {
+ public:
+  template <typename Keyword, size_t N>
+  explicit KeywordSet(const Keyword (&table)[N]) {
+    static_assert(N <= 32, "a keyword set holds up to 32 keywords");
+    for (size_t i = 0; i < N; ++i) Add(table[i].text);
+  }
+  // The first keyword in table order that the text holds within its first
+  // 255 characters (as ContainsNoCase finds it); -1 when it holds none.
+  int First(const char *text) const;
+
+ private:
+  void Add(const char *keyword);
+  std::string lower_[32];
+  uint32_t count_ = 0;
+  uint32_t empty_ = 0;  // keywords of no characters (found in any text)
+  // By character, either case: the keywords it can start (first) and the
+  // keywords whose second character it can be (second; a keyword of one
+  // character takes any).
+  struct Pair {
+    uint32_t first, second;
+  };
+  Pair byChar_[256] = {};
+};
+
 // The value of the line last read by getFwAreaDataNumBufSize.
 uint32_t LastNumericValue();
 
@@ -49,5 +78,23 @@ void ClearLastError();
 // longer, -2 for a line holding a NUL byte, -3 for a read error. The
 // rest of an over-long line is not consumed.
 int ReadLine(FILE *f, std::string &out, size_t maxLen);
+
+// The lines of a stream as ReadLine answers them, read through a buffer of
+// its own: the stream is read ahead, so nothing else may read it meanwhile.
+class LineReader {
+ public:
+  explicit LineReader(FILE *f);
+  // As ReadLine, into line (room for maxLen characters, the line feed and a
+  // terminating zero); *length the characters given.
+  int Next(char *line, size_t maxLen, size_t *length);
+
+ private:
+  bool Fill();  // false at the end of the stream or after a read error
+  void SkipLine();
+  FILE *f_;
+  std::unique_ptr<char[]> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool error_ = false;
+};
 
 }  // namespace fwarea

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -157,12 +156,13 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
   }
   if (size) memcpy(image, buffer, size);
   Compiler c{name, keywordTable, image, size, hook, context};
-  std::string line;
+  fwarea::LineReader lines(file);
   char text[kMaxCompileLine + 2];
+  size_t length = 0;
   uint32_t lineNo = 0, status = 0;
   bool any = false;
   for (;;) {
-    int r = fwarea::ReadLine(file, line, kMaxCompileLine);
+    int r = lines.Next(text, kMaxCompileLine, &length);
     if (r == 0) break;
     ++lineNo;
     if (r == -3) {
@@ -178,8 +178,6 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
       break;
     }
     any = true;
-    memcpy(text, line.data(), line.size());
-    text[line.size()] = 0;
     status = c.Line(text, lineNo);
     if (status) break;
   }

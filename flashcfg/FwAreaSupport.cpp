@@ -152,11 +152,13 @@ namespace {
 const size_t kReadAhead = 64 * 1024;
 }
 
-LineReader::LineReader(FILE *f) : f_(f), buf_(new char[kReadAhead]) {}
+LineReader::LineReader(FILE *f) : f_(f), own_(new char[kReadAhead]), data_(own_.get()) {}
+
+LineReader::LineReader(const char *text, size_t length) : data_(text), end_(text ? length : 0) {}
 
 bool LineReader::Fill() {
   if (error_ || !f_) return false;
-  const size_t n = fread(buf_.get(), 1, kReadAhead, f_);
+  const size_t n = fread(own_.get(), 1, kReadAhead, f_);
   if (n == 0) {
     error_ = ferror(f_) != 0;
     return false;
@@ -169,7 +171,7 @@ bool LineReader::Fill() {
 void LineReader::SkipLine() {
   for (;;) {
     if (pos_ == end_ && !Fill()) return;
-    const char *start = buf_.get() + pos_;
+    const char *start = data_ + pos_;
     const char *nl = static_cast<const char *>(memchr(start, '\n', end_ - pos_));
     if (nl) {
       pos_ += static_cast<size_t>(nl - start) + 1;
@@ -190,7 +192,7 @@ int LineReader::Next(char *line, size_t maxLen, size_t *length) {
       *length = n;
       return n ? 1 : 0;
     }
-    const char *start = buf_.get() + pos_;
+    const char *start = data_ + pos_;
     const size_t room = maxLen - n;
     // The characters this line may still take, and one more: a line feed
     // there ends the line, anything else makes it too long.
@@ -223,6 +225,21 @@ int LineReader::Next(char *line, size_t maxLen, size_t *length) {
     n += span;
     pos_ += span;
   }
+}
+
+uint64_t Digest64(const void *data, size_t length) {
+  const uint64_t kPrime = 0x100000001B3ull;
+  uint64_t h = 0xCBF29CE484222325ull;
+  const unsigned char *p = static_cast<const unsigned char *>(data);
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    memcpy(&word, p + i, 8);
+    h = (h ^ word) * kPrime;
+    h ^= h >> 32;  // the high bits of a word reach the low ones
+  }
+  for (; i < length; ++i) h = (h ^ p[i]) * kPrime;
+  return (h ^ length) * kPrime;
 }
 
 }  // namespace fwarea

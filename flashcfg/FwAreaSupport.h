@@ -79,22 +79,30 @@ void ClearLastError();
 // rest of an over-long line is not consumed.
 int ReadLine(FILE *f, std::string &out, size_t maxLen);
 
-// The lines of a stream as ReadLine answers them, read through a buffer of
-// its own: the stream is read ahead, so nothing else may read it meanwhile.
+// The lines of a stream, or of text in memory, as ReadLine answers them. A
+// stream is read through a buffer of the reader's own, ahead of the lines
+// given, so nothing else may read it meanwhile.
 class LineReader {
  public:
   explicit LineReader(FILE *f);
+  LineReader(const char *text, size_t length);
   // As ReadLine, into line (room for maxLen characters, the line feed and a
   // terminating zero); *length the characters given.
   int Next(char *line, size_t maxLen, size_t *length);
 
  private:
-  bool Fill();  // false at the end of the stream or after a read error
+  bool Fill();  // false at the end of the input or after a read error
   void SkipLine();
-  FILE *f_;
-  std::unique_ptr<char[]> buf_;
+  FILE *f_ = nullptr;
+  std::unique_ptr<char[]> own_;
+  const char *data_ = nullptr;
   size_t pos_ = 0, end_ = 0;
   bool error_ = false;
 };
+
+// A 64-bit digest of bytes (FNV-1a over 64-bit words with a fold of the
+// high half, then the last bytes and the length): tells one content from
+// another, for caches.
+uint64_t Digest64(const void *data, size_t length);
 
 }  // namespace fwarea

@@ -132,7 +132,7 @@ uint32_t SurveyHook(void *context, const FwAreaField *field, uint8_t *, uint32_t
 }
 
 // The walk of the template's text; 0 with the survey, or its refusal.
-uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const std::string &text, uint32_t size,
+uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const fwarea::DataFileText &text, uint32_t size,
               BoardConfigSurvey *survey) {
   Surveyor w(adapter, size);
   FwAreaCompileResult result{};
@@ -167,11 +167,11 @@ uint32_t Survey(const FwAreaAdapterInfo *adapter, const char *templatePath, uint
   if (templatePath && stat(templatePath, &now) == 0 &&
       fwarea::FindSurveyOfFile(templatePath, now, adapter->VCXType, size, survey))
     return 0;
-  std::string text;
+  fwarea::DataFileText text;
   struct stat read;
   uint32_t status = fwarea::ReadDataFile(templatePath, size, text, &read);
   if (status) return status;
-  fwarea::BoardConfigSurveyKey key{templatePath, text.size(), fwarea::Digest64(text.data(), text.size()),
+  fwarea::BoardConfigSurveyKey key{templatePath, text.length, fwarea::Digest64(text.bytes.get(), text.length),
                                    adapter->VCXType, size};
   if (fwarea::FindBoardConfigSurvey(key, survey)) {
     fwarea::KeepBoardConfigSurvey(key, read, *survey, false);

@@ -29,11 +29,19 @@ const char *InstallationDir() {
   return dir ? dir : "";
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+namespace {
+// The value of each hexadecimal digit; 0xFF for any other character.
+struct HexDigits {
+  uint8_t value[256];
+  HexDigits() {
+    for (int c = 0; c < 256; ++c) value[c] = 0xFF;
+    for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c) value['a' + c] = value['A' + c] = static_cast<uint8_t>(10 + c);
+  }
+  uint8_t operator[](unsigned char c) const { return value[c]; }
+};
+const HexDigits kHexDigits;
+}  // namespace
 
 uint32_t HexToDec(const char *text, size_t len) {
   if (!text) return 0;
@@ -44,11 +52,8 @@ uint32_t HexToDec(const char *text, size_t len) {
   for (size_t i = len; i-- > 0;) {
     const char c = text[i];
     if (c == ' ') continue;
-    uint32_t d;
-    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-    else return 0;
+    const uint8_t d = kHexDigits[static_cast<unsigned char>(c)];
+    if (d > 15) return 0;
     // Digits before the last eight add nothing to the 32-bit value.
     if (shift < 32) value |= d << shift;
     shift += 4;
@@ -82,29 +87,78 @@ void KeywordSet::Add(const char *keyword) {
   }
 }
 
-int KeywordSet::First(const char *text) const {
-  if (!text) return -1;
-  const size_t n = strnlen(text, 255);
-  uint32_t best = empty_ ? static_cast<uint32_t>(__builtin_ctz(empty_)) : count_;
+void KeywordSet::Index() {
+  size_t shortest = 0;
+  for (uint32_t k = 0; k < count_; ++k)
+    if (!lower_[k].empty() && (shortest == 0 || lower_[k].size() < shortest)) shortest = lower_[k].size();
+  if (shortest < 2) return;  // scanned character by character
+  window_ = shortest;
+  // A window moves by window - 1 unless its last pair lies in some keyword's
+  // first window: then only as far as brings that pair to the window's end.
+  shift_.reset(new uint8_t[4096]);
+  ends_.reset(new uint32_t[4096]());
+  const size_t moves = window_ - 1 < 255 ? window_ - 1 : 255;
+  for (size_t i = 0; i < 4096; ++i) shift_[i] = static_cast<uint8_t>(moves);
+  for (uint32_t k = 0; k < count_; ++k) {
+    const std::string &w = lower_[k];
+    if (w.empty()) continue;
+    for (size_t j = 0; j + 1 < window_; ++j) {
+      const unsigned pair = PairOf(w[j], w[j + 1]);
+      const size_t move = window_ - 2 - j;
+      if (move < shift_[pair]) shift_[pair] = static_cast<uint8_t>(move);
+    }
+    ends_[PairOf(w[window_ - 2], w[window_ - 1])] |= 1u << k;
+  }
+}
+
+bool KeywordSet::At(const char *text, size_t n, size_t i, uint32_t k) const {
+  const std::string &word = lower_[k];
+  if (i + word.size() > n) return false;
+  for (size_t j = 0; j < word.size(); ++j)
+    if (Fold(text[i + j]) != word[j]) return false;
+  return true;
+}
+
+int KeywordSet::ScanByCharacter(const char *text, size_t n, uint32_t best) const {
   const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
   for (size_t i = 0; i < n && best > 0; ++i) {
     // A keyword can start here only when its first two characters do (the
-    // text's terminating zero, or its 256th character, ends the last pair);
-    // only keywords before the best one found so far can change the answer.
+    // text's terminating zero, or its 256th character, ends the last pair).
     uint32_t candidates = byChar_[t[i]].first & byChar_[t[i + 1]].second;
-    if (!candidates) continue;
     candidates &= static_cast<uint32_t>((uint64_t{1} << best) - 1);
     for (; candidates; candidates &= candidates - 1) {
       const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
-      const std::string &word = lower_[k];
-      if (i + word.size() > n) continue;
-      size_t j = 2;
-      while (j < word.size() && Fold(text[i + j]) == word[j]) ++j;
-      if (j >= word.size()) {
+      if (At(text, n, i, k)) {
         best = k;
         break;
       }
     }
+  }
+  return best == count_ ? -1 : static_cast<int>(best);
+}
+
+int KeywordSet::First(const char *text) const {
+  if (!text) return -1;
+  const size_t n = strnlen(text, 255);
+  // Only keywords before the best one found so far can change the answer.
+  uint32_t best = empty_ ? static_cast<uint32_t>(__builtin_ctz(empty_)) : count_;
+  if (!window_) return ScanByCharacter(text, n, best);
+  for (size_t i = 0; i + window_ <= n && best > 0;) {
+    const unsigned pair = PairOf(text[i + window_ - 2], text[i + window_ - 1]);
+    const size_t move = shift_[pair];
+    if (move) {
+      i += move;
+      continue;
+    }
+    uint32_t candidates = ends_[pair] & static_cast<uint32_t>((uint64_t{1} << best) - 1);
+    for (; candidates; candidates &= candidates - 1) {
+      const uint32_t k = static_cast<uint32_t>(__builtin_ctz(candidates));
+      if (At(text, n, i, k)) {
+        best = k;
+        break;
+      }
+    }
+    ++i;
   }
   return best == count_ ? -1 : static_cast<int>(best);
 }

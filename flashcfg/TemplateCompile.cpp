@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <string>
+#include <new>
 
 namespace {
 
@@ -194,8 +194,9 @@ uint32_t CompileLines(fwarea::LineReader &lines, const char *name, uint32_t keyw
 
 namespace fwarea {
 
-uint32_t ReadDataFile(const char *path, uint32_t size, std::string &text, struct stat *status) {
-  text.clear();
+uint32_t ReadDataFile(const char *path, uint32_t size, DataFileText &text, struct stat *status) {
+  text.bytes.reset();
+  text.length = 0;
   FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
   if (!f) {
     SetLastError(path, 0, "cannot open the data file");
@@ -226,11 +227,16 @@ uint32_t ReadDataFile(const char *path, uint32_t size, std::string &text, struct
     return 13;
   }
   if (status) *status = st;
-  text.resize(static_cast<size_t>(st.st_size));
-  const size_t got = fread(&text[0], 1, text.size(), f);
-  const bool failed = got < text.size() && ferror(f);
+  const size_t length = static_cast<size_t>(st.st_size);
+  text.bytes.reset(new (std::nothrow) char[length]);
+  if (!text.bytes) {
+    fclose(f);
+    SetLastError(path, 0, "out of memory");
+    return 115;
+  }
+  text.length = fread(text.bytes.get(), 1, length, f);
+  const bool failed = text.length < length && ferror(f);
   fclose(f);
-  text.resize(got);
   if (failed) {
     SetLastError(path, 0, "read error");
     return 2;
@@ -238,10 +244,10 @@ uint32_t ReadDataFile(const char *path, uint32_t size, std::string &text, struct
   return 0;
 }
 
-uint32_t CompileDataText(const std::string &text, const char *name, uint32_t keywordTable, uint8_t *buffer,
+uint32_t CompileDataText(const DataFileText &text, const char *name, uint32_t keywordTable, uint8_t *buffer,
                          uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   ClearLastError();
-  LineReader lines(text.data(), text.size());
+  LineReader lines(text.bytes.get(), text.length);
   return CompileLines(lines, name, keywordTable, buffer, size, hook, context, result);
 }
 
@@ -270,7 +276,7 @@ uint64_t FwAreaDataFileLimit(uint32_t size) {
 uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,
                            FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   fwarea::ClearLastError();
-  std::string text;
+  fwarea::DataFileText text;
   const uint32_t status = fwarea::ReadDataFile(path, size, text);
   if (status) return status;
   if (!buffer) {

@@ -33,9 +33,15 @@ const Keyword kTable[] = {{"checksum"}, {"subsystem vendor id"}, {"subsystem dev
                           {"file version minor"}, {"HostFECsupport"}, {"Training enable"},
                           {"BB_SC_N enable"}, {"BB_SC_N"}, {"x"}};
 
-int PlainFirst(const std::string &text) {
-  for (size_t i = 0; i < sizeof kTable / sizeof kTable[0]; ++i)
-    if (PlainFind(text, kTable[i].text) >= 0) return static_cast<int>(i);
+// The same without the one-character keyword: scanned by windows of seven.
+const Keyword kLongTable[] = {{"checksum"}, {"subsystem vendor id"}, {"subsystem device id"}, {"signature"},
+                              {"file version minor"}, {"HostFECsupport"}, {"Training enable"},
+                              {"BB_SC_N enable"}, {"BB_SC_N"}};
+
+template <size_t N>
+int PlainFirst(const Keyword (&table)[N], const std::string &text) {
+  for (size_t i = 0; i < N; ++i)
+    if (PlainFind(text, table[i].text) >= 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -84,17 +90,24 @@ TEST(LineScan, KeywordSetFindsTheFirstKeywordOfTheTable) {
   for (const auto &c : cases) EXPECT_EQ(set.First(c.line.c_str()), c.first) << c.line;
   EXPECT_EQ(set.First(nullptr), -1);
 
+  const fwarea::KeywordSet longSet(kLongTable);
+  EXPECT_EQ(longSet.First("Port 1 BB_SC_N enable [0-1] = 0"), 7);
+  EXPECT_EQ(longSet.First("the letter X [0-1] = 0"), -1);
+  EXPECT_EQ(longSet.First((std::string(248, ' ') + "bb_sc_n").c_str()), 8);  // ends at the 255th character
+  EXPECT_EQ(longSet.First((std::string(249, ' ') + "bb_sc_n").c_str()), -1);
+
   // Lines made of keyword pieces, cases mixed, agree with the table searched
-  // keyword by keyword.
+  // keyword by keyword, in either kind of scan.
   std::mt19937 random(117);
   const std::vector<std::string> pieces = {"check", "sum", "CHECKSUM", "Sub", "system ", "vendor ", "id",
                                            "BB_", "sc_n", " enable", "Host", "FEC", "support", "sig",
-                                           "nature", "X", "0-FFh", "[", "]", " = ", "\t"};
-  for (int round = 0; round < 3000; ++round) {
+                                           "nature", "X", "0-FFh", "[", "]", " = ", "\t", "s", "bb_sc_"};
+  for (int round = 0; round < 5000; ++round) {
     std::string line;
-    const int count = 1 + static_cast<int>(random() % 40);
+    const int count = 1 + static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) line += pieces[random() % pieces.size()];
-    ASSERT_EQ(set.First(line.c_str()), PlainFirst(line)) << line;
+    ASSERT_EQ(set.First(line.c_str()), PlainFirst(kTable, line)) << line;
+    ASSERT_EQ(longSet.First(line.c_str()), PlainFirst(kLongTable, line)) << line;
   }
 
   const Keyword withEmpty[] = {{"checksum"}, {""}};

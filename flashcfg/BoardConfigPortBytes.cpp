@@ -158,6 +158,20 @@ uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const 
   return 0;
 }
 
+// The template's bytes and what a survey of them is kept under.
+uint32_t ReadTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size,
+                      fwarea::DataFileText *text, struct stat *read, fwarea::BoardConfigSurveyKey *key) {
+  const uint32_t status = fwarea::ReadDataFile(templatePath, size, *text, read);
+  if (status) return status;
+  const std::string path = templatePath;
+  key->name = path.substr(path.rfind('/') + 1);
+  key->length = text->length;
+  key->digest = fwarea::Digest64(text->bytes.get(), text->length);
+  key->vcxType = adapter->VCXType;
+  key->regionSize = size;
+  return 0;
+}
+
 // The survey of the template for the adapter's family and a region of size
 // bytes: the one this command made of the same file, else the one of the
 // same bytes kept, else a walk of it (then kept).
@@ -169,16 +183,15 @@ uint32_t Survey(const FwAreaAdapterInfo *adapter, const char *templatePath, uint
     return 0;
   fwarea::DataFileText text;
   struct stat read;
-  uint32_t status = fwarea::ReadDataFile(templatePath, size, text, &read);
+  fwarea::BoardConfigSurveyKey key;
+  uint32_t status = ReadTemplate(adapter, templatePath, size, &text, &read, &key);
   if (status) return status;
-  fwarea::BoardConfigSurveyKey key{templatePath, text.length, fwarea::Digest64(text.bytes.get(), text.length),
-                                   adapter->VCXType, size};
   if (fwarea::FindBoardConfigSurvey(key, survey)) {
-    fwarea::KeepBoardConfigSurvey(key, read, *survey, false);
+    fwarea::KeepBoardConfigSurvey(templatePath, key, read, *survey, false);
     return 0;
   }
   status = Walk(adapter, templatePath, text, size, survey);
-  if (status == 0) fwarea::KeepBoardConfigSurvey(key, read, *survey, true);
+  if (status == 0) fwarea::KeepBoardConfigSurvey(templatePath, key, read, *survey, true);
   return status;
 }
 
@@ -282,6 +295,16 @@ uint32_t WithAdapterTemplate(SDMDevice *device, Record *info, uint8_t *buffer, i
 }
 
 }  // namespace
+
+uint32_t WalkBoardConfigTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size,
+                                 fwarea::BoardConfigSurveyKey *key, fwarea::BoardConfigSurvey *survey) {
+  if (!adapter || !key || !survey) return 8;
+  fwarea::ClearLastError();
+  fwarea::DataFileText text;
+  struct stat read;
+  const uint32_t status = ReadTemplate(adapter, templatePath, size, &text, &read, key);
+  return status ? status : Walk(adapter, templatePath, text, size, survey);
+}
 
 extern "C" {
 

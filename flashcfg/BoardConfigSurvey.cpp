@@ -1,5 +1,5 @@
 // The surveys of FC board configuration templates: kept in this process and
-// as records in the installation's tmp folder.
+// as records in the installation's tmp and data folders.
 #include "flashcfg/BoardConfigSurvey.h"
 
 #include <fcntl.h>
@@ -26,15 +26,15 @@ using hbacore::Le64;
 using hbacore::PutLe32;
 
 // Record: "BCWS", version, the key (family, region size, template length
-// and digest, the path), the survey, and a digest of all the bytes before it.
+// and digest), the survey, and a digest of all the bytes before it.
 const uint32_t kMagic = 0x53574342;  // "BCWS"
 const uint32_t kVersion = 1;
-const size_t kMaxPath = 255;
-const size_t kFixed = 4 * 4 + 2 * 8 + 5 * 4 + 4 + 4;  // up to the path
-const size_t kMaxRecord = kFixed + kMaxPath + 8;
+const size_t kFixed = 4 * 4 + 2 * 8 + 5 * 4 + 4;  // up to the record's digest
+const size_t kRecord = kFixed + 8;
 const size_t kMaxKept = 8;
 
 struct Kept {
+  std::string path;
   BoardConfigSurveyKey key;
   struct stat st;
   BoardConfigSurvey survey;
@@ -58,8 +58,7 @@ bool SameFile(const struct stat &a, const struct stat &b) {
 }
 
 bool SameKey(const BoardConfigSurveyKey &a, const BoardConfigSurveyKey &b) {
-  return a.path == b.path && a.length == b.length && a.digest == b.digest && a.vcxType == b.vcxType &&
-         a.regionSize == b.regionSize;
+  return a.length == b.length && a.digest == b.digest && a.vcxType == b.vcxType && a.regionSize == b.regionSize;
 }
 
 void PutLe64(uint8_t *p, uint64_t v) {
@@ -70,8 +69,7 @@ void PutLe64(uint8_t *p, uint64_t v) {
 }  // namespace
 
 std::string EncodeBoardConfigSurvey(const BoardConfigSurveyKey &key, const BoardConfigSurvey &s) {
-  const size_t pathLength = key.path.size();
-  std::string out(kFixed + pathLength + 8, '\0');
+  std::string out(kRecord, '\0');
   uint8_t *p = reinterpret_cast<uint8_t *>(&out[0]);
   PutLe32(p, kMagic);
   PutLe32(p + 4, kVersion);
@@ -86,22 +84,16 @@ std::string EncodeBoardConfigSurvey(const BoardConfigSurveyKey &key, const Board
   PutLe32(p + 48, s.templateVendorId);
   p[52] = s.fecPorts;
   p[53] = s.bbcrPorts;
-  PutLe32(p + 56, static_cast<uint32_t>(pathLength));
-  memcpy(p + kFixed, key.path.data(), pathLength);
-  PutLe64(p + kFixed + pathLength, Digest64(p, kFixed + pathLength));
+  PutLe64(p + kFixed, Digest64(p, kFixed));
   return out;
 }
 
 bool DecodeBoardConfigSurvey(const std::string &bytes, const BoardConfigSurveyKey &key, BoardConfigSurvey *s) {
   const uint8_t *p = reinterpret_cast<const uint8_t *>(bytes.data());
-  const size_t length = bytes.size();
-  if (length < kFixed + 8 || Le32(p) != kMagic || Le32(p + 4) != kVersion) return false;
-  const uint32_t pathLength = Le32(p + 56);
-  if (pathLength > kMaxPath || length != kFixed + pathLength + 8) return false;
-  if (Le64(p + kFixed + pathLength) != Digest64(p, kFixed + pathLength)) return false;
+  if (bytes.size() != kRecord || Le32(p) != kMagic || Le32(p + 4) != kVersion) return false;
+  if (Le64(p + kFixed) != Digest64(p, kFixed)) return false;
   if (Le32(p + 8) != key.vcxType || Le32(p + 12) != key.regionSize || Le64(p + 16) != key.length ||
-      Le64(p + 24) != key.digest || key.path.compare(0, std::string::npos, reinterpret_cast<const char *>(p) + kFixed,
-                                                     pathLength) != 0)
+      Le64(p + 24) != key.digest || p[54] != 0 || p[55] != 0)
     return false;
   BoardConfigSurvey r;
   r.boardChecksumAt = Le32(p + 32);
@@ -122,12 +114,12 @@ bool DecodeBoardConfigSurvey(const std::string &bytes, const BoardConfigSurveyKe
 
 namespace {
 
-// The installation's tmp folder, when it is a folder of the program's own
-// user that nobody else may write ("" otherwise).
-std::string OwnTmpFolder() {
+// A folder of the installation ("tmp", "data") when it is a folder of the
+// program's own user that nobody else may write ("" otherwise).
+std::string OwnFolder(const char *name) {
   const char *dir = InstallationDir();
   if (!*dir) return "";
-  const std::string folder = std::string(dir) + "/tmp";
+  const std::string folder = std::string(dir) + "/" + name;
   struct stat st;
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
       (st.st_mode & (S_IWGRP | S_IWOTH)))
@@ -135,29 +127,28 @@ std::string OwnTmpFolder() {
   return folder;
 }
 
-bool ReadRecord(const BoardConfigSurveyKey &key, BoardConfigSurvey *survey) {
-  const std::string path = BoardConfigSurveyPath(key);
-  if (path.empty()) return false;
+// The survey of the key from the record in the folder, when there is a sound
+// one the program's own user made and nobody else may change.
+bool ReadRecord(const std::string &folder, const BoardConfigSurveyKey &key, BoardConfigSurvey *survey) {
+  if (folder.empty()) return false;
+  const std::string path = folder + "/" + BoardConfigSurveyName(key);
   const int fd = CoreOpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
   if (fd < 0) return false;
   struct stat st;
-  uint8_t bytes[kMaxRecord + 1];
+  char bytes[kRecord + 1];
   ssize_t got = -1;
-  // Only a record the program's own user made and nobody else may change.
   if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH)) &&
-      st.st_size <= static_cast<off_t>(kMaxRecord))
+      st.st_size <= static_cast<off_t>(kRecord))
     got = read(fd, bytes, sizeof bytes);
   close(fd);
-  const bool sound =
-      got > 0 && DecodeBoardConfigSurvey(std::string(reinterpret_cast<char *>(bytes), static_cast<size_t>(got)), key,
-                                         survey);
-  if (!sound && got >= 0) Debug("BoardConfigSurvey: %s does not hold this template's survey", path.c_str());
+  const bool sound = got > 0 && DecodeBoardConfigSurvey(std::string(bytes, static_cast<size_t>(got)), key, survey);
+  if (!sound) Debug("BoardConfigSurvey: %s does not hold this template's survey", path.c_str());
   return sound;
 }
 
 void WriteRecord(const BoardConfigSurveyKey &key, const BoardConfigSurvey &survey) {
   const std::string path = BoardConfigSurveyPath(key);
-  if (path.empty() || key.path.size() > kMaxPath) return;
+  if (path.empty()) return;
   const std::string bytes = EncodeBoardConfigSurvey(key, survey);
   const std::string temporary = path.substr(0, path.rfind('/') + 1) + ".walk-XXXXXX";
   hbacore::RemoveUnheldTemporaries(temporary);
@@ -171,7 +162,7 @@ void WriteRecord(const BoardConfigSurveyKey &key, const BoardConfigSurvey &surve
 void Remember(const Kept &k) {
   std::lock_guard<std::mutex> guard(gMutex);
   for (Kept &old : gKept) {
-    if (old.key.path == k.key.path && old.key.vcxType == k.key.vcxType && old.key.regionSize == k.key.regionSize) {
+    if (old.path == k.path && old.key.vcxType == k.key.vcxType && old.key.regionSize == k.key.regionSize) {
       old = k;
       return;
     }
@@ -182,25 +173,27 @@ void Remember(const Kept &k) {
 
 }  // namespace
 
-std::string BoardConfigSurveyPath(const BoardConfigSurveyKey &key) {
-  const std::string folder = OwnTmpFolder();
-  if (folder.empty()) return "";
+std::string BoardConfigSurveyName(const BoardConfigSurveyKey &key) {
   // The template's file name, in characters that are plain in any name.
-  std::string name = key.path.substr(key.path.rfind('/') + 1);
-  if (name.size() > 64) name.resize(64);
+  std::string name = key.name.substr(0, 64);
   for (char &c : name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
                        c == '_' || c == '-';
     if (!plain) c = '_';
   }
-  return folder + "/walk-" + std::to_string(key.vcxType) + "-" + name;
+  return name + ".walk-" + std::to_string(key.vcxType);
+}
+
+std::string BoardConfigSurveyPath(const BoardConfigSurveyKey &key) {
+  const std::string folder = OwnFolder("tmp");
+  return folder.empty() ? "" : folder + "/" + BoardConfigSurveyName(key);
 }
 
 bool FindSurveyOfFile(const std::string &path, const struct stat &st, uint32_t vcxType, uint32_t regionSize,
                       BoardConfigSurvey *survey) {
   std::lock_guard<std::mutex> guard(gMutex);
   for (const Kept &k : gKept) {
-    if (k.settled && k.key.path == path && k.key.vcxType == vcxType && k.key.regionSize == regionSize &&
+    if (k.settled && k.path == path && k.key.vcxType == vcxType && k.key.regionSize == regionSize &&
         SameFile(k.st, st)) {
       *survey = k.survey;
       return true;
@@ -219,15 +212,16 @@ bool FindBoardConfigSurvey(const BoardConfigSurveyKey &key, BoardConfigSurvey *s
       }
     }
   }
-  return ReadRecord(key, survey);
+  // The installation's own templates have theirs in the data folder.
+  return ReadRecord(OwnFolder("data"), key, survey) || ReadRecord(OwnFolder("tmp"), key, survey);
 }
 
-void KeepBoardConfigSurvey(const BoardConfigSurveyKey &key, const struct stat &st, const BoardConfigSurvey &survey,
-                           bool record) {
+void KeepBoardConfigSurvey(const std::string &path, const BoardConfigSurveyKey &key, const struct stat &st,
+                           const BoardConfigSurvey &survey, bool record) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const bool settled = st.st_ctim.tv_sec + kSettleSeconds < now.tv_sec && st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec;
-  Remember(Kept{key, st, survey, settled});
+  Remember(Kept{path, key, st, survey, settled});
   if (record) WriteRecord(key, survey);
 }
 

@@ -1,9 +1,11 @@
 // What a walk of an FC board configuration template finds, and where it is
-// kept. The template alone decides where its fields lie for a chip family
-// and a region size, so the walk is made once per template: what it found
-// (a survey) serves every later access of the command, and later commands
-// through a record in the installation's tmp folder, for as long as the
-// template's bytes stay the same.
+// kept. The template's bytes alone decide where its fields lie for a chip
+// family and a region size, so a template is walked once: what the walk
+// found (a survey) serves every later access of the command, and later
+// commands through a record, for as long as the template's bytes stay the
+// same. The build writes the records of the installation's own templates
+// into its data folder; a command that walks a template writes the record
+// into the installation's tmp folder.
 #pragma once
 
 #include <sys/stat.h>
@@ -23,10 +25,11 @@ struct BoardConfigSurvey {
   uint8_t bbcrPorts = 0;          // bit n-1: a "BB_SC_N enable" field starts at port n's credit recovery byte
 };
 
-// What a survey belongs to: the template (its path, length and a digest of
-// its bytes), the chip family and the region size it was walked for.
+// What a survey belongs to: the template's bytes (their length and digest),
+// the chip family and the region size it was walked for. The template's
+// file name only names the record.
 struct BoardConfigSurveyKey {
-  std::string path;
+  std::string name;
   uint64_t length = 0;
   uint64_t digest = 0;
   uint32_t vcxType = 0;
@@ -41,26 +44,31 @@ struct BoardConfigSurveyKey {
 bool FindSurveyOfFile(const std::string &path, const struct stat &st, uint32_t vcxType, uint32_t regionSize,
                       BoardConfigSurvey *survey);
 
-// The survey of the template's bytes: this process's, else a sound record
-// in the installation's tmp folder (the program's own, holding this key).
-// True with *survey.
+// The survey of the key: this process's, else a sound record of the key in
+// the installation's data folder, else in its tmp folder (each folder, and
+// the record, the program's own user's, that nobody else may write). True
+// with *survey.
 bool FindBoardConfigSurvey(const BoardConfigSurveyKey &key, BoardConfigSurvey *survey);
 
-// Keeps the survey of the key, made from the file whose status is st: in
-// this process, and (with record) as a record in the installation's tmp
-// folder when that folder is the program's own. A record that cannot be
+// Keeps the survey of the key, made from the file at path whose status is
+// st: in this process, and (with record) as a record in the installation's
+// tmp folder when that folder is the program's own. A record that cannot be
 // written is only logged.
-void KeepBoardConfigSurvey(const BoardConfigSurveyKey &key, const struct stat &st, const BoardConfigSurvey &survey,
-                           bool record);
+void KeepBoardConfigSurvey(const std::string &path, const BoardConfigSurveyKey &key, const struct stat &st,
+                           const BoardConfigSurvey &survey, bool record);
 
-// The record of a survey: "BCWS", its version, the key, the survey and a
-// digest of all the bytes before it. Decoding answers true only for a
-// record that is whole, of this key, whose positions lie in the region.
+// The record of a survey: "BCWS", its version (a new one whenever what a
+// walk finds changes), the key, the survey and a digest of all the bytes
+// before it. Decoding answers true only for a record that is whole, of this
+// key, whose positions lie in the region.
 std::string EncodeBoardConfigSurvey(const BoardConfigSurveyKey &key, const BoardConfigSurvey &survey);
 bool DecodeBoardConfigSurvey(const std::string &bytes, const BoardConfigSurveyKey &key, BoardConfigSurvey *survey);
 
-// The record's file for the key: "<installation>/tmp/walk-<family>-<template
-// file name>" ("" without an installation directory).
+// The record's file name: "<template file name>.walk-<family>".
+std::string BoardConfigSurveyName(const BoardConfigSurveyKey &key);
+
+// The record's file in the installation's tmp folder ("" when that folder is
+// not the program's own).
 std::string BoardConfigSurveyPath(const BoardConfigSurveyKey &key);
 
 // Forgets this process's surveys (the records stay).

@@ -186,7 +186,7 @@ uint32_t CompileLines(fwarea::LineReader &lines, const char *name, uint32_t keyw
       result->Fields = c.fields;
     }
   }
-  CoreFree(image);
+  if (image) CoreFree(image);
   return status;
 }
 

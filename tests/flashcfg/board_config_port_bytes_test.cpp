@@ -99,6 +99,7 @@ struct Installation {
   std::string previous = PADMGetInstallationDir();
   Installation() {
     mkdir(dir.Path("tmp").c_str(), 0755);
+    mkdir(dir.Path("data").c_str(), 0755);
     const std::string root = dir.Path("tmp").substr(0, dir.Path("tmp").size() - 4);
     PADMSetInstallationDir(root.c_str(), static_cast<int>(root.size() + 1));
     fwarea::ForgetBoardConfigSurveys();
@@ -111,7 +112,8 @@ struct Installation {
 
 fwarea::BoardConfigSurveyKey KeyOf(const std::string &path) {
   const std::string text = ReadFile(path);
-  return {path, text.size(), fwarea::Digest64(text.data(), text.size()), kVarekFamily.vcx, kVarekFamily.regionSize};
+  return {path.substr(path.rfind('/') + 1), text.size(), fwarea::Digest64(text.data(), text.size()),
+          kVarekFamily.vcx, kVarekFamily.regionSize};
 }
 
 void WriteRecord(const std::string &path, const std::string &bytes, mode_t mode) {
@@ -280,7 +282,7 @@ TEST(BoardConfigSurvey, RecordsServeTheSameTemplateOnlyWholeAndOwn) {
   ASSERT_EQ(ReadPort1(fx.path, region), 1) << GetFwAreaLastError();
   const fwarea::BoardConfigSurveyKey key = KeyOf(fx.path);
   const std::string record = fwarea::BoardConfigSurveyPath(key);
-  ASSERT_EQ(record, inst.dir.Path("tmp/walk-25-fbc.dat"));
+  ASSERT_EQ(record, inst.dir.Path("tmp/fbc.dat.walk-25"));
   struct stat st;
   ASSERT_EQ(lstat(record.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -320,6 +322,20 @@ TEST(BoardConfigSurvey, RecordsServeTheSameTemplateOnlyWholeAndOwn) {
   EXPECT_EQ(ReadPort1(fx.path, region), 1);
   EXPECT_EQ(ReadFile(inst.dir.Path("forged")), forged);  // the link's target is left alone
 
+  // A record of the installation's data folder (as the build writes those
+  // of its own templates) serves as well, before one of the tmp folder;
+  // not one others may write.
+  const std::string shipped = inst.dir.Path("data/fbc.dat.walk-25");
+  unlink(record.c_str());
+  WriteRecord(record, written, 0600);
+  WriteRecord(shipped, forged, 0600);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+  chmod(shipped.c_str(), 0666);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 1);
+  unlink(shipped.c_str());
+
   // The template changed: its bytes have no record yet, whatever the old
   // record says.
   unlink(record.c_str());
@@ -350,8 +366,8 @@ TEST(BoardConfigSurvey, ATemplateRewrittenInPlaceIsWalkedAgain) {
   std::ofstream(fx.path, std::ios::binary | std::ios::in | std::ios::out) << changed.text;
   EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
 
-  // Record and key: a record of other bytes, family, size or path, or cut
-  // short, is no survey of this template.
+  // Record and key: a record of other bytes, family or size, or cut short,
+  // is no survey of this template.
   const fwarea::BoardConfigSurveyKey key = KeyOf(fx.path);
   fwarea::BoardConfigSurvey s;
   s.boardChecksumAt = 4, s.serdesChecksumAt = 0x1208, s.serdesStart = 0x1200, s.endOffset = 0x1220, s.fecPorts = 3;
@@ -360,13 +376,12 @@ TEST(BoardConfigSurvey, ATemplateRewrittenInPlaceIsWalkedAgain) {
   ASSERT_TRUE(fwarea::DecodeBoardConfigSurvey(record, key, &back));
   EXPECT_EQ(back.endOffset, 0x1220u);
   EXPECT_EQ(back.fecPorts, 3);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     fwarea::BoardConfigSurveyKey other = key;
     if (i == 0) other.digest ^= 1;
     if (i == 1) other.vcxType = 27;
     if (i == 2) other.regionSize = 0x3000;
-    if (i == 3) other.path += "x";
-    if (i == 4) other.length += 1;
+    if (i == 3) other.length += 1;
     EXPECT_FALSE(fwarea::DecodeBoardConfigSurvey(record, other, &back)) << i;
   }
   EXPECT_FALSE(fwarea::DecodeBoardConfigSurvey(record.substr(0, record.size() - 1), key, &back));

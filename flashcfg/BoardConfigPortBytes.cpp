@@ -91,7 +91,8 @@ struct Surveyor {
       survey.fecPorts |= static_cast<uint8_t>(1u << i);
     }
     if (keyword) fecKeywordSeen = true;
-    if (bit == kBitTrainingEnable) fwarea::Debug("Board configuration template: training enable field at %u", f->ByteOffset);
+    if (bit == kBitTrainingEnable)
+      fwarea::Debug("Board configuration template: training enable field at %u", f->ByteOffset);
   }
 
   void Bbcr(const FwAreaField *f) {
@@ -132,8 +133,8 @@ uint32_t SurveyHook(void *context, const FwAreaField *field, uint8_t *, uint32_t
 }
 
 // The walk of the template's text; 0 with the survey, or its refusal.
-uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const fwarea::DataFileText &text, uint32_t size,
-              BoardConfigSurvey *survey) {
+uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const fwarea::DataFileText &text,
+              uint32_t size, BoardConfigSurvey *survey) {
   Surveyor w(adapter, size);
   FwAreaCompileResult result{};
   uint32_t status = fwarea::CompileDataText(text, templatePath, FWAREA_KEYWORDS_TABLE_A, nullptr, size, SurveyHook,

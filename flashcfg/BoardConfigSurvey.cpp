@@ -220,7 +220,8 @@ void KeepBoardConfigSurvey(const std::string &path, const BoardConfigSurveyKey &
                            const BoardConfigSurvey &survey, bool record) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = st.st_ctim.tv_sec + kSettleSeconds < now.tv_sec && st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec;
+  const bool settled =
+      st.st_ctim.tv_sec + kSettleSeconds < now.tv_sec && st.st_mtim.tv_sec + kSettleSeconds < now.tv_sec;
   Remember(Kept{path, key, st, survey, settled});
   if (record) WriteRecord(key, survey);
 }

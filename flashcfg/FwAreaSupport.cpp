@@ -5,6 +5,7 @@
 #include "flashcfg/TemplateDataFile.h"
 #include "zduapi/src/common/src/utils.h"
 
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
@@ -31,16 +32,14 @@ const char *InstallationDir() {
 
 namespace {
 // The value of each hexadecimal digit; 0xFF for any other character.
-struct HexDigits {
-  uint8_t value[256];
-  HexDigits() {
-    for (int c = 0; c < 256; ++c) value[c] = 0xFF;
-    for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<uint8_t>(c);
-    for (int c = 0; c < 6; ++c) value['a' + c] = value['A' + c] = static_cast<uint8_t>(10 + c);
-  }
-  uint8_t operator[](unsigned char c) const { return value[c]; }
-};
-const HexDigits kHexDigits;
+constexpr std::array<uint8_t, 256> HexDigits() {
+  std::array<uint8_t, 256> value{};
+  for (int c = 0; c < 256; ++c) value[c] = 0xFF;
+  for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<uint8_t>(c);
+  for (int c = 0; c < 6; ++c) value['a' + c] = value['A' + c] = static_cast<uint8_t>(10 + c);
+  return value;
+}
+constexpr std::array<uint8_t, 256> kHexDigits = HexDigits();
 }  // namespace
 
 uint32_t HexToDec(const char *text, size_t len) {

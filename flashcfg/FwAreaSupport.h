@@ -119,9 +119,9 @@ class LineReader {
   bool error_ = false;
 };
 
-// A 64-bit digest of bytes (FNV-1a over 64-bit words with a fold of the
-// high half, then the last bytes and the length): tells one content from
-// another, for caches.
+// A 64-bit digest of bytes (in the manner of FNV-1a, over 64-bit words with
+// a fold of the high half, then the last bytes and the length): tells one
+// content from another, for caches; not a defence against forgery.
 uint64_t Digest64(const void *data, size_t length);
 
 }  // namespace fwarea

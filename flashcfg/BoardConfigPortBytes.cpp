@@ -1,11 +1,16 @@
 // Host FEC and credit recovery bytes of the FC board configuration region,
-// found by walking the board configuration template over the buffer.
+// found by walking the board configuration template in step with the region
+// (once per template: the walk's survey is kept, see BoardConfigSurvey.h).
 #include "flashcfg/BoardConfigPortBytes.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
 
 #include "core/CoreLog.h"
 #include "flashcfg/BoardConfigCompile.h"
+#include "flashcfg/BoardConfigSurvey.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
 
@@ -31,19 +36,33 @@ const uint32_t kBbcrBytes[] = {818, 1778, 2738, 3698};
 
 bool Selected(uint8_t portNumber, unsigned port) { return portNumber == 0 || portNumber == port; }
 
-struct Walk {
+// The enable and FEC bytes of the family's ports.
+const PortBytes *PortsOf(uint32_t vcx, unsigned *count) {
+  if (vcx == 21 || vcx == 24) return *count = 2, kOrviaPorts;
+  if (vcx == 25 || vcx == 27) return *count = 4, kFourPortPorts;
+  *count = 0;
+  return nullptr;
+}
+
+using fwarea::BoardConfigSurvey;
+
+// The walk of a template in step with a region of size bytes, keeping the
+// running offset as a compile does, but taking nothing of the template into
+// a buffer: it finds where the per-port fields, the checksum words and the
+// SerDes part lie, and checks the template's SerDes signature.
+struct Surveyor {
+  Surveyor(const FwAreaAdapterInfo *a, uint32_t regionSize)
+      : adapter(a), serdesStart(BoardConfigSerdesStart(a->VCXType)), size(regionSize) {}
   const FwAreaAdapterInfo *adapter;
   uint32_t serdesStart;
-  bool change;
-  FecDataInfo *fec;       // the FEC walk's record (a working copy)
-  AdapterBBCRInfo *bbcr;  // the credit recovery walk's record (a working copy)
+  uint32_t size;
   uint32_t boardChecksumAt = kNoPosition;
   uint32_t serdesChecksumAt = kNoPosition;
   bool serdesSeen = false;
   bool signatureValidated = false;
   bool fecKeywordSeen = false;
   uint8_t assembled[4] = {0, 0, 0, 0};
-  uint32_t size = 0;  // of the image
+  BoardConfigSurvey survey;
 
   uint32_t Refuse(const FwAreaField *f, uint32_t status, const char *reason) {
     fwarea::SetLastError(f->FileName, f->Line, "%s", reason);
@@ -60,53 +79,28 @@ struct Walk {
     }
   }
 
-  void Fec(const FwAreaField *f, uint16_t bit, uint8_t *image) {
-    const PortBytes *ports = nullptr;
+  // A field at a port's FEC byte triggers that port's access when it
+  // carries the FEC keyword, or when no field with the keyword came before.
+  void Fec(const FwAreaField *f, uint16_t bit) {
     unsigned count = 0;
-    const uint32_t vcx = adapter->VCXType;
-    if (vcx == 21 || vcx == 24) ports = kOrviaPorts, count = 2;
-    else if (vcx == 25 || vcx == 27) ports = kFourPortPorts, count = 4;
+    const PortBytes *ports = PortsOf(adapter->VCXType, &count);
     const bool keyword = bit == kBitFec;
     for (unsigned i = 0; i < count; ++i) {
-      const unsigned port = i + 1;
-      if (f->ByteOffset != ports[i].fec || ports[i].fec >= size || !Selected(fec->PortNumber, port)) continue;
+      if (f->ByteOffset != ports[i].fec || ports[i].fec >= size) continue;
       if (!keyword && fecKeywordSeen) continue;
-      uint8_t &e = image[ports[i].enable];
-      uint8_t &fb = image[ports[i].fec];
-      uint8_t *slot = FecDataInfoPort(fec, port);
-      if (!change) {
-        *slot = (e & 0x01) && (fb & 0x02) ? 1 : 0;
-      } else if (port >= 3 && fb == 0xFF) {
-        fwarea::Debug("AccessAdapterFECSettings: port %u not on this board, left alone", port);
-      } else if (*slot) {
-        e |= 0x01;
-        fb |= 0x02;
-      } else {
-        e &= static_cast<uint8_t>(~0x01);
-        fb &= static_cast<uint8_t>(~0x02);
-      }
-      fwarea::Debug("AccessAdapterFECSettings: port %u at %u/%u: FEC %u", port, ports[i].enable, ports[i].fec,
-                    static_cast<unsigned>(*slot));
+      survey.fecPorts |= static_cast<uint8_t>(1u << i);
     }
     if (keyword) fecKeywordSeen = true;
-    if (bit == kBitTrainingEnable) fwarea::Debug("AccessAdapterFECSettings: training enable field at %u", f->ByteOffset);
+    if (bit == kBitTrainingEnable)
+      fwarea::Debug("Board configuration template: training enable field at %u", f->ByteOffset);
   }
 
-  void Bbcr(const FwAreaField *f, uint8_t *image) {
-    for (unsigned i = 0; i < 4; ++i) {
-      const unsigned port = i + 1;
-      if (f->ByteOffset != kBbcrBytes[i] || kBbcrBytes[i] >= size || !Selected(bbcr->PortNumber, port)) continue;
-      AdapterBBCRPort *block = AdapterBBCRInfoPort(bbcr, port);
-      uint8_t &b = image[kBbcrBytes[i]];
-      if (change)
-        b = static_cast<uint8_t>((b & 0x07) | (block->Enable ? 0x08 : 0) | ((block->Configured & 0x0F) << 4));
-      block->Enable = (b >> 3) & 1;
-      block->Configured = b >> 4;
-      fwarea::Debug("AccessAdapterBBCRSettings: port %u byte 0x%02X", port, b);
-    }
+  void Bbcr(const FwAreaField *f) {
+    for (unsigned i = 0; i < 4; ++i)
+      if (f->ByteOffset == kBbcrBytes[i] && kBbcrBytes[i] < size) survey.bbcrPorts |= static_cast<uint8_t>(1u << i);
   }
 
-  uint32_t Field(const FwAreaField *f, uint8_t *image) {
+  uint32_t Field(const FwAreaField *f) {
     if (!(f->Type & TEMPLATE_FIELD_NUMBER)) return FWAREA_HOOK_SKIP;
     const uint16_t bit = f->Type & ~(TEMPLATE_FIELD_COMMENT | TEMPLATE_FIELD_STRING | TEMPLATE_FIELD_NUMBER);
     if (bit == kBitSignature && SerdesSignaturePlace(f->ByteOffset)) {
@@ -116,8 +110,8 @@ struct Walk {
       if (BoardConfigSerdesSignatureStatus(adapter->VCXType, sig) != 0)
         return Refuse(f, 35, "SerDes signature of another board family");
       signatureValidated = true;
-    } else if (bit == fwarea::kBitVendorId && bbcr && f->Value != 0 && f->Value != adapter->SubSysVendorId) {
-      fwarea::Debug("AccessAdapterBBCRSettings: template vendor id 0x%X is not the adapter's", f->Value);
+    } else if (bit == fwarea::kBitVendorId) {
+      if (f->Value != 0 && survey.templateVendorId == 0) survey.templateVendorId = f->Value;
     } else if (bit == kBitChecksum) {
       if (f->Count < 4) return Refuse(f, 15, "checksum field narrower than 32 bits");
       if (boardChecksumAt == kNoPosition) boardChecksumAt = f->ByteOffset;
@@ -128,26 +122,23 @@ struct Walk {
       if (f->ByteOffset >= serdesStart && f->ByteOffset < serdesStart + 4 && f->Count)
         assembled[f->ByteOffset - serdesStart] = f->Bytes[f->Count - 1];
     }
-    if (fec) Fec(f, bit, image);
-    if (bbcr && bit == kBitBbcrEnable) Bbcr(f, image);
-    return FWAREA_HOOK_SKIP;  // the template's values never reach the buffer
+    Fec(f, bit);
+    if (bit == kBitBbcrEnable) Bbcr(f);
+    return FWAREA_HOOK_SKIP;  // the template's values never reach a buffer
   }
 };
 
-uint32_t Hook(void *context, const FwAreaField *field, uint8_t *image, uint32_t size) {
-  Walk *w = static_cast<Walk *>(context);
-  w->size = size;
-  return w->Field(field, image);
+uint32_t SurveyHook(void *context, const FwAreaField *field, uint8_t *, uint32_t) {
+  return static_cast<Surveyor *>(context)->Field(field);
 }
 
-// The walk on a working copy of the buffer; buffer changes only on success.
-uint32_t RunWalk(Walk &w, const char *templatePath, uint8_t *buffer, uint32_t size) {
-  if (!buffer || size == 0) return 15;
-  uint8_t *work = static_cast<uint8_t *>(CoreMalloc(size));
-  if (!work) return 115;
-  memcpy(work, buffer, size);
+// The walk of the template's text; 0 with the survey, or its refusal.
+uint32_t Walk(const FwAreaAdapterInfo *adapter, const char *templatePath, const fwarea::DataFileText &text,
+              uint32_t size, BoardConfigSurvey *survey) {
+  Surveyor w(adapter, size);
   FwAreaCompileResult result{};
-  uint32_t status = FwAreaCompileFile(templatePath, FWAREA_KEYWORDS_TABLE_A, work, size, Hook, &w, &result);
+  uint32_t status = fwarea::CompileDataText(text, templatePath, FWAREA_KEYWORDS_TABLE_A, nullptr, size, SurveyHook,
+                                            &w, &result);
   if (status == 0 && w.serdesChecksumAt == kNoPosition) {
     // Without both checksum fields the words would land over the signature.
     fwarea::SetLastError(templatePath, 0, "the template lacks its board configuration and SerDes checksum fields");
@@ -156,17 +147,110 @@ uint32_t RunWalk(Walk &w, const char *templatePath, uint8_t *buffer, uint32_t si
   if (status == 0 && !w.signatureValidated) {
     uint32_t sig = w.assembled[0] | (w.assembled[1] << 8) | (w.assembled[2] << 16) |
                    (static_cast<uint32_t>(w.assembled[3]) << 24);
-    status = BoardConfigSerdesSignatureStatus(w.adapter->VCXType, sig);
+    status = BoardConfigSerdesSignatureStatus(adapter->VCXType, sig);
     if (status) fwarea::SetLastError(templatePath, 0, "no SerDes signature of this adapter's family");
   }
-  if (status == 0 && w.change) {
-    ComputeFCBoardConfigAreaChecksum(work, size, w.boardChecksumAt, w.serdesSeen ? w.serdesStart : 0,
-                                     w.serdesChecksumAt, w.serdesSeen ? result.EndOffset : 0);
+  if (status) return status;
+  *survey = w.survey;
+  survey->boardChecksumAt = w.boardChecksumAt;
+  survey->serdesChecksumAt = w.serdesChecksumAt;
+  survey->serdesStart = w.serdesSeen ? w.serdesStart : 0;
+  survey->endOffset = result.EndOffset;
+  return 0;
+}
+
+// The template's bytes and what a survey of them is kept under.
+uint32_t ReadTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size,
+                      fwarea::DataFileText *text, struct stat *read, fwarea::BoardConfigSurveyKey *key) {
+  const uint32_t status = fwarea::ReadDataFile(templatePath, size, *text, read);
+  if (status) return status;
+  const std::string path = templatePath;
+  key->name = path.substr(path.rfind('/') + 1);
+  key->length = text->length;
+  key->digest = fwarea::Digest64(text->bytes.get(), text->length);
+  key->vcxType = adapter->VCXType;
+  key->regionSize = size;
+  return 0;
+}
+
+// The survey of the template for the adapter's family and a region of size
+// bytes: the one this command made of the same file, else the one of the
+// same bytes kept, else a walk of it (then kept).
+uint32_t Survey(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size, BoardConfigSurvey *survey) {
+  fwarea::ClearLastError();
+  struct stat now;
+  if (templatePath && stat(templatePath, &now) == 0 &&
+      fwarea::FindSurveyOfFile(templatePath, now, adapter->VCXType, size, survey))
+    return 0;
+  fwarea::DataFileText text;
+  struct stat read;
+  fwarea::BoardConfigSurveyKey key;
+  uint32_t status = ReadTemplate(adapter, templatePath, size, &text, &read, &key);
+  if (status) return status;
+  if (fwarea::FindBoardConfigSurvey(key, survey)) {
+    fwarea::KeepBoardConfigSurvey(templatePath, key, read, *survey, false);
+    return 0;
   }
-  if (status == 0) memcpy(buffer, work, size);
-  CoreFree(work);
+  status = Walk(adapter, templatePath, text, size, survey);
+  if (status == 0) fwarea::KeepBoardConfigSurvey(templatePath, key, read, *survey, true);
   return status;
 }
+
+// The FEC bits of the record's ports, read from the buffer or set in it.
+void Apply(const BoardConfigSurvey &s, uint32_t vcx, FecDataInfo *fec, bool change, uint8_t *image) {
+  unsigned count = 0;
+  const PortBytes *ports = PortsOf(vcx, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned port = i + 1;
+    if (!(s.fecPorts & (1u << i)) || !Selected(fec->PortNumber, port)) continue;
+    uint8_t &e = image[ports[i].enable];
+    uint8_t &fb = image[ports[i].fec];
+    uint8_t *slot = FecDataInfoPort(fec, port);
+    if (!change) {
+      *slot = (e & 0x01) && (fb & 0x02) ? 1 : 0;
+    } else if (port >= 3 && fb == 0xFF) {
+      fwarea::Debug("AccessAdapterFECSettings: port %u not on this board, left alone", port);
+    } else if (*slot) {
+      e |= 0x01;
+      fb |= 0x02;
+    } else {
+      e &= static_cast<uint8_t>(~0x01);
+      fb &= static_cast<uint8_t>(~0x02);
+    }
+    fwarea::Debug("AccessAdapterFECSettings: port %u at %u/%u: FEC %u", port, ports[i].enable, ports[i].fec,
+                  static_cast<unsigned>(*slot));
+  }
+}
+
+// The credit recovery bits of the record's ports, read from the buffer or
+// stored into it.
+void Apply(const BoardConfigSurvey &s, const FwAreaAdapterInfo *adapter, AdapterBBCRInfo *bbcr, bool change,
+           uint8_t *image) {
+  if (s.templateVendorId != 0 && s.templateVendorId != adapter->SubSysVendorId)
+    fwarea::Debug("AccessAdapterBBCRSettings: template vendor id 0x%X is not the adapter's", s.templateVendorId);
+  for (unsigned i = 0; i < 4; ++i) {
+    const unsigned port = i + 1;
+    if (!(s.bbcrPorts & (1u << i)) || !Selected(bbcr->PortNumber, port)) continue;
+    AdapterBBCRPort *block = AdapterBBCRInfoPort(bbcr, port);
+    uint8_t &b = image[kBbcrBytes[i]];
+    if (change)
+      b = static_cast<uint8_t>((b & 0x07) | (block->Enable ? 0x08 : 0) | ((block->Configured & 0x0F) << 4));
+    block->Enable = (b >> 3) & 1;
+    block->Configured = b >> 4;
+    fwarea::Debug("AccessAdapterBBCRSettings: port %u byte 0x%02X", port, b);
+  }
+}
+
+void ApplyTo(const BoardConfigSurvey &s, const FwAreaAdapterInfo *adapter, FecDataInfo *record, bool change,
+             uint8_t *image) {
+  Apply(s, adapter->VCXType, record, change, image);
+}
+void ApplyTo(const BoardConfigSurvey &s, const FwAreaAdapterInfo *adapter, AdapterBBCRInfo *record, bool change,
+             uint8_t *image) {
+  Apply(s, adapter, record, change, image);
+}
+const char *NameOf(const FecDataInfo *) { return "AccessAdapterFECSettings"; }
+const char *NameOf(const AdapterBBCRInfo *) { return "AccessAdapterBBCRSettings"; }
 
 // The adapter's template: its ids from the current NVRAM image.
 uint32_t FindTemplate(SDMDevice *device, FwAreaAdapterInfo *info, char *path) {
@@ -175,28 +259,31 @@ uint32_t FindTemplate(SDMDevice *device, FwAreaAdapterInfo *info, char *path) {
                                BoardConfigTemplateType(info->VCXType));
 }
 
-void Attach(Walk &w, FecDataInfo *record) { w.fec = record; }
-void Attach(Walk &w, AdapterBBCRInfo *record) { w.bbcr = record; }
-const char *NameOf(const FecDataInfo *) { return "AccessAdapterFECSettings"; }
-const char *NameOf(const AdapterBBCRInfo *) { return "AccessAdapterBBCRSettings"; }
-
-// One walk for a record of either kind; the record changes only on success.
+// One access for a record of either kind, through the template's survey;
+// neither record nor buffer changes on a failure.
 template <typename Record>
 uint32_t WithTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, Record *info, uint8_t *buffer,
                       uint32_t size) {
   if (!adapter) return 8;
   if (!info) return kNoRecord;
-  Record copy = *info;
-  Walk w{adapter, BoardConfigSerdesStart(adapter->VCXType), info->Command == 1, nullptr, nullptr};
-  Attach(w, &copy);
-  const uint32_t status = RunWalk(w, templatePath, buffer, size);
-  if (status == 0) *info = copy;
+  uint32_t status = 15;
+  if (buffer && size) {
+    BoardConfigSurvey survey;
+    status = Survey(adapter, templatePath, size, &survey);
+    if (status == 0) {
+      const bool change = info->Command == 1;
+      ApplyTo(survey, adapter, info, change, buffer);
+      if (change)
+        ComputeFCBoardConfigAreaChecksum(buffer, size, survey.boardChecksumAt, survey.serdesStart,
+                                         survey.serdesChecksumAt, survey.serdesStart ? survey.endOffset : 0);
+    }
+  }
   fwarea::Debug("%s(%s, command %u): status %u", NameOf(info), templatePath ? templatePath : "(null)",
                 static_cast<unsigned>(info->Command), status);
   return status;
 }
 
-// The walk over the adapter's own template.
+// The access over the adapter's own template.
 template <typename Record>
 uint32_t WithAdapterTemplate(SDMDevice *device, Record *info, uint8_t *buffer, int size) {
   if (!device) return 8;
@@ -209,6 +296,16 @@ uint32_t WithAdapterTemplate(SDMDevice *device, Record *info, uint8_t *buffer, i
 }
 
 }  // namespace
+
+uint32_t WalkBoardConfigTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size,
+                                 fwarea::BoardConfigSurveyKey *key, fwarea::BoardConfigSurvey *survey) {
+  if (!adapter || !key || !survey) return 8;
+  fwarea::ClearLastError();
+  fwarea::DataFileText text;
+  struct stat read;
+  const uint32_t status = ReadTemplate(adapter, templatePath, size, &text, &read, key);
+  return status ? status : Walk(adapter, templatePath, text, size, survey);
+}
 
 extern "C" {
 

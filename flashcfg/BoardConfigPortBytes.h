@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/SdmDevice.h"
+#include "flashcfg/BoardConfigSurvey.h"
 #include "flashcfg/DataFileValidation.h"
 #include "flashcfg/FecBbcrInfo.h"
 
@@ -42,3 +43,9 @@ uint32_t AccessBoardConfigBBCRWithTemplate(const FwAreaAdapterInfo *adapter, con
                                            AdapterBBCRInfo *info, uint8_t *buffer, uint32_t size);
 
 }  // extern "C"
+
+// A walk of the template for the adapter's family and a region of size
+// bytes, without any survey kept or looked up: the key of the template's
+// bytes and what the walk found. Statuses as above.
+uint32_t WalkBoardConfigTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath, uint32_t size,
+                                 fwarea::BoardConfigSurveyKey *key, fwarea::BoardConfigSurvey *survey);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace fwarea {
@@ -31,11 +32,58 @@ uint32_t HexToDec(const char *text);
 // Case-insensitive substring test over at most the first 255 characters.
 bool ContainsNoCase(const char *text, const char *pattern);
 
+// A keyword table of a data file format, matched without regard to case:
+// the keywords are lower-cased once, and a line is scanned once, in place,
+// for all of them. The scan looks at a window as long as the shortest
+// keyword and moves it by as much as the pair of characters at its end
+// allows (no keyword holds that pair nearer its start), so most characters
+// of a line are never looked at. Holds up to 32 keywords.
+class KeywordSet {
+ public:
+  template <typename Keyword, size_t N>
+  explicit KeywordSet(const Keyword (&table)[N]) {
+    static_assert(N <= 32, "a keyword set holds up to 32 keywords");
+    for (size_t i = 0; i < N; ++i) Add(table[i].text);
+    Index();
+  }
+  // The first keyword in table order that the text holds within its first
+  // 255 characters (as ContainsNoCase finds it); -1 when it holds none.
+  int First(const char *text) const;
+
+ private:
+  void Add(const char *keyword);
+  void Index();
+  static unsigned PairOf(char a, char b) {
+    const unsigned x = static_cast<unsigned char>(a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a);
+    const unsigned y = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    return ((x << 5) ^ y) & 4095;
+  }
+  int ScanByCharacter(const char *text, size_t n, uint32_t best) const;
+  bool At(const char *text, size_t n, size_t i, uint32_t k) const;
+  std::string lower_[32];
+  uint32_t count_ = 0;
+  uint32_t empty_ = 0;   // keywords of no characters (found in any text)
+  size_t window_ = 0;    // the shortest keyword's length (0 when under two)
+  // By character, either case: the keywords it can start (first) and the
+  // keywords whose second character it can be (second; a keyword of one
+  // character takes any).
+  struct Pair {
+    uint32_t first, second;
+  };
+  Pair byChar_[256] = {};
+  // By pair of characters (folded, hashed to 4096): how far a window ending
+  // in it may move, and the keywords whose first window ends in it.
+  std::unique_ptr<uint8_t[]> shift_;
+  std::unique_ptr<uint32_t[]> ends_;
+};
+
 // The value of the line last read by getFwAreaDataNumBufSize.
 uint32_t LastNumericValue();
 
-bool IsHexDigit(char c);
-bool IsBlank(char c);  // blank or tab
+inline bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }  // blank or tab
 
 // The text of the last refusal of a compile, write or validation:
 // "<file>: line <n>: <reason>".
@@ -49,5 +97,31 @@ void ClearLastError();
 // longer, -2 for a line holding a NUL byte, -3 for a read error. The
 // rest of an over-long line is not consumed.
 int ReadLine(FILE *f, std::string &out, size_t maxLen);
+
+// The lines of a stream, or of text in memory, as ReadLine answers them. A
+// stream is read through a buffer of the reader's own, ahead of the lines
+// given, so nothing else may read it meanwhile.
+class LineReader {
+ public:
+  explicit LineReader(FILE *f);
+  LineReader(const char *text, size_t length);
+  // As ReadLine, into line (room for maxLen characters, the line feed and a
+  // terminating zero); *length the characters given.
+  int Next(char *line, size_t maxLen, size_t *length);
+
+ private:
+  bool Fill();  // false at the end of the input or after a read error
+  void SkipLine();
+  FILE *f_ = nullptr;
+  std::unique_ptr<char[]> own_;
+  const char *data_ = nullptr;
+  size_t pos_ = 0, end_ = 0;
+  bool error_ = false;
+};
+
+// A 64-bit digest of bytes (in the manner of FNV-1a, over 64-bit words with
+// a fold of the high half, then the last bytes and the length): tells one
+// content from another, for caches; not a defence against forgery.
+uint64_t Digest64(const void *data, size_t length);
 
 }  // namespace fwarea

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <string>
+#include <new>
 
 namespace {
 
@@ -80,7 +80,10 @@ struct Compiler {
         return verdict;
       }
     }
-    if (verdict == 0 && field.Count) memcpy(image + offset, field.Bytes, field.Count);
+    if (verdict == 0 && field.Count) {
+      if (!image) return Refuse(field.Line, 115, "no region buffer");
+      memcpy(image + offset, field.Bytes, field.Count);
+    }
     offset += field.Count;
     ++fields;
     return 0;
@@ -135,34 +138,28 @@ struct Compiler {
   }
 };
 
-}  // namespace
-
-extern "C" {
-
-uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable, uint8_t *buffer,
-                             uint32_t size, FwAreaFieldHook hook, void *context,
-                             FwAreaCompileResult *result) {
-  fwarea::ClearLastError();
+// Lays the lines onto buffer (size bytes; none for a walk whose hook lays
+// nothing down) as FwAreaCompileStream does.
+uint32_t CompileLines(fwarea::LineReader &lines, const char *name, uint32_t keywordTable, uint8_t *buffer,
+                      uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   if (!name) name = "(data file)";
-  if (!file) return 1;
-  if (!buffer) {
-    fwarea::SetLastError(name, 0, "no region buffer");
-    return 115;
-  }
   // Work on a copy so that a refused file leaves the caller's buffer alone.
-  uint8_t *image = static_cast<uint8_t *>(CoreMalloc(size ? size : 1));
-  if (!image) {
-    fwarea::SetLastError(name, 0, "out of memory");
-    return 115;
+  uint8_t *image = nullptr;
+  if (buffer) {
+    image = static_cast<uint8_t *>(CoreMalloc(size ? size : 1));
+    if (!image) {
+      fwarea::SetLastError(name, 0, "out of memory");
+      return 115;
+    }
+    if (size) memcpy(image, buffer, size);
   }
-  if (size) memcpy(image, buffer, size);
   Compiler c{name, keywordTable, image, size, hook, context};
-  std::string line;
   char text[kMaxCompileLine + 2];
+  size_t length = 0;
   uint32_t lineNo = 0, status = 0;
   bool any = false;
   for (;;) {
-    int r = fwarea::ReadLine(file, line, kMaxCompileLine);
+    int r = lines.Next(text, kMaxCompileLine, &length);
     if (r == 0) break;
     ++lineNo;
     if (r == -3) {
@@ -178,21 +175,98 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
       break;
     }
     any = true;
-    memcpy(text, line.data(), line.size());
-    text[line.size()] = 0;
     status = c.Line(text, lineNo);
     if (status) break;
   }
   if (!status && !any) status = c.Refuse(0, 13, "the file is empty");
   if (!status) {
-    if (size) memcpy(buffer, image, size);
+    if (buffer && size) memcpy(buffer, image, size);
     if (result) {
       result->EndOffset = c.offset;
       result->Fields = c.fields;
     }
   }
-  CoreFree(image);
+  if (image) CoreFree(image);
   return status;
+}
+
+}  // namespace
+
+namespace fwarea {
+
+uint32_t ReadDataFile(const char *path, uint32_t size, DataFileText &text, struct stat *status) {
+  text.bytes.reset();
+  text.length = 0;
+  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
+  if (!f) {
+    SetLastError(path, 0, "cannot open the data file");
+    return 1;
+  }
+  if (size == 0) {
+    fclose(f);
+    SetLastError(path, 0, "no region buffer");
+    return 115;
+  }
+  // Measured before anything is read: a file longer than any data file of
+  // a region this size is refused unread, and no more than was measured is
+  // read.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) {
+    fclose(f);
+    SetLastError(path, 0, "read error");
+    return 2;
+  }
+  if (st.st_size == 0) {
+    fclose(f);
+    SetLastError(path, 0, "the file is empty");
+    return 13;
+  }
+  if (static_cast<uint64_t>(st.st_size) > FwAreaDataFileLimit(size)) {
+    fclose(f);
+    SetLastError(path, 0, "longer than any data file of the region");
+    return 13;
+  }
+  if (status) *status = st;
+  const size_t length = static_cast<size_t>(st.st_size);
+  text.bytes.reset(new (std::nothrow) char[length]);
+  if (!text.bytes) {
+    fclose(f);
+    SetLastError(path, 0, "out of memory");
+    return 115;
+  }
+  text.length = fread(text.bytes.get(), 1, length, f);
+  const bool failed = text.length < length && ferror(f);
+  fclose(f);
+  if (failed) {
+    SetLastError(path, 0, "read error");
+    return 2;
+  }
+  return 0;
+}
+
+uint32_t CompileDataText(const DataFileText &text, const char *name, uint32_t keywordTable, uint8_t *buffer,
+                         uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
+  ClearLastError();
+  LineReader lines(text.bytes.get(), text.length);
+  return CompileLines(lines, name, keywordTable, buffer, size, hook, context, result);
+}
+
+}  // namespace fwarea
+
+extern "C" {
+
+uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable, uint8_t *buffer,
+                             uint32_t size, FwAreaFieldHook hook, void *context,
+                             FwAreaCompileResult *result) {
+  fwarea::ClearLastError();
+  if (!name) name = "(data file)";
+  if (!file) return 1;
+  if (!buffer) {
+    fwarea::SetLastError(name, 0, "no region buffer");
+    return 115;
+  }
+  fwarea::LineReader lines(file);
+  return CompileLines(lines, name, keywordTable, buffer, size, hook, context, result);
 }
 
 uint64_t FwAreaDataFileLimit(uint32_t size) {
@@ -202,38 +276,14 @@ uint64_t FwAreaDataFileLimit(uint32_t size) {
 uint32_t FwAreaCompileFile(const char *path, uint32_t keywordTable, uint8_t *buffer, uint32_t size,
                            FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   fwarea::ClearLastError();
-  FILE *f = path ? CoreOpenRegularStream(path, "rb", 0) : nullptr;
-  if (!f) {
-    fwarea::SetLastError(path, 0, "cannot open the data file");
-    return 1;
-  }
-  if (size == 0) {
-    fclose(f);
+  fwarea::DataFileText text;
+  const uint32_t status = fwarea::ReadDataFile(path, size, text);
+  if (status) return status;
+  if (!buffer) {
     fwarea::SetLastError(path, 0, "no region buffer");
     return 115;
   }
-  // Measured before anything is read: a file longer than any data file of
-  // a region this size is refused unread.
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0) {
-    fclose(f);
-    fwarea::SetLastError(path, 0, "read error");
-    return 2;
-  }
-  if (st.st_size == 0) {
-    fclose(f);
-    fwarea::SetLastError(path, 0, "the file is empty");
-    return 13;
-  }
-  if (static_cast<uint64_t>(st.st_size) > FwAreaDataFileLimit(size)) {
-    fclose(f);
-    fwarea::SetLastError(path, 0, "longer than any data file of the region");
-    return 13;
-  }
-  rewind(f);
-  uint32_t status = FwAreaCompileStream(f, path, keywordTable, buffer, size, hook, context, result);
-  fclose(f);
-  return status;
+  return fwarea::CompileDataText(text, path, keywordTable, buffer, size, hook, context, result);
 }
 
 uint32_t updateBufferFromHex32File(const void *adapter, const char *path, uint8_t *buffer,

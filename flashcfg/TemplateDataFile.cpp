@@ -86,6 +86,13 @@ const Keyword kTableFJT[] = {
     {"SubMinor Version Number", 0x400},
 };
 
+// Each table's keywords, lower-cased once.
+template <typename Keyword, size_t N>
+const fwarea::KeywordSet *SetOf(const Keyword (&table)[N]) {
+  static const fwarea::KeywordSet set(table);
+  return &set;
+}
+
 bool IsRegularFile(const char *path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -102,7 +109,7 @@ bool CanOpen(const char *path) {
 bool IsComment(const char *line) { return !line || line[0] == ';' || strlen(line) <= 10; }
 
 // Classifies the line; answers the field position and stores the type word.
-int16_t Classify(char *line, const Keyword *table, size_t count, uint16_t *type) {
+int16_t Classify(char *line, const Keyword *table, const fwarea::KeywordSet *keywords, uint16_t *type) {
   if (!line) {
     *type = TEMPLATE_FIELD_COMMENT;
     return 0;
@@ -120,24 +127,13 @@ int16_t Classify(char *line, const Keyword *table, size_t count, uint16_t *type)
   int pos = bracket + 1;
   while (IsBlank(line[pos])) ++pos;
   uint16_t word = line[pos] == '"' ? TEMPLATE_FIELD_STRING : TEMPLATE_FIELD_NUMBER;
-  for (size_t i = 0; i < count; ++i) {
-    if (fwarea::ContainsNoCase(line, table[i].text)) {
-      word |= table[i].bit;
-      break;
-    }
-  }
+  const int k = keywords ? keywords->First(line) : -1;
+  if (k >= 0) word |= table[k].bit;
   *type = word;
   return static_cast<int16_t>(pos);
 }
 
-uint32_t BitLength(uint32_t v) {
-  uint32_t n = 0;
-  while (v) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+uint32_t BitLength(uint32_t v) { return v ? 32 - static_cast<uint32_t>(__builtin_clz(v)) : 0; }
 
 }  // namespace
 
@@ -212,18 +208,18 @@ void ignoreWhiteSpace(char *line) {
 }
 
 int16_t parseFwAreaDataType(char *line) {
-  return Classify(line, kTableA, sizeof kTableA / sizeof kTableA[0], &g_fwAreaDataType);
+  return Classify(line, kTableA, SetOf(kTableA), &g_fwAreaDataType);
 }
 
 int16_t parseOrviaBoardConfigDataType(char *line) {
-  return Classify(line, kTableB, sizeof kTableB / sizeof kTableB[0], &g_fwAreaDataType);
+  return Classify(line, kTableB, SetOf(kTableB), &g_fwAreaDataType);
 }
 
 int16_t parseFJTableDataType(char *line) {
-  return Classify(line, kTableFJT, sizeof kTableFJT / sizeof kTableFJT[0], &g_fwAreaDataType);
+  return Classify(line, kTableFJT, SetOf(kTableFJT), &g_fwAreaDataType);
 }
 
-int16_t parseHex32DataType(char *line) { return Classify(line, nullptr, 0, &g_hex32DataType); }
+int16_t parseHex32DataType(char *line) { return Classify(line, nullptr, nullptr, &g_hex32DataType); }
 
 uint16_t getFwAreaDataType(void) { return g_fwAreaDataType; }
 uint16_t getHex32DataType(void) { return g_hex32DataType; }

@@ -7,9 +7,12 @@
 // region buffer back into a data file, and the shared region buffers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 extern "C" {
 
@@ -180,3 +183,25 @@ uint32_t FwAreaWriteStream(const uint8_t *buffer, uint32_t size, FILE *templateF
 const char *GetFwAreaLastError(void);
 
 }  // extern "C"
+
+namespace fwarea {
+
+// The bytes of a data file as they were read.
+struct DataFileText {
+  std::unique_ptr<char[]> bytes;
+  size_t length = 0;
+};
+
+// The whole data file at path, for a region of size bytes, measured before
+// it is read as FwAreaCompileFile measures it: 0; 1 it cannot be opened;
+// 2 read error; 13 empty, or longer than any data file of the region;
+// 115 no region (size 0). *status (when given) is the file's as it was read.
+uint32_t ReadDataFile(const char *path, uint32_t size, DataFileText &text, struct stat *status = nullptr);
+
+// FwAreaCompileStream over a data file held in memory (name names it in
+// refusals). buffer may be null for a walk whose hook lays no field down
+// (a field laid down without a buffer is refused with 115).
+uint32_t CompileDataText(const DataFileText &text, const char *name, uint32_t keywordTable, uint8_t *buffer,
+                         uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result);
+
+}  // namespace fwarea

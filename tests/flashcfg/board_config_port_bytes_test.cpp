@@ -1,15 +1,22 @@
 // The per-port FEC and credit recovery bytes of the FC board configuration
 // region, reached through a board configuration template of the tests' own,
 // and the checksum routine of the region.
+#include "core/PadmPreference.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/BoardConfigPortBytes.h"
+#include "flashcfg/BoardConfigSurvey.h"
+#include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "tests/flashcfg/board_config_builder.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,17 +33,20 @@ const Port kOrviaPorts[] = {{130, 1018}, {1154, 2042}};
 // A template of the family: signature and checksum, per port a credit
 // recovery field at the enable byte and a FEC field at the FEC byte, then
 // the SerDes part.
-BoardConfigFile MakeTemplate(const BoardConfigFamily &f, uint32_t serdesSignature, bool checksums = true) {
+// With withoutPort1Fec, port 1's FEC byte is a plain field behind an
+// earlier FEC field, which does not reach it (a template of the same length).
+BoardConfigFile MakeTemplate(const BoardConfigFamily &f, uint32_t serdesSignature, bool checksums = true,
+                             bool withoutPort1Fec = false) {
   BoardConfigFile b;
   b.text = "; board configuration template\r\n";
   b.Field("Signature", 32, f.boardSignature);
   if (checksums) b.BoardChecksum();
-  b.Field("Subsystem vendor id", 16, 0).Field("Subsystem device id", 16, 0);
+  b.Field("Subsystem vendor id", 16, 0).Field(withoutPort1Fec ? "HostFECsupport lane" : "Subsystem device id", 16, 0);
   const bool orvia = f.vcx == 24;
   const Port *ports = orvia ? kOrviaPorts : kFourPorts;
   for (int i = 0; i < (orvia ? 2 : 4); ++i) {
     b.PadTo(ports[i].e).Field(orvia ? "Training enable" : "BB_SC_N enable", 8, 0);
-    b.PadTo(ports[i].f).Field("HostFECsupport", 8, 0);
+    b.PadTo(ports[i].f).Field(i == 0 && withoutPort1Fec ? "Plain option  " : "HostFECsupport", 8, 0);
   }
   b.PadTo(f.serdesStart).Field("Serdes Signature", 32, serdesSignature);
   b.Field("Reserved", 32, 0);
@@ -71,6 +81,46 @@ struct Fixture {
     end = t.bytes.size();
   }
 };
+
+// The FEC byte a read of every port gives for port 1 (0xFE: not reached).
+int ReadPort1(const std::string &path, const std::vector<uint8_t> &region) {
+  FwAreaAdapterInfo a = Adapter(kVarekFamily);
+  std::vector<uint8_t> copy = region;
+  FecDataInfo info{};
+  info.FECPort1 = info.FECPort2 = info.FECPort3 = info.FECPort4 = 0xFE;
+  const uint32_t st = AccessBoardConfigFECWithTemplate(&a, path.c_str(), &info, copy.data(), copy.size());
+  return st == 0 ? info.FECPort1 : -static_cast<int>(st);
+}
+
+// An installation folder of the test's own with its tmp folder, in use for
+// the test's lifetime; no survey of this process is kept before or after.
+struct Installation {
+  TempDir dir;
+  std::string previous = PADMGetInstallationDir();
+  Installation() {
+    mkdir(dir.Path("tmp").c_str(), 0755);
+    mkdir(dir.Path("data").c_str(), 0755);
+    const std::string root = dir.Path("tmp").substr(0, dir.Path("tmp").size() - 4);
+    PADMSetInstallationDir(root.c_str(), static_cast<int>(root.size() + 1));
+    fwarea::ForgetBoardConfigSurveys();
+  }
+  ~Installation() {
+    PADMSetInstallationDir(previous.c_str(), static_cast<int>(previous.size() + 1));
+    fwarea::ForgetBoardConfigSurveys();
+  }
+};
+
+fwarea::BoardConfigSurveyKey KeyOf(const std::string &path) {
+  const std::string text = ReadFile(path);
+  return {path.substr(path.rfind('/') + 1), text.size(), fwarea::Digest64(text.data(), text.size()),
+          kVarekFamily.vcx, kVarekFamily.regionSize};
+}
+
+void WriteRecord(const std::string &path, const std::string &bytes, mode_t mode) {
+  unlink(path.c_str());
+  std::ofstream(path, std::ios::binary) << bytes;
+  chmod(path.c_str(), mode);
+}
 
 TEST(BoardConfigFec, ReadsEnableAndFecBitsOfEachPort) {
   Fixture fx(kVarekFamily, kVarekFamily.serdesSignature);
@@ -220,6 +270,123 @@ TEST(BoardConfigBbcr, ReadsAndWritesEnableAndBbScN) {
             std::vector<int>({0x18, 0x1B, 0x18, 0x1F}));
   EXPECT_EQ(WordSum(region, 0, 0x1200), 0u);
   EXPECT_EQ(WordSum(region, 0x1200, fx.end), 0u);
+}
+
+// A walk's survey is kept as a record that later commands use for the same
+// template bytes, and only a whole record of the program's own.
+TEST(BoardConfigSurvey, RecordsServeTheSameTemplateOnlyWholeAndOwn) {
+  Installation inst;
+  Fixture fx(kVarekFamily, kVarekFamily.serdesSignature);
+  std::vector<uint8_t> region = Region(kVarekFamily);
+  region[818] = 0x01, region[822] = 0x02;  // port 1 on
+  ASSERT_EQ(ReadPort1(fx.path, region), 1) << GetFwAreaLastError();
+  const fwarea::BoardConfigSurveyKey key = KeyOf(fx.path);
+  const std::string record = fwarea::BoardConfigSurveyPath(key);
+  ASSERT_EQ(record, inst.dir.Path("tmp/fbc.dat.walk-25"));
+  struct stat st;
+  ASSERT_EQ(lstat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  const std::string written = ReadFile(record);
+  fwarea::BoardConfigSurvey walked;
+  ASSERT_TRUE(fwarea::DecodeBoardConfigSurvey(written, key, &walked));
+  EXPECT_EQ(walked.fecPorts, 0x0F);
+  EXPECT_EQ(walked.bbcrPorts, 0x0F);
+  EXPECT_EQ(walked.boardChecksumAt, 4u);
+
+  // A later command takes the record as it is: one that says no field
+  // reaches port 1 leaves port 1 unread.
+  fwarea::BoardConfigSurvey other = walked;
+  other.fecPorts = 0x0E;
+  WriteRecord(record, fwarea::EncodeBoardConfigSurvey(key, other), 0600);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+
+  // Any byte changed, a record anyone may write, or one reached through a
+  // link: the template is walked again, and the record made whole again.
+  const std::string forged = fwarea::EncodeBoardConfigSurvey(key, other);
+  for (size_t i = 0; i < forged.size(); ++i) {
+    std::string flipped = forged;
+    flipped[i] = static_cast<char>(flipped[i] ^ (i % 2 ? 0x01 : 0x80));
+    WriteRecord(record, flipped, 0600);
+    fwarea::ForgetBoardConfigSurveys();
+    ASSERT_EQ(ReadPort1(fx.path, region), 1) << "byte " << i;
+    ASSERT_EQ(ReadFile(record), written) << "byte " << i;
+  }
+  WriteRecord(record, forged, 0622);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 1);
+  unlink(record.c_str());
+  WriteRecord(inst.dir.Path("forged"), forged, 0600);
+  ASSERT_EQ(symlink(inst.dir.Path("forged").c_str(), record.c_str()), 0);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 1);
+  EXPECT_EQ(ReadFile(inst.dir.Path("forged")), forged);  // the link's target is left alone
+
+  // A record of the installation's data folder (as the build writes those
+  // of its own templates) serves as well, before one of the tmp folder;
+  // not one others may write.
+  const std::string shipped = inst.dir.Path("data/fbc.dat.walk-25");
+  unlink(record.c_str());
+  WriteRecord(record, written, 0600);
+  WriteRecord(shipped, forged, 0600);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+  chmod(shipped.c_str(), 0666);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 1);
+  unlink(shipped.c_str());
+
+  // The template changed: its bytes have no record yet, whatever the old
+  // record says.
+  unlink(record.c_str());
+  WriteRecord(record, written, 0600);
+  const BoardConfigFile changed = MakeTemplate(kVarekFamily, kVarekFamily.serdesSignature, true, true);
+  fx.dir.Write("fbc.dat", changed.text);
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+
+  // A tmp folder others may write gets no record and none of it is used.
+  chmod(inst.dir.Path("tmp").c_str(), 0777);
+  unlink(record.c_str());
+  fwarea::ForgetBoardConfigSurveys();
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+  EXPECT_NE(lstat(record.c_str(), &st), 0);
+  EXPECT_EQ(fwarea::BoardConfigSurveyPath(key), "");
+}
+
+// Within one process a template rewritten in place, to the same length and
+// in the same second, is not taken for the one walked before.
+TEST(BoardConfigSurvey, ATemplateRewrittenInPlaceIsWalkedAgain) {
+  Fixture fx(kVarekFamily, kVarekFamily.serdesSignature);
+  std::vector<uint8_t> region = Region(kVarekFamily);
+  region[818] = 0x01, region[822] = 0x02;
+  ASSERT_EQ(ReadPort1(fx.path, region), 1);
+  const BoardConfigFile changed = MakeTemplate(kVarekFamily, kVarekFamily.serdesSignature, true, true);
+  ASSERT_EQ(changed.text.size(), ReadFile(fx.path).size());
+  std::ofstream(fx.path, std::ios::binary | std::ios::in | std::ios::out) << changed.text;
+  EXPECT_EQ(ReadPort1(fx.path, region), 0xFE);
+
+  // Record and key: a record of other bytes, family or size, or cut short,
+  // is no survey of this template.
+  const fwarea::BoardConfigSurveyKey key = KeyOf(fx.path);
+  fwarea::BoardConfigSurvey s;
+  s.boardChecksumAt = 4, s.serdesChecksumAt = 0x1208, s.serdesStart = 0x1200, s.endOffset = 0x1220, s.fecPorts = 3;
+  const std::string record = fwarea::EncodeBoardConfigSurvey(key, s);
+  fwarea::BoardConfigSurvey back;
+  ASSERT_TRUE(fwarea::DecodeBoardConfigSurvey(record, key, &back));
+  EXPECT_EQ(back.endOffset, 0x1220u);
+  EXPECT_EQ(back.fecPorts, 3);
+  for (int i = 0; i < 4; ++i) {
+    fwarea::BoardConfigSurveyKey other = key;
+    if (i == 0) other.digest ^= 1;
+    if (i == 1) other.vcxType = 27;
+    if (i == 2) other.regionSize = 0x3000;
+    if (i == 3) other.length += 1;
+    EXPECT_FALSE(fwarea::DecodeBoardConfigSurvey(record, other, &back)) << i;
+  }
+  EXPECT_FALSE(fwarea::DecodeBoardConfigSurvey(record.substr(0, record.size() - 1), key, &back));
+  s.serdesChecksumAt = key.regionSize - 2;  // a word that would end beyond the region
+  EXPECT_FALSE(fwarea::DecodeBoardConfigSurvey(fwarea::EncodeBoardConfigSurvey(key, s), key, &back));
 }
 
 TEST(BoardConfigChecksum, RewritesBothWordsAndAnswersTheSerdesWord) {

@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "flashcfg/BoardConfigPortBytes.h"
+#include "flashcfg/BoardConfigSurvey.h"
 #include "flashcfg/TemplateDataFile.h"
 #include "tests/support/sandbox.h"
 
@@ -187,6 +190,42 @@ TEST(InstalledTemplates, EachWalkReachesItsTablesFieldsAtTheirOffsets) {
       for (const Expect &e : t.fields) expected |= f.first == e.field;
       EXPECT_TRUE(expected) << "unexpected keyword 0x" << std::hex << f.second.keyword << " on " << f.first;
     }
+  }
+}
+
+// The survey record the build writes beside each board configuration
+// template is that of the template's bytes as staged, and holds what a walk
+// of them finds: every port's FEC and credit recovery field, both checksum
+// words and the SerDes part.
+TEST(InstalledTemplates, EachBoardConfigTemplateHasTheRecordOfItsWalk) {
+  const struct {
+    const char *name;
+    uint32_t vcx, size, checksums[2], serdesStart, end;
+    uint8_t fecPorts, bbcrPorts;
+  } templates[] = {
+      {"serdes_table_orvia.dat", 24, 0x3000, {8, 0x804}, 0x800, 0x3000, 0x03, 0x00},
+      {"fbc75xx.dat", 25, 0x20000, {8, 0x1208}, 0x1200, 0xEE00, 0x0F, 0x0F},
+      {"fbc77xx.dat", 27, 0x20000, {8, 0x1208}, 0x1200, 0xEE00, 0x0F, 0x0F},
+  };
+  for (const auto &t : templates) {
+    SCOPED_TRACE(t.name);
+    FwAreaAdapterInfo adapter{};
+    adapter.VCXType = t.vcx;
+    fwarea::BoardConfigSurveyKey key;
+    fwarea::BoardConfigSurvey walked;
+    ASSERT_EQ(WalkBoardConfigTemplate(&adapter, TemplatePath(t.name).c_str(), t.size, &key, &walked), 0u)
+        << GetFwAreaLastError();
+    EXPECT_EQ(walked.boardChecksumAt, t.checksums[0]);
+    EXPECT_EQ(walked.serdesChecksumAt, t.checksums[1]);
+    EXPECT_EQ(walked.serdesStart, t.serdesStart);
+    EXPECT_EQ(walked.endOffset, t.end);
+    EXPECT_EQ(walked.fecPorts, t.fecPorts);
+    EXPECT_EQ(walked.bbcrPorts, t.bbcrPorts);
+    std::ifstream in(TemplatePath(fwarea::BoardConfigSurveyName(key)), std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fwarea::BoardConfigSurvey kept;
+    ASSERT_TRUE(fwarea::DecodeBoardConfigSurvey(record, key, &kept)) << "no sound record of the staged template";
+    EXPECT_EQ(fwarea::EncodeBoardConfigSurvey(key, kept), fwarea::EncodeBoardConfigSurvey(key, walked));
   }
 }
 

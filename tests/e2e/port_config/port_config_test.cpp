@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,38 @@ TEST_F(PortConfig, BbcrStagesInTheCacheFileAndCommitsWithAReboot) {
   EXPECT_EQ(run("bbcr", {"getcli", kUp16}).out,
             BbcrText("BBCR Status: false\n      BBCR Configured: 4\n      BBCR State: Offline\n"));
   EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrError("Failed, Invalid Request", true));
+}
+
+// A commit stores the staged values in the board configuration (bits 0-2 of
+// the port's byte kept, both checksum words right). A port whose recovery is
+// on there shows what its firmware runs with until the reboot the commit
+// asks for: the live BB_SC_N (9 here), not the one stored; one whose
+// recovery is off shows the stored values.
+TEST_F(PortConfig, BbcrCommitStoresTheValuesAndGetShowsWhatThePortRuns) {
+  const struct {
+    const char *enable, *count;
+    std::string committed;  // the commit's answer: the values committed, the port's live state
+    uint8_t stored;
+    std::string shown;
+  } steps[] = {
+      {"true", "8",
+       "BBCR Status: true\n      BBCR Configured: 8\n      BBCR State: Online\n      BBCR Negotiated: 3\n", 0x8B,
+       "BBCR Status: true\n      BBCR Configured: 9\n      BBCR State: Online\n      BBCR Negotiated: 3\n"},
+      {"false", "12",
+       "BBCR Status: false\n      BBCR Configured: 12\n      BBCR State: Online\n      BBCR Negotiated: 3\n", 0xC3,
+       "BBCR Status: false\n      BBCR Configured: 12\n      BBCR State: Offline\n"},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(std::string("-b ") + step.enable + " -c " + step.count);
+    ASSERT_EQ(run("bbcr", {"setFilecli", kUp16, "-b", step.enable, "-c", step.count}).status, 0);
+    EXPECT_EQ(run("bbcr", {"setcli", kUp16}).out, BbcrText(step.committed, "true"));
+    std::ifstream blob(box_->stateDir() + "/blobs/region.A.ba", std::ios::binary);
+    const std::vector<uint8_t> region((std::istreambuf_iterator<char>(blob)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(region.size(), 0x20000u);
+    EXPECT_EQ(region[hbafixture::BbcrByteOf(1)], step.stored);
+    EXPECT_TRUE(hbafixture::BoardConfigChecksumsValid(region));
+    EXPECT_EQ(run("bbcr", {"getcli", kUp16}).out, BbcrText(step.shown));
+  }
 }
 
 TEST_F(PortConfig, BbcrHelpListing) {

@@ -107,13 +107,18 @@ int striscmp(const char *a, const char *b) {
 char *strnistr(const char *text, const char *pattern, int exact) {
   if (!text || !pattern) return nullptr;
   if (exact) return const_cast<char *>(strstr(text, pattern));
-  char t[256], p[256];
-  snprintf(t, sizeof t, "%s", text);
-  snprintf(p, sizeof p, "%s", pattern);
-  strtolwr(t);
-  strtolwr(p);
-  const char *hit = strstr(t, p);
-  return hit ? const_cast<char *>(text + (hit - t)) : nullptr;
+  // Both texts count up to their first 255 characters; compared in place.
+  const size_t n = strnlen(text, 255), m = strnlen(pattern, 255);
+  if (m > n) return nullptr;
+  auto lower = [](char c) { return tolower(static_cast<unsigned char>(c)); };
+  const int first = m ? lower(pattern[0]) : 0;
+  for (size_t i = 0; i + m <= n; ++i) {
+    if (m && lower(text[i]) != first) continue;
+    size_t k = 1;
+    while (k < m && lower(text[i + k]) == lower(pattern[k])) ++k;
+    if (m == 0 || k == m) return const_cast<char *>(text + i);
+  }
+  return nullptr;
 }
 
 char *strtolower(char *text) { return strtolwr(text); }

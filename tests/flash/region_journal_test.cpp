@@ -146,7 +146,7 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
     adapter("");
     const std::string path = hbacore::PendingUpdatePath(&device);
     {
-      RegionJournal journal(&device, true);
+      RegionJournal journal(&device, hbacore::PendingKind::kRegionUpdate, 0xFF);
       ASSERT_TRUE(journal.settleEarlier(layout));
       ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
       ASSERT_EQ(journal.keep(0x07, 0x1000), 0u);
@@ -171,7 +171,7 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
   for (const char *put : {"", "fault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x3 after 1\n"}) {
     SCOPED_TRACE(*put ? "put-back refused" : "put back");
     adapter(put);
-    RegionJournal journal(&device, true);
+    RegionJournal journal(&device, hbacore::PendingKind::kRegionUpdate, 0xFF);
     ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
     Bytes copy = data;
     uint32_t status = 0;

@@ -50,6 +50,10 @@ void WriteBytes(const std::string &path, const Bytes &b) {
       .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The answer of a failed update whose put-back did not take.
+const char kNotPutBack[] =
+    "Failed, The adapter holds part of the new image; the same update run again completes it";
+
 std::string UpdateDoc(bool reboot, const std::string &message) {
   return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
          message + "\n" + kStars;
@@ -60,6 +64,19 @@ std::string SfpDoc(const std::string &message) {
 }
 
 bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message: Success\n") != std::string::npos; }
+
+// Whether a record of an update is left in the installation's tmp folder.
+bool RecordLeft(const Sandbox &sb) {
+  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
+  if (!dir) return false;
+  bool left = false;
+  while (const struct dirent *e = readdir(dir)) {
+    const std::string name = e->d_name;
+    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
+  }
+  closedir(dir);
+  return left;
+}
 
 // Whether the simulated host holds a flash session open on any adapter.
 bool SessionOpen(const Sandbox &sb) {
@@ -371,8 +388,9 @@ TEST(UpdateFaultsE2E, AnImageStatusWriteThatStoredNothingFailsTheOfflineUpdate) 
 // or answered done with nothing stored, the MPI region torn, either header
 // of the switch) puts back their old contents, with the headers: the adapter
 // starts from the set it ran, as it was. Where the headers cannot be put
-// back and the new set is what they name, the update is done: it answers
-// success, and the shared regions hold the new images.
+// back (refused at each of the three tries) and the new set is what they
+// name, the update is done: it answers success, and the shared regions hold
+// the new images.
 TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   // The whole MPI region seeded, so that a torn write of it shows.
   const std::string seeded =
@@ -392,7 +410,7 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
       {"the new set's header refused", "fault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1\n", false},
       {"the old set's header refused", "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\n", false},
       {"the old set's header refused, the new one kept",
-       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1 after 1\n",
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x3 after 1\n",
        true},
   };
   int n = 0;
@@ -646,11 +664,12 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
   ASSERT_NE(cut, mpi);
   const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-  // The record but for the order and digest its entries note of each
-  // write (a put-back tried notes itself as the write under way).
+  // The record but for the notes of its writes (the order and digest of
+  // each, and the record's digest after them): a put-back tried notes itself
+  // as the write under way.
   auto withoutNotes = [](std::string b) {
     const size_t count = b.size() < 16 ? 0 : uint8_t(b[12]) | size_t(uint8_t(b[13])) << 8;
-    for (size_t i = 0; i < count && 24 + 20 * i + 16 <= b.size(); ++i) b.replace(24 + 20 * i + 8, 8, 8, '\0');
+    if (24 + 8 * count + 4 <= b.size()) b.replace(24, 8 * count + 4, 8 * count + 4, '\0');
     return b;
   };
   const std::string kept = withoutNotes(ReadFile(record));
@@ -674,9 +693,10 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
 }
 
-// A failed update whose put-back of the MPI region is refused too leaves
-// the old set running with the new MPI firmware: the next update of the
-// adapter (one refused before it writes) puts the region back first.
+// A failed update whose put-back of the MPI region is refused too (at each
+// of its three tries) leaves the old set running with the new MPI firmware,
+// and says so: the next update of the adapter (one refused before it
+// writes) puts the region back first.
 TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
   const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
   IltSpec other = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
@@ -686,9 +706,9 @@ TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
     Sandbox sb(std::string("update_put_back_refused_") + (online ? "online" : "offline"));
     VarekHost(sb, online,
               seeded + "fault.SDUpdateOptionRomEx2@0x02 = 0x20000074 x1\n"
-                       "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x1 after 1\n");
+                       "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n");
     const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
-    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, kNotPutBack));
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     ASSERT_NE(Whole(sb, "V", 0xD3, 0x1000), mpi) << "the MPI region was put back at once";
     WriteBytes(sb.workDir() + "/other.bin", BuildMultibootImage(other));
@@ -755,11 +775,13 @@ TEST(UpdateFaultsE2E, ASettledSwitchWritesTheMemoBlockOfTheWrittenSet) {
 }
 
 // The second family's switch undone after the board configuration copy
-// would not switch, and the undoing refused too: the answer is what the
-// headers now put in effect. The written set runs: its board configuration
-// copy is switched once more and the update is done; where that fails again
-// the written images run with the old copy, a done update that needs the
-// reboot.
+// would not switch, and the undoing refused too (at each of its three
+// tries): the answer is what the headers now put in effect. The written set
+// runs: the rest of its switch is written once more and the update is done.
+// Where the copy's headers cannot be written either (nor put back), the
+// written images run with the old copy: the update fails, saying so, and
+// its record stays; the next command, a read, finds the written set active
+// and finishes its switch.
 TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
   StatusHeaderSpec primary, secondary;
   primary.mask = 1;
@@ -767,31 +789,37 @@ TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
   primary.signature = secondary.signature = kAuxStatusSignature;
   const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
                              RegionKey(0x126, BuildImageStatusHeader(secondary));
-  // The undoing writes the running set's header first.
-  const std::string undoRefused = "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1 after 1\n";
   const struct {
     const char *name, *keys;
     std::string doc;
-    bool copySwitched;
+    bool recordLeft;
   } rows[] = {
-      {"the copy switched the second time", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n",
-       UpdateDoc(true, "Success"), true},
-      {"the copy refused twice", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x2\n", UpdateDoc(true, "Success"),
-       false},
+      // The undoing finds the copy's header as it was and writes the running
+      // set's back first.
+      {"the copy switched the second time",
+       "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x3 after 1\n",
+       UpdateDoc(true, "Success"), false},
+      // And its write once more refused too.
+      {"the copy refused again",
+       "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x2\nfault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x3 after 1\n",
+       UpdateDoc(false, kNotPutBack), true},
   };
   int n = 0;
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_aux_undo_" + std::to_string(n++));
-    DovoHost(sb, seeded + undoRefused + row.keys);
+    DovoHost(sb, seeded + row.keys);
     auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
     const std::string before = aux();
     EXPECT_EQ(sb.plugin(kDovoUpdate).out, row.doc);
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     EXPECT_EQ(RunningSet(sb, "D"), 2) << "the written set is not the one the adapter starts from";
-    if (row.copySwitched) {
-      EXPECT_NE(aux(), before);
-    }
+    EXPECT_EQ(aux() == before, row.recordLeft);
+    EXPECT_EQ(RecordLeft(sb), row.recordLeft);
+    const RunResult read = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(aux(), before) << "the board configuration copy's switch was not finished";
+    EXPECT_FALSE(RecordLeft(sb));
     const RunResult next = sb.plugin(kDovoUpdate);
     EXPECT_TRUE(Succeeded(next)) << next.out;
     EXPECT_EQ(RunningSet(sb, "D"), 1);
@@ -1105,7 +1133,10 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
           EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
           EXPECT_TRUE(Regions(sb, board) == seeded) << "a region does not hold what it held before";
           EXPECT_EQ(sb.plugin(view).out, shown);
-          EXPECT_EQ(AnyRegionWritten(sb), f.left == Left::kOld) << "the fault was met on another read";
+          // (A region whose write stored nothing is not written back.)
+          if (f.left == Left::kUnread) {
+            EXPECT_FALSE(AnyRegionWritten(sb)) << "the fault was met on another read";
+          }
           break;
       }
       const RunResult again = sb.plugin(board.update);
@@ -1116,19 +1147,6 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
   std::vector<std::thread> pool;
   for (int t = 0; t < 4; ++t) pool.emplace_back(work);
   for (std::thread &t : pool) t.join();
-}
-
-// Whether a record of an update is left in the installation's tmp folder.
-bool RecordLeft(const Sandbox &sb) {
-  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
-  if (!dir) return false;
-  bool left = false;
-  while (const struct dirent *e = readdir(dir)) {
-    const std::string name = e->d_name;
-    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
-  }
-  closedir(dir);
-  return left;
 }
 
 // The power lost at each write (through call) of the update in turn, the
@@ -1484,9 +1502,7 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
     InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2@0x72 = 0x20000074 x1\n"
                            "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x" + std::to_string(refused) + " after 1\n");
     const RunResult r = sb.plugin(board.update);
-    EXPECT_EQ(r.out, UpdateDoc(false, refused == 1 ? "Failed, Flash Update Error"
-                                                   : "Failed, The adapter holds part of the new image; the same "
-                                                     "update run again completes it"))
+    EXPECT_EQ(r.out, UpdateDoc(false, refused == 1 ? "Failed, Flash Update Error" : kNotPutBack))
         << r.err;
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     const std::vector<std::string> now = Regions(sb, board);

@@ -205,6 +205,21 @@ void DovoHost(Sandbox &sb, const std::string &keys = "", bool listed = true) {
   if (listed) sb.plugin({"-t", "adapter", "list"});
 }
 
+// The auxiliary image status headers of a board whose first copy of the
+// board configuration is in use, as fleet keys.
+std::string FirstBoardConfigCopy() {
+  StatusHeaderSpec primary, secondary;
+  primary.mask = 1;
+  primary.generation = secondary.generation = 0;
+  primary.signature = secondary.signature = kAuxStatusSignature;
+  return RegionKey(0x125, BuildImageStatusHeader(primary)) + RegionKey(0x126, BuildImageStatusHeader(secondary));
+}
+
+// The second family's board's two auxiliary image status headers.
+std::string AuxHeaders(const Sandbox &sb) {
+  return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16);
+}
+
 // A 64 Gb board whose port carries the transceiver the module image is for.
 const char kSfpPort[] = "FC_21:00:00:1d:7a:01:00:00";
 
@@ -454,19 +469,13 @@ TEST(UpdateFaultsE2E, ABoardConfigurationCopyNotSwitchedUndoesTheSetSwitch) {
       {"refused", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n"},
       {"not stored", "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n"},
   };
-  // The first copy of the board configuration in use.
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
-                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  const std::string seeded = FirstBoardConfigCopy();
   int n = 0;
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_aux_switch_" + std::to_string(n++));
     DovoHost(sb, seeded + row.keys);
-    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    auto aux = [&sb] { return AuxHeaders(sb); };
     const std::string before = aux();
     EXPECT_EQ(sb.plugin(kDovoUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
     EXPECT_EQ(RunningSet(sb, "D"), 1) << "the written set is the one the adapter starts from";
@@ -783,12 +792,7 @@ TEST(UpdateFaultsE2E, ASettledSwitchWritesTheMemoBlockOfTheWrittenSet) {
 // its record stays; the next command, a read, finds the written set active
 // and finishes its switch.
 TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
-                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  const std::string seeded = FirstBoardConfigCopy();
   const struct {
     const char *name, *keys;
     std::string doc;
@@ -809,7 +813,7 @@ TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_aux_undo_" + std::to_string(n++));
     DovoHost(sb, seeded + row.keys);
-    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    auto aux = [&sb] { return AuxHeaders(sb); };
     const std::string before = aux();
     EXPECT_EQ(sb.plugin(kDovoUpdate).out, row.doc);
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
@@ -1793,13 +1797,8 @@ TEST(UpdateFaultsE2E, TheOptionRomPutBackIsTriedThreeTimesAndSettledByTheNext) {
 // adapter runs the set and the copy it ran, or the written set with the
 // written copy, and no record is left; the update then runs.
 TEST(UpdateFaultsE2E, ADovoSwitchCutOnItsWayIsSettledByTheNextCommand) {
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
-                             RegionKey(0x126, BuildImageStatusHeader(secondary));
-  auto aux = [](const Sandbox &sb) { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+  const std::string seeded = FirstBoardConfigCopy();
+  auto aux = AuxHeaders;
   Sandbox ref("dovo_switch_cut_ref");
   DovoHost(ref, seeded);
   const std::string headersBefore = Headers(ref, "D"), auxBefore = aux(ref);

@@ -72,6 +72,7 @@ const RegionJournal::Kept *RegionJournal::find(uint32_t code) const {
 void RegionJournal::switchSets(uint8_t running, uint8_t written) {
   running_ = running;
   written_ = written;
+  own_.clear();
 }
 
 bool RegionJournal::settleEarlier(const std::vector<RegionEntry> &layout) {
@@ -99,14 +100,15 @@ bool RegionJournal::mayKeep(uint32_t code) const {
   } else if (kept_.size() >= kPendingRegionsMax) {
     why = "beyond the regions a record holds";
   } else {
-    PendingUpdate record;
-    record.kind = kind_;
-    record.scope = scope_;
-    record.runningSet = running_;
-    record.writtenSet = written_;
-    const std::vector<uint32_t> own =
-        PendingUpdateWrites(record, d_ ? static_cast<uint16_t>(GetAdapterChipRevision(d_)) : 0);
-    if (std::find(own.begin(), own.end(), code) != own.end()) return true;
+    if (own_.empty()) {
+      PendingUpdate record;
+      record.kind = kind_;
+      record.scope = scope_;
+      record.runningSet = running_;
+      record.writtenSet = written_;
+      own_ = PendingUpdateWrites(record, d_ ? static_cast<uint16_t>(GetAdapterChipRevision(d_)) : 0);
+    }
+    if (std::find(own_.begin(), own_.end(), code) != own_.end()) return true;
     why = "which is not one of its update's regions";
   }
   PADMLogMessage(CORE_MSG_ERROR, "RegionJournal: region 0x%x not kept %s", code, why);

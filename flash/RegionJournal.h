@@ -111,6 +111,7 @@ class RegionJournal {
   bool ours_ = false;   // marked as this process's
   bool mixed_ = false;  // a put-back did not take
   uint32_t writes_ = 0;
+  mutable std::vector<uint32_t> own_;  // the regions its update writes, once asked
   std::vector<Kept> kept_;
   std::vector<uint32_t> touched_;
 };

@@ -415,15 +415,22 @@ bool AllNew(const PendingUpdate &record, const std::vector<Holds> &holds) {
 }
 
 // The set the adapter starts from by a fresh read of both main image status
-// headers, as the adapter judges them; 0 when one cannot be read.
-uint8_t StartingSet(SDMDevice *device) {
-  uint8_t headers[2][IMAGE_STATUS_HEADER_SIZE] = {{0}, {0}};
+// regions (whole), as the adapter judges their headers (one the layout lacks
+// counts as invalid); 0 when one cannot be read.
+uint8_t StartingSet(SDMDevice *device, const std::vector<RegionEntry> &layout) {
+  std::vector<uint8_t> regions[2];
   const uint32_t codes[2] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary};
-  for (int i = 0; i < 2; ++i)
-    if (SDGetOptionRomEx(device->DeviceHandle, 0, headers[i], IMAGE_STATUS_HEADER_SIZE, codes[i]) != 0) return 0;
+  for (int i = 0; i < 2; ++i) {
+    uint32_t size = 0;
+    regions[i].assign(IMAGE_STATUS_HEADER_SIZE, 0);
+    if (!LayoutSize(layout, codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
+    regions[i].resize(size);
+    if (SDGetOptionRomEx(device->DeviceHandle, 0, regions[i].data(), size, codes[i]) != 0) return 0;
+  }
   AdapterFlashActiveRegions now;
   memset(&now, 0, sizeof now);
-  imagestatus::DecideActiveRegions(CoreGetVCXType(device), headers[0], headers[1], nullptr, nullptr, &now);
+  imagestatus::DecideActiveRegions(CoreGetVCXType(device), regions[0].data(), regions[1].data(), nullptr, nullptr,
+                                   &now);
   return now.ActiveGlobalRegions;
 }
 
@@ -688,7 +695,7 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
                          record.writtenSet != 0 && record.writtenSet != record.runningSet;
   uint8_t now = 0;
   if (switching) {
-    now = StartingSet(device);
+    now = StartingSet(device, layout);
     if (now == 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the image status of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", device->Instance);

@@ -218,6 +218,7 @@ class VarekFlow {
   // record of the update on the host.
   hbacore::RegionJournal journal_;
   std::vector<uint8_t> memo_;  // the memo block the written set gets (empty: none)
+  bool inPlace_ = false;       // a region is written in place
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
@@ -642,6 +643,7 @@ uint32_t VarekFlow::keepInPlace(uint8_t set) {
         !journal_.keepRead(w.region, old))
       return validationFailure(w.failure, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", w.region,
                                                      d_->Instance, model_));
+    inPlace_ = true;
   }
   return 0;
 }
@@ -661,6 +663,8 @@ uint32_t VarekFlow::undo(uint32_t status, uint8_t set, uint16_t *resetDisable) {
 }
 
 uint32_t VarekFlow::recordPending(bool withSwitch) {
+  // Nothing in place and no switch: nothing the record would settle.
+  if (!inPlace_ && !withSwitch) return 0;
   bool kept = true;
   // The headers as read, and what the switch writes there.
   for (uint32_t code : {kPrimaryStatus, kSecondaryStatus}) {

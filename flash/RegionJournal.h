@@ -78,7 +78,8 @@ class RegionJournal {
   // Whether a region was written (or tried) since the journal began.
   bool touched() const { return !touched_.empty(); }
   // Every region written or tried gets what it held before, the last
-  // first, each put-back noted first, tried three times and read back:
+  // first (one that holds it already is not written), each put-back noted
+  // first, tried three times and read back:
   // true when all of them hold it again (the record is then removed). The
   // first that does not take ends the put-back: the record stays for the
   // next command, and FlashNotPutBack() says so until done().

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -212,6 +213,47 @@ TEST(PendingUpdateTest, RecordsOfTheEarlierVersionsAreReadAsTheyWereWritten) {
   std::string v1InPlace = v1;
   v1InPlace[8] = 0;  // the first version knew only dual-bank records
   EXPECT_FALSE(Decodes(v1InPlace, &r));
+}
+
+// The regions each update's record may name: what the update writes, on
+// the adapter's chip revision, its sets or the region asked for; nothing
+// else (the running set's own regions of a dual-bank update among them).
+TEST(PendingUpdateTest, ARecordMayNameOnlyTheRegionsItsUpdateWrites) {
+  auto writes = [](hbacore::PendingKind kind, uint8_t running, uint8_t written, uint32_t scope, uint16_t chip) {
+    PendingUpdate r;
+    r.kind = kind;
+    r.runningSet = running;
+    r.writtenSet = written;
+    r.scope = scope;
+    return hbacore::PendingUpdateWrites(r, chip);
+  };
+  using K = hbacore::PendingKind;
+  const struct {
+    const char *what;
+    std::vector<uint32_t> codes;
+    std::vector<uint32_t> named, notNamed;
+  } rows[] = {
+      {"the first dual-bank family, the secondary set written", writes(K::kDualBank, 1, 2, 0, 0),
+       {0xD3, 0xD1, 0xD2, 0x95, 0x96, 0xDF}, {0x01, 0x02, 0x07, 0x09, 0x9E}},
+      {"the first dual-bank family, the primary set written in place", writes(K::kDualBank, 1, 1, 0, 0),
+       {0x01, 0x07, 0xD3, 0x95}, {0x02, 0x09}},
+      {"the second dual-bank family's switch", writes(K::kDovoSwitch, 1, 2, 0, 0), {0x95, 0x96, 0x125, 0x126},
+       {0x01, 0xBA}},
+      {"the first converged family (chip revision 0x58)", writes(K::kK9T, 0, 0, 0, 0x58), {0x07, 0x70, 0x97, 0x81},
+       {0x71, 0x74}},
+      {"the second converged family", writes(K::kOrvia, 0, 0, 0, 0), {0x07, 0xA2, 0x89, 0x14}, {0x71, 0xDF}},
+      {"the region update of a whole image", writes(K::kRegionUpdate, 0, 0, 0xFF, 0), {0x01, 0x07, 0x05, 0x12},
+       {0xFF, 0x82}},
+      {"the region update of one region", writes(K::kRegionUpdate, 0, 0, 0x82, 0), {0x82}, {0x01, 0x07}},
+      {"the standard BIOS update", writes(K::kOptionRom, 0, 0, 0, 0), {0x00}, {0x01}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    for (uint32_t code : row.named)
+      EXPECT_NE(std::find(row.codes.begin(), row.codes.end(), code), row.codes.end()) << std::hex << code;
+    for (uint32_t code : row.notNamed)
+      EXPECT_EQ(std::find(row.codes.begin(), row.codes.end(), code), row.codes.end()) << std::hex << code;
+  }
 }
 
 class PendingFileTest : public ::testing::Test {

@@ -54,7 +54,7 @@ const Step *StepOf(uint32_t code) { return FindStep(kSteps, code); }
 class EarliestFlow : public FlowBase {
  public:
   EarliestFlow(SDMDevice *device, const char *path, uint16_t resetDisable)
-      : FlowBase(device, path, resetDisable, "CNAOptionROMRegionUpdate") {}
+      : FlowBase(device, path, resetDisable, "CNAOptionROMRegionUpdate", hbacore::PendingKind::kEarliest) {}
   uint32_t run();
 
  private:

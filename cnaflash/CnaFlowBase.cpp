@@ -18,13 +18,13 @@ namespace {
 constexpr uint32_t kVpdFailed = 39;
 }
 
-FlowBase::FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name)
+FlowBase::FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name, PendingKind kind)
     : d_(device),
       path_(path ? path : ""),
       resetDisable_(resetDisable),
       name_(name),
       report_(device),
-      journal_(device, true) {}
+      journal_(device, kind) {}
 
 uint32_t FlowBase::done(uint32_t status) {
   if (status == 0 || status == kResetDisabled) journal_.done();
@@ -170,7 +170,7 @@ std::vector<const ILT_Region_t *> FlowBase::combinedEntries() const {
 }
 
 uint32_t FlowBase::keepRegion(uint32_t code, uint32_t size, bool plainWrite) {
-  if (journal_.keep(code, size, plainWrite) == 0) return 0;
+  if (journal_.keep(code, size, plainWrite ? PendingCall::kPlain : PendingCall::kResetAware) == 0) return 0;
   return fail(36, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", code, d_->Instance, model_.c_str()));
 }
 

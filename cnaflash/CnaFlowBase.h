@@ -23,7 +23,8 @@ namespace cna {
 
 class FlowBase {
  protected:
-  FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name);
+  // kind: the update the record of the flow's writes names.
+  FlowBase(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name, PendingKind kind);
 
   // Ends the flow with a status; 0x20000100 (written, reset held back) is
   // reported as success and returned as it is.

@@ -55,7 +55,7 @@ const Step *StepOf(uint32_t code) { return FindStep(kSteps, code); }
 class K9TFlow : public FlowBase {
  public:
   K9TFlow(SDMDevice *device, const char *path, uint16_t resetDisable)
-      : FlowBase(device, path, resetDisable, "CNAK9ORevA0ptionROMRegionUpdate") {}
+      : FlowBase(device, path, resetDisable, "CNAK9ORevA0ptionROMRegionUpdate", hbacore::PendingKind::kK9T) {}
   uint32_t run();
 
  private:

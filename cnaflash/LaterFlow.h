@@ -33,9 +33,9 @@ struct LaterStep {
 
 class LaterFlow : public FlowBase {
  protected:
-  LaterFlow(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name, const LaterStep *steps,
-            size_t stepCount, bool stickyReset, bool lockdownMessage)
-      : FlowBase(device, path, resetDisable, name),
+  LaterFlow(SDMDevice *device, const char *path, uint16_t resetDisable, const char *name, PendingKind kind,
+            const LaterStep *steps, size_t stepCount, bool stickyReset, bool lockdownMessage)
+      : FlowBase(device, path, resetDisable, name, kind),
         reset_(resetDisable),
         steps_(steps),
         stepCount_(stepCount),

@@ -46,7 +46,7 @@ const LaterStep kSteps[] = {
 class OrviaFlow : public LaterFlow {
  public:
   OrviaFlow(SDMDevice *device, const char *path, uint16_t resetDisable)
-      : LaterFlow(device, path, resetDisable, "CNAOrviaOptionROMRegionUpdate", kSteps, std::size(kSteps), true, true) {
+      : LaterFlow(device, path, resetDisable, "CNAOrviaOptionROMRegionUpdate", hbacore::PendingKind::kOrvia, kSteps, std::size(kSteps), true, true) {
   }
   uint32_t run();
 

@@ -41,7 +41,7 @@ const LaterStep kSteps[] = {
 class TamraFlow : public LaterFlow {
  public:
   TamraFlow(SDMDevice *device, const char *path, uint16_t resetDisable)
-      : LaterFlow(device, path, resetDisable, "CNATamraOptionROMRegionUpdate", kSteps, std::size(kSteps), false,
+      : LaterFlow(device, path, resetDisable, "CNATamraOptionROMRegionUpdate", hbacore::PendingKind::kTamra, kSteps, std::size(kSteps), false,
                   false) {}
   uint32_t run();
 

@@ -13,6 +13,7 @@
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
+#include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
@@ -38,6 +39,7 @@
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
 #include "flash/PreservedAreas.h"
+#include "flash/RegionJournal.h"
 #include "flash/VarekFlashUpdate.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -158,7 +160,8 @@ int CopyAndStamp(uint8_t *buffer, const uint8_t *image, const ILT_Region_t *entr
 
 class DovoFlow {
  public:
-  explicit DovoFlow(SDMDevice *device, const char *path) : d_(device), path_(path ? path : "") {}
+  explicit DovoFlow(SDMDevice *device, const char *path)
+      : d_(device), path_(path ? path : ""), journal_(device, hbacore::PendingKind::kDovoSwitch) {}
   uint32_t run();
 
  private:
@@ -211,9 +214,22 @@ class DovoFlow {
   uint32_t plan();
   uint32_t write();
   uint32_t commit();
-  // The answer of a switch that could not be undone: what a fresh read of
-  // the image status headers puts in effect.
-  uint32_t inEffect(uint8_t writtenSet);
+  // The switch's writes (both image status regions, then both auxiliary
+  // ones when the board configuration was written), each region read and
+  // kept, and recorded: false when that cannot be done (nothing written).
+  bool planSwitch(uint8_t writtenSet);
+  hbacore::RegionJournal::Write statusWriter();
+  // The switch's writes [from, to), each read back: false at the first
+  // that fails.
+  bool writeSwitch(size_t from, size_t to);
+  // A switch failed: every region it wrote gets its old contents back
+  // (status stays), else the answer is what the headers now put in effect.
+  uint32_t undoSwitch(uint32_t status, uint8_t writtenSet);
+  // The answer of a switch that could not be undone, by a fresh read of the
+  // image status headers: with the written set in effect the rest of the
+  // switch is written and the update is done (0); else status, the record
+  // kept for the next command.
+  uint32_t inEffect(uint32_t status, uint8_t writtenSet);
   uint32_t finish(uint32_t status);
 
   SDMDevice *d_;
@@ -232,6 +248,9 @@ class DovoFlow {
   std::vector<PlannedWrite> writes_;
   bool needReboot_ = false, fbcWritten_ = false;
   uint32_t written_ = 0;
+  // The image status switch: its writes in order, and its record.
+  hbacore::RegionJournal journal_;
+  std::vector<imagestatus::RegionWrite> switch_;
 };
 
 uint32_t DovoFlow::backup(uint32_t region, std::vector<uint8_t> &copy, const char *what) {
@@ -403,69 +422,126 @@ uint32_t DovoFlow::commit() {
   const int memo = UpdateDovoFlashMemoBlockRegion(d_, &imageVersions_);
   if (memo != 0) return static_cast<uint32_t>(memo);
   const bool primaryRuns = active_.ActiveGlobalRegions == 1;
+  const uint8_t writtenSet = primaryRuns ? 2 : 1;
   progress(primaryRuns ? "Updating Adapter Secondary Image Status... " : "Updating Adapter Primary Image Status... ");
-  if (CoreUpdateImageStatus(d_, &active_, 0) != 0) {
+  // The switch is recorded before its first write: a cut in it, or between
+  // the set's switch and the board configuration copy's, leaves the record,
+  // whose settling finishes the switch once the written set is active and
+  // puts the headers back otherwise.
+  if (!planSwitch(writtenSet)) {
     quiet("Failed");
     return 203;
+  }
+  if (!writeSwitch(0, 2)) {
+    quiet("Failed");
+    return undoSwitch(203, writtenSet);
   }
   quiet("Success");
   if (fbcWritten_) {
     progress(primaryRuns ? "Updating Adapter Secondary Aux Image Status... "
                          : "Updating Adapter Primary Aux Image Status... ");
-    if (CoreUpdateAuxImageStatus(d_, &active_, 0, 1) != 0) {
+    if (!writeSwitch(2, switch_.size())) {
       quiet("Failed");
       // The set just made active would start with the old copy of the board
       // configuration: the set switch is undone as well, so that the adapter
       // starts from its running set as it was and the failure is true.
-      ActiveRegions written = active_;
-      written.ActiveGlobalRegions = primaryRuns ? 2 : 1;
-      const int32_t back = CoreUpdateImageStatus(d_, &written, 0);
-      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy not switched; set %u %s",
-                     active_.ActiveGlobalRegions, back == 0 ? "active again" : "could not be made active again");
-      if (back == 0) return 204;
-      return inEffect(primaryRuns ? 2 : 1);
+      return undoSwitch(204, writtenSet);
     }
     quiet("Success");
   }
+  journal_.done();
   OSSSleep(2);
   return 0;
 }
 
-uint32_t DovoFlow::inEffect(uint8_t writtenSet) {
-  const uint8_t writtenCopy = active_.ActiveBoardConfig == 1 ? 2 : 1;
+bool DovoFlow::planSwitch(uint8_t writtenSet) {
+  uint32_t signature = 0;
+  if (!imagestatus::MainSignature(CoreGetVCXType(d_), &signature)) return false;
+  journal_.switchSets(active_.ActiveGlobalRegions, writtenSet);
+  const uint32_t codes[] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary, imagestatus::kAuxPrimary,
+                            imagestatus::kAuxSecondary};
+  for (size_t i = 0; i < (fbcWritten_ ? 4u : 2u); ++i)
+    if (journal_.keep(codes[i], imagestatus::kRegionSize) != 0) return false;
+  imagestatus::RegionWrite main[2], aux[2];
+  if (!imagestatus::PlanMainFlip(*journal_.before(codes[0]), *journal_.before(codes[1]), signature, writtenSet,
+                                 main)) {
+    PADMLogMessage(CORE_MSG_ERROR, "DovoOnlineFlashUpdate: the image status headers do not flip");
+    return false;
+  }
+  switch_.assign(std::begin(main), std::end(main));
+  if (fbcWritten_) {
+    if (imagestatus::PlanAuxFlip(*journal_.before(codes[2]), *journal_.before(codes[3]), 1,
+                                 static_cast<uint8_t>(CoreGetToolId()), aux) != 0) {
+      PADMLogMessage(CORE_MSG_ERROR, "DovoOnlineFlashUpdate: the auxiliary image status headers do not flip");
+      return false;
+    }
+    switch_.insert(switch_.end(), std::begin(aux), std::end(aux));
+  }
+  for (const imagestatus::RegionWrite &w : switch_)
+    if (!journal_.finishWith(w.code, w.bytes)) return false;
+  return journal_.record();
+}
+
+hbacore::RegionJournal::Write DovoFlow::statusWriter() {
+  return [this](uint32_t code, uint8_t *data, uint32_t size) -> uint32_t {
+    uint16_t resetOption = 0;
+    return CoreUpdateOptionRomEx(d_, data, code, size, &resetOption) == 0 ? 0 : SD_STATUS_GENERAL_FAILURE;
+  };
+}
+
+bool DovoFlow::writeSwitch(size_t from, size_t to) {
+  for (size_t i = from; i < to && i < switch_.size(); ++i) {
+    std::vector<uint8_t> bytes = switch_[i].bytes;
+    uint32_t st = 0;
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (journal_.write(switch_[i].code, bytes.data(), size, statusWriter(), &st) !=
+        hbacore::RegionJournal::Written::kYes) {
+      PADMLogMessage(CORE_MSG_ERROR, "DovoOnlineFlashUpdate: image status region 0x%x not written (0x%x)",
+                     switch_[i].code, st);
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t DovoFlow::undoSwitch(uint32_t status, uint8_t writtenSet) {
+  if (journal_.putBack(statusWriter())) {
+    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: switch undone; set %u and its board configuration copy "
+                                   "as they were", active_.ActiveGlobalRegions);
+    return status;
+  }
+  return inEffect(status, writtenSet);
+}
+
+uint32_t DovoFlow::inEffect(uint32_t status, uint8_t writtenSet) {
   AdapterFlashActiveRegions now;
   memset(&now, 0, sizeof now);
   if (CoreGetAdapterFlashActiveRegions(d_, &now) != 0) {
     PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: the image status cannot be read after the switch");
-    return 204;
+    return status;
   }
   if (now.ActiveGlobalRegions != writtenSet) {
     PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u runs as it did", now.ActiveGlobalRegions);
-    return 204;
+    return status;
   }
-  // The written set is the one the adapter starts from: its copy of the
-  // board configuration is made current once more (only while the headers
-  // still name the other one, a second flip would undo the first).
-  if (now.ActiveBoardConfig != writtenCopy) {
-    const int32_t aux = CoreUpdateAuxImageStatus(d_, &active_, 0, 1);
-    memset(&now, 0, sizeof now);
-    if (CoreGetAdapterFlashActiveRegions(d_, &now) != 0 || now.ActiveGlobalRegions != writtenSet) {
-      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: the image status cannot be read after the switch");
-      return 204;
+  // The written set is the one the adapter starts from: what the switch
+  // has not written yet (its board configuration copy's headers among it)
+  // is written once more, and the update is done.
+  for (size_t i = 0; i < switch_.size(); ++i) {
+    const imagestatus::RegionWrite &w = switch_[i];
+    const uint32_t size = static_cast<uint32_t>(w.bytes.size());
+    if (CoreCheckOptionRomData(d_, w.code, size, w.bytes.data(), size) == 0) continue;
+    if (!writeSwitch(i, i + 1)) {
+      // The written images run with what the adapter had of the rest: the
+      // record stays, and the next command puts the switch back.
+      PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u runs with board configuration copy %u",
+                     writtenSet, now.ActiveBoardConfig);
+      return status;
     }
-    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: board configuration copy %u switched again: %d, copy %u "
-                                   "current", writtenCopy, aux, now.ActiveBoardConfig);
   }
-  if (now.ActiveBoardConfig == writtenCopy) {
-    PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u and its board configuration copy are in effect",
-                   writtenSet);
-    return 0;
-  }
-  // The written images run, with the board configuration the adapter had:
-  // the update is in effect after a reboot, which is what the answer says.
-  PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u runs with board configuration copy %u",
-                 writtenSet, now.ActiveBoardConfig);
-  needReboot_ = true;
+  PADMLogMessage(CORE_MSG_DEBUG, "DovoOnlineFlashUpdate: set %u and its board configuration copy are in effect",
+                 writtenSet);
+  journal_.done();
   return 0;
 }
 
@@ -510,6 +586,12 @@ uint32_t DovoFlow::run() {
   // process changes the adapter.
   hbacore::AdapterChangeLock lock(d_);
   if (!lock.held()) return closing(VAREK_UPDATE_NOTHING_WRITTEN, hbacore::AdapterChangeLock::RefusalText());
+  // A switch an earlier update of the adapter left recorded is settled
+  // before anything is read.
+  std::vector<hbacore::RegionEntry> layout;
+  if (hbacore::ReadRegionLayout(d_, layout) == hbacore::LayoutRead::kOk && !journal_.settleEarlier(layout))
+    return closing(VAREK_UPDATE_NOTHING_WRITTEN,
+                   FormatText("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance, model_));
   // Which set runs decides which set is written: without that answer the
   // update could overwrite the running images, so it is refused.
   const int32_t activeStatus = CoreGetActiveRegions(d_, &active_);

@@ -4,8 +4,11 @@
 // driver names), inside the adapter library's flash update session,
 // each region read back; then the flash memo block of that set, the image
 // status (and the auxiliary image status when the FC board configuration
-// was written) and the online activation. Also the family's region list,
-// its image combiner and its flash memo block writer.
+// was written) and the online activation. The switch of the two status
+// pairs is recorded on the host before its first write (flash/PendingUpdate.h):
+// a cut in it is settled by the next command, which finishes it once the
+// written set is active and puts the headers back otherwise. Also the
+// family's region list, its image combiner and its flash memo block writer.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,10 @@ extern "C" {
 // failed (with the set switched these answer 201: the new set is the one
 // the adapter starts from); 458, 459, 466, 467, 510-512, 527-533 a region;
 // 203, 204 image status (with 204, the board configuration copy's switch
-// failed, the image set switch is undone); the memo block's or the version
+// failed, the image set switch is undone; where the headers cannot be put
+// back the switch is finished when the written set is active, else the
+// record stays for the next command); VAREK_UPDATE_NOTHING_WRITTEN an earlier
+// update's record that cannot be settled; the memo block's or the version
 // reader's status.
 // Nothing is written unless the whole image passed.
 uint32_t DovoOnlineFlashUpdate(SDMDevice *device, const char *path, uint16_t disableReset);

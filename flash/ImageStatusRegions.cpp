@@ -138,6 +138,28 @@ int FlipAuxHeaders(uint8_t *primary, uint8_t *secondary, uint8_t componentReques
   return 0;
 }
 
+bool PlanMainFlip(const std::vector<uint8_t> &primary, const std::vector<uint8_t> &secondary, uint32_t signature,
+                  uint8_t targetSet, RegionWrite (&writes)[2]) {
+  if (primary.size() < IMAGE_STATUS_HEADER_SIZE || secondary.size() < IMAGE_STATUS_HEADER_SIZE) return false;
+  std::vector<uint8_t> p = primary, s = secondary;
+  if (!FlipMainHeaders(p.data(), s.data(), signature, targetSet)) return false;
+  writes[0] = {targetSet == 1 ? kMainPrimary : kMainSecondary, targetSet == 1 ? p : s};
+  writes[1] = {targetSet == 1 ? kMainSecondary : kMainPrimary, targetSet == 1 ? s : p};
+  return true;
+}
+
+int PlanAuxFlip(const std::vector<uint8_t> &primary, const std::vector<uint8_t> &secondary, uint8_t componentRequest,
+                uint8_t toolId, RegionWrite (&writes)[2]) {
+  if (primary.size() < IMAGE_STATUS_HEADER_SIZE || secondary.size() < IMAGE_STATUS_HEADER_SIZE) return 1;
+  std::vector<uint8_t> p = primary, s = secondary;
+  bool builtInSecondary = false;
+  const int st = FlipAuxHeaders(p.data(), s.data(), componentRequest, toolId, &builtInSecondary);
+  if (st != 0) return st;
+  writes[0] = {kAuxPrimary, builtInSecondary ? s : p};
+  writes[1] = {kAuxSecondary, builtInSecondary ? p : s};
+  return 0;
+}
+
 void FreeBuffer::operator()(uint8_t *p) const { CoreFree(p); }
 
 Read ReadRegion(const SDMDevice *device, uint32_t region, Buffer &buffer, uint32_t *status) {

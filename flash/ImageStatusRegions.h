@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "flash/ActiveRegions.h"
 
@@ -62,6 +63,22 @@ bool FlipMainHeaders(uint8_t *primary, uint8_t *secondary, uint32_t signature, u
 // may be written).
 int FlipAuxHeaders(uint8_t *primary, uint8_t *secondary, uint8_t componentRequest, uint8_t toolId,
                    bool *builtInSecondary);
+
+// One whole region a flip writes.
+struct RegionWrite {
+  uint32_t code;
+  std::vector<uint8_t> bytes;
+};
+// The writes of the main flip over both regions as read (whole), in the
+// order they are made: the region of targetSet first (it becomes active),
+// then the other. False as FlipMainHeaders.
+bool PlanMainFlip(const std::vector<uint8_t> &primary, const std::vector<uint8_t> &secondary, uint32_t signature,
+                  uint8_t targetSet, RegionWrite (&writes)[2]);
+// The writes of the auxiliary flip over both regions as read: the new
+// header's buffer to the primary region, then the previous one's to the
+// secondary region. 0, or FlipAuxHeaders' failure.
+int PlanAuxFlip(const std::vector<uint8_t> &primary, const std::vector<uint8_t> &secondary, uint8_t componentRequest,
+                uint8_t toolId, RegionWrite (&writes)[2]);
 
 // A region buffer of the library's memory helpers.
 struct FreeBuffer {

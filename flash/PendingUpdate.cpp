@@ -13,6 +13,7 @@
 #include <set>
 
 #include "core/AdapterChangeLock.h"
+#include "core/AdapterPredicates.h"
 #include "core/AtomicFile.h"
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
@@ -20,6 +21,7 @@
 #include "core/PadmPreference.h"
 #include "flash/DualBankSteps.h"
 #include "flash/ImageStatus.h"
+#include "flash/ImageStatusRegions.h"
 #include "flash/RegionJournal.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
@@ -28,23 +30,63 @@ namespace hbacore {
 
 namespace {
 
-// "ZDBP", then the version of the layout below.
+// The record's bytes, version 3:
+//   the head: "ZDBP", the version, the running and the written set, the
+//     update (PendingKind), a zero byte, the count of regions, the scope,
+//     and the body's digest (CRC-32 of every byte after the record's
+//     digest);
+//   each region's note: the order of its write and the digest of what it
+//     stores;
+//   the record's digest: CRC-32 of the head and the notes;
+//   the body: each region's code, the lengths of its contents before and
+//     after the update and its flags (the write call in the low byte, bit 8
+//     set where the digest of the new contents is not known), then every
+//     region's contents before and after, in that order.
+// The digest of the body is part of the head, so the record's digest covers
+// every byte. A note rewrites the notes and the record's digest (one write
+// of at most one sector, the last four bytes the digest).
+//
+// Version 2 (the in-place records of the round before): the head, then each
+// region's code, length, order, digest and write call, its bytes, then the
+// flash memo block the written set gets once active; written whole through
+// an unnamed file linked at its name, its notes rewritten eight bytes in
+// place, no digest of its own. Version 1 (the dual-bank records of the
+// release before): the head (the two sets, both 1 or 2), then each region's
+// code, length and bytes, always the whole region; written whole through a
+// temporary renamed at its name and never changed after. Neither carries a
+// digest: they are used only as they were made, whole (every length ending
+// exactly where the file does, every field in its range, every region one
+// their update writes, at the size their version wrote it), and converted
+// to the current version before the settling writes anything.
 constexpr uint8_t kSignature[4] = {'Z', 'D', 'B', 'P'};
-constexpr uint32_t kVersion = 2;
-// Signature, version, the two sets and two bytes kept zero, the count of
-// regions; the memo block's code and length.
-constexpr size_t kHeaderSize = 4 + 4 + 4 + 4 + 4 + 4;
-// Each region: its code, its length, its write order, the digest of its
-// new contents and the write call that writes it (1 the plain one, 0 the
-// reset-aware one); the regions' bytes follow the entries, then the memo
-// block.
-constexpr size_t kEntrySize = 20;
-constexpr size_t kEntryNoteOffset = 8;  // the order and the digest of an entry
+constexpr uint32_t kVersion = 3;
+constexpr size_t kHeadSize = 24;
+constexpr size_t kBodyDigestAt = 20;
+constexpr size_t kNoteSize = 8;
+constexpr size_t kEntrySize = 16;
+constexpr uint32_t kDigestUnknown = 0x100;
+constexpr uint8_t kKindLast = static_cast<uint8_t>(PendingKind::kOptionRom);
+// The notes and the record's digest lie in the first sector.
+static_assert(kHeadSize + kPendingRegionsMax * kNoteSize + 4 <= 512, "the head of a record is one sector");
+
+// Version 2: signature, version, sets and two zero bytes, count, memo code
+// and length; 20 bytes per region.
+constexpr size_t kV2HeadSize = 24;
+constexpr size_t kV2EntrySize = 20;
+// Version 1: signature, version, sets and two zero bytes, count; 8 bytes
+// before each region's bytes.
+constexpr size_t kV1HeadSize = 16;
+constexpr size_t kV1RegionHeadSize = 8;
+
 // The serial number's part of the file name.
 constexpr size_t kSerialLength = 32;
 
 void Put32(std::string &out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void Set32(std::string &out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (8 * i));
 }
 
 uint32_t Get32(const uint8_t *p) {
@@ -53,11 +95,12 @@ uint32_t Get32(const uint8_t *p) {
 }
 
 bool KnownSet(uint8_t set) { return set == 1 || set == 2; }
+bool SetsHold(uint8_t running, uint8_t written) {
+  return (running == 0 && written == 0) || (KnownSet(running) && KnownSet(written));
+}
 
-constexpr uint32_t kPrimaryStatus = 0x95;
-constexpr uint32_t kSecondaryStatus = 0x96;
-constexpr uint8_t kStatusUnknown = 2;
-constexpr uint32_t kResetDisabled = 0x20000100u;
+size_t NotesEnd(size_t count) { return kHeadSize + count * kNoteSize; }
+size_t BodyAt(size_t count) { return NotesEnd(count) + 4; }
 
 // The records of the updates under way in this process.
 std::mutex gOursMutex;
@@ -77,28 +120,130 @@ bool LayoutSize(const std::vector<RegionEntry> &layout, uint32_t code, uint32_t 
   return false;
 }
 
-// The set the adapter starts from by a fresh read of both image status
-// headers (an invalid header counts as unknown): the active flag, then the
-// newer generation, the primary without a valid secondary; 0 when one
-// cannot be read.
-uint8_t StartingSet(SDMDevice *device, const std::vector<RegionEntry> &layout) {
-  uint8_t mask[2] = {kStatusUnknown, kStatusUnknown};
-  uint16_t gen[2] = {0, 0};
-  const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
-  for (int i = 0; i < 2; ++i) {
-    uint32_t size = 0;
-    if (!LayoutSize(layout, codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
-    std::vector<uint8_t> region(size);
-    if (getHBAOptionROMInfos(device, region.data(), size, codes[i]) != 0) return 0;
-    auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
-    if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) continue;
-    mask[i] = CoreGetImageStatusMask(h);
-    gen[i] = CoreGetImageStatusGenerationNumber(h);
+// The regions, codes, orders and lengths a decoder found: false when they do
+// not make a record (a code twice, an order twice, no contents, contents
+// after the update of another length than those before).
+bool RegionsHold(const std::vector<PendingRegion> &regions) {
+  std::set<uint32_t> codes, orders;
+  for (const PendingRegion &r : regions) {
+    if (r.before.empty() && r.after.empty()) return false;
+    if (!r.before.empty() && !r.after.empty() && r.before.size() != r.after.size()) return false;
+    if (!codes.insert(r.code).second) return false;
+    if (r.order != 0 && !orders.insert(r.order).second) return false;
   }
-  if (mask[1] == kStatusUnknown) return 1;
-  const bool pm = mask[0] == 1, sm = mask[1] == 1;
-  if (pm != sm) return sm ? 2 : 1;
-  return gen[0] < gen[1] ? 2 : 1;
+  return true;
+}
+
+bool DecodeV3(const uint8_t *bytes, size_t length, PendingUpdate *record) {
+  if (length < kHeadSize + 4) return false;
+  const uint32_t count = Get32(bytes + 12);
+  if (count > kPendingRegionsMax) return false;
+  const size_t body = BodyAt(count);
+  if (length < body + count * kEntrySize) return false;
+  if (Get32(bytes + NotesEnd(count)) != PendingDigest(bytes, NotesEnd(count)) ||
+      Get32(bytes + kBodyDigestAt) != PendingDigest(bytes + body, length - body))
+    return false;
+  PendingUpdate r;
+  r.version = kVersion;
+  r.runningSet = bytes[8];
+  r.writtenSet = bytes[9];
+  if (!SetsHold(r.runningSet, r.writtenSet) || bytes[10] > kKindLast || bytes[11] != 0) return false;
+  r.kind = static_cast<PendingKind>(bytes[10]);
+  r.scope = Get32(bytes + 16);
+  if (r.kind != PendingKind::kRegionUpdate && r.scope != 0) return false;
+  size_t at = body + count * kEntrySize;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t *e = bytes + body + i * kEntrySize;
+    const uint8_t *note = bytes + kHeadSize + i * kNoteSize;
+    PendingRegion region;
+    region.code = Get32(e);
+    const uint32_t before = Get32(e + 4), after = Get32(e + 8), flags = Get32(e + 12);
+    if ((flags & 0xFF) > static_cast<uint32_t>(PendingCall::kOptionRom) || (flags & ~(kDigestUnknown | 0xFFu)) != 0)
+      return false;
+    region.call = static_cast<PendingCall>(flags & 0xFF);
+    region.digestKnown = (flags & kDigestUnknown) == 0;
+    region.order = Get32(note);
+    region.digest = Get32(note + 4);
+    if (length - at < before || length - at - before < after) return false;
+    region.before.assign(bytes + at, bytes + at + before);
+    at += before;
+    region.after.assign(bytes + at, bytes + at + after);
+    at += after;
+    r.regions.push_back(std::move(region));
+  }
+  if (at != length || !RegionsHold(r.regions)) return false;
+  *record = std::move(r);
+  return true;
+}
+
+bool DecodeV2(const uint8_t *bytes, size_t length, PendingUpdate *record) {
+  if (length < kV2HeadSize) return false;
+  PendingUpdate r;
+  r.version = 2;
+  r.runningSet = bytes[8];
+  r.writtenSet = bytes[9];
+  if (!SetsHold(r.runningSet, r.writtenSet) || bytes[10] != 0 || bytes[11] != 0) return false;
+  // The in-place records named no update; the dual-bank ones were the
+  // first family's.
+  r.kind = r.writtenSet ? PendingKind::kDualBank : PendingKind::kNone;
+  const uint32_t count = Get32(bytes + 12), memoCode = Get32(bytes + 16), memoLength = Get32(bytes + 20);
+  if ((memoCode == 0) != (memoLength == 0) || count > kPendingRegionsMax ||
+      count > (length - kV2HeadSize) / kV2EntrySize)
+    return false;
+  size_t at = kV2HeadSize + static_cast<size_t>(count) * kV2EntrySize;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t *e = bytes + kV2HeadSize + static_cast<size_t>(i) * kV2EntrySize;
+    PendingRegion region;
+    region.code = Get32(e);
+    const uint32_t size = Get32(e + 4);
+    region.order = Get32(e + 8);
+    region.digest = Get32(e + 12);
+    const uint32_t call = Get32(e + 16);
+    if (call > 1 || size == 0 || length - at < size) return false;
+    region.call = call ? PendingCall::kPlain : PendingCall::kResetAware;
+    region.before.assign(bytes + at, bytes + at + size);
+    at += size;
+    r.regions.push_back(std::move(region));
+  }
+  if (length - at != memoLength) return false;
+  if (memoCode) {
+    // The memo block, which the settling writes once the set is active.
+    PendingRegion memo;
+    memo.code = memoCode;
+    memo.after.assign(bytes + at, bytes + length);
+    r.regions.push_back(std::move(memo));
+  }
+  if (r.regions.size() > kPendingRegionsMax || !RegionsHold(r.regions)) return false;
+  *record = std::move(r);
+  return true;
+}
+
+bool DecodeV1(const uint8_t *bytes, size_t length, PendingUpdate *record) {
+  if (length < kV1HeadSize) return false;
+  PendingUpdate r;
+  r.version = 1;
+  r.kind = PendingKind::kDualBank;
+  r.runningSet = bytes[8];
+  r.writtenSet = bytes[9];
+  if (!KnownSet(r.runningSet) || !KnownSet(r.writtenSet) || bytes[10] != 0 || bytes[11] != 0) return false;
+  const uint32_t count = Get32(bytes + 12);
+  if (count > kPendingRegionsMax) return false;
+  size_t at = kV1HeadSize;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (length - at < kV1RegionHeadSize) return false;
+    PendingRegion region;
+    region.code = Get32(bytes + at);
+    const uint32_t size = Get32(bytes + at + 4);
+    at += kV1RegionHeadSize;
+    if (size == 0 || length - at < size) return false;
+    region.before.assign(bytes + at, bytes + at + size);
+    region.digestKnown = false;
+    at += size;
+    r.regions.push_back(std::move(region));
+  }
+  if (at != length || !RegionsHold(r.regions)) return false;
+  *record = std::move(r);
+  return true;
 }
 
 // The prefix of the named temporaries of the adapter's record.
@@ -115,16 +260,20 @@ void RemoveLeftTemporaries(const std::string &path) {
   const std::string prefix = TemporaryPrefix(path);
   DIR *dir = opendir(FolderOf(path).c_str());
   if (!dir) return;
+  bool removed = false;
   while (const struct dirent *e = readdir(dir)) {
     if (strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
     struct stat st;
     if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() ||
         S_ISDIR(st.st_mode))
       continue;
-    if (unlinkat(dirfd(dir), e->d_name, 0) == 0)
+    if (unlinkat(dirfd(dir), e->d_name, 0) == 0) {
+      removed = true;
       PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: a temporary %s left by an ended writer removed", e->d_name);
+    }
   }
   closedir(dir);
+  if (removed) SyncFolder(path);
 }
 
 // Links the unnamed file open at fd at path; false (errno set) when it
@@ -136,6 +285,26 @@ bool LinkInPlace(int fd, const std::string &path) {
   if (errno == EEXIST) return false;
   // Without /proc, the descriptor itself (a privilege the program has).
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Writes bytes at path through a named temporary renamed there (over a file
+// at path when replace is set, else only where none is), synced: false when
+// that cannot be done.
+bool WriteThroughTemporary(const std::string &path, const std::string &bytes, bool replace) {
+  struct stat st;
+  if (!replace && lstat(path.c_str(), &st) == 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is there already", path.c_str());
+    return false;
+  }
+  ReplaceStep step = ReplaceStep::None;
+  const bool ok =
+      ReplaceFileWith(
+          path.c_str(), FolderOf(path) + "/" + TemporaryPrefix(path) + "XXXXXX", 0600, true,
+          [&bytes](int out) -> int32_t { return WriteWhole(out, bytes.data(), bytes.size()) ? 0 : 1; }, &step) == 0;
+  if (!ok)
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s could not be written (step %d)", path.c_str(),
+                   static_cast<int>(step));
+  return ok;
 }
 
 // Renames the file at the record's name aside (a link or a folder as it
@@ -161,16 +330,93 @@ Settled SetAside(const SDMDevice *device, const std::string &path) {
   return Settled::kNotAside;
 }
 
+// Whether the record may be this adapter's: the update it names runs on the
+// adapter's family, and every region it names is one that update writes,
+// in the adapter's layout, at most as large as the layout has it (a write
+// covers the start of its region; the first version kept whole regions).
+bool WritesOnlyItsOwn(SDMDevice *device, const PendingUpdate &record, const std::vector<RegionEntry> &layout) {
+  const bool varek = CoreIsVarek(device) != 0;
+  if ((record.kind == PendingKind::kDualBank) != varek ||
+      (record.kind == PendingKind::kDovoSwitch && CoreGetVCXType(device) != 27)) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u is of an update (%u) "
+                                   "that does not run on the adapter", device->Instance,
+                   static_cast<unsigned>(record.kind));
+    return false;
+  }
+  const bool anyRegion = record.kind == PendingKind::kNone;
+  const std::vector<uint32_t> own =
+      anyRegion ? std::vector<uint32_t>() : PendingUpdateWrites(record, static_cast<uint16_t>(GetAdapterChipRevision(device)));
+  for (const PendingRegion &r : record.regions) {
+    const size_t bytes = std::max(r.before.size(), r.after.size());
+    uint32_t size = 0;
+    const bool inLayout = LayoutSize(layout, r.code, &size) && bytes <= size && (record.version != 1 || bytes == size);
+    const bool itsOwn = anyRegion || std::find(own.begin(), own.end(), r.code) != own.end();
+    if (inLayout && itsOwn) continue;
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u names region 0x%x of "
+                                   "%zu bytes, %s", device->Instance, r.code, bytes,
+                   inLayout ? "which its update does not write" : "which the layout does not hold");
+    return false;
+  }
+  return true;
+}
+
 // What a region holds against the record. The region written last (the
 // write under way at a cut) may hold part of each: torn.
 enum class Holds { kOld, kNew, kBoth, kTorn, kNeither };
 
 Holds Compare(const PendingRegion &r, const std::vector<uint8_t> &now, uint32_t lastOrder) {
+  // A region the update writes only once done: its new contents, or not yet.
+  if (r.before.empty()) return now == r.after ? Holds::kNew : Holds::kOld;
   const bool old = now == r.before;
-  const bool fresh = r.order != 0 && PendingDigest(now.data(), now.size()) == r.digest;
+  // Without a digest any other contents are the update's.
+  if (!r.digestKnown) return old ? Holds::kBoth : Holds::kNew;
+  const bool known = !r.after.empty() || r.order != 0;
+  const uint32_t digest = r.after.empty() ? r.digest : PendingDigest(r.after.data(), r.after.size());
+  const bool fresh = known && PendingDigest(now.data(), now.size()) == digest;
   if (old && fresh) return Holds::kBoth;
   if (old || fresh) return old ? Holds::kOld : Holds::kNew;
   return r.order != 0 && r.order == lastOrder ? Holds::kTorn : Holds::kNeither;
+}
+
+bool HoldsNew(Holds h) { return h == Holds::kNew || h == Holds::kBoth; }
+
+// Every region holds what the update writes there (known by its digest).
+bool AllNew(const PendingUpdate &record, const std::vector<Holds> &holds) {
+  for (size_t i = 0; i < holds.size(); ++i)
+    if (!HoldsNew(holds[i]) || !record.regions[i].digestKnown) return false;
+  return true;
+}
+
+// The set the adapter starts from by a fresh read of both main image status
+// regions (whole), as the adapter judges their headers (one the layout lacks
+// counts as invalid); 0 when one cannot be read.
+uint8_t StartingSet(SDMDevice *device, const std::vector<RegionEntry> &layout) {
+  std::vector<uint8_t> regions[2];
+  const uint32_t codes[2] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary};
+  for (int i = 0; i < 2; ++i) {
+    uint32_t size = 0;
+    regions[i].assign(IMAGE_STATUS_HEADER_SIZE, 0);
+    if (!LayoutSize(layout, codes[i], &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
+    regions[i].resize(size);
+    if (SDGetOptionRomEx(device->DeviceHandle, 0, regions[i].data(), size, codes[i]) != 0) return 0;
+  }
+  AdapterFlashActiveRegions now;
+  memset(&now, 0, sizeof now);
+  imagestatus::DecideActiveRegions(CoreGetVCXType(device), regions[0].data(), regions[1].data(), nullptr, nullptr,
+                                   &now);
+  return now.ActiveGlobalRegions;
+}
+
+// The settling's writes, as the update wrote each region.
+RegionJournal::Write WriterOf(SDMDevice *device, PendingCall call, uint16_t *reset) {
+  return [device, call, reset](uint32_t code, uint8_t *data, uint32_t size) -> uint32_t {
+    switch (call) {
+      case PendingCall::kPlain: return AppUpdateOptionRomEx(device, data, code, size, 0);
+      case PendingCall::kOptionRom: return SDUpdateOptionRom(device->DeviceHandle, 0, data, size);
+      case PendingCall::kResetAware: break;
+    }
+    return AppUpdateOptionRomEx3(device, data, code, size, reset);
+  };
 }
 
 }  // namespace
@@ -180,64 +426,45 @@ uint32_t PendingDigest(const uint8_t *bytes, size_t length) {
 }
 
 std::string EncodePendingUpdate(const PendingUpdate &record) {
+  const size_t count = record.regions.size();
   std::string out(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
   Put32(out, kVersion);
   out.push_back(static_cast<char>(record.runningSet));
   out.push_back(static_cast<char>(record.writtenSet));
+  out.push_back(static_cast<char>(record.kind));
   out.push_back(0);
-  out.push_back(0);
-  Put32(out, static_cast<uint32_t>(record.regions.size()));
-  Put32(out, record.memoCode);
-  Put32(out, static_cast<uint32_t>(record.memo.size()));
+  Put32(out, static_cast<uint32_t>(count));
+  Put32(out, record.scope);
+  Put32(out, 0);  // the body's digest, below
+  for (const PendingRegion &r : record.regions) {
+    Put32(out, r.order);
+    Put32(out, r.digest);
+  }
+  Put32(out, 0);  // the record's digest, last
   for (const PendingRegion &r : record.regions) {
     Put32(out, r.code);
     Put32(out, static_cast<uint32_t>(r.before.size()));
-    Put32(out, r.order);
-    Put32(out, r.digest);
-    Put32(out, r.plainWrite ? 1 : 0);
+    Put32(out, static_cast<uint32_t>(r.after.size()));
+    Put32(out, static_cast<uint32_t>(r.call) | (r.digestKnown ? 0 : kDigestUnknown));
   }
-  for (const PendingRegion &r : record.regions)
+  for (const PendingRegion &r : record.regions) {
     out.append(reinterpret_cast<const char *>(r.before.data()), r.before.size());
-  out.append(reinterpret_cast<const char *>(record.memo.data()), record.memo.size());
+    out.append(reinterpret_cast<const char *>(r.after.data()), r.after.size());
+  }
+  const auto *bytes = reinterpret_cast<const uint8_t *>(out.data());
+  Set32(out, kBodyDigestAt, PendingDigest(bytes + BodyAt(count), out.size() - BodyAt(count)));
+  Set32(out, NotesEnd(count), PendingDigest(bytes, NotesEnd(count)));
   return out;
 }
 
 bool DecodePendingUpdate(const uint8_t *bytes, size_t length, PendingUpdate *record) {
-  if (!bytes || !record || length < kHeaderSize) return false;
-  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Get32(bytes + 4) != kVersion) return false;
-  PendingUpdate r;
-  r.runningSet = bytes[8];
-  r.writtenSet = bytes[9];
-  const bool noSwitch = r.runningSet == 0 && r.writtenSet == 0;
-  if ((!noSwitch && (!KnownSet(r.runningSet) || !KnownSet(r.writtenSet))) || bytes[10] != 0 || bytes[11] != 0)
-    return false;
-  const uint32_t count = Get32(bytes + 12);
-  r.memoCode = Get32(bytes + 16);
-  const uint32_t memoLength = Get32(bytes + 20);
-  if ((r.memoCode == 0) != (memoLength == 0)) return false;
-  if (count > (length - kHeaderSize) / kEntrySize) return false;
-  size_t at = kHeaderSize + static_cast<size_t>(count) * kEntrySize;
-  std::set<uint32_t> codes, orders;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t *e = bytes + kHeaderSize + static_cast<size_t>(i) * kEntrySize;
-    PendingRegion region;
-    region.code = Get32(e);
-    const uint32_t size = Get32(e + 4);
-    region.order = Get32(e + 8);
-    region.digest = Get32(e + 12);
-    const uint32_t call = Get32(e + 16);
-    if (call > 1) return false;
-    region.plainWrite = call == 1;
-    if (size == 0 || length - at < size || !codes.insert(region.code).second) return false;
-    if (region.order != 0 && !orders.insert(region.order).second) return false;
-    region.before.assign(bytes + at, bytes + at + size);
-    at += size;
-    r.regions.push_back(std::move(region));
+  if (!bytes || !record || length < 8 || memcmp(bytes, kSignature, sizeof kSignature) != 0) return false;
+  switch (Get32(bytes + 4)) {
+    case kVersion: return DecodeV3(bytes, length, record);
+    case 2: return DecodeV2(bytes, length, record);
+    case 1: return DecodeV1(bytes, length, record);
+    default: return false;
   }
-  if (length - at != memoLength) return false;
-  r.memo.assign(bytes + at, bytes + length);
-  *record = std::move(r);
-  return true;
 }
 
 std::string PendingUpdatePath(const SDMDevice *device) {
@@ -255,6 +482,10 @@ std::string PendingUpdatePath(const SDMDevice *device) {
 }
 
 bool SavePendingUpdate(const SDMDevice *device, const PendingUpdate &record) {
+  if (record.regions.size() > kPendingRegionsMax) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %zu regions are more than a record holds", record.regions.size());
+    return false;
+  }
   const std::string path = PendingUpdatePath(device);
   const std::string bytes = EncodePendingUpdate(record);
   RemoveLeftTemporaries(path);
@@ -273,19 +504,7 @@ bool SavePendingUpdate(const SDMDevice *device, const PendingUpdate &record) {
     // A folder without unnamed files: a named temporary, which the next
     // writer of this record removes when its maker was killed before the
     // rename. A file at the name already is not replaced.
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
-      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is there already", path.c_str());
-      return false;
-    }
-    ReplaceStep step = ReplaceStep::None;
-    ok = ReplaceFileWith(
-             path.c_str(), FolderOf(path) + "/" + TemporaryPrefix(path) + "XXXXXX", 0600, true,
-             [&bytes](int out) -> int32_t { return WriteWhole(out, bytes.data(), bytes.size()) ? 0 : 1; },
-             &step) == 0;
-    if (!ok)
-      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s could not be written (step %d)", path.c_str(),
-                     static_cast<int>(step));
+    ok = WriteThroughTemporary(path, bytes, false);
   }
   if (!ok) return false;
   SyncFolder(path);
@@ -295,21 +514,31 @@ bool SavePendingUpdate(const SDMDevice *device, const PendingUpdate &record) {
 
 bool NotePendingWrite(const SDMDevice *device, size_t index, uint32_t order, uint32_t digest) {
   const std::string path = PendingUpdatePath(device);
-  const int fd = CoreOpenRegularFile(path.c_str(), O_WRONLY | O_NOFOLLOW, 0);
+  const int fd = CoreOpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW, 0);
   if (fd < 0) {
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s cannot be opened to note a write", path.c_str());
     return false;
   }
+  // The head and the notes as they are: a record of this version, whole.
+  uint8_t head[kHeadSize + kPendingRegionsMax * kNoteSize + 4];
   struct stat st;
-  uint8_t note[8];
-  for (int i = 0; i < 4; ++i) {
-    note[i] = static_cast<uint8_t>(order >> (8 * i));
-    note[4 + i] = static_cast<uint8_t>(digest >> (8 * i));
-  }
-  const off_t at = static_cast<off_t>(kHeaderSize + index * kEntrySize + kEntryNoteOffset);
   bool ok = fstat(fd, &st) == 0 && st.st_uid == geteuid() && st.st_nlink == 1 &&
-            static_cast<uint64_t>(st.st_size) >= static_cast<uint64_t>(at) + sizeof note;
-  ok = ok && pwrite(fd, note, sizeof note, at) == static_cast<ssize_t>(sizeof note) && fdatasync(fd) == 0;
+            pread(fd, head, kHeadSize, 0) == static_cast<ssize_t>(kHeadSize) &&
+            memcmp(head, kSignature, sizeof kSignature) == 0 && Get32(head + 4) == kVersion;
+  const size_t count = ok ? Get32(head + 12) : 0;
+  const size_t end = NotesEnd(count) + 4;
+  ok = ok && count <= kPendingRegionsMax && index < count && static_cast<uint64_t>(st.st_size) >= BodyAt(count) &&
+       pread(fd, head + kHeadSize, end - kHeadSize, kHeadSize) == static_cast<ssize_t>(end - kHeadSize) &&
+       Get32(head + NotesEnd(count)) == PendingDigest(head, NotesEnd(count));
+  if (ok) {
+    std::string notes(reinterpret_cast<const char *>(head), end);
+    Set32(notes, kHeadSize + index * kNoteSize, order);
+    Set32(notes, kHeadSize + index * kNoteSize + 4, digest);
+    Set32(notes, NotesEnd(count), PendingDigest(reinterpret_cast<const uint8_t *>(notes.data()), NotesEnd(count)));
+    // One write of the notes and the digest after them.
+    ok = pwrite(fd, notes.data() + kHeadSize, end - kHeadSize, kHeadSize) == static_cast<ssize_t>(end - kHeadSize) &&
+         fdatasync(fd) == 0;
+  }
   close(fd);
   if (!ok)
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the write of region %zu not noted in %s", index, path.c_str());
@@ -355,36 +584,68 @@ bool ClearPendingUpdate(const SDMDevice *device) {
   return true;
 }
 
+uint32_t ReadPendingRegion(SDMDevice *device, uint32_t code, PendingCall call, uint8_t *data, uint32_t size) {
+  if (call == PendingCall::kOptionRom) return SDGetOptionRom(device->DeviceHandle, 0, data, size);
+  return SDGetOptionRomEx(device->DeviceHandle, 0, data, size, code);
+}
+
+namespace {
+
+// The largest record a layout allows: every region before and after, the
+// head and the entries.
+uint64_t RecordLimit(const std::vector<RegionEntry> &layout) {
+  return 2 * ImageFileLimit(layout, false) + BodyAt(kPendingRegionsMax) + kPendingRegionsMax * kEntrySize;
+}
+
+// A record of an earlier version is rewritten whole in the current one
+// before the settling's first write, so that its writes can be noted.
+bool MakeCurrent(const SDMDevice *device, PendingUpdate &record) {
+  if (record.version == kVersion) return true;
+  const std::string path = PendingUpdatePath(device);
+  if (!WriteThroughTemporary(path, EncodePendingUpdate(record), true)) return false;
+  SyncFolder(path);
+  PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: %s of version %u rewritten in version %u", path.c_str(),
+                 record.version, kVersion);
+  record.version = kVersion;
+  return true;
+}
+
+// The digest a region's note keeps: that of the update's contents (a
+// put-back keeps it, so that a region not yet put back is still told).
+uint32_t NewDigest(const PendingRegion &r) {
+  return r.after.empty() ? r.digest : PendingDigest(r.after.data(), r.after.size());
+}
+
+// One write of the settling: noted in the record as the write under way,
+// then made, tried three times and read back.
+bool SettlingWrite(SDMDevice *device, PendingUpdate &record, size_t index, uint32_t *last,
+                   const std::vector<uint8_t> &bytes, uint16_t *reset) {
+  PendingRegion &r = record.regions[index];
+  if (!MakeCurrent(device, record) || !NotePendingWrite(device, index, *last + 1, NewDigest(r))) return false;
+  r.order = ++*last;
+  r.digest = NewDigest(r);
+  return RewriteRegion(device, r.code, bytes, WriterOf(device, r.call, reset), r.call);
+}
+
+}  // namespace
+
 Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout) {
   const std::string path = PendingUpdatePath(device);
   PendingUpdate record;
-  switch (LoadPendingUpdate(device, ImageFileLimit(layout, true), &record)) {
+  switch (LoadPendingUpdate(device, RecordLimit(layout), &record)) {
     case PendingRead::kNone: return Settled::kNone;
     case PendingRead::kUnusable: return SetAside(device, path);
     case PendingRead::kFound: break;
   }
   RemoveLeftTemporaries(path);
-  // Only regions of the adapter's layout are ever written back, each at
-  // most as large as the layout has it (a write covers the start of its
-  // region).
-  std::vector<uint32_t> codes;
-  for (const PendingRegion &r : record.regions) codes.push_back(r.code);
-  if (record.memoCode) codes.push_back(record.memoCode);
-  for (size_t i = 0; i < codes.size(); ++i) {
-    const size_t bytes = i < record.regions.size() ? record.regions[i].before.size() : record.memo.size();
-    uint32_t size = 0;
-    if (LayoutSize(layout, codes[i], &size) && bytes <= size) continue;
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u names region 0x%x "
-                                   "of %zu bytes, which the layout does not hold", device->Instance, codes[i], bytes);
-    return SetAside(device, path);
-  }
+  if (!WritesOnlyItsOwn(device, record, layout)) return SetAside(device, path);
   // What each region holds now.
   uint32_t last = 0;
   for (const PendingRegion &r : record.regions) last = std::max(last, r.order);
   std::vector<Holds> holds;
   for (const PendingRegion &r : record.regions) {
-    std::vector<uint8_t> now(r.before.size());
-    if (SDGetOptionRomEx(device->DeviceHandle, 0, now.data(), static_cast<uint32_t>(now.size()), r.code) != 0) {
+    std::vector<uint8_t> now(std::max(r.before.size(), r.after.size()));
+    if (ReadPendingRegion(device, r.code, r.call, now.data(), static_cast<uint32_t>(now.size())) != 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", r.code, device->Instance);
       return Settled::kUnreadable;
@@ -393,51 +654,55 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   }
   for (size_t i = 0; i < holds.size(); ++i) {
     if (holds[i] != Holds::kNeither) continue;
-    // The adapter was changed since the record was made: what it holds is
-    // not the record's to judge.
+    // The adapter was changed since the record was made (a set the update
+    // did not leave as it found it among them): what it holds is not the
+    // record's to judge, whatever its other regions hold.
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u holds neither its contents before nor "
                                    "after the recorded update: the record is out of date and dropped, nothing "
                                    "written", record.regions[i].code, device->Instance);
     ClearPendingUpdate(device);
     return Settled::kStale;
   }
-  const bool allNew =
-      std::all_of(holds.begin(), holds.end(), [](Holds h) { return h == Holds::kNew || h == Holds::kBoth; });
+  uint16_t reset = 1;
+  const bool switching = (record.kind == PendingKind::kDualBank || record.kind == PendingKind::kDovoSwitch) &&
+                         record.writtenSet != 0 && record.writtenSet != record.runningSet;
   uint8_t now = 0;
-  if (record.writtenSet != 0) {
+  if (switching) {
     now = StartingSet(device, layout);
     if (now == 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the image status of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", device->Instance);
       return Settled::kUnreadable;
     }
-    if (now == record.writtenSet && record.writtenSet != record.runningSet) {
-      if (!allNew) {
-        // The switch is written only after every shared region read back
-        // as written: old contents under the written set are another
-        // update's doing.
+    if (now == record.writtenSet) {
+      for (size_t i = 0; i < holds.size(); ++i) {
+        if (!record.regions[i].after.empty() || HoldsNew(holds[i])) continue;
+        // The switch is written only after every region before it read
+        // back as written: old contents there are another update's doing.
         PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: set %u of HBA %u is active without the recorded update's "
-                                       "shared regions: the record is out of date and dropped, nothing written",
-                       now, device->Instance);
+                                       "region 0x%x: the record is out of date and dropped, nothing written",
+                       now, device->Instance, record.regions[i].code);
         ClearPendingUpdate(device);
         return Settled::kStale;
       }
-      // The switch was written: the shared regions hold the images of the
-      // set now active, whose memo block names them.
+      // The switch was written: what the update writes at and after it
+      // (the other header, the memo block of the set now active) is
+      // written where it is not yet.
       PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u had made set %u active: done",
                      device->Instance, now);
-      if (record.memoCode && !RewriteRegion(device, record.memoCode, record.memo,
-                                            [device](uint32_t code, uint8_t *data, uint32_t size) {
-                                              uint16_t reset = 1;
-                                              return AppUpdateOptionRomEx3(device, data, code, size, &reset);
-                                            }))
-        PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash memo block 0x%x of HBA %u could not be written: it "
-                                       "still describes the images before the update", record.memoCode,
-                       device->Instance);
+      for (size_t i = 0; i < holds.size(); ++i) {
+        PendingRegion &r = record.regions[i];
+        if (r.after.empty() || HoldsNew(holds[i])) continue;
+        if (!SettlingWrite(device, record, i, &last, r.after, &reset)) {
+          PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of the interrupted update of HBA %u could not "
+                                         "be written: the record stays", r.code, device->Instance);
+          return Settled::kNotUndone;
+        }
+      }
       ClearPendingUpdate(device);
       return Settled::kDone;
     }
-  } else if (allNew) {
+  } else if (AllNew(record, holds)) {
     PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u had written every region: done",
                    device->Instance);
     ClearPendingUpdate(device);
@@ -447,29 +712,20 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   // since gets its old contents back, the last written first.
   std::vector<size_t> back;
   for (size_t i = 0; i < holds.size(); ++i)
-    if (holds[i] == Holds::kNew || holds[i] == Holds::kTorn) back.push_back(i);
-  std::sort(back.begin(), back.end(),
-            [&record](size_t a, size_t b) { return record.regions[a].order > record.regions[b].order; });
-  uint16_t reset = 1;
+    if ((holds[i] == Holds::kNew || holds[i] == Holds::kTorn) && !record.regions[i].before.empty()) back.push_back(i);
+  std::stable_sort(back.begin(), back.end(),
+                   [&record](size_t a, size_t b) { return record.regions[a].order > record.regions[b].order; });
   for (size_t i : back) {
-    const PendingRegion &r = record.regions[i];
-    // Noted as the write under way first: a cut in the middle of the
-    // put-back leaves the region torn for the next settling to put back.
-    if (!NotePendingWrite(device, i, ++last, r.digest)) return Settled::kNotUndone;
-    // Written back as the update wrote it.
-    const RegionJournal::Write write = [device, &reset, &r](uint32_t code, uint8_t *data, uint32_t size) {
-      return r.plainWrite ? AppUpdateOptionRomEx(device, data, code, size, 0)
-                          : AppUpdateOptionRomEx3(device, data, code, size, &reset);
-    };
-    if (!RewriteRegion(device, r.code, r.before, write)) {
+    const std::vector<uint8_t> before = record.regions[i].before;
+    if (!SettlingWrite(device, record, i, &last, before, &reset)) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of the interrupted update of HBA %u could not be "
-                                     "put back: the record stays", r.code, device->Instance);
+                                     "put back: the record stays", record.regions[i].code, device->Instance);
       return Settled::kNotUndone;
     }
-    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: region 0x%x of the interrupted update of HBA %u put back", r.code,
-                   device->Instance);
+    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: region 0x%x of the interrupted update of HBA %u put back",
+                   record.regions[i].code, device->Instance);
   }
-  if (record.writtenSet != 0)
+  if (switching)
     PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u undone: set %u runs as it was",
                    device->Instance, now);
   else

@@ -251,13 +251,13 @@ uint32_t RegionUpdate::run() {
   // Every region written is read first: a failure later puts it back, and
   // a command killed on the way leaves the record the next one settles. An
   // earlier update's record is settled before anything is read.
-  hbacore::RegionJournal journal(d_, true);
+  UserOptionROMRequest *req = getUserOptionROMReq();
+  const uint32_t requested = req ? req->Region : kRegionWholeImage;
+  hbacore::RegionJournal journal(d_, hbacore::PendingKind::kRegionUpdate, requested);
   if (!journal.settleEarlier(layout)) {
     report_.message("Unable to undo the interrupted flash update of HBA %u (%s)!", d_->Instance, model_.c_str());
     return REGION_UPDATE_WRITE_FAILED;
   }
-  UserOptionROMRequest *req = getUserOptionROMReq();
-  const uint32_t requested = req ? req->Region : kRegionWholeImage;
   uint32_t regionSize = 0;
   for (const hbacore::RegionEntry &e : layout) {
     if (e.code == requested) {
@@ -324,7 +324,8 @@ uint32_t RegionUpdate::run() {
 
   for (const Write &w : writes) {
     const bool edcWrite = w.code == kRegionEdcFirmware && target == kRegionWholeImage;
-    if (journal.keep(w.code, w.size, !edcWrite) != 0) {
+    if (journal.keep(w.code, w.size, edcWrite ? hbacore::PendingCall::kResetAware : hbacore::PendingCall::kPlain) !=
+        0) {
       report_.message("Error: Unable to read specified flash region of HBA %u (%s)!", d_->Instance, model_.c_str());
       return REGION_UPDATE_READ_FAILED;
     }

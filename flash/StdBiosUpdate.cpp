@@ -19,6 +19,7 @@
 #include "flash/ModelType.h"
 #include "flash/OptionRomFile.h"
 #include "flash/PreservedAreas.h"
+#include "flash/RegionJournal.h"
 #include "flash/UpdateReport.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -29,28 +30,14 @@ namespace {
 
 using hbacore::FormatText;
 
-constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr uint32_t kWholeFlash = 0xFF;
 constexpr uint32_t kNotStored = 34;
 constexpr uint32_t kUnreadable = 36;
+constexpr uint32_t kOptionRom = 0x00;  // the option ROM as a region of the layout
 
-bool Done(uint32_t st) { return st == 0 || st == kResetDisabled; }
-
-// Whether the whole option ROM reads as want.
-bool RomHolds(uint32_t handle, const uint8_t *want) {
-  hbacore::FlashBuffer now(STD_BIOS_ROM_SIZE);
-  return now.data && SDGetOptionRom(handle, 0, now.data, now.size) == 0 && memcmp(now.data, want, now.size) == 0;
-}
-
-// After a write that did not take, the option ROM gets what it held before
-// (unless it reads so already): true when it holds that again.
-bool PutBack(uint32_t handle, uint8_t *old) {
-  if (RomHolds(handle, old)) return true;
-  const uint32_t st = SDUpdateOptionRom(handle, 0, old, STD_BIOS_ROM_SIZE);
-  const bool back = Done(st) && RomHolds(handle, old);
-  PADMLogMessage(back ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM %s (0x%x)",
-                 back ? "holds its old contents again" : "could not be put back", st);
-  return back;
+// The option ROM's one write: the whole of it.
+hbacore::RegionJournal::Write RomWriter(uint32_t handle) {
+  return [handle](uint32_t, uint8_t *data, uint32_t size) { return SDUpdateOptionRom(handle, 0, data, size); };
 }
 
 uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &report) {
@@ -105,13 +92,16 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
     return 34;
   }
   // What the option ROM holds now is what a write that does not take puts
-  // back: without it nothing is written.
-  hbacore::FlashBuffer old(STD_BIOS_ROM_SIZE);
-  if (!old.data) {
-    report.message("Unable to allocate memory for read buffer!");
-    return 115;
+  // back: without it nothing is written. The write is recorded on the host
+  // first, so that a cut in its middle (or in its put-back) is settled by
+  // the next command.
+  std::vector<hbacore::RegionEntry> layout;
+  hbacore::RegionJournal journal(d, hbacore::PendingKind::kOptionRom);
+  if (hbacore::ReadRegionLayout(d, layout) == hbacore::LayoutRead::kOk && !journal.settleEarlier(layout)) {
+    report.message("Unable to undo the interrupted flash update of HBA %u (%s)!", d->Instance, model.c_str());
+    return kNotStored;
   }
-  st = SDGetOptionRom(d->DeviceHandle, 0, old.data, old.size);
+  st = journal.keep(kOptionRom, STD_BIOS_ROM_SIZE, hbacore::PendingCall::kOptionRom);
   if (st != 0) {
     PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM unreadable before the write (0x%x - %s)", st,
                    SDGetErrorString(st));
@@ -119,23 +109,27 @@ uint32_t StdBiosUpdate(SDMDevice *d, const char *path, hbacore::UpdateReport &re
     return kUnreadable;
   }
   report.progress("Updating Flash on HBA %u - %8s. Please wait...", d->Instance, model.c_str());
-  st = SDUpdateOptionRom(d->DeviceHandle, 0, image.data, image.size);
-  if (!Done(st)) {
-    PutBack(d->DeviceHandle, old.data);
-    report.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d->Instance, st,
-                   SDGetErrorString(st));
-    return st;
-  }
-  // A write answered done counts only when the option ROM reads back as
-  // written (with the reset held back too).
-  if (!RomHolds(d->DeviceHandle, image.data)) {
-    const bool restored = PutBack(d->DeviceHandle, old.data);
-    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM answered written (0x%x), not stored; old %s", st,
-                   restored ? "put back" : "not put back");
+  const hbacore::RegionJournal::Written got =
+      journal.write(kOptionRom, image.data, image.size, RomWriter(d->DeviceHandle), &st);
+  if (got != hbacore::RegionJournal::Written::kYes) {
+    // What the option ROM held before is put back (tried three times, read
+    // back); one that does not take leaves the record for the next command.
+    const bool restored = journal.putBack(RomWriter(d->DeviceHandle));
+    PADMLogMessage(restored ? CORE_MSG_DEBUG : CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM %s", restored
+                   ? "holds its old contents again" : "could not be put back");
+    if (got == hbacore::RegionJournal::Written::kFailed) {
+      report.message("Flash update failed on this HBA %u with error (0x%x) (%s)!", d->Instance, st,
+                     SDGetErrorString(st));
+      return st;
+    }
+    // A write answered done counts only when the option ROM reads back as
+    // written (with the reset held back too).
+    PADMLogMessage(CORE_MSG_ERROR, "DoStdBiosUpdate: option ROM answered written (0x%x), not stored", st);
     report.message("Flash update failed on this HBA %u (flash region 0x%x does not read back as written)!",
                    d->Instance, 0u);
     return kNotStored;
   }
+  journal.done();
   if (st == 0) {
     report.message("Flash update complete. Changes have been saved to the HBA %u.\n", d->Instance);
     return 0;

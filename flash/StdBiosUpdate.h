@@ -15,8 +15,13 @@ enum { STD_BIOS_ROM_SIZE = 0x20000 };
 // the write and after it. 0; 201 written, reboot required; 8; 115; 1, 2, 6
 // from the loader; the checker's refusal status; 36 the option ROM cannot be
 // read (nothing written); the library status of a failed write; 34 a write
-// answered done that does not read back as written. After a failure the
-// option ROM holds what it held before. One message is shown.
+// answered done that does not read back as written, or an earlier update's
+// record that cannot be settled (nothing written). The write is recorded on
+// the host before it begins (a cut is settled by the next command); after a
+// failure the option ROM gets what it held before (tried three times, read
+// back), or, where that does not take, the record stays for the next
+// command (and the failure says the adapter holds part of the new image).
+// One message is shown.
 uint32_t DoStdBiosUpdate(SDMDevice *device, const char *path);
 // Saves the adapter's current flash (region 0xFF, or the 128 KB option ROM)
 // to the file. 0; 7; 8; 22 no ROM signature; 36; 115; 120; 170; 286.

@@ -36,6 +36,7 @@
 #include "flash/OptionRomRequest.h"
 #include "flash/PendingUpdate.h"
 #include "flash/PreservedAreas.h"
+#include "flash/RegionJournal.h"
 #include "flash/VarekSequences.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -78,11 +79,8 @@ struct PlannedWrite {
 
 class VarekFlow {
  public:
-  VarekFlow(SDMDevice *device, const char *path, bool online) : d_(device), path_(path ? path : ""), online_(online) {}
-  // A record this update leaves behind is an interrupted update's from now on.
-  ~VarekFlow() {
-    if (recorded_) hbacore::MarkPendingUpdateOurs(d_, false);
-  }
+  VarekFlow(SDMDevice *device, const char *path, bool online)
+      : d_(device), path_(path ? path : ""), online_(online), journal_(device, hbacore::PendingKind::kDualBank) {}
   VarekFlow(const VarekFlow &) = delete;
   VarekFlow &operator=(const VarekFlow &) = delete;
 
@@ -156,15 +154,20 @@ class VarekFlow {
   bool secondaryWritable();
   // The old contents of every planned region that the set the adapter
   // starts from uses too (written in place): read before the first write.
-  uint32_t keepInPlace();
-  // Puts them back where the update wrote them; the update failed. True
-  // when every one written reads back as it was (the record of the update
-  // is then removed).
+  uint32_t keepInPlace(uint8_t set);
+  // Puts back what the update wrote in place (the headers of the switch
+  // among them), the last first; the update failed. True when every one
+  // reads back as it was (the record of the update is then removed).
   bool restoreInPlace(uint16_t *resetDisable);
-  // The record of the in-place writes, kept until the switch reads back:
-  // written before the first of them (nothing is written without it).
-  uint32_t recordPending(uint8_t set);
-  void clearPending();
+  // The failure status after the put-back, or 0 when a header of the switch
+  // could not be put back and the headers name the written set: the update
+  // is then in effect, its regions all written.
+  uint32_t undo(uint32_t status, uint8_t set, uint16_t *resetDisable);
+  // The record of the in-place writes, the headers of the switch and the
+  // memo block the written set gets, kept until the memo block is written:
+  // written before the first write (nothing is written without it).
+  uint32_t recordPending(bool withSwitch);
+  void clearPending() { journal_.done(); }
   // A record an earlier update of the adapter left (cut before its switch
   // read back, and not settled at initialisation): with the set it wrote
   // active the record goes; otherwise the shared regions get their old
@@ -177,6 +180,9 @@ class VarekFlow {
   uint32_t writeRegions(uint16_t *resetDisable);
   uint32_t readBackRegions();
   uint32_t writeImageStatus(uint8_t set, uint16_t *resetDisable);
+  // What the switch writes to an image status region (its new header, the
+  // rest erased); empty for a header the switch does not write.
+  std::vector<uint8_t> statusRegion(uint32_t code) const;
   // The set the two image status headers name on a fresh read (0: a
   // header unreadable or invalid).
   uint8_t headersSet();
@@ -208,17 +214,13 @@ class VarekFlow {
   int16_t cardType_ = -1;
   uint32_t sequence_[kSlots] = {0};
   std::vector<PlannedWrite> writes_;
-  struct Kept {
-    uint32_t region;
-    std::vector<uint8_t> data;
-    bool written;  // a write of the region was tried
-  };
-  std::vector<Kept> kept_;
-  bool pending_ = false;  // the record of this update is on the host
-  bool recorded_ = false;  // this update wrote a record (marked as this process's)
+  // The regions written in place, the headers and the memo block, with the
+  // record of the update on the host.
+  hbacore::RegionJournal journal_;
+  std::vector<uint8_t> memo_;  // the memo block the written set gets (empty: none)
+  bool inPlace_ = false;       // a region is written in place
   SFlashComponentsVersion current_{};  // the adapter's versions before the update
   uint32_t counted_ = 0;
-  uint32_t noted_ = 0;  // the writes noted in the record
   bool needReboot_ = false;  // online: a component needs a reboot; offline: the reboot text
 };
 
@@ -502,17 +504,12 @@ uint32_t VarekFlow::writeRegions(uint16_t *resetDisable) {
       }
     }
     progress(w.progress);
-    // A region both sets use is noted in the record before its write.
-    for (size_t i = 0; i < kept_.size(); ++i) {
-      if (kept_[i].region != w.region) continue;
-      kept_[i].written = true;
-      if (pending_ && !hbacore::NotePendingWrite(d_, i, ++noted_,
-                                                 hbacore::PendingDigest(w.data.data(), w.data.size()))) {
-        print("Failed");
-        return w.failure;
-      }
-    }
     const uint32_t size = static_cast<uint32_t>(w.data.size());
+    // A region both sets use is noted in the record before its write.
+    if (journal_.before(w.region) && !journal_.note(w.region, w.data.data(), size)) {
+      print("Failed");
+      return w.failure;
+    }
     uint32_t st = AppUpdateOptionRomEx3(d_, w.data.data(), w.region, size, resetDisable);
     if (st == kResetDisabled) needReboot_ = true;
     bool ok = st == 0 || st == kResetDisabled;
@@ -568,19 +565,20 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
   uint32_t seq[2] = {0};
   InitImageStatusFlashUpdateSequence(seq, 2, chipRev_, set);
   uint32_t status = 0;
-  std::vector<uint32_t> tried;
   for (uint32_t code : seq) {
-    uint32_t size = 0;
-    if (!layoutSize(code, &size) || size < IMAGE_STATUS_HEADER_SIZE) continue;
-    const std::vector<uint8_t> &header = code == kPrimaryStatus ? primary_ : secondary_;
-    if (header.size() != IMAGE_STATUS_HEADER_SIZE) continue;
-    tried.push_back(code);
-    std::vector<uint8_t> buffer(size, 0xFF);
-    memcpy(buffer.data(), header.data(), IMAGE_STATUS_HEADER_SIZE);
+    std::vector<uint8_t> buffer = statusRegion(code);
+    if (buffer.empty()) continue;
+    const uint32_t size = static_cast<uint32_t>(buffer.size());
     const uint32_t failure = online_ && code == kSecondaryStatus ? 515 : 514;
     if (online_)
       progress(code == kPrimaryStatus ? "Updating Adapter Primary Image Status... "
                                       : "Updating Adapter Secondary Image Status... ");
+    // Noted in the record before it is written, as every write it covers.
+    if (journal_.before(code) && !journal_.note(code, buffer.data(), size)) {
+      if (online_) print("Failed");
+      status = failure;
+      break;
+    }
     const uint32_t st = AppUpdateOptionRomEx3(d_, buffer.data(), code, size, resetDisable);
     bool ok = st == 0 || st == kResetDisabled;
     if (st == kResetDisabled) needReboot_ = true;
@@ -598,26 +596,21 @@ uint32_t VarekFlow::writeImageStatus(uint8_t set, uint16_t *resetDisable) {
     status = ok ? 0 : failure;
     OSSSleep(2);
     // A failed header leaves the adapter on its running set: the second is
-    // not written, and every header tried gets its old contents back (the
-    // first may already name the new set active). Where that cannot be
-    // done, the headers as they now read tell which set is in effect: the
-    // new one, whose regions all read back as written, is an update done.
+    // not written, and the caller puts back every header tried (the first
+    // may already name the new set active) with the regions before them.
     if (!ok) break;
   }
-  if (status == 0) return 0;
-  for (auto code = tried.rbegin(); code != tried.rend(); ++code) {
-    std::vector<uint8_t> old = *code == kPrimaryStatus ? oldPrimary_ : oldSecondary_;
-    const uint32_t size = static_cast<uint32_t>(old.size());
-    const uint32_t st = AppUpdateOptionRomEx3(d_, old.data(), *code, size, resetDisable);
-    const bool back = (st == 0 || st == kResetDisabled) && CoreCheckOptionRomData(d_, *code, size, old.data(), size) == 0;
-    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: image status 0x%x %s", *code,
-                   back ? "put back" : "could not be put back");
-  }
-  if (headersSet() == set) {
-    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: set %u stays active", set);
-    return 0;
-  }
   return status;
+}
+
+std::vector<uint8_t> VarekFlow::statusRegion(uint32_t code) const {
+  uint32_t size = 0;
+  const std::vector<uint8_t> &header = code == kPrimaryStatus ? primary_ : secondary_;
+  if (!layoutSize(code, &size) || size < IMAGE_STATUS_HEADER_SIZE || header.size() != IMAGE_STATUS_HEADER_SIZE)
+    return {};
+  std::vector<uint8_t> buffer(size, 0xFF);
+  memcpy(buffer.data(), header.data(), IMAGE_STATUS_HEADER_SIZE);
+  return buffer;
 }
 
 uint8_t VarekFlow::headersSet() {
@@ -638,76 +631,65 @@ uint8_t VarekFlow::headersSet() {
   return gen[0] < gen[1] ? 2 : 1;
 }
 
-uint32_t VarekFlow::keepInPlace() {
+uint32_t VarekFlow::keepInPlace(uint8_t set) {
   const uint8_t running = runningSet();
+  journal_.switchSets(running, set);
   for (const PlannedWrite &w : writes_) {
     const uint32_t theirs = w.code == 0xD2 ? 0xD2 : GetActualRegionToUpdate(w.code, nullptr, running);
-    if (w.region != theirs) continue;
-    bool already = false;
-    for (const Kept &k : kept_) already = already || k.region == w.region;
-    if (already) continue;
-    const uint32_t size = static_cast<uint32_t>(w.data.size());
-    Kept k{w.region, std::vector<uint8_t>(size), false};
+    if (w.region != theirs || journal_.before(w.region)) continue;
+    std::vector<uint8_t> old(w.data.size());
     // Contents that cannot be read could not be put back: nothing is written.
-    if (getHBAOptionROMInfos(d_, k.data.data(), size, w.region) != 0)
+    if (getHBAOptionROMInfos(d_, old.data(), static_cast<uint32_t>(old.size()), w.region) != 0 ||
+        !journal_.keepRead(w.region, old))
       return validationFailure(w.failure, FormatText("Unable to read flash region 0x%x of HBA %u (%s)!", w.region,
                                                      d_->Instance, model_));
-    kept_.push_back(std::move(k));
+    inPlace_ = true;
   }
   return 0;
 }
 
 bool VarekFlow::restoreInPlace(uint16_t *resetDisable) {
-  bool all = true;
-  for (auto k = kept_.rbegin(); k != kept_.rend(); ++k) {
-    if (!k->written) continue;
-    const uint32_t size = static_cast<uint32_t>(k->data.size());
-    const uint32_t st = AppUpdateOptionRomEx3(d_, k->data.data(), k->region, size, resetDisable);
-    const bool back =
-        (st == 0 || st == kResetDisabled) && CoreCheckOptionRomData(d_, k->region, size, k->data.data(), size) == 0;
-    PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: region 0x%x %s", k->region,
-                   back ? "put back" : "could not be put back");
-    all = all && back;
-  }
   // A region that could not be put back stays in the record: the next
-  // update of the adapter puts it back before it starts.
-  if (all) clearPending();
-  return all;
+  // command of the tool puts it back first.
+  return journal_.putBack([this, resetDisable](uint32_t code, uint8_t *data, uint32_t size) {
+    return AppUpdateOptionRomEx3(d_, data, code, size, resetDisable);
+  });
 }
 
-uint32_t VarekFlow::recordPending(uint8_t set) {
-  if (kept_.empty()) return 0;
-  hbacore::PendingUpdate record;
-  record.runningSet = runningSet();
-  record.writtenSet = set;
-  for (const Kept &k : kept_) {
-    hbacore::PendingRegion r{k.region, k.data, 0, 0};
-    for (const PlannedWrite &w : writes_)
-      if (w.region == k.region) r.digest = hbacore::PendingDigest(w.data.data(), w.data.size());
-    record.regions.push_back(std::move(r));
+uint32_t VarekFlow::undo(uint32_t status, uint8_t set, uint16_t *resetDisable) {
+  if (restoreInPlace(resetDisable) || headersSet() != set) return status;
+  PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: set %u stays active", set);
+  return 0;
+}
+
+uint32_t VarekFlow::recordPending(bool withSwitch) {
+  // Nothing in place and no switch: nothing the record would settle.
+  if (!inPlace_ && !withSwitch) return 0;
+  bool kept = true;
+  // The headers as read, and what the switch writes there.
+  for (uint32_t code : {kPrimaryStatus, kSecondaryStatus}) {
+    const std::vector<uint8_t> after = withSwitch ? statusRegion(code) : std::vector<uint8_t>();
+    if (after.empty()) continue;
+    const std::vector<uint8_t> &old = code == kPrimaryStatus ? oldPrimary_ : oldSecondary_;
+    kept = kept && journal_.keepRead(code, old) && journal_.finishWith(code, after);
   }
   // The memo block the written set gets once active, made from what the
-  // region holds now: a settling that finds the set active writes it.
+  // region holds now.
   uint32_t memoSize = 0;
   if (layoutSize(FLASH_MEMO_REGION, &memoSize) && memoSize > 0) {
     std::vector<uint8_t> memo(memoSize);
     if (getHBAOptionROMInfos(d_, memo.data(), memoSize, FLASH_MEMO_REGION) == 0 &&
         UpdateFlashMemoBlockData(d_, memo.data(), memoSize, &versions_) == 0) {
-      record.memoCode = FLASH_MEMO_REGION;
-      record.memo = std::move(memo);
+      memo_ = std::move(memo);
+      kept = kept && journal_.finishWith(FLASH_MEMO_REGION, memo_);
     }
   }
-  hbacore::MarkPendingUpdateOurs(d_, true);
-  recorded_ = true;
-  if (!hbacore::SavePendingUpdate(d_, record))
+  // A settling that finds the written set active writes what the switch
+  // and the memo block have not written yet.
+  if (!kept || !journal_.record())
     return validationFailure(VAREK_UPDATE_NOTHING_WRITTEN,
                              FormatText("Unable to record the flash update of HBA %u (%s)!", d_->Instance, model_));
-  pending_ = true;
   return 0;
-}
-
-void VarekFlow::clearPending() {
-  if (pending_ && hbacore::ClearPendingUpdate(d_)) pending_ = false;
 }
 
 uint32_t VarekFlow::settlePending() {
@@ -737,6 +719,9 @@ uint32_t VarekFlow::settlePending() {
 }
 
 void VarekFlow::writeMemo() {
+  // Noted first: a cut in its middle leaves the block to the settling.
+  if (!memo_.empty() && !journal_.note(FLASH_MEMO_REGION, memo_.data(), static_cast<uint32_t>(memo_.size())))
+    PADMLogMessage(CORE_MSG_ERROR, "VarekFlashUpdate: the write of the flash memo block could not be noted");
   if (UpdateFlashMemoBlockRegion(d_, &versions_) == 0) return;
   PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: the flash memo block is written again");
   if (UpdateFlashMemoBlockRegion(d_, &versions_) == 0) return;
@@ -854,8 +839,8 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
     SetHeader(secondary_, false, true, ns);
   }
   st = planWrites(set);
-  if (st == 0) st = keepInPlace();
-  if (st == 0) st = recordPending(set);
+  if (st == 0) st = keepInPlace(set);
+  if (st == 0) st = recordPending(rewrite);
   if (st != 0) return st;
   print("Success");
   uint16_t resetDisable = disableReset;
@@ -871,8 +856,8 @@ uint32_t VarekFlow::runOffline(uint16_t disableReset) {
   st = writeRegions(&resetDisable);
   if (st == 0) st = readBackRegions();
   if (st == 0 && rewrite) st = writeImageStatus(set, &resetDisable);
+  if (st != 0) st = undo(st, set, &resetDisable);
   if (st != 0) {
-    restoreInPlace(&resetDisable);
     UpdateVpdRetCode(kVpdStatusError);
     print(kTextVpdErrors);
     return st;
@@ -931,7 +916,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   SetHeader(primary_, set == 1, set == 1, generation);
   SetHeader(secondary_, set == 2, set == 2, generation);
   st = planWrites(set);
-  if (st == 0) st = keepInPlace();
+  if (st == 0) st = keepInPlace(set);
   if (st != 0) return st;
   print("Success");
   uint32_t status = static_cast<uint32_t>(GetAdapterFlashComponentsVersion(d_, &current_));
@@ -951,7 +936,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
   needReboot_ = false;
   uint16_t resetDisable = 1;
   if (status == 0) {
-    status = recordPending(set);
+    status = recordPending(true);
     if (status == 0) status = writeRegions(&resetDisable);
     // The MPI and PEP regions are shared by both sets: a failure puts
     // back what the running set had there.
@@ -963,7 +948,7 @@ uint32_t VarekFlow::runOnline(uint16_t disableReset) {
     // The written set becomes the one the adapter starts from.
     status = writeImageStatus(set, &resetDisable);
     OSSSleep(2);
-    if (status != 0) restoreInPlace(&resetDisable);
+    if (status != 0) status = undo(status, set, &resetDisable);
     if (status == 0) {
       writeMemo();
       clearPending();

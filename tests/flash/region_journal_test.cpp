@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "flash/PendingUpdate.h"
 #include "flash/RegionJournal.h"
@@ -146,7 +149,7 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
     adapter("");
     const std::string path = hbacore::PendingUpdatePath(&device);
     {
-      RegionJournal journal(&device, true);
+      RegionJournal journal(&device, hbacore::PendingKind::kRegionUpdate, 0xFF);
       ASSERT_TRUE(journal.settleEarlier(layout));
       ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
       ASSERT_EQ(journal.keep(0x07, 0x1000), 0u);
@@ -171,7 +174,7 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
   for (const char *put : {"", "fault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x3 after 1\n"}) {
     SCOPED_TRACE(*put ? "put-back refused" : "put back");
     adapter(put);
-    RegionJournal journal(&device, true);
+    RegionJournal journal(&device, hbacore::PendingKind::kRegionUpdate, 0xFF);
     ASSERT_EQ(journal.keep(0x01, 0x1000), 0u);
     Bytes copy = data;
     uint32_t status = 0;
@@ -180,6 +183,59 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
     EXPECT_EQ(access(hbacore::PendingUpdatePath(&device).c_str(), F_OK) == 0, *put != '\0');
     hbacore::ForgetFlashNotPutBack();
   }
+}
+
+// A recorded update keeps (and so records) only regions its own update
+// writes, and nothing once its first write is noted: a record could
+// otherwise name a region the settling must not write.
+TEST_F(RegionJournalTest, ARecordedUpdateKeepsOnlyItsOwnRegions) {
+  host(0x2532, "flash_layout = 0x01:0x1000, 0x07:0x1000, 0x82:0x1000\n");
+  RegionJournal whole(&device, hbacore::PendingKind::kRegionUpdate, 0xFF);
+  EXPECT_EQ(whole.keep(0x82, 0x1000), uint32_t(SD_STATUS_INVALID_PARAMETER)) << "not a region of a whole image";
+  ASSERT_EQ(whole.keep(0x01, 0x1000), 0u);
+  Bytes data(0x1000, 0xA5);
+  uint32_t status = 0;
+  ASSERT_EQ(whole.write(0x01, data.data(), 0x1000, writer(), &status), RegionJournal::Written::kYes);
+  EXPECT_NE(whole.keep(0x07, 0x1000), 0u) << "kept after the first write";
+  uint32_t other = 0;
+  EXPECT_EQ(whole.write(0x07, data.data(), 0x1000, writer(), &other), RegionJournal::Written::kFailed);
+  EXPECT_TRUE(region(0x07, 0x1000) != data) << "a region not kept was written";
+  whole.done();
+  // The region asked for alone.
+  RegionJournal one(&device, hbacore::PendingKind::kRegionUpdate, 0x82);
+  EXPECT_EQ(one.keep(0x82, 0x1000), 0u);
+  EXPECT_NE(one.keep(0x01, 0x1000), 0u);
+}
+
+// The in-place record the build before wrote (the second version: no digest
+// of its own, notes in place) is settled as it was written: the region its
+// update wrote gets its old contents back, the one it did not write is left.
+TEST_F(RegionJournalTest, ARecordOfTheSecondVersionIsSettled) {
+  adapter("");
+  const std::vector<hbacore::RegionEntry> layout = {{0x01, 0x1000}, {0x07, 0x1000}};
+  const Bytes fresh(0x1000, 0xA5);
+  Bytes copy = fresh;
+  ASSERT_EQ(writer()(0x01, copy.data(), 0x1000), 0u);
+  auto le = [](uint32_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    return b;
+  };
+  // Head (no sets, no memo block), two entries (code, length, order, digest,
+  // plain write call), their old contents.
+  std::string v2 = "ZDBP" + le(2) + std::string(4, '\0') + le(2) + le(0) + le(0);
+  v2 += le(0x01) + le(0x1000) + le(1) + le(hbacore::PendingDigest(fresh.data(), fresh.size())) + le(1);
+  v2 += le(0x07) + le(0x1000) + le(0) + le(0) + le(1);
+  v2 += std::string(0x1000, '\x11') + std::string(0x1000, '\x77');
+  const std::string path = hbacore::PendingUpdatePath(&device);
+  {
+    std::ofstream(path, std::ios::binary) << v2;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(hbacore::SettlePendingUpdate(&device, layout), hbacore::Settled::kUndone);
+  EXPECT_TRUE(region(0x01, 0x1000) == Bytes(0x1000, 0x11));
+  EXPECT_TRUE(region(0x07, 0x1000) == Bytes(0x1000, 0x77));
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ void WriteBytes(const std::string &path, const Bytes &b) {
       .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The answer of a failed update whose put-back did not take.
+const char kNotPutBack[] =
+    "Failed, The adapter holds part of the new image; the same update run again completes it";
+
 std::string UpdateDoc(bool reboot, const std::string &message) {
   return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
          message + "\n" + kStars;
@@ -60,6 +64,19 @@ std::string SfpDoc(const std::string &message) {
 }
 
 bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message: Success\n") != std::string::npos; }
+
+// Whether a record of an update is left in the installation's tmp folder.
+bool RecordLeft(const Sandbox &sb) {
+  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
+  if (!dir) return false;
+  bool left = false;
+  while (const struct dirent *e = readdir(dir)) {
+    const std::string name = e->d_name;
+    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
+  }
+  closedir(dir);
+  return left;
+}
 
 // Whether the simulated host holds a flash session open on any adapter.
 bool SessionOpen(const Sandbox &sb) {
@@ -170,7 +187,7 @@ IltSpec DovoSpec() {
   return spec;
 }
 
-void DovoHost(Sandbox &sb, const std::string &keys = "") {
+void DovoHost(Sandbox &sb, const std::string &keys = "", bool listed = true) {
   static const uint32_t kSets[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01,
                                    0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02};
   sb.setEnv("HBACORE_NO_SLEEP=1");
@@ -185,7 +202,22 @@ void DovoHost(Sandbox &sb, const std::string &keys = "") {
   WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(DovoSpec()));
   sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" + layout +
                 "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + keys);
-  sb.plugin({"-t", "adapter", "list"});
+  if (listed) sb.plugin({"-t", "adapter", "list"});
+}
+
+// The auxiliary image status headers of a board whose first copy of the
+// board configuration is in use, as fleet keys.
+std::string FirstBoardConfigCopy() {
+  StatusHeaderSpec primary, secondary;
+  primary.mask = 1;
+  primary.generation = secondary.generation = 0;
+  primary.signature = secondary.signature = kAuxStatusSignature;
+  return RegionKey(0x125, BuildImageStatusHeader(primary)) + RegionKey(0x126, BuildImageStatusHeader(secondary));
+}
+
+// The second family's board's two auxiliary image status headers.
+std::string AuxHeaders(const Sandbox &sb) {
+  return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16);
 }
 
 // A 64 Gb board whose port carries the transceiver the module image is for.
@@ -371,8 +403,9 @@ TEST(UpdateFaultsE2E, AnImageStatusWriteThatStoredNothingFailsTheOfflineUpdate) 
 // or answered done with nothing stored, the MPI region torn, either header
 // of the switch) puts back their old contents, with the headers: the adapter
 // starts from the set it ran, as it was. Where the headers cannot be put
-// back and the new set is what they name, the update is done: it answers
-// success, and the shared regions hold the new images.
+// back (refused at each of the three tries) and the new set is what they
+// name, the update is done: it answers success, and the shared regions hold
+// the new images.
 TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
   // The whole MPI region seeded, so that a torn write of it shows.
   const std::string seeded =
@@ -392,7 +425,7 @@ TEST(UpdateFaultsE2E, AFailedUpdateLeavesTheSharedRegionsAsTheyWere) {
       {"the new set's header refused", "fault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1\n", false},
       {"the old set's header refused", "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\n", false},
       {"the old set's header refused, the new one kept",
-       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x1 after 1\n",
+       "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x96 = 0x20000074 x3 after 1\n",
        true},
   };
   int n = 0;
@@ -436,19 +469,13 @@ TEST(UpdateFaultsE2E, ABoardConfigurationCopyNotSwitchedUndoesTheSetSwitch) {
       {"refused", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n"},
       {"not stored", "fault.SDUpdateOptionRomEx2@0x125 = 0 x1\n"},
   };
-  // The first copy of the board configuration in use.
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
-                             RegionKey(0x126, BuildImageStatusHeader(secondary));
+  const std::string seeded = FirstBoardConfigCopy();
   int n = 0;
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_aux_switch_" + std::to_string(n++));
     DovoHost(sb, seeded + row.keys);
-    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    auto aux = [&sb] { return AuxHeaders(sb); };
     const std::string before = aux();
     EXPECT_EQ(sb.plugin(kDovoUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
     EXPECT_EQ(RunningSet(sb, "D"), 1) << "the written set is the one the adapter starts from";
@@ -646,11 +673,12 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   const std::string cut = Whole(sb, "V", 0xD3, 0x1000);
   ASSERT_NE(cut, mpi);
   const std::string record = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-  // The record but for the order and digest its entries note of each
-  // write (a put-back tried notes itself as the write under way).
+  // The record but for the notes of its writes (the order and digest of
+  // each, and the record's digest after them): a put-back tried notes itself
+  // as the write under way.
   auto withoutNotes = [](std::string b) {
     const size_t count = b.size() < 16 ? 0 : uint8_t(b[12]) | size_t(uint8_t(b[13])) << 8;
-    for (size_t i = 0; i < count && 24 + 20 * i + 16 <= b.size(); ++i) b.replace(24 + 20 * i + 8, 8, 8, '\0');
+    if (24 + 8 * count + 4 <= b.size()) b.replace(24, 8 * count + 4, 8 * count + 4, '\0');
     return b;
   };
   const std::string kept = withoutNotes(ReadFile(record));
@@ -674,9 +702,10 @@ TEST(UpdateFaultsE2E, ARecordThatCannotBeSettledStaysForTheNextCommand) {
   EXPECT_NE(lstat(record.c_str(), &st), 0) << "the record is still there";
 }
 
-// A failed update whose put-back of the MPI region is refused too leaves
-// the old set running with the new MPI firmware: the next update of the
-// adapter (one refused before it writes) puts the region back first.
+// A failed update whose put-back of the MPI region is refused too (at each
+// of its three tries) leaves the old set running with the new MPI firmware,
+// and says so: the next update of the adapter (one refused before it
+// writes) puts the region back first.
 TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
   const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
   IltSpec other = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
@@ -686,9 +715,9 @@ TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
     Sandbox sb(std::string("update_put_back_refused_") + (online ? "online" : "offline"));
     VarekHost(sb, online,
               seeded + "fault.SDUpdateOptionRomEx2@0x02 = 0x20000074 x1\n"
-                       "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x1 after 1\n");
+                       "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n");
     const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
-    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, "Failed, Flash Update Error"));
+    EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, kNotPutBack));
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     ASSERT_NE(Whole(sb, "V", 0xD3, 0x1000), mpi) << "the MPI region was put back at once";
     WriteBytes(sb.workDir() + "/other.bin", BuildMultibootImage(other));
@@ -755,43 +784,46 @@ TEST(UpdateFaultsE2E, ASettledSwitchWritesTheMemoBlockOfTheWrittenSet) {
 }
 
 // The second family's switch undone after the board configuration copy
-// would not switch, and the undoing refused too: the answer is what the
-// headers now put in effect. The written set runs: its board configuration
-// copy is switched once more and the update is done; where that fails again
-// the written images run with the old copy, a done update that needs the
-// reboot.
+// would not switch, and the undoing refused too (at each of its three
+// tries): the answer is what the headers now put in effect. The written set
+// runs: the rest of its switch is written once more and the update is done.
+// Where the copy's headers cannot be written either (nor put back), the
+// written images run with the old copy: the update fails, saying so, and
+// its record stays; the next command, a read, finds the written set active
+// and finishes its switch.
 TEST(UpdateFaultsE2E, ASwitchThatCannotBeUndoneAnswersTheSetInEffect) {
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  const std::string seeded = RegionKey(0x125, BuildImageStatusHeader(primary)) +
-                             RegionKey(0x126, BuildImageStatusHeader(secondary));
-  // The undoing writes the running set's header first.
-  const std::string undoRefused = "fault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x1 after 1\n";
+  const std::string seeded = FirstBoardConfigCopy();
   const struct {
     const char *name, *keys;
     std::string doc;
-    bool copySwitched;
+    bool recordLeft;
   } rows[] = {
-      {"the copy switched the second time", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n",
-       UpdateDoc(true, "Success"), true},
-      {"the copy refused twice", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x2\n", UpdateDoc(true, "Success"),
-       false},
+      // The undoing finds the copy's header as it was and writes the running
+      // set's back first.
+      {"the copy switched the second time",
+       "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\nfault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x3 after 1\n",
+       UpdateDoc(true, "Success"), false},
+      // And its write once more refused too.
+      {"the copy refused again",
+       "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x2\nfault.SDUpdateOptionRomEx2@0x95 = 0x20000074 x3 after 1\n",
+       UpdateDoc(false, kNotPutBack), true},
   };
   int n = 0;
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
     Sandbox sb("update_aux_undo_" + std::to_string(n++));
-    DovoHost(sb, seeded + undoRefused + row.keys);
-    auto aux = [&sb] { return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16); };
+    DovoHost(sb, seeded + row.keys);
+    auto aux = [&sb] { return AuxHeaders(sb); };
     const std::string before = aux();
     EXPECT_EQ(sb.plugin(kDovoUpdate).out, row.doc);
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     EXPECT_EQ(RunningSet(sb, "D"), 2) << "the written set is not the one the adapter starts from";
-    if (row.copySwitched) {
-      EXPECT_NE(aux(), before);
-    }
+    EXPECT_EQ(aux() == before, row.recordLeft);
+    EXPECT_EQ(RecordLeft(sb), row.recordLeft);
+    const RunResult read = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(aux(), before) << "the board configuration copy's switch was not finished";
+    EXPECT_FALSE(RecordLeft(sb));
     const RunResult next = sb.plugin(kDovoUpdate);
     EXPECT_TRUE(Succeeded(next)) << next.out;
     EXPECT_EQ(RunningSet(sb, "D"), 1);
@@ -1105,7 +1137,10 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
           EXPECT_EQ(r.out, UpdateDoc(false, "Failed, Flash Update Error")) << r.err;
           EXPECT_TRUE(Regions(sb, board) == seeded) << "a region does not hold what it held before";
           EXPECT_EQ(sb.plugin(view).out, shown);
-          EXPECT_EQ(AnyRegionWritten(sb), f.left == Left::kOld) << "the fault was met on another read";
+          // (A region whose write stored nothing is not written back.)
+          if (f.left == Left::kUnread) {
+            EXPECT_FALSE(AnyRegionWritten(sb)) << "the fault was met on another read";
+          }
           break;
       }
       const RunResult again = sb.plugin(board.update);
@@ -1116,19 +1151,6 @@ void WalkInPlaceFaults(const InPlaceBoard &board, const std::vector<InPlaceFault
   std::vector<std::thread> pool;
   for (int t = 0; t < 4; ++t) pool.emplace_back(work);
   for (std::thread &t : pool) t.join();
-}
-
-// Whether a record of an update is left in the installation's tmp folder.
-bool RecordLeft(const Sandbox &sb) {
-  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
-  if (!dir) return false;
-  bool left = false;
-  while (const struct dirent *e = readdir(dir)) {
-    const std::string name = e->d_name;
-    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
-  }
-  closedir(dir);
-  return left;
 }
 
 // The power lost at each write (through call) of the update in turn, the
@@ -1484,9 +1506,7 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
     InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2@0x72 = 0x20000074 x1\n"
                            "fault.SDUpdateOptionRomEx2@0x07 = 0x20000074 x" + std::to_string(refused) + " after 1\n");
     const RunResult r = sb.plugin(board.update);
-    EXPECT_EQ(r.out, UpdateDoc(false, refused == 1 ? "Failed, Flash Update Error"
-                                                   : "Failed, The adapter holds part of the new image; the same "
-                                                     "update run again completes it"))
+    EXPECT_EQ(r.out, UpdateDoc(false, refused == 1 ? "Failed, Flash Update Error" : kNotPutBack))
         << r.err;
     EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
     const std::vector<std::string> now = Regions(sb, board);
@@ -1509,45 +1529,70 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
 }
 
 // The first dual-bank family's record of an update cut after it wrote the
-// MPI region in place, settled, then two later updates with MPI firmware
-// of their own, and the old record put back at its name: the next command
-// drops it without writing, so that the set running keeps the MPI firmware
-// of its own image, and its memo block stays.
+// MPI region in place, settled, then two later updates, and the old record
+// put back at its name: the next command drops it without writing, so that
+// the set running keeps the firmware of its own image, and its memo block
+// stays. So too when the last update's MPI firmware is the one the record's
+// update wrote (the set it ran, and its image status, changed since): a
+// record whose set holds neither what it held nor what its update wrote is
+// out of date as a whole, whatever its shared regions hold.
 TEST(UpdateFaultsE2E, AnOutOfDateDualBankRecordIsDroppedWithNothingWritten) {
   const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
   std::string keys;
   for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
     keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
-  Sandbox sb("update_stale_dual_bank_record");
-  VarekHost(sb, false, seeded + keys);
-  ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
-  const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-  const std::string record = ReadFile(path);
-  ASSERT_FALSE(record.empty());
-  const Args read = {"-t", "adapter", "list"};
-  EXPECT_EQ(sb.plugin(read).status, 0);
-  ASSERT_NE(access(path.c_str(), F_OK), 0);
-  for (uint8_t build : {2, 3}) {
+  auto image = [](const uint8_t *mpi, const uint8_t *risc) {
     IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
     spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
-    const uint8_t version[3] = {3, 4, build};
-    spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload = BuildRiscFirmware(version, 0, 128);
-    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-    ASSERT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+    if (mpi) spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload = BuildRiscFirmware(mpi, 0, 128);
+    if (risc) {
+      IltRegionSpec &fw = spec.regions.at(size_t(IltRegionIndex(spec, 0x01)));
+      fw.payload = BuildRiscFirmware(risc, 0x40);
+      memcpy(fw.version, risc, 3);
+    }
+    return BuildMultibootImage(spec);
+  };
+  const uint8_t mpi2[3] = {3, 4, 2}, mpi3[3] = {3, 4, 3}, risc3[3] = {8, 3, 0x40};
+  const struct {
+    const char *what;
+    std::vector<Bytes> later;  // the two later updates' images
+  } rows[] = {
+      {"each with MPI firmware of its own", {image(mpi2, nullptr), image(mpi3, nullptr)}},
+      {"the record's image again, then one with its MPI firmware", {image(nullptr, nullptr), image(nullptr, risc3)}},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("update_stale_dual_bank_record_" + std::to_string(n++));
+    VarekHost(sb, false, seeded + keys);
+    ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
+    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+    const std::string record = ReadFile(path);
+    ASSERT_FALSE(record.empty());
+    const Args read = {"-t", "adapter", "list"};
+    EXPECT_EQ(sb.plugin(read).status, 0);
+    ASSERT_NE(access(path.c_str(), F_OK), 0);
+    for (const Bytes &later : row.later) {
+      WriteBytes(sb.workDir() + "/mbi.bin", later);
+      const RunResult u = sb.plugin(kVarekUpdate);
+      ASSERT_TRUE(Succeeded(u)) << u.out << u.err;
+    }
+    const uint32_t codes[] = {0x95, 0x96, 0xD3, 0xD1, 0xDF, 0x01, 0x02};
+    std::vector<std::string> last;
+    for (uint32_t code : codes) last.push_back(Whole(sb, "V", code, 0x1000));
+    {
+      std::ofstream(path, std::ios::binary) << record;
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const RunResult r = sb.plugin(read);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> now;
+    for (uint32_t code : codes) now.push_back(Whole(sb, "V", code, 0x1000));
+    EXPECT_TRUE(now == last) << "a region was written over the last update";
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+    EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
   }
-  std::vector<std::string> last;
-  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) last.push_back(Whole(sb, "V", code, 0x1000));
-  {
-    std::ofstream(path, std::ios::binary) << record;
-  }
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  const RunResult r = sb.plugin(read);
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> now;
-  for (uint32_t code : {0x95u, 0x96u, 0xD3u, 0xD1u, 0xDFu}) now.push_back(Whole(sb, "V", code, 0x1000));
-  EXPECT_TRUE(now == last) << "a region was written over the last update";
-  EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
-  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
 }
 
 // The power lost again while the next command puts back what a cut update
@@ -1570,6 +1615,300 @@ TEST(UpdateFaultsE2E, APutBackCutOnItsWayIsSettledByTheNextCommand) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Regions(sb, board) == seeded) << "the adapter does not hold its old image";
   EXPECT_FALSE(RecordLeft(sb));
+}
+
+// A fault fails the update at a region (its write refused), then the power
+// is lost while the update puts back an earlier region (in the middle of
+// its write back): the next command of the tool, a read, finds the
+// put-back noted in the record and puts back the rest, the region cut the
+// second time too; the adapter holds its old image whole and no record is
+// left. The same update then completes.
+void WalkPutBackCuts(const InPlaceBoard &board, const char *call, uint32_t failing) {
+  Sandbox ref(std::string("put_back_cut_") + board.name + "_ref");
+  InPlaceHost(ref, board, "");
+  const std::vector<std::string> seeded = Regions(ref, board);
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first)) << first.out << first.err;
+  const std::vector<std::string> updated = WithoutClock(Regions(ref, board), board);
+  std::vector<uint32_t> before;
+  for (const auto &r : board.regions) {
+    if (r.first == failing) break;
+    before.push_back(r.first);
+  }
+  ASSERT_FALSE(before.empty());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < before.size();) {
+      char keys[160];
+      snprintf(keys, sizeof keys, "fault.%s@0x%X = 0x20000074 x1\nfault.%s@0x%X = poweroff x1 after 1\n", call,
+               failing, call, before[i]);
+      SCOPED_TRACE(std::string(board.name) + ": the put-back of region " + keys);
+      Sandbox sb(std::string("put_back_cut_") + board.name + "_" + std::to_string(i));
+      InPlaceHost(sb, board, keys);
+      const RunResult r = sb.plugin(board.update);
+      ASSERT_EQ(r.status, 137) << "the put-back was not cut\n" << r.out << r.err;
+      EXPECT_TRUE(RecordLeft(sb));
+      EXPECT_TRUE(Regions(sb, board) != seeded);
+      const RunResult read = sb.plugin({"-t", "adapter", "list"});
+      EXPECT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(read.err, "");
+      EXPECT_TRUE(Regions(sb, board) == seeded) << "the adapter does not hold its old image";
+      EXPECT_FALSE(RecordLeft(sb));
+      const RunResult again = sb.plugin(board.update);
+      EXPECT_EQ(again.out, first.out) << again.err;
+      EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+  for (std::thread &t : pool) t.join();
+}
+
+TEST(UpdateFaultsE2E, APutBackCutByAPowerLossIsSettledByTheNextCommand) {
+  WalkPutBackCuts(ConvergedBoard(), "SDUpdateOptionRomEx2", 0x97);
+  WalkPutBackCuts(FirstConvergedBoards()[1], "SDUpdateOptionRomEx2", 0x97);
+  WalkPutBackCuts(Hx8Board(), "SDUpdateOptionRomEx", 0x07);
+}
+
+// A record is used only whole. The record of a converged update cut after
+// four writes, with one bit flipped in its head, a note, its digest, an
+// entry, the old contents of a region written or the last byte: the next
+// command names it once on standard error, sets it aside as it is, and
+// writes nothing; the update run again completes the image.
+TEST(UpdateFaultsE2E, ARecordWithABitFlippedIsSetAsideWithNothingWritten) {
+  const InPlaceBoard board = ConvergedBoard();
+  const size_t n = board.regions.size();
+  // The record's bytes: the head (24), a note of 8 bytes per region, the
+  // digest, an entry of 16 bytes per region, the regions' old contents in
+  // their order.
+  const size_t notes = 24, digest = notes + 8 * n, entries = digest + 4, contents = entries + 16 * n;
+  const struct {
+    const char *what;
+    size_t at;  // SIZE_MAX: the last byte
+    int bit;
+  } flips[] = {
+      {"the set it writes", 9, 0},          {"the count of regions", 12, 3},
+      {"the note of the first write", notes + 1, 6}, {"the record's digest", digest + 2, 1},
+      {"a region's code", entries + 16, 0}, {"the old contents of the first region written", contents + 0x123, 5},
+      {"the last byte", SIZE_MAX, 7},
+  };
+  const Args read = {"-t", "adapter", "list"};
+  Sandbox ref("record_flipped_ref");
+  InPlaceHost(ref, board, "");
+  const std::string listed = ref.plugin(read).out;
+  const RunResult first = ref.plugin(board.update);
+  ASSERT_TRUE(Succeeded(first));
+  int i = 0;
+  for (const auto &f : flips) {
+    SCOPED_TRACE(f.what);
+    Sandbox sb("record_flipped_" + std::to_string(i++));
+    InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 4\n");
+    ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
+    const std::string path = sb.workDir() + "/opt-tmp/inplace-SC.pending";
+    std::string record = ReadFile(path);
+    ASSERT_GT(record.size(), contents + 0x123);
+    const size_t at = f.at == SIZE_MAX ? record.size() - 1 : f.at;
+    record[at] = static_cast<char>(record[at] ^ (1 << f.bit));
+    {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << record;
+    }
+    const std::vector<std::string> cut = Regions(sb, board);
+    const RunResult r = sb.plugin(read);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, listed);
+    EXPECT_EQ(r.err, "The record of an interrupted flash update of HBA 0 (/opt/PelgFcEsxcliPlugin/bin/../tmp/inplace-SC."
+                     "pending) cannot be used; it is kept as /opt/PelgFcEsxcliPlugin/bin/../tmp/inplace-SC.pending."
+                     "unusable. Run the update again to complete the adapter's image.\n");
+    EXPECT_TRUE(Regions(sb, board) == cut) << "a region was written from the record";
+    EXPECT_FALSE(RecordLeft(sb));
+    EXPECT_EQ(ReadFile(path + ".unusable"), record);
+    const RunResult again = sb.plugin(read);
+    EXPECT_EQ(again.err, "") << "named again";
+    const RunResult update = sb.plugin(board.update);
+    EXPECT_EQ(update.out, first.out) << update.err;
+  }
+}
+
+// The BIOS-only board (0x2312): its one write of the option ROM is recorded.
+// A write that stores half the image is put back, the put-back tried three
+// times and read back: refused once it takes (the update fails with the old
+// option ROM); refused three times the option ROM holds part of the new
+// image, the answer says so and the record stays, so that the next command
+// puts it back; the power lost in the middle of the put-back is settled by
+// the next command too. The same update then completes.
+TEST(UpdateFaultsE2E, TheOptionRomPutBackIsTriedThreeTimesAndSettledByTheNext) {
+  const Args update = {"-t", "adapter", "updatecli", "Adapter_HX23_SO", "mbi.bin", "MBI"};
+  RomImageSpec bios;
+  bios.chipCode = "2312";
+  bios.deviceId = 0x2312;
+  bios.units = 0x80;  // 64 KB
+  const std::string fleet = "[adapter O]\ndevice = 0x2312\nmodel = HX23\nserial = SO\nsubsystem = 0x0412\n"
+                            "region.0x00.file = rom.bin\n";
+  const struct {
+    const char *what, *keys;
+    int status;
+    std::string doc;  // empty: cut
+    bool mixed;       // the option ROM holds part of the new image, its record left
+  } rows[] = {
+      {"put back at its second try",
+       "fault.SDUpdateOptionRom@0x0 = torn x1\nfault.SDUpdateOptionRom = 0x20000074 x1\n", 0,
+       UpdateDoc(false, "Failed, Flash Update Error"), false},
+      {"not put back", "fault.SDUpdateOptionRom@0x0 = torn x1\nfault.SDUpdateOptionRom = 0x20000074 x3\n", 0,
+       UpdateDoc(false, kNotPutBack), true},
+      // Written whole, its read-back failing, then the put-back cut.
+      {"the power lost in the put-back",
+       "fault.SDGetOptionRom@0x0 = 0x20000074 x1 after 1\nfault.SDUpdateOptionRom = poweroff x1 after 1\n", 137, "",
+       true},
+  };
+  // The option ROM: its blob once written, else the file it was seeded from.
+  auto rom = [](const Sandbox &sb) {
+    const std::string blob = ReadFile(sb.stateDir() + "/blobs/region.O.0");
+    return blob.empty() ? ReadFile(sb.workDir() + "/rom.bin") : blob;
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("option_rom_put_back_" + std::to_string(n++));
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    WriteBytes(sb.workDir() + "/mbi.bin", BuildRomImage(bios, true));
+    WriteBytes(sb.workDir() + "/rom.bin", Bytes(0x20000, 0x5A));
+    sb.writeFleet(fleet + row.keys);
+    const std::string old = rom(sb);
+    const RunResult r = sb.plugin(update);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (!row.doc.empty()) {
+      EXPECT_EQ(r.out, row.doc) << r.err;
+    }
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+    EXPECT_EQ(rom(sb) == old, !row.mixed) << "the option ROM";
+    EXPECT_EQ(RecordLeft(sb), row.mixed);
+    EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).status, 0);
+    EXPECT_TRUE(rom(sb) == old) << "the option ROM does not hold its old contents";
+    EXPECT_FALSE(RecordLeft(sb));
+    EXPECT_TRUE(Succeeded(sb.plugin(update)));
+    EXPECT_TRUE(rom(sb) != old);
+  }
+}
+
+// The second family's switch cut on its way by a power loss at each read of
+// the image status regions (nothing half written), among them the cut
+// between the set's switch and its board configuration copy's (the new set
+// active, the old copy in use). The next command, a read, settles it: the
+// adapter runs the set and the copy it ran, or the written set with the
+// written copy, and no record is left; the update then runs.
+TEST(UpdateFaultsE2E, ADovoSwitchCutOnItsWayIsSettledByTheNextCommand) {
+  const std::string seeded = FirstBoardConfigCopy();
+  auto aux = AuxHeaders;
+  Sandbox ref("dovo_switch_cut_ref");
+  DovoHost(ref, seeded);
+  const std::string headersBefore = Headers(ref, "D"), auxBefore = aux(ref);
+  ASSERT_TRUE(Succeeded(ref.plugin(kDovoUpdate)));
+  ASSERT_EQ(RunningSet(ref, "D"), 2);
+  const std::string headersAfter = Headers(ref, "D"), auxAfter = aux(ref);
+  ASSERT_NE(auxAfter, auxBefore);
+  for (uint32_t code : {0x95u, 0x125u}) {
+    std::atomic<int> reached{-1}, inWindow{0};
+    std::atomic<int> next{0};
+    auto work = [&] {
+      for (int reads; (reads = next++) < 64;) {
+        if (reached >= 0 && reads > reached) continue;
+        char keys[96];
+        snprintf(keys, sizeof keys, "fault.SDGetOptionRomEx@0x%X = poweroff x1 after %d\n", code, reads);
+        SCOPED_TRACE(keys);
+        Sandbox sb("dovo_switch_cut_" + std::to_string(code) + "_" + std::to_string(reads));
+        DovoHost(sb, seeded + keys, false);
+        const RunResult r = sb.plugin(kDovoUpdate);
+        if (r.status != 137) {
+          EXPECT_TRUE(Succeeded(r)) << r.out << r.err;
+          int was = -1;
+          while (!reached.compare_exchange_weak(was, reads) && (was < 0 || reads < was)) {
+          }
+          continue;
+        }
+        if (Headers(sb, "D") == headersAfter && aux(sb) == auxBefore) ++inWindow;
+        const RunResult read = sb.plugin({"-t", "adapter", "list"});
+        EXPECT_EQ(read.status, 0) << read.err;
+        const bool old = Headers(sb, "D") == headersBefore && aux(sb) == auxBefore;
+        EXPECT_TRUE(old || (Headers(sb, "D") == headersAfter && aux(sb) == auxAfter))
+            << "set " << RunningSet(sb, "D") << " runs with another board configuration copy";
+        EXPECT_FALSE(RecordLeft(sb));
+        const RunResult again = sb.plugin(kDovoUpdate);
+        EXPECT_TRUE(Succeeded(again)) << again.out << again.err;
+      }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+    for (std::thread &t : pool) t.join();
+    EXPECT_GT(reached.load(), 0) << "the update was never got through";
+    if (code == 0x95) {
+      EXPECT_GT(inWindow.load(), 0) << "no cut came between the set's switch and the copy's";
+    }
+  }
+}
+
+// Records the release before left (the first version: the first dual-bank
+// family's, the shared regions' old contents, no digest, never changed after
+// it was written whole) are settled as that release settled them: with the
+// set the update wrote not active, every region that differs gets its old
+// contents back; with it active, the update was done. One whose regions
+// are not what its update kept (a region at another size than the layout's)
+// is set aside, nothing written.
+TEST(UpdateFaultsE2E, ARecordOfTheFirstVersionIsSettledAsItWasWritten) {
+  const Bytes mpi(0x1000, 0x3D), pep(0x1000, 0x1D);
+  const std::string seeded = RegionKey(0xD3, mpi) + RegionKey(0xD1, pep);
+  auto le = [](uint32_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    return b;
+  };
+  auto v1 = [&le](const std::vector<std::pair<uint32_t, Bytes>> &regions) {
+    std::string b = "ZDBP" + le(1) + std::string("\x01\x02\0\0", 4) + le(static_cast<uint32_t>(regions.size()));
+    for (const auto &r : regions) b += le(r.first) + le(static_cast<uint32_t>(r.second.size())) +
+                                       std::string(r.second.begin(), r.second.end());
+    return b;
+  };
+  std::string cut;
+  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
+    cut += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
+  const struct {
+    const char *what;
+    bool switched;  // the update ran through (its set active) before the record was put there
+    std::string record;
+    bool old, setAside;  // the shared regions hold their old contents after; the record set aside
+  } rows[] = {
+      {"cut after the MPI write", false, v1({{0xD3, mpi}, {0xD1, pep}}), true, false},
+      {"its set active", true, v1({{0xD3, mpi}, {0xD1, pep}}), false, false},
+      {"a region of another size", false, v1({{0xD3, Bytes(0x800, 0x3D)}}), false, true},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("update_first_version_record_" + std::to_string(n++));
+    VarekHost(sb, false, seeded + (row.switched ? "" : cut));
+    const RunResult update = sb.plugin(kVarekUpdate);
+    ASSERT_EQ(update.status, row.switched ? 0 : 137) << update.out << update.err;
+    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
+    unlink(path.c_str());
+    {
+      std::ofstream(path, std::ios::binary) << row.record;
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const std::string headers = Headers(sb, "V"), mpiNow = Whole(sb, "V", 0xD3, 0x1000);
+    ASSERT_TRUE(mpiNow != std::string(mpi.begin(), mpi.end())) << "the MPI region was not written";
+    const RunResult r = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.empty(), !row.setAside) << r.err;
+    EXPECT_EQ(Headers(sb, "V"), headers);
+    if (row.old) {
+      EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == std::string(mpi.begin(), mpi.end())) << "the MPI region";
+      EXPECT_TRUE(Whole(sb, "V", 0xD1, 0x1000) == std::string(pep.begin(), pep.end())) << "the PEP region";
+    } else {
+      EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpiNow) << "the MPI region was written";
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+    EXPECT_EQ(access((path + ".unusable").c_str(), F_OK) == 0, row.setAside);
+    EXPECT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+  }
 }
 
 }  // namespace

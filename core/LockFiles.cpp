@@ -35,8 +35,10 @@ constexpr int kMostLockTableReadings = 4;
 // Every lock descriptor is recorded here while gForkMutex is held from
 // before it is opened; fork takes the mutex first, so a child has either no
 // copy of a descriptor or a recorded one, which it closes.
-std::mutex gForkMutex;
-std::vector<int> gLockFds;
+// (Neither these nor the waits below are ever destroyed: a thread of a wait
+// may still use them while the process exits.)
+std::mutex &gForkMutex = *new std::mutex;
+std::vector<int> &gLockFds = *new std::vector<int>;
 
 // A wait for a lock by a thread of the library's own (see WaitForLock).
 struct PendingWait {
@@ -49,9 +51,11 @@ struct PendingWait {
   bool wanted = true;  // a caller waits for it
   std::condition_variable done;
 };
-// The waits whose thread sleeps in flock (taken with gForkMutex inside).
-std::mutex gWaitMutex;
-std::vector<std::shared_ptr<PendingWait>> gWaits;
+// The waits whose thread sleeps in flock (taken with gForkMutex inside),
+// and those a forked child forgot.
+std::mutex &gWaitMutex = *new std::mutex;
+std::vector<std::shared_ptr<PendingWait>> &gWaits = *new std::vector<std::shared_ptr<PendingWait>>;
+std::vector<std::shared_ptr<PendingWait>> &gForgotten = *new std::vector<std::shared_ptr<PendingWait>>;
 
 void ForkPrepare() {
   gWaitMutex.lock();
@@ -62,12 +66,12 @@ void ForkParent() {
   gWaitMutex.unlock();
 }
 // The child has none of the waiting threads nor their callers: their files
-// are closed with the others, and their waits forgotten, never destroyed
-// (a condition with waiters of the parent's cannot be).
+// are closed with the others, and their waits put aside, never destroyed (a
+// condition with waiters of the parent's cannot be).
 void ForkChild() {
   for (int fd : gLockFds) close(fd);
   gLockFds.clear();
-  for (const auto &w : gWaits) new std::shared_ptr<PendingWait>(w);
+  gForgotten.insert(gForgotten.end(), gWaits.begin(), gWaits.end());
   gWaits.clear();
   gForkMutex.unlock();
   gWaitMutex.unlock();

@@ -423,28 +423,36 @@ bool ReadProcFile(const char *path, std::string *text) {
   return n == 0;
 }
 
-// One reading of the table: the exclusive whole-file locks of flock that
-// processes hold, waiters left out, sorted.
-bool ReadLockTable(int reading, std::vector<HeldLock> *locks) {
+// The lines of a small file of /proc, each handed to `take`.
+template <typename Take>
+bool EachProcLine(const std::string &path, Take take) {
   std::string text;
-  if (!ReadProcFile("/proc/locks", &text)) return false;
-  locks->clear();
+  if (!ReadProcFile(path.c_str(), &text)) return false;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
+    take(text.substr(at, end - at));
     at = end + 1;
+  }
+  return true;
+}
+
+// One reading of the table: the exclusive whole-file locks of flock that
+// processes hold, waiters left out, sorted.
+bool ReadLockTable(int reading, std::vector<HeldLock> *locks) {
+  locks->clear();
+  const bool read = EachProcLine("/proc/locks", [&](const std::string &line) {
     char kind[16], mode[16];
     long pid = 0;
     unsigned major = 0, minor = 0;
     unsigned long ino = 0;
     if (sscanf(line.c_str(), "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, mode, &pid, &major, &minor, &ino) != 6)
-      continue;
-    if (strcmp(kind, "FLOCK") != 0 || strcmp(mode, "WRITE") != 0) continue;
+      return;
+    if (strcmp(kind, "FLOCK") != 0 || strcmp(mode, "WRITE") != 0) return;
     locks->push_back({pid, makedev(major, minor), static_cast<ino_t>(ino), reading});
-  }
+  });
   std::sort(locks->begin(), locks->end());
-  return true;
+  return read;
 }
 
 // The kernel hands its lock table out a page at a time, each page as the
@@ -496,24 +504,32 @@ long SelfInProc() {
   return strtol(link, nullptr, 10);
 }
 
-// The open file behind a descriptor of another process stands at the mark
-// and holds its lock: its fdinfo, read whole (one reading of one open file).
+// A process runs as this process's user (its effective user, which another
+// user cannot take on): only such a process can hold a lock of ours.
+bool RunsAsMe(const std::string &proc) {
+  long effective = -1;
+  EachProcLine(proc + "/status", [&](const std::string &line) {
+    unsigned long real, eff;
+    if (sscanf(line.c_str(), "Uid: %lu %lu", &real, &eff) == 2) effective = static_cast<long>(eff);
+  });
+  return effective == static_cast<long>(geteuid());
+}
+
+// The open file behind a descriptor of another process is open for reading
+// and writing, stands at the mark and holds its lock: its fdinfo, read whole
+// (one reading of one open file).
 bool MarkedAndLocked(const std::string &fdinfo, off_t mark) {
-  std::string text;
-  if (!ReadProcFile(fdinfo.c_str(), &text)) return false;
   long long pos = -1;
+  unsigned long flags = 0;
   bool locked = false;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  EachProcLine(fdinfo, [&](const std::string &line) {
     if (line.compare(0, 4, "pos:") == 0) pos = strtoll(line.c_str() + 4, nullptr, 10);
+    if (line.compare(0, 6, "flags:") == 0) flags = strtoul(line.c_str() + 6, nullptr, 8);
     if (line.compare(0, 5, "lock:") == 0 && line.find(" FLOCK ") != std::string::npos &&
         line.find(" WRITE ") != std::string::npos)
       locked = true;
-  }
-  return locked && pos == static_cast<long long>(mark);
+  });
+  return locked && (flags & O_ACCMODE) == O_RDWR && pos == static_cast<long long>(mark);
 }
 
 // Waits until no other process in view holds the lock of this name on
@@ -557,6 +573,7 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
     if (!sameNamespace &&
         !(named && stat((proc + "/root" + kLockFolder).c_str(), &theirs) == 0 && SameFile(folder, theirs)))
       continue;
+    if (!RunsAsMe(proc)) continue;
     DIR *dir = opendir((proc + "/fd").c_str());
     if (!dir) continue;
     while (struct dirent *e = readdir(dir)) {

@@ -268,4 +268,34 @@ TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
   unlink((path + ".aside").c_str());
 }
 
+// Another user's process that locks a file of root's that it may write,
+// through a descriptor it put at a lock's mark, is no holder of that lock:
+// the lock is had at once.
+TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
+  const std::string name = Name("decoy");
+  const std::string decoy = "/run/" + name + ".decoy";
+  const int made = open(decoy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(made, 0);
+  fchmod(made, 0666);
+  close(made);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t theirs = fork();
+  if (theirs == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = open(decoy.c_str(), O_RDWR | O_CLOEXEC);
+    const char c = fd >= 0 && lseek(fd, hbacore::LockMark(name), SEEK_SET) >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 1) << "the other user's process did not lock its descriptor";
+  std::string said;
+  EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+  Kill(theirs);
+  unlink(decoy.c_str());
+  unlink(PathOf(name).c_str());
+}
+
 }  // namespace

@@ -246,12 +246,13 @@ int Open(const std::string &name, const std::string &path, bool recheck, std::st
   return fd;
 }
 
-// Opens again, as an open file of its own, the file of a descriptor (of this
-// process or, through /proc, of another: `link` names it), checked to be
-// that file; recorded for forks. -1 when it cannot be.
-int OpenAgain(const std::string &link, const struct stat &of) {
+// Opens again (with `access`), as an open file of its own, the file of a
+// descriptor (of this process or, through /proc, of another: `link` names
+// it), checked to be that file; recorded for forks. -1 when it cannot be
+// (ESTALE: the descriptor is of another file now).
+int OpenAgain(const std::string &link, const struct stat &of, int access) {
   std::lock_guard<std::mutex> guard(gForkMutex);
-  int fd = open(link.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(link.c_str(), access | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !SameFile(st, of)) {
@@ -541,7 +542,8 @@ bool MarkedAndLocked(const std::string &fdinfo, off_t mark) {
 // with the holder in *holder when one keeps it past the deadline. A holder
 // whose file is the one at the name now (it took the lock there after this
 // process did) is not waited for: this process lets go and takes the lock
-// again, at the name.
+// again, at the name. kFailed (errno set, the holder in *holder) when such
+// a holder cannot be waited for.
 LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::steady_clock::time_point deadline,
                                long *holder) {
   struct stat own;
@@ -586,14 +588,19 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
       struct stat now;
       if (lstat(path.c_str(), &now) == 0 && SameFile(now, st)) continue;
       // Its file, opened again through the holder's descriptor: waited for
-      // as the lock at the name would be.
-      int fd = OpenAgain(proc + "/fd/" + e->d_name, st);
-      if (fd < 0) continue;
-      const LockWait wait = std::chrono::steady_clock::now() >= deadline ? TryLock(fd) : WaitForLock(&fd, deadline);
+      // as the lock at the name would be. A descriptor closed or opened
+      // again meanwhile is of no holder any more.
+      int fd = OpenAgain(proc + "/fd/" + e->d_name, st, O_RDONLY);
+      if (fd < 0 && (errno == ENOENT || errno == ESTALE)) continue;
+      const LockWait wait = fd < 0 ? LockWait::kFailed
+                            : std::chrono::steady_clock::now() >= deadline ? TryLock(fd)
+                                                                            : WaitForLock(&fd, deadline);
+      const int error = errno;
       if (fd >= 0) CloseRecorded(fd);
-      if (wait == LockWait::kBusy) {
+      if (wait != LockWait::kTaken) {
         closedir(dir);
         *holder = pid;
+        errno = error;
         return wait;
       }
     }
@@ -653,7 +660,7 @@ LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline) {
   if (first != LockWait::kBusy || std::chrono::steady_clock::now() >= deadline) return first;
   struct stat st;
   if (fstat(fd, &st) != 0) return LockWait::kFailed;
-  int wait = OpenAgain("/proc/self/fd/" + std::to_string(fd), st);
+  int wait = OpenAgain("/proc/self/fd/" + std::to_string(fd), st, O_RDWR);
   if (wait < 0 || lseek(wait, lseek(fd, 0, SEEK_CUR), SEEK_SET) < 0) {
     const int error = errno;
     if (wait >= 0) CloseRecorded(wait);
@@ -720,10 +727,17 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
       // Whoever still holds this lock on an earlier file of the name is
       // waited out first, whatever the file at the name holds.
       long holder = 0;
-      if (WaitOutEarlierHolders(path, *fd, deadline, &holder) != LockWait::kTaken) {
+      const LockWait earlier = WaitOutEarlierHolders(path, *fd, deadline, &holder);
+      if (earlier != LockWait::kTaken) {
+        const int error = errno;
         GiveLockFile(*fd);
-        SayLockHeld(name, holder);
-        return fail(LockWait::kBusy);
+        if (earlier == LockWait::kFailed) {
+          *why = Failed(path, "an earlier holder (process " + std::to_string(holder) + ") could not be waited for", error);
+          Say(*why);
+        } else {
+          SayLockHeld(name, holder);
+        }
+        return fail(earlier);
       }
       if (IsAtName(*fd, path, &mine)) return LockWait::kTaken;
     }

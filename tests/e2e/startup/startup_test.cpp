@@ -1,10 +1,10 @@
 // A run that ends before its command's work, as whole programs in the
 // sandbox: the library's access lock held by another process, a link at
-// the lock's name, /run read-only, a file or a link at the lock folder's
-// name, the library's output file refused, a user other than root. Under a
-// verb's plain entry the answer is one document of that verb (its result
-// structure with the Message alone), under its twin the text; the cause is
-// one line on standard error, and nothing changes.
+// the lock's name, /run read-only, the library's output file refused, a
+// user other than root. Under a verb's plain entry the answer is one
+// document of that verb (its result structure with the Message alone),
+// under its twin the text; the cause is one line on standard error, and
+// nothing changes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,9 +90,10 @@ const Verb kVerbs[] = {
 };
 
 // The access lock held by another process, a symbolic link at its name, /run
-// read-only: the document or the text that says so, and nothing changed; one
-// line on standard error names the lock's file (or folder) and the cause, or
-// the holder's process.
+// read-only, a file or a link at the lock folder's name (left as it is): the
+// document or the text that says so, and nothing changed; one line on
+// standard error names the lock's file (or folder) and the cause, or the
+// holder's process.
 TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   Sandbox sb("startup_lock");
   sb.setEnv("HBACORE_ACCESS_LOCK_SECONDS=0");

@@ -263,6 +263,13 @@ int OpenAgain(const std::string &link, const struct stat &of, int access) {
   return Keep(fd);
 }
 
+// Closes a recorded descriptor.
+void CloseRecorded(int fd) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  close(fd);
+  Forget(fd);
+}
+
 // Puts the file of `fresh` at the number of `fd` (whose file, and any lock
 // on it, is let go) and closes `fresh`.
 void Replace(int fd, int fresh) {
@@ -296,11 +303,7 @@ void *WaitThread(void *arg) {
   const int error = errno;
   std::lock_guard<std::mutex> guard(gWaitMutex);
   if (!w->wanted) {
-    {
-      std::lock_guard<std::mutex> fork(gForkMutex);
-      close(w->fd);
-      Forget(w->fd);
-    }
+    CloseRecorded(w->fd);
     gWaits.erase(std::remove(gWaits.begin(), gWaits.end(), w), gWaits.end());
     return nullptr;
   }
@@ -330,12 +333,6 @@ bool StartWaitThread(const std::shared_ptr<PendingWait> &w) {
     return false;
   }
   return true;
-}
-
-void CloseRecorded(int fd) {
-  std::lock_guard<std::mutex> guard(gForkMutex);
-  close(fd);
-  Forget(fd);
 }
 
 // Waits until the deadline for the lock of *fd, an open file handed to the

@@ -7,17 +7,19 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace hbacore {
@@ -26,23 +28,53 @@ namespace {
 
 constexpr uint32_t kMostWaitSeconds = 86400;
 constexpr size_t kMostNameCharacters = 64;
-// Past its bound a waiter's timer fires again this often, for a wait that
-// began just as it first fired.
-constexpr long kRewakeNanoseconds = 10 * 1000 * 1000;
+// Readings of the kernel's lock table at most, until two agree.
+constexpr int kMostLockTableReadings = 4;
 
 // ---- No lock descriptor reaches a forked child.
 // Every lock descriptor is recorded here while gForkMutex is held from
 // before it is opened; fork takes the mutex first, so a child has either no
 // copy of a descriptor or a recorded one, which it closes.
-std::mutex gForkMutex;
-std::vector<int> gLockFds;
+// (Neither these nor the waits below are ever destroyed: a thread of a wait
+// may still use them while the process exits.)
+std::mutex &gForkMutex = *new std::mutex;
+std::vector<int> &gLockFds = *new std::vector<int>;
 
-void ForkPrepare() { gForkMutex.lock(); }
-void ForkParent() { gForkMutex.unlock(); }
+// A wait for a lock by a thread of the library's own (see WaitForLock).
+struct PendingWait {
+  dev_t dev;
+  ino_t ino;
+  off_t mark;
+  int fd;  // the wait's own open file
+  enum class State { kWaiting, kTaken, kFailed } state = State::kWaiting;
+  int error = 0;
+  bool wanted = true;  // a caller waits for it
+  std::condition_variable done;
+};
+// The waits whose thread sleeps in flock (taken with gForkMutex inside),
+// and those a forked child forgot.
+std::mutex &gWaitMutex = *new std::mutex;
+std::vector<std::shared_ptr<PendingWait>> &gWaits = *new std::vector<std::shared_ptr<PendingWait>>;
+std::vector<std::shared_ptr<PendingWait>> &gForgotten = *new std::vector<std::shared_ptr<PendingWait>>;
+
+void ForkPrepare() {
+  gWaitMutex.lock();
+  gForkMutex.lock();
+}
+void ForkParent() {
+  gForkMutex.unlock();
+  gWaitMutex.unlock();
+}
+// The child has none of the waiting threads nor their callers: their files
+// are closed with the others, and their waits put aside, never destroyed (a
+// condition with waiters of the parent's cannot be).
 void ForkChild() {
   for (int fd : gLockFds) close(fd);
   gLockFds.clear();
+  gForgotten.insert(gForgotten.end(), gWaits.begin(), gWaits.end());
+  gWaits.clear();
   gForkMutex.unlock();
+  gWaitMutex.unlock();
 }
 
 // Registered when the library is loaded, before any layer above registers
@@ -103,36 +135,36 @@ int Folder(std::string *why, bool recheck) {
   }
   if (gFolder >= 0) return gFolder;
   if (!ParentIsSafe(why)) return -1;
-  for (int round = 0; round < 2; ++round) {
-    if (mkdir(kLockFolder, 0700) != 0 && errno != EEXIST) {
-      *why = Failed(kLockFolder, "the lock folder could not be made", errno);
-      return -1;
-    }
-    const int fd = open(kLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      const int error = errno;
-      // A link or a file at its name: removed, and the folder made.
-      if ((error == ELOOP || error == ENOTDIR) && round == 0 && unlink(kLockFolder) == 0) continue;
-      *why = Failed(kLockFolder, "the lock folder could not be opened", error);
-      return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-      close(fd);
-      *why = Failed(kLockFolder, "the lock folder is not this program's user's own", EPERM);
-      return -1;
-    }
-    if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
-      const int error = errno;
-      close(fd);
-      *why = Failed(kLockFolder, "the lock folder could not be made private", error);
-      return -1;
-    }
-    gFolder = fd;
-    return fd;
+  if (mkdir(kLockFolder, 0700) != 0 && errno != EEXIST) {
+    *why = Failed(kLockFolder, "the lock folder could not be made", errno);
+    return -1;
   }
-  *why = Failed(kLockFolder, "the lock folder could not be made", EEXIST);
-  return -1;
+  const int fd = open(kLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // Something else at its name is root's doing: it stays.
+    struct stat there;
+    if (error == ENOTDIR && lstat(kLockFolder, &there) == 0)
+      *why = S_ISLNK(there.st_mode) ? Failed(kLockFolder, "a symbolic link is at the lock folder's name", ELOOP)
+                                    : Failed(kLockFolder, "something other than a folder is at its name", ENOTDIR);
+    else
+      *why = Failed(kLockFolder, "the lock folder could not be opened", error);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    close(fd);
+    *why = Failed(kLockFolder, "the lock folder is not this program's user's own", EPERM);
+    return -1;
+  }
+  if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
+    const int error = errno;
+    close(fd);
+    *why = Failed(kLockFolder, "the lock folder could not be made private", error);
+    return -1;
+  }
+  gFolder = fd;
+  return fd;
 }
 
 // An open lock file is of use: a regular file of ours with one name, mode
@@ -163,9 +195,26 @@ bool Usable(int fd, const std::string &path, std::string *why) {
   return true;
 }
 
-// Opens the lock file at the name (made when missing), recorded for forks
-// and above the standard streams (0 callers take for "no lock"); -1 with
-// *why.
+// Keeps a descriptor that gForkMutex has been held over since before it was
+// opened: above the standard streams (0 callers take for "no lock") and
+// recorded for forks. -1 (errno set) when it cannot be moved.
+int Keep(int fd) {
+  if (fd <= 2) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    close(fd);
+    if (moved < 0) {
+      errno = error;
+      return -1;
+    }
+    fd = moved;
+  }
+  gLockFds.push_back(fd);
+  return fd;
+}
+
+// Opens the lock file at the name (made when missing) at the name's mark,
+// recorded for forks; -1 with *why.
 int Open(const std::string &name, const std::string &path, bool recheck, std::string *why) {
   const int folder = Folder(why, recheck);
   if (folder < 0) return -1;
@@ -185,18 +234,40 @@ int Open(const std::string &name, const std::string &path, bool recheck, std::st
     close(fd);
     return -1;
   }
-  if (fd <= 2) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int error = errno;
+  // Marked before it is ever locked: no moment where it holds the lock
+  // unmarked.
+  if (lseek(fd, LockMark(name), SEEK_SET) < 0) {
+    *why = Failed(path, "the lock file could not be marked as this lock's", errno);
     close(fd);
-    if (moved < 0) {
-      *why = Failed(path, "the lock file could not be kept open", error);
-      return -1;
-    }
-    fd = moved;
+    return -1;
   }
-  gLockFds.push_back(fd);
+  fd = Keep(fd);
+  if (fd < 0) *why = Failed(path, "the lock file could not be kept open", errno);
   return fd;
+}
+
+// Opens again (with `access`), as an open file of its own, the file of a
+// descriptor (of this process or, through /proc, of another: `link` names
+// it), checked to be that file; recorded for forks. -1 when it cannot be
+// (ESTALE: the descriptor is of another file now).
+int OpenAgain(const std::string &link, const struct stat &of, int access) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  int fd = open(link.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !SameFile(st, of)) {
+    close(fd);
+    errno = ESTALE;
+    return -1;
+  }
+  return Keep(fd);
+}
+
+// Closes a recorded descriptor.
+void CloseRecorded(int fd) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  close(fd);
+  Forget(fd);
 }
 
 // Puts the file of `fresh` at the number of `fd` (whose file, and any lock
@@ -213,109 +284,320 @@ bool IsAtName(int fd, const std::string &path, struct stat *mine) {
   return fstat(fd, mine) == 0 && lstat(path.c_str(), &there) == 0 && SameFile(*mine, there) && there.st_nlink == 1;
 }
 
-// A lock of the kernel's table: the whole-file lock a process holds on one
-// file.
+// ---- Waits that take none of the caller's signals.
+// A busy lock is waited for by a thread of the library's own, which sleeps in
+// flock on an open file of the wait's own with every signal blocked, while
+// the caller sleeps on a condition until its deadline. A caller whose
+// deadline passes goes on without the lock; the thread then closes its file
+// as soon as it has the lock, which gives it back: nothing is ever locked
+// through a descriptor of a caller that no longer waits. A later wait for
+// the same file (and mark) takes over a thread left behind, so a caller that
+// keeps trying against a holder that does not end keeps one thread.
+
+void *WaitThread(void *arg) {
+  std::shared_ptr<PendingWait> w(std::move(*static_cast<std::shared_ptr<PendingWait> *>(arg)));
+  delete static_cast<std::shared_ptr<PendingWait> *>(arg);
+  int rc;
+  while ((rc = flock(w->fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  const int error = errno;
+  std::lock_guard<std::mutex> guard(gWaitMutex);
+  if (!w->wanted) {
+    CloseRecorded(w->fd);
+    gWaits.erase(std::remove(gWaits.begin(), gWaits.end(), w), gWaits.end());
+    return nullptr;
+  }
+  w->state = rc == 0 ? PendingWait::State::kTaken : PendingWait::State::kFailed;
+  w->error = error;
+  w->done.notify_all();
+  return nullptr;
+}
+
+// Starts the thread of a wait with every signal blocked from its first
+// instruction on, the caller's mask untouched.
+bool StartWaitThread(const std::shared_ptr<PendingWait> &w) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_t thread;
+  auto *arg = new std::shared_ptr<PendingWait>(w);
+  const int rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) != 0 ||
+                         pthread_attr_setsigmask_np(&attr, &all) != 0
+                     ? EINVAL
+                     : pthread_create(&thread, &attr, WaitThread, arg);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete arg;
+    errno = rc;
+    return false;
+  }
+  return true;
+}
+
+// Waits until the deadline for the lock of *fd, an open file handed to the
+// wait. kTaken: *fd is an open file of that file holding its lock (the one
+// handed over, or that of a wait taken over, the other one closed).
+// Otherwise the wait keeps the file and *fd is -1 (kFailed with errno).
+LockWait WaitForLock(int *fd, std::chrono::steady_clock::time_point deadline) {
+  struct stat st;
+  if (fstat(*fd, &st) != 0) {
+    const int error = errno;
+    CloseRecorded(*fd);
+    *fd = -1;
+    errno = error;
+    return LockWait::kFailed;
+  }
+  const off_t mark = lseek(*fd, 0, SEEK_CUR);
+  std::unique_lock<std::mutex> guard(gWaitMutex);
+  std::shared_ptr<PendingWait> w;
+  for (const auto &p : gWaits)
+    if (!p->wanted && p->dev == st.st_dev && p->ino == st.st_ino && p->mark == mark) w = p;
+  if (w) {
+    w->wanted = true;
+    CloseRecorded(*fd);
+  } else {
+    w = std::make_shared<PendingWait>();
+    w->dev = st.st_dev;
+    w->ino = st.st_ino;
+    w->mark = mark;
+    w->fd = *fd;
+    gWaits.push_back(w);
+    if (!StartWaitThread(w)) {
+      const int error = errno;
+      gWaits.pop_back();
+      CloseRecorded(*fd);
+      *fd = -1;
+      errno = error;
+      return LockWait::kFailed;
+    }
+  }
+  *fd = -1;
+  if (!w->done.wait_until(guard, deadline, [&] { return w->state != PendingWait::State::kWaiting; })) {
+    w->wanted = false;
+    return LockWait::kBusy;
+  }
+  gWaits.erase(std::remove(gWaits.begin(), gWaits.end(), w), gWaits.end());
+  if (w->state == PendingWait::State::kFailed) {
+    CloseRecorded(w->fd);
+    errno = w->error;
+    return LockWait::kFailed;
+  }
+  *fd = w->fd;
+  return LockWait::kTaken;
+}
+
+// One attempt at the lock of an open file.
+LockWait TryLock(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return LockWait::kTaken;
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? LockWait::kBusy : LockWait::kFailed;
+  }
+}
+
+// ---- The kernel's lock table.
+// A lock of the table: the whole-file write lock a process holds on one
+// file, and the last reading of the table that showed it.
 struct HeldLock {
   long pid;
   dev_t dev;
   ino_t ino;
+  int reading;
+  bool operator<(const HeldLock &o) const { return std::tie(pid, dev, ino) < std::tie(o.pid, o.dev, o.ino); }
+  bool operator==(const HeldLock &o) const { return pid == o.pid && dev == o.dev && ino == o.ino; }
 };
 
-// The exclusive whole-file locks the kernel holds for processes, waiters
-// left out.
-std::vector<HeldLock> KernelLocks() {
-  std::vector<HeldLock> locks;
-  FILE *f = fopen("/proc/locks", "re");
-  if (!f) return locks;
-  char line[256];
-  while (fgets(line, sizeof line, f)) {
+// Reads a small file of /proc whole; false when it cannot be read.
+bool ReadProcFile(const char *path, std::string *text) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text->clear();
+  char buf[16384];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text->append(buf, static_cast<size_t>(n));
+  close(fd);
+  return n == 0;
+}
+
+// The lines of a small file of /proc, each handed to `take`.
+template <typename Take>
+bool EachProcLine(const std::string &path, Take take) {
+  std::string text;
+  if (!ReadProcFile(path.c_str(), &text)) return false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    take(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return true;
+}
+
+// One reading of the table: the exclusive whole-file locks of flock that
+// processes hold, waiters left out, sorted.
+bool ReadLockTable(int reading, std::vector<HeldLock> *locks) {
+  locks->clear();
+  const bool read = EachProcLine("/proc/locks", [&](const std::string &line) {
     char kind[16], mode[16];
     long pid = 0;
     unsigned major = 0, minor = 0;
     unsigned long ino = 0;
-    if (sscanf(line, "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, mode, &pid, &major, &minor, &ino) != 6) continue;
-    if (strcmp(kind, "FLOCK") != 0 || strcmp(mode, "WRITE") != 0) continue;
-    locks.push_back({pid, makedev(major, minor), static_cast<ino_t>(ino)});
-  }
-  fclose(f);
-  return locks;
+    if (sscanf(line.c_str(), "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, mode, &pid, &major, &minor, &ino) != 6)
+      return;
+    if (strcmp(kind, "FLOCK") != 0 || strcmp(mode, "WRITE") != 0) return;
+    locks->push_back({pid, makedev(major, minor), static_cast<ino_t>(ino), reading});
+  });
+  std::sort(locks->begin(), locks->end());
+  return read;
 }
 
-// The process that holds the lock of an open file, or 0.
+// The kernel hands its lock table out a page at a time, each page as the
+// table is at that read: a lock held all along can slip between two pages
+// while others come and go. So the table is read until two readings agree
+// (a few at most), and every lock any reading showed is kept.
+std::vector<HeldLock> KernelLocks() {
+  std::vector<HeldLock> all, last, now;
+  for (int reading = 0; reading < kMostLockTableReadings; ++reading) {
+    if (!ReadLockTable(reading, &now)) break;
+    all.insert(all.end(), now.begin(), now.end());
+    if (reading > 0 && now == last) break;
+    last.swap(now);
+  }
+  // The latest reading of each lock kept.
+  std::stable_sort(all.begin(), all.end());
+  std::vector<HeldLock> kept;
+  for (const HeldLock &l : all) {
+    if (!kept.empty() && kept.back() == l)
+      kept.back().reading = l.reading;
+    else
+      kept.push_back(l);
+  }
+  return kept;
+}
+
+// The process that holds the lock of an open file (the one seen last when
+// the table changed hands while it was read), or 0.
 long HolderOf(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return 0;
+  long pid = 0;
+  int seen = -1;
   for (const HeldLock &l : KernelLocks())
-    if (l.dev == st.st_dev && l.ino == st.st_ino) return l.pid;
-  return 0;
+    if (l.dev == st.st_dev && l.ino == st.st_ino && l.pid > 0 && l.reading > seen) {
+      pid = l.pid;
+      seen = l.reading;
+    }
+  return pid;
 }
 
-bool SameNamespace(long pid) {
-  struct stat mine, theirs;
-  const std::string ns = "/proc/" + std::to_string(pid) + "/ns/mnt";
-  return stat("/proc/self/ns/mnt", &mine) == 0 && stat(ns.c_str(), &theirs) == 0 && SameFile(mine, theirs);
+// This process's number as /proc shows it (it may be of another PID
+// namespace than the process's own).
+long SelfInProc() {
+  char link[32];
+  const ssize_t n = readlink("/proc/self", link, sizeof link - 1);
+  if (n <= 0) return getpid();
+  link[n] = '\0';
+  return strtol(link, nullptr, 10);
 }
 
-// Waits until no other process of this host's view holds a lock on an
-// earlier file of this name (removed, or hidden by a folder mounted over its
-// own): the lock such a process took from under its name is still its own
-// until it ends. kBusy with the holder in *holder when one keeps it past the
-// deadline.
+// A process runs as this process's user (its effective user, which another
+// user cannot take on): only such a process can hold a lock of ours.
+bool RunsAsMe(const std::string &proc) {
+  long effective = -1;
+  EachProcLine(proc + "/status", [&](const std::string &line) {
+    unsigned long real, eff;
+    if (sscanf(line.c_str(), "Uid: %lu %lu", &real, &eff) == 2) effective = static_cast<long>(eff);
+  });
+  return effective == static_cast<long>(geteuid());
+}
+
+// The open file behind a descriptor of another process is open for reading
+// and writing, stands at the mark and holds its lock: its fdinfo, read whole
+// (one reading of one open file).
+bool MarkedAndLocked(const std::string &fdinfo, off_t mark) {
+  long long pos = -1;
+  unsigned long flags = 0;
+  bool locked = false;
+  EachProcLine(fdinfo, [&](const std::string &line) {
+    if (line.compare(0, 4, "pos:") == 0) pos = strtoll(line.c_str() + 4, nullptr, 10);
+    if (line.compare(0, 6, "flags:") == 0) flags = strtoul(line.c_str() + 6, nullptr, 8);
+    if (line.compare(0, 5, "lock:") == 0 && line.find(" FLOCK ") != std::string::npos &&
+        line.find(" WRITE ") != std::string::npos)
+      locked = true;
+  });
+  return locked && (flags & O_ACCMODE) == O_RDWR && pos == static_cast<long long>(mark);
+}
+
+// Waits until no other process in view holds the lock of this name on
+// another file than `mine` (the file at the name, which this process holds):
+// a process whose file was taken from under it (moved, removed, copied or
+// renamed over, hidden by what was mounted over its folder) still holds the
+// lock until it ends or gives it back. Such a holder is known by its open
+// file: a descriptor at this name's mark holding the kernel's lock. kBusy
+// with the holder in *holder when one keeps it past the deadline. A holder
+// whose file is the one at the name now (it took the lock there after this
+// process did) is not waited for: this process lets go and takes the lock
+// again, at the name. kFailed (errno set, the holder in *holder) when such
+// a holder cannot be waited for.
 LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::steady_clock::time_point deadline,
                                long *holder) {
   struct stat own;
   if (fstat(mine, &own) != 0) return LockWait::kTaken;
-  const std::string deleted = path + " (deleted)";
+  const off_t mark = lseek(mine, 0, SEEK_CUR);
   std::vector<HeldLock> locks = KernelLocks();
-  const long self = getpid();
+  const long self = SelfInProc();
   locks.erase(std::remove_if(locks.begin(), locks.end(),
                              [&](const HeldLock &l) {
                                return l.pid <= 0 || l.pid == self || (l.dev == own.st_dev && l.ino == own.st_ino);
                              }),
               locks.end());
-  std::sort(locks.begin(), locks.end(), [](const HeldLock &a, const HeldLock &b) { return a.pid < b.pid; });
+  if (locks.empty()) return LockWait::kTaken;
+  struct stat myNamespace, folder;
+  const bool namespaces = stat("/proc/self/ns/mnt", &myNamespace) == 0;
+  const bool named = lstat(kLockFolder, &folder) == 0;
   for (size_t at = 0; at < locks.size();) {
     const long pid = locks[at].pid;
     size_t end = at;
     while (end < locks.size() && locks[end].pid == pid) ++end;
-    const size_t first = at;
+    const auto first = locks.begin() + static_cast<long>(at), last = locks.begin() + static_cast<long>(end);
     at = end;
-    if (!SameNamespace(pid)) continue;
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR *dir = opendir(fds.c_str());
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // A process of another mount namespace may have a /run of its own: it
+    // is seen only when the lock folder it sees at the name is this one.
+    struct stat theirs;
+    const bool sameNamespace =
+        namespaces && stat((proc + "/ns/mnt").c_str(), &theirs) == 0 && SameFile(myNamespace, theirs);
+    if (!sameNamespace &&
+        !(named && stat((proc + "/root" + kLockFolder).c_str(), &theirs) == 0 && SameFile(folder, theirs)))
+      continue;
+    if (!RunsAsMe(proc)) continue;
+    DIR *dir = opendir((proc + "/fd").c_str());
     if (!dir) continue;
     while (struct dirent *e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;
       struct stat st;
-      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0) continue;
-      const bool locked = std::any_of(locks.begin() + first, locks.begin() + end,
-                                      [&](const HeldLock &l) { return l.dev == st.st_dev && l.ino == st.st_ino; });
-      if (!locked) continue;
-      char link[4096];
-      const ssize_t n = readlinkat(dirfd(dir), e->d_name, link, sizeof link - 1);
-      if (n <= 0) continue;
-      link[n] = '\0';
-      if (path != link && deleted != link) continue;
-      // The file at the name now is the lock's, whoever holds it: when it
-      // is not this one, this one is let go and taken again (not waited on:
-      // its holder may be waiting out this one).
+      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+      if (std::none_of(first, last, [&](const HeldLock &l) { return l.dev == st.st_dev && l.ino == st.st_ino; }))
+        continue;
+      if (!MarkedAndLocked(proc + "/fdinfo/" + e->d_name, mark)) continue;
       struct stat now;
       if (lstat(path.c_str(), &now) == 0 && SameFile(now, st)) continue;
       // Its file, opened again through the holder's descriptor: waited for
-      // as the lock at the name would be.
-      int fd;
-      {
-        std::lock_guard<std::mutex> guard(gForkMutex);
-        fd = openat(dirfd(dir), e->d_name, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        gLockFds.push_back(fd);
-      }
-      struct stat again;
-      const LockWait wait = fstat(fd, &again) == 0 && SameFile(again, st) ? TakeLockFile(fd, deadline) : LockWait::kTaken;
-      CloseLockFile(fd);
-      if (wait == LockWait::kBusy) {
+      // as the lock at the name would be. A descriptor closed or opened
+      // again meanwhile is of no holder any more.
+      int fd = OpenAgain(proc + "/fd/" + e->d_name, st, O_RDONLY);
+      if (fd < 0 && (errno == ENOENT || errno == ESTALE)) continue;
+      const LockWait wait = fd < 0 ? LockWait::kFailed
+                            : std::chrono::steady_clock::now() >= deadline ? TryLock(fd)
+                                                                            : WaitForLock(&fd, deadline);
+      const int error = errno;
+      if (fd >= 0) CloseRecorded(fd);
+      if (wait != LockWait::kTaken) {
         closedir(dir);
         *holder = pid;
+        errno = error;
         return wait;
       }
     }
@@ -324,77 +606,14 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
   return LockWait::kTaken;
 }
 
-// ---- Waits that sleep in the kernel.
-void Woken(int) {}
-
-// The signal that ends a waiter's sleep: a real-time signal nobody else in
-// the process handles, given a handler that does nothing and that lets the
-// wait return (no SA_RESTART); 0 when none is free.
-int WakeSignal() {
-  static const int signal = [] {
-    for (int s = SIGRTMAX; s >= SIGRTMIN; --s) {
-      struct sigaction old;
-      if (sigaction(s, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
-      struct sigaction sa = {};
-      sa.sa_handler = Woken;
-      sigemptyset(&sa.sa_mask);
-      if (sigaction(s, &sa, nullptr) == 0) return s;
-    }
-    return 0;
-  }();
-  return signal;
-}
-
-// Sleeps in flock until the lock is had or the deadline passes: a timer of
-// this thread alone sends the wake signal at the deadline (and again now and
-// then past it), with the signal let through for the wait only.
-LockWait SleepForLock(int fd, std::chrono::steady_clock::time_point deadline) {
-  const int signal = WakeSignal();
-  if (signal == 0) return LockWait::kBusy;
-  struct sigevent event = {};
-  event.sigev_notify = SIGEV_THREAD_ID;
-  event.sigev_signo = signal;
-#ifdef sigev_notify_thread_id
-  event.sigev_notify_thread_id = gettid();
-#else
-  event._sigev_un._tid = gettid();
-#endif
-  timer_t timer;
-  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return LockWait::kFailed;
-  sigset_t wake, saved;
-  sigemptyset(&wake);
-  sigaddset(&wake, signal);
-  pthread_sigmask(SIG_UNBLOCK, &wake, &saved);
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long left = std::max<long long>(
-      1, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now()).count());
-  const long long at = now.tv_nsec + left % 1000000000LL;
-  struct itimerspec when = {};
-  when.it_value.tv_sec = now.tv_sec + static_cast<time_t>(left / 1000000000LL + at / 1000000000LL);
-  when.it_value.tv_nsec = static_cast<long>(at % 1000000000LL);
-  when.it_interval.tv_nsec = kRewakeNanoseconds;
-  LockWait result = LockWait::kFailed;
-  if (timer_settime(timer, TIMER_ABSTIME, &when, nullptr) == 0) {
-    for (;;) {
-      if (flock(fd, LOCK_EX) == 0) {
-        result = LockWait::kTaken;
-        break;
-      }
-      if (errno != EINTR) break;
-      if (std::chrono::steady_clock::now() >= deadline) {
-        result = LockWait::kBusy;
-        break;
-      }
-    }
+// FNV-1a of a text.
+uint32_t Fnv(const std::string &text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
   }
-  const int error = errno;
-  // A signal of the timer sent before its end has been had by now: this
-  // thread let it through all along.
-  timer_delete(timer);
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  errno = error;
-  return result;
+  return h;
 }
 
 }  // namespace
@@ -415,6 +634,10 @@ std::string LockFileName(const char *kind, const std::string &name) {
   return out + ".lock";
 }
 
+// Between 2 and 4 GiB: within what any file system allows a file, and far
+// from where a descriptor of anything else that is locked stands.
+off_t LockMark(const std::string &name) { return static_cast<off_t>(0x80000000u | (Fnv(name) & 0x7FFFFFFFu)); }
+
 int OpenLockFile(const std::string &name, std::string *why) {
   std::string ignored;
   if (!why) why = &ignored;
@@ -427,20 +650,23 @@ int OpenLockFile(const std::string &name, std::string *why) {
   return fd;
 }
 
-void CloseLockFile(int fd) {
-  std::lock_guard<std::mutex> guard(gForkMutex);
-  close(fd);
-  Forget(fd);
-}
+void CloseLockFile(int fd) { CloseRecorded(fd); }
 
 LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return LockWait::kTaken;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return LockWait::kFailed;
-    if (std::chrono::steady_clock::now() >= deadline) return LockWait::kBusy;
-    return SleepForLock(fd, deadline);
+  const LockWait first = TryLock(fd);
+  if (first != LockWait::kBusy || std::chrono::steady_clock::now() >= deadline) return first;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return LockWait::kFailed;
+  int wait = OpenAgain("/proc/self/fd/" + std::to_string(fd), st, O_RDWR);
+  if (wait < 0 || lseek(wait, lseek(fd, 0, SEEK_CUR), SEEK_SET) < 0) {
+    const int error = errno;
+    if (wait >= 0) CloseRecorded(wait);
+    errno = error;
+    return LockWait::kFailed;
   }
+  const LockWait got = WaitForLock(&wait, deadline);
+  if (got == LockWait::kTaken) Replace(fd, wait);
+  return got;
 }
 
 LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_clock::time_point deadline,
@@ -456,20 +682,34 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
     }
     return wait;
   };
+  const auto cannotOpen = [&] {
+    Say(*why);
+    return fail(LockWait::kFailed);
+  };
   bool again = false;
   for (;;) {
     if (*fd < 0 || again) {
       const int fresh = Open(name, path, again, why);
-      if (fresh < 0) {
-        Say(*why);
-        return fail(LockWait::kFailed);
-      }
+      if (fresh < 0) return cannotOpen();
       if (*fd < 0)
         *fd = fresh;
       else
         Replace(*fd, fresh);
     }
-    const LockWait wait = TakeLockFile(*fd, deadline);
+    LockWait wait = TryLock(*fd);
+    if (wait == LockWait::kBusy && std::chrono::steady_clock::now() < deadline) {
+      // Waited for on an open file of the wait's own, of the file at the
+      // name now; a file replaced meanwhile is tried first.
+      int fresh = Open(name, path, false, why);
+      if (fresh < 0) return cannotOpen();
+      struct stat mine, theirs;
+      if (fstat(*fd, &mine) != 0 || fstat(fresh, &theirs) != 0 || !SameFile(mine, theirs)) {
+        Replace(*fd, fresh);
+        continue;
+      }
+      wait = WaitForLock(&fresh, deadline);
+      if (wait == LockWait::kTaken) Replace(*fd, fresh);
+    }
     if (wait == LockWait::kFailed) {
       *why = Failed(path, "the lock could not be taken", errno);
       Say(*why);
@@ -481,21 +721,22 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
     }
     struct stat mine;
     if (IsAtName(*fd, path, &mine)) {
-      // An empty lock file is new (or its maker ended before it was
-      // vouched for): whoever had a file of this name before is waited out,
-      // then the file is vouched for by its first byte.
-      if (mine.st_size != 0) return LockWait::kTaken;
+      // Whoever still holds this lock on an earlier file of the name is
+      // waited out first, whatever the file at the name holds.
       long holder = 0;
-      if (WaitOutEarlierHolders(path, *fd, deadline, &holder) != LockWait::kTaken) {
+      const LockWait earlier = WaitOutEarlierHolders(path, *fd, deadline, &holder);
+      if (earlier != LockWait::kTaken) {
+        const int error = errno;
         GiveLockFile(*fd);
-        SayLockHeld(name, holder);
-        return fail(LockWait::kBusy);
+        if (earlier == LockWait::kFailed) {
+          *why = Failed(path, "an earlier holder (process " + std::to_string(holder) + ") could not be waited for", error);
+          Say(*why);
+        } else {
+          SayLockHeld(name, holder);
+        }
+        return fail(earlier);
       }
-      if (IsAtName(*fd, path, &mine)) {
-        // Not vouched for when this fails: the next taker looks again.
-        (void)!ftruncate(*fd, 1);
-        return LockWait::kTaken;
-      }
+      if (IsAtName(*fd, path, &mine)) return LockWait::kTaken;
     }
     // Not the file at the name any more: let go, and taken again on the
     // file now there.

@@ -8,36 +8,52 @@
 // neither make, hold nor remove one: they cannot open anything in the folder.
 //
 // The folder is used only when it is a directory of this process's user that
-// nobody else may write, in a parent of root's that nobody else may write; a
-// link or a file at its name is removed and the folder made again. A lock
-// file is used only when it is a regular file of ours with one name; anything
-// else at its name (only root can have put it there) is refused, never
-// removed: removing a lock file could leave two holders.
+// nobody else may write, in a parent of root's that nobody else may write. A
+// lock file is used only when it is a regular file of ours with one name.
+// Anything else at either name (only root can have put it there) is refused,
+// never removed: the program removes nothing it did not make, and removing a
+// lock file could leave two holders.
 //
 // A lock is the file at its name. Once taken, the descriptor's file is
 // compared with the one at the name (device, inode, one link); when they
 // differ (the file or its folder was removed or replaced, or a new /run
 // mounted over the old one) the lock is taken again on the file now there.
-// A new lock file is empty: the first to take it waits out any process that
-// still holds a lock on an earlier file of that name (found in the kernel's
-// lock table), so a holder whose file was taken from under it is not joined
-// by a second one, and then vouches for the file by giving it one byte.
+//
+// An earlier holder is known by its open file, not by the path that file had
+// nor by what it holds. Every descriptor of a lock stands at a file position
+// of its own lock's name (LockMark: the file is never read or written
+// through it), which nobody but its holder can move. Each time a lock is
+// taken, the taker looks for any other process that holds the kernel's lock
+// on another file through a descriptor marked with the same name (the
+// kernel's lock table, then the process's descriptors), and waits it out: a
+// holder whose file was moved aside, removed, copied over, renamed over,
+// hidden by a folder or a /run mounted over its own, or left behind by a
+// lazy unmount is never joined by a second holder. Seen are the processes
+// of this mount namespace, and those of another one that sees this lock
+// folder at its name; a process the taker's /proc does not show (another PID
+// namespace, no /proc) is not.
 //
 // No descriptor of a lock reaches a forked child: every lock descriptor is
 // recorded before it is locked, and a child closes all of them at once
 // (closing, not unlocking: the parent's lock stays its own). Descriptors are
 // close-on-exec.
 //
-// A waiter sleeps in the kernel until the lock is free or its bound ends (a
-// timer of its own thread interrupts the wait); it costs no processor time
-// while it waits. A wait that ends unfulfilled, and a lock that cannot be
-// made, are said in one line on standard error: the lock's file and the
-// holder's process id, or what was wrong.
+// A waiter sleeps in the kernel until the lock is free or its bound ends,
+// and costs no processor time while it waits: a thread of the library's own
+// (every signal blocked in it) sleeps in flock on an open file of its own
+// while the caller sleeps on a condition until its deadline. No signal is
+// sent, no handler installed and no mask of the caller's changed. A thread
+// whose caller stopped waiting closes its file as soon as it has the lock,
+// which gives it back at once. A wait that ends unfulfilled, and a lock that
+// cannot be made, are said in one line on standard error: the lock's file
+// and the holder's process id, or what was wrong.
 //
 // Locks are taken in one order everywhere: the library's access lock, then
 // an adapter's change lock, then the driver option store's lock. A lock this
 // process already holds may be taken again (nested) at any point.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -53,16 +69,21 @@ constexpr char kLockFolder[] = "/run/hbacore";
 std::string LockFileName(const char *kind, const std::string &name);
 
 // Opens (makes when missing, mode 0600) the lock file of that name in the
-// lock folder: a close-on-exec descriptor above 2, or -1 with errno set and
-// what failed in *why (also said on standard error).
+// lock folder: a close-on-exec descriptor above 2 standing at the name's
+// mark, or -1 with errno set and what failed in *why (also said on standard
+// error).
 int OpenLockFile(const std::string &name, std::string *why);
+// The file position that marks the descriptors of a lock of that name.
+off_t LockMark(const std::string &name);
 // Closes a lock file opened here.
 void CloseLockFile(int fd);
 
 enum class LockWait { kTaken, kBusy, kFailed };
 // Takes the exclusive lock of an open lock file, waiting until the deadline
 // while another open file holds it (one attempt when the deadline has
-// passed). kFailed (errno set) when the system refuses the lock itself.
+// passed). A lock had by waiting is had through another open file of the
+// same file, put at the descriptor's number. kFailed (errno set) when the
+// system refuses the lock itself or the wait cannot be made.
 LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline);
 // Takes the lock of the file at that name in the lock folder, waiting until
 // the deadline. *fd is the lock file when open (its number is kept when the

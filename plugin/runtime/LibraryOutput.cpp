@@ -14,30 +14,41 @@ const char kLibraryOutputFile[] = "/var/tmp/zduapi-output.log";
 
 namespace {
 std::string gPathOverride;
-// Rounds of "remove what is there, make ours" before giving up.
-constexpr int kReplaceRounds = 4;
 }  // namespace
 
 int OpenFixedFileForAppend(const char *path) {
   if (!path) return -1;
-  // The name lies in a folder everyone may write to: whatever another user
-  // put there first (a link, a FIFO, a file of theirs, a second name of
-  // another file) is removed and our own file made in its place. A few
-  // rounds against someone who puts it back at once.
-  for (int round = 0; round < kReplaceRounds; ++round) {
+  // The name lies in a folder everyone may write to: only a regular file of
+  // our own with one name is used. Whatever else stands there (a link, a
+  // FIFO, a folder, a file of another user, a second name of another file)
+  // stays as it is and is refused: nothing the program did not make is
+  // removed. Two rounds: another may make the file between the two opens.
+  for (int round = 0; round < 2; ++round) {
     int fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_NOFOLLOW, 0);
     if (fd >= 0) {
       struct stat st;
-      if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && st.st_nlink == 1) return fd;
+      int error = 0;
+      if (fstat(fd, &st) != 0)
+        error = errno;
+      else if (st.st_uid != geteuid())
+        error = EPERM;
+      else if (st.st_nlink != 1)
+        error = EMLINK;
+      if (error == 0) return fd;
       close(fd);
-    } else if (errno == ENOENT) {
-      fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-      if (fd >= 0 || errno != EEXIST) return fd;
-      continue;
-    } else if (errno != ELOOP && errno != EINVAL && errno != ENXIO && errno != EISDIR) {
+      errno = error;
       return -1;
     }
-    if (unlink(path) != 0 && errno != ENOENT && !(errno == EISDIR && rmdir(path) == 0)) return -1;
+    if (errno != ENOENT) return -1;
+    fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      if (fchmod(fd, 0600) == 0) return fd;
+      const int error = errno;
+      close(fd);
+      errno = error;
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;

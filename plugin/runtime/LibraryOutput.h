@@ -30,6 +30,7 @@ class LibraryOutputRedirect {
 
 // Opens a fixed-name file for appending: never through a symbolic link, only
 // a regular file of our own with no other name, created owner-only; anything
-// else at the name (another user's link, FIFO or file) is removed and the
-// file made anew. -1 on failure (errno tells why). Safe in a signal handler.
+// else at the name (a link, FIFO, folder, another user's file, a second name)
+// is left as it is and refused. -1 on failure (errno tells why: EPERM for a
+// file of another user, EMLINK for a second name). Safe in a signal handler.
 int OpenFixedFileForAppend(const char *path);

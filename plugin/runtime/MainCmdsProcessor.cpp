@@ -177,8 +177,8 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
     const std::string path = LibraryOutputRedirect::Path();
     TraceLog("MainCmdsProcessor::Initialize: Failed to open %s (%s)\n", path.c_str(), strerror(error));
     fprintf(stderr, "hbaplugin: cannot open %s: %s\n", path.c_str(), strerror(error));
-    // What stands at the name and could not be opened (nor removed) is an
-    // open error; a file that could not be made is not found.
+    // What stands at the name and could not be opened (it is left as it
+    // is) is an open error; a file that could not be made is not found.
     struct stat st;
     const bool there = lstat(path.c_str(), &st) == 0;
     refuse(std::string(there ? cstr::kFileOpenError : cstr::kFileNotFound) + ": " + path);

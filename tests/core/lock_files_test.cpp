@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/LockFiles.h"
 
@@ -120,8 +122,8 @@ TEST(LockFilesTest, ABusyLockNamesItsHolder) {
 }
 
 // A lock file replaced at its name after it was opened: the lock is taken
-// on the file now there, under the same descriptor number, and the file
-// is vouched for.
+// on the file now there, under the same descriptor number, which stands at
+// the lock's mark.
 TEST(LockFilesTest, ALockIsTakenOnTheFileAtItsName) {
   const std::string name = Name("replaced");
   const std::string path = PathOf(name);
@@ -138,7 +140,8 @@ TEST(LockFilesTest, ALockIsTakenOnTheFileAtItsName) {
   ASSERT_EQ(fstat(fd, &mine), 0);
   ASSERT_EQ(lstat(path.c_str(), &there), 0);
   EXPECT_EQ(mine.st_ino, there.st_ino);
-  EXPECT_EQ(there.st_size, 1);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), hbacore::LockMark(name));
+  EXPECT_EQ(there.st_size, 0) << "the lock wrote into its file";
   // Another open file of it is refused while this one holds it.
   const int probe = open(path.c_str(), O_RDWR);
   ASSERT_GE(probe, 0);
@@ -146,6 +149,153 @@ TEST(LockFilesTest, ALockIsTakenOnTheFileAtItsName) {
   close(probe);
   hbacore::CloseLockFile(fd);
   unlink(path.c_str());
+}
+
+// A child that takes the lock of that name (in a mount namespace of its own
+// when asked: the same /run), says so, and holds it until it is killed.
+pid_t HoldInChild(const std::string &name, bool ownNamespace) {
+  int ready[2];
+  EXPECT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (ownNamespace && unshare(CLONE_NEWNS) != 0) _exit(2);
+    int fd = -1;
+    const char c = hbacore::TakeLockAtName(name, &fd, Soon(), nullptr) == LockWait::kTaken ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  EXPECT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 1) << "the holder did not get the lock";
+  close(ready[0]);
+  return pid;
+}
+
+void Kill(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Takes the lock at once (no wait): what it answered and said.
+LockWait TakeNow(const std::string &name, std::string *said) {
+  testing::internal::CaptureStderr();
+  int fd = -1;
+  const LockWait wait = hbacore::TakeLockAtName(name, &fd, std::chrono::steady_clock::now(), nullptr);
+  *said = testing::internal::GetCapturedStderr();
+  if (fd >= 0) hbacore::CloseLockFile(fd);
+  return wait;
+}
+
+// While a process holds a lock, its file is moved aside, copied back,
+// renamed over or removed, or its folder moved aside or removed (the holder
+// in this process's mount namespace or in one of its own on the same /run):
+// in every round the next taker is refused, naming the holder, whatever the
+// file at the name is or holds; once the holder ends the lock is had.
+TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
+  const std::string name = Name("earlier");
+  const std::string path = PathOf(name);
+  const std::string aside = std::string(hbacore::kLockFolder) + ".aside";
+  const std::string copy = "/run/" + name + ".copy";
+  struct Case {
+    const char *what;
+    bool ownNamespace;
+    std::string action;  // shell words
+  } cases[] = {
+      {"file moved aside", false, "mv " + path + " " + path + ".aside"},
+      {"file moved aside, holder in a namespace of its own", true, "mv " + path + " " + path + ".aside"},
+      {"folder moved aside", false, "mv " + std::string(hbacore::kLockFolder) + " " + aside},
+      {"copied away, removed, copied back", false, "cp " + path + " " + copy + " && rm " + path + " && cp " + copy + " " + path},
+      {"a file with bytes renamed over it", true,
+       "echo bytes > " + path + ".new && chmod 0600 " + path + ".new && mv " + path + ".new " + path},
+      {"file removed", false, "rm " + path},
+      {"folder removed", true, std::string("rm -rf ") + hbacore::kLockFolder},
+  };
+  for (const Case &c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      const pid_t holder = HoldInChild(name, c.ownNamespace);
+      ASSERT_EQ(system(c.action.c_str()), 0);
+      std::string said;
+      EXPECT_EQ(TakeNow(name, &said), LockWait::kBusy);
+      EXPECT_EQ(said, Line(name, "held by process " + std::to_string(holder)));
+      Kill(holder);
+      EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+      ASSERT_EQ(system(("rm -rf " + path + ".aside " + copy + " " + aside).c_str()), 0);
+    }
+  }
+  unlink(path.c_str());
+}
+
+// The same while other processes take and give back a few hundred locks
+// all along (the kernel's lock table longer than one page, changing between
+// the pages of a reading): the holder of a file moved aside is seen in
+// every round.
+TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
+  const std::string name = Name("churn");
+  const std::string path = PathOf(name);
+  std::vector<pid_t> churners;
+  for (int k = 0; k < 4; ++k) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<int> fds;
+      for (int i = 0; i < 60; ++i) {
+        const std::string file = "/run/churn." + std::to_string(getpid()) + "." + std::to_string(i);
+        fds.push_back(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        unlink(file.c_str());
+      }
+      for (;;) {
+        for (int fd : fds) flock(fd, LOCK_EX);
+        for (int fd : fds) flock(fd, LOCK_UN);
+      }
+    }
+    churners.push_back(pid);
+  }
+  const pid_t holder = HoldInChild(name, false);
+  ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
+  int busy = 0;
+  std::string said, all;
+  for (int round = 0; round < 400; ++round) {
+    if (TakeNow(name, &said) == LockWait::kBusy) ++busy;
+    all += said;
+  }
+  EXPECT_EQ(busy, 400) << "a second holder got in";
+  EXPECT_EQ(all, Line(name, "held by process " + std::to_string(holder)));
+  Kill(holder);
+  for (pid_t pid : churners) Kill(pid);
+  EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+  unlink(path.c_str());
+  unlink((path + ".aside").c_str());
+}
+
+// Another user's process that locks a file of root's that it may write,
+// through a descriptor it put at a lock's mark, is no holder of that lock:
+// the lock is had at once.
+TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
+  const std::string name = Name("decoy");
+  const std::string decoy = "/run/" + name + ".decoy";
+  const int made = open(decoy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(made, 0);
+  fchmod(made, 0666);
+  close(made);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t theirs = fork();
+  if (theirs == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = open(decoy.c_str(), O_RDWR | O_CLOEXEC);
+    const char c = fd >= 0 && lseek(fd, hbacore::LockMark(name), SEEK_SET) >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 1) << "the other user's process did not lock its descriptor";
+  std::string said;
+  EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+  Kill(theirs);
+  unlink(decoy.c_str());
+  unlink(PathOf(name).c_str());
 }
 
 }  // namespace

@@ -260,13 +260,13 @@ TEST(LibraryE2E, TraceLevelZeroWritesNoLibraryLog) {
 TEST(LibraryE2E, ALinkAtTheLibraryOutputFileIsNotFollowed) {
   Sandbox sb("library_output_link");
   sb.writeFleet(listdocs::ThreeAdapters());
-  const std::string list = sb.plugin({"-t", "adapter", "listcli"}).out;
   auto r = sb.run({"/bin/sh", "-c",
                    "ln -s /tmp/victim /var/tmp/zduapi-output.log; "
-                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp/victim 2>/dev/null"});
-  // The link gives way to a file of the program's own; nothing is written
+                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp/victim 2>/dev/null; "
+                   "[ -L /var/tmp/zduapi-output.log ] && echo kept"});
+  // The run is refused and the link stays as it was; nothing is written
   // where it pointed.
-  EXPECT_EQ(r.out, list);
+  EXPECT_EQ(r.out, "Failed, File Open Error: /var/tmp/zduapi-output.log\r\nkept\n");
 }
 
 }  // namespace

@@ -279,6 +279,114 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
   }
 }
 
+// What is done to a lock's file ($F) or its folder while a process holds the
+// lock (stopped right after it took it): the file moved aside, its folder
+// moved aside, the file copied away, removed and copied back, a file with
+// bytes renamed over it, a copy of the folder mounted over it, /run saved
+// and restored onto a new tmpfs, a tmpfs over /run unmounted lazily (the
+// holder took its lock there), and the file removed, the folder removed, a
+// new /run mounted over the old one.
+struct TakenFromUnder {
+  const char *name;
+  const char *before;  // before the holder starts
+  const char *action;
+};
+const TakenFromUnder kTakenFromUnder[] = {
+    {"file moved aside", "", "mv $F $F.aside"},
+    {"folder moved aside", "", "mv /run/hbacore /run/hbacore.aside"},
+    {"copied away, removed, copied back", "", "cp $F /tmp/copy && rm $F && cp /tmp/copy $F"},
+    {"a file with bytes renamed over it", "", "printf x > /run/hbacore/new && mv /run/hbacore/new $F"},
+    {"a copy of the folder mounted over it", "", "cp -a /run/hbacore /tmp/folder && mount --bind /tmp/folder /run/hbacore"},
+    {"/run restored from tar onto a new tmpfs", "",
+     "tar -C /run -cf /tmp/run.tar . && mount -t tmpfs -o mode=0755 run /run && tar -C /run -xpf /tmp/run.tar"},
+    {"a tmpfs over /run unmounted lazily", "mount -t tmpfs -o mode=0755 upper /run", "umount -l /run"},
+    {"file removed", "", "rm $F"},
+    {"folder removed", "", "rm -rf /run/hbacore"},
+    {"a new /run", "", "mount -t tmpfs -o mode=0755 run /run"},
+};
+
+// The script of one round: the holder (a command stopped while it holds the
+// lock of $F) started and stopped, then what is done to the lock, then the
+// second taker; then the holder goes on. Steps: the holder's process, the
+// second taker, the holder's own answer.
+std::string TakenFromUnderRound(const TakenFromUnder &c, const std::string &file, const std::string &holder,
+                                const std::string &second) {
+  return std::string("rm -rf /tmp/locked /run/hbacore.aside /run/hbacore/*.aside\nF=") + file + "\n" + c.before +
+         "\n" + holder + " > /tmp/one 2>&1 &\nholder=$!\n"
+         "for i in $(seq 1 6000); do\n"
+         "  s=$(sed 's/.*) //' /proc/$holder/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
+         "done\n"
+         "step echo \"$s $holder\"\n" + c.action + "\nrun " + second + "\nkill -CONT $holder; wait $holder\nstep cat /tmp/one\n";
+}
+
+// While a change holds its adapter's lock, each of those is done to the
+// lock's file: in every round a second change of the adapter is refused once
+// its bound ends, naming the holder (with the document of a change refused
+// for a busy adapter), and the holder's change goes ahead and is kept.
+TEST(LocksE2E, AnAdapterLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
+  Sandbox sb("locks_moved_adapter");
+  sb.writeFleet(kFleet);
+  ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA1, "false"}).out, "Message"), "Success");
+  const std::string file = "/run/hbacore/adapter.ZSLOCKA.lock";
+  const std::string second = "env HBACORE_CHANGE_LOCK_SECONDS=1 " + DPort("setcli", kA1, "true");
+  // A change refused while another process holds the lock at its name: its
+  // line on standard error (up to the holder), then its document.
+  const std::vector<Step> busy = Steps(sb, "flock -o " + file + " sleep 30 &\nholder=$!\n"
+                                           "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
+                                           "run " + second + "\nkill $holder\n");
+  ASSERT_EQ(busy.size(), 1u);
+  const std::string said = "hbaplugin: " + file + ": held by process ";
+  ASSERT_EQ(busy[0].out.compare(0, said.size(), said), 0) << busy[0].out;
+  const std::string refused = busy[0].out.substr(busy[0].out.find('\n') + 1);
+  ASSERT_EQ(Field(refused, "Message"), "Failed, Another change of this adapter is in progress") << refused;
+  bool on = false;
+  for (const TakenFromUnder &c : kTakenFromUnder) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      on = !on;
+      const std::vector<Step> steps = Steps(
+          sb, TakenFromUnderRound(c, file, "$L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:stop' " +
+                                               DPort("setcli", kA0, on ? "true" : "false"),
+                                  second) +
+                  "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
+      ASSERT_EQ(steps.size(), 5u);
+      ASSERT_EQ(steps[0].out.substr(0, 2), "T ") << "the holder did not stop with the lock";
+      const std::string holder = steps[0].out.substr(2, steps[0].out.size() - 3);
+      EXPECT_EQ(steps[1].out, said + holder + "\n" + refused) << "a second change went ahead beside the holder";
+      EXPECT_EQ(Field(steps[2].out, "Message"), "Success") << steps[2].out;
+      EXPECT_EQ(Field(steps[3].out, "Diagnostics Port Status"), on ? "true" : "false") << steps[3].out;
+      EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), "false") << "the refused change changed the adapter";
+    }
+  }
+}
+
+// The same for the library's access lock, held by a command stopped inside
+// the library's initialisation: in every round a second command is refused
+// once its bound ends, naming the holder, and the holder then ends as
+// always.
+TEST(LocksE2E, TheAccessLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
+  Sandbox sb("locks_moved_access");
+  sb.writeFleet(kFleet);
+  const RunResult list = sb.plugin({"-t", "adapter", "listcli"});
+  ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKA"), std::string::npos) << list.out;
+  const std::string file = "/run/hbacore/access.0F3668A9.lock";
+  for (const TakenFromUnder &c : kTakenFromUnder) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      const std::vector<Step> steps =
+          Steps(sb, TakenFromUnderRound(c, file, "$L HBATEST_FREEZE_OPEN=1 $P -t adapter listcli",
+                                        "env HBACORE_ACCESS_LOCK_SECONDS=1 $P -t adapter listcli"));
+      ASSERT_EQ(steps.size(), 3u);
+      ASSERT_EQ(steps[0].out.substr(0, 2), "T ") << "the holder did not stop in its initialisation";
+      const std::string holder = steps[0].out.substr(2, steps[0].out.size() - 3);
+      EXPECT_EQ(steps[1].out, "hbaplugin: " + file + ": held by process " + holder +
+                                  "\nFailed, Another command holds the library's access lock; nothing was changed\r\n")
+          << "a second command went ahead beside the holder";
+      EXPECT_EQ(steps[2].out, list.out);
+    }
+  }
+}
+
 // A change that waits for its adapter's lock sleeps in the kernel (it is a
 // waiter of the kernel's lock table): over two seconds of its wait it takes
 // next to no processor time and is hardly ever woken. When its bound ends it

@@ -2,8 +2,9 @@
 // locks and keep their library output: semaphore sets under the keys that
 // named the library's lock, an adapter's change lock and the store's lock
 // (made held), links and files at the lock folder and at the library output
-// file. Root's commands go on as if nothing were there; what cannot be
-// replaced is a failure that says so, never a run that prints nothing. Also
+// file. Root's commands go on as if nothing were there, or, where they
+// cannot use what is there, fail saying so and leave it as it was, never a
+// run that prints nothing. Also
 // a lock file that cannot be made, and wait bounds that are not a whole
 // number of seconds.
 #include <gtest/gtest.h>
@@ -146,18 +147,18 @@ TEST(PlantedE2E, SemaphoreSetsAndFilesOfAnotherUserDoNotMatter) {
   }
   EXPECT_EQ(parts[8],
             "/run/hbacore 700 root directory\n"
-            "/run/hbacore/access.0F3668A9.lock 600 root regular file\n"
-            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular file\n"
+            "/run/hbacore/access.0F3668A9.lock 600 root regular empty file\n"
+            "/run/hbacore/adapter.ZSPLANT1.lock 600 root regular empty file\n"
             "/run/hbacore/hostfile.hba%2Econf.lock 600 root regular empty file\n");
   EXPECT_EQ(SetOwners(sb), "65534 65534\n65534 65534\n65534 65534\n") << "root made a set of its own";
 }
 
-// What only root could have put at the lock folder's name: a link (to a
-// folder of another user) or a file there is replaced by the folder; a
-// folder of another user, or a /run that others may write, is not used:
-// every command says that the library's lock could not be made, and runs
-// again once the folder is root's alone.
-TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsReplacedOrRefused) {
+// What only root could have put at the lock folder's name (a link to a
+// folder of another user, a file), a folder of another user, or a /run that
+// others may write: nothing is used nor removed; every command says that
+// the library's lock could not be made, what was there stays, and the
+// command runs again once the folder is root's alone.
+TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsRefusedAndLeftAlone) {
   Sandbox sb("planted_folder");
   sb.writeFleet(kFleet);
   const RunResult list = sb.plugin(kList);
@@ -166,14 +167,15 @@ TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsReplacedOrRefused) {
   struct Case {
     const char *name;
     const char *plant;
-    bool used;
+    const char *stays;  // the mode, owner and kind at the folder's name afterwards
   } cases[] = {
       {"a link to their folder",
-       "mkdir -m 0777 /tmp/theirs && chown 65534 /tmp/theirs && ln -s /tmp/theirs /run/hbacore", true},
-      {"a file", "echo x > /run/hbacore", true},
-      {"their folder", "mkdir -m 0777 /run/hbacore && chown 65534 /run/hbacore", false},
-      {"a folder others may write", "mkdir -m 0733 /run/hbacore", false},
-      {"a /run others may write", "chmod 1777 /run", false},
+       "mkdir -m 0777 /tmp/theirs && chown 65534 /tmp/theirs && ln -s /tmp/theirs /run/hbacore",
+       "777 root symbolic link\n"},
+      {"a file", "echo x > /run/hbacore && chmod 0644 /run/hbacore", "644 root regular file\n"},
+      {"their folder", "mkdir -m 0777 /run/hbacore && chown 65534 /run/hbacore", "777 nobody directory\n"},
+      {"a folder others may write", "mkdir -m 0733 /run/hbacore", "733 root directory\n"},
+      {"a /run that others may write", "mkdir -m 0700 /run/hbacore && chmod 1777 /run", "700 root directory\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,20 +184,18 @@ TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsReplacedOrRefused) {
                       "\nprintf '### '; ls -A /tmp/theirs 2>/dev/null; stat -c '%a %U %F' /run/hbacore\n"
                       "chmod 0755 /run; rm -rf /run/hbacore\nprintf '### '; " + Command(kList) + "\n");
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0], c.used ? list.out : refused);
-    if (c.used) {
-      EXPECT_EQ(parts[1], "700 root directory\n");
-    }
+    EXPECT_EQ(parts[0], refused);
+    EXPECT_EQ(parts[1], c.stays);
     EXPECT_EQ(parts[2], list.out);
   }
 }
 
-// Another user's link (to a file of root's), FIFO or file at the library
-// output file, or a second name of a file of root's: the adapter list shows
-// as always, the file is root's own afterwards and nothing it pointed to
-// changed. A folder of theirs with something in it cannot be replaced: the
-// run says which file failed it.
-TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
+// Another user's link (to a file of root's), FIFO, file or folder (empty or
+// not) at the library output file, or a second name of a file of root's:
+// the run is refused naming the file, one line on standard error says why,
+// and what was there stays as it was (nothing the program did not make is
+// removed), as does what a link points to.
+TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsRefusedAndLeftAlone) {
   Sandbox sb("planted_output");
   sb.writeFleet(kFleet);
   const RunResult list = sb.plugin(kList);
@@ -204,27 +204,30 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsReplaced) {
   struct Case {
     const char *name;
     std::string plant;  // shell commands; /var/tmp/victim is root's "keep"
+    const char *cause;  // on standard error
+    const char *stays;  // its owner, mode, kind and names afterwards
   } cases[] = {
-      {"link", kAsNobody + std::string("ln -s /var/tmp/victim ") + file},
-      {"fifo", kAsNobody + std::string("mkfifo -m 0666 ") + file},
-      {"their file", kAsNobody + std::string("sh -c 'echo theirs > ") + file + "; chmod 0666 " + file + "'"},
-      {"second name", "ln /var/tmp/victim " + file},
+      {"link", kAsNobody + std::string("ln -s /var/tmp/victim ") + file, "Too many levels of symbolic links",
+       "nobody 777 symbolic link 1"},
+      {"fifo", kAsNobody + std::string("mkfifo -m 0666 ") + file, "Invalid argument", "nobody 666 fifo 1"},
+      {"their file", kAsNobody + std::string("sh -c 'echo theirs > ") + file + "; chmod 0666 " + file + "'",
+       "Operation not permitted", "nobody 666 regular file 1"},
+      {"second name", "ln /var/tmp/victim " + file, "Too many links", "root 644 regular file 2"},
+      {"their empty folder", kAsNobody + std::string("mkdir -m 0777 ") + file, "Is a directory",
+       "nobody 777 directory 2"},
+      {"their folder with a file", kAsNobody + std::string("sh -c 'mkdir -m 0777 ") + file + " && touch " + file + "/x'",
+       "Is a directory", "nobody 777 directory 2"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> parts =
-        Parts(sb, "echo keep > /var/tmp/victim\n" + c.plant + "\nprintf '### '; " + Command(kList) +
-                      "\nprintf '### '; cat /tmp/planted /var/tmp/victim; stat -c '%U %a %F %h' " + file + "; grep -c theirs " +
-                      file);
+        Parts(sb, "umask 022; echo keep > /var/tmp/victim\n" + c.plant + "\nprintf '### '; " + Command(kList) +
+                      " 2>&1\nprintf '### '; cat /var/tmp/victim; stat -c '%U %a %F %h' " + file);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0], list.out);
-    EXPECT_EQ(parts[1], "keep\nroot 600 regular file 1\n0\n");
+    EXPECT_EQ(parts[0], "hbaplugin: cannot open " + file + ": " + c.cause + "\nFailed, File Open Error: " + file +
+                            "\r\n");
+    EXPECT_EQ(parts[1], std::string("keep\n") + c.stays + "\n");
   }
-  const RunResult refused =
-      sb.run({"/bin/sh", "-c",
-              kAsNobody + std::string("sh -c 'mkdir ") + file + " && touch " + file + "/x' && " + Command(kList)});
-  EXPECT_EQ(refused.out, "Failed, File Open Error: /var/tmp/zduapi-output.log\r\n");
-  EXPECT_EQ(refused.status, 0);
 }
 
 // Another user's link (to a file of root's), FIFO, file or folder (with a

@@ -7,6 +7,7 @@
 // nothing changes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,9 +97,10 @@ const Verb kVerbs[] = {
 };
 
 // The access lock held by another process, a symbolic link at its name, /run
-// read-only: the document or the text that says so, and nothing changed; one
-// line on standard error names the lock's file (or folder) and the cause, or
-// the holder's process.
+// read-only, a file or a link at the lock folder's name (left as it is): the
+// document or the text that says so, and nothing changed; one line on
+// standard error names the lock's file (or folder) and the cause, or the
+// holder's process.
 TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   Sandbox sb("startup_lock");
   sb.setEnv("HBACORE_ACCESS_LOCK_SECONDS=0");
@@ -120,6 +122,13 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
        "hbaplugin: " + file + ": a symbolic link is at the lock file's name (Too many levels of symbolic links)"},
       {"/run read-only", "rm -rf /run/hbacore\nmount --bind -o ro /run /run", "", kNotMade,
        "hbaplugin: /run/hbacore: the lock folder could not be made (Read-only file system)"},
+      // What is at the folder's name is left as it is.
+      {"a file at the folder's name", "rm -rf /run/hbacore\necho x > /run/hbacore",
+       "[ \"$(cat /run/hbacore)\" = x ] && rm /run/hbacore", kNotMade,
+       "hbaplugin: /run/hbacore: something other than a folder is at its name (Not a directory)"},
+      {"a link at the folder's name", "rm -rf /run/hbacore\nln -s /tmp /run/hbacore",
+       "[ -L /run/hbacore ] && rm /run/hbacore", kNotMade,
+       "hbaplugin: /run/hbacore: a symbolic link is at the lock folder's name (Too many levels of symbolic links)"},
   };
   for (const auto &c : cases) {
     for (const Verb &v : kVerbs) {
@@ -145,17 +154,20 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   EXPECT_NE(sb.plugin({"-t", "adapter", "listcli"}).out.find("Adapter_HX3222_ZSA32C0003"), std::string::npos);
 }
 
-// The library's output file cannot be opened (a folder with a file in it at
-// its name): the verb's answer names the file, and one line on standard
-// error says which file and why.
+// The library's output file cannot be opened (a folder at its name, empty
+// or not, which stays): the verb's answer names the file, and one line on
+// standard error says which file and why.
 TEST(StartupE2E, AnOutputFileThatCannotBeOpenedEndsTheRunWithTheVerbsAnswer) {
   Sandbox sb("startup_output");
   const std::string refused = "Failed, File Open Error: /var/tmp/zduapi-output.log";
-  for (const Verb &v : kVerbs) {
-    SCOPED_TRACE(v.words);
-    const Outcome o = RunAfter(sb, "mkdir /var/tmp/zduapi-output.log && touch /var/tmp/zduapi-output.log/x", v.words);
-    EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, refused) : refused + "\r\n");
-    EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Directory not empty\n");
+  for (const char *plant : {"mkdir /var/tmp/zduapi-output.log", "mkdir /var/tmp/zduapi-output.log && touch /var/tmp/zduapi-output.log/x"}) {
+    for (const Verb &v : kVerbs) {
+      SCOPED_TRACE(std::string(plant) + ": " + v.words);
+      const Outcome o = RunAfter(sb, plant, v.words, "", "ls -A /var/tmp/zduapi-output.log > left.txt");
+      EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, refused) : refused + "\r\n");
+      EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Is a directory\n");
+      EXPECT_EQ(ReadFile(sb.workDir() + "/left.txt"), strstr(plant, "/x") ? "x\n" : "") << "the folder was touched";
+    }
   }
 }
 

@@ -58,32 +58,34 @@ TEST(RuntimeEntry, LibraryOutputGoesToItsFileForTheCall) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  // A link in the file's place is never followed: a file of our own takes
-  // its place.
+  // A link, an empty folder or a second name in the file's place is never
+  // used nor removed: the redirection is refused, output stays, and what was
+  // there is left as it was.
   std::string victim = dir.file("victim");
   rttest::WriteFile(victim, "keep");
-  std::string link = dir.file("link.log");
-  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-  LibraryOutputRedirect::SetPath(link);
-  {
-    LibraryOutputRedirect replaced;
-    ASSERT_TRUE(replaced.Begin());
-    printf("into our own\n");
+  const struct {
+    const char *name;
+    int (*make)(const std::string &victim, const std::string &at);
+  } planted[] = {
+      {"link.log", [](const std::string &v, const std::string &at) { return symlink(v.c_str(), at.c_str()); }},
+      {"folder.log", [](const std::string &, const std::string &at) { return mkdir(at.c_str(), 0755); }},
+      {"second-name.log", [](const std::string &v, const std::string &at) { return link(v.c_str(), at.c_str()); }},
+  };
+  for (const auto &p : planted) {
+    SCOPED_TRACE(p.name);
+    const std::string at = dir.file(p.name);
+    ASSERT_EQ(p.make(victim, at), 0);
+    struct stat before;
+    ASSERT_EQ(lstat(at.c_str(), &before), 0);
+    LibraryOutputRedirect::SetPath(at);
+    LibraryOutputRedirect refused;
+    EXPECT_FALSE(refused.Begin());
+    EXPECT_FALSE(refused.Active());
+    ASSERT_EQ(lstat(at.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino) << "what was at the name was replaced";
+    EXPECT_EQ(st.st_mode, before.st_mode);
   }
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(rttest::ReadFile(link), "into our own\n");
   EXPECT_EQ(rttest::ReadFile(victim), "keep");
-  // A folder with something in it cannot be replaced: the redirection is
-  // refused, output stays.
-  std::string folder = dir.file("folder.log");
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  rttest::WriteFile(folder + "/x", "");
-  LibraryOutputRedirect::SetPath(folder);
-  LibraryOutputRedirect refused;
-  EXPECT_FALSE(refused.Begin());
-  EXPECT_FALSE(refused.Active());
   LibraryOutputRedirect::SetPath("");
   EXPECT_EQ(LibraryOutputRedirect::Path(), "/var/tmp/zduapi-output.log");
 }

@@ -60,4 +60,26 @@ enum class LayoutRead { kOk, kNoMemory, kUnreadable };
 // library status.
 LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries,
                             uint32_t *status = nullptr);
+
+// The regions of one adapter as a reader of component headers takes them:
+// the layout read once, then the first bytes of each region asked for, with
+// the readers' retry, inside the OS critical section as the size query is.
+// Statuses are the size query's: 0; 8 no device; 115 no memory; 38 layout
+// unreadable or empty; 37 code not in the layout; 36 an empty region or a
+// read that failed.
+class RegionHeads {
+ public:
+  explicit RegionHeads(SDMDevice *device);
+  // Up to `length` bytes from the region's start (the whole region when it
+  // is shorter) into `out`, which is empty after a failure; a buffer that
+  // cannot be had leaves it empty with 0 (nothing read, nothing failed).
+  uint32_t read(uint32_t region, uint32_t length, std::vector<uint8_t> &out);
+  // The region's size from the layout (no read): the statuses above but 36.
+  uint32_t size(uint32_t region, uint32_t *size) const;
+
+ private:
+  SDMDevice *device_;
+  LayoutRead layout_ = LayoutRead::kUnreadable;
+  std::vector<RegionEntry> entries_;
+};
 }  // namespace hbacore

@@ -1,6 +1,7 @@
 #include "flash/FlashRegion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -66,8 +67,11 @@ uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, 
 
 using WriteCall = uint32_t (*)(uint32_t, uint16_t, const uint8_t *, uint32_t, uint32_t);
 
+std::atomic<uint64_t> gWrites{0};
+
 uint32_t writeWithRetry(const SDMDevice *device, WriteCall write, uint8_t *data, uint32_t region, uint32_t size,
                         uint16_t resetOption) {
+  ++gWrites;
   uint32_t st = 0;
   for (int i = 0; i < kAttempts; ++i) {
     st = write(device->DeviceHandle, resetOption, data, size, region);
@@ -91,6 +95,8 @@ struct CriticalSection {
 }  // namespace
 
 namespace hbacore {
+
+uint64_t FlashRegionWrites() { return gWrites.load(); }
 
 LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries, uint32_t *status) {
   entries.clear();

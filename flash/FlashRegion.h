@@ -49,6 +49,11 @@ int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t read
 }  // extern "C"
 
 namespace hbacore {
+// How many region writes the writers above began in this process: a value
+// learnt from the flash stays true while it does not move (within a change
+// that holds the adapter's lock).
+uint64_t FlashRegionWrites();
+
 struct RegionEntry {
   uint32_t code;
   uint32_t size;

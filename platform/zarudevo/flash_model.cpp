@@ -626,7 +626,11 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
 }
 
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data) {
-  return writeBlob(blobName(a, code), data);
+  return writeRegion(a, code, data.data(), data.size());
+}
+
+bool writeRegion(const Adapter &a, uint32_t code, const uint8_t *data, size_t size) {
+  return writeBlob(blobName(a, code), data, size);
 }
 
 bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why) {

@@ -48,6 +48,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n);
 // Stores the whole region atomically.
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
+bool writeRegion(const Adapter &a, uint32_t code, const uint8_t *data, size_t size);
 
 // Parses a `flash_layout` value ("code:size, ..."); false on a bad one.
 bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why);

@@ -1306,6 +1306,10 @@ bool readBlobHead(const std::string &name, uint8_t *out, size_t max, size_t *got
 }
 
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
+  return writeBlob(name, data.data(), data.size());
+}
+
+bool writeBlob(const std::string &name, const uint8_t *data, size_t size) {
   if (!validBlobName(name)) return false;
   // Nothing of a call that met a blob it cannot read is written.
   if (tCall.active && tCall.refused) return false;
@@ -1314,7 +1318,7 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   if (!lock.held()) return false;
   std::string bdir = dir + "/" + kBlobDir;
   if (mkdir(bdir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  const bool written = atomicWrite(bdir, name, data.data(), data.size());
+  const bool written = atomicWrite(bdir, name, data, size);
   blobsChanged(written ? &name : nullptr);
   return written;
 }

@@ -91,6 +91,8 @@ uint32_t writePart(const PortView &v, const uint8_t *data, uint32_t size, uint32
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
   keep = std::min<size_t>(keep, size);
+  // The whole region: stored as given.
+  if (keep == have) return writeRegion(*v.adapter, code, data, have) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
   std::vector<uint8_t> stored(data, data + keep);
   if (keep < have) {
     std::vector<uint8_t> old;

@@ -15,7 +15,8 @@ extern "C" {
 // (nothing read); 37 no regions, code not in the layout, an empty region or
 // the read failed; 38 layout unreadable. Takes no lock.
 uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region);
-// The region's size from the layout, proven readable by one whole read.
+// The region's size from the layout, proven readable by a read of its
+// first bytes (16, or all of a shorter region).
 // 0; 8 no device; 115; 38 layout unreadable or empty; 37 code not in the
 // layout; 36 the region cannot be read, or is empty (size 0).
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size);

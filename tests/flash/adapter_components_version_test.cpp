@@ -102,21 +102,23 @@ struct ChainImage {
   uint16_t dataOffset = 0x1C;
 };
 
+// The region's bytes; a data structure may run past its end (that part is
+// not in the region).
 std::vector<uint8_t> Chain(uint32_t size, const std::vector<ChainImage> &images) {
   std::vector<uint8_t> b(size, 0xFF);
+  auto put = [&b](size_t at, std::vector<uint8_t> bytes) {
+    for (size_t k = 0; k < bytes.size() && at + k < b.size(); ++k) b[at + k] = bytes[k];
+  };
+  auto lo = [](uint16_t v) { return static_cast<uint8_t>(v); };
+  auto hi = [](uint16_t v) { return static_cast<uint8_t>(v >> 8); };
   for (const ChainImage &i : images) {
-    uint8_t *p = b.data() + i.offset;
-    p[0] = 0x55;
-    p[1] = 0xAA;
-    p[0x18] = static_cast<uint8_t>(i.dataOffset);
-    p[0x19] = static_cast<uint8_t>(i.dataOffset >> 8);
-    uint8_t *d = p + i.dataOffset;
-    memcpy(d, "PCIR", 4);
-    d[4] = 0x7A, d[5] = 0x1D, d[6] = 0x81, d[7] = 0x22;  // vendor, device
-    d[0x10] = static_cast<uint8_t>(i.units), d[0x11] = static_cast<uint8_t>(i.units >> 8);
-    d[0x12] = static_cast<uint8_t>(i.revision), d[0x13] = static_cast<uint8_t>(i.revision >> 8);
-    d[0x14] = i.codeType;
-    d[0x15] = i.last ? 0x80 : 0;
+    put(i.offset, {0x55, 0xAA});
+    put(i.offset + 0x18, {lo(i.dataOffset), hi(i.dataOffset)});
+    // "PCIR", vendor, device, then the image length, code revision, code
+    // type and last-image indicator at 0x10-0x15.
+    put(i.offset + i.dataOffset, {'P', 'C', 'I', 'R', 0x7A, 0x1D, 0x81, 0x22});
+    put(i.offset + i.dataOffset + 0x10,
+        {lo(i.units), hi(i.units), lo(i.revision), hi(i.revision), i.codeType, uint8_t(i.last ? 0x80 : 0)});
   }
   return b;
 }

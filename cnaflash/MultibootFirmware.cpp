@@ -38,8 +38,7 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
     // Every command's adapter list comes here: the read fills the whole
     // buffer (a short read is refused below), so it is not cleared first,
-    // and the buffer is kept for the next adapter of the run. It is the one
-    // the size query above read into, so it is taken only after that query.
+    // and the buffer is kept for the next adapter of the run.
     uint8_t *region = RunBuffer(RunBufferId::RegionRead, size);
     uint32_t got = 0;
     if (region && GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) == 0 && got == size) {

@@ -31,7 +31,9 @@ struct Holding {
   std::thread::id owner;
   uint32_t depth = 0;
   int fd = -1;
+  uint64_t hold = 0;  // this hold's number
 };
+uint64_t gHolds = 0;  // the holds taken so far
 
 std::atomic<bool> gRefused{false};
 std::atomic<bool> gNotMade{false};
@@ -97,6 +99,17 @@ void AdapterChangeLock::ForgetRefusals() {
   gNotMade = false;
 }
 
+uint64_t AdapterChangeLock::HoldOf(SDMDevice *device) {
+  if (!device) return 0;
+  char serial[32] = {0};
+  GetAdapterSerialNo(device, serial);
+  const std::string file = AdapterFile(serial);
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(file);
+  return it != gHeld.end() && it->second.owner == std::this_thread::get_id() && it->second.fd >= 0 ? it->second.hold
+                                                                                                  : 0;
+}
+
 AdapterChangeLock::AdapterChangeLock(SDMDevice *device) {
   if (!device) return;
   char serial[32] = {0};
@@ -150,6 +163,7 @@ void AdapterChangeLock::take(const std::string &file, const char *what, uint32_t
   Holding &h = gHeld[file_];
   h.owner = self;
   h.depth = 1;
+  h.hold = ++gHolds;
   guard.unlock();
   int fd = -1;
   const Outcome outcome = Take(file_, deadline, what, &fd);

@@ -65,6 +65,12 @@ class AdapterChangeLock {
   // The longest wait, in seconds (the setting, read once).
   static uint32_t WaitSeconds();
 
+  // Which hold of the device's adapter lock the calling thread is in: a
+  // number of its own for each time the lock is taken anew (nested takes
+  // share it), 0 when the thread does not hold it. What a change learnt
+  // under one hold is the adapter's state only within that hold.
+  static uint64_t HoldOf(SDMDevice *device);
+
   // A change was refused since the last ForgetRefusals() because another
   // process held its adapter: what the command shows for its failure.
   static bool Refused();

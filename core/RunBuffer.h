@@ -14,8 +14,7 @@ enum class RunBufferId {
   TargetDataReply,  // the driver's reply to the target data command
   PathReply,        // the driver's reply to the path command
   PathList,         // the path list of one target
-  RegionRead,       // a flash region read whole: a size query's readability read, then the
-                    // multiboot version block's read, one after the other
+  RegionRead,       // a flash region read whole: the multiboot version block's read
   TargetDataList,   // the port's failover target data list (the fields that the
                     // target data command fills)
   Count

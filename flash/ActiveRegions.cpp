@@ -1,10 +1,13 @@
 #include "flash/ActiveRegions.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
+#include "flash/FlashRegion.h"
+#include "flash/ImageStatus.h"
 #include "flash/ImageStatusRegions.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -111,10 +114,27 @@ int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRe
   const uint32_t codes[] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary, imagestatus::kAuxPrimary,
                             imagestatus::kAuxSecondary};
   const int count = aux ? 4 : 2;
+  // The decision looks at the 16-byte headers alone: only those are read
+  // of a region the layout gives its whole size. Any other one is asked for
+  // whole, as the adapter library then refuses.
+  std::vector<hbacore::RegionEntry> layout;
+  if (hbacore::ReadRegionLayout(device, layout) != hbacore::LayoutRead::kOk) layout.clear();
+  auto whole = [&layout](uint32_t code) {
+    for (const hbacore::RegionEntry &e : layout)
+      if (e.code == code) return e.size == imagestatus::kRegionSize;
+    return false;
+  };
+  uint8_t headers[4][IMAGE_STATUS_HEADER_SIZE];
   imagestatus::Buffer buffers[4];
   for (int i = 0; i < count; ++i) {
     uint32_t st = 0;
-    imagestatus::Read r = imagestatus::ReadRegion(device, codes[i], buffers[i], &st);
+    imagestatus::Read r = imagestatus::Read::kDone;
+    if (whole(codes[i])) {
+      r = imagestatus::ReadRegionHeader(device, codes[i], headers[i], &st);
+    } else {
+      r = imagestatus::ReadRegion(device, codes[i], buffers[i], &st);
+      if (r == imagestatus::Read::kDone) memcpy(headers[i], buffers[i].get(), sizeof headers[i]);
+    }
     if (r == imagestatus::Read::kNoMemory) {
       PADMLogMessage(CORE_MSG_DEBUG, "CoreGetAdapterFlashActiveRegions: Unable to allocate memory!");
       return -17;
@@ -125,8 +145,8 @@ int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRe
       return -20;
     }
   }
-  imagestatus::DecideActiveRegions(family, buffers[0].get(), buffers[1].get(), aux ? buffers[2].get() : nullptr,
-                                   aux ? buffers[3].get() : nullptr, regions);
+  imagestatus::DecideActiveRegions(family, headers[0], headers[1], aux ? headers[2] : nullptr,
+                                   aux ? headers[3] : nullptr, regions);
   PADMLogMessage(CORE_MSG_DEBUG, "CoreGetAdapterFlashActiveRegions: image set %u generation %u", regions->ActiveGlobalRegions,
                  regions->GenerationNumber);
   return 0;
@@ -192,7 +212,7 @@ uint32_t CoreGetActiveRegion(SDMDevice *device, uint32_t region) {
   ActiveRegions r;
   memset(&r, 0, sizeof r);
   if (CoreGetActiveRegions(device, &r) != 0) return region;
-  const uint32_t current = TranslateToCurrent(region, r, family == 25);
+  const uint32_t current = hbacore::CurrentRegionOf(family, r, region);
   PADMLogMessage(CORE_MSG_DEBUG, "CoreGetActiveRegion: Region in=0x%x Region out=0x%x", region, current);
   return current;
 }
@@ -217,3 +237,18 @@ uint32_t CoreGetAlternateRegion(uint32_t region, const ActiveRegions *regions) {
 }
 
 }  // extern "C"
+
+namespace hbacore {
+
+uint32_t CurrentRegionOf(int32_t family, const ActiveRegions &regions, uint32_t region) {
+  return family < 25 ? region : TranslateToCurrent(region, regions, family == 25);
+}
+
+uint8_t CurrentBoardConfigCopy(SDMDevice *device, const ActiveRegions &driver) {
+  AdapterFlashActiveRegions headers;
+  memset(&headers, 0, sizeof headers);
+  return CoreGetAdapterFlashActiveRegions(device, &headers) == 0 ? headers.ActiveBoardConfig
+                                                                 : driver.ActiveBoardConfig;
+}
+
+}  // namespace hbacore

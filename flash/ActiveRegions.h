@@ -44,9 +44,10 @@ static_assert(offsetof(AdapterFlashActiveRegions, GenerationNumber) == 6, "gener
 static_assert(offsetof(AdapterFlashActiveRegions, ToolId) == 8, "tool id");
 static_assert(offsetof(AdapterFlashActiveRegions, ActiveNVMeParameters) == 9, "NVMe parameters copy");
 
-// From the image status regions (each read whole, once). 0; -53 no device;
-// -1 chip family below 25 or no record; -17 no memory; -20 a region could
-// not be read.
+// From the image status regions (the 16-byte header of each, read once;
+// a region the layout does not give its whole 64 KiB is asked for whole,
+// which fails). 0; -53 no device; -1 chip family below 25 or no record;
+// -17 no memory; -20 a region could not be read.
 int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRegions *regions);
 
 // Fills members 0-5 of the caller's record from the driver, waiting while
@@ -67,3 +68,18 @@ uint32_t CoreGetActiveRegion(SDMDevice *device, uint32_t region);
 uint32_t CoreGetAlternateRegion(uint32_t region, const ActiveRegions *regions);
 
 }  // extern "C"
+
+namespace hbacore {
+
+// The code of the current copy of a region by a record already filled, as
+// CoreGetActiveRegion translates it (chip family 25 keeps its fixed codes).
+uint32_t CurrentRegionOf(int32_t family, const ActiveRegions &regions, uint32_t region);
+
+// The FC board configuration copy (1 primary, 2 secondary) current on chip
+// family 27: the one the image status headers make current. A driver that
+// answers the active regions reads them when its firmware starts, so after
+// a switch it names the other copy until the next restart; its answer
+// (`driver`) counts only when the headers cannot be read.
+uint8_t CurrentBoardConfigCopy(SDMDevice *device, const ActiveRegions &driver);
+
+}  // namespace hbacore

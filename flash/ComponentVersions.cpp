@@ -155,6 +155,30 @@ const uint8_t *ComponentWithAtLeast(const char *fn, const uint8_t *image, const 
   return component;
 }
 
+uint32_t BootChainBytesWanted(const uint8_t *chain, uint32_t have, uint32_t size) {
+  if (!chain) return 0;
+  have = have < size ? have : size;
+  // Bytes up to `end` are wanted: the count to read, or 0 when the region
+  // holds no more than what was read.
+  auto want = [&](uint64_t end) -> uint32_t { return have < size ? static_cast<uint32_t>(end < size ? end : size) : 0; };
+  uint32_t offset = 0;
+  while (offset < size) {
+    const uint64_t headerEnd = uint64_t{offset} + sizeof(PciRomHeader);
+    if (headerEnd > have) return want(headerEnd);
+    const uint8_t *image = chain + offset;
+    if (!CompareSignature(image, "\x55\xAA")) return 0;  // the walk ends here
+    const uint64_t dataEnd =
+        uint64_t{offset} + GetDataOffset(reinterpret_cast<const PciRomHeader *>(image)) + sizeof(PciDataStructure);
+    if (dataEnd > have) return want(dataEnd);
+    const PciDataStructure *data = nullptr;
+    if (!GetHeaderAndData(image, have - offset, nullptr, &data) || !data) return 0;
+    const uint32_t length = GetImageLength(data);
+    if (IsLastImage(data) || length == 0 || length > size - offset) return 0;
+    offset += length;
+  }
+  return 0;
+}
+
 void ReadWordVersion(const uint8_t *component, uint8_t *out) {
   for (int i = 0; i < 3; ++i) out[i] = component[16 + 4 * i + 3];  // low byte of each big-endian word
 }

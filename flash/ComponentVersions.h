@@ -73,6 +73,14 @@ int ImageBootCodesVersionForRegion(const uint8_t *component, SFlashComponentsVer
 const uint8_t *ComponentWithAtLeast(const char *fn, const uint8_t *image, const ILT_Region_t *region,
                                     uint32_t imageLength, uint32_t need, uint32_t *length);
 
+// How many bytes from the start of a boot code region of `size` bytes the
+// chain walk above reads, as far as the first `have` of them tell: each
+// image's ROM header and PCI data structure up to the image that ends the
+// walk. 0 when `have` bytes hold all of them (or the region holds no more);
+// else the bytes to read, at most `size`. A walk over `have` bytes then
+// stores what a walk over the whole region stores.
+uint32_t BootChainBytesWanted(const uint8_t *chain, uint32_t have, uint32_t size);
+
 // The low bytes of the big-endian words at 16, 20 and 24 (a firmware
 // header's major, minor and subminor version) into out[0..2].
 void ReadWordVersion(const uint8_t *component, uint8_t *out);

@@ -687,12 +687,8 @@ uint32_t DovoFlow::run() {
 // The 16 header bytes of an image status region; false when the region
 // cannot be sized or read.
 bool StatusHeader(SDMDevice *device, uint32_t code, std::vector<uint8_t> &header) {
-  uint32_t size = 0;
-  if (GetOptionROMRegionSize(device, code, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return false;
-  header.assign(size, 0);
-  if (getHBAOptionROMInfos(device, header.data(), size, code) != 0) return false;
-  header.resize(IMAGE_STATUS_HEADER_SIZE);
-  return true;
+  return hbacore::RegionHeads(device).read(code, IMAGE_STATUS_HEADER_SIZE, header) == 0 &&
+         header.size() == IMAGE_STATUS_HEADER_SIZE;
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "flash/FlashRegion.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/OsLayer.h"
-#include "core/RunBuffer.h"
 #include "platform/zarudevo/zarudevo.h"
 
 namespace {
@@ -22,6 +23,8 @@ constexpr uint32_t kReadPause = 1;    // seconds
 constexpr uint32_t kWritePause = 10;  // seconds
 // More regions than any flash part holds: a count beyond it is not believed.
 constexpr uint32_t kMaxRegions = 1024;
+// The bytes a size query reads to prove a region readable.
+constexpr uint32_t kProbeBytes = 16;
 
 bool resetInProgress(uint32_t st) { return st == kMpiResetInProgress || st == kChipResetInProgress; }
 
@@ -64,8 +67,11 @@ uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, 
 
 using WriteCall = uint32_t (*)(uint32_t, uint16_t, const uint8_t *, uint32_t, uint32_t);
 
+std::atomic<uint64_t> gWrites{0};
+
 uint32_t writeWithRetry(const SDMDevice *device, WriteCall write, uint8_t *data, uint32_t region, uint32_t size,
                         uint16_t resetOption) {
+  ++gWrites;
   uint32_t st = 0;
   for (int i = 0; i < kAttempts; ++i) {
     st = write(device->DeviceHandle, resetOption, data, size, region);
@@ -89,6 +95,8 @@ struct CriticalSection {
 }  // namespace
 
 namespace hbacore {
+
+uint64_t FlashRegionWrites() { return gWrites.load(); }
 
 LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries, uint32_t *status) {
   entries.clear();
@@ -124,6 +132,42 @@ LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &e
   }
   CoreFree(layout);
   return result;
+}
+
+RegionHeads::RegionHeads(SDMDevice *device) : device_(device) {
+  if (device_) layout_ = ReadRegionLayout(device_, entries_);
+}
+
+uint32_t RegionHeads::size(uint32_t region, uint32_t *size) const {
+  *size = 0;
+  if (!device_) return 8;
+  if (layout_ == LayoutRead::kNoMemory) return 115;
+  if (layout_ == LayoutRead::kUnreadable || entries_.empty()) return 38;
+  for (const RegionEntry &e : entries_) {
+    if (e.code == region) {
+      *size = e.size;
+      return 0;
+    }
+  }
+  return 37;
+}
+
+uint32_t RegionHeads::read(uint32_t region, uint32_t length, std::vector<uint8_t> &out) {
+  PADMLogMessage(CORE_MSG_DEBUG, "RegionHeads: region 0x%x, 0x%x bytes", region, length);
+  out.clear();
+  uint32_t found = 0;
+  const uint32_t st = size(region, &found);
+  if (st != 0) return st;
+  if (found == 0) return 36;
+  try {
+    out.resize(std::min(found, length));
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  CriticalSection guard;
+  if (readWithRetry(device_, out.data(), static_cast<uint32_t>(out.size()), region) == 0) return 0;
+  out.clear();
+  return 36;
 }
 
 }  // namespace hbacore
@@ -166,11 +210,9 @@ uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *si
   }
   *size = found;
   if (found == 0) return 36;
-  // The scratch is kept for the run: every adapter list asks for sizes, and
-  // the read overwrites the whole of it, so it is neither cleared nor freed.
-  uint8_t *scratch = RunBuffer(RunBufferId::RegionRead, found);
-  if (!scratch) return 36;
-  return readWithRetry(device, scratch, found, region) == 0 ? 0 : 36;
+  // The size is the layout's; the region's first bytes prove it readable.
+  uint8_t probe[kProbeBytes];
+  return readWithRetry(device, probe, std::min(found, kProbeBytes), region) == 0 ? 0 : 36;
 }
 
 uint32_t GetOptionROMRegionData(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region,
@@ -257,7 +299,9 @@ int32_t CoreUpdateOptionRomEx(SDMDevice *device, uint8_t *data, uint32_t region,
 int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t readSize, const uint8_t *written,
                                uint32_t writtenSize) {
   if (!device) return -1;
-  auto *scratch = static_cast<uint8_t *>(CoreZMalloc(readSize));
+  // Not cleared: a read that succeeds fills all of it, and one that fails
+  // is not compared.
+  auto *scratch = static_cast<uint8_t *>(CoreMalloc(readSize));
   if (!scratch) return -17;
   int32_t result = 0;
   if (readWithRetry(device, scratch, readSize, region) != 0) {

@@ -15,7 +15,8 @@ extern "C" {
 // (nothing read); 37 no regions, code not in the layout, an empty region or
 // the read failed; 38 layout unreadable. Takes no lock.
 uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t bufferSize, uint32_t region);
-// The region's size from the layout, proven readable by one whole read.
+// The region's size from the layout, proven readable by a read of its
+// first bytes (16, or all of a shorter region).
 // 0; 8 no device; 115; 38 layout unreadable or empty; 37 code not in the
 // layout; 36 the region cannot be read, or is empty (size 0).
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size);
@@ -49,6 +50,11 @@ int32_t CoreCheckOptionRomData(SDMDevice *device, uint32_t region, uint32_t read
 }  // extern "C"
 
 namespace hbacore {
+// How many region writes the writers above began in this process: a value
+// learnt from the flash stays true while it does not move (within a change
+// that holds the adapter's lock).
+uint64_t FlashRegionWrites();
+
 struct RegionEntry {
   uint32_t code;
   uint32_t size;
@@ -60,4 +66,26 @@ enum class LayoutRead { kOk, kNoMemory, kUnreadable };
 // library status.
 LayoutRead ReadRegionLayout(const SDMDevice *device, std::vector<RegionEntry> &entries,
                             uint32_t *status = nullptr);
+
+// The regions of one adapter as a reader of component headers takes them:
+// the layout read once, then the first bytes of each region asked for, with
+// the readers' retry, inside the OS critical section as the size query is.
+// Statuses are the size query's: 0; 8 no device; 115 no memory; 38 layout
+// unreadable or empty; 37 code not in the layout; 36 an empty region or a
+// read that failed.
+class RegionHeads {
+ public:
+  explicit RegionHeads(SDMDevice *device);
+  // Up to `length` bytes from the region's start (the whole region when it
+  // is shorter) into `out`, which is empty after a failure; a buffer that
+  // cannot be had leaves it empty with 0 (nothing read, nothing failed).
+  uint32_t read(uint32_t region, uint32_t length, std::vector<uint8_t> &out);
+  // The region's size from the layout (no read): the statuses above but 36.
+  uint32_t size(uint32_t region, uint32_t *size) const;
+
+ private:
+  SDMDevice *device_;
+  LayoutRead layout_ = LayoutRead::kUnreadable;
+  std::vector<RegionEntry> entries_;
+};
 }  // namespace hbacore

@@ -1,5 +1,7 @@
 #include "flash/ImageStatusRegions.h"
 
+#include <cstring>
+
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "flash/FlashBytes.h"
@@ -167,6 +169,12 @@ Read ReadRegion(const SDMDevice *device, uint32_t region, Buffer &buffer, uint32
   buffer.reset(static_cast<uint8_t *>(CoreZMalloc(kRegionSize)));
   if (!buffer) return Read::kNoMemory;
   *status = SDGetOptionRomEx(device->DeviceHandle, 0, buffer.get(), kRegionSize, region);
+  return *status == 0 ? Read::kDone : Read::kUnreadable;
+}
+
+Read ReadRegionHeader(const SDMDevice *device, uint32_t region, uint8_t (&header)[16], uint32_t *status) {
+  memset(header, 0, sizeof header);
+  *status = SDGetOptionRomEx(device->DeviceHandle, 0, header, sizeof header, region);
   return *status == 0 ? Read::kDone : Read::kUnreadable;
 }
 

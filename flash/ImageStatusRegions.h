@@ -91,5 +91,9 @@ using Buffer = std::unique_ptr<uint8_t, FreeBuffer>;
 // status in *status.
 enum class Read { kDone, kNoMemory, kUnreadable };
 Read ReadRegion(const SDMDevice *device, uint32_t region, Buffer &buffer, uint32_t *status);
+// Reads only the 16-byte header at the region's start (all that the
+// decisions above look at), one attempt: kDone, or kUnreadable with the
+// adapter library's status in *status.
+Read ReadRegionHeader(const SDMDevice *device, uint32_t region, uint8_t (&header)[16], uint32_t *status);
 
 }  // namespace imagestatus

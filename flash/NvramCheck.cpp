@@ -9,6 +9,7 @@
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "flash/ActiveRegions.h"
+#include "flash/FlashRegion.h"
 #include "flash/ImageStatus.h"
 #include "flash/ImageStatusFlip.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -124,6 +125,29 @@ namespace {
 // A one-copy write since ForgetNvramNotRestored() left the port's NVRAM
 // other than it was, its image before not written back whole.
 std::atomic<bool> gNotRestored{false};
+
+// The copies NvramCopies found within a change, for the commit of that
+// change: the same hold of the adapter's lock, no region written since (the
+// image status headers change only by this process's writes then). The
+// commit takes them once and forgets them.
+struct SeenCopies {
+  const SDMDevice *device = nullptr;
+  uint64_t hold = 0, writes = 0;
+  uint8_t spare = 0;
+  bool pending = false;
+};
+thread_local SeenCopies tSeen;
+
+bool SeenInThisChange(SDMDevice *device, uint8_t *spare, bool *pending) {
+  const SeenCopies seen = tSeen;
+  tSeen = SeenCopies{};
+  if (!seen.device || seen.device != device || seen.hold != AdapterChangeLock::HoldOf(device) ||
+      seen.writes != FlashRegionWrites())
+    return false;
+  *spare = seen.spare;
+  *pending = seen.pending;
+  return true;
+}
 }  // namespace
 
 uint32_t StoreNvramImage(SDMDevice *device, const uint8_t *image, uint32_t size, bool *differs) {
@@ -202,6 +226,8 @@ bool NvramCopies(SDMDevice *device, uint8_t *spare, bool *pending) {
   }
   *spare = regions.ActiveVpdNvram == 2 ? 1 : 2;
   *pending = headers.ActiveVpdNvram == *spare;
+  if (const uint64_t hold = AdapterChangeLock::HoldOf(device))
+    tSeen = SeenCopies{device, hold, FlashRegionWrites(), *spare, *pending};
   if (*pending)
     PADMLogMessage(CORE_MSG_DEBUG, "NVRAM copies: copy %u is named current, the firmware has not loaded it yet",
                    *spare);
@@ -225,7 +251,9 @@ NvramCommit CommitNvramImage(SDMDevice *device, const uint8_t *image, uint32_t s
   // a flip would then make the other copy current again.
   uint8_t spare = 0;
   bool named = false;
-  if (two && !NvramCopies(device, &spare, &named)) return NvramCommit::kStatusFailed;
+  if (two && !SeenInThisChange(device, &spare, &named) && !NvramCopies(device, &spare, &named))
+    return NvramCommit::kStatusFailed;
+  tSeen = SeenCopies{};
   bool differs = false;
   *status = StoreNvramImage(device, image, size, &differs);
   if (*status != 0) return differs ? NvramCommit::kNotWhole : NvramCommit::kWriteFailed;

@@ -68,7 +68,9 @@ constexpr const char kNvramNotRestoredText[] =
 // headers name that copy current already (*pending: a commit the firmware
 // has not loaded yet, the driver's copy changing only when it reloads).
 // False on other families and when the driver's copy or the headers cannot
-// be read.
+// be read. Asked within a change that holds the adapter's lock, the answer
+// also serves that change's commit, unless a region was written in between
+// (no firmware reload comes between a change's read and its commit).
 bool NvramCopies(SDMDevice *device, uint8_t *spare, bool *pending);
 
 // Outcome of CommitNvramImage.

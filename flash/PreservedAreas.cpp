@@ -21,11 +21,17 @@ const uint8_t kDefaultsMarker[6] = {'M', 'E', 'V', 'C', 'X', ' '};
 
 // First position p in [from, to) with the marker at p (inside size bytes).
 bool FindMarker(const uint8_t *b, uint32_t from, uint32_t size, uint32_t *at) {
-  for (uint64_t p = from; p + sizeof kDefaultsMarker <= size; ++p) {
-    if (memcmp(b + p, kDefaultsMarker, sizeof kDefaultsMarker) == 0) {
-      *at = static_cast<uint32_t>(p);
+  if (size < sizeof kDefaultsMarker) return false;
+  const uint8_t *end = b + size - sizeof kDefaultsMarker + 1;  // past the last place it may start
+  for (const uint8_t *p = b + from; p < end;) {
+    // Only where its first byte is: found by the library's scan, not byte by byte.
+    p = static_cast<const uint8_t *>(memchr(p, kDefaultsMarker[0], static_cast<size_t>(end - p)));
+    if (!p) return false;
+    if (memcmp(p, kDefaultsMarker, sizeof kDefaultsMarker) == 0) {
+      *at = static_cast<uint32_t>(p - b);
       return true;
     }
+    ++p;
   }
   return false;
 }

@@ -1072,10 +1072,11 @@ uint32_t CheckFlashUpdateCapabilities(SDMDevice *device, uint64_t *capability) {
 uint32_t GetAdapterFlashActiveRegionInfo(SDMDevice *device, uint32_t region, uint8_t *active, uint16_t *generation) {
   if (!device) return 8;
   if (region != 0x95 && region != 0x96 && region != 0x125 && region != 0x126) return 36;
-  uint32_t size = 0;
-  if (GetOptionROMRegionSize(device, region, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return 0xFFFFFFFFu;
-  std::vector<uint8_t> buffer(size);
-  if (getHBAOptionROMInfos(device, buffer.data(), size, region) != 0) return 0xFFFFFFFFu;
+  // The header alone: the rest of the region says nothing of it.
+  std::vector<uint8_t> buffer;
+  if (hbacore::RegionHeads(device).read(region, IMAGE_STATUS_HEADER_SIZE, buffer) != 0 ||
+      buffer.size() < IMAGE_STATUS_HEADER_SIZE)
+    return 0xFFFFFFFFu;
   const auto *h = reinterpret_cast<const ImageStatusHeader *>(buffer.data());
   const uint32_t signature = CoreGetVCXType(device) == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
   if (!CoreIsImageStatusRegionValid(h, signature)) return 35;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "flash/ComponentVersions.h"
 #include "flash/PciRom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -20,6 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ValidateiSCSIPciHeaders(p, size, 0x8021);
   ValidateNICPciHeaders(p, size, 0x8020);
   ValidateNICPartitionPciHeaders(p, size, 0x8020);
+  // The chain's headers read from the start of a region as long as the
+  // buffer or longer: what to read next lies past what was read, inside the
+  // region.
+  const uint32_t n = static_cast<uint32_t>(size);
+  for (uint32_t have : {n, n / 2}) {
+    for (uint32_t region : {n, 2 * n + 1}) {
+      const uint32_t wanted = flashcomponents::BootChainBytesWanted(p, have, region);
+      if (wanted != 0 && (wanted <= have || wanted > region)) __builtin_trap();
+    }
+  }
   std::vector<uint8_t> fc(buf), iscsi(buf);
   UpdateAllPciHeaders(fc.data(), fc.size(), 0x1D7A, 0x0150, 0x2532, "ZD32002-M");
   UpdateiSCSIPciHeaders(iscsi.data(), iscsi.size(), 0x1D7A, 0x0150, 0x8021, "ZD8021");

@@ -98,17 +98,11 @@ BoardConfigCopies ChooseBoardConfigCopies(SDMDevice *device, bool change, Unknow
     memset(&c.regions, 0, sizeof c.regions);
     return c;
   }
-  // The image status headers say which copy is current. A driver that
-  // answers the active regions reads them when its firmware starts, so after
-  // a switch it names the other copy until the next restart: reading by its
-  // answer would show the copy that is not current (the one the next change
-  // or update writes), and a change would rewrite the copy in effect and
-  // then make the old one current. The driver's answer counts only when the
-  // headers cannot be read.
-  AdapterFlashActiveRegions headers;
-  memset(&headers, 0, sizeof headers);
-  const uint8_t active =
-      CoreGetAdapterFlashActiveRegions(device, &headers) == 0 ? headers.ActiveBoardConfig : c.regions.ActiveBoardConfig;
+  // The copy the image status headers make current: reading by a driver's
+  // answer that predates a switch would show the copy that is not current
+  // (the one the next change or update writes), and a change would rewrite
+  // the copy in effect and then make the old one current.
+  const uint8_t active = hbacore::CurrentBoardConfigCopy(device, c.regions);
   bool primaryCurrent = active == 1;
   if (change && unknown == UnknownCopy::kPrimary) primaryCurrent = active != 2;
   c.read = primaryCurrent ? kBoardConfigRegion : kBoardConfigAltRegion;

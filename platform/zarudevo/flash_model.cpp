@@ -160,10 +160,12 @@ std::vector<FlashRegion> listOf(const FlashRegion (&regions)[N], const FlashRegi
   return out;
 }
 
-// The bytes a region read fills: the caller's buffer, or part of one.
+// The bytes a region read fills: the caller's buffer, which takes the first
+// n bytes of a region of `full` bytes (all of it, or its start).
 struct Bytes {
   uint8_t *p;
   size_t n;
+  size_t full;
   uint8_t *data() const { return p; }
   size_t size() const { return n; }
   uint8_t *begin() const { return p; }
@@ -186,20 +188,26 @@ void put32(Bytes b, size_t off, uint32_t v) {
   for (int k = 0; k < 4; ++k) b[off + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-// A 16-byte image status header at the start of `b`: status bit, generation,
-// version 1.0, the signature; its four words sum to zero.
-void imageStatusHeader(Bytes b, bool active, uint16_t generation, uint32_t signature) {
-  std::memset(b.data(), 0, 16);
-  b[0] = active ? 1 : 0;
-  put16(b, 1, generation);
-  b[3] = 1;
-  put32(b, 12, signature);
-  uint32_t sum = 0;
-  for (size_t i = 0; i < 16; i += 4) {
-    sum += static_cast<uint32_t>(b[i]) | static_cast<uint32_t>(b[i + 1]) << 8 |
-           static_cast<uint32_t>(b[i + 2]) << 16 | static_cast<uint32_t>(b[i + 3]) << 24;
+// Copies `length` bytes to offset `at` of the region, as far as the bytes
+// read reach.
+void place(Bytes b, size_t at, const uint8_t *src, size_t length) {
+  if (at < b.n) std::memcpy(b.p + at, src, std::min(length, b.n - at));
+}
+
+// A table of `length` bytes at the start of the region, zeros before `fill`
+// writes it: built whole (its checksums cover all of it), then placed as far
+// as the bytes read reach; nothing is built when none of it is read.
+template <class Fill>
+void table(Bytes b, size_t length, Fill fill) {
+  if (b.n == 0) return;
+  if (length <= b.n) {
+    std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(length), 0);
+    fill(Bytes{b.p, length, length});
+    return;
   }
-  put32(b, 8, 0u - sum);
+  std::vector<uint8_t> t(length, 0);
+  fill(Bytes{t.data(), length, length});
+  place(b, 0, t.data(), length);
 }
 
 uint32_t wordSum(Bytes b, size_t from, size_t to) {
@@ -210,6 +218,18 @@ uint32_t wordSum(Bytes b, size_t from, size_t to) {
   return sum;
 }
 
+// A 16-byte image status header at the start of the region: status bit,
+// generation, version 1.0, the signature; its four words sum to zero.
+void imageStatusHeader(Bytes b, bool active, uint16_t generation, uint32_t signature) {
+  table(b, 16, [&](Bytes h) {
+    h[0] = active ? 1 : 0;
+    put16(h, 1, generation);
+    h[3] = 1;
+    put32(h, 12, signature);
+    put32(h, 8, 0u - wordSum(h, 0, 16));
+  });
+}
+
 // An FC board configuration copy of the family of `deviceId` (16 Gb, 32 Gb,
 // 64 Gb): zeros with the board and SerDes signatures and, on the two newer
 // families, both checksum words right; other adapters keep it erased.
@@ -217,20 +237,21 @@ void boardConfigContents(uint16_t deviceId, Bytes b) {
   const FlashFamily family = flashFamily(deviceId);
   const bool orvia = deviceId == 0x2031 || deviceId == 0x2831;
   if (!orvia && family != FlashFamily::DualBank && family != FlashFamily::DualBankAux) return;
-  const size_t serdes = orvia ? 0x800 : 0x1200, end = orvia ? b.size() : 0xEE00;
-  if (b.size() < end) return;
-  std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end), 0);
-  const bool aux = family == FlashFamily::DualBankAux;
-  put32(b, 0, orvia ? 0x42434647u : aux ? 0x77464243u : 0x75464243u);
-  put32(b, serdes, orvia ? 0x5343465Au : aux ? 0x77534C55u : 0x75534C55u);
-  // The 32 Gb family's board part also carries the management processor
-  // table's signature.
-  if (family == FlashFamily::DualBank) put32(b, 0x100, 0x4D50493Au);
-  // Checksum words: the board part's at 8, the SerDes part's at 0x804 (16 Gb)
-  // or 0x1208.
-  const size_t serdesChecksum = orvia ? 0x804 : 0x1208;
-  put32(b, 8, 0u - wordSum(b, 0, serdes));
-  put32(b, serdesChecksum, 0u - wordSum(b, serdes, end));
+  const size_t serdes = orvia ? 0x800 : 0x1200, end = orvia ? b.full : 0xEE00;
+  if (b.full < end) return;
+  table(b, end, [&](Bytes t) {
+    const bool aux = family == FlashFamily::DualBankAux;
+    put32(t, 0, orvia ? 0x42434647u : aux ? 0x77464243u : 0x75464243u);
+    put32(t, serdes, orvia ? 0x5343465Au : aux ? 0x77534C55u : 0x75534C55u);
+    // The 32 Gb family's board part also carries the management processor
+    // table's signature.
+    if (family == FlashFamily::DualBank) put32(t, 0x100, 0x4D50493Au);
+    // Checksum words: the board part's at 8, the SerDes part's at 0x804
+    // (16 Gb) or 0x1208.
+    const size_t serdesChecksum = orvia ? 0x804 : 0x1208;
+    put32(t, 8, 0u - wordSum(t, 0, serdes));
+    put32(t, serdesChecksum, 0u - wordSum(t, serdes, end));
+  });
 }
 
 // The firmware preload table (0x13, 0x107) of the chip family of the
@@ -269,17 +290,18 @@ bool preloadTableOf(uint16_t deviceId, PreloadTable &t) {
 
 void preloadContents(const Adapter &a, Bytes b) {
   PreloadTable t;
-  if (!preloadTableOf(adapterDeviceId(a), t) || b.size() < t.length) return;
-  std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(t.length), 0);
-  put32(b, 0, t.signature);
-  b[t.versionAt] = 0;  // subminor, minor, major
-  b[t.versionAt + 1] = 2;
-  b[t.versionAt + 2] = 1;
-  put16(b, t.vendorAt, static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A)));
-  put16(b, t.deviceAt, static_cast<uint32_t>(a.section.number("subsystem", 0x0400)));
-  put32(b, t.entryAt, 0x7C00);  // register address, value
-  put32(b, t.entryAt + 4, 0x00010001);
-  put32(b, t.checksumAt, 0u - wordSum(b, 0, t.length));
+  if (!preloadTableOf(adapterDeviceId(a), t) || b.full < t.length) return;
+  table(b, t.length, [&](Bytes x) {
+    put32(x, 0, t.signature);
+    x[t.versionAt] = 0;  // subminor, minor, major
+    x[t.versionAt + 1] = 2;
+    x[t.versionAt + 2] = 1;
+    put16(x, t.vendorAt, static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A)));
+    put16(x, t.deviceAt, static_cast<uint32_t>(a.section.number("subsystem", 0x0400)));
+    put32(x, t.entryAt, 0x7C00);  // register address, value
+    put32(x, t.entryAt + 4, 0x00010001);
+    put32(x, t.checksumAt, 0u - wordSum(x, 0, t.length));
+  });
 }
 
 // The PEP board configuration of the dual-bank families (0xCF; 0x106 is the
@@ -295,41 +317,44 @@ void pepBoardConfigContents(const Adapter &a, uint32_t code, Bytes b) {
   const FlashFamily family = flashFamily(adapterDeviceId(a));
   const bool aux = family == FlashFamily::DualBankAux;
   if (!(family == FlashFamily::DualBank && code == 0xCF) && !(aux && (code == 0xCF || code == 0x106))) return;
-  if (b.size() < kPepBoardConfigBytes) return;
+  if (b.full < kPepBoardConfigBytes) return;
   std::fill(b.begin(), b.end(), 0);
-  put32(b, 0, aux ? 0x444F5649u : 0x5F4C545Fu);
-  b[4] = 0;  // build, subminor, minor, major
-  b[5] = 0;
-  b[6] = 3;
-  b[7] = 1;
-  put32(b, 12, kPepBoardConfigBytes / 4);
-  const uint32_t ssvid = static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A));
-  const uint32_t ssdid = static_cast<uint32_t>(a.section.number("subsystem", 0x0400));
-  put16(b, 16, ssvid);
-  put16(b, 18, ssdid);
-  if (aux) {
-    put16(b, 0x108, ssdid);
-    put16(b, 0x10A, ssvid);
-  }
-  put32(b, 8, 0u - wordSum(b, 0, kPepBoardConfigBytes));
+  table(b, kPepBoardConfigBytes, [&](Bytes t) {
+    put32(t, 0, aux ? 0x444F5649u : 0x5F4C545Fu);
+    t[4] = 0;  // build, subminor, minor, major
+    t[5] = 0;
+    t[6] = 3;
+    t[7] = 1;
+    put32(t, 12, kPepBoardConfigBytes / 4);
+    const uint32_t ssvid = static_cast<uint32_t>(a.section.number("subvendor", 0x1D7A));
+    const uint32_t ssdid = static_cast<uint32_t>(a.section.number("subsystem", 0x0400));
+    put16(t, 16, ssvid);
+    put16(t, 18, ssdid);
+    if (aux) {
+      put16(t, 0x108, ssdid);
+      put16(t, 0x10A, ssvid);
+    }
+    put32(t, 8, 0u - wordSum(t, 0, kPepBoardConfigBytes));
+  });
 }
 
 // The SerDes table of region 0x2B: its signature, version 1.2, two entries
 // (8 Gb, lanes 0 and 1) and zeros up to the end of the 16 entries.
 void serdesTableContents(Bytes b) {
-  if (b.size() < 0x90) return;
-  std::fill(b.begin(), b.begin() + 0x90, 0);
-  put32(b, 0, 0x5343465Au);
-  b[4] = 2;  // minor, major
-  b[5] = 1;
-  put16(b, 8, 2);
-  for (size_t lane = 0; lane < 2; ++lane) {
-    const size_t e = 0x10 + 8 * lane;
-    b[e] = 8;  // speed, lane, parameter, setting
-    b[e + 1] = static_cast<uint8_t>(lane);
-    put16(b, e + 2, 1);
-    put32(b, e + 4, 0x14 + 2 * static_cast<uint32_t>(lane));
-  }
+  if (b.full < 0x90) return;
+  table(b, 0x90, [&](Bytes t) {
+    put32(t, 0, 0x5343465Au);
+    t[4] = 2;  // minor, major
+    t[5] = 1;
+    put16(t, 8, 2);
+    for (size_t lane = 0; lane < 2; ++lane) {
+      const size_t e = 0x10 + 8 * lane;
+      t[e] = 8;  // speed, lane, parameter, setting
+      t[e + 1] = static_cast<uint8_t>(lane);
+      put16(t, e + 2, 1);
+      put32(t, e + 4, 0x14 + 2 * static_cast<uint32_t>(lane));
+    }
+  });
 }
 
 // The personality regions of the boards whose user may choose between Fibre
@@ -344,24 +369,25 @@ void personalityContents(const Adapter &a, uint32_t code, Bytes b) {
   const uint16_t id = adapterDeviceId(a);
   if (!idIn(id, {0x2031, 0x2831, 0x8031, 0x8831})) return;
   const bool cna = id == 0x8031 || id == 0x8831;
-  if (code == 0x82 && b.size() >= kFeatureMaskWord + 4) {
-    std::fill(b.begin(), b.begin() + kFeatureMaskWord + 4, 0);
-    put32(b, kFeatureMaskWord, 2u << 22);
-  } else if (code == 0xA6 && b.size() >= kFeatureCfgSize) {
-    std::fill(b.begin(), b.begin() + kFeatureCfgSize, 0);
-    put32(b, 0, 0x47434647u);
-    put32(b, 4, cna ? 1 : 0);
-    put32(b, kFeatureCfgSize - 4, 0u - wordSum(b, 0, kFeatureCfgSize - 4));
-  } else if (code == 0x71 && b.size() >= kOrviaBoardConfigSize) {
-    std::fill(b.begin(), b.begin() + kOrviaBoardConfigSize, 0);
-    b[0x40] = 0x10;  // the user may change the personality
-    // Sixteen MAC slots, each address stored last octet first.
-    const uint8_t bus = static_cast<uint8_t>(a.section.number("pci_bus", 0));
-    for (size_t slot = 0; slot < 16; ++slot) {
-      const uint8_t mac[6] = {0x00, 0x1D, 0x7A, bus, static_cast<uint8_t>(id), static_cast<uint8_t>(slot)};
-      for (size_t k = 0; k < 6; ++k) b[0x400 + 8 * slot + k] = mac[5 - k];
-    }
-    put32(b, 0x1C, 0u - wordSum(b, 0, kOrviaBoardConfigSize));
+  if (code == 0x82 && b.full >= kFeatureMaskWord + 4) {
+    table(b, kFeatureMaskWord + 4, [&](Bytes t) { put32(t, kFeatureMaskWord, 2u << 22); });
+  } else if (code == 0xA6 && b.full >= kFeatureCfgSize) {
+    table(b, kFeatureCfgSize, [&](Bytes t) {
+      put32(t, 0, 0x47434647u);
+      put32(t, 4, cna ? 1 : 0);
+      put32(t, kFeatureCfgSize - 4, 0u - wordSum(t, 0, kFeatureCfgSize - 4));
+    });
+  } else if (code == 0x71 && b.full >= kOrviaBoardConfigSize) {
+    table(b, kOrviaBoardConfigSize, [&](Bytes t) {
+      t[0x40] = 0x10;  // the user may change the personality
+      // Sixteen MAC slots, each address stored last octet first.
+      const uint8_t bus = static_cast<uint8_t>(a.section.number("pci_bus", 0));
+      for (size_t slot = 0; slot < 16; ++slot) {
+        const uint8_t mac[6] = {0x00, 0x1D, 0x7A, bus, static_cast<uint8_t>(id), static_cast<uint8_t>(slot)};
+        for (size_t k = 0; k < 6; ++k) t[0x400 + 8 * slot + k] = mac[5 - k];
+      }
+      put32(t, 0x1C, 0u - wordSum(t, 0, kOrviaBoardConfigSize));
+    });
   }
 }
 
@@ -375,7 +401,7 @@ void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, Bytes 
   if (defaultLayout && (code == 0x13 || code == 0x107)) preloadContents(a, b);
   if (defaultLayout && code == 0x2B) serdesTableContents(b);
   if (defaultLayout && (code == 0xCF || code == 0x106)) pepBoardConfigContents(a, code, b);
-  if (b.size() < 16) return;
+  if (b.full < 16) return;
   const bool dual = family == FlashFamily::DualBank || family == FlashFamily::DualBankAux;
   const uint32_t main = family == FlashFamily::DualBankAux ? 0xFACEFADFu : 0xFACEFADEu;
   if (dual && (code == 0x95 || code == 0x96)) imageStatusHeader(b, code == 0x95, code == 0x95 ? 1 : 0, main);
@@ -388,6 +414,7 @@ void defaultContents(const Adapter &a, bool defaultLayout, uint32_t code, Bytes 
 // families; the whole option ROM 0xFF on the oldest), the factory image of
 // each port at the start of its default region on the 64 Gb family, and the
 // global NVRAM signature with the status byte "EDC1 running" in region 0x18.
+// A read that ends before an image is not made to build it.
 constexpr size_t kNvramDefaultAreaOffset = 0x8000;
 
 void nvramDefaultContents(const Adapter &a, uint32_t code, Bytes b) {
@@ -404,23 +431,26 @@ void nvramDefaultContents(const Adapter &a, uint32_t code, Bytes b) {
   const bool bios = family == FlashFamily::Oldest      ? code == 0xFF
                     : family == FlashFamily::Converged ? code == 0x07 || code == 0xA2
                                                        : code == 0x07;
-  if (bios && b.size() >= kNvramDefaultAreaOffset + 2 + kNvramSize) {
-    const std::vector<uint8_t> image = factory(0);
-    b[kNvramDefaultAreaOffset] = 'M';
-    b[kNvramDefaultAreaOffset + 1] = 'E';
-    std::copy(image.begin(), image.end(), b.begin() + static_cast<std::ptrdiff_t>(kNvramDefaultAreaOffset + 2));
+  if (bios && b.full >= kNvramDefaultAreaOffset + 2 + kNvramSize && b.n > kNvramDefaultAreaOffset) {
+    const uint8_t mark[2] = {'M', 'E'};
+    place(b, kNvramDefaultAreaOffset, mark, sizeof mark);
+    if (b.n > kNvramDefaultAreaOffset + 2) {
+      const std::vector<uint8_t> image = factory(0);
+      place(b, kNvramDefaultAreaOffset + 2, image.data(), image.size());
+    }
   }
   if (family == FlashFamily::DualBankAux && code >= 0x191 && code <= 0x197 && (code & 1)) {
     const size_t port = (code - 0x191) / 2;
-    if (port < a.ports.size() && b.size() >= kNvramSize) {
+    if (port < a.ports.size() && b.full >= kNvramSize && b.n > 0) {
       const std::vector<uint8_t> image = factory(port);
-      std::copy(image.begin(), image.end(), b.begin());
+      place(b, 0, image.data(), image.size());
     }
   }
-  if (code == 0x18 && b.size() >= 16) {
-    std::fill(b.begin(), b.begin() + 16, 0);
-    std::memcpy(b.data(), "VCX ", 4);
-    b[8] = 0x10;
+  if (code == 0x18 && b.full >= 16) {
+    table(b, 16, [](Bytes t) {
+      std::memcpy(t.data(), "VCX ", 4);
+      t[8] = 0x10;
+    });
   }
 }
 
@@ -549,15 +579,11 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size) {
 
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n) {
   n = std::min(size, n);
-  {
-    // Kept for the process: a stored region is read whole, then copied.
-    thread_local std::vector<uint8_t> stored;
-    if (readBlob(blobName(a, code), stored)) {
-      const size_t have = std::min<size_t>(stored.size(), n);
-      if (have) std::memcpy(out, stored.data(), have);
-      if (n > have) std::memset(out + have, 0xFF, n - have);
-      return true;
-    }
+  // A stored region: its first n bytes, read straight into the buffer.
+  size_t stored = 0;
+  if (readBlobHead(blobName(a, code), out, n, &stored)) {
+    if (n > stored) std::memset(out + stored, 0xFF, n - stored);
+    return true;
   }
   // The fleet's bytes are checked before any byte of `out` is written: a
   // failed read leaves the caller's buffer as it was.
@@ -584,7 +610,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, ui
     return true;
   }
   if (n) std::memset(out, 0xFF, n);
-  const Bytes b{out, n};
+  const Bytes b{out, n, size};
   const bool defaultLayout = a.section.get("flash_layout") == nullptr;
   defaultContents(a, defaultLayout, code, b);
   if (defaultLayout) {
@@ -600,7 +626,11 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
 }
 
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data) {
-  return writeBlob(blobName(a, code), data);
+  return writeRegion(a, code, data.data(), data.size());
+}
+
+bool writeRegion(const Adapter &a, uint32_t code, const uint8_t *data, size_t size) {
+  return writeBlob(blobName(a, code), data, size);
 }
 
 bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why) {

@@ -37,9 +37,9 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size);
 // fleet's contents for it cannot be used (file unreadable, longer than the
 // region); the reason went to stderr.
 // The region's bytes, or only its first `head` bytes: a given region is still
-// checked against the whole size, and default contents are built at the
-// head's size, which is right for the image status regions, whose default
-// contents are their 16-byte header.
+// checked against the whole size, and the first bytes of default contents
+// are those of the whole region's (their tables are built whole, a table
+// the head does not reach not at all).
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out,
                 uint32_t head = UINT32_MAX);
 // The same into the caller's buffer: its first `n` bytes (at most `size`)
@@ -48,6 +48,7 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n);
 // Stores the whole region atomically.
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
+bool writeRegion(const Adapter &a, uint32_t code, const uint8_t *data, size_t size);
 
 // Parses a `flash_layout` value ("code:size, ..."); false on a bad one.
 bool parseFlashLayout(const std::string &text, std::vector<FlashRegion> &out, std::string &why);

@@ -367,16 +367,6 @@ bool readOpened(int fd, const struct stat &st, std::string &out, std::string &wh
   return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
 }
 
-// Reads a whole regular file (never through a link).
-bool readFile(const std::string &path, std::string &out, std::string &why) {
-  struct stat st;
-  const int fd = openWhole(path, st, why, false);
-  if (fd < 0) return false;
-  if (!readOpened(fd, st, out, why)) return false;
-  close(fd);
-  return true;
-}
-
 // The whole text of a state file, mapped read-only where it can be: its
 // pages are then the page cache's own (none copied, no fresh memory made),
 // a cheap thing for a state of many thousands of sections. That relies on
@@ -392,7 +382,8 @@ class StateText {
   ~StateText() {
     if (map_) munmap(map_, size_);
   }
-  // As readFile (no link followed): the open descriptor handed over to `keep`.
+  // A regular file, never through a link: the open descriptor handed over
+  // to `keep`.
   bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
     const int fd = openWhole(path, st, why, false);
     if (fd < 0) return false;
@@ -1245,33 +1236,80 @@ BlobReads::~BlobReads() { tCall = CallBlobs{outerActive_, outerRefused_ || tCall
 
 bool BlobReads::refused() const { return tCall.refused; }
 
-// Blobs are replaced by rename under the lock, so a reader sees one whole
-// version of the file without taking the lock itself.
-bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
-  if (!validBlobName(name)) return false;
+namespace {
+
+// Opens blob `name` to read it (-1 for a blob nobody wrote, and for one that
+// cannot be read: that one is reported and the call marked refused).
+int openBlob(const std::string &name, struct stat &st, std::string &path) {
+  if (!validBlobName(name)) return -1;
   std::string dir = stateDirectory();
   {
     std::lock_guard<ProcessLock> guard(gMutex);
-    if (!blobMayExist(dir, name)) return false;
+    if (!blobMayExist(dir, name)) return -1;
   }
-  std::string text, why;
-  const std::string path = dir + "/" + kBlobDir + "/" + name;
-  if (!readFile(path, text, why)) {
+  std::string why;
+  path = dir + "/" + kBlobDir + "/" + name;
+  const int fd = openWhole(path, st, why, false);
+  if (fd < 0 && why != strerror(ENOENT)) {
     // There, but not a file the host can read (a FIFO, a link, ...): the
     // call that reads it fails (see portFrame) rather than going on with
     // contents the adapter never held.
-    if (why != strerror(ENOENT)) {
+    tCall.refused = true;
+    std::lock_guard<ProcessLock> guard(gMutex);
+    report("blob refused, left as it was: cannot read " + path + ": " + why);
+  }
+  return fd;
+}
+
+// Reads up to `max` bytes of an open blob into `out`; closes it.
+bool readBlobBytes(int fd, uint8_t *out, size_t max, size_t *got, const std::string &path) {
+  *got = 0;
+  while (*got < max) {
+    const ssize_t n = read(fd, out + *got, max - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
       tCall.refused = true;
       std::lock_guard<ProcessLock> guard(gMutex);
-      report("blob refused, left as it was: cannot read " + path + ": " + why);
+      report("blob refused, left as it was: cannot read " + path + ": " + strerror(errno));
+      close(fd);
+      return false;
     }
-    return false;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
   }
-  out.assign(text.begin(), text.end());
+  close(fd);
   return true;
 }
 
+}  // namespace
+
+// Blobs are replaced by rename under the lock, so a reader sees one whole
+// version of the file without taking the lock itself.
+bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
+  struct stat st;
+  std::string path;
+  const int fd = openBlob(name, st, path);
+  if (fd < 0) return false;
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  if (!readBlobBytes(fd, out.data(), out.size(), &got, path)) return false;
+  out.resize(got);
+  return true;
+}
+
+bool readBlobHead(const std::string &name, uint8_t *out, size_t max, size_t *got) {
+  struct stat st;
+  std::string path;
+  const int fd = openBlob(name, st, path);
+  if (fd < 0) return false;
+  return readBlobBytes(fd, out, std::min(max, static_cast<size_t>(st.st_size)), got, path);
+}
+
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
+  return writeBlob(name, data.data(), data.size());
+}
+
+bool writeBlob(const std::string &name, const uint8_t *data, size_t size) {
   if (!validBlobName(name)) return false;
   // Nothing of a call that met a blob it cannot read is written.
   if (tCall.active && tCall.refused) return false;
@@ -1280,7 +1318,7 @@ bool writeBlob(const std::string &name, const std::vector<uint8_t> &data) {
   if (!lock.held()) return false;
   std::string bdir = dir + "/" + kBlobDir;
   if (mkdir(bdir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  const bool written = atomicWrite(bdir, name, data.data(), data.size());
+  const bool written = atomicWrite(bdir, name, data, size);
   blobsChanged(written ? &name : nullptr);
   return written;
 }

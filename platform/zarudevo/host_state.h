@@ -74,7 +74,11 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
 // but cannot be read (not a regular file, ...): that one is reported once on
 // stderr, and within a call (BlobReads) the call is marked refused.
 bool readBlob(const std::string &name, std::vector<uint8_t> &out);
+// The first `max` bytes of a blob (all of it when it is shorter: *got
+// tells), read without the rest; false as readBlob.
+bool readBlobHead(const std::string &name, uint8_t *out, size_t max, size_t *got);
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data);
+bool writeBlob(const std::string &name, const uint8_t *data, size_t size);
 
 // The blobs one call of this thread reads, while the object lives: once a
 // blob it reads is refused, every writeBlob of the call fails (nothing is

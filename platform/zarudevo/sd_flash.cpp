@@ -74,21 +74,13 @@ uint32_t regionCall(uint32_t handle, const char *call, uint32_t code, size_t dat
 bool sizeFits(uint32_t size, uint32_t have, bool whole) { return whole ? size == have : size != 0 && size <= have; }
 
 // Reads the first `size` bytes of the region (all of it, or with `whole`
-// nothing else) into the caller's buffer.
+// nothing else) into the caller's buffer, building no more of it than that:
+// the start of default contents is what a read of the whole region gives.
 uint32_t readPart(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t code, bool whole) {
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
-  // Straight into the caller's buffer: the adapter list reads whole regions
-  // of every adapter, and a copy of each would be fresh pages each time.
-  if (size == have)
-    return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
-  // The start of the region as the whole region holds it: default contents
-  // are made for the region's full size (a checksum may run to its end).
-  thread_local std::vector<uint8_t> all;
-  if (!readRegion(*v.adapter, code, have, all)) return SD_STATUS_GENERAL_FAILURE;
-  std::memcpy(buffer, all.data(), size);
-  return SD_STATUS_OK;
+  return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
 }
 
 // Writes the first `keep` bytes of data (all of it unless the power fails
@@ -99,6 +91,8 @@ uint32_t writePart(const PortView &v, const uint8_t *data, uint32_t size, uint32
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
   keep = std::min<size_t>(keep, size);
+  // The whole region: stored as given.
+  if (keep == have) return writeRegion(*v.adapter, code, data, have) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
   std::vector<uint8_t> stored(data, data + keep);
   if (keep < have) {
     std::vector<uint8_t> old;

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/AdapterChangeLock.h"
 #include "flash/ActiveRegions.h"
+#include "flash/ImageStatusFlip.h"
 #include "flash/NvramCheck.h"
 #include "tests/fixtures/flash_images.h"
+#include "tests/fixtures/image_status.h"
 #include "tests/flash/sim_adapter.h"
 
 namespace {
@@ -104,6 +107,49 @@ TEST_F(NvramUpdate, OutcomesOnTheAdapter) {
   const std::vector<uint8_t> image = NvramImage(kGood);
   EXPECT_EQ(CoreUpdateNVRam(nullptr, image.data(), 512, 1), -53);
   EXPECT_EQ(CoreUpdateNVRam(&device, nullptr, 512, 1), -1);
+}
+
+// A commit takes the NVRAM copies its own change found (under the same
+// hold of the adapter's lock) only while nothing changed them: the image
+// status flipped in between, or by another process while the lock was not
+// held, makes it ask again. The driver goes on naming the copy it started
+// with, the headers name the other one already: the commit writes that one
+// and leaves the headers as they are (a second flip would make the copy
+// written not current).
+TEST_F(NvramUpdate, ACommitAsksAgainWhatChangedSinceItsChangeRead) {
+  const std::vector<uint8_t> image = NvramImage(kGood);
+  auto flipNvramCopyByAnotherProcess = [&] {
+    hbatest::flash::StatusHeaderSpec aux;
+    aux.mask = 1;
+    aux.generation = 5;
+    aux.bitmap = 0x02;  // NVRAM and VPD in their secondary copy
+    aux.signature = hbatest::flash::kAuxStatusSignature;
+    const hbatest::flash::Bytes h = hbatest::flash::BuildImageStatusHeader(aux);
+    ASSERT_EQ(SDUpdateOptionRomEx2(device.DeviceHandle, 0, h.data(), 16, 0x125), SD_STATUS_OK);
+  };
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "the flip within the change" : "another process's flip between");
+    host(kDovo, "active_regions = 01 01 01 01 01 01\n");
+    uint8_t spare = 0;
+    bool pending = true;
+    hbacore::AdapterChangeLock lock(locked ? &device : nullptr);
+    ASSERT_TRUE(hbacore::NvramCopies(&device, &spare, &pending));
+    EXPECT_EQ(spare, 2);
+    EXPECT_FALSE(pending);
+    if (locked) {
+      ActiveRegions regions = {};
+      ASSERT_EQ(CoreUpdateAuxImageStatus(&device, &regions, 1, 0x02), 0);
+    } else {
+      flipNvramCopyByAnotherProcess();
+    }
+    // The headers name the copy the write goes to already: no second flip.
+    uint32_t st = 0;
+    EXPECT_EQ(hbacore::CommitNvramImage(&device, image.data(), 512, &st), hbacore::NvramCommit::kDone);
+    AdapterFlashActiveRegions f = {};
+    ASSERT_EQ(CoreGetAdapterFlashActiveRegions(&device, &f), 0);
+    EXPECT_EQ(f.ActiveVpdNvram, 2);
+    EXPECT_EQ(nvram(SD_NVRAM_NEXT), image);
+  }
 }
 
 }  // namespace

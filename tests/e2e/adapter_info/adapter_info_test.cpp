@@ -4,11 +4,13 @@
 // run, and the identifiers that name no adapter.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/flash_memo.h"
 #include "tests/fixtures/image_status.h"
+#include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/support/sandbox.h"
 
@@ -192,6 +194,53 @@ TEST(AdapterInfoE2E, ConvergedMultibootVersionFromTheVpd) {
     auto xml = sb.plugin(Info("get", "Adapter_" + name + "_" + serial));
     EXPECT_EQ(xml.out, XmlDoc(data)) << c.name;
     EXPECT_TRUE(hbatest::xmlWellFormed(xml.out)) << c.name;
+  }
+}
+
+// A 64 Gb board whose driver answers the active regions as its firmware
+// started (the primary copy of the FC board configuration) while the
+// auxiliary image status makes the secondary copy current. An update that
+// writes its board configuration into the copy not in effect and then fails
+// leaves that copy as the update wrote it: the information shows the copy
+// in effect, before the update, after it and after the firmware restarted.
+TEST(AdapterInfoE2E, AFailedUpdateLeavesTheBoardConfigurationInEffectShown) {
+  Sandbox sb("adapter_info_board_copy");
+  sb.setEnv("HBACORE_NO_SLEEP=1");
+  using namespace hbatest::flash;
+  StatusHeaderSpec aux;
+  aux.mask = 1;
+  aux.bitmap = 0x01;  // the FC board configuration in its secondary copy
+  aux.signature = kAuxStatusSignature;
+  sb.writeFleet("[adapter D]\ndevice = 0x2281\nsubvendor = 0x1D7A\nsubsystem = 0x0464\nmodel = HX6422\n"
+                "serial = ZSD\nfirmware_version = 9.14.02\noptionrom_version = 3.76\npci_bus = 0x5e\n"
+                "chip_revision = 0\nactive_regions = 01 01 01 01 01 01\n" +
+                RegionKey(0x125, BuildImageStatusHeader(aux)) +
+                // The written set's firmware, after its board configuration.
+                "fault.SDUpdateOptionRomEx2@0x2 = 0x20000074 x1\n[port D/0]\nspeed = 16\n[port D/1]\nspeed = 16\n");
+  const Bytes image = BuildMultibootImage(ShippedBoardImageSpec(ComponentFamily::kDovo, 0x2281, 0x0464));
+  std::ofstream(sb.workDir() + "/mbi.bin", std::ios::binary)
+      .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+  const std::string data = Identity("HX6422", "ZSD", "0x2281", "0x464", "0x5e", "0", "Fibre Channel Adapter") +
+                           Images("9.14.02", "9.14.02", "3.76") + kNewerFamilyLines + kDovoLines;
+  const std::string id = "Adapter_HX6422_ZSD";
+  EXPECT_EQ(sb.plugin(Info("getcli", id)).out, TextDoc(data));
+  EXPECT_EQ(sb.plugin({"-t", "adapter", "updatecli", id, "mbi.bin", "MBI"}).out,
+            std::string(kStars) + "FlashUpdate:\nReboot Required: false\nMessage: Failed, Flash Update Error\n" +
+                kStars);
+  const std::string port = "FC_21:00:00:1d:7a:01:00:00";
+  for (const char *when : {"after the update", "after the firmware restarted"}) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(sb.plugin(Info("getcli", id)).out, TextDoc(data));
+    auto xml = sb.plugin(Info("get", id));
+    EXPECT_EQ(xml.out, XmlDoc(data));
+    EXPECT_TRUE(hbatest::xmlWellFormed(xml.out));
+    const std::string info = sb.plugin({"-t", "port", "-s", "info", "getcli", port}).out;
+    EXPECT_NE(info.find("\n      Flash FC Board Config Version: NA\n"), std::string::npos) << info;
+    // An NVRAM commit reloads the firmware: the driver then answers the copy
+    // the headers name.
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "5"}).status, 0);
+    EXPECT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port}).out.find("Message: Success\n"),
+              std::string::npos);
   }
 }
 

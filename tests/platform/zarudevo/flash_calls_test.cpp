@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,16 +224,25 @@ TEST_F(FlashCalls, TheFirstBytesOfARegion) {
   EXPECT_EQ(SDUpdateOptionRomEx2(h, 0, other, 4, 0x07), SD_STATUS_OK);
   EXPECT_EQ(read(h, 0x07, 8), (std::vector<uint8_t>{0xA, 0xA, 9, 9, 5, 6, 7, 8}));
 
-  h = open("[adapter A]\ndevice = 0x2031\n");
-  for (const auto &region : {std::pair<uint32_t, uint32_t>{0x07, 0x80000}, {0xA2, 0x80000}, {0xBA, 0x3000}}) {
-    const std::vector<uint8_t> whole = read(h, region.first, region.second);
-    ASSERT_EQ(whole.size(), region.second) << std::hex << region.first;
-    for (uint32_t head : {0x100u, 0x8100u, 0x40000u}) {
-      if (head >= region.second) continue;
-      EXPECT_TRUE(read(h, region.first, head) == std::vector<uint8_t>(whole.begin(), whole.begin() + head))
-          << std::hex << region.first << " " << head;
+  // Every region of every family's default layout, at heads that end
+  // inside, at the edge of and past the tables and defaults each holds.
+  for (uint16_t device : {0x2312, 0x2532, 0x2422, 0x2031, 0x8031, 0x8001, 0x2261, 0x2281}) {
+    h = open("[adapter A]\ndevice = " + std::to_string(device) + "\n[port A/0]\n[port A/1]\n");
+    std::istringstream regions(layout(h));
+    std::string item;
+    while (regions >> item) {
+      const uint32_t code = static_cast<uint32_t>(std::stoul(item.substr(0, item.find(':')), nullptr, 16));
+      const uint32_t size = static_cast<uint32_t>(std::stoul(item.substr(item.find(':') + 1), nullptr, 16));
+      const std::vector<uint8_t> whole = read(h, code, size);
+      ASSERT_EQ(whole.size(), size) << std::hex << device << " " << code;
+      for (uint32_t head : {1u, 0x10u, 0x50u, 0x100u, 0x1200u, 0x8001u, 0x8100u, 0xEE00u, 0x40000u, size - 1}) {
+        if (head >= size || head == 0) continue;
+        EXPECT_TRUE(read(h, code, head) == std::vector<uint8_t>(whole.begin(), whole.begin() + head))
+            << std::hex << device << " region " << code << " head " << head;
+      }
     }
   }
+  h = open("[adapter A]\ndevice = 0x2031\n");
   // The boot code regions keep their NVRAM defaults in their first 0x40000
   // bytes.
   const std::vector<uint8_t> boot = read(h, 0x07, 0x40000);

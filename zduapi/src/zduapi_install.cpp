@@ -216,21 +216,18 @@ class HbaConfLock {
  public:
   HbaConfLock() {
     std::string why;
-    fd_ = hbacore::OpenLockFile(hbacore::LockFileName("hostfile", "hba.conf"), &why);
-    if (fd_ < 0) {
-      why_ = "its lock could not be made: " + why;
-      return;
-    }
-    taken_ = hbacore::TakeLockFile(fd_, std::chrono::steady_clock::now() +
-                                            std::chrono::seconds(hbacore::AdapterChangeLock::WaitSeconds())) ==
-             hbacore::LockWait::kTaken;
-    if (!taken_) why_ = "its lock was not had within the bound";
+    const hbacore::LockWait wait = hbacore::TakeLockAtName(
+        hbacore::LockFileName("hostfile", "hba.conf"), &fd_,
+        std::chrono::steady_clock::now() + std::chrono::seconds(hbacore::AdapterChangeLock::WaitSeconds()), &why);
+    taken_ = wait == hbacore::LockWait::kTaken;
+    if (wait == hbacore::LockWait::kFailed) why_ = "its lock could not be made: " + why;
+    else if (!taken_) why_ = "its lock was not had within the bound";
   }
   HbaConfLock(const HbaConfLock &) = delete;
   HbaConfLock &operator=(const HbaConfLock &) = delete;
   ~HbaConfLock() {
     if (taken_) hbacore::GiveLockFile(fd_);
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) hbacore::CloseLockFile(fd_);
   }
   bool taken() const { return taken_; }
   const std::string &why() const { return why_; }

@@ -2,7 +2,9 @@
 // of the HBA API configuration and the trust check of the provider path.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,6 +109,40 @@ TEST(HbaConf, TheEntryNamesTheLinkedAdapterLibrary) {
   };
   for (const Case &c : cases) EXPECT_EQ(HasEntry(c.text), c.expected) << c.text;
   EXPECT_EQ(haslibzdsdmEntry(nullptr), 0);
+}
+
+// The host file's lock is given back through the lock layer: a descriptor
+// number it used and the program opens again afterwards is the program's,
+// and a forked child keeps it.
+TEST(HbaConf, TheEditsLockLeavesNoDescriptorAForkedChildWouldClose) {
+  if (geteuid() != 0) GTEST_SKIP() << "the host file is root's";
+  std::string before;
+  {
+    FILE *f = fopen("/etc/hba.conf", "r");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) before.append(buf, n);
+    fclose(f);
+  }
+  checkAndInstallHBAConfFile();  // adds the entry under the host file's lock
+  int fds[16];
+  for (int &fd : fds) ASSERT_GE(fd = open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd : fds)
+      if (fcntl(fd, F_GETFD) < 0) _exit(1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a descriptor of the program was closed in the child";
+  for (int fd : fds) close(fd);
+  FILE *f = fopen("/etc/hba.conf", "w");
+  ASSERT_NE(f, nullptr);
+  fwrite(before.data(), 1, before.size(), f);
+  fclose(f);
 }
 
 class TrustTest : public ::testing::Test {

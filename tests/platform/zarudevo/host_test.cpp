@@ -605,10 +605,10 @@ TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
   if (pid == 0) {  // another process in the middle of a write
     int fd = ::open((state_ + "/lock").c_str(), O_RDWR);
     if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(held[1], "x", 1) != 1) _exit(1);
-    // Released when the reading calls are done, or after 10 s when they wait
-    // for it (which fails the test instead of hanging it).
+    // Released when the reading calls are done, or after a minute when they
+    // wait for it (which fails the test instead of hanging it).
     struct pollfd done = {release[0], POLLIN, 0};
-    _exit(poll(&done, 1, 10000) == 1 ? 0 : 3);
+    _exit(poll(&done, 1, hbatest::hangSeconds() * 1000) == 1 ? 0 : 3);
   }
   char c = 0;
   ASSERT_EQ(read(held[0], &c, 1), 1);

@@ -550,9 +550,10 @@ bool regionSize(const Adapter &a, uint32_t code, uint32_t &size) {
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n) {
   n = std::min(size, n);
   {
-    // Kept for the process: a stored region is read whole, then copied.
+    // Kept for the process: the part of a stored region asked for is read,
+    // then copied.
     thread_local std::vector<uint8_t> stored;
-    if (readBlob(blobName(a, code), stored)) {
+    if (readBlob(blobName(a, code), stored, n)) {
       const size_t have = std::min<size_t>(stored.size(), n);
       if (have) std::memcpy(out, stored.data(), have);
       if (n > have) std::memset(out + have, 0xFF, n - have);

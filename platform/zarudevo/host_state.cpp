@@ -367,13 +367,27 @@ bool readOpened(int fd, const struct stat &st, std::string &out, std::string &wh
   return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
 }
 
-// Reads a whole regular file (never through a link).
-bool readFile(const std::string &path, std::string &out, std::string &why) {
+// Reads the first `limit` bytes of a regular file (all of a shorter one),
+// never through a link, straight into `out`.
+bool readFileStart(const std::string &path, std::vector<uint8_t> &out, size_t limit, std::string &why) {
   struct stat st;
   const int fd = openWhole(path, st, why, false);
   if (fd < 0) return false;
-  if (!readOpened(fd, st, out, why)) return false;
+  out.resize(std::min(static_cast<size_t>(st.st_size), limit));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
   close(fd);
+  out.resize(got);
   return true;
 }
 
@@ -392,7 +406,8 @@ class StateText {
   ~StateText() {
     if (map_) munmap(map_, size_);
   }
-  // As readFile (no link followed): the open descriptor handed over to `keep`.
+  // As readFileStart, whole (no link followed): the open descriptor handed
+  // over to `keep`.
   bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
     const int fd = openWhole(path, st, why, false);
     if (fd < 0) return false;
@@ -1247,16 +1262,16 @@ bool BlobReads::refused() const { return tCall.refused; }
 
 // Blobs are replaced by rename under the lock, so a reader sees one whole
 // version of the file without taking the lock itself.
-bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
+bool readBlob(const std::string &name, std::vector<uint8_t> &out, size_t limit) {
   if (!validBlobName(name)) return false;
   std::string dir = stateDirectory();
   {
     std::lock_guard<ProcessLock> guard(gMutex);
     if (!blobMayExist(dir, name)) return false;
   }
-  std::string text, why;
+  std::string why;
   const std::string path = dir + "/" + kBlobDir + "/" + name;
-  if (!readFile(path, text, why)) {
+  if (!readFileStart(path, out, limit, why)) {
     // There, but not a file the host can read (a FIFO, a link, ...): the
     // call that reads it fails (see portFrame) rather than going on with
     // contents the adapter never held.
@@ -1267,7 +1282,6 @@ bool readBlob(const std::string &name, std::vector<uint8_t> &out) {
     }
     return false;
   }
-  out.assign(text.begin(), text.end());
   return true;
 }
 

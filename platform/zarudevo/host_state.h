@@ -72,8 +72,9 @@ FaultHit takeFault(Fleet &fleet, const PortRef &ref, const char *call, bool *cha
 // Binary contents kept beside the state; names are simple file names.
 // readBlob is false for a blob nobody wrote, and also for one that is there
 // but cannot be read (not a regular file, ...): that one is reported once on
-// stderr, and within a call (BlobReads) the call is marked refused.
-bool readBlob(const std::string &name, std::vector<uint8_t> &out);
+// stderr, and within a call (BlobReads) the call is marked refused. With a
+// limit, only the blob's first `limit` bytes are read (all of a shorter one).
+bool readBlob(const std::string &name, std::vector<uint8_t> &out, size_t limit = SIZE_MAX);
 bool writeBlob(const std::string &name, const std::vector<uint8_t> &data);
 
 // The blobs one call of this thread reads, while the object lives: once a

@@ -567,6 +567,22 @@ TEST_F(Host, BlobsOfOtherProcessesAreSeenAtTheNextRead) {
   }
 }
 
+// A read of a blob's start takes that many of its bytes, or all of a shorter
+// one; the whole blob is read without a limit.
+TEST_F(Host, ABlobsStartIsReadAlone) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\n"));
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+  std::vector<uint8_t> blob(70000);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(writeBlob("region.A.95", blob));
+  for (size_t limit : {size_t{0}, size_t{16}, size_t{65536}, size_t{69999}, size_t{70000}, size_t{1} << 20, SIZE_MAX}) {
+    std::vector<uint8_t> got(3, 0xEE);
+    ASSERT_TRUE(readBlob("region.A.95", got, limit)) << limit;
+    EXPECT_EQ(got, std::vector<uint8_t>(blob.begin(), blob.begin() + static_cast<long>(std::min(limit, blob.size()))))
+        << limit;
+  }
+}
+
 // What a port answers from the fleet alone (its VPD, port property and the
 // NVRAM image it came with) follows a state another process seeded anew.
 TEST_F(Host, PortAnswersKeptByAProcessFollowAnotherProcessesReseed) {

@@ -98,6 +98,18 @@ void PutEscaped(const char *text, size_t n) {
 void PutEscaped(const std::string &text) { PutEscaped(text.data(), text.size()); }
 void PutEscaped(const char *text) { PutEscaped(text, strlen(text)); }
 
+// What opens a field: `<field name="NAME">` and a line end, or "NAME: ".
+void PutFieldHead(bool xml, const std::string &name) {
+  if (xml) {
+    Put("<field name=\"");
+    PutEscaped(name);
+    Put("\">\n");
+  } else {
+    Put(name.c_str());
+    Put(": ");
+  }
+}
+
 }  // namespace
 
 std::string XmlEscape(const std::string &text) {
@@ -246,14 +258,7 @@ CmdStatus Serializer::EndStructure() {
 
 CmdStatus Serializer::BeginField(const std::string &name) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
-  if (Xml()) {
-    Put("<field name=\"");
-    PutEscaped(name);
-    Put("\">\n");
-  } else {
-    Put(name.c_str());
-    Put(": ");
-  }
+  PutFieldHead(Xml(), name);
   return CMD_SUCCESS;
 }
 
@@ -265,15 +270,12 @@ CmdStatus Serializer::EndField() {
 
 CmdStatus Serializer::WriteStringField(const std::string &name, const std::string &value) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
+  PutFieldHead(Xml(), name);
   if (Xml()) {
-    Put("<field name=\"");
-    PutEscaped(name);
-    Put("\">\n<string>");
+    Put("<string>");
     PutEscaped(value);
     Put("</string></field>\n");
   } else {
-    Put(name.c_str());
-    Put(": ");
     Put(value.c_str());
     Put("\n");
   }
@@ -283,10 +285,8 @@ CmdStatus Serializer::WriteStringField(const std::string &name, const std::strin
 CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, unsigned kind) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
   const uint32_t low = static_cast<uint32_t>(value);
+  PutFieldHead(Xml(), name);
   if (Xml()) {
-    Put("<field name=\"");
-    PutEscaped(name);
-    Put("\">\n");
     switch (kind) {
       case INT_SIGNED32:
       case INT_HEX_TEXT: printf("<int>%d</int>", static_cast<int32_t>(low)); break;
@@ -297,7 +297,6 @@ CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, uns
     }
     printf("</field>\n");
   } else {
-    printf("%s: ", name.c_str());
     switch (kind) {
       case INT_SIGNED32: printf("%d\n", static_cast<int32_t>(low)); break;
       case INT_UNSIGNED32: printf("%u\n", low); break;
@@ -312,14 +311,15 @@ CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, uns
 
 CmdStatus Serializer::WriteBoolField(const std::string &name, bool value) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
+  PutFieldHead(Xml(), name);
   if (Xml()) {
-    Put("<field name=\"");
-    PutEscaped(name);
-    Put("\">\n<bool>");
+    Put("<bool>");
     Put(BoolWord(value));
     Put("</bool></field>\n");
-  } else
-    printf("%s: %s\n", name.c_str(), BoolWord(value));
+  } else {
+    Put(BoolWord(value));
+    Put("\n");
+  }
   return CMD_SUCCESS;
 }
 

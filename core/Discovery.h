@@ -70,3 +70,8 @@ int CoreHandlePortStateChange(void);
 int CoreHandleLunPathChange(void);
 void CorePollingLoop(void);
 }
+
+// CoreUpdateLunOSDeviceName without the names: each target's discovered-target
+// property read again by its position. For the discovery that has just named
+// every LUN it made, so that each name is asked once.
+void CoreRefreshDiscoveredTargets(void);

@@ -190,7 +190,9 @@ uint32_t CoreInitializeDevices(void) {
     else
       RetrieveSecureInfoForTargets(d);
   }
-  if (CoreGetTargestLUNDiscoveryOption()) CoreUpdateLunOSDeviceName();
+  // Every LUN of the list was made and named above: the targets' properties
+  // are read again, the names are not asked a second time.
+  if (CoreGetTargestLUNDiscoveryOption()) CoreRefreshDiscoveredTargets();
   ReleaseDiscoveryRunBuffers();
   TrimDeviceRecords();
   return 0;

@@ -339,6 +339,25 @@ class PortTargets {
   Table byPortId_;
 };
 
+// Re-reads the discovered-target property of every target by its position
+// and, with names, the OS device names of the LUNs the failover data maps.
+void RefreshTargets(bool names) {
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    uint32_t pos = 0;
+    for (SDMTarget *t = d->TargetList.head; t && pos < d->TargetList.count; t = t->next, pos++) {
+      uint8_t copy[kSdmDiscTargetPropertySize];
+      if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, pos, 0u, reinterpret_cast<DiscTargetProperty *>(copy)) == 0 &&
+          memcmp(copy, t->DiscTargetProperty, 19) == 0)
+        memcpy(t->DiscTargetProperty, copy, sizeof(copy));
+      if (!names || (t->TargetMultipathControl & 0xC0)) continue;
+      for (SDMLun *l = t->LunList.head; l; l = l->next) {
+        if (!(l->LunData & 0x80)) continue;
+        if (GetSingleTargetsOSMapping(d, t, l->LunID, l->OSDeviceName) != 0) l->OSDeviceName[0] = '\0';
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -988,20 +1007,7 @@ int RetrieveTargetDataForTargets(SDMDevice *d) {
 }
 
 uint32_t CoreUpdateLunOSDeviceName(void) {
-  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
-    uint32_t pos = 0;
-    for (SDMTarget *t = d->TargetList.head; t && pos < d->TargetList.count; t = t->next, pos++) {
-      uint8_t copy[kSdmDiscTargetPropertySize];
-      if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, pos, 0u, reinterpret_cast<DiscTargetProperty *>(copy)) == 0 &&
-          memcmp(copy, t->DiscTargetProperty, 19) == 0)
-        memcpy(t->DiscTargetProperty, copy, sizeof(copy));
-      if (t->TargetMultipathControl & 0xC0) continue;
-      for (SDMLun *l = t->LunList.head; l; l = l->next) {
-        if (!(l->LunData & 0x80)) continue;
-        if (GetSingleTargetsOSMapping(d, t, l->LunID, l->OSDeviceName) != 0) l->OSDeviceName[0] = '\0';
-      }
-    }
-  }
+  RefreshTargets(true);
   return 0;
 }
 
@@ -1077,3 +1083,5 @@ int QueryNPIVTargetInformation(SDMDevice *d, SDMTarget *t) {
 }
 
 }  // extern "C"
+
+void CoreRefreshDiscoveredTargets(void) { RefreshTargets(false); }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -40,37 +41,81 @@ size_t Utf8Length(const unsigned char *s, size_t n) {
   return len;
 }
 
+// The ASCII bytes that stand as they are in XML text and attribute values:
+// printable characters but the five of the markup, tab, line feed and
+// carriage return.
+struct AsItIs {
+  bool byte[256] = {};
+  constexpr AsItIs() {
+    for (int c = 0x20; c < 0x80; ++c) byte[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    byte['\t'] = byte['\n'] = byte['\r'] = true;
+  }
+  constexpr bool operator[](unsigned char c) const { return byte[c]; }
+};
+constexpr AsItIs kAsItIs;
+
+// Passes the XML form of text[0, n) to put in runs: each run of bytes that
+// stand as they are in one call, each replacement in one call.
+template <typename Put>
+void EscapeRuns(const char *text, size_t n, Put put) {
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+  size_t run = 0;  // start of the run not yet passed on
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (kAsItIs[c]) {
+      ++i;
+      continue;
+    }
+    const char *entity = "?";
+    if (c >= 0x80) {
+      const size_t length = Utf8Length(s + i, n - i);
+      if (length != 0) {
+        i += length;
+        continue;
+      }
+    } else {
+      switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default: break;  // a control character
+      }
+    }
+    if (i > run) put(text + run, i - run);
+    put(entity, strlen(entity));
+    run = ++i;
+  }
+  if (n > run) put(text + run, n - run);
+}
+
+void Put(const char *s, size_t n) { fwrite(s, 1, n, stdout); }
+void Put(const char *s) { fputs(s, stdout); }
+void PutEscaped(const char *text, size_t n) {
+  EscapeRuns(text, n, [](const char *s, size_t length) { Put(s, length); });
+}
+void PutEscaped(const std::string &text) { PutEscaped(text.data(), text.size()); }
+void PutEscaped(const char *text) { PutEscaped(text, strlen(text)); }
+
+// What opens a field: `<field name="NAME">` and a line end, or "NAME: ".
+void PutFieldHead(bool xml, const std::string &name) {
+  if (xml) {
+    Put("<field name=\"");
+    PutEscaped(name);
+    Put("\">\n");
+  } else {
+    Put(name.c_str());
+    Put(": ");
+  }
+}
+
 }  // namespace
 
 std::string XmlEscape(const std::string &text) {
   std::string out;
   out.reserve(text.size());
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(text.data());
-  size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    switch (c) {
-      case '&': out += "&amp;"; ++i; continue;
-      case '<': out += "&lt;"; ++i; continue;
-      case '>': out += "&gt;"; ++i; continue;
-      case '"': out += "&quot;"; ++i; continue;
-      case '\'': out += "&apos;"; ++i; continue;
-      default: break;
-    }
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      out += '?';
-      ++i;
-      continue;
-    }
-    size_t len = Utf8Length(s + i, n - i);
-    if (len == 0) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out.append(text, i, len);
-    i += len;
-  }
+  EscapeRuns(text.data(), text.size(), [&out](const char *s, size_t n) { out.append(s, n); });
   return out;
 }
 
@@ -98,10 +143,26 @@ CmdStatus Serializer::WriteFieldList(int mode, const std::string &typeName, cons
                                      const std::vector<std::string> &values) {
   BeginOutput(mode);
   BeginList(LIST_STRUCTURE);
-  for (const std::string &value : values) {
-    BeginStructure(typeName);
-    WriteStringField(fieldName, value);
-    EndStructure();
+  if (ValidMode()) {
+    // What BeginStructure and WriteStringField write around each value (and
+    // EndStructure after it) is the same for every value: made once.
+    std::string head, tail;
+    if (Xml()) {
+      head = "<structure typeName=\"" + XmlEscape(typeName) + "\">\n<field name=\"" + XmlEscape(fieldName) +
+             "\">\n<string>";
+      tail = "</string></field>\n</structure>\n";
+    } else {
+      head = std::string(typeName.c_str()) + ":\n" + fieldName.c_str() + ": ";
+      tail = "\n";
+    }
+    for (const std::string &value : values) {
+      Put(head.data(), head.size());
+      if (Xml())
+        PutEscaped(value);
+      else
+        Put(value.c_str());
+      Put(tail.data(), tail.size());
+    }
   }
   EndList();
   return EndOutput();
@@ -149,10 +210,14 @@ CmdStatus Serializer::EndList() {
 CmdStatus Serializer::WriteStringList(const std::vector<std::string> &items) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
   for (const auto &item : items) {
-    if (Xml())
-      printf("<string>%s</string>", XmlEscape(item).c_str());
-    else
-      printf("%s,", item.c_str());
+    if (Xml()) {
+      Put("<string>");
+      PutEscaped(item);
+      Put("</string>");
+    } else {
+      Put(item.c_str());
+      Put(",");
+    }
   }
   if (!Xml()) printf("\n");
   return CMD_SUCCESS;
@@ -174,10 +239,14 @@ CmdStatus Serializer::WriteBoolList(const std::vector<bool> &items) {
 
 CmdStatus Serializer::BeginStructure(const std::string &typeName) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
-  if (Xml())
-    printf("<structure typeName=\"%s\">\n", XmlEscape(typeName).c_str());
-  else
-    printf("%s:\n", typeName.c_str());
+  if (Xml()) {
+    Put("<structure typeName=\"");
+    PutEscaped(typeName);
+    Put("\">\n");
+  } else {
+    Put(typeName.c_str());
+    Put(":\n");
+  }
   return CMD_SUCCESS;
 }
 
@@ -189,10 +258,7 @@ CmdStatus Serializer::EndStructure() {
 
 CmdStatus Serializer::BeginField(const std::string &name) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
-  if (Xml())
-    printf("<field name=\"%s\">\n", XmlEscape(name).c_str());
-  else
-    printf("%s: ", name.c_str());
+  PutFieldHead(Xml(), name);
   return CMD_SUCCESS;
 }
 
@@ -204,18 +270,23 @@ CmdStatus Serializer::EndField() {
 
 CmdStatus Serializer::WriteStringField(const std::string &name, const std::string &value) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
-  if (Xml())
-    printf("<field name=\"%s\">\n<string>%s</string></field>\n", XmlEscape(name).c_str(), XmlEscape(value).c_str());
-  else
-    printf("%s: %s\n", name.c_str(), value.c_str());
+  PutFieldHead(Xml(), name);
+  if (Xml()) {
+    Put("<string>");
+    PutEscaped(value);
+    Put("</string></field>\n");
+  } else {
+    Put(value.c_str());
+    Put("\n");
+  }
   return CMD_SUCCESS;
 }
 
 CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, unsigned kind) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
   const uint32_t low = static_cast<uint32_t>(value);
+  PutFieldHead(Xml(), name);
   if (Xml()) {
-    printf("<field name=\"%s\">\n", XmlEscape(name).c_str());
     switch (kind) {
       case INT_SIGNED32:
       case INT_HEX_TEXT: printf("<int>%d</int>", static_cast<int32_t>(low)); break;
@@ -226,7 +297,6 @@ CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, uns
     }
     printf("</field>\n");
   } else {
-    printf("%s: ", name.c_str());
     switch (kind) {
       case INT_SIGNED32: printf("%d\n", static_cast<int32_t>(low)); break;
       case INT_UNSIGNED32: printf("%u\n", low); break;
@@ -241,10 +311,15 @@ CmdStatus Serializer::WriteIntField(const std::string &name, uint64_t value, uns
 
 CmdStatus Serializer::WriteBoolField(const std::string &name, bool value) {
   if (!ValidMode()) return CMD_BAD_OUTPUT_MODE;
-  if (Xml())
-    printf("<field name=\"%s\">\n<bool>%s</bool></field>\n", XmlEscape(name).c_str(), BoolWord(value));
-  else
-    printf("%s: %s\n", name.c_str(), BoolWord(value));
+  PutFieldHead(Xml(), name);
+  if (Xml()) {
+    Put("<bool>");
+    Put(BoolWord(value));
+    Put("</bool></field>\n");
+  } else {
+    Put(BoolWord(value));
+    Put("\n");
+  }
   return CMD_SUCCESS;
 }
 
@@ -259,10 +334,13 @@ CmdStatus Serializer::WriteString(unsigned maxLength, const char *format, ...) {
     vsnprintf(buf, size, format, args);
     va_end(args);
   }
-  if (Xml())
-    printf("<string>%s</string>", XmlEscape(buf).c_str());
-  else
-    printf("%s", buf);
+  if (Xml()) {
+    Put("<string>");
+    PutEscaped(buf);
+    Put("</string>");
+  } else {
+    Put(buf);
+  }
   free(buf);
   return CMD_SUCCESS;
 }

@@ -66,8 +66,9 @@ CmdStatus FCLunCmdsProcessor::CmdListCommon(CmdWords &words, int mode) {
                 static_cast<int>(list->count));
   std::vector<std::string> ids;
   targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    const targetwalk::LunIdentifiers luns(e, t);
     targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
-      ids.push_back(targetwalk::LunIdentifier(e, t, l));
+      ids.push_back(luns.Of(l));
       TraceLogLevel(1, "FCLunCmdsProcessor::CmdListCommon: Got LUN/NSID=%s", ids.back().c_str());
       return false;
     });
@@ -112,8 +113,10 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
   TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
                 static_cast<int>(list->count));
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    const targetwalk::LunIdentifiers luns(e, t);
+    if (!luns.Covers(identifier)) return false;
     return targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
-      if (targetwalk::LunIdentifier(e, t, l) != identifier) return false;
+      if (!luns.Names(identifier, l)) return false;
       TraceLogLevel(1, "FCLunCmdsProcessor::%s: Got matching LUN/NSID=%s", kResolver, identifier.c_str());
       if (lun) *lun = l;
       TraceLogLevel(1, "FCLunCmdsProcessor::%s: Picked pLunEntry %p", kResolver, static_cast<void *>(l));

@@ -37,4 +37,21 @@ bool ForEachLun(Target *t, Fn fn) {
 std::string TargetIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target);
 std::string LunIdentifier(const CoreProtocolEntry *entry, const SDMTarget *target, const ZDUAPILun *lun);
 
+// The identifiers of one target's LUNs: the port and target part is made
+// once, each LUN adds its number.
+class LunIdentifiers {
+ public:
+  LunIdentifiers(const CoreProtocolEntry *entry, const SDMTarget *target);
+  // The identifier of one of the target's LUNs (LunIdentifier).
+  std::string Of(const ZDUAPILun *lun) const;
+  // True when identifier begins as the identifiers of this target's LUNs do
+  // (when false, Names is false for every LUN of the target).
+  bool Covers(const std::string &identifier) const;
+  // True when identifier is Of(lun).
+  bool Names(const std::string &identifier, const ZDUAPILun *lun) const;
+
+ private:
+  std::string prefix_;  // the target's identifier and "_LUN_" or "_NSID_"
+};
+
 }  // namespace targetwalk

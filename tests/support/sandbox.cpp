@@ -479,6 +479,15 @@ std::string kernelRelease() {
   return u.release;
 }
 
+double timeFactor() {
+  const char *text = getenv("HBA_TEST_TIME_FACTOR");
+  char *end = nullptr;
+  const double f = text ? strtod(text, &end) : 1.0;
+  return text && end != text && *end == '\0' && f >= 1.0 ? f : 1.0;
+}
+
+int hangSeconds() { return static_cast<int>(60 * timeFactor()); }
+
 }  // namespace hbatest
 
 namespace hbatest {

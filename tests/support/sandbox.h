@@ -79,4 +79,13 @@ std::string selfPath();
 // The running kernel's release (the directory under /lib/modules).
 std::string kernelRelease();
 
+// How many times longer than on a quiet machine a test lets a timed step
+// take: HBA_TEST_TIME_FACTOR from the environment (a number of 1 or more),
+// else 1. Bounds that tell one behaviour from another (a wait of one second
+// from one of seven) are scaled by it.
+double timeFactor();
+// The seconds a step that should end within moments is given before it
+// counts as hung: a minute, times timeFactor().
+int hangSeconds();
+
 }  // namespace hbatest

@@ -2,13 +2,16 @@
 // here become the simulated host, and the device database that
 // CoreInitializeDevices builds is checked port by port, target by target and
 // LUN by LUN.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Discovery.h"
@@ -18,6 +21,22 @@
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/support/sandbox.h"
+
+namespace {
+
+// How often the OS device name of each LUN was asked: (handle, target id, LUN).
+std::map<std::tuple<uint32_t, uint32_t, uint32_t>, int> g_nameAsks;
+
+}  // namespace
+
+// The library's name queries land here (the program's definition wins) and go
+// on to the adapter library.
+extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t targetId, uint32_t lun, char *name) {
+  using Call = uint32_t (*)(uint32_t, uint32_t, uint32_t, char *);
+  static const Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "zda_get_os_device_name_by_handle"));
+  ++g_nameAsks[{handle, targetId, lun}];
+  return next(handle, targetId, lun, name);
+}
 
 namespace {
 
@@ -242,6 +261,48 @@ lun_count = 1
   ASSERT_NE(failing, nullptr);
   ASSERT_NE(failing->LunList.head, nullptr);
   EXPECT_STREQ(failing->LunList.head->OSDeviceName, "") << "the call failed";
+}
+
+// The discovery asks the name of each LUN it makes once; the refresh of every
+// name asks each again and finds the same.
+TEST_F(LiveDiscovery, OsDeviceNameAskedOncePerLun) {
+  useFleet(R"(
+[adapter A]
+device = 0x2261
+[port A/0]
+wwpn = 21:00:00:00:00:00:0a:00
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:00:01
+lun_count = 3
+[target A/0/1]
+wwpn = 50:00:00:00:00:00:00:02
+lun_count = 2
+[port A/1]
+wwpn = 21:00:00:00:00:00:0a:01
+[target A/1/0]
+wwpn = 50:00:00:00:00:00:00:03
+lun_count = 2
+)");
+  // Every LUN's name, by the key of its queries.
+  auto named = [] {
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string> names;
+    for (SDMDevice *d = GetDeviceList()->head; d; d = d->next)
+      for (SDMTarget *t = d->TargetList.head; t; t = t->next)
+        for (SDMLun *l = t->LunList.head; l; l = l->next) {
+          EXPECT_NE(l->LunData & 0x80, 0) << "a LUN the refresh names again";
+          names[{d->DeviceHandle, static_cast<uint32_t>(sdm::TargetId(t)), l->LunID}] = l->OSDeviceName;
+        }
+    return names;
+  };
+  g_nameAsks.clear();
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  const auto names = named();
+  ASSERT_EQ(names.size(), 7u);
+  ASSERT_EQ(g_nameAsks.size(), names.size());
+  for (const auto &[key, asks] : g_nameAsks) EXPECT_EQ(asks, 1) << names.at(key);
+  ASSERT_EQ(CoreUpdateLunOSDeviceName(), 0u);
+  for (const auto &[key, asks] : g_nameAsks) EXPECT_EQ(asks, 2) << names.at(key);
+  EXPECT_EQ(named(), names);
 }
 
 TEST_F(LiveDiscovery, OpenRetryBudgetWithoutRealWaits) {

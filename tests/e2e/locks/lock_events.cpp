@@ -3,7 +3,8 @@
 //
 //   HBATEST_AFTER_LOCK=PART:ACTION  after the first exclusive lock the process
 //       takes on a file whose path holds PART: "/tmp/locked" is written, then
-//       ACTION: kill (SIGKILL), stop (SIGSTOP) or sleep (7 s).
+//       ACTION: kill (SIGKILL), stop (SIGSTOP) or sleep (HBATEST_STALL_SECONDS,
+//       7 unless given).
 //   HBATEST_FREEZE_OPEN=1  the first SDOpenDevice stops the process (SIGSTOP)
 //       before it reaches the adapter, as a driver call that hangs would.
 #include <dlfcn.h>
@@ -42,7 +43,10 @@ void AfterLock(int fd) {
   const char *action = colon + 1;
   if (strcmp(action, "kill") == 0) raise(SIGKILL);
   if (strcmp(action, "stop") == 0) raise(SIGSTOP);
-  if (strcmp(action, "sleep") == 0) sleep(7);
+  if (strcmp(action, "sleep") == 0) {
+    const char *seconds = getenv("HBATEST_STALL_SECONDS");
+    sleep(seconds ? static_cast<unsigned>(atoi(seconds)) : 7u);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,17 @@ namespace {
 using hbatest::RunResult;
 using hbatest::Sandbox;
 
+// The stall of a change that sleeps right after it took its lock: 7 s on a
+// quiet machine, longer where the machine is given more time. The bounds
+// that tell a wait for it from none scale alike.
+int StallSeconds() { return static_cast<int>(7 * hbatest::timeFactor()); }
+long Scaled(long ms) { return static_cast<long>(static_cast<double>(ms) * hbatest::timeFactor()); }
+// Waits for a condition of the shell, a minute at most (0.01 s a try).
+std::string Until(const std::string &condition) {
+  return "for i in $(seq 1 " + std::to_string(hbatest::hangSeconds() * 100) + "); do " + condition +
+         " && break; sleep 0.01; done\n";
+}
+
 // Adapter A (ports A/0 with targets a and b, and A/1) and adapter B.
 const char kFleet[] =
     "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\nserial = ZSLOCKA\n"
@@ -43,11 +54,11 @@ const char kPreamble[] =
     // A program built with AddressSanitizer wants its runtime first in the
     // list of libraries: the preloaded one comes before it.
     "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\n"
-    "L=\"env LD_PRELOAD=" HBA_TEST_BIN_DIR "/libtest_e2e_lock_events.so\"\n"
+    "L=\"env HBATEST_STALL_SECONDS=$STALL LD_PRELOAD=" HBA_TEST_BIN_DIR "/libtest_e2e_lock_events.so\"\n"
     "step() { t0=$(date +%s%N); out=$(\"$@\" 2>&1); rc=$?;\n"
     "  printf '@@@ %s %s\\n%s\\n' $rc $(( ($(date +%s%N) - t0) / 1000000 )) \"$out\"; }\n"
     // A follower that found a lock kept for ever would wait ten minutes.
-    "run() { step timeout -s KILL 60 \"$@\"; }\n";
+    "run() { step timeout -s KILL $HANG \"$@\"; }\n";
 
 struct Step {
   int status = -1;
@@ -56,7 +67,9 @@ struct Step {
 };
 
 std::vector<Step> Steps(const Sandbox &sb, const std::string &script, RunResult *whole = nullptr) {
-  const RunResult run = sb.run({"/bin/bash", "-c", kPreamble + script});
+  const std::string values =
+      "export STALL=" + std::to_string(StallSeconds()) + " HANG=" + std::to_string(hbatest::hangSeconds()) + "\n";
+  const RunResult run = sb.run({"/bin/bash", "-c", values + kPreamble + script});
   if (whole) *whole = run;
   std::vector<Step> steps;
   for (size_t at = run.out.find("@@@ "); at != std::string::npos;) {
@@ -137,7 +150,7 @@ TEST(LocksE2E, ACommandKilledRightAfterEachLockLeavesNothingHeld) {
     EXPECT_EQ(Field(steps[4].out, "Diagnostics Port Status"), on ? "false" : "true") << steps[4].out;
     const std::string again = c.again.empty() ? list.out : c.again;
     EXPECT_NE(steps[5].out.find(again), std::string::npos) << steps[5].out;
-    for (size_t i = 2; i < steps.size(); ++i) EXPECT_LT(steps[i].ms, 20000) << i << " waited";
+    for (size_t i = 2; i < steps.size(); ++i) EXPECT_LT(steps[i].ms, Scaled(20000)) << i << " waited";
   }
 }
 
@@ -155,22 +168,22 @@ TEST(LocksE2E, AStalledChangeMakesTheNextChangeOfItsAdapterWaitItsTurn) {
         sb, std::string("rm -f /tmp/locked\n"
                         "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' ") +
                 DPort("setcli", kA0, value) +
-                " > /tmp/one 2>&1 ) &\n"
-                "for i in $(seq 1 3000); do [ -e /tmp/locked ] && break; sleep 0.01; done\n"
+                " > /tmp/one 2>&1 ) &\n" +
+                Until("[ -e /tmp/locked ]") +
                 "run " + DPort("setcli", kB0, value) + "\n"
                 "run " + DPort("setcli", kA1, value) + "\n"
                 "date +%s%N > /tmp/two.end; wait\n"
                 "step cat /tmp/one\n"
-                // The first change holds the lock for 7 s from the moment it
-                // took it (the marker's time); its process may end later
-                // than the second change (its own end takes a while under a
-                // sanitizer), so the second is held against the stall.
-                "step sh -c '[ $(cat /tmp/two.end) -gt $(( $(stat -c %.9Y /tmp/locked | tr -d .) + 7000000000 )) ]"
+                // The first change holds the lock for its stall from the
+                // moment it took it (the marker's time); its process may end
+                // later than the second change (its own end takes a while
+                // under a sanitizer), so the second is held against the stall.
+                "step sh -c '[ $(cat /tmp/two.end) -gt $(( $(stat -c %.9Y /tmp/locked | tr -d .) + $STALL * 1000000000 )) ]"
                 " && echo after'\n"
                 "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
     ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(Field(steps[0].out, "Message"), "Success") << steps[0].out;
-    EXPECT_LT(steps[0].ms, 5000) << "another adapter's change waited";
+    EXPECT_LT(steps[0].ms, Scaled(5000)) << "another adapter's change waited";
     EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
     EXPECT_GT(steps[1].ms, 2000) << "the second change did not wait";
     EXPECT_EQ(Field(steps[2].out, "Message"), "Success") << steps[2].out;
@@ -215,7 +228,7 @@ TEST(LocksE2E, ACommandFrozenInInitialisationKeepsNobodyPastTheBound) {
   const std::string said = "hbaplugin: /run/hbacore/access.0F3668A9.lock: held by process " + holder + "\n";
   for (size_t i = 1; i <= 4; ++i) {
     EXPECT_EQ(steps[i].out, said + refused) << i;
-    EXPECT_LT(steps[i].ms, 20000) << i << " waited past its bound";
+    EXPECT_LT(steps[i].ms, Scaled(20000)) << i << " waited past its bound";
   }
   EXPECT_EQ(steps[5].out, "\n") << "a refused setFile staged a file";
   EXPECT_EQ(HostState(sb), before) << "a refused command changed the host";
@@ -244,9 +257,8 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
       {"file removed", false, "rm " + file + "\n", "/tmp/one.end"},
       {"new /run", false, "mount -t tmpfs -o mode=0755 run /run\n", "/tmp/one.end"},
       {"replaced under a waiter", true,
-       "rm " + file + "\n( flock " + file + " sh -c 'sleep 10; date +%s%N > /tmp/three.end' ) &\n"
-       "for i in $(seq 1 3000); do n=$(stat -c %i " + file + " 2>/dev/null) && grep -q \":$n \" /proc/locks && break;"
-       " sleep 0.01; done\n",
+       "rm " + file + "\n( flock " + file + " sh -c 'sleep 10; date +%s%N > /tmp/three.end' ) &\n" +
+           Until("n=$(stat -c %i " + file + " 2>/dev/null) && grep -q \":$n \" /proc/locks"),
        "/tmp/three.end"},
   };
   bool on = false;
@@ -258,13 +270,12 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
     const std::vector<Step> steps = Steps(
         sb, "rm -f /tmp/locked /tmp/three.end\n"
             "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' " + DPort("setcli", kA0, value) +
-                " > /tmp/one 2>&1 ) &\n"
-                "for i in $(seq 1 3000); do [ -e /tmp/locked ] && break; sleep 0.01; done\n"
-                // The stalled change gives its lock back 7 s after it took it.
-                "echo $(( $(stat -c %.9Y /tmp/locked | tr -d .) + 7000000000 )) > /tmp/one.end\n" +
-                (c.waiting ? second +
-                                 "for i in $(seq 1 3000); do grep -q -- '-> FLOCK' /proc/locks && break; sleep 0.01; done\n"
-                           : "") +
+                " > /tmp/one 2>&1 ) &\n" +
+                Until("[ -e /tmp/locked ]") +
+                // The stalled change gives its lock back at the end of its
+                // stall.
+                "echo $(( $(stat -c %.9Y /tmp/locked | tr -d .) + $STALL * 1000000000 )) > /tmp/one.end\n" +
+                (c.waiting ? second + Until("grep -q -- '-> FLOCK' /proc/locks") : "") +
                 c.action + (c.waiting ? "" : second) +
                 "wait\n"
                 "step cat /tmp/one\nstep cat /tmp/two\n"
@@ -396,17 +407,20 @@ TEST(LocksE2E, AWaiterSleepsAndNamesTheHolder) {
   sb.writeFleet(kFleet);
   ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA0, "true"}).out, "Message"), "Success");
   std::vector<Step> steps = Steps(
-      sb, "flock -o /run/hbacore/adapter.ZSLOCKA.lock sleep 8 > /dev/null &\nholder=$!\n"
-          "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
-          "HBACORE_CHANGE_LOCK_SECONDS=5 " + DPort("setcli", kA0, "false") + " > /tmp/waiter 2>&1 &\nwaiter=$!\n"
-          "for i in $(seq 1 300); do grep -q -- \"-> FLOCK.* $waiter \" /proc/locks && break; sleep 0.01; done\n"
+      // The holder keeps the lock until the waiter has ended.
+      sb, "rm -f /tmp/release\n"
+          "flock -o /run/hbacore/adapter.ZSLOCKA.lock sh -c 'until [ -e /tmp/release ]; do sleep 0.1; done'"
+          " > /dev/null &\nholder=$!\n" +
+          Until("grep -q \" $holder \" /proc/locks") + "HBACORE_CHANGE_LOCK_SECONDS=5 " +
+          DPort("setcli", kA0, "false") + " > /tmp/waiter 2>&1 &\nwaiter=$!\n" +
+          Until("grep -q -- \"-> FLOCK.* $waiter \" /proc/locks") +
           "step grep -c -- \"-> FLOCK.* $waiter \" /proc/locks\n"
           // Processor ticks and wake-ups of all its threads.
           "use() { cat /proc/$waiter/task/*/stat | sed 's/.*) //' | awk '{t += $12 + $13} END {print t}'; }\n"
           "woken() { cat /proc/$waiter/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }\n"
           "t0=$(use); w0=$(woken); sleep 2; t1=$(use); w1=$(woken)\n"
           "step echo $(( t1 - t0 )) $(( w1 - w0 ))\n"
-          "wait $waiter\nstep cat /tmp/waiter\nstep echo $holder\nwait\n");
+          "wait $waiter\ntouch /tmp/release\nstep cat /tmp/waiter\nstep echo $holder\nwait\n");
   ASSERT_EQ(steps.size(), 4u);
   ASSERT_EQ(steps[0].out, "1\n") << "the waiter is not waiting in the kernel's lock table";
   steps.erase(steps.begin());
@@ -429,8 +443,8 @@ TEST(LocksE2E, NoLockReachesAForkedChild) {
   ASSERT_TRUE(sb.useStageWithProgram("test_e2e_fork_client"));
   ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA0, "true"}).out, "Message"), "Success");
   const std::vector<Step> steps = Steps(
-      sb, "flock /run/hbacore/adapter.ZSLOCKA.lock sleep 1 &\nholder=$!\n"
-          "for i in $(seq 1 3000); do grep -q \" $holder \" /proc/locks && break; sleep 0.01; done\n"
+      sb, "flock /run/hbacore/adapter.ZSLOCKA.lock sleep 1 &\nholder=$!\n" +
+          Until("grep -q \" $holder \" /proc/locks") +
           "step $F ZSLOCKA /tmp/children\n"
           "HBACORE_CHANGE_LOCK_SECONDS=5 run " + DPort("setcli", kA0, "false") + "\n"
           "step sh -c 'n=0; for c in $(cat /tmp/children); do [ -d /proc/$c ] && n=$((n + 1)); done;"
@@ -441,7 +455,7 @@ TEST(LocksE2E, NoLockReachesAForkedChild) {
   EXPECT_EQ(steps[0].status, 137) << steps[0].out;
   EXPECT_EQ(steps[0].out, "held\n");
   EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
-  EXPECT_LT(steps[1].ms, 4000) << "the next change waited for a child of the dead holder";
+  EXPECT_LT(steps[1].ms, Scaled(4000)) << "the next change waited for a child of the dead holder";
   EXPECT_EQ(steps[2].out, "alive\n") << "the children did not live through the next change";
   EXPECT_EQ(Field(steps[3].out, "Diagnostics Port Status"), "false") << steps[3].out;
 }

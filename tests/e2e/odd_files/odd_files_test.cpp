@@ -48,9 +48,10 @@ std::string Doc(const std::string &body) { return kStars + body + kStars; }
 
 // Runs the program inside the sandbox after the shell commands `before`
 // (they share the run: /tmp is the run's own); a program still running after
-// 30 s is killed (exit status 137).
+// a minute is killed (exit status 137).
 RunResult Plugin(const Sandbox &sb, const std::string &before, const Args &args, const std::string &input = "") {
-  std::string command = before + (before.empty() ? "" : " && ") + "exec /usr/bin/timeout -s KILL 30 " + kProgram;
+  std::string command = before + (before.empty() ? "" : " && ") + "exec /usr/bin/timeout -s KILL " +
+                              std::to_string(hbatest::hangSeconds()) + " " + kProgram;
   for (const std::string &a : args) command += " '" + a + "'";
   return sb.run({"/bin/sh", "-c", command}, input);
 }

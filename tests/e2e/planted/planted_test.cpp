@@ -46,9 +46,9 @@ std::string Field(const std::string &doc, const std::string &label) {
   return doc.substr(at + label.size() + 2, doc.find('\n', at) - at - label.size() - 2);
 }
 
-// The shell words of a program run, killed when still running after 30 s.
+// The shell words of a program run, killed when still running after a minute.
 std::string Command(const Args &args) {
-  std::string c = std::string("timeout -s KILL 30 ") + kProgram;
+  std::string c = "timeout -s KILL " + std::to_string(hbatest::hangSeconds()) + " " + kProgram;
   for (const std::string &a : args) c += " '" + a + "'";
   return c;
 }
@@ -243,6 +243,7 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
   const RunResult list = sb.plugin(kList);
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
   const std::string log = "/var/tmp/zduapi.log", prev = "/var/tmp/zduapi_prev.log";
+  const std::string hang = std::to_string(hbatest::hangSeconds());
   const struct {
     const char *name;
     const char *plant;  // shell commands of the other user; $F is the name
@@ -261,13 +262,18 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
       {"at the log", "F=" + log + " plant\n", Command(kList), "missing\n"},
       {"at the previous copy", Command(kList) + " >/dev/null\nF=" + prev + " plant\n", Command(kList),
        "root 600 regular file 1\n"},
-      // The other user waits for the log to move aside, and plants at once.
+      // The other user waits for the log to move aside, and plants at once
+      // (the rename's return is held back a second, longer on a machine
+      // given more time); the run starts once the other user waits.
       {"after the rotation",
-       Command(kList) + " >/dev/null\n" + kAsNobody + "env F=" + log + " P=\"$P\" timeout 20 sh -c 'until [ -e " +
-           prev + " ] && [ ! -e $F ]; do :; done; eval \"$P\" && echo planted' >> /tmp/planted &\nsleep 0.2\n",
+       Command(kList) + " >/dev/null\nrm -f /tmp/waiting\n" + kAsNobody + "env F=" + log + " P=\"$P\" timeout " +
+           hang + " sh -c 'touch /tmp/waiting; until [ -e " + prev +
+           " ] && [ ! -e $F ]; do :; done; eval \"$P\" && echo planted' >> /tmp/planted &\n"
+           "for i in $(seq 1 " + std::to_string(hbatest::hangSeconds() * 100) +
+           "); do [ -e /tmp/waiting ] && break; sleep 0.01; done\n",
        "strace -f -qq -o /dev/null -P " + log +
-           " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=1000000 " +
-           Command(kList) + "\nwait",
+           " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=" +
+           std::to_string(static_cast<long>(1000000 * hbatest::timeFactor())) + " " + Command(kList) + "\nwait",
        "root 600 regular file 1\n"},
   };
   for (const auto &m : moments) {
@@ -277,8 +283,9 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
           "rm -rf " + log + " " + prev + " /tmp/planted\necho keep > /var/tmp/victim\nP='" + k.plant + "'\n" +
           "plant() { " + kAsNobody + "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before + "printf '### '; " + m.run +
           "\nprintf '### '; cat /tmp/planted /var/tmp/victim; stat -c '%U %a %F %h' " + log + "; stat -c '%U %a %F %h' " + prev +
-          " 2>/dev/null || echo missing; timeout 5 grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' " + log +
-          "; timeout 5 cat " + prev + " 2>/dev/null | grep -c -e theirs -e 'PROFILER EXIT FUNCTION ZDUAPI_Initialize'";
+          " 2>/dev/null || echo missing; timeout " + hang + " grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' " +
+          log + "; timeout " + hang + " cat " + prev +
+          " 2>/dev/null | grep -c -e theirs -e 'PROFILER EXIT FUNCTION ZDUAPI_Initialize'";
       RunResult run;
       const std::vector<std::string> parts = Parts(sb, script, &run);
       ASSERT_EQ(parts.size(), 2u) << run.out << run.err;

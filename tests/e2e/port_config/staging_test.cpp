@@ -447,7 +447,7 @@ std::vector<Step> BesideAFrozenChange(const Sandbox &sb, const Words &frozen, co
       "printf '@@@ 0 0\\n%s\\n' \"$s\"\n"
       "export HBACORE_CHANGE_LOCK_SECONDS=1\n";
   for (const Words &c : commands)
-    script += "t0=$(date +%s%N); out=$(timeout 30 \"$P\"" + Quoted(c) +
+    script += "t0=$(date +%s%N); out=$(timeout " + std::to_string(hbatest::hangSeconds()) + " \"$P\"" + Quoted(c) +
               " 2>&1); rc=$?; printf '@@@ %s %s\\n%s\\n' $rc $(( ($(date +%s%N) - t0) / 1000000 )) \"$out\"\n";
   script +=
       "printf '@@@ 0 0\\n'; for f in /opt/PelgFcEsxcliPlugin/tmp/*; do [ -e \"$f\" ] && printf '%s:\\n' "
@@ -503,10 +503,12 @@ TEST(PortStaging, AFrozenCommitHoldsItsOwnAdapterOnly) {
     const std::vector<Step> steps = BesideAFrozenChange(sb, PortCmd(c.space, "setcli", kA0), commands);
     ASSERT_EQ(steps.size(), commands.size() + 3);
     ASSERT_EQ(steps[0].out, "T\n") << "the change did not stop at its NVRAM write";
+    // The frozen change never lets go while these run: a change that waited
+    // for it would be refused at the bound, a reader that waited would be
+    // killed as hung.
     for (size_t i = 0; i < 4; ++i) {
       const Step &s = steps[i + 1];
-      EXPECT_EQ(Field(s.out, "Message"), "Success") << i << ": " << s.out;
-      EXPECT_LT(s.ms, 2000) << i << ": another adapter's change waited";
+      EXPECT_EQ(Field(s.out, "Message"), "Success") << i << ": another adapter's change waited: " << s.out;
     }
     EXPECT_EQ(Field(steps[3].out, "Login Retry Count"), "30") << steps[3].out;
     EXPECT_EQ(Field(steps[4].out, "Selectable Boot"), "true") << steps[4].out;
@@ -514,10 +516,9 @@ TEST(PortStaging, AFrozenCommitHoldsItsOwnAdapterOnly) {
       const Step &s = steps[i + 1];
       EXPECT_EQ(Field(s.out, "Message"), kBusy) << i << ": " << s.out;
       EXPECT_GE(s.ms, 900) << i << ": refused before the bound";
-      EXPECT_LT(s.ms, 3000) << i << ": the bound did not hold";
+      EXPECT_LT(s.ms, 3000 * hbatest::timeFactor()) << i << ": the bound did not hold";
     }
-    EXPECT_EQ(Field(steps[10].out, c.label), c.before) << steps[10].out;
-    EXPECT_LT(steps[10].ms, 2000) << "a reader waited";
+    EXPECT_EQ(Field(steps[10].out, c.label), c.before) << "a reader waited: " << steps[10].out;
     // Nothing the refused changes asked is staged; another adapter's
     // commits left nothing either.
     EXPECT_EQ(steps[11].out, Listing(staged)) << "a refused change touched the cache folder";

@@ -59,7 +59,7 @@ void RunAll(hbatest::Sandbox &sb, std::vector<Invocation> &runs) {
   const std::string out = sb.workDir() + "/out";
   std::string script = "#!/bin/bash\nO=" + Quoted(out) + "\nmkdir -p \"$O\"\n";
   for (size_t i = 0; i < runs.size(); ++i) {
-    script += "timeout -k 1 20";
+    script += "timeout -k 1 " + std::to_string(hbatest::hangSeconds());
     for (const auto &w : runs[i].words) script += " " + Quoted(w);
     script += " >\"$O/" + std::to_string(i) + ".out\" 2>\"$O/" + std::to_string(i) + ".err\" </dev/null\n";
   }

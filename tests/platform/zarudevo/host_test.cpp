@@ -567,6 +567,27 @@ TEST_F(Host, BlobsOfOtherProcessesAreSeenAtTheNextRead) {
   }
 }
 
+// A read of a blob's start takes that many of its bytes, or all of a shorter
+// one; the whole blob is read without a limit.
+TEST_F(Host, ABlobsStartIsReadAlone) {
+  useFleet(fleetFile("f.conf", "[adapter A]\n[port A/0]\n"));
+  ASSERT_EQ(openStatus(0), SD_STATUS_OK);
+  std::vector<uint8_t> blob(70000);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(writeBlob("region.A.95", blob));
+  for (size_t limit : {size_t{0}, size_t{16}, size_t{65536}, size_t{69999}, size_t{70000}, size_t{1} << 20}) {
+    std::vector<uint8_t> got(limit, 0xEE);
+    size_t read = 0;
+    ASSERT_TRUE(readBlobHead("region.A.95", got.data(), limit, &read)) << limit;
+    got.resize(read);
+    EXPECT_EQ(got, std::vector<uint8_t>(blob.begin(), blob.begin() + static_cast<long>(std::min(limit, blob.size()))))
+        << limit;
+  }
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(readBlob("region.A.95", whole));
+  EXPECT_EQ(whole, blob);
+}
+
 // What a port answers from the fleet alone (its VPD, port property and the
 // NVRAM image it came with) follows a state another process seeded anew.
 TEST_F(Host, PortAnswersKeptByAProcessFollowAnotherProcessesReseed) {
@@ -605,10 +626,10 @@ TEST_F(Host, ReadingCallsGoOnWhileAnotherProcessHoldsTheLock) {
   if (pid == 0) {  // another process in the middle of a write
     int fd = ::open((state_ + "/lock").c_str(), O_RDWR);
     if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(held[1], "x", 1) != 1) _exit(1);
-    // Released when the reading calls are done, or after 10 s when they wait
-    // for it (which fails the test instead of hanging it).
+    // Released when the reading calls are done, or after a minute when they
+    // wait for it (which fails the test instead of hanging it).
     struct pollfd done = {release[0], POLLIN, 0};
-    _exit(poll(&done, 1, 10000) == 1 ? 0 : 3);
+    _exit(poll(&done, 1, hbatest::hangSeconds() * 1000) == 1 ? 0 : 3);
   }
   char c = 0;
   ASSERT_EQ(read(held[0], &c, 1), 1);

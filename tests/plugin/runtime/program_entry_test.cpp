@@ -199,7 +199,9 @@ TEST_F(RuntimeProgram, TermSignalEndsTheProgram) {
   hbatest::RunResult r = sandbox_.run(
       {"/bin/sh", "-c",
        "mkfifo /tmp/out; exec 3<>/tmp/out; head -c 65536 /dev/zero >&3; "
-       "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t x y > /tmp/out & pid=$!; sleep 0.3; "
+       "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t x y > /tmp/out & pid=$!; "
+       // Until it waits in its write (system call 1), for a minute at most.
+       "for i in $(seq 1 6000); do [ \"$(cut -d' ' -f1 /proc/$pid/syscall)\" = 1 ] && break; sleep 0.01; done; "
        "kill -QUIT $pid; sleep 0.2; kill -0 $pid && echo alive; kill -TERM $pid; wait $pid; echo \"rc=$?\"; "
        "grep -c 'Breaking' /var/tmp/hbaplugin.log; grep -c 'Closing' /var/tmp/hbaplugin.log"});
   EXPECT_EQ(r.out, "alive\nrc=130\n1\n1\n") << r.err;

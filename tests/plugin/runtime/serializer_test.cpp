@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plugin/runtime/Serializer.h"
 #include "tests/support/sandbox.h"
@@ -203,6 +204,55 @@ TEST(RuntimeSerializer, XmlEscapeKeepsValidUtf8) {
   // Overlong form, lone continuation byte and a cut sequence.
   EXPECT_EQ(XmlEscape("\xc0\xaf|\x80|\xe2\x82"), "??|?|??");
   EXPECT_EQ(XmlEscape(std::string("a\0b", 3)), "a?b");
+}
+
+// Runs of plain bytes between replacements, at either end and back to back.
+TEST(RuntimeSerializer, XmlEscapeRuns) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"&", "&amp;"},
+      {"&leading", "&amp;leading"},
+      {"trailing>", "trailing&gt;"},
+      {"<<>>", "&lt;&lt;&gt;&gt;"},
+      {"a\"b'c", "a&quot;b&apos;c"},
+      {"run \xc3\xa9 of \xf0\x9f\x98\x80 text", "run \xc3\xa9 of \xf0\x9f\x98\x80 text"},
+      {"x\x1f\x7f\r\n\ty", "x?\x7f\r\n\ty"},
+      {"\xed\xa0\x80&\xef\xbf\xbe", "???&amp;???"},  // a surrogate and U+FFFE
+      {std::string(300, 'a') + "&" + std::string(300, 'b'), std::string(300, 'a') + "&amp;" + std::string(300, 'b')},
+  };
+  for (const auto &c : cases) EXPECT_EQ(XmlEscape(c.in), c.out) << c.in;
+}
+
+// The list document every "list" verb prints, as the primitives would write
+// it value by value.
+TEST(RuntimeSerializer, FieldListDocument) {
+  const std::vector<std::string> values = {"FC_1_LUN_0", "a<b&\"c'", std::string("nul\0cut", 7)};
+  const struct {
+    int mode;
+    std::vector<std::string> values;
+    std::string expected;
+    CmdStatus status;
+  } cases[] = {
+      {1, values,
+       "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<list type=\"structure\">\n"
+       "<structure typeName=\"T&lt;\">\n<field name=\"F&amp;\">\n<string>FC_1_LUN_0</string></field>\n</structure>\n"
+       "<structure typeName=\"T&lt;\">\n<field name=\"F&amp;\">\n<string>a&lt;b&amp;&quot;c&apos;</string></field>\n"
+       "</structure>\n"
+       "<structure typeName=\"T&lt;\">\n<field name=\"F&amp;\">\n<string>nul?cut</string></field>\n</structure>\n"
+       "</list>\n</output>\n",
+       0},
+      {2, values, std::string(kStars) + "T<:\nF&: FC_1_LUN_0\nT<:\nF&: a<b&\"c'\nT<:\nF&: nul\n" + kStars, 0},
+      {1, {}, "<?xml version=\"1.0\"?><output xmlns:esxcli=\"zdfc\">\n<list type=\"structure\">\n</list>\n</output>\n", 0},
+      {2, {}, std::string(kStars) + kStars, 0},
+      {5, values, "", 12},
+  };
+  for (const auto &c : cases) {
+    Written w = Capture(0, [&](Serializer &s) { return s.WriteFieldList(c.mode, "T<", "F&", c.values); });
+    EXPECT_EQ(w.out, c.expected) << c.mode;
+    EXPECT_EQ(w.status, c.status) << c.mode;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/runtime/SyncObjects.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 long long MillisSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
+
+// A wait that must end when its object is given: bounded only to catch a
+// hang.
+uint32_t HangMillis() { return static_cast<uint32_t>(hbatest::hangSeconds()) * 1000; }
 
 // Holds a lock on another thread until released.
 class Holder {
@@ -52,7 +57,7 @@ TEST(RuntimeSync, MutexIsRecursiveAndOwnerCounted) {
     EXPECT_FALSE(m.Unlock());
     auto t = Clock::now();
     EXPECT_FALSE(m.Lock(0));
-    EXPECT_LT(MillisSince(t), 50);
+    EXPECT_LT(MillisSince(t), 50 * hbatest::timeFactor());
   }).join();
   EXPECT_EQ(m.QueueLength(), 0u);
   EXPECT_EQ(m.LockCount(), 2u);
@@ -68,7 +73,7 @@ TEST(RuntimeSync, TimedAttemptsAreServedInArrivalOrder) {
   std::vector<int> order;
   std::mutex orderLock;
   auto attempt = [&](int id) {
-    if (m.Lock(2000)) {
+    if (m.Lock(HangMillis())) {
       {
         std::lock_guard<std::mutex> g(orderLock);
         order.push_back(id);
@@ -145,7 +150,7 @@ TEST(RuntimeSync, AutoResetEventActsAsALock) {
   EXPECT_TRUE(e.Lock(0));
   EXPECT_TRUE(e.IsSignalled());
   CEvent gate(false, false);
-  std::thread waiter([&] { EXPECT_TRUE(gate.Lock(1000)); });
+  std::thread waiter([&] { EXPECT_TRUE(gate.Lock(HangMillis())); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   gate.Signal();
   waiter.join();

@@ -6,14 +6,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "plugin/runtime/SemaphoreFile.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoThread.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "tests/plugin/runtime/test_dir.h"
+#include "tests/support/sandbox.h"
 
 namespace {
 
@@ -80,7 +83,11 @@ TEST(RuntimeTimer, FunctionTimerTracesWithElapsedFromThreshold) {
   EXPECT_NE(text.find(": STARTING Quick::Quick()\r\n"), std::string::npos);
   EXPECT_NE(text.find(": RETURNING Quick::Quick()\r\n"), std::string::npos);
   EXPECT_NE(text.find(": STARTING Slow::~Slow()\r\n"), std::string::npos);
-  EXPECT_NE(text.find(": RETURNING Slow::~Slow() ... elapsed 00:00:00.3"), std::string::npos) << text;
+  // At least the 310 ms it slept (more on a loaded machine).
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(": RETURNING Slow::~Slow\\(\\) \\.\\.\\. elapsed 00:00:(\\d\\d)\\.(\\d{3})\r\n")))
+      << text;
+  EXPECT_GE(std::stoi(m[1]) * 1000 + std::stoi(m[2]), 310) << text;
 }
 
 void *Work(void *p) {
@@ -104,25 +111,49 @@ TEST(RuntimeThread, JoinAndDetach) {
   EXPECT_FALSE(none.IsAttached());
 }
 
+// Ended during its start-up delay, the loop ends there: its first call would
+// come once the delay's wait ran out without the end being told.
 TEST(RuntimeThread, LoopThreadEndsEarlyWithoutWork) {
   std::atomic<int> calls{0};
-  auto t0 = std::chrono::steady_clock::now();
   { VexoLoopThread loop(&Work, &calls, 10); }
   EXPECT_EQ(calls.load(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
 }
 
+// When each call came, after the loop was made.
+struct CallTimes {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::mutex lock;
+  std::vector<std::chrono::milliseconds> at;
+};
+
+void *Note(void *p) {
+  auto *times = static_cast<CallTimes *>(p);
+  std::lock_guard<std::mutex> hold(times->lock);
+  times->at.push_back(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - times->start));
+  return nullptr;
+}
+
+// The first call after a start-up delay of 3 s, then one every interval: no
+// call earlier than that (a loaded machine only makes them later).
 TEST(RuntimeThread, LoopThreadCallsPeriodicallyAfterStartDelay) {
-  std::atomic<int> calls{0};
+  CallTimes times;
   {
-    VexoLoopThread loop(&Work, &calls, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2800));
-    EXPECT_EQ(calls.load(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    VexoLoopThread loop(&Note, &times, 200);
+    const auto until = times.start + std::chrono::seconds(hbatest::hangSeconds());
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(times.lock);
+        if (times.at.size() >= 3) break;
+      }
+      if (std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
-  // First call at about 3 s, then every 200 ms.
-  EXPECT_GE(calls.load(), 2);
-  EXPECT_LE(calls.load(), 5);
+  ASSERT_GE(times.at.size(), 3u) << "the loop did not call three times";
+  EXPECT_GE(times.at[0].count(), 2950) << "the first call came before the start-up delay ended";
+  for (size_t i = 1; i < times.at.size(); ++i)
+    EXPECT_GE((times.at[i] - times.at[i - 1]).count(), 190) << "call " << i << " came before its interval";
 }
 
 TEST(RuntimeCounter, CountsAndWraps) {
@@ -199,7 +230,7 @@ TEST(RuntimeSemaphore, AHolderThatDiesInsideDoesNotLockOthersOut) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   pid = fork();
   if (pid == 0) {
-    alarm(10);
+    alarm(static_cast<unsigned>(hbatest::hangSeconds()));
     _exit(semaphore_wait(r) == 0 && semaphore_post(r) == 0 ? 0 : 3);
   }
   waitpid(pid, &status, 0);

@@ -88,6 +88,11 @@ TEST_F(ResolverTest, Luns) {
       {nvme + "_LUN_2", CMD_INVALID_PARAM, nullptr},
       {std::string(kT0) + "_lun_12", CMD_INVALID_PARAM, nullptr},
       {std::string(kT0) + "_LUN_012", CMD_INVALID_PARAM, nullptr},
+      // The start or more than the whole of an existing LUN's identifier.
+      {std::string(kT0) + "_LUN_1", CMD_INVALID_PARAM, nullptr},
+      {std::string(kT0) + "_LUN_120", CMD_INVALID_PARAM, nullptr},
+      {std::string(kT0) + "_LUN_12 ", CMD_INVALID_PARAM, nullptr},
+      {std::string(kT0) + "_LUN_", CMD_INVALID_PARAM, nullptr},
       {std::string(kT0) + "_DISK_1", CMD_INVALID_PARAM, nullptr},
       {std::string(kT0), CMD_INVALID_PARAM, nullptr},
       {"FC_21:00:00:1d:7a:ab:00:02_Target_50:0a:1d:00:00:00:00:99_LUN_3", CMD_INVALID_PARAM, nullptr},

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sandbox.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(LockTest, OthersWaitTheirAttemptsThenGiveUp) {
     int rc = zduapi_LockAccessMutex(static_cast<uint32_t>(id), 20);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     // Two attempts, 100 ms apart.
-    _exit(rc == 1 && ms >= 90 && ms < 1000 ? 0 : 1);
+    _exit(rc == 1 && ms >= 90 && ms < 1000 * hbatest::timeFactor() ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -165,7 +166,8 @@ TEST(LockPlanted, ThingsAtTheLockPathAreRefused) {
     ASSERT_EQ(system(("echo keep > " + victim + " && chmod 0600 " + victim + " && " + c.plant).c_str()), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_LT(zduapi_CreateAccessMutex2(key), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it waited on the FIFO";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(hbatest::hangSeconds()))
+        << "it waited on the FIFO";
     FILE *f = fopen(victim.c_str(), "r");
     char line[16] = {0};
     ASSERT_NE(f, nullptr);

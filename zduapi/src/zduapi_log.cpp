@@ -1,7 +1,6 @@
 // The library log (/var/tmp/zduapi.log): level-gated lines prefixed with the
 // time and the source position, profiler lines around the API functions, the
 // rotation at initialisation, and the library's small time helpers.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -44,63 +43,26 @@ void CopyFrameName(char (&out)[kFrameNameBytes], const char *name) {
   out[n] = '\0';
 }
 
-// Rounds of "remove what is there, make ours" before giving up on a name.
-constexpr int kReplaceRounds = 4;
-// Levels of folders below a name that RemoveAt goes into, and the entries
-// it removes at most: a folder someone keeps filling does not hold a command.
-constexpr int kRemoveDepth = 16;
-constexpr int kRemoveEntries = 4096;
-
-// Removes the entry `name` of the folder open at `dir`, whatever it is: a
-// folder with all it holds (each level opened without following a link, so
-// nothing outside it is touched), anything else by its name only (a link
-// itself, never what it points to). True when nothing is left there.
-bool RemoveAt(int dir, const char *name, int depth, int &budget) {
-  if (--budget < 0) return false;
-  if (unlinkat(dir, name, 0) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR && errno != EPERM) return false;
-  if (depth <= 0) return false;
-  int sub = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (sub < 0) return errno == ENOENT;
-  DIR *list = fdopendir(sub);
-  if (!list) {
-    close(sub);
-    return false;
-  }
-  bool emptied = true;
-  while (struct dirent *e = readdir(list)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    if (!RemoveAt(dirfd(list), e->d_name, depth - 1, budget)) emptied = false;
-    if (budget < 0) break;
-  }
-  closedir(list);
-  return emptied && (unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
-}
-
-// Removes whatever is at a path (see RemoveAt).
-bool RemovePath(const char *path) {
-  const char *slash = strrchr(path, '/');
-  std::string folder = !slash ? "." : slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  int budget = kRemoveEntries;
-  bool removed = RemoveAt(dir, slash ? slash + 1 : path, kRemoveDepth, budget);
-  close(dir);
-  return removed;
-}
+// Rounds of "open ours, else make it" against a name that comes and goes.
+constexpr int kOpenRounds = 4;
 
 // A regular file of the program's own user with no second name.
 bool OwnFile(const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1; }
 
+// Set when the log could not be moved aside: the run then appends to the
+// log it finds instead of starting it anew, so the lines of the run before
+// are kept.
+bool gKeepLog = false;
+
 // A fixed-name file in a folder everyone may write to, opened for appending:
 // only a regular file of our own with one name is used (opened without
-// following a link, without waiting on what is there); whatever another user
-// put there first (a link, a FIFO, a folder, a file of theirs, a second name
-// of another file) is removed and our own file made in its place, owner-only
-// whatever the umask. A few rounds against someone who puts it back at once.
+// following a link, without waiting on what is there), or a new one made
+// owner-only whatever the umask. Whatever another user put there first (a
+// link, a FIFO, a folder, a file of theirs, a second name of another file) is
+// left as it is: -1, errno EEXIST for a file that is not ours.
 int OpenOwnFile(const char *path, bool truncate) {
   if (!path || !*path) return -1;
-  for (int round = 0; round < kReplaceRounds; ++round) {
+  for (int round = 0; round < kOpenRounds; ++round) {
     int fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
     if (fd >= 0) {
       struct stat st;
@@ -110,19 +72,17 @@ int OpenOwnFile(const char *path, bool truncate) {
         return -1;
       }
       close(fd);
-    } else if (errno == ENOENT) {
-      fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-      if (fd >= 0) {
-        if (fchmod(fd, 0600) == 0) return fd;
-        close(fd);
-        return -1;
-      }
-      if (errno != EEXIST) return -1;
-      continue;
-    } else if (errno != ELOOP && errno != EINVAL && errno != ENXIO && errno != EISDIR) {
+      errno = EEXIST;
       return -1;
     }
-    if (!RemovePath(path)) return -1;
+    if (errno != ENOENT) return -1;
+    fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      if (fchmod(fd, 0600) == 0) return fd;
+      close(fd);
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
@@ -177,25 +137,34 @@ void InitializeLogMessageFile(void) {
 
 int RenameLogFile(const char *from, const char *to) {
   if (!from || !to) return -1;
-  // Whatever is at the previous name goes first, whoever put it there (a
-  // link is removed, never followed). Only a log of our own is moved to it:
-  // anything another user put at the current name is removed instead, and
-  // our new log takes its place.
-  for (int round = 0; round < kReplaceRounds; ++round) {
-    if (!RemovePath(to)) return -1;
+  gKeepLog = false;
+  // Only a log of our own is moved, and only over a previous copy of our
+  // own or onto a free name: what another user put at either name stays,
+  // and the log is then kept as it is (the run appends to it).
+  for (int round = 0; round < kOpenRounds; ++round) {
     struct stat st;
     if (lstat(from, &st) != 0) return errno == ENOENT ? 0 : -1;
-    if (!OwnFile(st)) return RemovePath(from) ? 0 : -1;
-    if (rename(from, to) == 0) return 0;
-    if (errno == ENOENT) return 0;
-    // A folder made at the previous name in the meantime: once more.
-    if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return -1;
+    if (!OwnFile(st)) return -1;
+    if (lstat(to, &st) == 0) {
+      if (!OwnFile(st)) {
+        gKeepLog = true;
+        return -1;
+      }
+      if (rename(from, to) == 0 || errno == ENOENT) return 0;
+      return -1;
+    }
+    if (errno != ENOENT) return -1;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 || errno == ENOENT) return 0;
+    // Something was put at the previous name in the meantime: look again.
+    if (errno != EEXIST) return -1;
   }
+  gKeepLog = true;
   return -1;
 }
 
 void OpenCoreMessagesFile(void) {
-  int fd = OpenOwnFile(messagesfile, true);
+  int fd = OpenOwnFile(messagesfile, !gKeepLog);
+  gKeepLog = false;
   if (fd >= 0)
     close(fd);
   else

@@ -233,9 +233,11 @@ TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsRefusedAndLeftAlone) {
 // Another user's link (to a file of root's), FIFO, file or folder (with a
 // file in it) at the library log or at its previous copy, put there before
 // a run or, at the log, in the moment after the run moved the log aside
-// (the rotation held for a while): the run logs its lines into a log of
-// root's own, the previous copy is root's log of the run before, and
-// nothing a link pointed to changes.
+// (the rotation held for a while): the run answers as always and nothing
+// another user put there is removed or followed. Where the log's name is
+// taken the run makes no log and says so once on standard error; where the
+// previous copy's is, the log is not moved aside and the run adds its lines
+// to it.
 TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
   Sandbox sb("planted_log");
   sb.writeFleet(kFleet);
@@ -247,21 +249,22 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
   const struct {
     const char *name;
     const char *plant;  // shell commands of the other user; $F is the name
+    const char *stays;  // what stat says of it afterwards (and what it holds)
+    const char *cause;  // why no log is made at its name
   } kinds[] = {
-      {"link", "ln -s /var/tmp/victim $F"},
-      {"fifo", "mkfifo -m 0666 $F"},
-      {"their file", "echo theirs > $F; chmod 0666 $F"},
-      {"folder", "mkdir -m 0777 $F && echo theirs > $F/x"},
+      {"link", "ln -s /var/tmp/victim $F", "nobody 777 symbolic link 1\n", "Too many levels of symbolic links"},
+      {"fifo", "mkfifo -m 0666 $F", "nobody 666 fifo 1\n", "No such device or address"},
+      {"their file", "echo theirs > $F; chmod 0666 $F", "nobody 666 regular file 1\ntheirs\n", "File exists"},
+      {"folder", "mkdir -m 0777 $F && echo theirs > $F/x", "nobody 777 directory 2\ntheirs\n", "Is a directory"},
   };
   const struct {
     const char *name;
     std::string before;  // shell commands before the checked run
     std::string run;     // the checked run
-    const char *prevState;
+    bool atLog;          // planted at the log's name (else at the previous copy's)
   } moments[] = {
-      {"at the log", "F=" + log + " plant\n", Command(kList), "missing\n"},
-      {"at the previous copy", Command(kList) + " >/dev/null\nF=" + prev + " plant\n", Command(kList),
-       "root 600 regular file 1\n"},
+      {"at the log", "F=" + log + " plant\n", Command(kList), true},
+      {"at the previous copy", Command(kList) + " >/dev/null\nF=" + prev + " plant\n", Command(kList), false},
       // The other user waits for the log to move aside, and plants at once
       // (the rename's return is held back a second, longer on a machine
       // given more time); the run starts once the other user waits.
@@ -274,25 +277,31 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
        "strace -f -qq -o /dev/null -P " + log +
            " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=" +
            std::to_string(static_cast<long>(1000000 * hbatest::timeFactor())) + " " + Command(kList) + "\nwait",
-       "root 600 regular file 1\n"},
+       true},
   };
+  // What is at a name: stat's words, a planted file's or folder's text, and
+  // the runs a log of root's own holds.
+  const std::string show =
+      "show() { stat -c '%U %a %F %h' $1 2>/dev/null || echo missing; if [ -d $1 ]; then cat $1/x; "
+      "elif [ ! -L $1 ] && [ -f $1 ]; then if [ \"$(stat -c %U $1)\" = root ]; then "
+      "grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' $1; else cat $1; fi; fi; }\n";
   for (const auto &m : moments) {
     for (const auto &k : kinds) {
       SCOPED_TRACE(std::string(m.name) + ": " + k.name);
       const std::string script =
-          "rm -rf " + log + " " + prev + " /tmp/planted\necho keep > /var/tmp/victim\nP='" + k.plant + "'\n" +
-          "plant() { " + kAsNobody + "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before + "printf '### '; " + m.run +
-          "\nprintf '### '; cat /tmp/planted /var/tmp/victim; stat -c '%U %a %F %h' " + log + "; stat -c '%U %a %F %h' " + prev +
-          " 2>/dev/null || echo missing; timeout " + hang + " grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' " +
-          log + "; timeout " + hang + " cat " + prev +
-          " 2>/dev/null | grep -c -e theirs -e 'PROFILER EXIT FUNCTION ZDUAPI_Initialize'";
+          "rm -rf " + log + " " + prev + " /tmp/planted\necho keep > /var/tmp/victim\nP='" + k.plant + "'\n" + show +
+          "plant() { " + kAsNobody + "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before +
+          "printf '### '; { " + m.run + "\n} 2>/tmp/err\nprintf '### '; cat /tmp/planted /var/tmp/victim; show " + log +
+          "; show " + prev + "\nprintf '### '; cat /tmp/err";
       RunResult run;
       const std::vector<std::string> parts = Parts(sb, script, &run);
-      ASSERT_EQ(parts.size(), 2u) << run.out << run.err;
+      ASSERT_EQ(parts.size(), 3u) << run.out << run.err;
       EXPECT_EQ(parts[0], list.out);
-      EXPECT_EQ(parts[1], std::string("planted\nkeep\nroot 600 regular file 1\n") + m.prevState + "1\n" +
-                              (std::string(m.prevState) == "missing\n" ? "0\n" : "1\n"))
-          << run.err;
+      const bool rotated = m.before.find("waiting") != std::string::npos;
+      const std::string atLog = m.atLog ? k.stays : "root 600 regular file 1\n2\n";
+      const std::string atPrev = !m.atLog ? k.stays : rotated ? "root 600 regular file 1\n1\n" : "missing\n";
+      EXPECT_EQ(parts[1], "planted\nkeep\n" + atLog + atPrev) << run.err;
+      EXPECT_EQ(parts[2], m.atLog ? "The library log " + log + " could not be made: " + k.cause + "\n" : "");
     }
   }
 }

@@ -144,31 +144,45 @@ TEST_F(LogTest, RotationKeepsThePreviousContents) {
   EXPECT_STREQ(oldmessagesfile, "/var/tmp/zduapi_prev.log");
 }
 
-// A folder at the previous name, with folders in it and a link out of it:
-// it goes, with all it holds, and the rotation takes place; what the link
-// pointed to stays. A link at the current name is not rotated: it goes and a
-// new log is made.
-TEST_F(LogTest, RotationRemovesWhatIsAtThePreviousNameWithoutFollowingLinks) {
+// What another user put at the previous name (a folder with what it holds,
+// a file of theirs) or at the log's (a link) stays as it is: the log is not
+// moved aside and keeps the lines of the run before, and a link is never
+// followed, so no log is made at all.
+TEST_F(LogTest, RotationLeavesWhatIsAtEitherNameThatIsNotOurs) {
   const std::string outside = dir_ + "/outside";
   ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
   std::ofstream(outside + "/keep") << "keep";
   ASSERT_EQ(mkdir(prev_.c_str(), 0777), 0);
-  ASSERT_EQ(mkdir((prev_ + "/a").c_str(), 0777), 0);
-  std::ofstream(prev_ + "/a/x") << "x";
-  ASSERT_EQ(symlink(outside.c_str(), (prev_ + "/a/out").c_str()), 0);
+  std::ofstream(prev_ + "/x") << "x";
+  LogDebug(nullptr, 0, "run before");
+  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
+  OpenCoreMessagesFile();
   LogDebug(nullptr, 0, "this run");
+  EXPECT_EQ(ReadFile(prev_ + "/x"), "x") << "the folder was touched";
+  const std::string text = ReadFile(log_);
+  EXPECT_NE(text.find("run before"), std::string::npos) << text;
+  EXPECT_NE(text.find("this run"), std::string::npos) << text;
+  unlink((prev_ + "/x").c_str());
+  rmdir(prev_.c_str());
+
+  // A file of another's at the previous name: kept, not replaced.
+  std::ofstream(prev_) << "theirs";
+  ASSERT_EQ(chown(prev_.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
+  EXPECT_EQ(ReadFile(prev_), "theirs");
+  unlink(prev_.c_str());
+
+  // Rotated normally once the name is free again; then a link at the log.
   EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
   EXPECT_NE(ReadFile(prev_).find("this run"), std::string::npos);
-  EXPECT_EQ(ReadFile(outside + "/keep"), "keep");
-
   ASSERT_EQ(symlink((outside + "/keep").c_str(), log_.c_str()), 0);
-  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
-  struct stat st;
-  EXPECT_EQ(lstat(prev_.c_str(), &st), -1) << "the link was rotated";
-  EXPECT_EQ(lstat(log_.c_str(), &st), -1);
+  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
   OpenCoreMessagesFile();
+  LogDebug(nullptr, 0, "lost");
+  struct stat st;
   ASSERT_EQ(lstat(log_.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was removed";
+  EXPECT_NE(ReadFile(prev_).find("this run"), std::string::npos) << "the previous copy was replaced";
   EXPECT_EQ(ReadFile(outside + "/keep"), "keep");
   unlink((outside + "/keep").c_str());
   rmdir(outside.c_str());

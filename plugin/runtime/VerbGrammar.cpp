@@ -264,10 +264,11 @@ const Param kIidma[] = {
   "the next `" set                                                                                 \
   "`, which writes every staged value at once; options not given keep their staged or current "    \
   "value"
-#define EFFECT_COMMIT(what)                                                                \
-  "writes the " what                                                                       \
-  " staged by setFile into the port's NVRAM and removes the cache file; they take effect " \
-  "when the host reboots (the answer's Reboot Required says whether a reboot is needed)"
+#define EFFECT_COMMIT_INTO(what, where)                                               \
+  "writes the " what " staged by setFile into " where                                \
+  " and removes the cache file; they take effect when the host reboots (the answer's " \
+  "Reboot Required says whether a reboot is needed)"
+#define EFFECT_COMMIT(what) EFFECT_COMMIT_INTO(what, "the port's NVRAM")
 
 }  // namespace
 
@@ -412,7 +413,7 @@ const Verb kVerbs[] = {
      nullptr, IdKind::kPort, PARAMS(kBbcr), EFFECT_STAGE("the credit recovery settings given", "set"),
      DATA_DOC("BBCRInfo", "BBCR", "BBCRList")},
     {"port.bbcr", "set", nullptr, "set Zendar adapter's Buffer-to-Buffer Credit information", nullptr, IdKind::kPort,
-     NO_PARAMS, EFFECT_COMMIT("credit recovery settings"), DATA_DOC_R("BBCRInfo", "BBCR", "BBCRList")},
+     NO_PARAMS, EFFECT_COMMIT_INTO("credit recovery settings", "the adapter's board configuration"), DATA_DOC_R("BBCRInfo", "BBCR", "BBCRList")},
     {"port.fec", "get", nullptr, "get Zendar adapter's FEC information", nullptr, IdKind::kPort, NO_PARAMS, nullptr,
      WITH_DATA("FECInfo", "FEC", "FECList",
                "FEC_Status:string,Correctable FEC errors:int,Uncorrectable FEC errors:int"),

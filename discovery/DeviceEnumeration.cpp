@@ -159,11 +159,7 @@ SDMDevice *SortAdapterList(SDMDeviceList *database) {
       continue;
     }
     if (node) {
-      bool slotsOk = true;
-      for (uint32_t i = 0; i < kVirtualPortSlots && slotsOk; i++) {
-        node->WindowsVPortArray[i] = static_cast<uint8_t *>(CoreZMalloc(8));
-        slotsOk = node->WindowsVPortArray[i] != nullptr;
-      }
+      const bool slotsOk = hbacore::AllocateSlots(node);
       SDMDevice *vports[kVirtualPortSlots];
       if (vmware && slotsOk) FindVMwareVirtualPorts(copy, serial, vports);
       for (uint32_t i = 0; i < kVirtualPortSlots && slotsOk; i++) {
@@ -289,12 +285,9 @@ SDMDevice *BuildPADMDeviceList(SDMDevice *chain) {
     else
       out.append(n);
   }
-  {
-    hbacore::SlotRecycler slots;  // the entries are made again for the same ports
-    RemoveAllAdaptersFromAdapterList();
-    InitAdapterList();
-    BuildAdapterEntryList(out.head);
-  }
+  RemoveAllAdaptersFromAdapterList();
+  InitAdapterList();
+  BuildAdapterEntryList(out.head);
   return out.head;
 }
 

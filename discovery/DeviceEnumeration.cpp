@@ -24,6 +24,7 @@
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
+#include "core/VpdRecord.h"
 #include "core/VersionPredicates.h"
 #include "flash/PendingUpdate.h"
 #include "nvram/NVMeBootCommit.h"
@@ -322,11 +323,17 @@ void *BuildPADMDevices(void) {
   hbacore::BeginVportSnapshot();
   UpdatePhysicalPortNumbers(0);
   SDMDeviceList *db = GetDeviceList();
-  SDMDevice *P = SortAdapterList(db);
-  PADMLogMessage(CORE_MSG_DEBUG, "BuildPADMDevices: pDeviceList: *Total=%d", db->count);
-  for (SDMDevice *d = db->head; d; d = d->next) LogRecord("BuildPADMDevices", d);
-  SDMDevice *V = AddVirtualPortsToAdapterList(P);
-  SDMDevice *L = BuildPADMDeviceList(V);
+  SDMDevice *P, *V, *L;
+  {
+    // The three stages ask each port's VPD for its serial number, and
+    // nothing writes it meanwhile: it is read once.
+    hbacore::VpdSnapshot vpd;
+    P = SortAdapterList(db);
+    PADMLogMessage(CORE_MSG_DEBUG, "BuildPADMDevices: pDeviceList: *Total=%d", db->count);
+    for (SDMDevice *d = db->head; d; d = d->next) LogRecord("BuildPADMDevices", d);
+    V = AddVirtualPortsToAdapterList(P);
+    L = BuildPADMDeviceList(V);
+  }
 
   SDMDeviceList *mine = GetMyDeviceList();
   while (L) {

@@ -1,10 +1,15 @@
 // The engine's adapter list and its entries.
 #include "core/AdapterList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
@@ -27,34 +32,65 @@ bool SameNames(const AdapterNode *e, const uint8_t *wwnn, const uint8_t *wwpn) {
 
 void WwnText(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, false, '\0'); }
 
-// The slot buffers kept while a SlotRecycler exists, chained through their
-// first bytes.
-struct SpareSlots {
-  int depth = 0;
-  uint8_t *head = nullptr;
+// The slot buffers: 8 bytes each, handed out from blocks of many taken from
+// CoreZMalloc (a port of the 16 Gb families and above has 126 of them, made
+// again at every rebuild of the list) and kept for the process: a freed slot
+// waits, chained through its first bytes, for the next one asked for. A slot
+// of a block's is told by its address; one allocated by itself (as a caller
+// may put in an entry) is freed by itself.
+struct SlotPool {
+  static constexpr size_t kSlotsPerBlock = 512;
+  std::vector<uint8_t *> blocks;  // each kSlotsPerBlock slots, in address order
+  uint8_t *current = nullptr;     // the block slots are taken from
+  size_t used = kSlotsPerBlock;   // of the current block
+  uint8_t *spare = nullptr;
+  std::mutex mutex;
+
+  bool owns(const uint8_t *slot) const {
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), slot, std::less<const uint8_t *>());
+    return after != blocks.begin() && slot < *(after - 1) + kSlotsPerBlock * 8;
+  }
 };
-SpareSlots g_spare;
+// Never destroyed: an entry may give its slots back while the process ends.
+SlotPool &g_slots = *new SlotPool;
 static_assert(sizeof(uint8_t *) <= 8, "a spare slot holds the link to the next");
 
+// (Both with g_slots.mutex held.)
 void FreeSlot(uint8_t *slot) {
-  if (g_spare.depth == 0) {
+  if (!g_slots.owns(slot)) {
     CoreFree(slot);
     return;
   }
-  memcpy(slot, &g_spare.head, sizeof g_spare.head);
-  g_spare.head = slot;
+  memcpy(slot, &g_slots.spare, sizeof g_slots.spare);
+  g_slots.spare = slot;
 }
 
 // A cleared 8-byte slot buffer, or null when none can be allocated.
 uint8_t *NewSlot() {
-  uint8_t *slot = g_spare.head;
-  if (!slot) return static_cast<uint8_t *>(CoreZMalloc(8));
-  memcpy(&g_spare.head, slot, sizeof g_spare.head);
-  memset(slot, 0, 8);
-  return slot;
+  if (uint8_t *slot = g_slots.spare) {
+    memcpy(&g_slots.spare, slot, sizeof g_slots.spare);
+    memset(slot, 0, 8);
+    return slot;
+  }
+  if (g_slots.used == SlotPool::kSlotsPerBlock) {
+    auto *block = static_cast<uint8_t *>(CoreZMalloc(SlotPool::kSlotsPerBlock * 8));
+    if (!block) return nullptr;
+    try {
+      g_slots.blocks.insert(std::upper_bound(g_slots.blocks.begin(), g_slots.blocks.end(), block,
+                                             std::less<const uint8_t *>()),
+                            block);
+    } catch (const std::bad_alloc &) {
+      CoreFree(block);
+      return nullptr;
+    }
+    g_slots.current = block;
+    g_slots.used = 0;
+  }
+  return g_slots.current + 8 * g_slots.used++;
 }
 
 void FreeSlots(AdapterNode *e) {
+  std::lock_guard<std::mutex> guard(g_slots.mutex);
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
     if (e->WindowsVPortArray[i]) FreeSlot(e->WindowsVPortArray[i]);
     e->WindowsVPortArray[i] = nullptr;
@@ -62,6 +98,7 @@ void FreeSlots(AdapterNode *e) {
 }
 
 bool AllocSlots(AdapterNode *e) {
+  std::lock_guard<std::mutex> guard(g_slots.mutex);
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
     if (!e->WindowsVPortArray[i]) e->WindowsVPortArray[i] = NewSlot();
     if (!e->WindowsVPortArray[i]) return false;
@@ -101,16 +138,6 @@ void ForEachVirtualEntry(SDMDevice *record, Fn fn) {
 }
 
 }  // namespace
-
-hbacore::SlotRecycler::SlotRecycler() { g_spare.depth++; }
-
-hbacore::SlotRecycler::~SlotRecycler() {
-  if (--g_spare.depth > 0) return;
-  while (uint8_t *slot = g_spare.head) {
-    memcpy(&g_spare.head, slot, sizeof g_spare.head);
-    CoreFree(slot);
-  }
-}
 
 extern "C" {
 
@@ -347,6 +374,8 @@ void FillAdapterEntryBasics(SDMDevice *record, AdapterNode *entry) {
   GetHBADevicePortStatus(record);
   GetAdapterStatus(record, entry->Status, sizeof entry->Status);
 }
+
+bool AllocateSlots(AdapterNode *entry) { return AllocSlots(entry); }
 
 }  // namespace hbacore
 

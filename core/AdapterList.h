@@ -46,8 +46,8 @@ struct AdapterNode {
   int16_t QoSSettingEnable;
   int16_t QoSVal;
   uint32_t PortSpeed;
-  // Per virtual port index a separately allocated 8-byte WWPN; only physical
-  // ports of chip family above 9 have them.
+  // Per virtual port index an 8-byte WWPN buffer of its own (freed with
+  // DeleteAdapter); only ports of chip family above 9 have them.
   uint8_t *WindowsVPortArray[kVirtualPortSlots];
   char Status[32];
   uint32_t FlashAccess;
@@ -136,15 +136,7 @@ namespace hbacore {
 // does, without the virtual-port slots.
 void FillAdapterEntryBasics(SDMDevice *record, AdapterNode *entry);
 
-// While one exists, the slot buffers of deleted entries are kept and handed,
-// cleared, to the slots of the entries made next instead of being freed and
-// allocated again: the adapter list is rebuilt over the same ports. The
-// buffers left over are freed with it.
-class SlotRecycler {
- public:
-  SlotRecycler();
-  ~SlotRecycler();
-  SlotRecycler(const SlotRecycler &) = delete;
-  SlotRecycler &operator=(const SlotRecycler &) = delete;
-};
+// Gives every empty virtual-port slot of an entry its cleared buffer; false
+// when one cannot be allocated (the slots given so far stay).
+bool AllocateSlots(AdapterNode *entry);
 }  // namespace hbacore

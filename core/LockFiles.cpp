@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -435,34 +436,107 @@ bool EachProcLine(const std::string &path, Take take) {
   return true;
 }
 
+// One line of the table, "ID: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE START END": the
+// exclusive whole-file lock of flock a process holds (a waiter's line, "ID: -> FLOCK ...",
+// and every other kind are no such lock).
+bool ParseLockLine(const char *at, const char *end, HeldLock *lock) {
+  const auto word = [&](const char **begin, const char **stop) {
+    while (at < end && *at == ' ') ++at;
+    *begin = at;
+    while (at < end && *at != ' ') ++at;
+    *stop = at;
+    return *begin < *stop;
+  };
+  const auto is = [](const char *b, const char *e, const char *text) {
+    return static_cast<size_t>(e - b) == strlen(text) && memcmp(b, text, static_cast<size_t>(e - b)) == 0;
+  };
+  // A number of `base` filling [b, e), at most `most`.
+  const auto number = [](const char *b, const char *e, int base, unsigned long long most, unsigned long long *out) {
+    if (b == e) return false;
+    unsigned long long v = 0;
+    for (; b < e; ++b) {
+      const int d = *b >= '0' && *b <= '9'   ? *b - '0'
+                    : base == 16 && *b >= 'a' && *b <= 'f' ? *b - 'a' + 10
+                    : base == 16 && *b >= 'A' && *b <= 'F' ? *b - 'A' + 10
+                                                           : -1;
+      if (d < 0 || v > (most - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
+      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+    *out = v;
+    return true;
+  };
+  const char *b, *e;
+  if (!word(&b, &e) || e[-1] != ':') return false;  // the line's number
+  if (!word(&b, &e) || !is(b, e, "FLOCK")) return false;
+  if (!word(&b, &e)) return false;  // ADVISORY or MANDATORY
+  if (!word(&b, &e) || !is(b, e, "WRITE")) return false;
+  unsigned long long pid = 0, major = 0, minor = 0, ino = 0;
+  if (!word(&b, &e) || !number(b, e, 10, LONG_MAX, &pid)) return false;
+  if (!word(&b, &e)) return false;
+  const char *c1 = static_cast<const char *>(memchr(b, ':', static_cast<size_t>(e - b)));
+  const char *c2 = c1 ? static_cast<const char *>(memchr(c1 + 1, ':', static_cast<size_t>(e - c1 - 1))) : nullptr;
+  if (!c2 || !number(b, c1, 16, UINT_MAX, &major) || !number(c1 + 1, c2, 16, UINT_MAX, &minor) ||
+      !number(c2 + 1, e, 10, ULONG_MAX, &ino))
+    return false;
+  *lock = {static_cast<long>(pid), makedev(static_cast<unsigned>(major), static_cast<unsigned>(minor)),
+           static_cast<ino_t>(ino), 0};
+  return true;
+}
+
+// The longest line the kernel writes in its lock table, with room to spare.
+constexpr size_t kLongestLockLine = 512;
+
 // One reading of the table: the exclusive whole-file locks of flock that
-// processes hold, waiters left out, sorted.
-bool ReadLockTable(int reading, std::vector<HeldLock> *locks) {
+// processes hold, waiters left out, sorted. *whole when the reading is the
+// table as it was at one moment: the kernel writes the table a page at a time,
+// each page in one pass with the table held still, so a first read that ends
+// more than a line short of a page is the whole table of one pass.
+bool ReadLockTable(int reading, std::vector<HeldLock> *locks, bool *whole) {
   locks->clear();
-  const bool read = EachProcLine("/proc/locks", [&](const std::string &line) {
-    char kind[16], mode[16];
-    long pid = 0;
-    unsigned major = 0, minor = 0;
-    unsigned long ino = 0;
-    if (sscanf(line.c_str(), "%*d: %15s %*15s %15s %ld %x:%x:%lu", kind, mode, &pid, &major, &minor, &ino) != 6)
-      return;
-    if (strcmp(kind, "FLOCK") != 0 || strcmp(mode, "WRITE") != 0) return;
-    locks->push_back({pid, makedev(major, minor), static_cast<ino_t>(ino), reading});
-  });
+  *whole = false;
+  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::string text;
+  char buf[16384];
+  ssize_t n;
+  bool first = true;
+  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n < 0) continue;
+    text.append(buf, static_cast<size_t>(n));
+    if (first && static_cast<size_t>(n) + kLongestLockLine < page) {
+      *whole = true;
+      n = 0;
+      break;
+    }
+    first = false;
+  }
+  close(fd);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    HeldLock lock;
+    if (ParseLockLine(text.data() + at, text.data() + end, &lock)) {
+      lock.reading = reading;
+      locks->push_back(lock);
+    }
+    at = end + 1;
+  }
   std::sort(locks->begin(), locks->end());
-  return read;
+  return n == 0;
 }
 
 // The kernel hands its lock table out a page at a time, each page as the
 // table is at that read: a lock held all along can slip between two pages
-// while others come and go. So the table is read until two readings agree
-// (a few at most), and every lock any reading showed is kept.
+// while others come and go. So a table longer than a page is read until two
+// readings agree (a few at most), and every lock any reading showed is kept.
 std::vector<HeldLock> KernelLocks() {
   std::vector<HeldLock> all, last, now;
   for (int reading = 0; reading < kMostLockTableReadings; ++reading) {
-    if (!ReadLockTable(reading, &now)) break;
+    bool whole = false;
+    if (!ReadLockTable(reading, &now, &whole)) break;
     all.insert(all.end(), now.begin(), now.end());
-    if (reading > 0 && now == last) break;
+    if (whole || (reading > 0 && now == last)) break;
     last.swap(now);
   }
   // The latest reading of each lock kept.

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -30,9 +32,28 @@ void CopyValue(const uint8_t *value, uint32_t length, char *out, uint32_t outSiz
   }
 }
 
+// The VPD reads kept while a VpdSnapshot exists: by adapter library handle,
+// the buffer's capacity and the bytes the read gave.
+struct KeptVpd {
+  uint32_t handle;
+  uint32_t capacity;
+  std::vector<uint8_t> bytes;
+};
+struct VpdKeeping {
+  int depth = 0;
+  std::vector<KeptVpd> kept;
+};
+thread_local VpdKeeping tVpd;
+
 }  // namespace
 
 namespace hbacore {
+
+VpdSnapshot::VpdSnapshot() { ++tVpd.depth; }
+
+VpdSnapshot::~VpdSnapshot() {
+  if (--tVpd.depth == 0) tVpd.kept.clear();
+}
 
 int VpdLookup(const uint8_t *image, size_t length, const char *keyword, char *out, size_t outSize) {
   if (!image || !keyword || !keyword[0] || !keyword[1] || !out || outSize == 0) return 164;
@@ -50,6 +71,16 @@ int ReadPortVpd(SDMDevice *device, uint8_t **buffer, uint32_t *size, uint32_t *a
   const uint32_t capacity = CoreGetCNAType(device) ? 1024 : 512;
   auto *vpd = static_cast<uint8_t *>(CoreZMalloc(capacity));
   if (!vpd) return 115;
+  if (tVpd.depth > 0) {
+    for (const KeptVpd &k : tVpd.kept) {
+      if (k.handle != device->DeviceHandle || k.capacity != capacity) continue;
+      memcpy(vpd, k.bytes.data(), k.bytes.size());
+      if (adapterStatus) *adapterStatus = 0;
+      *buffer = vpd;
+      *size = static_cast<uint32_t>(k.bytes.size());
+      return 0;
+    }
+  }
   uint32_t got = capacity;
   uint32_t st = SDGetVpd(device->DeviceHandle, 0, vpd, &got);
   if (adapterStatus) *adapterStatus = st;
@@ -62,6 +93,13 @@ int ReadPortVpd(SDMDevice *device, uint8_t **buffer, uint32_t *size, uint32_t *a
   }
   *buffer = vpd;
   *size = got > capacity ? capacity : got;  // never trust a size beyond the buffer
+  if (tVpd.depth > 0) {
+    try {
+      tVpd.kept.push_back({device->DeviceHandle, capacity, std::vector<uint8_t>(vpd, vpd + *size)});
+    } catch (const std::bad_alloc &) {
+      // Not kept: read again next time.
+    }
+  }
   return 0;
 }
 

@@ -123,4 +123,17 @@ int VpdLookup(const uint8_t *image, size_t length, const char *keyword, char *ou
 // read failed (logged; the adapter library's status in *adapterStatus).
 int ReadPortVpd(SDMDevice *device, uint8_t **buffer, uint32_t *size, uint32_t *adapterStatus = nullptr);
 
+// While one exists (in the thread that made it), ReadPortVpd hands out
+// again, in a new buffer, what a port's VPD read gave the first time instead
+// of reading it again: the adapter list's build asks each port's VPD for
+// its serial number several times while nothing writes it. A read that
+// failed is made again.
+class VpdSnapshot {
+ public:
+  VpdSnapshot();
+  ~VpdSnapshot();
+  VpdSnapshot(const VpdSnapshot &) = delete;
+  VpdSnapshot &operator=(const VpdSnapshot &) = delete;
+};
+
 }  // namespace hbacore

@@ -3,8 +3,12 @@
 // list and the adapter list.
 #include "core/DeviceEnumeration.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
@@ -20,6 +24,7 @@
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
+#include "core/VpdRecord.h"
 #include "core/VersionPredicates.h"
 #include "flash/PendingUpdate.h"
 #include "nvram/NVMeBootCommit.h"
@@ -88,6 +93,29 @@ void ApplyArrayQuirk(SDMDevice *record) {
 void FreeVportInfo(VPORT_INFO *v) {
   if (v) CoreFree(v);
   g_ptrVirtualPortInfoStruct = nullptr;
+}
+
+// Whether the installation's tmp folder may hold a record of a cut update or
+// NVMe boot commit (a name ending in ".pending"): one listing of the folder
+// instead of a look at each adapter's names. A folder that cannot be listed
+// may hold them.
+bool MayHoldLeftRecords() {
+  const char *dir = PADMGetInstallationDir();
+  DIR *tmp = opendir((std::string(dir ? dir : "") + "/tmp").c_str());
+  if (!tmp) return errno != ENOENT;
+  static const char kSuffix[] = ".pending";
+  bool found = false;
+  errno = 0;
+  while (const struct dirent *e = readdir(tmp)) {
+    const size_t n = strlen(e->d_name);
+    if (n >= sizeof kSuffix - 1 && memcmp(e->d_name + n - (sizeof kSuffix - 1), kSuffix, sizeof kSuffix - 1) == 0) {
+      found = true;
+      break;
+    }
+  }
+  if (errno != 0) found = true;  // the listing broke off
+  closedir(tmp);
+  return found;
 }
 
 void NormaliseQoS(SDMDevice *v, const SDMDevice *record, int inconsistent) {
@@ -159,11 +187,7 @@ SDMDevice *SortAdapterList(SDMDeviceList *database) {
       continue;
     }
     if (node) {
-      bool slotsOk = true;
-      for (uint32_t i = 0; i < kVirtualPortSlots && slotsOk; i++) {
-        node->WindowsVPortArray[i] = static_cast<uint8_t *>(CoreZMalloc(8));
-        slotsOk = node->WindowsVPortArray[i] != nullptr;
-      }
+      const bool slotsOk = hbacore::AllocateSlots(node);
       SDMDevice *vports[kVirtualPortSlots];
       if (vmware && slotsOk) FindVMwareVirtualPorts(copy, serial, vports);
       for (uint32_t i = 0; i < kVirtualPortSlots && slotsOk; i++) {
@@ -289,12 +313,9 @@ SDMDevice *BuildPADMDeviceList(SDMDevice *chain) {
     else
       out.append(n);
   }
-  {
-    hbacore::SlotRecycler slots;  // the entries are made again for the same ports
-    RemoveAllAdaptersFromAdapterList();
-    InitAdapterList();
-    BuildAdapterEntryList(out.head);
-  }
+  RemoveAllAdaptersFromAdapterList();
+  InitAdapterList();
+  BuildAdapterEntryList(out.head);
   return out.head;
 }
 
@@ -302,11 +323,17 @@ void *BuildPADMDevices(void) {
   hbacore::BeginVportSnapshot();
   UpdatePhysicalPortNumbers(0);
   SDMDeviceList *db = GetDeviceList();
-  SDMDevice *P = SortAdapterList(db);
-  PADMLogMessage(CORE_MSG_DEBUG, "BuildPADMDevices: pDeviceList: *Total=%d", db->count);
-  for (SDMDevice *d = db->head; d; d = d->next) LogRecord("BuildPADMDevices", d);
-  SDMDevice *V = AddVirtualPortsToAdapterList(P);
-  SDMDevice *L = BuildPADMDeviceList(V);
+  SDMDevice *P, *V, *L;
+  {
+    // The three stages ask each port's VPD for its serial number, and
+    // nothing writes it meanwhile: it is read once.
+    hbacore::VpdSnapshot vpd;
+    P = SortAdapterList(db);
+    PADMLogMessage(CORE_MSG_DEBUG, "BuildPADMDevices: pDeviceList: *Total=%d", db->count);
+    for (SDMDevice *d = db->head; d; d = d->next) LogRecord("BuildPADMDevices", d);
+    V = AddVirtualPortsToAdapterList(P);
+    L = BuildPADMDeviceList(V);
+  }
 
   SDMDeviceList *mine = GetMyDeviceList();
   while (L) {
@@ -337,9 +364,10 @@ void *BuildPADMDevices(void) {
   // The records an update cut on its way, or an NVMe boot configuration
   // commit cut between its two writes, left are settled before the command
   // reads the adapter: one look per adapter (the list is in serial number
-  // order, an adapter's ports side by side).
+  // order, an adapter's ports side by side), when the folder of the records
+  // holds any.
   char looked[32] = {0};
-  for (SDMDevice *d = mine->head; d; d = d->next) {
+  for (SDMDevice *d = MayHoldLeftRecords() ? mine->head : nullptr; d; d = d->next) {
     if (isVirtualPortHBA(d)) continue;
     char serial[32] = {0};
     GetAdapterSerialNoFromAPIs(d, serial);

@@ -214,16 +214,17 @@ std::vector<const Target *> failoverTargets(const PortView &v) {
   return targets;
 }
 
-// Zeroes `size` bytes at `p`, writing only the stretches that are not zero
+// Zeroes `size` bytes at `p`, writing only the pages that are not zero
 // already. The library keeps its reply buffers between calls, and most of a
 // reply is unused entries: what is zero stays as it is, so pages that were
-// never written stay unwritten.
+// never written stay unwritten (and a page is compared whole).
 void clearToZero(uint8_t *p, size_t size) {
-  constexpr size_t kStretch = 512;
-  static const uint8_t kZero[kStretch] = {};
-  for (size_t at = 0; at < size; at += kStretch) {
-    const size_t n = std::min(kStretch, size - at);
+  constexpr size_t kPage = 4096;
+  static const uint8_t kZero[kPage] = {};
+  for (size_t at = 0; at < size;) {
+    const size_t n = std::min(kPage - (reinterpret_cast<uintptr_t>(p + at) % kPage), size - at);
     if (std::memcmp(p + at, kZero, n) != 0) std::memset(p + at, 0, n);
+    at += n;
   }
 }
 

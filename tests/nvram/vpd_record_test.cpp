@@ -202,7 +202,8 @@ TEST(VpdNormaliser, VersionKeywordsRewrittenInPlace) {
 
 // Ports of the stand-in: 0 with an image of its own, 1 the built image of
 // an adapter's keys, 2 a VPD read that fails, 3 an adapter of chip family 4,
-// 4 an image without identifier string, 5 a wrong checksum.
+// 4 an image without identifier string, 5 a wrong checksum, 6 a VPD read
+// that fails once after one read, 7 one that fails the first time.
 class VpdFromAdapter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -214,7 +215,9 @@ class VpdFromAdapter : public ::testing::Test {
         "[adapter E]\ndevice = 0x2422\nvpd = " +
         fixtures::HexText(VpdBuilder().readOnly().keyword("SN", "1").rv().end().bytes()) +
         "\n[adapter F]\ndevice = 0x2422\nvpd = " +
-        fixtures::HexText(VpdBuilder().id("F").readOnly().keyword("SN", "1").rv(0, 3).end().bytes()) + "\n";
+        fixtures::HexText(VpdBuilder().id("F").readOnly().keyword("SN", "1").rv(0, 3).end().bytes()) +
+        "\n[adapter G]\ndevice = 0x2422\nserial = SER-G\nfault.SDGetVpd = 0x20000074 x1 after 1\n"
+        "[adapter H]\ndevice = 0x2422\nserial = SER-H\nfault.SDGetVpd = 0x20000074 x1\n";
     zarudevo_test::useFreshHost(std::string(HBA_SANDBOX_WORK) + "/nvram-vpd", fleet);
   }
   void TearDown() override { zarudevo_test::forgetHost(); }
@@ -241,6 +244,30 @@ TEST_F(VpdFromAdapter, LookupAndChecksumCheckOfEachPort) {
   }
   EXPECT_EQ(retrieveSpecificVpdField(nullptr, "SN", nullptr, 0), 164);
   EXPECT_EQ(checkVpdCheckSum(nullptr), 160);
+}
+
+// While a snapshot lasts, a port's VPD is read from the adapter once: the
+// read after it answers what the first gave (the adapter would fail it), a
+// read that failed is made again, and once the snapshot ends the adapter
+// is asked again.
+TEST_F(VpdFromAdapter, ASnapshotReadsEachPortOnceAndAFailedReadAgain) {
+  SDMDevice once, failsFirst;
+  ASSERT_TRUE(nvramtest::OpenStandInPort(6, once));
+  ASSERT_TRUE(nvramtest::OpenStandInPort(7, failsFirst));
+  char out[32] = "";
+  {
+    hbacore::VpdSnapshot snapshot;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(retrieveSpecificVpdField(&once, "SN", out, sizeof out), 0);
+      EXPECT_STREQ(out, "SER-G");
+    }
+    EXPECT_EQ(retrieveSpecificVpdField(&failsFirst, "SN", out, sizeof out), 164);
+    EXPECT_EQ(retrieveSpecificVpdField(&failsFirst, "SN", out, sizeof out), 0);
+    EXPECT_STREQ(out, "SER-H");
+  }
+  EXPECT_EQ(retrieveSpecificVpdField(&once, "SN", out, sizeof out), 164) << "the adapter's failure after the snapshot";
+  EXPECT_EQ(retrieveSpecificVpdField(&once, "SN", out, sizeof out), 0);
 }
 
 }  // namespace

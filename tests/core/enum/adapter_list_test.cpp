@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +74,41 @@ TEST_F(EnumAdapterList, DuplicatesRefusedAndDeletionKeepsLinks) {
   EXPECT_EQ(GetAdapterList()->tail, a);
   EXPECT_EQ(a->next, nullptr);
   EXPECT_EQ(GetCountOfEntryInAdapterList(), 1u);
+}
+
+// Every slot of an entry is an 8-byte buffer of its own, cleared; those an
+// entry gives back are handed out again cleared, and a buffer a caller put in
+// a slot by itself is freed by itself (the sanitizer build checks each free).
+TEST_F(EnumAdapterList, SlotsAreClearedBuffersOfTheirOwnAndComeBackCleared) {
+  std::vector<uint8_t *> seen;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    AdapterNode *a = Entry(0x2261, 1);
+    AdapterNode *b = Entry(0x2261, 2);
+    b->WindowsVPortArray[7] = static_cast<uint8_t *>(CoreZMalloc(8));
+    ASSERT_TRUE(hbacore::AllocateSlots(a));
+    ASSERT_TRUE(hbacore::AllocateSlots(b));
+    std::vector<uint8_t *> all;
+    for (AdapterNode *e : {a, b}) {
+      for (uint8_t *slot : e->WindowsVPortArray) {
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(memcmp(slot, "\0\0\0\0\0\0\0\0", 8), 0);
+        all.push_back(slot);
+      }
+    }
+    std::sort(all.begin(), all.end());
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_GE(all[i] - all[i - 1], 8) << "slots overlap";
+    for (AdapterNode *e : {a, b})
+      for (uint8_t *slot : e->WindowsVPortArray) memset(slot, 0x5A, 8);
+    if (round > 0) {
+      size_t again = 0;
+      for (uint8_t *slot : all) again += std::binary_search(seen.begin(), seen.end(), slot);
+      EXPECT_GE(again, size_t{2 * kVirtualPortSlots - 1}) << "the slots given back are not used again";
+    }
+    seen = all;
+    DeleteAdapter(a);
+    DeleteAdapter(b);
+  }
 }
 
 TEST_F(EnumAdapterList, ConfigStateAndTexts) {

@@ -25,10 +25,14 @@ int main(int argc, char **argv) {
   fprintf(stderr, "count=%u ports=%u\n", ZDUAPI_GetAdapterCount(), CountPorts(ZDUAPI_GetAdapterList()));
   fprintf(stderr, "installation=%s\n", gpInstallationPath);
   fprintf(stderr, "coredir=%s\n", PADMGetInstallationDir());
-  CoreAdapterEntryList *first = ZDUAPI_GetAdapterList();
+  // The list is marked: one built again carries its own count, at whatever
+  // address the allocator gives it (the old one's, freed, among them).
+  constexpr uint32_t kMark = 0xFFFFFFFFu;
+  if (CoreAdapterEntryList *first = ZDUAPI_GetAdapterList()) first->count = kMark;
   rc = ZDUAPI_Initialize(31, path);
   fprintf(stderr, "init again: %u\n", rc);
-  fprintf(stderr, "count=%u replaced=%s\n", ZDUAPI_GetAdapterCount(), ZDUAPI_GetAdapterList() != first ? "yes" : "no");
+  const CoreAdapterEntryList *again = ZDUAPI_GetAdapterList();
+  fprintf(stderr, "count=%u replaced=%s\n", ZDUAPI_GetAdapterCount(), again && again->count != kMark ? "yes" : "no");
   rc = ZDUAPI_RefreshData();
   fprintf(stderr, "refresh: %u count=%u coredir=%s\n", rc, ZDUAPI_GetAdapterCount(), PADMGetInstallationDir());
   CoreAdapterEntryList *main = ZDUAPI_GetAdapterList();

@@ -274,7 +274,9 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
            " ] && [ ! -e $F ]; do :; done; eval \"$P\" && echo planted' >> /tmp/planted &\n"
            "for i in $(seq 1 " + std::to_string(hbatest::hangSeconds() * 100) +
            "); do [ -e /tmp/waiting ] && break; sleep 0.01; done\n",
-       "strace -f -qq -o /dev/null -P " + log +
+       // A leak check cannot stop the world of a traced process: a
+       // sanitized build leaves it out of this run alone.
+       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null -P " + log +
            " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=" +
            std::to_string(static_cast<long>(1000000 * hbatest::timeFactor())) + " " + Command(kList) + "\nwait",
        true},

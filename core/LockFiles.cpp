@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +17,11 @@
 #include <climits>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,7 +35,10 @@ namespace {
 constexpr uint32_t kMostWaitSeconds = 86400;
 constexpr size_t kMostNameCharacters = 64;
 // Readings of the kernel's lock table at most, until two agree.
-constexpr int kMostLockTableReadings = 4;
+constexpr int kMostLockTableReadings = 8;
+// Tries at an anchor that is bound and not listening (its holder between
+// its bind and its listen), a tenth of a millisecond apart.
+constexpr int kMostAnchorTries = 3;
 
 // ---- No lock descriptor reaches a forked child.
 // Every lock descriptor is recorded here while gForkMutex is held from
@@ -40,6 +48,9 @@ constexpr int kMostLockTableReadings = 4;
 // may still use them while the process exits.)
 std::mutex &gForkMutex = *new std::mutex;
 std::vector<int> &gLockFds = *new std::vector<int>;
+// The anchor each held lock's descriptor holds (see HoldAnchor), recorded
+// among the lock descriptors too.
+std::map<int, int> &gAnchors = *new std::map<int, int>;
 
 // A wait for a lock by a thread of the library's own (see WaitForLock).
 struct PendingWait {
@@ -72,6 +83,7 @@ void ForkParent() {
 void ForkChild() {
   for (int fd : gLockFds) close(fd);
   gLockFds.clear();
+  gAnchors.clear();
   gForgotten.insert(gForgotten.end(), gWaits.begin(), gWaits.end());
   gWaits.clear();
   gForkMutex.unlock();
@@ -690,6 +702,117 @@ uint32_t Fnv(const std::string &text) {
   return h;
 }
 
+// ---- Anchors.
+// Every holder of a lock also holds the lock's anchor: a stream socket of
+// the abstract namespace named after the lock, bound and listening from
+// right after the lock is had until right before it is given back. The
+// kernel lets one socket at a time have a name and closes it with its
+// holder, however that ends; and nothing of it lies in the lock folder, so
+// whatever is done to the files there leaves it where it is. A taker that
+// finds the anchor held by a process of this program's user (the
+// credentials of a connection to it) waits until that process closes it:
+// an earlier holder whose file was taken from under it. Seen are the
+// processes of this network namespace. Another user can bind any name of
+// the abstract namespace: an anchor of another user's is nobody's lock, and
+// the earlier holders are then looked for in the kernel's lock table (as
+// also when no socket can be made).
+
+socklen_t AnchorAddress(const std::string &name, sockaddr_un *address) {
+  const std::string anchor = LockAnchorName(name);
+  memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  memcpy(address->sun_path + 1, anchor.data(), anchor.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size());
+}
+
+// A new socket of this process's own, recorded for forks; -1 when none.
+int NewSocket(int flags) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+  return s < 0 ? -1 : Keep(s);
+}
+
+// Closes the anchor of a lock's descriptor, if it holds one.
+void DropAnchor(int fd) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  const auto it = gAnchors.find(fd);
+  if (it == gAnchors.end()) return;
+  close(it->second);
+  Forget(it->second);
+  gAnchors.erase(it);
+}
+
+// Waits until the anchor a probe is connected to is closed (it never sends
+// anything: any event is its end), or the deadline passes.
+LockWait WaitForHangUp(int probe, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    const long long left =
+        now >= deadline ? 0 : std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    pollfd p = {probe, POLLIN | POLLRDHUP, 0};
+    const int n = poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (n > 0) return LockWait::kTaken;
+    if (n < 0 && errno != EINTR) return LockWait::kFailed;
+    if (n == 0 && left == 0) return LockWait::kBusy;
+  }
+}
+
+// Holds the anchor of the lock of that name for `fd`, which holds the lock
+// of the file at the name (`path`), first waiting until the deadline for a
+// process of ours that holds it. Where the anchor cannot be had, the
+// kernel's lock table tells the earlier holders (WaitOutEarlierHolders),
+// and the lock is held without one. kBusy with the holder in *holder when
+// one keeps it past the deadline; kFailed (errno set) when it cannot be
+// waited for.
+LockWait HoldAnchor(const std::string &name, const std::string &path, int fd,
+                    std::chrono::steady_clock::time_point deadline, long *holder) {
+  sockaddr_un address;
+  const socklen_t length = AnchorAddress(name, &address);
+  const auto *at = reinterpret_cast<const sockaddr *>(&address);
+  for (int tries = 0;;) {
+    const int anchor = NewSocket(0);
+    if (anchor < 0) break;
+    if (bind(anchor, at, length) == 0 && listen(anchor, SOMAXCONN) == 0) {
+      std::lock_guard<std::mutex> guard(gForkMutex);
+      gAnchors[fd] = anchor;
+      return LockWait::kTaken;
+    }
+    const int error = errno;
+    CloseRecorded(anchor);
+    if (error != EADDRINUSE) break;
+    const int probe = NewSocket(SOCK_NONBLOCK);
+    if (probe < 0) break;
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (connect(probe, at, length) != 0 || getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+      const int why = errno;
+      CloseRecorded(probe);
+      // Given back meanwhile, or not listening yet: tried again, a few
+      // times. (A queue of connections full is no holder's of ours: nobody
+      // connects to one but a waiter, and there are never that many.)
+      if (why == ECONNREFUSED && ++tries < kMostAnchorTries) {
+        usleep(100);
+        continue;
+      }
+      break;
+    }
+    if (peer.uid != geteuid()) {
+      CloseRecorded(probe);
+      break;
+    }
+    const LockWait wait = WaitForHangUp(probe, deadline);
+    const int why = errno;
+    CloseRecorded(probe);
+    if (wait != LockWait::kTaken) {
+      *holder = peer.pid;
+      errno = why;
+      return wait;
+    }
+    tries = 0;
+  }
+  return WaitOutEarlierHolders(path, fd, deadline, holder);
+}
+
 }  // namespace
 
 std::string LockFileName(const char *kind, const std::string &name) {
@@ -712,6 +835,19 @@ std::string LockFileName(const char *kind, const std::string &name) {
 // from where a descriptor of anything else that is locked stands.
 off_t LockMark(const std::string &name) { return static_cast<off_t>(0x80000000u | (Fnv(name) & 0x7FFFFFFFu)); }
 
+std::string LockAnchorName(const std::string &name) {
+  const std::string path = std::string(kLockFolder) + "/" + name;
+  if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : path) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char digest[24];
+  snprintf(digest, sizeof digest, "/#%016llx", static_cast<unsigned long long>(h));
+  return std::string(kLockFolder) + digest;
+}
+
 int OpenLockFile(const std::string &name, std::string *why) {
   std::string ignored;
   if (!why) why = &ignored;
@@ -724,7 +860,10 @@ int OpenLockFile(const std::string &name, std::string *why) {
   return fd;
 }
 
-void CloseLockFile(int fd) { CloseRecorded(fd); }
+void CloseLockFile(int fd) {
+  DropAnchor(fd);
+  CloseRecorded(fd);
+}
 
 LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline) {
   const LockWait first = TryLock(fd);
@@ -798,7 +937,7 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
       // Whoever still holds this lock on an earlier file of the name is
       // waited out first, whatever the file at the name holds.
       long holder = 0;
-      const LockWait earlier = WaitOutEarlierHolders(path, *fd, deadline, &holder);
+      const LockWait earlier = HoldAnchor(name, path, *fd, deadline, &holder);
       if (earlier != LockWait::kTaken) {
         const int error = errno;
         GiveLockFile(*fd);
@@ -825,6 +964,7 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
 }
 
 void GiveLockFile(int fd) {
+  DropAnchor(fd);
   while (flock(fd, LOCK_UN) != 0 && errno == EINTR) {
   }
 }

@@ -19,19 +19,24 @@
 // differ (the file or its folder was removed or replaced, or a new /run
 // mounted over the old one) the lock is taken again on the file now there.
 //
-// An earlier holder is known by its open file, not by the path that file had
-// nor by what it holds. Every descriptor of a lock stands at a file position
-// of its own lock's name (LockMark: the file is never read or written
-// through it), which nobody but its holder can move. Each time a lock is
-// taken, the taker looks for any other process that holds the kernel's lock
-// on another file through a descriptor marked with the same name (the
-// kernel's lock table, then the process's descriptors), and waits it out: a
-// holder whose file was moved aside, removed, copied over, renamed over,
-// hidden by a folder or a /run mounted over its own, or left behind by a
-// lazy unmount is never joined by a second holder. Seen are the processes
-// of this mount namespace, and those of another one that sees this lock
-// folder at its name; a process the taker's /proc does not show (another PID
-// namespace, no /proc) is not.
+// An earlier holder is known by what it holds besides the file, not by the
+// path that file had nor by what it holds. A holder holds the lock's anchor
+// too: a socket of the abstract namespace named after the lock, which only
+// one process can hold at a time, which ends with its holder, and which
+// nothing done in the lock folder moves. Each time a lock is taken, the
+// taker takes its anchor, waiting out a process of this program's user that
+// holds it: a holder whose file was moved aside, removed, copied over,
+// renamed over, hidden by a folder or a /run mounted over its own, or left
+// behind by a lazy unmount is never joined by a second holder. Seen are the
+// processes of this network namespace. An anchor that another user holds
+// (anyone may bind such a name) is nobody's lock; the taker then looks in
+// the kernel's lock table for any other process that holds the lock on
+// another file through a descriptor marked with the same name (every
+// descriptor of a lock stands at a file position of its own lock's name,
+// LockMark: the file is never read or written through it, and nobody but
+// its holder can move it), and waits it out. Seen there are the processes
+// of this mount namespace and of another one that sees this lock folder at
+// its name, where the taker's /proc shows them.
 //
 // No descriptor of a lock reaches a forked child: every lock descriptor is
 // recorded before it is locked, and a child closes all of them at once
@@ -75,6 +80,10 @@ std::string LockFileName(const char *kind, const std::string &name);
 int OpenLockFile(const std::string &name, std::string *why);
 // The file position that marks the descriptors of a lock of that name.
 off_t LockMark(const std::string &name);
+// The name of a lock's anchor in the abstract socket namespace (after its
+// leading zero byte): the lock file's path, or the lock folder and a digest
+// of the path where that is too long for a socket's name.
+std::string LockAnchorName(const std::string &name);
 // Closes a lock file opened here.
 void CloseLockFile(int fd);
 

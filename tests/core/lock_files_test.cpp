@@ -6,13 +6,17 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,37 @@ void Kill(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A process of another user that holds the anchor's name of the lock of that
+// name (anyone may bind a name of the abstract namespace), listening for
+// connections or not, until it is killed.
+pid_t SquatAnchor(const std::string &name, bool listening) {
+  int ready[2];
+  EXPECT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const std::string anchor = hbacore::LockAnchorName(name);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path + 1, anchor.data(), anchor.size());
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    const char c = s >= 0 &&
+                           bind(s, reinterpret_cast<sockaddr *>(&address),
+                                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size())) == 0 &&
+                           (!listening || listen(s, 4) == 0)
+                       ? 1
+                       : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  EXPECT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 1) << "the other user's process did not bind the anchor's name";
+  close(ready[0]);
+  return pid;
+}
+
 // Takes the lock at once (no wait): what it answered and said.
 LockWait TakeNow(const std::string &name, std::string *said) {
   testing::internal::CaptureStderr();
@@ -191,7 +226,9 @@ LockWait TakeNow(const std::string &name, std::string *said) {
 // renamed over or removed, or its folder moved aside or removed (the holder
 // in this process's mount namespace or in one of its own on the same /run):
 // in every round the next taker is refused, naming the holder, whatever the
-// file at the name is or holds; once the holder ends the lock is had.
+// file at the name is or holds; once the holder ends the lock is had. The
+// same where another user's process holds the anchor's name, listening or
+// not (the kernel's lock table then tells the holder).
 TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
   const std::string name = Name("earlier");
   const std::string path = PathOf(name);
@@ -211,29 +248,61 @@ TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
       {"file removed", false, "rm " + path},
       {"folder removed", true, std::string("rm -rf ") + hbacore::kLockFolder},
   };
-  for (const Case &c : cases) {
-    for (int round = 0; round < 5; ++round) {
-      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
-      const pid_t holder = HoldInChild(name, c.ownNamespace);
-      ASSERT_EQ(system(c.action.c_str()), 0);
-      std::string said;
-      EXPECT_EQ(TakeNow(name, &said), LockWait::kBusy);
-      EXPECT_EQ(said, Line(name, "held by process " + std::to_string(holder)));
-      Kill(holder);
-      EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
-      ASSERT_EQ(system(("rm -rf " + path + ".aside " + copy + " " + aside).c_str()), 0);
+  for (int squatted = 0; squatted < 3; ++squatted) {
+    const pid_t squatter = squatted ? SquatAnchor(name, squatted == 1) : 0;
+    for (const Case &c : cases) {
+      for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round) +
+                     (squatted == 1 ? ", the anchor another user's"
+                      : squatted  ? ", the anchor another user's, not listening"
+                                  : ""));
+        const pid_t holder = HoldInChild(name, c.ownNamespace);
+        ASSERT_EQ(system(c.action.c_str()), 0);
+        std::string said;
+        EXPECT_EQ(TakeNow(name, &said), LockWait::kBusy);
+        EXPECT_EQ(said, Line(name, "held by process " + std::to_string(holder)));
+        Kill(holder);
+        EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+        ASSERT_EQ(system(("rm -rf " + path + ".aside " + copy + " " + aside).c_str()), 0);
+      }
     }
+    if (squatter) Kill(squatter);
   }
   unlink(path.c_str());
 }
 
+// A taker that finds an earlier holder's anchor waits until the holder
+// ends, and then has the lock, within its bound.
+TEST(LockFilesTest, ATakerWaitsOutAnEarlierHoldersAnchor) {
+  const std::string name = Name("anchor-wait");
+  const std::string path = PathOf(name);
+  const pid_t holder = HoldInChild(name, false);
+  ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
+  const pid_t ender = fork();
+  if (ender == 0) {
+    usleep(300000);
+    kill(holder, SIGKILL);
+    _exit(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int fd = -1;
+  EXPECT_EQ(hbacore::TakeLockAtName(name, &fd, start + std::chrono::seconds(60), nullptr), LockWait::kTaken);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "not waited for";
+  if (fd >= 0) hbacore::CloseLockFile(fd);
+  waitpid(ender, nullptr, 0);
+  waitpid(holder, nullptr, 0);
+  unlink(path.c_str());
+  unlink((path + ".aside").c_str());
+}
+
 // The same while other processes take and give back a few hundred locks
 // all along (the kernel's lock table longer than one page, changing between
-// the pages of a reading): the holder of a file moved aside is seen in
-// every round.
+// the pages of a reading), with the anchor's name another user's: the
+// holder of a file moved aside is seen in every round.
 TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
   const std::string name = Name("churn");
   const std::string path = PathOf(name);
+  const pid_t squatter = SquatAnchor(name, true);
   std::vector<pid_t> churners;
   for (int k = 0; k < 4; ++k) {
     const pid_t pid = fork();
@@ -264,15 +333,17 @@ TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
   Kill(holder);
   for (pid_t pid : churners) Kill(pid);
   EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+  Kill(squatter);
   unlink(path.c_str());
   unlink((path + ".aside").c_str());
 }
 
 // Another user's process that locks a file of root's that it may write,
-// through a descriptor it put at a lock's mark, is no holder of that lock:
-// the lock is had at once.
+// through a descriptor it put at a lock's mark, and holds the anchor's name,
+// is no holder of that lock: the lock is had at once.
 TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
   const std::string name = Name("decoy");
+  const pid_t squatter = SquatAnchor(name, true);
   const std::string decoy = "/run/" + name + ".decoy";
   const int made = open(decoy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   ASSERT_GE(made, 0);
@@ -294,6 +365,7 @@ TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
   std::string said;
   EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
   Kill(theirs);
+  Kill(squatter);
   unlink(decoy.c_str());
   unlink(PathOf(name).c_str());
 }

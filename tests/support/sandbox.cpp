@@ -46,6 +46,7 @@ struct ChildStep {
 
 struct ChildSetup {
   int ipc = -1;  // the IPC namespace to enter
+  int net = -1;  // the network namespace to enter
   std::vector<ChildStep> steps;
   std::string dir;  // the working directory of the command
   std::vector<std::string> env;
@@ -85,6 +86,7 @@ bool childMkdirs(const std::string &path) {
 
 void childRun(const ChildSetup &setup) {
   if (setup.ipc >= 0 && setns(setup.ipc, CLONE_NEWIPC) != 0) childFail("enter the IPC namespace", "");
+  if (setup.net >= 0 && setns(setup.net, CLONE_NEWNET) != 0) childFail("enter the network namespace", "");
   if (unshare(CLONE_NEWNS) != 0) childFail("unshare", "");
   if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) childFail("make private", "/");
   for (const ChildStep &s : setup.steps) {
@@ -214,22 +216,24 @@ RunResult runProcess(const std::vector<std::string> &argv, const std::string &in
 }
 
 
-// A new IPC namespace, kept by an open descriptor (null when none can be
-// made: the runs then refuse, as they do for anyone but root). A child
-// makes it and stops until the descriptor is open (no pipe: a child another
-// thread forks meanwhile would hold it open).
-std::shared_ptr<const int> tryNewIpcNamespace() {
+// A new namespace of that kind (CLONE_NEWIPC "ipc", CLONE_NEWNET "net"),
+// kept by an open descriptor (null when none can be made: the runs then
+// refuse, as they do for anyone but root). A child makes it and stops until
+// the descriptor is open (no pipe: a child another thread forks meanwhile
+// would hold it open).
+std::shared_ptr<const int> tryNewNamespace(int kind, const char *file) {
   const pid_t pid = fork();
   if (pid < 0) return nullptr;
   if (pid == 0) {
-    if (unshare(CLONE_NEWIPC) != 0) _exit(1);
+    if (unshare(kind) != 0) _exit(1);
     raise(SIGSTOP);
     _exit(0);
   }
   int status = 0, fd = -1;
   while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
   }
-  if (WIFSTOPPED(status)) fd = open(("/proc/" + std::to_string(pid) + "/ns/ipc").c_str(), O_RDONLY | O_CLOEXEC);
+  if (WIFSTOPPED(status))
+    fd = open(("/proc/" + std::to_string(pid) + "/ns/" + file).c_str(), O_RDONLY | O_CLOEXEC);
   kill(pid, SIGKILL);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -243,10 +247,10 @@ std::shared_ptr<const int> tryNewIpcNamespace() {
 // On a loaded machine that makes many namespaces at once, making one can
 // fail for a moment (a fork refused, namespaces freed only some time after
 // their last user): a few tries, a little apart, before the runs refuse.
-std::shared_ptr<const int> newIpcNamespace() {
+std::shared_ptr<const int> newNamespace(int kind, const char *file) {
   if (geteuid() != 0) return nullptr;
   for (int attempt = 0;; ++attempt) {
-    if (auto ns = tryNewIpcNamespace()) return ns;
+    if (auto ns = tryNewNamespace(kind, file)) return ns;
     if (attempt == 20) return nullptr;
     usleep(50000);
   }
@@ -269,7 +273,8 @@ Sandbox::Sandbox(const std::string &name) {
   // The host's /run: root's, and nobody else may write it, whatever the umask.
   const std::string run = work_ + "/run";
   if (mkdir(run.c_str(), 0755) != 0 || chmod(run.c_str(), 0755) != 0) throw std::runtime_error("cannot create " + run);
-  ipc_ = newIpcNamespace();
+  ipc_ = newNamespace(CLONE_NEWIPC, "ipc");
+  net_ = newNamespace(CLONE_NEWNET, "net");
 }
 
 void Sandbox::writeFleet(const std::string &text) {
@@ -289,15 +294,18 @@ void Sandbox::removeHbaConf() { hbaConf_ = "none"; }
 // hand; see there). The command runs in the work directory.
 RunResult Sandbox::run(const std::vector<std::string> &argv, const std::string &input) const {
   RunResult refused;
-  if (geteuid() != 0 || !ipc_) {
+  if (geteuid() != 0 || !ipc_ || !net_) {
     refused.status = 2;
-    refused.err = geteuid() ? "hba-sandbox: must run as root\n" : "hba-sandbox: no IPC namespace for the host\n";
+    refused.err = geteuid() ? "hba-sandbox: must run as root\n"
+                  : !ipc_   ? "hba-sandbox: no IPC namespace for the host\n"
+                            : "hba-sandbox: no network namespace for the host\n";
     return refused;
   }
   const std::string stage = stage_.empty() ? HBA_STAGE_DIR : stage_;
   const std::string &w = work_;
   ChildSetup setup;
   setup.ipc = *ipc_;
+  setup.net = *net_;
   std::vector<ChildStep> &steps = setup.steps;
   const auto mkdirs = [&](const std::string &path) { steps.push_back({ChildStep::kMkdirs, path, "", "", ""}); };
   const auto mountFs = [&](const char *fstype, const std::string &source, const std::string &target,

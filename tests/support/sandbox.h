@@ -22,8 +22,9 @@ class Sandbox {
  public:
   // A fresh work directory under the build tree, named after the test, and
   // a simulated host of its own: its state directory, its /run (the host's
-  // locks) and its System V IPC objects, shared by the runs of this sandbox
-  // (and of its copies) only.
+  // locks), its System V IPC objects and its network namespace (where the
+  // locks' anchors are), shared by the runs of this sandbox (and of its
+  // copies) only.
   explicit Sandbox(const std::string &name);
 
   const std::string &workDir() const { return work_; }
@@ -66,6 +67,7 @@ class Sandbox {
   std::vector<std::string> env_;
   std::string stage_;  // "" the staged tree
   std::shared_ptr<const int> ipc_;  // the host's IPC namespace (an open descriptor), or null
+  std::shared_ptr<const int> net_;  // its network namespace (the locks' anchors), or null
 };
 
 // True when xmllint accepts the document.

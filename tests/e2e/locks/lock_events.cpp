@@ -1,8 +1,9 @@
 // Preloaded into hbaplugin by the lock tests: what becomes of the process
 // right after it takes a lock, or inside the library's initialisation.
 //
-//   HBATEST_AFTER_LOCK=PART:ACTION  after the first exclusive lock the process
-//       takes on a file whose path holds PART: "/tmp/locked" is written, then
+//   HBATEST_AFTER_LOCK=PART:ACTION  once the process first holds a lock whose
+//       file's path holds PART (the lock's anchor, named after that path, has
+//       just begun to listen): "/tmp/locked" is written (the path), then
 //       ACTION: kill (SIGKILL), stop (SIGSTOP) or sleep (HBATEST_STALL_SECONDS,
 //       7 unless given).
 //   HBATEST_FREEZE_OPEN=1  the first SDOpenDevice stops the process (SIGSTOP)
@@ -10,9 +11,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,23 +24,27 @@
 
 namespace {
 
+// `fd` listens: a lock's anchor when its name is of the abstract namespace
+// (a zero byte, then the lock file's path).
 void AfterLock(int fd) {
   static bool done = false;
   const char *want = getenv("HBATEST_AFTER_LOCK");
   if (done || !want) return;
   const char *colon = strrchr(want, ':');
   if (!colon) return;
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0) return;
-  path[n] = '\0';
+  sockaddr_un address = {};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || address.sun_family != AF_UNIX ||
+      length <= offsetof(sockaddr_un, sun_path) + 1 || address.sun_path[0] != '\0')
+    return;
+  const std::string path(address.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
+  const size_t n = path.size();
   const std::string part(want, static_cast<size_t>(colon - want));
-  if (!strstr(path, part.c_str())) return;
+  if (path.find(part) == std::string::npos) return;
   done = true;
   const int marker = open("/tmp/locked", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (marker >= 0) {
-    (void)!write(marker, path, static_cast<size_t>(n));
+    (void)!write(marker, path.data(), n);
     close(marker);
   }
   const char *action = colon + 1;
@@ -51,11 +58,11 @@ void AfterLock(int fd) {
 
 }  // namespace
 
-extern "C" int flock(int fd, int operation) {
-  using Flock = int (*)(int, int);
-  static const Flock next = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
-  const int rc = next ? next(fd, operation) : -1;
-  if (rc == 0 && (operation & LOCK_EX)) AfterLock(fd);
+extern "C" int listen(int fd, int backlog) {
+  using Listen = int (*)(int, int);
+  static const Listen next = reinterpret_cast<Listen>(dlsym(RTLD_NEXT, "listen"));
+  const int rc = next ? next(fd, backlog) : -1;
+  if (rc == 0) AfterLock(fd);
   return rc;
 }
 

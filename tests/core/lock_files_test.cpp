@@ -155,25 +155,36 @@ TEST(LockFilesTest, ALockIsTakenOnTheFileAtItsName) {
   unlink(path.c_str());
 }
 
-// A child that takes the lock of that name (in a mount namespace of its own
-// when asked: the same /run), says so, and holds it until it is killed.
-pid_t HoldInChild(const std::string &name, bool ownNamespace) {
+// A child that does `hold` (true: done), says so, and stays until it is
+// killed.
+template <typename Hold>
+pid_t InChild(Hold hold, const char *failed) {
   int ready[2];
   EXPECT_EQ(pipe(ready), 0);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (ownNamespace && unshare(CLONE_NEWNS) != 0) _exit(2);
-    int fd = -1;
-    const char c = hbacore::TakeLockAtName(name, &fd, Soon(), nullptr) == LockWait::kTaken ? 1 : 0;
+    const char c = hold() ? 1 : 0;
     if (write(ready[1], &c, 1) != 1) _exit(1);
     for (;;) pause();
   }
   close(ready[1]);
   char c = 0;
   EXPECT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 1) << "the holder did not get the lock";
+  EXPECT_EQ(c, 1) << failed;
   close(ready[0]);
   return pid;
+}
+
+// A child that takes the lock of that name (in a mount namespace of its own
+// when asked: the same /run) and holds it until it is killed.
+pid_t HoldInChild(const std::string &name, bool ownNamespace) {
+  return InChild(
+      [&] {
+        if (ownNamespace && unshare(CLONE_NEWNS) != 0) _exit(2);
+        int fd = -1;
+        return hbacore::TakeLockAtName(name, &fd, Soon(), nullptr) == LockWait::kTaken;
+      },
+      "the holder did not get the lock");
 }
 
 void Kill(pid_t pid) {
@@ -185,31 +196,19 @@ void Kill(pid_t pid) {
 // name (anyone may bind a name of the abstract namespace), listening for
 // connections or not, until it is killed.
 pid_t SquatAnchor(const std::string &name, bool listening) {
-  int ready[2];
-  EXPECT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    const std::string anchor = hbacore::LockAnchorName(name);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path + 1, anchor.data(), anchor.size());
-    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-    const char c = s >= 0 &&
-                           bind(s, reinterpret_cast<sockaddr *>(&address),
-                                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size())) == 0 &&
-                           (!listening || listen(s, 4) == 0)
-                       ? 1
-                       : 0;
-    if (write(ready[1], &c, 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char c = 0;
-  EXPECT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 1) << "the other user's process did not bind the anchor's name";
-  close(ready[0]);
-  return pid;
+  return InChild(
+      [&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const std::string anchor = hbacore::LockAnchorName(name);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path + 1, anchor.data(), anchor.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size());
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        return s >= 0 && bind(s, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+               (!listening || listen(s, 4) == 0);
+      },
+      "the other user's process did not bind the anchor's name");
 }
 
 // Takes the lock at once (no wait): what it answered and said.

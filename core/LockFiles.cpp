@@ -650,6 +650,10 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
     const auto first = locks.begin() + static_cast<long>(at), last = locks.begin() + static_cast<long>(end);
     at = end;
     const std::string proc = "/proc/" + std::to_string(pid);
+    // Only a process of ours can hold a lock of ours; and nothing is looked
+    // up in another user's view of the files (what they mounted there could
+    // keep a look waiting).
+    if (!RunsAsMe(proc)) continue;
     // A process of another mount namespace may have a /run of its own: it
     // is seen only when the lock folder it sees at the name is this one.
     struct stat theirs;
@@ -658,7 +662,6 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
     if (!sameNamespace &&
         !(named && stat((proc + "/root" + kLockFolder).c_str(), &theirs) == 0 && SameFile(folder, theirs)))
       continue;
-    if (!RunsAsMe(proc)) continue;
     DIR *dir = opendir((proc + "/fd").c_str());
     if (!dir) continue;
     while (struct dirent *e = readdir(dir)) {
@@ -692,12 +695,14 @@ LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::s
   return LockWait::kTaken;
 }
 
-// FNV-1a of a text.
-uint32_t Fnv(const std::string &text) {
-  uint32_t h = 2166136261u;
+// FNV-1a of a text, 32 or 64 bits wide.
+template <typename Word>
+Word Fnv(const std::string &text) {
+  Word h = sizeof(Word) == 8 ? static_cast<Word>(14695981039346656037ull) : static_cast<Word>(2166136261u);
+  const Word prime = sizeof(Word) == 8 ? static_cast<Word>(1099511628211ull) : static_cast<Word>(16777619u);
   for (unsigned char c : text) {
     h ^= c;
-    h *= 16777619u;
+    h *= prime;
   }
   return h;
 }
@@ -763,18 +768,21 @@ LockWait WaitForHangUp(int probe, std::chrono::steady_clock::time_point deadline
 // kernel's lock table tells the earlier holders (WaitOutEarlierHolders),
 // and the lock is held without one. kBusy with the holder in *holder when
 // one keeps it past the deadline; kFailed (errno set) when it cannot be
-// waited for.
+// waited for. *atOnce when the anchor was had at the first try (nobody held
+// it meanwhile, so the file at the name is still the one taken).
 LockWait HoldAnchor(const std::string &name, const std::string &path, int fd,
-                    std::chrono::steady_clock::time_point deadline, long *holder) {
+                    std::chrono::steady_clock::time_point deadline, long *holder, bool *atOnce) {
   sockaddr_un address;
   const socklen_t length = AnchorAddress(name, &address);
   const auto *at = reinterpret_cast<const sockaddr *>(&address);
-  for (int tries = 0;;) {
+  *atOnce = false;
+  for (int tries = 0, round = 0;; ++round) {
     const int anchor = NewSocket(0);
     if (anchor < 0) break;
     if (bind(anchor, at, length) == 0 && listen(anchor, SOMAXCONN) == 0) {
       std::lock_guard<std::mutex> guard(gForkMutex);
       gAnchors[fd] = anchor;
+      *atOnce = round == 0;
       return LockWait::kTaken;
     }
     const int error = errno;
@@ -788,8 +796,8 @@ LockWait HoldAnchor(const std::string &name, const std::string &path, int fd,
       const int why = errno;
       CloseRecorded(probe);
       // Given back meanwhile, or not listening yet: tried again, a few
-      // times. (A queue of connections full is no holder's of ours: nobody
-      // connects to one but a waiter, and there are never that many.)
+      // times. A queue of connections full tells nothing of whose the
+      // anchor is (anyone may connect to one): the lock table tells.
       if (why == ECONNREFUSED && ++tries < kMostAnchorTries) {
         usleep(100);
         continue;
@@ -833,18 +841,15 @@ std::string LockFileName(const char *kind, const std::string &name) {
 
 // Between 2 and 4 GiB: within what any file system allows a file, and far
 // from where a descriptor of anything else that is locked stands.
-off_t LockMark(const std::string &name) { return static_cast<off_t>(0x80000000u | (Fnv(name) & 0x7FFFFFFFu)); }
+off_t LockMark(const std::string &name) {
+  return static_cast<off_t>(0x80000000u | (Fnv<uint32_t>(name) & 0x7FFFFFFFu));
+}
 
 std::string LockAnchorName(const std::string &name) {
   const std::string path = std::string(kLockFolder) + "/" + name;
   if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : path) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
   char digest[24];
-  snprintf(digest, sizeof digest, "/#%016llx", static_cast<unsigned long long>(h));
+  snprintf(digest, sizeof digest, "/#%016llx", static_cast<unsigned long long>(Fnv<uint64_t>(path)));
   return std::string(kLockFolder) + digest;
 }
 
@@ -863,23 +868,6 @@ int OpenLockFile(const std::string &name, std::string *why) {
 void CloseLockFile(int fd) {
   DropAnchor(fd);
   CloseRecorded(fd);
-}
-
-LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline) {
-  const LockWait first = TryLock(fd);
-  if (first != LockWait::kBusy || std::chrono::steady_clock::now() >= deadline) return first;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return LockWait::kFailed;
-  int wait = OpenAgain("/proc/self/fd/" + std::to_string(fd), st, O_RDWR);
-  if (wait < 0 || lseek(wait, lseek(fd, 0, SEEK_CUR), SEEK_SET) < 0) {
-    const int error = errno;
-    if (wait >= 0) CloseRecorded(wait);
-    errno = error;
-    return LockWait::kFailed;
-  }
-  const LockWait got = WaitForLock(&wait, deadline);
-  if (got == LockWait::kTaken) Replace(fd, wait);
-  return got;
 }
 
 LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_clock::time_point deadline,
@@ -937,7 +925,8 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
       // Whoever still holds this lock on an earlier file of the name is
       // waited out first, whatever the file at the name holds.
       long holder = 0;
-      const LockWait earlier = HoldAnchor(name, path, *fd, deadline, &holder);
+      bool atOnce = false;
+      const LockWait earlier = HoldAnchor(name, path, *fd, deadline, &holder, &atOnce);
       if (earlier != LockWait::kTaken) {
         const int error = errno;
         GiveLockFile(*fd);
@@ -949,7 +938,7 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
         }
         return fail(earlier);
       }
-      if (IsAtName(*fd, path, &mine)) return LockWait::kTaken;
+      if (atOnce || IsAtName(*fd, path, &mine)) return LockWait::kTaken;
     }
     // Not the file at the name any more: let go, and taken again on the
     // file now there.

@@ -88,12 +88,6 @@ std::string LockAnchorName(const std::string &name);
 void CloseLockFile(int fd);
 
 enum class LockWait { kTaken, kBusy, kFailed };
-// Takes the exclusive lock of an open lock file, waiting until the deadline
-// while another open file holds it (one attempt when the deadline has
-// passed). A lock had by waiting is had through another open file of the
-// same file, put at the descriptor's number. kFailed (errno set) when the
-// system refuses the lock itself or the wait cannot be made.
-LockWait TakeLockFile(int fd, std::chrono::steady_clock::time_point deadline);
 // Takes the lock of the file at that name in the lock folder, waiting until
 // the deadline. *fd is the lock file when open (its number is kept when the
 // file is opened again), or -1: it is then opened (or made). Taken: *fd is

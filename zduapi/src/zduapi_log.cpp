@@ -137,28 +137,29 @@ void InitializeLogMessageFile(void) {
 
 int RenameLogFile(const char *from, const char *to) {
   if (!from || !to) return -1;
-  gKeepLog = false;
   // Only a log of our own is moved, and only over a previous copy of our
   // own or onto a free name: what another user put at either name stays,
-  // and the log is then kept as it is (the run appends to it).
+  // and a log not moved aside, for whatever reason, is kept as it is (the
+  // run appends to it).
+  gKeepLog = true;
+  const auto moved = [] {
+    gKeepLog = false;
+    return 0;
+  };
   for (int round = 0; round < kOpenRounds; ++round) {
     struct stat st;
-    if (lstat(from, &st) != 0) return errno == ENOENT ? 0 : -1;
+    if (lstat(from, &st) != 0) return errno == ENOENT ? moved() : -1;
     if (!OwnFile(st)) return -1;
     if (lstat(to, &st) == 0) {
-      if (!OwnFile(st)) {
-        gKeepLog = true;
-        return -1;
-      }
-      if (rename(from, to) == 0 || errno == ENOENT) return 0;
+      if (!OwnFile(st)) return -1;
+      if (rename(from, to) == 0 || errno == ENOENT) return moved();
       return -1;
     }
     if (errno != ENOENT) return -1;
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 || errno == ENOENT) return 0;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 || errno == ENOENT) return moved();
     // Something was put at the previous name in the meantime: look again.
     if (errno != EEXIST) return -1;
   }
-  gKeepLog = true;
   return -1;
 }
 

@@ -32,11 +32,6 @@ bool Replaceable(const char *path) {
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
-std::string DirectoryOf(const char *path) {
-  const std::string target(path);
-  const size_t slash = target.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-}
 
 // The name of the template with its trailing XXXXXX made random letters.
 std::string RandomName(const std::string &tmpl) {
@@ -120,7 +115,7 @@ int32_t ReplaceIn(int dir, const char *path, const std::string &tempTemplate, mo
   // temporary from the start.
   std::string temp;
   bool named = false;
-  int fd = OpenUnnamed(dir, DirectoryOf(path));
+  int fd = OpenUnnamed(dir, FolderOf(path));
   if (fd < 0) {
     fd = MakeNamedHeld(dir, tempTemplate, temp);
     if (fd < 0) {
@@ -163,7 +158,7 @@ int32_t ReplaceIn(int dir, const char *path, const std::string &tempTemplate, mo
 
 int MakeHeldTemporary(const std::string &tempTemplate, std::string &name) {
   if (tempTemplate.size() < 6) return -1;
-  const int fd = OpenUnnamed(AT_FDCWD, DirectoryOf(tempTemplate.c_str()));
+  const int fd = OpenUnnamed(AT_FDCWD, FolderOf(tempTemplate));
   if (fd >= 0) {
     if (fchmod(fd, 0600) == 0 && LinkUnnamed(fd, AT_FDCWD, tempTemplate, name)) return fd;
     close(fd);
@@ -174,7 +169,7 @@ int MakeHeldTemporary(const std::string &tempTemplate, std::string &name) {
 
 void RemoveUnheldTemporaries(const std::string &tempTemplate) {
   if (tempTemplate.size() < 6) return;
-  const std::string dir = DirectoryOf(tempTemplate.c_str());
+  const std::string dir = FolderOf(tempTemplate);
   const size_t slash = tempTemplate.rfind('/');
   // The names the template makes: its last component, six letters in
   // place of the XXXXXX.
@@ -198,7 +193,10 @@ void RemoveUnheldTemporaries(const std::string &tempTemplate) {
   closedir(d);
 }
 
-std::string FolderOf(const std::string &path) { return DirectoryOf(path.c_str()); }
+std::string FolderOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 void SyncFolder(const std::string &path) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -235,7 +233,7 @@ int32_t ReplaceFileAt(int dir, const std::string &name, const std::string &tempN
 
 int32_t WriteFileReplacing(const char *path, const std::function<int32_t(FILE *)> &write) {
   if (!path || !*path || !Replaceable(path)) return 1;
-  const std::string dir = DirectoryOf(path);
+  const std::string dir = FolderOf(path);
   // A saved file is 0644 whatever the caller's umask: others may read it,
   // no one else may change it.
   return ReplaceFileWith(path, (dir == "/" ? "" : dir) + kTemporaryName, 0644, false, [&](int fd) -> int32_t {

@@ -213,10 +213,12 @@ Holds RegionHolds(SDMDevice *device, const NVMeBootRecord &r) {
 // bytes before again and it is removed. After a kill (afterKill), a record
 // whose parts all hold the new is done; and the NVRAM image, written first,
 // holding neither its bytes before nor the new ones while the region was
-// being written means another change came after the kill: the record is
-// out of date and goes without a write. (The part written last may be cut
-// in its middle: it is put back whatever it holds.) Within a commit every
-// part written or tried is put back.
+// being written (it holds other bytes than before) means another change
+// came after the kill: the record is out of date and goes without a write.
+// With the region as before, the NVRAM was cut in its own write, the
+// commit's or a put-back's (the region is put back first): it is put back.
+// (The part written last may be cut in its middle: it is put back whatever
+// it holds.) Within a commit every part written or tried is put back.
 bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r, bool afterKill) {
   if (afterKill) {
     const Holds nvram = r.nvram ? NvramHolds(device, r) : Holds::kBefore;
@@ -231,7 +233,7 @@ bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r,
                      device->Instance);
       return Remove(path);
     }
-    if (r.nvram && r.region && nvram == Holds::kOther) {
+    if (r.nvram && r.region && nvram == Holds::kOther && region != Holds::kBefore) {
       PADMLogMessage(CORE_MSG_DEBUG,
                      "NVMeBootCommit: the NVRAM of HBA %u was changed after its commit was cut: %s is out of date",
                      device->Instance, path.c_str());

@@ -566,6 +566,30 @@ TEST(BootConfigExtE2E, AnNvmeCommitOnAPortWithoutNvmeBootIsBothWritesOrNeither) 
     EXPECT_NE(stat(record.c_str(), &st), 0) << "an out-of-date record outlived the next command";
     EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), newer) << "the newer image was written over";
   }
+  // A commit whose entries' write fails, cut in its NVRAM put-back (the
+  // image half old, half new, the region as before): the next command puts
+  // the NVRAM back whole, and the staged configuration still commits.
+  {
+    Sandbox sb("bootconfigext_builtin_nvme_putback_cut");
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+    const std::string state = sb.stateDir() + "/state.conf";
+    const auto fault = [&](const char *keys) {
+      std::string text = ReadFile(state);
+      text.insert(text.find("[port hx32/0]\n") + 14, keys);
+      std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+    };
+    fault("fault.SDUpdateOptionRomEx2@0x21 = 0x20000074 x1\nfault.SDUpdateNVRam = poweroff x1 after 1\n");
+    ASSERT_EQ(sb.plugin(Cmd("setcli", port)).status, 137);
+    const std::string torn = ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0");
+    ASSERT_NE(torn, before);
+    ASSERT_NE(torn, after);
+    EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"NVME"})).out, absent);
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), before) << "the NVRAM";
+    EXPECT_EQ(sb.plugin(Cmd("getcli", port, {"UEFI"})).out, uefi);
+    EXPECT_EQ(sb.plugin(Cmd("setcli", port)).out, done);
+    EXPECT_EQ(ReadFile(sb.stateDir() + "/blobs/nvram1.hx32.0"), after);
+  }
   // What stands at the record's name but is no record is kept aside under a
   // name of its own; the command goes on.
   Sandbox odd("bootconfigext_builtin_nvme_unusable");

@@ -657,7 +657,11 @@ bool VarekFlow::restoreInPlace(uint16_t *resetDisable) {
 }
 
 uint32_t VarekFlow::undo(uint32_t status, uint8_t set, uint16_t *resetDisable) {
-  if (restoreInPlace(resetDisable) || headersSet() != set) return status;
+  // The switch is put back first (it was written last): a put-back that
+  // stops there leaves the written set active, every region of it written
+  // and read back. Where the running set itself was written there is no
+  // switch, and a put-back that stops leaves it mixed: a failure.
+  if (restoreInPlace(resetDisable) || set == runningSet() || headersSet() != set) return status;
   PADMLogMessage(CORE_MSG_DEBUG, "VarekFlashUpdate: set %u stays active", set);
   return 0;
 }

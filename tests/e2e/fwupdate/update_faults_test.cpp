@@ -729,6 +729,31 @@ TEST(UpdateFaultsE2E, ASharedRegionNotPutBackIsPutBackByTheNextUpdate) {
   }
 }
 
+// A board whose second set cannot be written (its second firmware region
+// smaller than the first) has its running set written in place by the
+// offline update: a failed write whose put-back does not take is a failure
+// that says the adapter is mixed, the record stays, and the next command
+// puts the shared region back.
+TEST(UpdateFaultsE2E, ARunningSetWrittenInPlaceAndNotPutBackIsAFailure) {
+  Sandbox sb("update_running_set_not_put_back");
+  VarekHost(sb, false,
+            RegionKey(0xD3, Bytes(0x1000, 0x3D)) + "fault.SDUpdateOptionRomEx2@0x01 = 0x20000074 x1\n"
+                                                    "fault.SDUpdateOptionRomEx2@0xD3 = 0x20000074 x3 after 1\n");
+  std::string fleet = ReadFile(sb.workDir() + "/fleet.conf");
+  const size_t at = fleet.find(" 0x02:0x2000,");
+  ASSERT_NE(at, std::string::npos);
+  fleet.replace(at, 13, " 0x02:0x1000,");
+  sb.writeFleet(fleet);
+  const std::string mpi = Whole(sb, "V", 0xD3, 0x1000);
+  EXPECT_EQ(sb.plugin(kVarekUpdate).out, UpdateDoc(false, kNotPutBack));
+  EXPECT_EQ(ReadFile(sb.stateDir() + "/state.conf").find("\nfault."), std::string::npos) << "the faults were not met";
+  struct stat st;
+  EXPECT_EQ(lstat((sb.workDir() + "/opt-tmp/dualbank-SV.pending").c_str(), &st), 0) << "no record kept";
+  sb.plugin({"-t", "adapter", "list"});
+  EXPECT_EQ(RunningSet(sb, "V"), 1);
+  EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpi) << "the MPI region does not hold its old contents";
+}
+
 // The memo block is written once the written set is active: a write of it
 // that fails is made again, so that the block describes the new images.
 TEST(UpdateFaultsE2E, AMemoBlockWriteThatFailsIsMadeAgain) {

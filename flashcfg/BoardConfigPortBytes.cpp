@@ -173,6 +173,18 @@ uint32_t ReadTemplate(const FwAreaAdapterInfo *adapter, const char *templatePath
   return 0;
 }
 
+// Every port byte a survey names lies within a region of size bytes (a kept
+// record is checked so before its bytes are used).
+bool Fits(const BoardConfigSurvey &s, uint32_t vcx, uint32_t size) {
+  unsigned count = 0;
+  const PortBytes *ports = PortsOf(vcx, &count);
+  for (unsigned i = 0; i < 4; ++i) {
+    if ((s.fecPorts & (1u << i)) && (i >= count || ports[i].enable >= size || ports[i].fec >= size)) return false;
+    if ((s.bbcrPorts & (1u << i)) && kBbcrBytes[i] >= size) return false;
+  }
+  return true;
+}
+
 // The survey of the template for the adapter's family and a region of size
 // bytes: the one this command made of the same file, else the one of the
 // same bytes kept, else a walk of it (then kept).
@@ -187,7 +199,7 @@ uint32_t Survey(const FwAreaAdapterInfo *adapter, const char *templatePath, uint
   fwarea::BoardConfigSurveyKey key;
   uint32_t status = ReadTemplate(adapter, templatePath, size, &text, &read, &key);
   if (status) return status;
-  if (fwarea::FindBoardConfigSurvey(key, survey)) {
+  if (fwarea::FindBoardConfigSurvey(key, survey) && Fits(*survey, adapter->VCXType, size)) {
     fwarea::KeepBoardConfigSurvey(templatePath, key, read, *survey, false);
     return 0;
   }

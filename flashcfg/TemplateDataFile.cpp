@@ -86,10 +86,10 @@ const Keyword kTableFJT[] = {
     {"SubMinor Version Number", 0x400},
 };
 
-// Each table's keywords, lower-cased once.
-template <typename Keyword, size_t N>
-const fwarea::KeywordSet *SetOf(const Keyword (&table)[N]) {
-  static const fwarea::KeywordSet set(table);
+// Each table's keywords, lower-cased once (one set per table).
+template <const auto &Table>
+const fwarea::KeywordSet *SetOf() {
+  static const fwarea::KeywordSet set(Table);
   return &set;
 }
 
@@ -208,15 +208,15 @@ void ignoreWhiteSpace(char *line) {
 }
 
 int16_t parseFwAreaDataType(char *line) {
-  return Classify(line, kTableA, SetOf(kTableA), &g_fwAreaDataType);
+  return Classify(line, kTableA, SetOf<kTableA>(), &g_fwAreaDataType);
 }
 
 int16_t parseOrviaBoardConfigDataType(char *line) {
-  return Classify(line, kTableB, SetOf(kTableB), &g_fwAreaDataType);
+  return Classify(line, kTableB, SetOf<kTableB>(), &g_fwAreaDataType);
 }
 
 int16_t parseFJTableDataType(char *line) {
-  return Classify(line, kTableFJT, SetOf(kTableFJT), &g_fwAreaDataType);
+  return Classify(line, kTableFJT, SetOf<kTableFJT>(), &g_fwAreaDataType);
 }
 
 int16_t parseHex32DataType(char *line) { return Classify(line, nullptr, nullptr, &g_hex32DataType); }

@@ -7,6 +7,7 @@
 // gives every region its old contents back.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,37 +52,60 @@ std::string UpdateDoc(bool reboot, const std::string &message) {
 }
 
 // Every region of the port's adapter as the simulated host holds it now,
-// read whole through the adapter library by a process of its own.
+// read whole through the adapter library by a process of its own: a new
+// image of this program (the tests run commands from several threads, and a
+// bare fork's child could find the allocator locked by one of them), which
+// reads them at its start and ends there.
+constexpr char kFreshEnv[] = "HBA_TEST_FRESH_REGIONS";  // "<instance> <output file>"
+
+[[maybe_unused]] const bool kFreshReader = [] {
+  const char *job = getenv(kFreshEnv);
+  if (!job) return false;
+  char out[4096] = {0};
+  unsigned instance = 0;
+  if (sscanf(job, "%u %4095[^\n]", &instance, out) != 2) _exit(6);
+  uint32_t h = 0;
+  if (SDOpenDevice(instance, &h) != 0) _exit(2);
+  uint8_t head[16] = {0};
+  uint32_t st = SDGetOptionRomLayout(h, 0, head);
+  uint32_t n = 0;
+  memcpy(&n, head + 4, 4);
+  std::vector<uint8_t> layout(8 + 8 * size_t(n), 0);
+  memcpy(layout.data() + 4, &n, 4);
+  if ((st != 0 && st != 0x20000072u) || SDGetOptionRomLayout(h, 0, layout.data()) != 0) _exit(3);
+  std::ofstream f(out, std::ios::binary | std::ios::trunc);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t code = 0, size = 0;
+    memcpy(&code, &layout[8 + 8 * i], 4);
+    memcpy(&size, &layout[12 + 8 * i], 4);
+    std::vector<uint8_t> b(size);
+    if (SDGetOptionRomEx(h, 0, b.data(), size, code) != 0) _exit(4);
+    f.write(reinterpret_cast<const char *>(&code), 4).write(reinterpret_cast<const char *>(&size), 4);
+    f.write(reinterpret_cast<const char *>(b.data()), std::streamsize(size));
+  }
+  f.close();
+  _exit(f ? 0 : 5);
+}();
+
 Regions FreshRegions(const Sandbox &sb, uint32_t instance) {
   const std::string out = sb.workDir() + "/fresh.bin";
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("ZARUDEVO_STATE", sb.stateDir().c_str(), 1);
-    unsetenv("ZARUDEVO_FLEET");  // the state as it is, whatever seeded it
-    uint32_t h = 0;
-    if (SDOpenDevice(instance, &h) != 0) _exit(2);
-    uint8_t head[16] = {0};
-    uint32_t st = SDGetOptionRomLayout(h, 0, head);
-    uint32_t n = 0;
-    memcpy(&n, head + 4, 4);
-    std::vector<uint8_t> layout(8 + 8 * size_t(n), 0);
-    memcpy(layout.data() + 4, &n, 4);
-    if ((st != 0 && st != 0x20000072u) || SDGetOptionRomLayout(h, 0, layout.data()) != 0) _exit(3);
-    std::ofstream f(out, std::ios::binary | std::ios::trunc);
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t code = 0, size = 0;
-      memcpy(&code, &layout[8 + 8 * i], 4);
-      memcpy(&size, &layout[12 + 8 * i], 4);
-      std::vector<uint8_t> b(size);
-      if (SDGetOptionRomEx(h, 0, b.data(), size, code) != 0) _exit(4);
-      f.write(reinterpret_cast<const char *>(&code), 4).write(reinterpret_cast<const char *>(&size), 4);
-      f.write(reinterpret_cast<const char *>(b.data()), std::streamsize(size));
-    }
-    _exit(f ? 0 : 5);
-  }
+  // The state as it is, whatever seeded it: no fleet.
+  std::vector<std::string> env;
+  for (char **e = environ; *e; ++e)
+    if (strncmp(*e, "ZARUDEVO_STATE=", 15) != 0 && strncmp(*e, "ZARUDEVO_FLEET=", 15) != 0 &&
+        strncmp(*e, kFreshEnv, sizeof kFreshEnv - 1) != 0)
+      env.push_back(*e);
+  env.push_back("ZARUDEVO_STATE=" + sb.stateDir());
+  env.push_back(std::string(kFreshEnv) + "=" + std::to_string(instance) + " " + out);
+  std::vector<char *> envp;
+  for (std::string &e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char *argv[] = {self, nullptr};
+  pid_t pid = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0) waitpid(pid, &status, 0);
+  else status = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the regions could not be read (" << status << ")";
   Regions all;
   const std::string b = ReadFile(out);

@@ -11,6 +11,21 @@ if(HBA_LINKER_PACKS_RELOCS)
   set(HBA_PACKED_RELOCS "-Wl,-z,pack-relative-relocs")
 endif()
 
+# The C++ runtime is linked into each deliverable, its symbols hidden, in
+# place of the shared libstdc++: a command's start then loads and relocates no
+# C++ runtime of the system (about 1,700 symbol look-ups and a third of a short
+# command's instructions). The deliverables speak to each other through C
+# calls and plain records, and no exception leaves the library that throws it,
+# so each keeping its own copy of the runtime changes nothing between them.
+# The sanitizer and fuzz trees keep the shared runtime, whose allocation
+# functions their run-time replaces.
+set(HBA_CXX_RUNTIME -Wl,--no-as-needed -lstdc++)
+set(HBA_CXX_RUNTIME_LIB "")
+if(NOT HBA_SANITIZE AND NOT HBA_FUZZ)
+  set(HBA_CXX_RUNTIME -static-libstdc++ -Wl,--exclude-libs,ALL)
+  set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -Wl,--exclude-libs,ALL)
+endif()
+
 # Stand-in for the maker's adapter library.
 add_library(zarudevo SHARED "${CMAKE_SOURCE_DIR}/platform/zarudevo/zarudevo_version.cpp")
 target_include_directories(zarudevo PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -18,7 +33,7 @@ set_target_properties(zarudevo PROPERTIES OUTPUT_NAME zarudevo)
 # Calls within the library to its own C++ functions are bound when it is
 # linked (no symbol look-up at load or first call); its C interface and its
 # data stay interposable.
-target_link_options(zarudevo PRIVATE -Wl,-O1 ${HBA_PACKED_RELOCS} -Wl,--dynamic-list-data
+target_link_options(zarudevo PRIVATE ${HBA_CXX_RUNTIME_LIB} -Wl,-O1 ${HBA_PACKED_RELOCS} -Wl,--dynamic-list-data
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
 set_property(TARGET zarudevo APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/zarudevo-interposable.list")
 
@@ -35,7 +50,7 @@ target_link_libraries(hbacore PUBLIC zarudevo ${HBAAPI_LIBRARY} Threads::Threads
 # bound when it is linked, except to what a program may define instead (the
 # list). Nothing outside reaches its data by copy relocation (every object is
 # built position-independent), so its own data need no look-up.
-target_link_options(hbacore PRIVATE -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
+target_link_options(hbacore PRIVATE ${HBA_CXX_RUNTIME_LIB} -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_property(TARGET hbacore APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbacore-interposable.list")
 set_target_properties(hbacore PROPERTIES OUTPUT_NAME hbacore
@@ -48,11 +63,11 @@ target_link_libraries(hbaplugin_objs PUBLIC hbacore)
 
 add_executable(hbaplugin "${CMAKE_SOURCE_DIR}/plugin/runtime/main.cpp")
 target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
-# The C++ runtime comes first among the program's libraries, so that the
-# symbol look-ups of its own relocations (most of those at start) find it
-# first in the process's search order. The program exports only what the
-# libraries bind to (the list).
-target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed -lstdc++ -Wl,-O1 ${HBA_PACKED_RELOCS}
+# Where the C++ runtime is the shared one (sanitizer and fuzz trees), it comes
+# first among the program's libraries, so that the symbol look-ups of its own
+# relocations find it first in the process's search order. The program
+# exports only what the libraries bind to (the list).
+target_link_options(hbaplugin PRIVATE ${HBA_CXX_RUNTIME} -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_property(TARGET hbaplugin APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_target_properties(hbaplugin PROPERTIES

@@ -46,20 +46,30 @@ struct SlotPool {
   uint8_t *spare = nullptr;
   std::mutex mutex;
 
-  bool owns(const uint8_t *slot) const {
+  // The block that holds `slot`, or null when none does.
+  const uint8_t *blockOf(const uint8_t *slot) const {
     auto after = std::upper_bound(blocks.begin(), blocks.end(), slot, std::less<const uint8_t *>());
-    return after != blocks.begin() && slot < *(after - 1) + kSlotsPerBlock * 8;
+    if (after == blocks.begin()) return nullptr;
+    const uint8_t *block = *(after - 1);
+    return std::less<const uint8_t *>()(slot, block + kSlotsPerBlock * 8) ? block : nullptr;
   }
 };
 // Never destroyed: an entry may give its slots back while the process ends.
 SlotPool &g_slots = *new SlotPool;
 static_assert(sizeof(uint8_t *) <= 8, "a spare slot holds the link to the next");
 
-// (Both with g_slots.mutex held.)
-void FreeSlot(uint8_t *slot) {
-  if (!g_slots.owns(slot)) {
-    CoreFree(slot);
-    return;
+// (Both with g_slots.mutex held.) `block` is the block the caller's
+// previous slot came from (null at first): an entry's slots mostly share one,
+// so it is looked up again only when the slot lies outside it.
+void FreeSlot(uint8_t *slot, const uint8_t *&block) {
+  const std::less<const uint8_t *> before;
+  if (!block || before(slot, block) || !before(slot, block + SlotPool::kSlotsPerBlock * 8)) {
+    const uint8_t *found = g_slots.blockOf(slot);
+    if (!found) {
+      CoreFree(slot);
+      return;
+    }
+    block = found;
   }
   memcpy(slot, &g_slots.spare, sizeof g_slots.spare);
   g_slots.spare = slot;
@@ -91,8 +101,9 @@ uint8_t *NewSlot() {
 
 void FreeSlots(AdapterNode *e) {
   std::lock_guard<std::mutex> guard(g_slots.mutex);
+  const uint8_t *block = nullptr;
   for (uint32_t i = 0; i < kVirtualPortSlots; i++) {
-    if (e->WindowsVPortArray[i]) FreeSlot(e->WindowsVPortArray[i]);
+    if (e->WindowsVPortArray[i]) FreeSlot(e->WindowsVPortArray[i], block);
     e->WindowsVPortArray[i] = nullptr;
   }
 }

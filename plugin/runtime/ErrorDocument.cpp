@@ -2,10 +2,10 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <sstream>
 
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/TraceLog.h"
@@ -28,6 +28,23 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
   if (doc.tracesExit) TraceLogLevel(1, "%s::%s: Exiting", doc.className, kFn);
 }
 
+namespace {
+
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string &text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) ++i;
+    size_t j = i;
+    while (j < text.size() && !isspace(static_cast<unsigned char>(text[j]))) ++j;
+    if (j > i) out.emplace_back(text, i, j - i);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
 const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
   // As the command tree finds it: each namespace word pair ("-t port",
   // "-s hbaparams") anywhere among the words, the verb the first word left;
@@ -37,12 +54,12 @@ const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
   for (size_t n = 0; n < grammar::kNamespaceCount; ++n) {
     const char *path = grammar::kNamespaces[n].path;
     CmdWords rest = words;
-    std::istringstream pairs(grammar::NamespaceWords(path));
+    const std::vector<std::string> pairs = Words(grammar::NamespaceWords(path));
     size_t depth = 0;
     bool named = true;
-    for (std::string option, name; named && pairs >> option >> name; ++depth) {
+    for (; named && 2 * depth + 1 < pairs.size(); ++depth) {
       int at = -1;
-      named = FindWordPair(rest, option, name, &at);
+      named = FindWordPair(rest, pairs[2 * depth], pairs[2 * depth + 1], &at);
       if (named) rest.erase(rest.begin() + at, rest.begin() + at + 2);
     }
     if (!named || depth <= foundDepth || rest.empty()) continue;

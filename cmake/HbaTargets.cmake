@@ -19,11 +19,13 @@ endif()
 # so each keeping its own copy of the runtime changes nothing between them.
 # The sanitizer and fuzz trees keep the shared runtime, whose allocation
 # functions their run-time replaces.
-set(HBA_CXX_RUNTIME -Wl,--no-as-needed -lstdc++)
-set(HBA_CXX_RUNTIME_LIB "")
-if(NOT HBA_SANITIZE AND NOT HBA_FUZZ)
-  set(HBA_CXX_RUNTIME -static-libstdc++ -Wl,--exclude-libs,ALL)
-  set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -Wl,--exclude-libs,ALL)
+# HBA_CXX_RUNTIME_LIB is for the libraries, HBA_CXX_RUNTIME_PROGRAM for the
+# program.
+set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -Wl,--exclude-libs,ALL)
+set(HBA_CXX_RUNTIME_PROGRAM ${HBA_CXX_RUNTIME_LIB})
+if(HBA_SANITIZE OR HBA_FUZZ)
+  set(HBA_CXX_RUNTIME_LIB "")
+  set(HBA_CXX_RUNTIME_PROGRAM -Wl,--no-as-needed -lstdc++)
 endif()
 
 # Stand-in for the maker's adapter library.
@@ -67,7 +69,7 @@ target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
 # first among the program's libraries, so that the symbol look-ups of its own
 # relocations find it first in the process's search order. The program
 # exports only what the libraries bind to (the list).
-target_link_options(hbaplugin PRIVATE ${HBA_CXX_RUNTIME} -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
+target_link_options(hbaplugin PRIVATE ${HBA_CXX_RUNTIME_PROGRAM} -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_property(TARGET hbaplugin APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_target_properties(hbaplugin PROPERTIES

@@ -32,7 +32,6 @@ bool Replaceable(const char *path) {
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
-
 // The name of the template with its trailing XXXXXX made random letters.
 std::string RandomName(const std::string &tmpl) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -17,11 +17,14 @@ endif()
 # command's instructions). The deliverables speak to each other through C
 # calls and plain records, and no exception leaves the library that throws it,
 # so each keeping its own copy of the runtime changes nothing between them.
+# The unwinder goes in with it (-static-libgcc): the system's libgcc_s is then
+# not loaded either, and each deliverable unwinds its own frames, finding them
+# through the C library as the shared unwinder does.
 # The sanitizer and fuzz trees keep the shared runtime, whose allocation
 # functions their run-time replaces.
 # HBA_CXX_RUNTIME_LIB is for the libraries, HBA_CXX_RUNTIME_PROGRAM for the
 # program.
-set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -Wl,--exclude-libs,ALL)
+set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
 set(HBA_CXX_RUNTIME_PROGRAM ${HBA_CXX_RUNTIME_LIB})
 if(HBA_SANITIZE OR HBA_FUZZ)
   set(HBA_CXX_RUNTIME_LIB "")

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,23 +27,6 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
   if (doc.tracesExit) TraceLogLevel(1, "%s::%s: Exiting", doc.className, kFn);
 }
 
-namespace {
-
-// The blank-separated words of a text.
-std::vector<std::string> Words(const std::string &text) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) ++i;
-    size_t j = i;
-    while (j < text.size() && !isspace(static_cast<unsigned char>(text[j]))) ++j;
-    if (j > i) out.emplace_back(text, i, j - i);
-    i = j;
-  }
-  return out;
-}
-
-}  // namespace
-
 const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
   // As the command tree finds it: each namespace word pair ("-t port",
   // "-s hbaparams") anywhere among the words, the verb the first word left;
@@ -54,13 +36,14 @@ const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
   for (size_t n = 0; n < grammar::kNamespaceCount; ++n) {
     const char *path = grammar::kNamespaces[n].path;
     CmdWords rest = words;
-    const std::vector<std::string> pairs = Words(grammar::NamespaceWords(path));
     size_t depth = 0;
     bool named = true;
-    for (; named && 2 * depth + 1 < pairs.size(); ++depth) {
+    for (const auto &pair : grammar::NamespacePairs(path)) {
       int at = -1;
-      named = FindWordPair(rest, pairs[2 * depth], pairs[2 * depth + 1], &at);
-      if (named) rest.erase(rest.begin() + at, rest.begin() + at + 2);
+      named = FindWordPair(rest, pair.first, pair.second, &at);
+      ++depth;
+      if (!named) break;
+      rest.erase(rest.begin() + at, rest.begin() + at + 2);
     }
     if (!named || depth <= foundDepth || rest.empty()) continue;
     if (const grammar::Verb *v = grammar::FindVerb(path, rest[0].c_str())) {

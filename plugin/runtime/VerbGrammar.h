@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace grammar {
@@ -123,15 +124,25 @@ bool ReadPortName(const std::string &text, unsigned char out[8]);
 bool IsPortName(const std::string &text);
 bool IsBootDrive(const std::string &text);
 
-// The program's words of a namespace path: "port.hbaparams" is
-// "-t port -s hbaparams" (-s under adapter and port, -v under target and
-// lun); "" none.
-inline std::string NamespaceWords(const std::string &path) {
-  if (path.empty()) return "";
+// The program's option and name pairs of a namespace path, in order:
+// "port.hbaparams" is ("-t", "port"), ("-s", "hbaparams") (-s under adapter
+// and port, -v under target and lun); none for "".
+inline std::vector<std::pair<std::string, std::string>> NamespacePairs(const std::string &path) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (path.empty()) return pairs;
   const size_t dot = path.find('.');
-  if (dot == std::string::npos) return "-t " + path;
   const std::string top = path.substr(0, dot);
-  return "-t " + top + (top == "adapter" || top == "port" ? " -s " : " -v ") + path.substr(dot + 1);
+  pairs.emplace_back("-t", top);
+  if (dot != std::string::npos)
+    pairs.emplace_back(top == "adapter" || top == "port" ? "-s" : "-v", path.substr(dot + 1));
+  return pairs;
+}
+
+// The same pairs as the program's words: "-t port -s hbaparams"; "" none.
+inline std::string NamespaceWords(const std::string &path) {
+  std::string words;
+  for (const auto &pair : NamespacePairs(path)) words += (words.empty() ? "" : " ") + pair.first + " " + pair.second;
+  return words;
 }
 
 }  // namespace grammar

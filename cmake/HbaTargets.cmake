@@ -28,7 +28,7 @@ set(HBA_CXX_RUNTIME_LIB -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
 set(HBA_CXX_RUNTIME_PROGRAM ${HBA_CXX_RUNTIME_LIB})
 if(HBA_SANITIZE OR HBA_FUZZ)
   set(HBA_CXX_RUNTIME_LIB "")
-  set(HBA_CXX_RUNTIME_PROGRAM -Wl,--no-as-needed -lstdc++)
+  set(HBA_CXX_RUNTIME_PROGRAM -lstdc++)
 endif()
 
 # Stand-in for the maker's adapter library.
@@ -72,7 +72,7 @@ target_link_libraries(hbaplugin PRIVATE hbaplugin_objs hbacore)
 # first among the program's libraries, so that the symbol look-ups of its own
 # relocations find it first in the process's search order. The program
 # exports only what the libraries bind to (the list).
-target_link_options(hbaplugin PRIVATE ${HBA_CXX_RUNTIME_PROGRAM} -Wl,--no-as-needed -Wl,-O1 ${HBA_PACKED_RELOCS}
+target_link_options(hbaplugin PRIVATE -Wl,--no-as-needed ${HBA_CXX_RUNTIME_PROGRAM} -Wl,-O1 ${HBA_PACKED_RELOCS}
   "-Wl,--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_property(TARGET hbaplugin APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/hbaplugin-exports.list")
 set_target_properties(hbaplugin PROPERTIES

@@ -4,10 +4,13 @@
 // device record. Built from the local device list at every initialisation.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "cnaflash/CnaImageVersions.h"
 #include "core/AdapterFamilies.h"
@@ -34,6 +37,14 @@ RecordPool gLunCopies(sizeof(ZDUAPILun));
 
 constexpr size_t kMultibootBytes = 2048;
 
+// The adapter entries whose multiboot version has been read (an entry
+// leaves when its tree is freed). Never destroyed: a tree may be freed as
+// the process ends.
+std::vector<const CoreAdapterEntry *> &MultibootRead() {
+  static auto *entries = new std::vector<const CoreAdapterEntry *>;
+  return *entries;
+}
+
 void FormatWwn(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, true, '-'); }
 
 // A text member of a property record, bounded by its field.
@@ -57,6 +68,78 @@ T *ZeroNew() {
   return static_cast<T *>(calloc(1, sizeof(T)));
 }
 
+// The option-ROM and firmware texts of the node property: the option-ROM
+// versions but the multiboot version.
+void ReadOptionRomTexts(CoreAdapterEntry *entry, SDMDevice *device) {
+  const HbaDeviceNodeProperty *node = Node(device);
+  int family = GetVCXType(device);
+  entry->FlashBIOSVersion[0] = entry->FCodeVersion[0] = entry->EFIVersion[0] = entry->FlashFirmwareVersion[0] = '\0';
+  if (family > 5) {
+    char rom[sizeof node->OptionRomVersion + 1];
+    CopyField(rom, sizeof rom, reinterpret_cast<const uint8_t *>(node->OptionRomVersion), sizeof node->OptionRomVersion);
+    char clean[sizeof rom + 1];
+    memset(clean, 0, sizeof clean);
+    CleanStr(rom, clean);
+    snprintf(entry->FlashBIOSVersion, sizeof entry->FlashBIOSVersion, "%.31s", clean);
+    uint16_t flags = node->OptionRomFlags;
+    if (flags & 0x4) {
+      if (family > 7)
+        snprintf(entry->FCodeVersion, sizeof entry->FCodeVersion, "%d.%02d", node->FCodeVersion[0],
+                 node->FCodeVersion[1]);
+      else
+        snprintf(entry->FCodeVersion, sizeof entry->FCodeVersion, "%d.%02d.%02d", node->FCodeVersion[0],
+                 node->FCodeVersion[1], node->FCodeVersion[2]);
+    }
+    if (flags & 0x2)
+      snprintf(entry->EFIVersion, sizeof entry->EFIVersion, "%d.%02d", node->EfiVersion[0], node->EfiVersion[1]);
+    if (flags & 0x1)
+      snprintf(entry->FlashFirmwareVersion, sizeof entry->FlashFirmwareVersion, "%d.%02d.%02d",
+               node->FlashFwVersion[0], node->FlashFwVersion[1], node->FlashFwVersion[2]);
+  }
+  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashBIOSVersion = %s", entry->FlashBIOSVersion);
+  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FCodeVersion = %s", entry->FCodeVersion);
+  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() EFIVersion = %s", entry->EFIVersion);
+  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashFirmwareVersion = %s", entry->FlashFirmwareVersion);
+
+  CopyField(entry->FirmwareVersion, sizeof entry->FirmwareVersion,
+            reinterpret_cast<const uint8_t *>(node->FirmwareVersion), sizeof node->FirmwareVersion);
+  Trim(entry->FirmwareVersion);
+  ZDU_LOG_DEBUG("FC PopulateAdapterEntryInfo() FirmwareVersion = %s", entry->FirmwareVersion);
+}
+
+// The multiboot version: from the firmware region of a 4 Gb or 8 Gb chip,
+// else from the image versions on the adapter or, when those cannot be read,
+// from its VPD.
+void ReadMultibootText(CoreAdapterEntry *entry, SDMDevice *device) {
+  // Each adapter's own multiboot version: nothing is carried over from the
+  // adapter before it.
+  memset(g_multibootVersion, 0, sizeof g_multibootVersion);
+  if (GetVCX4GbType(device) || GetVCX8GbType(device)) {
+    RetrieveFirmwareMBImageVersionFromAdapter(device, g_multibootVersion, sizeof g_multibootVersion);
+    g_multibootVersion[sizeof g_multibootVersion - 1] = '\0';
+  } else {
+    SFlashImageVersion versions{};
+    if (GetExistingCNAFlashImageVersions(device, &versions) == 0) {
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMajor = %d",
+                    versions.MultibootExisting[0]);
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMinor = %d",
+                    versions.MultibootExisting[1]);
+      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionSubMinor = %d",
+                    versions.MultibootExisting[2]);
+      snprintf(g_multibootVersion, sizeof g_multibootVersion, "%d.%02d.%02d", versions.MultibootExisting[0],
+               versions.MultibootExisting[1], versions.MultibootExisting[2]);
+    } else {
+      // The VPD walk keeps the RM, V9 or VV text it meets.
+      GetHBAVPDData2(device);
+    }
+  }
+  if (g_multibootVersion[0]) {
+    snprintf(entry->FlashMultiBootVersion, sizeof entry->FlashMultiBootVersion, "%.31s", g_multibootVersion);
+    ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashMultiBootVersion = %s, pAdapterEntry = %u",
+                  entry->FlashMultiBootVersion, static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry)));
+  }
+}
+
 void PopulateAdapterEntryInfo(CoreAdapterEntry *entry, SDMDevice *device) {
   ZduProfilerFrame frame("PopulateAdapterEntryInfo");
   const HbaDeviceChipProperty *chip = Chip(device);
@@ -71,8 +154,10 @@ void PopulateAdapterEntryInfo(CoreAdapterEntry *entry, SDMDevice *device) {
   entry->PciBusNumber = chip->PciBusNumber;
   CopyField(entry->AdapterModel, sizeof entry->AdapterModel, reinterpret_cast<const uint8_t *>(node->Model),
             sizeof node->Model);
-  // FirmwareVersion (trimmed) comes with the option-ROM versions.
-  GetHBAOptionROMVersions(entry, device);
+  // FirmwareVersion (trimmed) comes with the option-ROM versions; the
+  // multiboot version, which reads the adapter's flash or its VPD, is read
+  // when it is first asked for (core_ReadAdapterMultibootVersion).
+  ReadOptionRomTexts(entry, device);
 }
 
 template <typename List, typename Entry>
@@ -305,11 +390,37 @@ int core_FreeAdapterList(CoreAdapterEntryList *list) {
   while (a) {
     CoreAdapterEntry *next = a->pNext;
     core_FreePhyPortList(a->pPhyPortList);
+    std::vector<const CoreAdapterEntry *> &read = MultibootRead();
+    read.erase(std::remove(read.begin(), read.end(), a), read.end());
     free(a);
     a = next;
   }
   free(list);
   return 0;
+}
+
+void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry) {
+  if (!entry) return;
+  std::vector<const CoreAdapterEntry *> &read = MultibootRead();
+  if (std::find(read.begin(), read.end(), entry) != read.end()) return;
+  // The device the entry was made from: the first of the local device list
+  // with its serial number, as the tree's build takes them.
+  SDMDeviceList *devices = GetMyDeviceList();
+  for (SDMDevice *d = devices ? devices->head : nullptr; d; d = d->next) {
+    char serial[64];
+    memset(serial, 0, sizeof serial);
+    GetAdapterSerialNo(d, serial);
+    serial[31] = '\0';
+    if (strcasecmp(entry->SerialNumber, serial) != 0) continue;
+    ZduProfilerFrame frame("GetHBAOptionROMVersions");
+    ReadMultibootText(entry, d);
+    break;
+  }
+  try {
+    read.push_back(entry);
+  } catch (const std::bad_alloc &) {
+    // Not kept: the next ask reads the adapter again.
+  }
 }
 
 CoreAdapterEntry *FindAdapterEntryUsingSerialNo(CoreAdapterEntryList *list, const char *serial) {
@@ -404,67 +515,8 @@ uint8_t GetPhyPortNumber(SDMDevice *device) {
 void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device) {
   ZduProfilerFrame frame("GetHBAOptionROMVersions");
   if (!entry || !device) return;
-  const HbaDeviceNodeProperty *node = Node(device);
-  int family = GetVCXType(device);
-  entry->FlashBIOSVersion[0] = entry->FCodeVersion[0] = entry->EFIVersion[0] = entry->FlashFirmwareVersion[0] = '\0';
-  if (family > 5) {
-    char rom[sizeof node->OptionRomVersion + 1];
-    CopyField(rom, sizeof rom, reinterpret_cast<const uint8_t *>(node->OptionRomVersion), sizeof node->OptionRomVersion);
-    char clean[sizeof rom + 1];
-    memset(clean, 0, sizeof clean);
-    CleanStr(rom, clean);
-    snprintf(entry->FlashBIOSVersion, sizeof entry->FlashBIOSVersion, "%.31s", clean);
-    uint16_t flags = node->OptionRomFlags;
-    if (flags & 0x4) {
-      if (family > 7)
-        snprintf(entry->FCodeVersion, sizeof entry->FCodeVersion, "%d.%02d", node->FCodeVersion[0],
-                 node->FCodeVersion[1]);
-      else
-        snprintf(entry->FCodeVersion, sizeof entry->FCodeVersion, "%d.%02d.%02d", node->FCodeVersion[0],
-                 node->FCodeVersion[1], node->FCodeVersion[2]);
-    }
-    if (flags & 0x2)
-      snprintf(entry->EFIVersion, sizeof entry->EFIVersion, "%d.%02d", node->EfiVersion[0], node->EfiVersion[1]);
-    if (flags & 0x1)
-      snprintf(entry->FlashFirmwareVersion, sizeof entry->FlashFirmwareVersion, "%d.%02d.%02d",
-               node->FlashFwVersion[0], node->FlashFwVersion[1], node->FlashFwVersion[2]);
-  }
-  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashBIOSVersion = %s", entry->FlashBIOSVersion);
-  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FCodeVersion = %s", entry->FCodeVersion);
-  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() EFIVersion = %s", entry->EFIVersion);
-  ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashFirmwareVersion = %s", entry->FlashFirmwareVersion);
-
-  // Each adapter's own multiboot version: nothing is carried over from the
-  // adapter before it.
-  memset(g_multibootVersion, 0, sizeof g_multibootVersion);
-  if (GetVCX4GbType(device) || GetVCX8GbType(device)) {
-    RetrieveFirmwareMBImageVersionFromAdapter(device, g_multibootVersion, sizeof g_multibootVersion);
-    g_multibootVersion[sizeof g_multibootVersion - 1] = '\0';
-  } else {
-    SFlashImageVersion versions{};
-    if (GetExistingCNAFlashImageVersions(device, &versions) == 0) {
-      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMajor = %d",
-                    versions.MultibootExisting[0]);
-      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionMinor = %d",
-                    versions.MultibootExisting[1]);
-      ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() MBVersions.ExistingMultibootVersionSubMinor = %d",
-                    versions.MultibootExisting[2]);
-      snprintf(g_multibootVersion, sizeof g_multibootVersion, "%d.%02d.%02d", versions.MultibootExisting[0],
-               versions.MultibootExisting[1], versions.MultibootExisting[2]);
-    } else {
-      // The VPD walk keeps the RM, V9 or VV text it meets.
-      GetHBAVPDData2(device);
-    }
-  }
-  if (g_multibootVersion[0]) {
-    snprintf(entry->FlashMultiBootVersion, sizeof entry->FlashMultiBootVersion, "%.31s", g_multibootVersion);
-    ZDU_LOG_DEBUG("FC GetHBAOptionROMVersions() FlashMultiBootVersion = %s, pAdapterEntry = %u",
-                  entry->FlashMultiBootVersion, static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry)));
-  }
-  CopyField(entry->FirmwareVersion, sizeof entry->FirmwareVersion,
-            reinterpret_cast<const uint8_t *>(node->FirmwareVersion), sizeof node->FirmwareVersion);
-  Trim(entry->FirmwareVersion);
-  ZDU_LOG_DEBUG("FC PopulateAdapterEntryInfo() FirmwareVersion = %s", entry->FirmwareVersion);
+  ReadOptionRomTexts(entry, device);
+  ReadMultibootText(entry, device);
 }
 
 void PrintVPDField(const uint8_t *field, const uint8_t *value, uint32_t length) {

@@ -166,7 +166,7 @@ struct CoreAdapterEntry {
   char FCodeVersion[32];
   char EFIVersion[32];
   char FlashFirmwareVersion[32];
-  char FlashMultiBootVersion[32];
+  char FlashMultiBootVersion[32];  // read when asked for: core_ReadAdapterMultibootVersion
   uint32_t ChipRevision;
   CorePhyPortList *pPhyPortList;
   CoreAdapterEntry *pNext;
@@ -294,6 +294,10 @@ CoreAdapterEntry *FindAdapterEntryUsingSerialNo(CoreAdapterEntryList *list, cons
 // (the copy then holds the targets and LUNs made before).
 int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to);
 void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device);
+// Fills the entry's FlashMultiBootVersion from its adapter (the first device
+// of the local device list with the entry's serial number), once per entry:
+// the tree's build leaves it to be read when it is shown.
+void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry);
 uint8_t GetPhyPortNumber(SDMDevice *device);
 uint32_t GetAdapterFunctionType(uint16_t deviceId);
 int GetVCXType(const SDMDevice *device);

@@ -1305,7 +1305,7 @@ InPlaceBoard Hx8Board() {
 
 TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew) {
   const InPlaceBoard board = Hx8Board();
-  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 3, false}, {0x07, 1, false}}));
+  WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 1, false}, {0x07, 1, false}}));
 }
 
 // The earliest converged board (0x8001) and the first converged family's

@@ -2,6 +2,7 @@
 // it sees, one fact per line; run inside the sandbox by the lifecycle tests.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/PadmPreference.h"
 #include "zduapi/src/zduapi.h"
@@ -12,6 +13,16 @@ static unsigned CountPorts(CoreAdapterEntryList *list) {
     for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext)
       n += p->pProtocolList ? p->pProtocolList->count : 0;
   return n;
+}
+
+// Each adapter's multiboot version, read as a command that shows it reads it.
+static std::string MultibootVersions(CoreAdapterEntryList *list) {
+  std::string v;
+  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext) {
+    core_ReadAdapterMultibootVersion(a);
+    v += std::string(v.empty() ? "" : ",") + (a->FlashMultiBootVersion[0] ? a->FlashMultiBootVersion : "-");
+  }
+  return v;
 }
 
 int main(int argc, char **argv) {
@@ -25,6 +36,7 @@ int main(int argc, char **argv) {
   fprintf(stderr, "count=%u ports=%u\n", ZDUAPI_GetAdapterCount(), CountPorts(ZDUAPI_GetAdapterList()));
   fprintf(stderr, "installation=%s\n", gpInstallationPath);
   fprintf(stderr, "coredir=%s\n", PADMGetInstallationDir());
+  fprintf(stderr, "multiboot=%s\n", MultibootVersions(ZDUAPI_GetAdapterList()).c_str());
   // The list is marked: one built again carries its own count, at whatever
   // address the allocator gives it (the old one's, freed, among them).
   constexpr uint32_t kMark = 0xFFFFFFFFu;
@@ -35,6 +47,9 @@ int main(int argc, char **argv) {
   fprintf(stderr, "count=%u replaced=%s\n", ZDUAPI_GetAdapterCount(), again && again->count != kMark ? "yes" : "no");
   rc = ZDUAPI_RefreshData();
   fprintf(stderr, "refresh: %u count=%u coredir=%s\n", rc, ZDUAPI_GetAdapterCount(), PADMGetInstallationDir());
+  // A tree built again reads its own (its entries may lie where the freed
+  // ones did).
+  fprintf(stderr, "multiboot=%s\n", MultibootVersions(ZDUAPI_GetAdapterList()).c_str());
   CoreAdapterEntryList *main = ZDUAPI_GetAdapterList();
   rc = ZDUAPI_UpdateBackupAdapterList();
   fprintf(stderr, "backup: %u main kept=%s backup count=%u\n", rc, ZDUAPI_GetAdapterList() == main ? "yes" : "no",

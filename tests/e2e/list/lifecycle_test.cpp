@@ -1,5 +1,7 @@
 // The library's lifecycle as another program sees it: initialisation twice,
-// refresh, the backup tree, uninitialisation, and the installation path.
+// refresh, the backup tree, uninitialisation, and the installation path;
+// the adapters' multiboot versions, read when first asked for, read again
+// from a tree built again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +23,11 @@ TEST(LifecycleE2E, InitialiseTwiceRefreshBackupAndEnd) {
             "count=3 ports=4\n"
             "installation=" + stage + "/\n"
             "coredir=" + stage + "\n"
+            "multiboot=9.12.01,0.00.00,9.12.01\n"
             "init again: 0\n"
             "count=3 replaced=yes\n"
             "refresh: 0 count=3 coredir=" + stage + "\n"
+            "multiboot=9.12.01,0.00.00,9.12.01\n"
             "backup: 0 main kept=yes backup count=3\n"
             "swap: 0 count=3 backup=null\n"
             "config changed=0\n"

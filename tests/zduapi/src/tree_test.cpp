@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AddressSanitizer.h"
 #include "core/LocalDeviceList.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
@@ -191,6 +192,51 @@ TEST(AdapterTree, SerialLookupIgnoresCase) {
   EXPECT_EQ(FindAdapterEntryUsingSerialNo(list, "ZSA002"), nullptr);
   EXPECT_EQ(FindAdapterEntryUsingSerialNo(nullptr, "x"), nullptr);
   core_FreeAdapterList(list);
+}
+
+// The multiboot version is read when first asked for, once per entry, from
+// the first device with the entry's serial number; an entry made where a
+// freed one lay is read anew. (The devices here answer no read: what shows
+// a read is the process-wide text, cleared as each read begins.)
+TEST(AdapterTree, MultibootVersionReadOncePerEntry) {
+  Fleet f;
+  f.Add(0x2261, "ZSA001", 7, 0, 1, 1);
+  f.Publish();
+  auto tree = [](const char *serial) {
+    CoreAdapterEntryList *list = core_CreateAdapterEntryList();
+    CoreAdapterEntry *e = core_CreateAdapterEntry();
+    strcpy(e->SerialNumber, serial);
+    list->pHead = list->pTail = e;
+    list->count = 1;
+    return list;
+  };
+  auto readAfter = [](CoreAdapterEntry *e) {
+    strcpy(g_multibootVersion, "before");
+    core_ReadAdapterMultibootVersion(e);
+    return std::string(g_multibootVersion);
+  };
+  CoreAdapterEntryList *first = tree("zsa001");
+  CoreAdapterEntry *entry = first->pHead;
+  EXPECT_EQ(readAfter(entry), "");
+  EXPECT_EQ(readAfter(entry), "before");
+  core_FreeAdapterList(first);
+  // The allocator gives the block just freed to the next request of its
+  // size: the new entry lies where the freed one did (but under
+  // AddressSanitizer, which holds freed blocks back).
+  auto *again = static_cast<CoreAdapterEntry *>(malloc(sizeof(CoreAdapterEntry)));
+  if (!hbacore::kAddressSanitizer) ASSERT_EQ(again, entry);
+  memset(again, 0, sizeof *again);
+  strcpy(again->SerialNumber, "ZSA001");
+  EXPECT_EQ(readAfter(again), "");
+  EXPECT_STREQ(again->FlashMultiBootVersion, "");
+  CoreAdapterEntryList *second = core_CreateAdapterEntryList();
+  second->pHead = second->pTail = again;
+  second->count = 1;
+  core_FreeAdapterList(second);
+  CoreAdapterEntryList *stranger = tree("ZSB002");
+  EXPECT_EQ(readAfter(stranger->pHead), "before");
+  core_FreeAdapterList(stranger);
+  core_ReadAdapterMultibootVersion(nullptr);
 }
 
 TEST(AdapterTree, ChipMaps) {

@@ -68,6 +68,14 @@ T *ZeroNew() {
   return static_cast<T *>(calloc(1, sizeof(T)));
 }
 
+// The serial number the tree keys an adapter's entry by: its first 31
+// characters, as the entry holds them.
+void ReadEntrySerial(SDMDevice *device, char (&serial)[64]) {
+  memset(serial, 0, sizeof serial);
+  GetAdapterSerialNo(device, serial);
+  serial[31] = '\0';
+}
+
 // The option-ROM and firmware texts of the node property: the option-ROM
 // versions but the multiboot version.
 void ReadOptionRomTexts(CoreAdapterEntry *entry, SDMDevice *device) {
@@ -173,9 +181,7 @@ void Append(List *list, Entry *entry) {
 // One device record into the tree; false when memory ran out.
 bool AddDevice(CoreAdapterEntryList *list, SDMDevice *device) {
   char serial[64];
-  memset(serial, 0, sizeof serial);
-  GetAdapterSerialNo(device, serial);
-  serial[31] = '\0';
+  ReadEntrySerial(device, serial);
   char wwnn[32], wwpn[32];
   FormatWwn(sdm::Wwnn(device), wwnn, sizeof wwnn);
   FormatWwn(sdm::Wwpn(device), wwpn, sizeof wwpn);
@@ -400,6 +406,7 @@ int core_FreeAdapterList(CoreAdapterEntryList *list) {
 }
 
 void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry) {
+  ZduProfilerFrame frame("core_ReadAdapterMultibootVersion");
   if (!entry) return;
   std::vector<const CoreAdapterEntry *> &read = MultibootRead();
   if (std::find(read.begin(), read.end(), entry) != read.end()) return;
@@ -408,11 +415,8 @@ void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry) {
   SDMDeviceList *devices = GetMyDeviceList();
   for (SDMDevice *d = devices ? devices->head : nullptr; d; d = d->next) {
     char serial[64];
-    memset(serial, 0, sizeof serial);
-    GetAdapterSerialNo(d, serial);
-    serial[31] = '\0';
+    ReadEntrySerial(d, serial);
     if (strcasecmp(entry->SerialNumber, serial) != 0) continue;
-    ZduProfilerFrame frame("GetHBAOptionROMVersions");
     ReadMultibootText(entry, d);
     break;
   }

@@ -2,14 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +23,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "core/FixedNames.h"
 
 namespace hbacore {
 
@@ -34,23 +34,53 @@ namespace {
 
 constexpr uint32_t kMostWaitSeconds = 86400;
 constexpr size_t kMostNameCharacters = 64;
-// Readings of the kernel's lock table at most, until two agree.
-constexpr int kMostLockTableReadings = 8;
-// Tries at an anchor that is bound and not listening (its holder between
-// its bind and its listen), a tenth of a millisecond apart.
-constexpr int kMostAnchorTries = 3;
+// A lock's place among the marks of an inode: a region at a digest of the
+// lock's key, in which a holder's mark stands at the holder's process id (at
+// most 2^22, the largest pid_max, so the regions of different keys never
+// meet).
+constexpr int kPidBits = 22;
+constexpr off_t kRegionBytes = static_cast<off_t>(1) << kPidBits;
+// Marks looked at in one region at most: only root's processes can set one.
+constexpr size_t kMostMarks = 4096;
+// Open files of one marked process looked at between two looks at the clock.
+constexpr size_t kFilesBetweenClockLooks = 256;
+// The kernel's lock table is read to name a holder that set no mark for at
+// most this much processor time (its reading costs the square of its length
+// and another account may make it long), and four times as long in all.
+constexpr long kLockTableNanoseconds = 250 * 1000 * 1000;
 
 // ---- No lock descriptor reaches a forked child.
-// Every lock descriptor is recorded here while gForkMutex is held from
+// Every lock descriptor, and every descriptor a mark stands on (the lock
+// folder, the marks file), is recorded here while gForkMutex is held from
 // before it is opened; fork takes the mutex first, so a child has either no
 // copy of a descriptor or a recorded one, which it closes.
 // (Neither these nor the waits below are ever destroyed: a thread of a wait
 // may still use them while the process exits.)
 std::mutex &gForkMutex = *new std::mutex;
 std::vector<int> &gLockFds = *new std::vector<int>;
-// The anchor each held lock's descriptor holds (see HoldAnchor), recorded
-// among the lock descriptors too.
-std::map<int, int> &gAnchors = *new std::map<int, int>;
+// The lock folder each lock descriptor was opened in (its folder's
+// descriptor): an earlier holder of another mount namespace is waited for
+// only when it sees that folder.
+std::map<int, int> &gOpenedIn = *new std::map<int, int>;
+
+// A mark: a byte of an inode's locks, through this process's open file of it.
+struct Mark {
+  int fd;
+  off_t at;
+  bool operator<(const Mark &o) const { return fd != o.fd ? fd < o.fd : at < o.at; }
+};
+// A hold this process has marked: the lock's name, its marks and where their
+// regions start.
+struct Hold {
+  std::string name;
+  std::vector<Mark> marks;
+  std::vector<Mark> regions;
+};
+// The holds of this process by lock descriptor, and how many of them stand
+// on each mark (holds of one lock on two files, the second waiting for the
+// first, share a mark).
+std::map<int, Hold> &gHolds = *new std::map<int, Hold>;
+std::map<Mark, int> &gMarkUses = *new std::map<Mark, int>;
 
 // A wait for a lock by a thread of the library's own (see WaitForLock).
 struct PendingWait {
@@ -69,24 +99,51 @@ std::mutex &gWaitMutex = *new std::mutex;
 std::vector<std::shared_ptr<PendingWait>> &gWaits = *new std::vector<std::shared_ptr<PendingWait>>;
 std::vector<std::shared_ptr<PendingWait>> &gForgotten = *new std::vector<std::shared_ptr<PendingWait>>;
 
+// A file the holds are marked in, as this process has it open.
+struct MarksFile {
+  const char *path;
+  bool shared;      // in a folder others may write to (else in /run, root's alone)
+  int fd = -1;      // recorded for forks
+  bool none = false;  // none could be had: not tried again
+};
+// The lock folder and the marks files this process has open (all recorded
+// for forks), guarded by gFolderMutex; taken before gForkMutex.
+std::mutex &gFolderMutex = *new std::mutex;
+int gFolder = -1;
+const std::string &gRunMarksPath = *new std::string(std::string(kLockFolder) + ".marks");
+MarksFile gRunMarks = {gRunMarksPath.c_str(), false};
+MarksFile gHostMarks = {kMarksFile, true};
+
 void ForkPrepare() {
   gWaitMutex.lock();
+  gFolderMutex.lock();
   gForkMutex.lock();
 }
 void ForkParent() {
   gForkMutex.unlock();
+  gFolderMutex.unlock();
   gWaitMutex.unlock();
 }
-// The child has none of the waiting threads nor their callers: their files
-// are closed with the others, and their waits put aside, never destroyed (a
-// condition with waiters of the parent's cannot be).
+// The child has none of the waiting threads nor their callers, and holds
+// nothing: its copies of the lock files and of what the marks stand on are
+// closed (the parent's locks and marks stay the parent's), and its waits are
+// put aside, never destroyed (a condition with waiters of the parent's
+// cannot be).
 void ForkChild() {
   for (int fd : gLockFds) close(fd);
   gLockFds.clear();
-  gAnchors.clear();
+  gOpenedIn.clear();
+  gHolds.clear();
+  gMarkUses.clear();
+  gFolder = -1;
+  for (MarksFile *m : {&gRunMarks, &gHostMarks}) {
+    m->fd = -1;
+    m->none = false;
+  }
   gForgotten.insert(gForgotten.end(), gWaits.begin(), gWaits.end());
   gWaits.clear();
   gForkMutex.unlock();
+  gFolderMutex.unlock();
   gWaitMutex.unlock();
 }
 
@@ -99,10 +156,10 @@ struct ForkWatch {
 } gForkWatch;
 
 // Recorded and forgotten with gForkMutex held.
-void Forget(int fd) { gLockFds.erase(std::remove(gLockFds.begin(), gLockFds.end(), fd), gLockFds.end()); }
-
-std::mutex gFolderMutex;
-int gFolder = -1;
+void Forget(int fd) {
+  gLockFds.erase(std::remove(gLockFds.begin(), gLockFds.end(), fd), gLockFds.end());
+  gOpenedIn.erase(fd);
+}
 
 std::string Failed(const std::string &path, const std::string &what, int error) {
   errno = error;
@@ -137,77 +194,6 @@ bool ParentIsSafe(std::string *why) {
 
 bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The lock folder, opened once per process (again when `recheck` finds
-// another folder at its name); -1 with *why. A folder given up on stays
-// open: another thread may still be using it.
-int Folder(std::string *why, bool recheck) {
-  std::lock_guard<std::mutex> guard(gFolderMutex);
-  if (gFolder >= 0 && recheck) {
-    struct stat mine, there;
-    if (fstat(gFolder, &mine) != 0 || lstat(kLockFolder, &there) != 0 || !SameFile(mine, there)) gFolder = -1;
-  }
-  if (gFolder >= 0) return gFolder;
-  if (!ParentIsSafe(why)) return -1;
-  if (mkdir(kLockFolder, 0700) != 0 && errno != EEXIST) {
-    *why = Failed(kLockFolder, "the lock folder could not be made", errno);
-    return -1;
-  }
-  const int fd = open(kLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    // Something else at its name is root's doing: it stays.
-    struct stat there;
-    if (error == ENOTDIR && lstat(kLockFolder, &there) == 0)
-      *why = S_ISLNK(there.st_mode) ? Failed(kLockFolder, "a symbolic link is at the lock folder's name", ELOOP)
-                                    : Failed(kLockFolder, "something other than a folder is at its name", ENOTDIR);
-    else
-      *why = Failed(kLockFolder, "the lock folder could not be opened", error);
-    return -1;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-    close(fd);
-    *why = Failed(kLockFolder, "the lock folder is not this program's user's own", EPERM);
-    return -1;
-  }
-  if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
-    const int error = errno;
-    close(fd);
-    *why = Failed(kLockFolder, "the lock folder could not be made private", error);
-    return -1;
-  }
-  gFolder = fd;
-  return fd;
-}
-
-// An open lock file is of use: a regular file of ours with one name, mode
-// 0600 whatever the umask took.
-bool Usable(int fd, const std::string &path, std::string *why) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    *why = Failed(path, "the lock file cannot be examined", errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *why = Failed(path, "the lock file is not a regular file", EPERM);
-    return false;
-  }
-  if (st.st_uid != geteuid()) {
-    *why = Failed(path, "the lock file belongs to user " + std::to_string(st.st_uid) + ", not to this program's user",
-                  EPERM);
-    return false;
-  }
-  if (st.st_nlink != 1) {
-    *why = Failed(path, "the lock file has " + std::to_string(st.st_nlink) + " names", EPERM);
-    return false;
-  }
-  if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) {
-    *why = Failed(path, "the lock file could not be made private", errno);
-    return false;
-  }
-  return true;
-}
-
 // Keeps a descriptor that gForkMutex has been held over since before it was
 // opened: above the standard streams (0 callers take for "no lock") and
 // recorded for forks. -1 (errno set) when it cannot be moved.
@@ -226,8 +212,168 @@ int Keep(int fd) {
   return fd;
 }
 
+// Closes a recorded descriptor.
+void CloseRecorded(int fd) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  close(fd);
+  Forget(fd);
+}
+
+// The lock folder, opened once per process (again when `recheck` finds
+// another folder at its name); -1 with *why. A folder given up on stays
+// open: another thread may still be using it, and holds may be marked in it.
+int Folder(std::string *why, bool recheck) {
+  std::lock_guard<std::mutex> guard(gFolderMutex);
+  if (gFolder >= 0 && recheck) {
+    struct stat mine, there;
+    if (fstat(gFolder, &mine) != 0 || lstat(kLockFolder, &there) != 0 || !SameFile(mine, there)) gFolder = -1;
+  }
+  if (gFolder >= 0) return gFolder;
+  if (!ParentIsSafe(why)) return -1;
+  if (mkdir(kLockFolder, 0700) != 0 && errno != EEXIST) {
+    *why = Failed(kLockFolder, "the lock folder could not be made", errno);
+    return -1;
+  }
+  int fd;
+  int error;
+  {
+    std::lock_guard<std::mutex> fork(gForkMutex);
+    fd = open(kLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    error = errno;
+    if (fd >= 0) fd = Keep(fd);
+  }
+  if (fd < 0) {
+    // Something else at its name is root's doing: it stays.
+    struct stat there;
+    if (error == ENOTDIR && lstat(kLockFolder, &there) == 0)
+      *why = S_ISLNK(there.st_mode) ? Failed(kLockFolder, "a symbolic link is at the lock folder's name", ELOOP)
+                                    : Failed(kLockFolder, "something other than a folder is at its name", ENOTDIR);
+    else
+      *why = Failed(kLockFolder, "the lock folder could not be opened", error);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    CloseRecorded(fd);
+    *why = Failed(kLockFolder, "the lock folder is not this program's user's own", EPERM);
+    return -1;
+  }
+  if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
+    error = errno;
+    CloseRecorded(fd);
+    *why = Failed(kLockFolder, "the lock folder could not be made private", error);
+    return -1;
+  }
+  gFolder = fd;
+  return fd;
+}
+
+// An open lock file (or marks file: `what`) is of use: a regular file of
+// ours with one name, mode 0600 whatever the umask took.
+bool Usable(int fd, const std::string &path, std::string *why, const char *what = "the lock file") {
+  const std::string file = what;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *why = Failed(path, file + " cannot be examined", errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *why = Failed(path, file + " is not a regular file", EPERM);
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *why = Failed(path, file + " belongs to user " + std::to_string(st.st_uid) + ", not to this program's user", EPERM);
+    return false;
+  }
+  if (st.st_nlink != 1) {
+    *why = Failed(path, file + " has " + std::to_string(st.st_nlink) + " names", EPERM);
+    return false;
+  }
+  if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) {
+    *why = Failed(path, file + " could not be made private", errno);
+    return false;
+  }
+  return true;
+}
+
+// The host's marks file's folder: a folder (no link) of root's, which
+// others may write only with the sticky bit set (so that nobody but root
+// can move or remove what root put there).
+bool SharedFolderIsSafe(const char *path, std::string *why) {
+  std::string folder = path;
+  folder.erase(folder.rfind('/'));
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) {
+    *why = Failed(folder, "cannot be examined", errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != geteuid()) ||
+      ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))) {
+    *why = Failed(folder, "is no folder of root's that others may not change", EPERM);
+    return false;
+  }
+  return true;
+}
+
+// Opens a marks file (its descriptor not yet recorded) with gForkMutex
+// held: the host's, in /dev/shm, as a file at a fixed name in a folder
+// others may write to (another account's entry set aside, ours made); the
+// one beside the lock folder in /run, root's alone (its parent checked with
+// the lock folder), only as a file of ours, anything else there left as it
+// is (only root can have put it there). -1 with *why.
+int OpenMarksFile(const MarksFile &m, std::string *why) {
+  if (m.shared) {
+    if (!SharedFolderIsSafe(m.path, why)) return -1;
+    const int fd = CoreOpenOwnFixedFile(m.path, O_RDONLY);
+    if (fd < 0) *why = Failed(m.path, "the locks' marks file could not be had", errno);
+    return fd;
+  }
+  if (!ParentIsSafe(why)) return -1;
+  int fd = open(m.path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = open(m.path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) fd = open(m.path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = Failed(m.path, "the locks' marks file could not be opened", errno);
+    return -1;
+  }
+  if (!Usable(fd, m.path, why, "the locks' marks file")) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A marks file: the one at its name, opened once and again when another
+// file is at the name; -1 when none can be had (said once, and not tried
+// again by this process). A file given up on stays open: holds may be
+// marked in it.
+int MarksOf(MarksFile &m) {
+  std::lock_guard<std::mutex> guard(gFolderMutex);
+  if (m.none) return -1;
+  if (m.fd >= 0) {
+    struct stat mine, there;
+    if (fstat(m.fd, &mine) == 0 && lstat(m.path, &there) == 0 && SameFile(mine, there)) return m.fd;
+    m.fd = -1;
+  }
+  std::string why;
+  int fd;
+  {
+    std::lock_guard<std::mutex> fork(gForkMutex);
+    fd = OpenMarksFile(m, &why);
+    if (fd >= 0) {
+      fd = Keep(fd);
+      if (fd < 0) why = Failed(m.path, "the locks' marks file could not be kept open", errno);
+    }
+  }
+  if (fd >= 0) return m.fd = fd;
+  Say(why + (m.shared ? "; the earlier holders of a lock are looked for beside its folder only"
+                      : "; the earlier holders of a lock are looked for in this mount namespace only"));
+  m.none = true;
+  return -1;
+}
+
 // Opens the lock file at the name (made when missing) at the name's mark,
-// recorded for forks; -1 with *why.
+// recorded for forks with the folder it lies in; -1 with *why.
 int Open(const std::string &name, const std::string &path, bool recheck, std::string *why) {
   const int folder = Folder(why, recheck);
   if (folder < 0) return -1;
@@ -255,7 +401,10 @@ int Open(const std::string &name, const std::string &path, bool recheck, std::st
     return -1;
   }
   fd = Keep(fd);
-  if (fd < 0) *why = Failed(path, "the lock file could not be kept open", errno);
+  if (fd < 0)
+    *why = Failed(path, "the lock file could not be kept open", errno);
+  else
+    gOpenedIn[fd] = folder;
   return fd;
 }
 
@@ -276,19 +425,14 @@ int OpenAgain(const std::string &link, const struct stat &of, int access) {
   return Keep(fd);
 }
 
-// Closes a recorded descriptor.
-void CloseRecorded(int fd) {
-  std::lock_guard<std::mutex> guard(gForkMutex);
-  close(fd);
-  Forget(fd);
-}
-
 // Puts the file of `fresh` at the number of `fd` (whose file, and any lock
 // on it, is let go) and closes `fresh`.
 void Replace(int fd, int fresh) {
   std::lock_guard<std::mutex> guard(gForkMutex);
   dup3(fresh, fd, O_CLOEXEC);
   close(fresh);
+  const auto in = gOpenedIn.find(fresh);
+  if (in != gOpenedIn.end()) gOpenedIn[fd] = in->second;
   Forget(fresh);
 }
 
@@ -409,17 +553,7 @@ LockWait TryLock(int fd) {
   }
 }
 
-// ---- The kernel's lock table.
-// A lock of the table: the whole-file write lock a process holds on one
-// file, and the last reading of the table that showed it.
-struct HeldLock {
-  long pid;
-  dev_t dev;
-  ino_t ino;
-  int reading;
-  bool operator<(const HeldLock &o) const { return std::tie(pid, dev, ino) < std::tie(o.pid, o.dev, o.ino); }
-  bool operator==(const HeldLock &o) const { return pid == o.pid && dev == o.dev && ino == o.ino; }
-};
+// ---- Reading /proc.
 
 // Reads a small file of /proc whole; false when it cannot be read.
 bool ReadProcFile(const char *path, std::string *text) {
@@ -446,136 +580,6 @@ bool EachProcLine(const std::string &path, Take take) {
     at = end + 1;
   }
   return true;
-}
-
-// One line of the table, "ID: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE START END": the
-// exclusive whole-file lock of flock a process holds (a waiter's line, "ID: -> FLOCK ...",
-// and every other kind are no such lock).
-bool ParseLockLine(const char *at, const char *end, HeldLock *lock) {
-  const auto word = [&](const char **begin, const char **stop) {
-    while (at < end && *at == ' ') ++at;
-    *begin = at;
-    while (at < end && *at != ' ') ++at;
-    *stop = at;
-    return *begin < *stop;
-  };
-  const auto is = [](const char *b, const char *e, const char *text) {
-    return static_cast<size_t>(e - b) == strlen(text) && memcmp(b, text, static_cast<size_t>(e - b)) == 0;
-  };
-  // A number of `base` filling [b, e), at most `most`.
-  const auto number = [](const char *b, const char *e, int base, unsigned long long most, unsigned long long *out) {
-    if (b == e) return false;
-    unsigned long long v = 0;
-    for (; b < e; ++b) {
-      const int d = *b >= '0' && *b <= '9'   ? *b - '0'
-                    : base == 16 && *b >= 'a' && *b <= 'f' ? *b - 'a' + 10
-                    : base == 16 && *b >= 'A' && *b <= 'F' ? *b - 'A' + 10
-                                                           : -1;
-      if (d < 0 || v > (most - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
-      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-    }
-    *out = v;
-    return true;
-  };
-  const char *b, *e;
-  if (!word(&b, &e) || e[-1] != ':') return false;  // the line's number
-  if (!word(&b, &e) || !is(b, e, "FLOCK")) return false;
-  if (!word(&b, &e)) return false;  // ADVISORY or MANDATORY
-  if (!word(&b, &e) || !is(b, e, "WRITE")) return false;
-  unsigned long long pid = 0, major = 0, minor = 0, ino = 0;
-  if (!word(&b, &e) || !number(b, e, 10, LONG_MAX, &pid)) return false;
-  if (!word(&b, &e)) return false;
-  const char *c1 = static_cast<const char *>(memchr(b, ':', static_cast<size_t>(e - b)));
-  const char *c2 = c1 ? static_cast<const char *>(memchr(c1 + 1, ':', static_cast<size_t>(e - c1 - 1))) : nullptr;
-  if (!c2 || !number(b, c1, 16, UINT_MAX, &major) || !number(c1 + 1, c2, 16, UINT_MAX, &minor) ||
-      !number(c2 + 1, e, 10, ULONG_MAX, &ino))
-    return false;
-  *lock = {static_cast<long>(pid), makedev(static_cast<unsigned>(major), static_cast<unsigned>(minor)),
-           static_cast<ino_t>(ino), 0};
-  return true;
-}
-
-// The longest line the kernel writes in its lock table, with room to spare.
-constexpr size_t kLongestLockLine = 512;
-
-// One reading of the table: the exclusive whole-file locks of flock that
-// processes hold, waiters left out, sorted. *whole when the reading is the
-// table as it was at one moment: the kernel writes the table a page at a time,
-// each page in one pass with the table held still, so a first read that ends
-// more than a line short of a page is the whole table of one pass.
-bool ReadLockTable(int reading, std::vector<HeldLock> *locks, bool *whole) {
-  locks->clear();
-  *whole = false;
-  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  std::string text;
-  char buf[16384];
-  ssize_t n;
-  bool first = true;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n < 0) continue;
-    text.append(buf, static_cast<size_t>(n));
-    if (first && static_cast<size_t>(n) + kLongestLockLine < page) {
-      *whole = true;
-      n = 0;
-      break;
-    }
-    first = false;
-  }
-  close(fd);
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    HeldLock lock;
-    if (ParseLockLine(text.data() + at, text.data() + end, &lock)) {
-      lock.reading = reading;
-      locks->push_back(lock);
-    }
-    at = end + 1;
-  }
-  std::sort(locks->begin(), locks->end());
-  return n == 0;
-}
-
-// The kernel hands its lock table out a page at a time, each page as the
-// table is at that read: a lock held all along can slip between two pages
-// while others come and go. So a table longer than a page is read until two
-// readings agree (a few at most), and every lock any reading showed is kept.
-std::vector<HeldLock> KernelLocks() {
-  std::vector<HeldLock> all, last, now;
-  for (int reading = 0; reading < kMostLockTableReadings; ++reading) {
-    bool whole = false;
-    if (!ReadLockTable(reading, &now, &whole)) break;
-    all.insert(all.end(), now.begin(), now.end());
-    if (whole || (reading > 0 && now == last)) break;
-    last.swap(now);
-  }
-  // The latest reading of each lock kept.
-  std::stable_sort(all.begin(), all.end());
-  std::vector<HeldLock> kept;
-  for (const HeldLock &l : all) {
-    if (!kept.empty() && kept.back() == l)
-      kept.back().reading = l.reading;
-    else
-      kept.push_back(l);
-  }
-  return kept;
-}
-
-// The process that holds the lock of an open file (the one seen last when
-// the table changed hands while it was read), or 0.
-long HolderOf(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return 0;
-  long pid = 0;
-  int seen = -1;
-  for (const HeldLock &l : KernelLocks())
-    if (l.dev == st.st_dev && l.ino == st.st_ino && l.pid > 0 && l.reading > seen) {
-      pid = l.pid;
-      seen = l.reading;
-    }
-  return pid;
 }
 
 // This process's number as /proc shows it (it may be of another PID
@@ -616,85 +620,6 @@ bool MarkedAndLocked(const std::string &fdinfo, off_t mark) {
   return locked && (flags & O_ACCMODE) == O_RDWR && pos == static_cast<long long>(mark);
 }
 
-// Waits until no other process in view holds the lock of this name on
-// another file than `mine` (the file at the name, which this process holds):
-// a process whose file was taken from under it (moved, removed, copied or
-// renamed over, hidden by what was mounted over its folder) still holds the
-// lock until it ends or gives it back. Such a holder is known by its open
-// file: a descriptor at this name's mark holding the kernel's lock. kBusy
-// with the holder in *holder when one keeps it past the deadline. A holder
-// whose file is the one at the name now (it took the lock there after this
-// process did) is not waited for: this process lets go and takes the lock
-// again, at the name. kFailed (errno set, the holder in *holder) when such
-// a holder cannot be waited for.
-LockWait WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::steady_clock::time_point deadline,
-                               long *holder) {
-  struct stat own;
-  if (fstat(mine, &own) != 0) return LockWait::kTaken;
-  const off_t mark = lseek(mine, 0, SEEK_CUR);
-  std::vector<HeldLock> locks = KernelLocks();
-  const long self = SelfInProc();
-  locks.erase(std::remove_if(locks.begin(), locks.end(),
-                             [&](const HeldLock &l) {
-                               return l.pid <= 0 || l.pid == self || (l.dev == own.st_dev && l.ino == own.st_ino);
-                             }),
-              locks.end());
-  if (locks.empty()) return LockWait::kTaken;
-  struct stat myNamespace, folder;
-  const bool namespaces = stat("/proc/self/ns/mnt", &myNamespace) == 0;
-  const bool named = lstat(kLockFolder, &folder) == 0;
-  for (size_t at = 0; at < locks.size();) {
-    const long pid = locks[at].pid;
-    size_t end = at;
-    while (end < locks.size() && locks[end].pid == pid) ++end;
-    const auto first = locks.begin() + static_cast<long>(at), last = locks.begin() + static_cast<long>(end);
-    at = end;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    // Only a process of ours can hold a lock of ours; and nothing is looked
-    // up in another user's view of the files (what they mounted there could
-    // keep a look waiting).
-    if (!RunsAsMe(proc)) continue;
-    // A process of another mount namespace may have a /run of its own: it
-    // is seen only when the lock folder it sees at the name is this one.
-    struct stat theirs;
-    const bool sameNamespace =
-        namespaces && stat((proc + "/ns/mnt").c_str(), &theirs) == 0 && SameFile(myNamespace, theirs);
-    if (!sameNamespace &&
-        !(named && stat((proc + "/root" + kLockFolder).c_str(), &theirs) == 0 && SameFile(folder, theirs)))
-      continue;
-    DIR *dir = opendir((proc + "/fd").c_str());
-    if (!dir) continue;
-    while (struct dirent *e = readdir(dir)) {
-      if (e->d_name[0] == '.') continue;
-      struct stat st;
-      if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-      if (std::none_of(first, last, [&](const HeldLock &l) { return l.dev == st.st_dev && l.ino == st.st_ino; }))
-        continue;
-      if (!MarkedAndLocked(proc + "/fdinfo/" + e->d_name, mark)) continue;
-      struct stat now;
-      if (lstat(path.c_str(), &now) == 0 && SameFile(now, st)) continue;
-      // Its file, opened again through the holder's descriptor: waited for
-      // as the lock at the name would be. A descriptor closed or opened
-      // again meanwhile is of no holder any more.
-      int fd = OpenAgain(proc + "/fd/" + e->d_name, st, O_RDONLY);
-      if (fd < 0 && (errno == ENOENT || errno == ESTALE)) continue;
-      const LockWait wait = fd < 0 ? LockWait::kFailed
-                            : std::chrono::steady_clock::now() >= deadline ? TryLock(fd)
-                                                                            : WaitForLock(&fd, deadline);
-      const int error = errno;
-      if (fd >= 0) CloseRecorded(fd);
-      if (wait != LockWait::kTaken) {
-        closedir(dir);
-        *holder = pid;
-        errno = error;
-        return wait;
-      }
-    }
-    closedir(dir);
-  }
-  return LockWait::kTaken;
-}
-
 // FNV-1a of a text, 32 or 64 bits wide.
 template <typename Word>
 Word Fnv(const std::string &text) {
@@ -707,118 +632,434 @@ Word Fnv(const std::string &text) {
   return h;
 }
 
-// ---- Anchors.
-// Every holder of a lock also holds the lock's anchor: a stream socket of
-// the abstract namespace named after the lock, bound and listening from
-// right after the lock is had until right before it is given back. The
-// kernel lets one socket at a time have a name and closes it with its
-// holder, however that ends; and nothing of it lies in the lock folder, so
-// whatever is done to the files there leaves it where it is. A taker that
-// finds the anchor held by a process of this program's user (the
-// credentials of a connection to it) waits until that process closes it:
-// an earlier holder whose file was taken from under it. Seen are the
-// processes of this network namespace. Another user can bind any name of
-// the abstract namespace: an anchor of another user's is nobody's lock, and
-// the earlier holders are then looked for in the kernel's lock table (as
-// also when no socket can be made).
+// ---- Marks.
+// A holder marks its hold in the host's marks file, at the region of the
+// lock's name in its mount namespace, and in the marks file beside the lock
+// folder, at the region of the lock's name (see LockFiles.h). Its marks are
+// read locks (of its open files of those files) of one byte each, at the
+// region's start plus its process id, so that a look at the region with
+// F_OFD_GETLK tells who holds marks there; the kernel drops them with their
+// open file, however the holder ends.
 
-socklen_t AnchorAddress(const std::string &name, sockaddr_un *address) {
-  const std::string anchor = LockAnchorName(name);
-  memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  memcpy(address->sun_path + 1, anchor.data(), anchor.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size());
+// The region of a key: 40 bits of its digest above the process id's bits.
+off_t RegionOf(const std::string &key) {
+  return static_cast<off_t>((Fnv<uint64_t>(key) & ((1ull << 40) - 1)) << kPidBits);
 }
 
-// A new socket of this process's own, recorded for forks; -1 when none.
-int NewSocket(int flags) {
+// This process's mount namespace as a key ("" when /proc does not tell).
+std::string MountNamespace() {
+  struct stat st;
+  if (stat("/proc/self/ns/mnt", &st) != 0) return "";
+  return std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)) + ":" + std::to_string(st.st_ino);
+}
+
+// The regions of the lock of that name in the marks files this process can
+// have: the host's (its mount namespace's region), then the one beside the
+// lock folder.
+std::vector<Mark> RegionsOf(const std::string &name) {
+  std::vector<Mark> regions;
+  const int host = MarksOf(gHostMarks);
+  if (host >= 0) regions.push_back({host, RegionOf(name + "\n" + MountNamespace())});
+  const int run = MarksOf(gRunMarks);
+  if (run >= 0) regions.push_back({run, RegionOf(name)});
+  return regions;
+}
+
+// Marks the hold of the lock of that name through `lock` (which holds it at
+// the name), in the order of RegionsOf. False (errno set) when a mark cannot
+// be set; nothing is marked then.
+bool MarkHold(int lock, const std::string &name) {
+  std::vector<Mark> regions = RegionsOf(name);
+  const off_t self = SelfInProc();
   std::lock_guard<std::mutex> guard(gForkMutex);
-  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
-  return s < 0 ? -1 : Keep(s);
-}
-
-// Closes the anchor of a lock's descriptor, if it holds one.
-void DropAnchor(int fd) {
-  std::lock_guard<std::mutex> guard(gForkMutex);
-  const auto it = gAnchors.find(fd);
-  if (it == gAnchors.end()) return;
-  close(it->second);
-  Forget(it->second);
-  gAnchors.erase(it);
-}
-
-// Waits until the anchor a probe is connected to is closed (it never sends
-// anything: any event is its end), or the deadline passes.
-LockWait WaitForHangUp(int probe, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    const long long left =
-        now >= deadline ? 0 : std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    pollfd p = {probe, POLLIN | POLLRDHUP, 0};
-    const int n = poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
-    if (n > 0) return LockWait::kTaken;
-    if (n < 0 && errno != EINTR) return LockWait::kFailed;
-    if (n == 0 && left == 0) return LockWait::kBusy;
+  if (self <= 0 || self >= kRegionBytes) {
+    errno = EINVAL;
+    return false;
   }
-}
-
-// Holds the anchor of the lock of that name for `fd`, which holds the lock
-// of the file at the name (`path`), first waiting until the deadline for a
-// process of ours that holds it. Where the anchor cannot be had, the
-// kernel's lock table tells the earlier holders (WaitOutEarlierHolders),
-// and the lock is held without one. kBusy with the holder in *holder when
-// one keeps it past the deadline; kFailed (errno set) when it cannot be
-// waited for. *atOnce when the anchor was had at the first try (nobody held
-// it meanwhile, so the file at the name is still the one taken).
-LockWait HoldAnchor(const std::string &name, const std::string &path, int fd,
-                    std::chrono::steady_clock::time_point deadline, long *holder, bool *atOnce) {
-  sockaddr_un address;
-  const socklen_t length = AnchorAddress(name, &address);
-  const auto *at = reinterpret_cast<const sockaddr *>(&address);
-  *atOnce = false;
-  for (int tries = 0, round = 0;; ++round) {
-    const int anchor = NewSocket(0);
-    if (anchor < 0) break;
-    if (bind(anchor, at, length) == 0 && listen(anchor, SOMAXCONN) == 0) {
-      std::lock_guard<std::mutex> guard(gForkMutex);
-      gAnchors[fd] = anchor;
-      *atOnce = round == 0;
-      return LockWait::kTaken;
-    }
-    const int error = errno;
-    CloseRecorded(anchor);
-    if (error != EADDRINUSE) break;
-    const int probe = NewSocket(SOCK_NONBLOCK);
-    if (probe < 0) break;
-    ucred peer = {};
-    socklen_t size = sizeof peer;
-    if (connect(probe, at, length) != 0 || getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
-      const int why = errno;
-      CloseRecorded(probe);
-      // Given back meanwhile, or not listening yet: tried again, a few
-      // times. A queue of connections full tells nothing of whose the
-      // anchor is (anyone may connect to one): the lock table tells.
-      if (why == ECONNREFUSED && ++tries < kMostAnchorTries) {
-        usleep(100);
-        continue;
+  Hold hold;
+  hold.name = name;
+  hold.regions = std::move(regions);
+  for (const Mark &region : hold.regions) {
+    const Mark mark = {region.fd, region.at + self};
+    if (gMarkUses[mark]++ == 0) {
+      struct flock l = {};
+      l.l_type = F_RDLCK;
+      l.l_whence = SEEK_SET;
+      l.l_start = mark.at;
+      l.l_len = 1;
+      if (fcntl(mark.fd, F_OFD_SETLK, &l) != 0) {
+        const int error = errno;
+        gMarkUses.erase(mark);
+        for (const Mark &set : hold.marks) {
+          if (--gMarkUses[set] > 0) continue;
+          gMarkUses.erase(set);
+          l.l_type = F_UNLCK;
+          l.l_start = set.at;
+          fcntl(set.fd, F_OFD_SETLK, &l);
+        }
+        errno = error;
+        return false;
       }
-      break;
     }
-    if (peer.uid != geteuid()) {
-      CloseRecorded(probe);
-      break;
-    }
-    const LockWait wait = WaitForHangUp(probe, deadline);
-    const int why = errno;
-    CloseRecorded(probe);
-    if (wait != LockWait::kTaken) {
-      *holder = peer.pid;
-      errno = why;
-      return wait;
-    }
-    tries = 0;
+    hold.marks.push_back(mark);
   }
-  return WaitOutEarlierHolders(path, fd, deadline, holder);
+  gHolds[lock] = hold;
+  return true;
+}
+
+// Takes the marks of the hold of `lock` away, if it has any.
+void DropMarks(int lock) {
+  std::lock_guard<std::mutex> guard(gForkMutex);
+  const auto it = gHolds.find(lock);
+  if (it == gHolds.end()) return;
+  for (const Mark &mark : it->second.marks) {
+    if (--gMarkUses[mark] > 0) continue;
+    gMarkUses.erase(mark);
+    struct flock l = {};
+    l.l_type = F_UNLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = mark.at;
+    l.l_len = 1;
+    fcntl(mark.fd, F_OFD_SETLK, &l);
+  }
+  gHolds.erase(it);
+}
+
+// The process ids whose marks stand in a region of an inode (looked at
+// through `fd`, an open file of this process's, whose own marks do not
+// count): one F_OFD_GETLK per mark and per gap. False (errno set) when the
+// inode cannot be asked.
+bool MarksIn(const Mark &region, std::vector<long> *pids) {
+  std::vector<std::pair<off_t, off_t>> spans = {{region.at, region.at + kRegionBytes}};
+  size_t looks = 0;
+  while (!spans.empty() && looks++ < 2 * kMostMarks + 1) {
+    const std::pair<off_t, off_t> span = spans.back();
+    spans.pop_back();
+    if (span.first >= span.second) continue;
+    struct flock l = {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = span.first;
+    l.l_len = span.second - span.first;
+    if (fcntl(region.fd, F_OFD_GETLK, &l) != 0) return false;
+    if (l.l_type == F_UNLCK) continue;
+    const off_t from = std::max<off_t>(l.l_start, span.first);
+    const off_t to = l.l_len == 0 ? span.second : std::min<off_t>(l.l_start + l.l_len, span.second);
+    if (to <= from) continue;
+    // A lock of another length is nobody's mark (only root could have put
+    // it there): what lies beside it is looked at all the same.
+    if (to == from + 1 && pids->size() < kMostMarks) pids->push_back(static_cast<long>(from - region.at));
+    spans.push_back({span.first, from});
+    spans.push_back({to, span.second});
+  }
+  return true;
+}
+
+// Who else holds marks of the lock of `lock`'s hold: the processes of the
+// marks in its regions, and this process when another of its holds is of
+// the same lock. False (errno set) when a region cannot be looked at.
+bool OthersMarks(int lock, std::vector<long> *pids) {
+  std::vector<Mark> regions;
+  bool here = false;
+  {
+    std::lock_guard<std::mutex> guard(gForkMutex);
+    const auto it = gHolds.find(lock);
+    if (it == gHolds.end()) return true;
+    regions = it->second.regions;
+    for (const auto &other : gHolds) here = here || (other.first != lock && other.second.name == it->second.name);
+  }
+  for (const Mark &region : regions)
+    if (!MarksIn(region, pids)) return false;
+  if (here) pids->push_back(SelfInProc());
+  std::sort(pids->begin(), pids->end());
+  pids->erase(std::unique(pids->begin(), pids->end()), pids->end());
+  return true;
+}
+
+// ---- Earlier holders.
+
+// What became of a process whose mark was found.
+enum class Outcome {
+  kPassed,  // it holds this lock on no other file than the one at the name
+  kWaited,  // it held it on another file, and gave it back
+  kBusy,    // it kept it past the deadline (errno set)
+  kFailed,  // it cannot be waited for (errno set)
+};
+
+// A process (its /proc folder) is of this process's mount namespace, or
+// sees at the lock folder's name the folder `folder` (a process of another
+// mount namespace may have a /run of its own, and then never meets this
+// one).
+bool SharesLockFolder(const std::string &proc, const struct stat &folder) {
+  struct stat mine, theirs;
+  if (stat("/proc/self/ns/mnt", &mine) == 0 && stat((proc + "/ns/mnt").c_str(), &theirs) == 0 &&
+      SameFile(mine, theirs))
+    return true;
+  return stat((proc + "/root" + kLockFolder).c_str(), &theirs) == 0 && SameFile(folder, theirs);
+}
+
+// Waits until the process `pid` holds the lock of this name (a descriptor
+// at `mark` holding the kernel's lock) on no other file than the one at the
+// name, or the deadline passes. Only a process of ours can hold a lock of
+// ours, and nothing is looked up in another user's view of the files (what
+// they mounted there could keep a look waiting); a process that does not
+// share the lock folder `folder` is passed by. `skip` is a descriptor of
+// this process not to look at (the taker's own).
+Outcome WaitOutProcess(long pid, off_t mark, const std::string &path, const struct stat &folder, int skip,
+                       std::chrono::steady_clock::time_point deadline) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (!RunsAsMe(proc) || !SharesLockFolder(proc, folder)) return Outcome::kPassed;
+  DIR *dir = opendir((proc + "/fd").c_str());
+  if (!dir) return Outcome::kPassed;
+  const bool self = pid == SelfInProc();
+  Outcome outcome = Outcome::kPassed;
+  size_t seen = 0;
+  while (struct dirent *e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    if (self && atoi(e->d_name) == skip) continue;
+    // A process with many open files is looked at within the bound.
+    if (++seen % kFilesBetweenClockLooks == 0 && std::chrono::steady_clock::now() >= deadline) {
+      outcome = Outcome::kBusy;
+      errno = EWOULDBLOCK;
+      break;
+    }
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (!MarkedAndLocked(proc + "/fdinfo/" + e->d_name, mark)) continue;
+    struct stat now;
+    if (lstat(path.c_str(), &now) == 0 && SameFile(now, st)) continue;
+    // Its file, opened again through the holder's descriptor: waited for as
+    // the lock at the name would be. A descriptor closed or opened again
+    // meanwhile is of no holder any more.
+    int fd = OpenAgain(proc + "/fd/" + e->d_name, st, O_RDONLY);
+    if (fd < 0 && (errno == ENOENT || errno == ESTALE)) continue;
+    const LockWait wait = fd < 0                                          ? LockWait::kFailed
+                          : std::chrono::steady_clock::now() >= deadline ? TryLock(fd)
+                                                                          : WaitForLock(&fd, deadline);
+    const int error = errno;
+    if (fd >= 0) CloseRecorded(fd);
+    if (wait != LockWait::kTaken) {
+      outcome = wait == LockWait::kBusy ? Outcome::kBusy : Outcome::kFailed;
+      errno = error;
+      break;
+    }
+    outcome = Outcome::kWaited;
+  }
+  const int error = errno;
+  closedir(dir);
+  errno = error;
+  return outcome;
+}
+
+// What the look at the earlier holders of a lock found.
+enum class Earlier {
+  kNone,    // none holds it any more
+  kMoved,   // the taker's file is not the one at the name any more
+  kBusy,    // one keeps it past the deadline (errno set)
+  kFailed,  // one cannot be waited for, or the marks cannot be read (errno set)
+};
+
+// Waits until no other process in view holds the lock of this name on
+// another file than `mine` (the file at the name, whose hold this process
+// has marked): a process whose file was taken from under it (moved,
+// removed, copied or renamed over, hidden by what was mounted over its
+// folder or over /run) still holds the lock until it ends or gives it back.
+// Such a holder is known by its marks, which tell its process, and by its
+// open file: a descriptor at this name's mark holding the kernel's lock.
+// One whose file is the one at the name now (it took the lock there after
+// this process did) is not waited for: this process lets go (kMoved) and
+// takes the lock again, at the name. The holder is in *holder when one
+// keeps it past the deadline or cannot be waited for.
+Earlier WaitOutEarlierHolders(const std::string &path, int mine, std::chrono::steady_clock::time_point deadline,
+                              long *holder) {
+  const off_t mark = lseek(mine, 0, SEEK_CUR);
+  // The folder the lock was taken in.
+  struct stat folder = {};
+  {
+    std::lock_guard<std::mutex> guard(gForkMutex);
+    const auto in = gOpenedIn.find(mine);
+    if (in == gOpenedIn.end() || fstat(in->second, &folder) != 0) {
+      *holder = 0;
+      errno = EBADF;
+      return Earlier::kFailed;
+    }
+  }
+  std::set<long> passed;
+  for (;;) {
+    std::vector<long> pids;
+    if (!OthersMarks(mine, &pids)) {
+      *holder = 0;
+      return Earlier::kFailed;
+    }
+    bool left = false;
+    for (long pid : pids) {
+      if (passed.count(pid)) continue;
+      left = true;
+      struct stat at;
+      if (!IsAtName(mine, path, &at)) return Earlier::kMoved;
+      const Outcome outcome = WaitOutProcess(pid, mark, path, folder, mine, deadline);
+      if (outcome == Outcome::kBusy || outcome == Outcome::kFailed) {
+        *holder = pid;
+        return outcome == Outcome::kBusy ? Earlier::kBusy : Earlier::kFailed;
+      }
+      // A process whose mark stays with no other file of the lock held (of
+      // another PID namespace: its id is another process's here) is passed
+      // by; one waited out is looked at again.
+      if (outcome == Outcome::kPassed) passed.insert(pid);
+    }
+    if (!left) return Earlier::kNone;
+  }
+}
+
+// ---- Naming the holder of a busy lock.
+
+// `pid` holds the lock of this name on the file `st`.
+bool HoldsFile(long pid, off_t mark, const struct stat &st) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (!RunsAsMe(proc)) return false;
+  DIR *dir = opendir((proc + "/fd").c_str());
+  if (!dir) return false;
+  bool holds = false;
+  size_t seen = 0;
+  while (struct dirent *e = readdir(dir)) {
+    if (++seen > 64 * kFilesBetweenClockLooks) break;
+    if (e->d_name[0] == '.') continue;
+    struct stat fd;
+    if (fstatat(dirfd(dir), e->d_name, &fd, 0) == 0 && SameFile(fd, st) &&
+        MarkedAndLocked(proc + "/fdinfo/" + e->d_name, mark)) {
+      holds = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return holds;
+}
+
+// One line of the kernel's lock table, "ID: FLOCK  ADVISORY  WRITE PID
+// MAJ:MIN:INODE START END": the exclusive whole-file lock of flock a process
+// holds (a waiter's line, "ID: -> FLOCK ...", and every other kind are no
+// such lock): its process, device and inode.
+struct TableLock {
+  long pid;
+  dev_t dev;
+  ino_t ino;
+};
+bool ParseLockLine(const char *at, const char *end, TableLock *lock) {
+  const auto word = [&](const char **begin, const char **stop) {
+    while (at < end && *at == ' ') ++at;
+    *begin = at;
+    while (at < end && *at != ' ') ++at;
+    *stop = at;
+    return *begin < *stop;
+  };
+  const auto is = [](const char *b, const char *e, const char *text) {
+    return static_cast<size_t>(e - b) == strlen(text) && memcmp(b, text, static_cast<size_t>(e - b)) == 0;
+  };
+  // A number of `base` filling [b, e), at most `most`.
+  const auto number = [](const char *b, const char *e, int base, unsigned long long most, unsigned long long *out) {
+    if (b == e) return false;
+    unsigned long long v = 0;
+    for (; b < e; ++b) {
+      const int d = *b >= '0' && *b <= '9'   ? *b - '0'
+                    : base == 16 && *b >= 'a' && *b <= 'f' ? *b - 'a' + 10
+                    : base == 16 && *b >= 'A' && *b <= 'F' ? *b - 'A' + 10
+                                                           : -1;
+      if (d < 0 || v > (most - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
+      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+    *out = v;
+    return true;
+  };
+  const char *b, *e;
+  if (!word(&b, &e) || e[-1] != ':') return false;  // the line's number
+  if (!word(&b, &e) || !is(b, e, "FLOCK")) return false;
+  if (!word(&b, &e)) return false;  // ADVISORY or MANDATORY
+  if (!word(&b, &e) || !is(b, e, "WRITE")) return false;
+  unsigned long long pid = 0, major = 0, minor = 0, ino = 0;
+  if (!word(&b, &e) || !number(b, e, 10, LONG_MAX, &pid)) return false;
+  if (!word(&b, &e)) return false;
+  const char *c1 = static_cast<const char *>(memchr(b, ':', static_cast<size_t>(e - b)));
+  const char *c2 = c1 ? static_cast<const char *>(memchr(c1 + 1, ':', static_cast<size_t>(e - c1 - 1))) : nullptr;
+  if (!c2 || !number(b, c1, 16, UINT_MAX, &major) || !number(c1 + 1, c2, 16, UINT_MAX, &minor) ||
+      !number(c2 + 1, e, 10, ULONG_MAX, &ino))
+    return false;
+  *lock = {static_cast<long>(pid), makedev(static_cast<unsigned>(major), static_cast<unsigned>(minor)),
+           static_cast<ino_t>(ino)};
+  return true;
+}
+
+// The longest line the kernel writes in its lock table, with room to spare.
+constexpr size_t kLongestLockLine = 512;
+
+// The processor time this thread has used.
+long long ThreadNanoseconds() {
+  struct timespec ts = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000ll + ts.tv_nsec;
+}
+
+// The process that holds the kernel's lock of the file `st` as the kernel's
+// lock table tells: the table parsed as it is read, once, up to that lock's
+// line. 0 when it is not there; -1 when the table was not read to its end
+// within its bound.
+long TableHolder(const struct stat &st) {
+  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const long long cpu = ThreadNanoseconds();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(4 * kLockTableNanoseconds);
+  char buf[16384 + kLongestLockLine];
+  size_t kept = 0;  // the start of a line the last read cut
+  long pid = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buf + kept, sizeof buf - kept);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const char *at = buf, *end = buf + kept + n;
+    for (const char *nl; (nl = static_cast<const char *>(memchr(at, '\n', static_cast<size_t>(end - at))));
+         at = nl + 1) {
+      TableLock lock;
+      if (ParseLockLine(at, nl, &lock) && lock.pid > 0 && lock.dev == st.st_dev && lock.ino == st.st_ino) {
+        pid = lock.pid;
+        break;
+      }
+    }
+    if (pid != 0) break;
+    kept = static_cast<size_t>(end - at);
+    if (kept > kLongestLockLine) kept = 0;  // no line of the table: dropped
+    memmove(buf, at, kept);
+    if (ThreadNanoseconds() - cpu > kLockTableNanoseconds || std::chrono::steady_clock::now() > until) {
+      pid = -1;
+      break;
+    }
+  }
+  close(fd);
+  return pid;
+}
+
+// The process that holds the lock of this name on the file of `fd` (the
+// file at the name): one whose marks stand in the regions of the lock in
+// beside this folder and in this mount namespace and whose marked descriptor is of
+// that file; else as the kernel's lock table tells (for a holder that set
+// no mark). 0 when none is known; -1 when the table was too long to read
+// within its bound.
+long HolderOf(const std::string &name, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return 0;
+  const std::vector<Mark> regions = RegionsOf(name);
+  std::vector<long> pids;
+  for (const Mark &region : regions) MarksIn(region, &pids);
+  for (long pid : pids)
+    if (HoldsFile(pid, LockMark(name), st)) return pid;
+  return TableHolder(st);
+}
+
+// The busy line of a lock: its holder, or why none is named.
+void SayHeld(const std::string &name, long pid) {
+  const std::string path = std::string(kLockFolder) + "/" + name;
+  Say(pid > 0    ? path + ": held by process " + std::to_string(pid)
+      : pid < 0 ? path + ": held by another process (the kernel's lock table is too long to find it in within " +
+                      std::to_string(kLockTableNanoseconds / 1000000) + " ms)"
+                : path + ": held by another process");
 }
 
 }  // namespace
@@ -845,14 +1086,6 @@ off_t LockMark(const std::string &name) {
   return static_cast<off_t>(0x80000000u | (Fnv<uint32_t>(name) & 0x7FFFFFFFu));
 }
 
-std::string LockAnchorName(const std::string &name) {
-  const std::string path = std::string(kLockFolder) + "/" + name;
-  if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
-  char digest[24];
-  snprintf(digest, sizeof digest, "/#%016llx", static_cast<unsigned long long>(Fnv<uint64_t>(path)));
-  return std::string(kLockFolder) + digest;
-}
-
 int OpenLockFile(const std::string &name, std::string *why) {
   std::string ignored;
   if (!why) why = &ignored;
@@ -866,7 +1099,7 @@ int OpenLockFile(const std::string &name, std::string *why) {
 }
 
 void CloseLockFile(int fd) {
-  DropAnchor(fd);
+  DropMarks(fd);
   CloseRecorded(fd);
 }
 
@@ -917,28 +1150,36 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
       return fail(wait);
     }
     if (wait == LockWait::kBusy) {
-      SayLockHeld(name, HolderOf(*fd));
+      SayHeld(name, HolderOf(name, *fd));
       return fail(wait);
     }
     struct stat mine;
     if (IsAtName(*fd, path, &mine)) {
-      // Whoever still holds this lock on an earlier file of the name is
-      // waited out first, whatever the file at the name holds.
+      // The hold is marked, then whoever still holds this lock on an
+      // earlier file of the name is waited out, whatever the file at the
+      // name holds.
+      if (!MarkHold(*fd, name)) {
+        *why = Failed(path, "the lock's hold could not be marked", errno);
+        GiveLockFile(*fd);
+        Say(*why);
+        return fail(LockWait::kFailed);
+      }
       long holder = 0;
-      bool atOnce = false;
-      const LockWait earlier = HoldAnchor(name, path, *fd, deadline, &holder, &atOnce);
-      if (earlier != LockWait::kTaken) {
+      const Earlier earlier = WaitOutEarlierHolders(path, *fd, deadline, &holder);
+      if (earlier == Earlier::kNone && IsAtName(*fd, path, &mine)) return LockWait::kTaken;
+      if (earlier == Earlier::kBusy || earlier == Earlier::kFailed) {
         const int error = errno;
         GiveLockFile(*fd);
-        if (earlier == LockWait::kFailed) {
-          *why = Failed(path, "an earlier holder (process " + std::to_string(holder) + ") could not be waited for", error);
+        if (earlier == Earlier::kFailed) {
+          *why = holder > 0 ? Failed(path, "an earlier holder (process " + std::to_string(holder) +
+                                               ") could not be waited for", error)
+                            : Failed(path, "the marks of its earlier holders could not be read", error);
           Say(*why);
-        } else {
-          SayLockHeld(name, holder);
+          return fail(LockWait::kFailed);
         }
-        return fail(earlier);
+        SayHeld(name, holder);
+        return fail(LockWait::kBusy);
       }
-      if (atOnce || IsAtName(*fd, path, &mine)) return LockWait::kTaken;
     }
     // Not the file at the name any more: let go, and taken again on the
     // file now there.
@@ -953,15 +1194,12 @@ LockWait TakeLockAtName(const std::string &name, int *fd, std::chrono::steady_cl
 }
 
 void GiveLockFile(int fd) {
-  DropAnchor(fd);
+  DropMarks(fd);
   while (flock(fd, LOCK_UN) != 0 && errno == EINTR) {
   }
 }
 
-void SayLockHeld(const std::string &name, long pid) {
-  const std::string path = std::string(kLockFolder) + "/" + name;
-  Say(pid > 0 ? path + ": held by process " + std::to_string(pid) : path + ": held by another process");
-}
+void SayLockHeld(const std::string &name, long pid) { SayHeld(name, pid); }
 
 uint32_t WaitSecondsSetting(const char *variable, uint32_t defaultSeconds) {
   const char *e = getenv(variable);

@@ -20,28 +20,42 @@
 // mounted over the old one) the lock is taken again on the file now there.
 //
 // An earlier holder is known by what it holds besides the file, not by the
-// path that file had nor by what it holds. A holder holds the lock's anchor
-// too: a socket of the abstract namespace named after the lock, which only
-// one process can hold at a time, which ends with its holder, and which
-// nothing done in the lock folder moves. Each time a lock is taken, the
-// taker takes its anchor, waiting out a process of this program's user that
-// holds it: a holder whose file was moved aside, removed, copied over,
-// renamed over, hidden by a folder or a /run mounted over its own, or left
-// behind by a lazy unmount is never joined by a second holder. Seen are the
-// processes of this network namespace. An anchor that another user holds
-// (anyone may bind such a name) is nobody's lock; the taker then looks in
-// the kernel's lock table for any other process that holds the lock on
-// another file through a descriptor marked with the same name (every
-// descriptor of a lock stands at a file position of its own lock's name,
-// LockMark: the file is never read or written through it, and nobody but
-// its holder can move it), and waits it out. Seen there are the processes
-// of this mount namespace and of another one that sees this lock folder at
-// its name, where the taker's /proc shows them.
+// path that file had nor by what it holds. From right after it has the lock
+// until right before it gives it back, every holder marks its hold: a read
+// lock of one byte (of an open file of its own, F_OFD_SETLK) at the lock's
+// place plus the holder's process id, in two files that only root can open
+// and whose locks the kernel drops with their holder:
+//  - the host's marks file (kMarksFile, in /dev/shm, outside /run), at the
+//    place of the lock's name in the holder's mount namespace: seen by every
+//    process of that mount namespace, whatever becomes of the lock folder or
+//    of /run;
+//  - the marks file beside the lock folder (kLockFolder plus ".marks", in
+//    /run), at the place of the lock's name: seen by every process that
+//    shares that /run, of any mount namespace, whatever becomes of the lock
+//    folder in it.
+// A taker that has the lock at the name marks its hold, then looks at both
+// places for the marks of other processes (a few fcntl calls: no table of
+// the host is read) and waits out each one that holds the lock of this name
+// on another file (a descriptor of it at this name's mark, LockMark, holding
+// the kernel's lock): a holder whose file was moved aside, removed, copied
+// over, renamed over, hidden by a folder or a /run mounted over its own, or
+// left behind by a lazy unmount is never joined by a second holder. Two
+// takers that mark at once see each other, and the one whose file is not
+// the one at the name lets go. No other account can open either place, so
+// nothing they bind, lock or plant keeps a taker looking or waiting. A
+// holder in another network namespace is waited for as one in this one; a
+// holder in another mount namespace is waited for when it sees the lock
+// folder this process took the lock in at the folder's name, never when its
+// /run is its own. Seen are the processes this process's /proc shows. Where
+// a marks file cannot be had (a /dev/shm that is no folder of root's,
+// another account's entry at its name that cannot be set aside, something
+// only root can have put beside the lock folder), that is said once on
+// standard error and earlier holders are looked for in the other one only.
 //
-// No descriptor of a lock reaches a forked child: every lock descriptor is
-// recorded before it is locked, and a child closes all of them at once
-// (closing, not unlocking: the parent's lock stays its own). Descriptors are
-// close-on-exec.
+// No descriptor of a lock reaches a forked child: every lock descriptor, and
+// every descriptor a mark stands on, is recorded before it is used, and a
+// child closes all of them at once (closing, not unlocking: the parent's
+// lock and marks stay its own). Descriptors are close-on-exec.
 //
 // A waiter sleeps in the kernel until the lock is free or its bound ends,
 // and costs no processor time while it waits: a thread of the library's own
@@ -51,7 +65,9 @@
 // whose caller stopped waiting closes its file as soon as it has the lock,
 // which gives it back at once. A wait that ends unfulfilled, and a lock that
 // cannot be made, are said in one line on standard error: the lock's file
-// and the holder's process id, or what was wrong.
+// and the holder's process id (its marks tell it; for a holder that set
+// none, the kernel's lock table, read once and for a quarter of a second at
+// most), or what was wrong.
 //
 // Locks are taken in one order everywhere: the library's access lock, then
 // an adapter's change lock, then the driver option store's lock. A lock this
@@ -67,6 +83,9 @@
 namespace hbacore {
 
 constexpr char kLockFolder[] = "/run/hbacore";
+// Where the holds of the locks are marked for their mount namespace: a file
+// of root's alone (0600) in a folder outside /run (see above).
+constexpr char kMarksFile[] = "/dev/shm/hbacore.marks";
 
 // The file name of a lock: the kind, a dot, the name with every character
 // but letters, digits, '-' and '_' written as %XX (at most 64 characters of
@@ -80,10 +99,6 @@ std::string LockFileName(const char *kind, const std::string &name);
 int OpenLockFile(const std::string &name, std::string *why);
 // The file position that marks the descriptors of a lock of that name.
 off_t LockMark(const std::string &name);
-// The name of a lock's anchor in the abstract socket namespace (after its
-// leading zero byte): the lock file's path, or the lock folder and a digest
-// of the path where that is too long for a socket's name.
-std::string LockAnchorName(const std::string &name);
 // Closes a lock file opened here.
 void CloseLockFile(int fd);
 

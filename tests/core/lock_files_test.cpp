@@ -199,7 +199,7 @@ pid_t SquatAnchor(const std::string &name, bool listening) {
   return InChild(
       [&] {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        const std::string anchor = hbacore::LockAnchorName(name);
+        const std::string anchor = PathOf(name);
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         memcpy(address.sun_path + 1, anchor.data(), anchor.size());

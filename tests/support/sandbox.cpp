@@ -384,6 +384,9 @@ RunResult Sandbox::run(const std::vector<std::string> &argv, const std::string &
   }
   mountFs("tmpfs", "hba-tmp", "/tmp", "mode=1777");
   mountFs("tmpfs", "hba-vartmp", "/var/tmp", "mode=1777");
+  // The locks' marks file lives in /dev/shm: a private one too.
+  struct stat shm;
+  if (stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)) mountFs("tmpfs", "hba-shm", "/dev/shm", "mode=1777");
   if (!keep.empty()) {
     for (const std::string &k : keep) {
       const bool inTmp = k.compare(0, 5, "/tmp/") == 0;

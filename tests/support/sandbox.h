@@ -22,9 +22,8 @@ class Sandbox {
  public:
   // A fresh work directory under the build tree, named after the test, and
   // a simulated host of its own: its state directory, its /run (the host's
-  // locks), its System V IPC objects and its network namespace (where the
-  // locks' anchors are), shared by the runs of this sandbox (and of its
-  // copies) only.
+  // locks), its System V IPC objects and its network namespace, shared by
+  // the runs of this sandbox (and of its copies) only.
   explicit Sandbox(const std::string &name);
 
   const std::string &workDir() const { return work_; }
@@ -39,6 +38,9 @@ class Sandbox {
   // Later runs see no /etc/hba.conf at all.
   void removeHbaConf();
   void setEnv(const std::string &nameValue) { env_.push_back(nameValue); }
+  // Later runs share the other sandbox's network namespace (two hosts of
+  // their own, as containers, on one network).
+  void shareNetworkWith(const Sandbox &other) { net_ = other.net_; }
   // Later runs see this tree at /opt/PelgFcEsxcliPlugin instead of the staged
   // one (a private copy, for tests that write into the installation).
   void setStageDir(const std::string &dir) { stage_ = dir; }
@@ -67,7 +69,7 @@ class Sandbox {
   std::vector<std::string> env_;
   std::string stage_;  // "" the staged tree
   std::shared_ptr<const int> ipc_;  // the host's IPC namespace (an open descriptor), or null
-  std::shared_ptr<const int> net_;  // its network namespace (the locks' anchors), or null
+  std::shared_ptr<const int> net_;  // its network namespace, or null
 };
 
 // True when xmllint accepts the document.

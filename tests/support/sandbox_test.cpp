@@ -21,7 +21,7 @@ using hbatest::Sandbox;
 const char kLook[] =
     "cd /; echo \"dir $OLDPWD\"; cat /etc/hba.conf 2>&1; ls -A /tmp /var/tmp /opt /opt/PelgFcEsxcliPlugin;"
     "cat /usr/sbin/depmod; ls -ld /usr/lib/modules /tmp /var/tmp | cut -c1-10;"
-    "findmnt -n -l -o TARGET,FSTYPE | grep -E '^/(etc|usr|tmp|var/tmp|opt|work)' | sort;"
+    "findmnt -n -l -o TARGET,FSTYPE | grep -E '^/(etc|usr|tmp|var/tmp|dev/shm|opt|work)' | sort;"
     "env | grep -E '^(ZARUDEVO_|HBA|A=|PATH=)' | sort";
 
 RunResult ByScript(const Sandbox &sb, const std::vector<std::string> &options) {

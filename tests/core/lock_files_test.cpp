@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -175,12 +176,21 @@ pid_t InChild(Hold hold, const char *failed) {
   return pid;
 }
 
-// A child that takes the lock of that name (in a mount namespace of its own
-// when asked: the same /run) and holds it until it is killed.
-pid_t HoldInChild(const std::string &name, bool ownNamespace) {
+// Where a holder runs: this process's namespaces, a mount namespace of its
+// own (on the same /run, until this process mounts another), a network
+// namespace of its own (the mount and PID namespaces shared, as a service
+// started with a network of its own), or a mount namespace with a /run of
+// its own.
+enum class Place { kHere, kOwnMounts, kOwnNetwork, kOwnRun };
+
+// A child that takes the lock of that name where asked and holds it until it
+// is killed.
+pid_t HoldInChild(const std::string &name, Place place = Place::kHere) {
   return InChild(
       [&] {
-        if (ownNamespace && unshare(CLONE_NEWNS) != 0) _exit(2);
+        if ((place == Place::kOwnMounts || place == Place::kOwnRun) && unshare(CLONE_NEWNS) != 0) _exit(2);
+        if (place == Place::kOwnRun && mount("run", "/run", "tmpfs", 0, "mode=0755") != 0) _exit(2);
+        if (place == Place::kOwnNetwork && unshare(CLONE_NEWNET) != 0) _exit(2);
         int fd = -1;
         return hbacore::TakeLockAtName(name, &fd, Soon(), nullptr) == LockWait::kTaken;
       },
@@ -192,8 +202,8 @@ void Kill(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// A process of another user that holds the anchor's name of the lock of that
-// name (anyone may bind a name of the abstract namespace), listening for
+// A process of another user that binds a name of the abstract socket
+// namespace (anyone may) named after the lock file's path, listening for
 // connections or not, until it is killed.
 pid_t SquatAnchor(const std::string &name, bool listening) {
   return InChild(
@@ -208,7 +218,7 @@ pid_t SquatAnchor(const std::string &name, bool listening) {
         return s >= 0 && bind(s, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
                (!listening || listen(s, 4) == 0);
       },
-      "the other user's process did not bind the anchor's name");
+      "the other user's process did not bind the socket name");
 }
 
 // Takes the lock at once (no wait): what it answered and said.
@@ -222,46 +232,78 @@ LockWait TakeNow(const std::string &name, std::string *said) {
 }
 
 // While a process holds a lock, its file is moved aside, copied back,
-// renamed over or removed, or its folder moved aside or removed (the holder
-// in this process's mount namespace or in one of its own on the same /run):
-// in every round the next taker is refused, naming the holder, whatever the
-// file at the name is or holds; once the holder ends the lock is had. The
-// same where another user's process holds the anchor's name, listening or
-// not (the kernel's lock table then tells the holder).
+// renamed over or removed, its folder moved aside or removed, or a tmpfs is
+// mounted over the folder or over /run (here, where the next taker runs).
+// The holder runs here, in a network namespace of its own, or in a mount
+// namespace of its own on the same /run: in every round the next taker is
+// refused, naming the holder, whatever the file at the name is or holds;
+// once the holder ends the lock is had. A holder of another mount namespace
+// that no longer shares this process's /run (a tmpfs mounted here over it)
+// is not waited for. The same where another user's process binds the
+// socket name a lock's anchor used to have, listening or not, for good or
+// only until the holder has the lock: nothing of it is looked at.
 TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
   const std::string name = Name("earlier");
   const std::string path = PathOf(name);
-  const std::string aside = std::string(hbacore::kLockFolder) + ".aside";
+  const std::string folder = hbacore::kLockFolder;
+  const std::string aside = folder + ".aside";
   const std::string copy = "/run/" + name + ".copy";
   struct Case {
     const char *what;
-    bool ownNamespace;
+    Place holder;
     std::string action;  // shell words
+    std::string undo;    // after the round
+    bool waited;         // the holder is waited for
   } cases[] = {
-      {"file moved aside", false, "mv " + path + " " + path + ".aside"},
-      {"file moved aside, holder in a namespace of its own", true, "mv " + path + " " + path + ".aside"},
-      {"folder moved aside", false, "mv " + std::string(hbacore::kLockFolder) + " " + aside},
-      {"copied away, removed, copied back", false, "cp " + path + " " + copy + " && rm " + path + " && cp " + copy + " " + path},
-      {"a file with bytes renamed over it", true,
-       "echo bytes > " + path + ".new && chmod 0600 " + path + ".new && mv " + path + ".new " + path},
-      {"file removed", false, "rm " + path},
-      {"folder removed", true, std::string("rm -rf ") + hbacore::kLockFolder},
+      {"file moved aside", Place::kHere, "mv " + path + " " + path + ".aside", "", true},
+      {"file moved aside, holder of its own mounts", Place::kOwnMounts, "mv " + path + " " + path + ".aside", "", true},
+      {"folder moved aside", Place::kHere, "mv " + folder + " " + aside, "", true},
+      {"folder moved aside, holder of its own network", Place::kOwnNetwork, "mv " + folder + " " + aside, "", true},
+      {"copied away, removed, copied back", Place::kHere,
+       "cp " + path + " " + copy + " && rm " + path + " && cp " + copy + " " + path, "", true},
+      {"a file with bytes renamed over it", Place::kOwnMounts,
+       "echo bytes > " + path + ".new && chmod 0600 " + path + ".new && mv " + path + ".new " + path, "", true},
+      {"file removed", Place::kHere, "rm " + path, "", true},
+      {"file removed, holder of its own network", Place::kOwnNetwork, "rm " + path, "", true},
+      {"folder removed", Place::kOwnMounts, "rm -rf " + folder, "", true},
+      {"folder removed, holder of its own network", Place::kOwnNetwork, "rm -rf " + folder, "", true},
+      {"a tmpfs over the folder", Place::kHere, "mount -t tmpfs -o mode=0700 lockfolder " + folder, "umount -l " + folder,
+       true},
+      {"a tmpfs over the folder, holder of its own network", Place::kOwnNetwork,
+       "mount -t tmpfs -o mode=0700 lockfolder " + folder, "umount -l " + folder, true},
+      {"a new /run", Place::kHere, "mount -t tmpfs -o mode=0755 run /run", "umount -l /run", true},
+      {"a new /run, holder of its own network", Place::kOwnNetwork, "mount -t tmpfs -o mode=0755 run /run",
+       "umount -l /run", true},
+      {"a new /run here, holder of its own mounts on the old one", Place::kOwnMounts,
+       "mount -t tmpfs -o mode=0755 run /run", "umount -l /run", false},
   };
-  for (int squatted = 0; squatted < 3; ++squatted) {
-    const pid_t squatter = squatted ? SquatAnchor(name, squatted == 1) : 0;
+  // 0: no socket; 1, 2: bound all along, listening or not; 3: bound until
+  // the holder has the lock.
+  for (int squatted = 0; squatted < 4; ++squatted) {
+    const pid_t squatter = squatted == 1 || squatted == 2 ? SquatAnchor(name, squatted == 1) : 0;
     for (const Case &c : cases) {
-      for (int round = 0; round < 5; ++round) {
+      for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round) +
-                     (squatted == 1 ? ", the anchor another user's"
-                      : squatted  ? ", the anchor another user's, not listening"
-                                  : ""));
-        const pid_t holder = HoldInChild(name, c.ownNamespace);
+                     (squatted == 1   ? ", the socket name another user's"
+                      : squatted == 2 ? ", the socket name another user's, not listening"
+                      : squatted == 3 ? ", the socket name another user's until the holder had the lock"
+                                      : ""));
+        const pid_t passing = squatted == 3 ? SquatAnchor(name, round % 2 == 0) : 0;
+        const pid_t holder = HoldInChild(name, c.holder);
+        if (passing) Kill(passing);
         ASSERT_EQ(system(c.action.c_str()), 0);
         std::string said;
-        EXPECT_EQ(TakeNow(name, &said), LockWait::kBusy);
-        EXPECT_EQ(said, Line(name, "held by process " + std::to_string(holder)));
+        if (c.waited) {
+          EXPECT_EQ(TakeNow(name, &said), LockWait::kBusy);
+          EXPECT_EQ(said, Line(name, "held by process " + std::to_string(holder)));
+        } else {
+          EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+        }
         Kill(holder);
         EXPECT_EQ(TakeNow(name, &said), LockWait::kTaken) << said;
+        if (!c.undo.empty()) {
+          ASSERT_EQ(system(c.undo.c_str()), 0);
+        }
         ASSERT_EQ(system(("rm -rf " + path + ".aside " + copy + " " + aside).c_str()), 0);
       }
     }
@@ -270,12 +312,35 @@ TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
   unlink(path.c_str());
 }
 
+// A holder of a mount namespace with a /run of its own (a container, a test
+// host, on the same network) never keeps this process from the lock of the
+// same name, here or in a folder that once was its own; and this process's
+// hold never keeps it.
+TEST(LockFilesTest, AHolderWithARunOfItsOwnIsNoEarlierHolder) {
+  const std::string name = Name("own-run");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t theirs = HoldInChild(name, Place::kOwnRun);
+    std::string said;
+    int fd = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hbacore::TakeLockAtName(name, &fd, Soon(), nullptr), LockWait::kTaken);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Theirs is had while this one holds it, in their /run.
+    const pid_t second = HoldInChild(name, Place::kOwnRun);
+    Kill(second);
+    Kill(theirs);
+    if (fd >= 0) hbacore::CloseLockFile(fd);
+  }
+  unlink(PathOf(name).c_str());
+}
+
 // A taker that finds an earlier holder's anchor waits until the holder
 // ends, and then has the lock, within its bound.
 TEST(LockFilesTest, ATakerWaitsOutAnEarlierHoldersAnchor) {
   const std::string name = Name("anchor-wait");
   const std::string path = PathOf(name);
-  const pid_t holder = HoldInChild(name, false);
+  const pid_t holder = HoldInChild(name);
   ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
   const pid_t ender = fork();
   if (ender == 0) {
@@ -296,8 +361,8 @@ TEST(LockFilesTest, ATakerWaitsOutAnEarlierHoldersAnchor) {
 
 // The same while other processes take and give back a few hundred locks
 // all along (the kernel's lock table longer than one page, changing between
-// the pages of a reading), with the anchor's name another user's: the
-// holder of a file moved aside is seen in every round.
+// the pages of a reading), with the socket name another user's: the holder
+// of a file moved aside is seen in every round.
 TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
   const std::string name = Name("churn");
   const std::string path = PathOf(name);
@@ -319,7 +384,7 @@ TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
     }
     churners.push_back(pid);
   }
-  const pid_t holder = HoldInChild(name, false);
+  const pid_t holder = HoldInChild(name);
   ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
   int busy = 0;
   std::string said, all;
@@ -338,7 +403,7 @@ TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
 }
 
 // Another user's process that locks a file of root's that it may write,
-// through a descriptor it put at a lock's mark, and holds the anchor's name,
+// through a descriptor it put at a lock's mark, and binds the socket name,
 // is no holder of that lock: the lock is had at once.
 TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
   const std::string name = Name("decoy");
@@ -367,6 +432,82 @@ TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
   Kill(squatter);
   unlink(decoy.c_str());
   unlink(PathOf(name).c_str());
+}
+
+// The processor time this process has used, in seconds.
+double Used() {
+  struct rusage u = {};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Another user's process holds 76,000 flocks of files of its own (the
+// kernel's lock table so long that reading it once costs seconds) and binds
+// the socket name a lock's anchor used to have. Taking a free lock, being
+// refused one that a holder keeps on a file moved aside, and being refused
+// one whose holder set no mark (the line names the holder, or why it does
+// not) each cost well under half a second of processor time.
+TEST(LockFilesTest, AnotherUsersFloodOfLocksCostsATakerNothing) {
+  const std::string name = Name("flood");
+  const std::string path = PathOf(name);
+  // Four processes of 19,000 each: a process may not have many more open
+  // files.
+  std::vector<pid_t> flood;
+  for (int k = 0; k < 4; ++k)
+    flood.push_back(InChild(
+        [] {
+          if (setgid(65534) != 0 || setuid(65534) != 0) return false;
+          for (int i = 0; i < 19000; ++i) {
+            const int fd = open("/dev/shm", O_TMPFILE | O_RDWR, 0600);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0) return false;
+          }
+          return true;
+        },
+        "the other user's process did not take its locks"));
+  const pid_t squatter = SquatAnchor(name, true);
+  struct Case {
+    const char *what;
+    int holder;  // 0 none, 1 a holder of the library, 2 a holder that set no mark
+  } cases[] = {{"free", 0}, {"held on a file moved aside", 1}, {"held without a mark", 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    pid_t holder = 0;
+    if (c.holder == 1) {
+      holder = HoldInChild(name);
+      ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
+    }
+    if (c.holder == 2) {
+      const int made = hbacore::OpenLockFile(name, nullptr);
+      ASSERT_GE(made, 0);
+      hbacore::CloseLockFile(made);
+      holder = InChild([&] { return flock(open(path.c_str(), O_RDWR | O_CLOEXEC), LOCK_EX) == 0; },
+                       "the holder did not lock the file");
+    }
+    std::string said;
+    const double before = Used();
+    const LockWait wait = TakeNow(name, &said);
+    const double cost = Used() - before;
+    EXPECT_LT(cost, 0.5) << "seconds of processor time";
+    if (c.holder == 0) {
+      EXPECT_EQ(wait, LockWait::kTaken) << said;
+    } else {
+      EXPECT_EQ(wait, LockWait::kBusy);
+      const std::string named = Line(name, "held by process " + std::to_string(holder));
+      if (c.holder == 1) {
+        EXPECT_EQ(said, named);
+      } else {
+        EXPECT_TRUE(said == named || said == Line(name, "held by another process (the kernel's lock table is too long "
+                                                        "to find it in within 250 ms)"))
+            << said;
+      }
+      Kill(holder);
+    }
+    unlink((path + ".aside").c_str());
+  }
+  Kill(squatter);
+  for (pid_t pid : flood) Kill(pid);
+  unlink(path.c_str());
 }
 
 }  // namespace

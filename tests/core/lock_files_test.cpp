@@ -457,7 +457,10 @@ TEST(LockFilesTest, AnotherUsersFloodOfLocksCostsATakerNothing) {
   for (int k = 0; k < 4; ++k)
     flood.push_back(InChild(
         [] {
-          if (setgid(65534) != 0 || setuid(65534) != 0) return false;
+          struct rlimit files;
+          if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_max < 19100) return false;
+          files.rlim_cur = files.rlim_max;
+          if (setrlimit(RLIMIT_NOFILE, &files) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return false;
           for (int i = 0; i < 19000; ++i) {
             const int fd = open("/dev/shm", O_TMPFILE | O_RDWR, 0600);
             if (fd < 0 || flock(fd, LOCK_EX) != 0) return false;

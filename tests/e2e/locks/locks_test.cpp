@@ -6,7 +6,9 @@
 // bound.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -316,24 +318,47 @@ const TakenFromUnder kTakenFromUnder[] = {
     {"a new /run", "", "mount -t tmpfs -o mode=0755 run /run"},
 };
 
+// How a holder runs in a round: as the other commands; in a network
+// namespace of its own (the mount and PID namespaces shared, as a service
+// started with a network of its own); or with another account's process
+// bound to the socket name the lock's anchor used to have from before the
+// holder starts until it has its lock (the account then leaves).
+enum class HolderKind { kPlain, kOwnNetwork, kPassingSquatter };
+const HolderKind kHolderKinds[] = {HolderKind::kPlain, HolderKind::kOwnNetwork, HolderKind::kPassingSquatter};
+const char *KindName(HolderKind k) {
+  return k == HolderKind::kPlain        ? ""
+         : k == HolderKind::kOwnNetwork ? ", the holder in a network namespace of its own"
+                                        : ", another account's socket at the lock's path until the holder had it";
+}
+
 // The script of one round: the holder (a command stopped while it holds the
-// lock of $F) started and stopped, then what is done to the lock, then the
-// second taker; then the holder goes on. Steps: the holder's process, the
-// second taker, the holder's own answer.
+// lock of $F, `holder` with $NET before the program) started and stopped,
+// then what is done to the lock, then the second taker; then the holder
+// goes on. Steps: the holder's process, the second taker, the holder's own
+// answer.
 std::string TakenFromUnderRound(const TakenFromUnder &c, const std::string &file, const std::string &holder,
-                                const std::string &second) {
-  return std::string("rm -rf /tmp/locked /run/hbacore.aside /run/hbacore/*.aside\nF=") + file + "\n" + c.before +
-         "\n" + holder + " > /tmp/one 2>&1 &\nholder=$!\n"
+                                const std::string &second, HolderKind kind) {
+  const bool squat = kind == HolderKind::kPassingSquatter;
+  return std::string("rm -rf /tmp/locked /run/hbacore.aside /run/hbacore/*.aside\nF=") + file + "\n" +
+         (kind == HolderKind::kOwnNetwork ? "NET='unshare --net --'\n" : "NET=\n") +
+         (squat ? "cp " HBA_TEST_BIN_DIR "/test_e2e_squatter /tmp/squatter && chmod 755 /tmp/squatter\n"
+                  "setpriv --reuid=65534 --regid=65534 --clear-groups /tmp/squatter bind \"$F\" > /tmp/squat &\n"
+                  "squatter=$!\n" + Until("grep -q ready /tmp/squat")
+                : "") +
+         c.before + "\n" + holder + " > /tmp/one 2>&1 &\nholder=$!\n"
          "for i in $(seq 1 6000); do\n"
          "  s=$(sed 's/.*) //' /proc/$holder/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
-         "done\n"
-         "step echo \"$s $holder\"\n" + c.action + "\nrun " + second + "\nkill -CONT $holder; wait $holder\nstep cat /tmp/one\n";
+         "done\n" +
+         (squat ? "kill $squatter; wait $squatter\n" : "") + "step echo \"$s $holder\"\n" + c.action + "\nrun " +
+         second + "\nkill -CONT $holder; wait $holder\nstep cat /tmp/one\n";
 }
 
 // While a change holds its adapter's lock, each of those is done to the
 // lock's file: in every round a second change of the adapter is refused once
 // its bound ends, naming the holder (with the document of a change refused
-// for a busy adapter), and the holder's change goes ahead and is kept.
+// for a busy adapter), and the holder's change goes ahead and is kept; the
+// holder runs as the others, in a network namespace of its own, or with
+// another account's process at its lock's socket name until it has the lock.
 TEST(LocksE2E, AnAdapterLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
   Sandbox sb("locks_moved_adapter");
   sb.writeFleet(kFleet);
@@ -352,13 +377,13 @@ TEST(LocksE2E, AnAdapterLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
   ASSERT_EQ(Field(refused, "Message"), "Failed, Another change of this adapter is in progress") << refused;
   bool on = false;
   for (const TakenFromUnder &c : kTakenFromUnder) {
-    for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+    for (HolderKind kind : kHolderKinds) {
+      SCOPED_TRACE(std::string(c.name) + KindName(kind));
       on = !on;
       const std::vector<Step> steps = Steps(
-          sb, TakenFromUnderRound(c, file, "$L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:stop' " +
+          sb, TakenFromUnderRound(c, file, "$L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:stop' $NET " +
                                                DPort("setcli", kA0, on ? "true" : "false"),
-                                  second) +
+                                  second, kind) +
                   "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n");
       ASSERT_EQ(steps.size(), 5u);
       ASSERT_EQ(steps[0].out.substr(0, 2), "T ") << "the holder did not stop with the lock";
@@ -382,11 +407,11 @@ TEST(LocksE2E, TheAccessLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
   ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKA"), std::string::npos) << list.out;
   const std::string file = "/run/hbacore/access.0F3668A9.lock";
   for (const TakenFromUnder &c : kTakenFromUnder) {
-    for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+    for (HolderKind kind : kHolderKinds) {
+      SCOPED_TRACE(std::string(c.name) + KindName(kind));
       const std::vector<Step> steps =
-          Steps(sb, TakenFromUnderRound(c, file, "$L HBATEST_FREEZE_OPEN=1 $P -t adapter listcli",
-                                        "env HBACORE_ACCESS_LOCK_SECONDS=1 $P -t adapter listcli"));
+          Steps(sb, TakenFromUnderRound(c, file, "$L HBATEST_FREEZE_OPEN=1 $NET $P -t adapter listcli",
+                                        "env HBACORE_ACCESS_LOCK_SECONDS=1 $P -t adapter listcli", kind));
       ASSERT_EQ(steps.size(), 3u);
       ASSERT_EQ(steps[0].out.substr(0, 2), "T ") << "the holder did not stop in its initialisation";
       const std::string holder = steps[0].out.substr(2, steps[0].out.size() - 3);
@@ -396,6 +421,91 @@ TEST(LocksE2E, TheAccessLockMovedCopiedOrMountedOverIsNeverTakenTwice) {
       EXPECT_EQ(steps[2].out, list.out);
     }
   }
+}
+
+// Two hosts of their own (mount namespaces with /run folders of their own)
+// on one network, as containers or test hosts: while commands of one are
+// stopped holding an adapter's change lock and the library's access lock,
+// the other's adapter list and a change of its adapter of the same serial
+// number answer as always, keeping nobody waiting.
+TEST(LocksE2E, AHostOfItsOwnOnTheSameNetworkKeepsNobodyWaiting) {
+  Sandbox a("locks_network_a"), b("locks_network_b");
+  a.writeFleet(kFleet);
+  b.writeFleet(kFleet);
+  b.shareNetworkWith(a);
+  const RunResult list = b.plugin({"-t", "adapter", "listcli"});
+  ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKA"), std::string::npos) << list.out;
+  // The holders stay stopped after the run that started them ends.
+  const std::vector<Step> started = Steps(
+      a, "stopped() { for i in $(seq 1 6000); do\n"
+         "  s=$(sed 's/.*) //' /proc/$1/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
+         "done; echo $s; }\n"
+         "$L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:stop' " + DPort("setcli", kA0, "true") + " > /dev/null 2>&1 &\n"
+         "change=$!\nstep echo \"$(stopped $change) $change\"\n"
+         "$L HBATEST_FREEZE_OPEN=1 $P -t adapter listcli > /dev/null 2>&1 &\n"
+         "access=$!\nstep echo \"$(stopped $access) $access\"\n");
+  ASSERT_EQ(started.size(), 2u);
+  std::vector<pid_t> holders;
+  for (const Step &s : started) {
+    EXPECT_EQ(s.out.substr(0, 2), "T ") << "a holder did not stop with its lock";
+    holders.push_back(static_cast<pid_t>(atol(s.out.c_str() + 2)));
+  }
+  const std::vector<Step> steps =
+      Steps(b, "export HBACORE_ACCESS_LOCK_SECONDS=5 HBACORE_CHANGE_LOCK_SECONDS=5\n"
+               "run $P -t adapter listcli\nrun " + DPort("setcli", kA0, "false") + "\n");
+  for (pid_t pid : holders)
+    if (pid > 0) kill(pid, SIGKILL);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].out, list.out);
+  EXPECT_EQ(Field(steps[1].out, "Message"), "Success") << steps[1].out;
+}
+
+// Another account holds 19,000 flocks of files of its own (the kernel's lock
+// table long: the lock files' tests hold 76,000 for a moment; holding them
+// for a whole run of commands would slow every reader of the table on the
+// machine for as long) and binds the socket names the locks' anchors used
+// to have, before root's commands run: the adapter list and a change answer
+// as always, and a change of an adapter whose lock a stopped command holds
+// is refused once its bound ends, naming the holder, and changes nothing.
+TEST(LocksE2E, AnotherAccountsFloodOfLocksAndSocketNamesKeepNoCommandWaiting) {
+  Sandbox sb("locks_flood");
+  sb.writeFleet(kFleet);
+  const RunResult list = sb.plugin({"-t", "adapter", "listcli"});
+  ASSERT_NE(list.out.find("Adapters: Adapter_HX1600_ZSLOCKA"), std::string::npos) << list.out;
+  ASSERT_EQ(Field(sb.plugin({"-t", "port", "-s", "dportdiag", "setcli", kA1, "false"}).out, "Message"), "Success");
+  const std::string as = "setpriv --reuid=65534 --regid=65534 --clear-groups /tmp/squatter ";
+  std::string script = "cp " HBA_TEST_BIN_DIR "/test_e2e_squatter /tmp/squatter && chmod 755 /tmp/squatter\n";
+  script += as + "flood 19000 > /tmp/flood 2>&1 &\nothers=$!\n";
+  script += as + "bind /run/hbacore/access.0F3668A9.lock /run/hbacore/adapter.ZSLOCKA.lock "
+                 "/run/hbacore/adapter.ZSLOCKB.lock /run/hbacore/hostfile.hba%2Econf.lock "
+                 "/run/hbacore/store.driver-options.lock > /tmp/squat 2>&1 &\nothers=\"$others $!\"\n";
+  script += Until("[ $(cat /tmp/flood /tmp/squat 2>/dev/null | grep -c ready) = 2 ]") +
+            "step sh -c 'cat /tmp/flood /tmp/squat | grep -c ready'\n"
+            "run $P -t adapter listcli\n"
+            "run " + DPort("setcli", kA0, "true") + "\n"
+            "$L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:stop' " + DPort("setcli", kA0, "false") + " > /tmp/one 2>&1 &\n"
+            "holder=$!\n"
+            "for i in $(seq 1 6000); do\n"
+            "  s=$(sed 's/.*) //' /proc/$holder/stat 2>/dev/null | cut -d' ' -f1); [ \"$s\" = T ] && break; sleep 0.01\n"
+            "done\n"
+            "step echo \"$s $holder\"\n"
+            "HBACORE_CHANGE_LOCK_SECONDS=1 run " + DPort("setcli", kA1, "true") + "\n"
+            "kill -CONT $holder; wait $holder\nstep cat /tmp/one\n"
+            "run " + DPort("getcli", kA0) + "\nrun " + DPort("getcli", kA1) + "\n"
+            "kill $others; wait\n";
+  const std::vector<Step> steps = Steps(sb, script);
+  ASSERT_EQ(steps.size(), 8u);
+  ASSERT_EQ(steps[0].out, "2\n") << "the other account's processes did not both start";
+  EXPECT_EQ(steps[1].out, list.out);
+  EXPECT_EQ(Field(steps[2].out, "Message"), "Success") << steps[2].out;
+  ASSERT_EQ(steps[3].out.substr(0, 2), "T ") << "the holder did not stop with the lock";
+  const std::string holder = steps[3].out.substr(2, steps[3].out.size() - 3);
+  EXPECT_EQ(steps[4].out.substr(0, steps[4].out.find('\n') + 1),
+            "hbaplugin: /run/hbacore/adapter.ZSLOCKA.lock: held by process " + holder + "\n");
+  EXPECT_EQ(Field(steps[4].out, "Message"), "Failed, Another change of this adapter is in progress") << steps[4].out;
+  EXPECT_EQ(Field(steps[5].out, "Message"), "Success") << steps[5].out;
+  EXPECT_EQ(Field(steps[6].out, "Diagnostics Port Status"), "false") << steps[6].out;
+  EXPECT_EQ(Field(steps[7].out, "Diagnostics Port Status"), "false") << "the refused change changed the adapter";
 }
 
 // A change that waits for its adapter's lock sleeps in the kernel (it is a

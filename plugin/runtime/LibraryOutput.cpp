@@ -2,57 +2,40 @@
 #include "plugin/runtime/LibraryOutput.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "core/CoreFile.h"
+#include "core/FixedNames.h"
+#include "core/LockFiles.h"
 
 const char kLibraryOutputFile[] = "/var/tmp/zduapi-output.log";
 
-namespace {
-std::string gPathOverride;
-}  // namespace
+int OpenFixedFileForAppend(const char *path) { return CoreOpenOwnFixedFile(path, O_RDWR | O_APPEND); }
 
-int OpenFixedFileForAppend(const char *path) {
-  if (!path) return -1;
-  // The name lies in a folder everyone may write to: only a regular file of
-  // our own with one name is used. Whatever else stands there (a link, a
-  // FIFO, a folder, a file of another user, a second name of another file)
-  // stays as it is and is refused: nothing the program did not make is
-  // removed. Two rounds: another may make the file between the two opens.
-  for (int round = 0; round < 2; ++round) {
-    int fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_NOFOLLOW, 0);
-    if (fd >= 0) {
-      struct stat st;
-      int error = 0;
-      if (fstat(fd, &st) != 0)
-        error = errno;
-      else if (st.st_uid != geteuid())
-        error = EPERM;
-      else if (st.st_nlink != 1)
-        error = EMLINK;
-      if (error == 0) return fd;
-      close(fd);
-      errno = error;
-      return -1;
-    }
-    if (errno != ENOENT) return -1;
-    fd = CoreOpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-      if (fchmod(fd, 0600) == 0) return fd;
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return -1;
-    }
-    if (errno != EEXIST) return -1;
+namespace {
+
+std::string gPathOverride;
+
+// Where the output goes when the file's name cannot be had back from what
+// another account keeps putting there: an unnamed file of the program's own
+// (in the file's folder, else in the lock folder), one for the run.
+int UnnamedOutput(const std::string &path, int error) {
+  static int unnamed = -1;
+  if (unnamed < 0) {
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    unnamed = CoreOpenUnnamedFile(folder.empty() ? "." : folder.c_str());
+    if (unnamed < 0) unnamed = CoreOpenUnnamedFile(hbacore::kLockFolder);
+    if (unnamed < 0) return -1;
+    fprintf(stderr, "hbaplugin: %s could not be taken back (%s): the library output of this run goes to an unnamed "
+            "file\n", path.c_str(), strerror(error));
   }
-  errno = EEXIST;
-  return -1;
+  return dup(unnamed);
 }
+
+}  // namespace
 
 void LibraryOutputRedirect::SetPath(const std::string &path) { gPathOverride = path; }
 std::string LibraryOutputRedirect::Path() { return gPathOverride.empty() ? kLibraryOutputFile : gPathOverride; }
@@ -60,8 +43,18 @@ std::string LibraryOutputRedirect::Path() { return gPathOverride.empty() ? kLibr
 bool LibraryOutputRedirect::Begin() {
   if (Active()) return true;
   fflush(stdout);
-  int fd = OpenFixedFileForAppend(Path().c_str());
-  if (fd < 0) return false;
+  const std::string path = Path();
+  int fd = OpenFixedFileForAppend(path.c_str());
+  if (fd < 0) {
+    const int error = errno;
+    // Another account's entry that could not be set aside, or one put back
+    // each time: the command goes on all the same.
+    if (error == EEXIST || CoreForeignEntryAt(path.c_str())) fd = UnnamedOutput(path, error);
+    if (fd < 0) {
+      errno = error;
+      return false;
+    }
+  }
   int saved = dup(STDOUT_FILENO);
   if (saved < 0 || dup2(fd, STDOUT_FILENO) < 0) {
     if (saved >= 0) close(saved);

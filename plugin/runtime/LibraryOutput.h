@@ -12,7 +12,11 @@ class LibraryOutputRedirect {
   LibraryOutputRedirect() {}
   ~LibraryOutputRedirect() { End(); }
   // Replaces standard output by the file (appending); false when it cannot
-  // be opened, standard output then stays as it was.
+  // be opened, standard output then stays as it was. What another account
+  // put at its name is set aside and the program's own file made there (see
+  // OpenFixedFileForAppend); where that cannot be done, the output goes to an
+  // unnamed file of the program's own for the rest of the run (said once on
+  // standard error).
   bool Begin();
   // Restores standard output; nothing when Begin did not succeed.
   void End();
@@ -28,9 +32,11 @@ class LibraryOutputRedirect {
   int savedFd_ = -1;
 };
 
-// Opens a fixed-name file for appending: never through a symbolic link, only
-// a regular file of our own with no other name, created owner-only; anything
-// else at the name (a link, FIFO, folder, another user's file, a second name)
-// is left as it is and refused. -1 on failure (errno tells why: EPERM for a
-// file of another user, EMLINK for a second name). Safe in a signal handler.
+// Opens a fixed-name file in a folder others may write to for appending (and
+// reading): only the program's own regular file with one name, or a new one
+// made exclusively, owner-only, never through a link; anything else another
+// account put at the name (a link, FIFO, folder, their file, a second name)
+// is renamed aside to a fresh name beside it, never removed or written
+// through, and named on standard error (CoreOpenOwnFixedFile). -1 with errno
+// when the name cannot be had. Safe in a signal handler.
 int OpenFixedFileForAppend(const char *path);

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "core/FixedNames.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/SyncObjects.h"
 
@@ -100,8 +101,19 @@ void WriteLineLocked(const std::string &line) {
   gettimeofday(&tv, nullptr);
   std::string stamp = LocalTimeText(tv.tv_sec, tv.tv_usec);
   EnsureFileName();
+  // A name another account keeps taking back is not fought over line after
+  // line: the run's later lines are dropped.
+  static bool givenUp = false;
+  if (givenUp) return;
   int fd = OpenFixedFileForAppend(gFileName.c_str());
-  if (fd < 0) return;
+  if (fd < 0) {
+    const int error = errno;
+    givenUp = error == EEXIST || CoreForeignEntryAt(gFileName.c_str());
+    if (givenUp)
+      fprintf(stderr, "hbaplugin: %s could not be taken back (%s): the trace lines of this run are not written\n",
+              gFileName.c_str(), strerror(error));
+    return;
+  }
   std::string text = stamp + " " + line;
   WriteAll(fd, text.data(), text.size());
   close(fd);

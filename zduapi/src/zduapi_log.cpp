@@ -15,8 +15,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/CoreFile.h"
 #include "core/CoreHooks.h"
+#include "core/FixedNames.h"
 #include "core/CoreLog.h"
 #include "zduapi/src/zduapi.h"
 
@@ -43,9 +43,6 @@ void CopyFrameName(char (&out)[kFrameNameBytes], const char *name) {
   out[n] = '\0';
 }
 
-// Rounds of "open ours, else make it" against a name that comes and goes.
-constexpr int kOpenRounds = 4;
-
 // A regular file of the program's own user with no second name.
 bool OwnFile(const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1; }
 
@@ -53,38 +50,23 @@ bool OwnFile(const struct stat &st) { return S_ISREG(st.st_mode) && st.st_uid ==
 // log it finds instead of starting it anew, so the lines of the run before
 // are kept.
 bool gKeepLog = false;
+// Set when the log's name could not be had (what another account put there
+// could not be set aside, or came back each time): the run's lines are not
+// written, and its name is not fought over line after line.
+bool gLogGivenUp = false;
 
-// A fixed-name file in a folder everyone may write to, opened for appending:
-// only a regular file of our own with one name is used (opened without
-// following a link, without waiting on what is there), or a new one made
-// owner-only whatever the umask. Whatever another user put there first (a
-// link, a FIFO, a folder, a file of theirs, a second name of another file) is
-// left as it is: -1, errno EEXIST for a file that is not ours.
+// The log (or its previous copy) at its fixed name in /var/tmp, opened for
+// appending: the program's own file, or a new one made owner-only; what
+// another account put at the name is set aside first (CoreOpenOwnFixedFile).
 int OpenOwnFile(const char *path, bool truncate) {
-  if (!path || !*path) return -1;
-  for (int round = 0; round < kOpenRounds; ++round) {
-    int fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
-    if (fd >= 0) {
-      struct stat st;
-      if (fstat(fd, &st) == 0 && OwnFile(st)) {
-        if (!truncate || ftruncate(fd, 0) == 0) return fd;
-        close(fd);
-        return -1;
-      }
-      close(fd);
-      errno = EEXIST;
-      return -1;
-    }
-    if (errno != ENOENT) return -1;
-    fd = CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-      if (fchmod(fd, 0600) == 0) return fd;
-      close(fd);
-      return -1;
-    }
-    if (errno != EEXIST) return -1;
+  if (!path || !*path || gLogGivenUp) return -1;
+  const int fd = CoreOpenOwnFixedFile(path, O_WRONLY | O_APPEND | (truncate ? O_TRUNC : 0));
+  if (fd < 0) {
+    const int error = errno;
+    gLogGivenUp = error == EEXIST || CoreForeignEntryAt(path);
+    errno = error;
   }
-  return -1;
+  return fd;
 }
 
 // Said once per process: a log that cannot be made is not left empty
@@ -138,27 +120,30 @@ void InitializeLogMessageFile(void) {
 int RenameLogFile(const char *from, const char *to) {
   if (!from || !to) return -1;
   // Only a log of our own is moved, and only over a previous copy of our
-  // own or onto a free name: what another user put at either name stays,
-  // and a log not moved aside, for whatever reason, is kept as it is (the
-  // run appends to it).
+  // own or onto a free name: what another account put at either name is
+  // set aside first, and a log not moved aside, for whatever reason, is kept
+  // as it is (the run appends to it).
   gKeepLog = true;
-  const auto moved = [] {
-    gKeepLog = false;
-    return 0;
-  };
-  for (int round = 0; round < kOpenRounds; ++round) {
+  if (CoreSetAsideForeignEntry(from) != 0 || CoreSetAsideForeignEntry(to) != 0) return -1;
+  for (int round = 0; round < 4; ++round) {
     struct stat st;
-    if (lstat(from, &st) != 0) return errno == ENOENT ? moved() : -1;
-    if (!OwnFile(st)) return -1;
-    if (lstat(to, &st) == 0) {
-      if (!OwnFile(st)) return -1;
-      if (rename(from, to) == 0 || errno == ENOENT) return moved();
-      return -1;
+    if (lstat(from, &st) != 0) {
+      if (errno != ENOENT) return -1;
+      gKeepLog = false;
+      return 0;
     }
-    if (errno != ENOENT) return -1;
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 || errno == ENOENT) return moved();
-    // Something was put at the previous name in the meantime: look again.
-    if (errno != EEXIST) return -1;
+    if (!OwnFile(st)) return -1;
+    const bool previous = lstat(to, &st) == 0;
+    if (previous && !OwnFile(st)) return -1;
+    if (!previous && errno != ENOENT) return -1;
+    if ((previous ? rename(from, to) : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)) == 0 ||
+        errno == ENOENT) {
+      gKeepLog = false;
+      return 0;
+    }
+    // Something was put at the previous copy's name in the meantime: it is
+    // set aside, and the log moved again.
+    if (errno != EEXIST || CoreSetAsideForeignEntry(to) != 0) return -1;
   }
   return -1;
 }

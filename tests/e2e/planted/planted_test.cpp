@@ -1,10 +1,11 @@
 // What another local user can put first where root's commands kept their
-// locks and keep their library output: semaphore sets under the keys that
-// named the library's lock, an adapter's change lock and the store's lock
-// (made held), links and files at the lock folder and at the library output
-// file. Root's commands go on as if nothing were there, or, where they
-// cannot use what is there, fail saying so and leave it as it was, never a
-// run that prints nothing. Also
+// locks and keep their logs and library output: semaphore sets under the
+// keys that named the library's lock, an adapter's change lock and the
+// store's lock (made held), links and files at the lock folder, and
+// whatever at the fixed names in /var/tmp. Root's commands go on as if
+// nothing were there (what is in /var/tmp is moved aside, never removed),
+// or, where they cannot use what only root can have put there, fail saying
+// so and leave it as it was, never a run that prints nothing. Also
 // a lock file that cannot be made, and wait bounds that are not a whole
 // number of seconds.
 #include <gtest/gtest.h>
@@ -190,56 +191,25 @@ TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsRefusedAndLeftAlone) {
   }
 }
 
-// Another user's link (to a file of root's), FIFO, file or folder (empty or
-// not) at the library output file, or a second name of a file of root's:
-// the run is refused naming the file, one line on standard error says why,
-// and what was there stays as it was (nothing the program did not make is
-// removed), as does what a link points to.
-TEST(PlantedE2E, TheLibraryOutputFileOfAnotherUserIsRefusedAndLeftAlone) {
-  Sandbox sb("planted_output");
-  sb.writeFleet(kFleet);
-  const RunResult list = sb.plugin(kList);
-  ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
-  const std::string file = "/var/tmp/zduapi-output.log";
-  struct Case {
-    const char *name;
-    std::string plant;  // shell commands; /var/tmp/victim is root's "keep"
-    const char *cause;  // on standard error
-    const char *stays;  // its owner, mode, kind and names afterwards
-  } cases[] = {
-      {"link", kAsNobody + std::string("ln -s /var/tmp/victim ") + file, "Too many levels of symbolic links",
-       "nobody 777 symbolic link 1"},
-      {"fifo", kAsNobody + std::string("mkfifo -m 0666 ") + file, "Invalid argument", "nobody 666 fifo 1"},
-      {"their file", kAsNobody + std::string("sh -c 'echo theirs > ") + file + "; chmod 0666 " + file + "'",
-       "Operation not permitted", "nobody 666 regular file 1"},
-      {"second name", "ln /var/tmp/victim " + file, "Too many links", "root 644 regular file 2"},
-      {"their empty folder", kAsNobody + std::string("mkdir -m 0777 ") + file, "Is a directory",
-       "nobody 777 directory 2"},
-      {"their folder with a file", kAsNobody + std::string("sh -c 'mkdir -m 0777 ") + file + " && touch " + file + "/x'",
-       "Is a directory", "nobody 777 directory 2"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::string> parts =
-        Parts(sb, "umask 022; echo keep > /var/tmp/victim\n" + c.plant + "\nprintf '### '; " + Command(kList) +
-                      " 2>&1\nprintf '### '; cat /var/tmp/victim; stat -c '%U %a %F %h' " + file);
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0], "hbaplugin: cannot open " + file + ": " + c.cause + "\nFailed, File Open Error: " + file +
-                            "\r\n");
-    EXPECT_EQ(parts[1], std::string("keep\n") + c.stays + "\n");
-  }
-}
+// What is at a name: stat's words and what it holds (a folder's file x, a
+// file's text; a file of the program's own 0600 only whether it was
+// written).
+const char kShow[] =
+    "show() { stat -c '%U %a %F %h' $1 2>/dev/null || echo missing; if [ -d $1 ]; then cat $1/x; "
+    "elif [ ! -L $1 ] && [ -f $1 ]; then if [ \"$(stat -c %U:%a $1)\" = root:600 ]; then "
+    "[ -s $1 ] && echo written || echo empty; else cat $1; fi; fi; }\n";
 
-// Another user's link (to a file of root's), FIFO, file or folder (with a
-// file in it) at the library log or at its previous copy, put there before
-// a run or, at the log, in the moment after the run moved the log aside
-// (the rotation held for a while): the run answers as always and nothing
-// another user put there is removed or followed. Where the log's name is
-// taken the run makes no log and says so once on standard error; where the
-// previous copy's is, the log is not moved aside and the run adds its lines
-// to it.
-TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
-  Sandbox sb("planted_log");
+// Another account's link (to a file of root's), FIFO, file or folder (with
+// a file in it), or a second name of a file of root's, at each of the
+// program's fixed names in /var/tmp (the library output file, the library
+// log, its previous copy, the trace log), put there before a run or, at the
+// log, in the moment after the run moved the log aside (the rotation held
+// for a while): the run answers as without it; nothing of it is removed,
+// followed or written through: it is moved aside to a fresh name beside it,
+// one line on standard error says what it was and where it went, and the
+// program's own file is made at the name and written.
+TEST(PlantedE2E, WhatAnotherAccountPutsAtAFixedNameIsSetAsideAndTheNameTakenBack) {
+  Sandbox sb("planted_fixed_names");
   sb.writeFleet(kFleet);
   sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
   const RunResult list = sb.plugin(kList);
@@ -248,28 +218,35 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
   const std::string hang = std::to_string(hbatest::hangSeconds());
   const struct {
     const char *name;
-    const char *plant;  // shell commands of the other user; $F is the name
-    const char *stays;  // what stat says of it afterwards (and what it holds)
-    const char *cause;  // why no log is made at its name
+    const char *plant;  // shell commands (run as the other user unless `root`); $F is the name
+    bool root;
+    const char *said;   // what standard error calls it
+    const char *stays;  // what it is and holds once moved aside
   } kinds[] = {
-      {"link", "ln -s /var/tmp/victim $F", "nobody 777 symbolic link 1\n", "Too many levels of symbolic links"},
-      {"fifo", "mkfifo -m 0666 $F", "nobody 666 fifo 1\n", "No such device or address"},
-      {"their file", "echo theirs > $F; chmod 0666 $F", "nobody 666 regular file 1\ntheirs\n", "File exists"},
-      {"folder", "mkdir -m 0777 $F && echo theirs > $F/x", "nobody 777 directory 2\ntheirs\n", "Is a directory"},
+      {"link", "ln -s /var/tmp/victim $F", false, "a symbolic link of user 65534", "nobody 777 symbolic link 1\n"},
+      {"fifo", "mkfifo -m 0666 $F", false, "a FIFO of user 65534", "nobody 666 fifo 1\n"},
+      {"their file", "echo theirs > $F; chmod 0666 $F", false, "a file of user 65534",
+       "nobody 666 regular file 1\ntheirs\n"},
+      {"their folder", "mkdir -m 0777 $F && echo theirs > $F/x", false, "a folder of user 65534",
+       "nobody 777 directory 2\ntheirs\n"},
+      {"second name", "ln /var/tmp/victim $F", true, "a file of user 0 with 2 names",
+       "root 644 regular file 2\nkeep\n"},
   };
   const struct {
     const char *name;
+    std::string file;    // where the plant goes
     std::string before;  // shell commands before the checked run
     std::string run;     // the checked run
-    bool atLog;          // planted at the log's name (else at the previous copy's)
   } moments[] = {
-      {"at the log", "F=" + log + " plant\n", Command(kList), true},
-      {"at the previous copy", Command(kList) + " >/dev/null\nF=" + prev + " plant\n", Command(kList), false},
+      {"the library output file", "/var/tmp/zduapi-output.log", "plant\n", Command(kList)},
+      {"the library log", log, "plant\n", Command(kList)},
+      {"the library log's previous copy", prev, Command(kList) + " >/dev/null 2>&1\nplant\n", Command(kList)},
+      {"the trace log", "/var/tmp/hbaplugin.log", "plant\n", Command(kList)},
       // The other user waits for the log to move aside, and plants at once
       // (the rename's return is held back a second, longer on a machine
       // given more time); the run starts once the other user waits.
-      {"after the rotation",
-       Command(kList) + " >/dev/null\nrm -f /tmp/waiting\n" + kAsNobody + "env F=" + log + " P=\"$P\" timeout " +
+      {"the library log, after the rotation", log,
+       Command(kList) + " >/dev/null 2>&1\nrm -f /tmp/waiting\n" + kAsNobody + "env F=" + log + " P=\"$P\" timeout " +
            hang + " sh -c 'touch /tmp/waiting; until [ -e " + prev +
            " ] && [ ! -e $F ]; do :; done; eval \"$P\" && echo planted' >> /tmp/planted &\n"
            "for i in $(seq 1 " + std::to_string(hbatest::hangSeconds() * 100) +
@@ -278,33 +255,62 @@ TEST(PlantedE2E, TheLibraryLogAndItsRotationTakeNoPlantedFile) {
        // sanitized build leaves it out of this run alone.
        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null -P " + log +
            " -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_exit=" +
-           std::to_string(static_cast<long>(1000000 * hbatest::timeFactor())) + " " + Command(kList) + "\nwait",
-       true},
+           std::to_string(static_cast<long>(1000000 * hbatest::timeFactor())) + " " + Command(kList) + "\nwait"},
   };
-  // What is at a name: stat's words, a planted file's or folder's text, and
-  // the runs a log of root's own holds.
-  const std::string show =
-      "show() { stat -c '%U %a %F %h' $1 2>/dev/null || echo missing; if [ -d $1 ]; then cat $1/x; "
-      "elif [ ! -L $1 ] && [ -f $1 ]; then if [ \"$(stat -c %U $1)\" = root ]; then "
-      "grep -c 'PROFILER EXIT FUNCTION ZDUAPI_Initialize' $1; else cat $1; fi; fi; }\n";
   for (const auto &m : moments) {
     for (const auto &k : kinds) {
+      if (k.root && m.run.find("strace") != std::string::npos) continue;  // only another user races the run
       SCOPED_TRACE(std::string(m.name) + ": " + k.name);
       const std::string script =
-          "rm -rf " + log + " " + prev + " /tmp/planted\necho keep > /var/tmp/victim\nP='" + k.plant + "'\n" + show +
-          "plant() { " + kAsNobody + "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before +
-          "printf '### '; { " + m.run + "\n} 2>/tmp/err\nprintf '### '; cat /tmp/planted /var/tmp/victim; show " + log +
-          "; show " + prev + "\nprintf '### '; cat /tmp/err";
+          "umask 022; rm -rf /var/tmp/* /tmp/planted; echo keep > /var/tmp/victim\nF=" + m.file + "\nP='" + k.plant +
+          "'\n" + kShow + "plant() { " + (k.root ? std::string() : std::string(kAsNobody)) +
+          "env F=$F sh -c \"$P\" && echo planted >> /tmp/planted; }\n" + m.before + "printf '### '; { " + m.run +
+          "\n} 2>/tmp/err\nprintf '### '; cat /tmp/planted /var/tmp/victim; show $F; for a in $F.aside-*; do show $a; "
+          "done\nprintf '### '; sed 's/aside-....../aside-XXXXXX/' /tmp/err";
       RunResult run;
       const std::vector<std::string> parts = Parts(sb, script, &run);
       ASSERT_EQ(parts.size(), 3u) << run.out << run.err;
       EXPECT_EQ(parts[0], list.out);
-      const bool rotated = m.before.find("waiting") != std::string::npos;
-      const std::string atLog = m.atLog ? k.stays : "root 600 regular file 1\n2\n";
-      const std::string atPrev = !m.atLog ? k.stays : rotated ? "root 600 regular file 1\n1\n" : "missing\n";
-      EXPECT_EQ(parts[1], "planted\nkeep\n" + atLog + atPrev) << run.err;
-      EXPECT_EQ(parts[2], m.atLog ? "The library log " + log + " could not be made: " + k.cause + "\n" : "");
+      EXPECT_EQ(parts[1], "planted\nkeep\nroot 600 regular file 1\nwritten\n" + std::string(k.stays)) << run.err;
+      EXPECT_EQ(parts[2], "hbaplugin: " + m.file + ": " + k.said + ", moved aside to " + m.file + ".aside-XXXXXX\n");
     }
+  }
+}
+
+// Where what another account put at a fixed name cannot be moved aside (here
+// a file of theirs mounted at the name, which no rename moves), nothing of
+// it is written and the run answers as without it: the library output goes
+// to an unnamed file of the program's own, and the library log (or the
+// trace log) is not written, each said once on standard error.
+TEST(PlantedE2E, AFixedNameThatCannotBeTakenBackLeavesTheAnswerAsItIs) {
+  Sandbox sb("planted_fixed_names_kept");
+  sb.writeFleet(kFleet);
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  const RunResult list = sb.plugin(kList);
+  ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
+  const struct {
+    const char *file;
+    const char *said;
+  } cases[] = {
+      {"/var/tmp/zduapi-output.log",
+       "hbaplugin: /var/tmp/zduapi-output.log could not be taken back (Device or resource busy): the library output of "
+       "this run goes to an unnamed file\n"},
+      {"/var/tmp/zduapi.log", "The library log /var/tmp/zduapi.log could not be made: Device or resource busy\n"},
+      {"/var/tmp/hbaplugin.log",
+       "hbaplugin: /var/tmp/hbaplugin.log could not be taken back (Device or resource busy): the trace lines of this "
+       "run are not written\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::string> parts = Parts(
+        sb, std::string("rm -rf /var/tmp/*; F=") + c.file + "\n" + kShow + kAsNobody +
+                "sh -c 'echo theirs > /tmp/theirs; chmod 0666 /tmp/theirs; : > $0; chmod 0666 $0' $F\n"
+                "mount --bind /tmp/theirs $F\nprintf '### '; " + Command(kList) +
+                " 2>/tmp/err\nprintf '### '; show $F; ls /var/tmp | grep -c aside\nprintf '### '; cat /tmp/err");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], list.out);
+    EXPECT_EQ(parts[1], "nobody 666 regular file 1\ntheirs\n0\n");
+    EXPECT_EQ(parts[2], c.said);
   }
 }
 

@@ -1,7 +1,7 @@
 // A run that ends before its command's work, as whole programs in the
 // sandbox: the library's access lock held by another process, a link at
-// the lock's name, /run read-only, the library's output file refused, a
-// user other than root. Under a verb's plain entry the answer is one
+// the lock's name, /run read-only, the library's output file that cannot be
+// made, a user other than root. Under a verb's plain entry the answer is one
 // document of that verb (every field it declares, the cause in the one that
 // tells the outcome), under its twin the text; the cause is one line on standard error, and
 // nothing changes.
@@ -154,18 +154,28 @@ TEST(StartupE2E, AnAccessLockThatCannotBeHadEndsTheRunWithTheVerbsAnswer) {
   EXPECT_NE(sb.plugin({"-t", "adapter", "listcli"}).out.find("Adapter_HX3222_ZSA32C0003"), std::string::npos);
 }
 
-// The library's output file cannot be opened (a folder at its name, empty
-// or not, which stays): the verb's answer names the file, and one line on
-// standard error says which file and why.
-TEST(StartupE2E, AnOutputFileThatCannotBeOpenedEndsTheRunWithTheVerbsAnswer) {
+// The library's output file cannot be made (/var/tmp read-only): the verb's
+// answer names the file, and one line on standard error says which file and
+// why. A folder at its name (empty or not) is no such end: it is moved aside
+// whole, said in one line, and the verb answers as without it.
+TEST(StartupE2E, AnOutputFileThatCannotBeMadeEndsTheRunWithTheVerbsAnswer) {
   Sandbox sb("startup_output");
-  const std::string refused = "Failed, File Open Error: /var/tmp/zduapi-output.log";
+  const std::string refused = "Failed, File not found: /var/tmp/zduapi-output.log";
+  for (const Verb &v : kVerbs) {
+    SCOPED_TRACE(v.words);
+    const Outcome o = RunAfter(sb, "mount --bind -o ro /var/tmp /var/tmp", v.words);
+    EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, refused) : refused + "\r\n");
+    EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Read-only file system\n");
+  }
   for (const char *plant : {"mkdir /var/tmp/zduapi-output.log", "mkdir /var/tmp/zduapi-output.log && touch /var/tmp/zduapi-output.log/x"}) {
     for (const Verb &v : kVerbs) {
       SCOPED_TRACE(std::string(plant) + ": " + v.words);
-      const Outcome o = RunAfter(sb, plant, v.words, "", "ls -A /var/tmp/zduapi-output.log > left.txt");
-      EXPECT_EQ(o.out, v.document ? EarlyDocument(v.document, refused) : refused + "\r\n");
-      EXPECT_EQ(o.err, "hbaplugin: cannot open /var/tmp/zduapi-output.log: Is a directory\n");
+      const Outcome plain = RunAfter(sb, "", v.words);
+      const Outcome o = RunAfter(sb, plant, v.words, "", "ls -A /var/tmp/zduapi-output.log.aside-* > left.txt");
+      EXPECT_EQ(o.out, plain.out);
+      EXPECT_EQ(o.err.substr(0, o.err.size() - 7),
+                "hbaplugin: /var/tmp/zduapi-output.log: a folder of user 0, moved aside to "
+                "/var/tmp/zduapi-output.log.aside-");
       EXPECT_EQ(ReadFile(sb.workDir() + "/left.txt"), strstr(plant, "/x") ? "x\n" : "") << "the folder was touched";
     }
   }

@@ -59,8 +59,9 @@ TEST(RuntimeEntry, LibraryOutputGoesToItsFileForTheCall) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   // A link, an empty folder or a second name in the file's place is never
-  // used nor removed: the redirection is refused, output stays, and what was
-  // there is left as it was.
+  // used, followed nor removed: it is moved aside whole to a fresh name
+  // beside it, and the output goes to a file of the program's own made at
+  // the name.
   std::string victim = dir.file("victim");
   rttest::WriteFile(victim, "keep");
   const struct {
@@ -78,11 +79,23 @@ TEST(RuntimeEntry, LibraryOutputGoesToItsFileForTheCall) {
     struct stat before;
     ASSERT_EQ(lstat(at.c_str(), &before), 0);
     LibraryOutputRedirect::SetPath(at);
-    LibraryOutputRedirect refused;
-    EXPECT_FALSE(refused.Begin());
-    EXPECT_FALSE(refused.Active());
+    fflush(stdout);
+    testing::internal::CaptureStderr();
+    {
+      LibraryOutputRedirect redirect;
+      EXPECT_TRUE(redirect.Begin());
+      printf("from the library\n");
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rttest::ReadFile(at), "from the library\n");
     ASSERT_EQ(lstat(at.c_str(), &st), 0);
-    EXPECT_EQ(st.st_ino, before.st_ino) << "what was at the name was replaced";
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & 0777) == 0600);
+    const size_t to = said.find(", moved aside to ");
+    ASSERT_NE(to, std::string::npos) << said;
+    const std::string aside = said.substr(to + 17, said.size() - to - 18);
+    EXPECT_EQ(aside.compare(0, at.size() + 7, at + ".aside-"), 0) << aside;
+    ASSERT_EQ(lstat(aside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino) << "what was at the name was not moved aside whole";
     EXPECT_EQ(st.st_mode, before.st_mode);
   }
   EXPECT_EQ(rttest::ReadFile(victim), "keep");

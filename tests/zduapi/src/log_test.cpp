@@ -1,15 +1,20 @@
 // The library log: gating, line form, truncation, profiler frames, rotation
 // and the time helpers. The log is pointed at a file of the test's own.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "zduapi/src/zduapi.h"
 
@@ -144,45 +149,72 @@ TEST_F(LogTest, RotationKeepsThePreviousContents) {
   EXPECT_STREQ(oldmessagesfile, "/var/tmp/zduapi_prev.log");
 }
 
-// What another user put at the previous name (a folder with what it holds,
-// a file of theirs) or at the log's (a link) stays as it is: the log is not
-// moved aside and keeps the lines of the run before, and a link is never
-// followed, so no log is made at all.
-TEST_F(LogTest, RotationLeavesWhatIsAtEitherNameThatIsNotOurs) {
+// The entries of the test's folder set aside from `path` (PATH.aside-XXXXXX).
+std::vector<std::string> SetAside(const std::string &dir, const std::string &path) {
+  std::vector<std::string> found;
+  const std::string prefix = path.substr(dir.size() + 1) + ".aside-";
+  if (DIR *d = opendir(dir.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0 && strlen(e->d_name) == prefix.size() + 6)
+        found.push_back(dir + "/" + e->d_name);
+    closedir(d);
+  }
+  return found;
+}
+
+// What another account put at the previous name (a folder with what it
+// holds, a file of theirs) or at the log's (a link) is moved aside to a fresh
+// name beside it, whole and untouched, and said on standard error; the log
+// then rotates as always, and a link is never followed.
+TEST_F(LogTest, RotationSetsAsideWhatIsAtEitherNameThatIsNotOurs) {
   const std::string outside = dir_ + "/outside";
   ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
   std::ofstream(outside + "/keep") << "keep";
-  ASSERT_EQ(mkdir(prev_.c_str(), 0777), 0);
-  std::ofstream(prev_ + "/x") << "x";
-  LogDebug(nullptr, 0, "run before");
-  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
-  OpenCoreMessagesFile();
-  LogDebug(nullptr, 0, "this run");
-  EXPECT_EQ(ReadFile(prev_ + "/x"), "x") << "the folder was touched";
-  const std::string text = ReadFile(log_);
-  EXPECT_NE(text.find("run before"), std::string::npos) << text;
-  EXPECT_NE(text.find("this run"), std::string::npos) << text;
-  unlink((prev_ + "/x").c_str());
-  rmdir(prev_.c_str());
-
-  // A file of another's at the previous name: kept, not replaced.
-  std::ofstream(prev_) << "theirs";
-  ASSERT_EQ(chown(prev_.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
-  EXPECT_EQ(ReadFile(prev_), "theirs");
-  unlink(prev_.c_str());
-
-  // Rotated normally once the name is free again; then a link at the log.
-  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
-  EXPECT_NE(ReadFile(prev_).find("this run"), std::string::npos);
-  ASSERT_EQ(symlink((outside + "/keep").c_str(), log_.c_str()), 0);
-  EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), -1);
-  OpenCoreMessagesFile();
-  LogDebug(nullptr, 0, "lost");
-  struct stat st;
-  ASSERT_EQ(lstat(log_.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was removed";
-  EXPECT_NE(ReadFile(prev_).find("this run"), std::string::npos) << "the previous copy was replaced";
+  struct Case {
+    const char *what;
+    std::string at;                       // where it is put
+    std::function<bool()> plant;          // puts it there
+    std::function<bool(const std::string &)> intact;  // it is, at its new name
+    const char *said;
+  } cases[] = {
+      {"a folder with a file", prev_, [&] { return mkdir(prev_.c_str(), 0777) == 0 && (std::ofstream(prev_ + "/x") << "x"); },
+       [](const std::string &at) { return ReadFile(at + "/x") == "x"; }, "a folder of user 0"},
+      {"a file of another's", prev_,
+       [&] { return (std::ofstream(prev_) << "theirs") && chown(prev_.c_str(), 65534, 65534) == 0; },
+       [](const std::string &at) { return ReadFile(at) == "theirs"; }, "a file of user 65534"},
+      {"a link at the log", log_, [&] { return unlink(log_.c_str()) == 0 && symlink((outside + "/keep").c_str(), log_.c_str()) == 0; },
+       [&](const std::string &at) {
+         char target[256] = {};
+         return readlink(at.c_str(), target, sizeof target - 1) > 0 && target == outside + "/keep";
+       },
+       "a symbolic link of user 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    LogDebug(nullptr, 0, "run before");
+    ASSERT_TRUE(c.plant());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RenameLogFile(log_.c_str(), prev_.c_str()), 0);
+    OpenCoreMessagesFile();
+    LogDebug(nullptr, 0, "this run");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> aside = SetAside(dir_, c.at);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(c.intact(aside[0])) << "what was there was touched";
+    EXPECT_EQ(said, std::string(program_invocation_short_name) + ": " + c.at + ": " + c.said + ", moved aside to " +
+                        aside[0] + "\n");
+    EXPECT_EQ(ReadFile(log_).find("run before"), std::string::npos);
+    EXPECT_NE(ReadFile(log_).find("this run"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(log_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & 0777) == 0600);
+    // The previous copy is the log of the run before, unless the log's own
+    // name was taken (nothing of the program's to move then).
+    if (c.at == prev_) {
+      EXPECT_NE(ReadFile(prev_).find("run before"), std::string::npos);
+    }
+    EXPECT_EQ(system(("rm -rf '" + aside[0] + "'").c_str()), 0);
+  }
   EXPECT_EQ(ReadFile(outside + "/keep"), "keep");
   unlink((outside + "/keep").c_str());
   rmdir(outside.c_str());

@@ -568,6 +568,8 @@ ZDUAPI_STATUS ZDUAPI_DeleteVirtualPort(ZDUAPISDMDevice *port, const char *wwpn);
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 namespace hbacore {
 // The installation directory (with its trailing "/") of a library loaded
 // from module: the text before the first "/lib64", else the module's
@@ -584,16 +586,23 @@ bool ProviderEntryMissing();
 // What an HBA API configuration text holds of the provider's entry. A line
 // is read as the HBA API library reads it: words between blanks and tabs,
 // the first the provider's name (a carriage return after a lone name
-// included), the second the library's path.
+// included), the second the library's path (a carriage return of a CRLF
+// line end is part of it, which no library path is). The library takes the
+// first line of a name and passes the others by.
 struct HbaConfEntryScan {
-  bool present = false;             // a line names the provider with a path `ours` accepts
-  size_t line = std::string::npos;  // otherwise the first line that names the provider
-  size_t lineEnd = 0;               // just past that line's newline
+  bool present = false;  // one line names the provider, with a path `ours` accepts: nothing to mend
+  // Every line that names the provider: its start and just past its line
+  // end; and whether the first has our path.
+  std::vector<std::pair<size_t, size_t>> lines;
+  bool firstIsOurs = false;
 };
 HbaConfEntryScan ScanHbaConf(const std::string &text, const std::function<bool(const std::string &)> &ours);
-// The text with the entry line for provider ("name", 10 blanks, the path, a
-// newline) in place of the line the scan found, or appended, after a newline
-// only when the text does not end in one.
+// The text with one line of the provider: the entry line for `provider`
+// ("name", 10 blanks, the path, a bare newline, as the HBA API library
+// reads it) in place of the first line the scan found (or that line as it
+// is, when it has our path), the others of the name taken out; or the entry
+// appended, after the text's own line end only when the text does not end
+// in one. Every other line keeps its bytes, its line end included.
 std::string HbaConfWithEntry(const std::string &text, const HbaConfEntryScan &scan, const char *provider);
 }  // namespace hbacore
 

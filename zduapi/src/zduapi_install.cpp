@@ -286,24 +286,34 @@ hbacore::HbaConfEntryScan hbacore::ScanHbaConf(const std::string &text,
       word.assign(text, from, p - from);
     }
     if (words[0] == name || (words[1].empty() && words[0] == name + "\r")) {
-      if (!words[1].empty() && ours(words[1])) {
-        scan.present = true;
-        return scan;
-      }
-      if (scan.line == std::string::npos) {
-        scan.line = at;
-        scan.lineEnd = end;
-      }
+      if (scan.lines.empty()) scan.firstIsOurs = !words[1].empty() && ours(words[1]);
+      scan.lines.emplace_back(at, end);
     }
     at = end;
   }
+  scan.present = scan.lines.size() == 1 && scan.firstIsOurs;
   return scan;
 }
 
 std::string hbacore::HbaConfWithEntry(const std::string &text, const HbaConfEntryScan &scan, const char *provider) {
   const std::string entry = std::string(kZduapiHbaLibraryName) + "          " + provider + "\n";
-  if (scan.line != std::string::npos) return text.substr(0, scan.line) + entry + text.substr(scan.lineEnd);
-  return text + (text.empty() || text.back() == '\n' ? "" : "\n") + entry;
+  if (scan.lines.empty()) {
+    // After the text's last line, ended as the text ends its lines.
+    const size_t last = text.rfind('\n');
+    const std::string end = text.empty() || text.back() == '\n' ? ""
+                            : text.back() == '\r' || last == std::string::npos || last == 0 || text[last - 1] != '\r'
+                                ? "\n"
+                                : "\r\n";
+    return text + end + entry;
+  }
+  std::string out = text.substr(0, scan.lines[0].first);
+  out += scan.firstIsOurs ? text.substr(scan.lines[0].first, scan.lines[0].second - scan.lines[0].first) : entry;
+  for (size_t i = 0; i < scan.lines.size(); ++i) {
+    const size_t from = scan.lines[i].second;
+    const size_t to = i + 1 < scan.lines.size() ? scan.lines[i + 1].first : text.size();
+    out += text.substr(from, to - from);
+  }
+  return out;
 }
 
 extern "C" {

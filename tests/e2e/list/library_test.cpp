@@ -3,7 +3,9 @@
 // the real HBA API library loading the provider through that entry.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/list/e2e_docs.h"
 #include "tests/support/sandbox.h"
@@ -22,11 +24,13 @@ std::string RunTwiceThenCat(Sandbox &sb, const std::string &path) {
       .out;
 }
 
-// The entry is the provider's name with the path of the installed library:
-// another provider's line stays, a line of our name with another path (or
-// none) is replaced and nothing else changes, a CRLF file keeps its CRLF
-// lines, and nothing is added before what is appended. The second run finds
-// the entry and writes nothing.
+// The entry is the provider's name with the path of the installed library,
+// on one line of that name: another provider's line stays, the first line
+// of our name with another path (or none) is replaced, later lines of our
+// name are taken out, and nothing else changes; a CRLF file keeps its CRLF
+// lines (the entry's own line ends as the HBA API library reads it), and
+// nothing is added before what is appended. The second run finds the entry
+// and writes nothing.
 TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
   const std::string other = "com.other.vendor    /usr/lib/libother.so\n";
   struct Case {
@@ -47,6 +51,15 @@ TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
       {"hbaconf_other_path", "com.other.vendor    /usr/lib/libother.so\n   com.pellago.zendar   /somewhere/else.so\n# end\n",
        other + kEntry + "# end\n"},
       {"hbaconf_name_alone", "com.pellago.zendar\ncom.other.vendor    /usr/lib/libother.so\n", kEntry + other},
+      {"hbaconf_other_path_then_ours",
+       "com.pellago.zendar /somewhere/else.so\ncom.other.vendor    /usr/lib/libother.so\n"
+       "   com.pellago.zendar   /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\n",
+       kEntry + other},
+      {"hbaconf_crlf_other_path_then_ours",
+       "# c\r\ncom.pellago.zendar /somewhere/else.so\r\ncom.pellago.zendar /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\r\n"
+       "com.other.vendor /x.so",
+       std::string("# c\r\n") + kEntry + "com.other.vendor /x.so"},
+      {"hbaconf_crlf_no_newline", "com.other.vendor /x.so\r\n# c", std::string("com.other.vendor /x.so\r\n# c\r\n") + kEntry},
       {"hbaconf_crlf", "com.other.vendor /x.so\r\n# c\r\n", std::string("com.other.vendor /x.so\r\n# c\r\n") + kEntry},
       {"hbaconf_crlf_entry",
        "# c\r\ncom.pellago.zendar          /opt/PelgFcEsxcliPlugin/lib64/libzarudevo.so\r\n# d\r\n",
@@ -60,6 +73,30 @@ TEST(LibraryE2E, HbaConfEntryIsAddedOnce) {
     else
       sb.removeHbaConf();
     EXPECT_EQ(RunTwiceThenCat(sb, "/etc/hba.conf"), c.expected) << c.name;
+  }
+}
+
+// A line of our name with another path before the entry made CT ping fail
+// (the HBA API library takes the first line of a name and passes the others
+// by): mended, the ping runs as with the entry alone.
+TEST(LibraryE2E, CtPingRunsOnceALineOfOurNameWithAnotherPathIsMended) {
+  const char *kPing[] = {"-t", "port", "-s", "ctdiag", "runcli", "FC_21:00:00:1d:7a:01:00:00", "ctping",
+                         "50:0a:1d:00:01:00:00:00", "2", "yes"};
+  const std::vector<std::string> ping(std::begin(kPing), std::end(kPing));
+  const char *fleet = "[adapter A]\ndevice = 0x2261\n[port A/0]\n[target A/0/0]\n[lun A/0/0/0]\n";
+  Sandbox plain("hbaconf_ping_entry");
+  plain.writeFleet(fleet);
+  plain.setHbaConf(kEntry);
+  const hbatest::RunResult expected = plain.plugin(ping);
+  ASSERT_NE(expected.out.find("Test Result: Success"), std::string::npos) << expected.out;
+  for (const char *lines : {"com.pellago.zendar /somewhere/else.so\n", "com.pellago.zendar /somewhere/else.so\r\n"}) {
+    SCOPED_TRACE(lines);
+    Sandbox sb("hbaconf_ping_mended");
+    sb.writeFleet(fleet);
+    sb.setHbaConf(std::string(lines) + kEntry);
+    const hbatest::RunResult r = sb.plugin(ping);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, "");
   }
 }
 
@@ -260,13 +297,14 @@ TEST(LibraryE2E, TraceLevelZeroWritesNoLibraryLog) {
 TEST(LibraryE2E, ALinkAtTheLibraryOutputFileIsNotFollowed) {
   Sandbox sb("library_output_link");
   sb.writeFleet(listdocs::ThreeAdapters());
+  const hbatest::RunResult list = sb.plugin({"-t", "adapter", "listcli"});
   auto r = sb.run({"/bin/sh", "-c",
                    "ln -s /tmp/victim /var/tmp/zduapi-output.log; "
-                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli; ls /tmp/victim 2>/dev/null; "
-                   "[ -L /var/tmp/zduapi-output.log ] && echo kept"});
-  // The run is refused and the link stays as it was; nothing is written
-  // where it pointed.
-  EXPECT_EQ(r.out, "Failed, File Open Error: /var/tmp/zduapi-output.log\r\nkept\n");
+                   "/opt/PelgFcEsxcliPlugin/bin/hbaplugin -t adapter listcli 2>/dev/null; ls /tmp/victim 2>/dev/null; "
+                   "[ -L /var/tmp/zduapi-output.log.aside-* ] && [ -f /var/tmp/zduapi-output.log ] && echo aside"});
+  // The run answers as always and the link is moved aside as it was; nothing
+  // is written where it pointed.
+  EXPECT_EQ(r.out, list.out + "aside\n");
 }
 
 }  // namespace

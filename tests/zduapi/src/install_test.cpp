@@ -48,11 +48,14 @@ int HasEntry(const std::string &text) {
 }
 
 // The entry is the provider's name as a line's first word with our
-// library's path as its second; another provider's line stays as it is, a
-// line of our name with another path (or none) is replaced, and the entry is
-// added at the end otherwise. The entry line ends as the HBA API library
-// reads it (a carriage return would be part of the path).
-TEST(HbaConf, EntryIsOurNameWithOurPath) {
+// library's path as its second, on one line of that name: another
+// provider's line stays as it is, the first line of our name with another
+// path (or none) is replaced, later lines of our name (which the HBA API
+// library passes by) are taken out, and the entry is added at the end
+// otherwise. Every other line keeps its bytes and its line end (CRLF
+// included); the entry line ends as the HBA API library reads it (a
+// carriage return would be part of the path).
+TEST(HbaConf, EntryIsOneLineOfOurNameWithOurPath) {
   const auto ours = [](const std::string &path) { return path == "/lib/ours.so"; };
   const std::string entry = "com.pellago.zendar          /lib/ours.so\n";
   struct Case {
@@ -65,25 +68,37 @@ TEST(HbaConf, EntryIsOurNameWithOurPath) {
       {"ours", "com.pellago.zendar /lib/ours.so\n", ""},
       {"ours indented, a tab, a word after", "  \tcom.pellago.zendar\t/lib/ours.so x\n", ""},
       {"ours last, without a newline", "a /a.so\ncom.pellago.zendar /lib/ours.so", ""},
-      {"ours after a line of ours with another path", "com.pellago.zendar /old.so\ncom.pellago.zendar /lib/ours.so\n",
-       ""},
       {"another provider whose name begins with ours", "com.pellago.zendar_old /usr/lib/gone.so\n",
        "com.pellago.zendar_old /usr/lib/gone.so\n" + entry},
       {"a shorter name", "com.pellago.zenda /lib/ours.so\n", "com.pellago.zenda /lib/ours.so\n" + entry},
       {"a comment", "# com.pellago.zendar /lib/ours.so\n", "# com.pellago.zendar /lib/ours.so\n" + entry},
       {"our name as a later word", "x com.pellago.zendar /lib/ours.so\n", "x com.pellago.zendar /lib/ours.so\n" + entry},
       {"our name alone", "a /a.so\ncom.pellago.zendar\nb /b.so\n", "a /a.so\n" + entry + "b /b.so\n"},
-      {"our name with another path: the first such line", "a /a.so\n  com.pellago.zendar /old.so\ncom.pellago.zendar /older.so\n",
-       "a /a.so\n" + entry + "com.pellago.zendar /older.so\n"},
+      {"our name with another path, then ours", "com.pellago.zendar /old.so\nb /b.so\ncom.pellago.zendar /lib/ours.so\n",
+       entry + "b /b.so\n"},
+      {"our name with other paths", "a /a.so\n  com.pellago.zendar /old.so\ncom.pellago.zendar /older.so\n",
+       "a /a.so\n" + entry},
+      {"ours, then our name again", "com.pellago.zendar /lib/ours.so\nb /b.so\ncom.pellago.zendar /old.so\n",
+       "com.pellago.zendar /lib/ours.so\nb /b.so\n"},
+      {"ours twice, the second last without a newline", "com.pellago.zendar\t/lib/ours.so\ncom.pellago.zendar /lib/ours.so",
+       "com.pellago.zendar\t/lib/ours.so\n"},
       {"our name with another path, last, without a newline", "a /a.so\ncom.pellago.zendar /old.so", "a /a.so\n" + entry},
       {"no newline at the end", "a /a.so", "a /a.so\n" + entry},
       {"CRLF lines kept", "a /a.so\r\n# c\r\n", "a /a.so\r\n# c\r\n" + entry},
+      {"CRLF, no line end at the end", "a /a.so\r\n# c", "a /a.so\r\n# c\r\n" + entry},
       {"a CRLF line of ours", "# c\r\ncom.pellago.zendar /lib/ours.so\r\n# d\r\n", "# c\r\n" + entry + "# d\r\n"},
       {"our name alone, CRLF", "com.pellago.zendar\r\na /a.so\r\n", entry + "a /a.so\r\n"},
+      {"CRLF, our name with another path, then ours",
+       "a /a.so\r\ncom.pellago.zendar /old.so\r\ncom.pellago.zendar /lib/ours.so\r\nb /b.so\r\n",
+       "a /a.so\r\n" + entry + "b /b.so\r\n"},
   };
   for (const Case &c : cases) {
     const hbacore::HbaConfEntryScan scan = hbacore::ScanHbaConf(c.text, ours);
     EXPECT_EQ(scan.present ? "" : hbacore::HbaConfWithEntry(c.text, scan, "/lib/ours.so"), c.expected) << c.name;
+    // Mended once, it holds the entry.
+    if (!scan.present) {
+      EXPECT_TRUE(hbacore::ScanHbaConf(c.expected, ours).present) << c.name;
+    }
   }
 }
 

@@ -191,6 +191,15 @@ TEST(PlantedE2E, ALockFolderThatIsNotRootsAloneIsRefusedAndLeftAlone) {
   }
 }
 
+// A host whose runs write every log, and its adapter list without a plant.
+Sandbox LoggingHost(const std::string &name, RunResult *list) {
+  Sandbox sb(name);
+  sb.writeFleet(kFleet);
+  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
+  *list = sb.plugin(kList);
+  return sb;
+}
+
 // What is at a name: stat's words and what it holds (a folder's file x, a
 // file's text; a file of the program's own 0600 only whether it was
 // written).
@@ -209,10 +218,8 @@ const char kShow[] =
 // one line on standard error says what it was and where it went, and the
 // program's own file is made at the name and written.
 TEST(PlantedE2E, WhatAnotherAccountPutsAtAFixedNameIsSetAsideAndTheNameTakenBack) {
-  Sandbox sb("planted_fixed_names");
-  sb.writeFleet(kFleet);
-  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
-  const RunResult list = sb.plugin(kList);
+  RunResult list;
+  const Sandbox sb = LoggingHost("planted_fixed_names", &list);
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
   const std::string log = "/var/tmp/zduapi.log", prev = "/var/tmp/zduapi_prev.log";
   const std::string hang = std::to_string(hbatest::hangSeconds());
@@ -283,10 +290,8 @@ TEST(PlantedE2E, WhatAnotherAccountPutsAtAFixedNameIsSetAsideAndTheNameTakenBack
 // to an unnamed file of the program's own, and the library log (or the
 // trace log) is not written, each said once on standard error.
 TEST(PlantedE2E, AFixedNameThatCannotBeTakenBackLeavesTheAnswerAsItIs) {
-  Sandbox sb("planted_fixed_names_kept");
-  sb.writeFleet(kFleet);
-  sb.setEnv("ZDFC_DEBUG_LEVEL=65535");
-  const RunResult list = sb.plugin(kList);
+  RunResult list;
+  const Sandbox sb = LoggingHost("planted_fixed_names_kept", &list);
   ASSERT_NE(list.out.find("Adapters: "), std::string::npos) << list.out;
   const struct {
     const char *file;

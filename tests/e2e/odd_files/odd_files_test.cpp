@@ -142,7 +142,8 @@ TEST(OddFilesE2E, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     Args next;
     std::string nextShows;
   } cases[] = {
-      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFileOpen, "", "", 
+      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFileOpen,
+       "updatenvramcli: Unable to open NVRAM file (" + fifo + ")!\n", "",
        {"-t", "port", "updatenvramcli", port, saved}, "Message: Success\n"},
       {"update MBI", "", {"-t", "adapter", "updatecli", adapter, fifo, "MBI"}, "", flash("Failed, File Open Error"),
        "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},

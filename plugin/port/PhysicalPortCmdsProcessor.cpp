@@ -188,14 +188,10 @@ CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &wo
   }
   TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
                 static_cast<int>(list->count));
-  std::string asWritten;  // a port's identifier that differs in letter case only
   bool found = ForEachPort(list, [&](CoreAdapterEntry *a, CorePhyPortEntry *p, CoreProtocolEntry *e) {
     std::string id = PortIdentifier(e);
     TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Got Port=%s", kResolver, id.c_str());
-    if (id != identifier) {
-      if (asWritten.empty() && strcasecmp(id.c_str(), identifier.c_str()) == 0) asWritten = id;
-      return false;
-    }
+    if (id != identifier) return false;
     if (adapter) *adapter = a;
     if (port) *port = p;
     if (protocol) *protocol = e;
@@ -213,6 +209,14 @@ CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &wo
                                 std::to_string(ZDUAPI_GetUnreadablePortCount()) + " port(s) could not be read)");
     return CMD_ADAPTER_NOT_FOUND;
   }
+  // A port whose identifier differs in letter case only is named with it.
+  std::string asWritten;
+  ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    const std::string id = PortIdentifier(e);
+    if (strcasecmp(id.c_str(), identifier.c_str()) != 0) return false;
+    asWritten = id;
+    return true;
+  });
   optwords::ReportIdentifier(kClass, "port", identifier, optwords::IdFault::kNamesNothing, kPortForm, asWritten);
   return CMD_INVALID_PARAM;
 }

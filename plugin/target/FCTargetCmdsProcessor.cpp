@@ -172,13 +172,8 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
   }
   TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got adapter list with count = %d", kResolver,
                 static_cast<int>(list->count));
-  std::string asWritten;  // a target's identifier that differs in letter case only
   bool found = targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
-    const std::string id = targetwalk::TargetIdentifier(e, t);
-    if (id != identifier) {
-      if (asWritten.empty() && strcasecmp(id.c_str(), identifier.c_str()) == 0) asWritten = id;
-      return false;
-    }
+    if (targetwalk::TargetIdentifier(e, t) != identifier) return false;
     TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Got matching Tgt=%s", kResolver, identifier.c_str());
     if (protocol) *protocol = e;
     if (target) *target = t;
@@ -187,6 +182,14 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
   });
   TraceLogLevel(1, "FCTargetCmdsProcessor::%s: exiting", kResolver);
   if (found) return CMD_SUCCESS;
+  // A target whose identifier differs in letter case only is named with it.
+  std::string asWritten;
+  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    const std::string id = targetwalk::TargetIdentifier(e, t);
+    if (strcasecmp(id.c_str(), identifier.c_str()) != 0) return false;
+    asWritten = id;
+    return true;
+  });
   optwords::ReportIdentifier(kClass, "target", identifier, optwords::IdFault::kNamesNothing, kTargetForm, asWritten);
   return CMD_INVALID_PARAM;
 }

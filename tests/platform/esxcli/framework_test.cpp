@@ -145,6 +145,40 @@ TEST(FrameworkInstall, TheComponentPutsTheFileInTheExtensionFolder) {
   EXPECT_EQ(std::string(HBA_FRAMEWORK_EXT_DIR), "usr/lib/vmware/esxcli/ext");
 }
 
+// The install line of the READMEs, run as written after scripts/setup-and-run
+// (its build folder build-install/ being this build's, and the host's root a
+// folder of the test's own through DESTDIR), puts the file alone at the
+// framework's path, /usr/lib/vmware/esxcli/ext/zendar-fc.xml.
+TEST(FrameworkInstall, TheReadmesInstallLinePutsTheFileAtTheFrameworksPath) {
+  const std::string source = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml");
+  std::string line;
+  for (const char *readme : {"/README.md", "/platform/esxcli/README.md"}) {
+    const std::string text = ReadFile(std::string(HBA_SOURCE_DIR) + readme);
+    const size_t at = text.find("    cmake --install build-install --component framework");
+    ASSERT_NE(at, std::string::npos) << readme << " gives no install line";
+    const std::string found = text.substr(at + 4, text.find('\n', at) - at - 4);
+    if (line.empty()) line = found;
+    EXPECT_EQ(found, line) << readme;
+  }
+  std::vector<std::string> words = Words(line);
+  ASSERT_GE(words.size(), 3u);
+  ASSERT_EQ(words[0], "cmake");
+  ASSERT_EQ(words[2], "build-install");
+  words[0] = HBA_CMAKE_COMMAND;
+  words[2] = HBA_BUILD_DIR;
+  hbatest::Sandbox sb("esxcli_framework_readme_install");
+  const std::string root = sb.workDir() + "/root";
+  words.insert(words.begin(), {"/usr/bin/env", "DESTDIR=" + root});
+  const hbatest::RunResult r = hbatest::runCommand(words);
+  ASSERT_EQ(r.status, 0) << line << "\n" << r.out << r.err;
+  const std::string installed = root + "/usr/lib/vmware/esxcli/ext/zendar-fc.xml";
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/find", root, "-type", "f"}).out, installed + "\n") << line;
+  struct stat st;
+  ASSERT_EQ(stat(installed.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadFile(installed), source);
+}
+
 // A file out of the framework's form is refused: each change below, made to
 // the installed file, is one the framework does not load.
 TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {

@@ -15,6 +15,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryLines.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
@@ -271,7 +272,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
         // The library says why it refuses a change (a chip that does not
         // take credit recovery): that line is named on standard error.
-        portcmd::LibraryLines lines;
+        LibraryLines lines;
         if (!Redirected(fn, " before set",
                         [&] {
                           e = ZDUAPI_FCSetBBCSupportInfo(

@@ -5,6 +5,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/CmdStatus.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryLines.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -53,7 +54,7 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
     return CMD_FILE_NOT_FOUND;
   }
   // The library says why it refuses the file or the board.
-  portcmd::LibraryLines lines;
+  LibraryLines lines;
   const ZDUAPI_STATUS e = ZDUAPI_UpdateAdapterNVRAMFromFile(&entry->Device, file.c_str());
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/CoreConsole.h"
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/OptionWords.h"
@@ -16,13 +15,6 @@ constexpr size_t kNodeInterfaceType = 248;
 constexpr uint16_t kInterfaceVirtual = 3;
 constexpr char kSupportedAdapterList[] = "adapters_adapter_provider.properties";
 
-std::string gLastLibraryLine;
-// A line without the line ends and blanks it may end with.
-void KeepLibraryLine(const char *line) {
-  std::string kept = line;
-  kept.erase(kept.find_last_not_of(" \t\r\n") + 1);
-  if (!kept.empty()) gLastLibraryLine = kept;
-}
 }  // namespace
 
 CmdStatus ResolvePort(const char *cls, const char *fn, const CmdWords &words, VirtualPort virtualPort,
@@ -63,15 +55,6 @@ void ReportBoardNotEnabled(const char *className, const ZDUAPISDMDevice &port) {
   optwords::ReportCause(className, std::string("the supported-adapter list (data/") + kSupportedAdapterList +
                                        ") does not enable this board (" + ids + ")");
 }
-
-LibraryLines::LibraryLines() {
-  gLastLibraryLine.clear();
-  CoreSetPrintSink(KeepLibraryLine);
-}
-
-LibraryLines::~LibraryLines() { CoreSetPrintSink(nullptr); }
-
-const std::string &LibraryLines::Last() const { return gLastLibraryLine; }
 
 bool WithLibraryOutput(const char *className, const char *fn, const char *suffix, const std::function<void()> &call) {
   LibraryOutputRedirect redirect;

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/CmdStatus.h"
@@ -41,19 +40,6 @@ CmdStatus NotSupportedUnlessUnread(const char *className, const char *fn, const 
 // Names on standard error that the supported-adapter list of the
 // installation does not enable the port's board (its subsystem ids).
 void ReportBoardNotEnabled(const char *className, const ZDUAPISDMDevice &port);
-
-// The lines the library's engine composes for its console while this lives
-// (its print sink, which keeps nothing otherwise): a library refusal's own
-// text, for the command to name on standard error. One at a time.
-class LibraryLines {
- public:
-  LibraryLines();
-  ~LibraryLines();
-  LibraryLines(const LibraryLines &) = delete;
-  LibraryLines &operator=(const LibraryLines &) = delete;
-  // The last line composed; "" none.
-  const std::string &Last() const;
-};
 
 // Runs the library call with standard output sent to the library output
 // file; false, traced "<class>::<fn>: Failed to open <file> file<suffix>",

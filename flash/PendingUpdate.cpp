@@ -636,7 +636,9 @@ bool SettlingWrite(SDMDevice *device, PendingUpdate &record, size_t index, uint3
 // contents it knows by a digest. A record an earlier version wrote carries
 // none: its bytes are used only where the adapter shows them, to tell what
 // the adapter holds, never written.
-bool MayWrite(const PendingUpdate &record, const PendingRegion &r) { return record.version == kVersion && r.digestKnown; }
+bool MayWrite(const PendingUpdate &record, const PendingRegion &r) {
+  return record.version == kVersion && r.digestKnown;
+}
 
 // The cause of the last settling that left its record (for the note).
 std::string gLeft;
@@ -673,7 +675,8 @@ Settled Settle(SDMDevice *device, const std::vector<RegionEntry> &layout, const 
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u holds neither its contents before nor "
                                    "after the recorded update: the record is out of date, nothing written",
                    record.regions[i].code, device->Instance);
-    const Settled aside = SetAside(device, path, "out of date: the adapter holds neither what it kept nor what its update wrote");
+    const Settled aside =
+        SetAside(device, path, "out of date: the adapter holds neither what it kept nor what its update wrote");
     return aside == Settled::kNotAside ? aside : Settled::kStale;
   }
   uint16_t reset = 1;
@@ -787,6 +790,7 @@ void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
   // kept no record of it shows only in its headers.
   const bool window = !own && CoreGetVCXType(device) == 27 && SwitchLeftOnItsWay(device, nullptr);
   if (!own && !foreign && !aside && !window) return;
+  uint8_t pair = 0;  // a pair of image status headers both active, read again under the lock
   if (own || foreign || window) {
     // Not a moment's wait: a holder is a change of the adapter running now,
     // an update among them, whose record this may be; the record is then
@@ -824,13 +828,7 @@ void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
                                         "again to complete it.",
                                         device->Instance, path.c_str(), gLeft.c_str()));
     }
-    uint8_t pair = 0;
-    if (window && SwitchLeftOnItsWay(device, &pair))
-      NoteIncompleteUpdate(device, path,
-                           FormatText("The image status of HBA %u was left on its way by an interrupted switch (both "
-                                      "%s image status headers are active). Run the update again to complete the "
-                                      "adapter's image.",
-                                      device->Instance, pair == 1 ? "main" : "auxiliary"));
+    if (window && !SwitchLeftOnItsWay(device, &pair)) pair = 0;
   }
   // Records set aside before (this command's among them, at either name)
   // keep the adapter noted until its update completes.
@@ -841,6 +839,12 @@ void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
                          FormatText("HBA %u holds an incomplete flash update: the record of its interrupted update "
                                     "is kept as %s. Run the update again to complete the adapter's image.",
                                     device->Instance, name.c_str()));
+  if (pair != 0)
+    NoteIncompleteUpdate(device, path,
+                         FormatText("The image status of HBA %u was left on its way by an interrupted switch (both "
+                                    "%s image status headers are active). Run the update again to complete the "
+                                    "adapter's image.",
+                                    device->Instance, pair == 1 ? "main" : "auxiliary"));
 }
 
 void EndIncompleteFlashUpdate(const SDMDevice *device) {

@@ -38,6 +38,13 @@ const char kState[] = "      Flash Image State: incomplete update; run the same 
 
 Args InfoOf(const Args &update, bool xml) { return {"-t", "adapter", "-s", "info", xml ? "get" : "getcli", update[3]}; }
 
+// The line with its one %s filled.
+std::string FormatLine(const std::string &line, const std::string &word) {
+  std::string out = line;
+  out.replace(out.find("%s"), 2, word);
+  return out;
+}
+
 // Whether the file of the installation's tmp folder is there.
 bool InTmp(const Sandbox &sb, const std::string &name) {
   struct stat st;
@@ -72,6 +79,107 @@ uint32_t Le32At(const std::string &b, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
   return v;
+}
+
+// The bytes of a record in the form the build before wrote (version 2: no
+// digest of its own; the in-place regions' entries, their contents, then
+// the flash memo block a dual-bank set gets), from a record of this build
+// (the image status headers a dual-bank record of this build keeps were not
+// recorded then).
+std::string SecondVersionOf(const std::string &current) {
+  hbacore::PendingUpdate r;
+  EXPECT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(current.data()), current.size(), &r));
+  auto le = [](uint32_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    return b;
+  };
+  std::string entries, bytes, memo;
+  uint32_t memoCode = 0, count = 0;
+  for (const hbacore::PendingRegion &g : r.regions) {
+    if (g.before.empty()) {
+      memoCode = g.code;
+      memo.assign(g.after.begin(), g.after.end());
+      continue;
+    }
+    if (!g.after.empty()) continue;
+    ++count;
+    entries += le(g.code) + le(static_cast<uint32_t>(g.before.size())) + le(g.order) + le(g.digest) +
+               le(g.call == hbacore::PendingCall::kPlain ? 1 : 0);
+    bytes.append(g.before.begin(), g.before.end());
+  }
+  return "ZDBP" + le(2) + std::string(1, static_cast<char>(r.runningSet)) +
+         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + le(count) + le(memoCode) +
+         le(static_cast<uint32_t>(memo.size())) + entries + bytes + memo;
+}
+
+// The first version of the dual-bank record (the release before): the sets,
+// then each in-place region's code, length and whole contents before.
+std::string FirstVersionOf(const std::string &current) {
+  hbacore::PendingUpdate r;
+  EXPECT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(current.data()), current.size(), &r));
+  auto le = [](uint32_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    return b;
+  };
+  std::string body;
+  uint32_t count = 0;
+  for (const hbacore::PendingRegion &g : r.regions) {
+    if (g.before.empty() || !g.after.empty()) continue;
+    ++count;
+    body += le(g.code) + le(static_cast<uint32_t>(g.before.size())) + std::string(g.before.begin(), g.before.end());
+  }
+  return "ZDBP" + le(1) + std::string(1, static_cast<char>(r.runningSet)) +
+         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + le(count) + body;
+}
+
+void PutRecord(const std::string &path, const std::string &bytes) {
+  unlink(path.c_str());
+  {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+}
+
+// Runs the commands one after the other in one run of the sandbox, with the
+// installation's tmp folder made read-only, or a small file system filled
+// to the last block holding what it held: each command's status, output and
+// error; *listing what the folder holds after them.
+enum class Tmp { kReadOnly, kFull };
+std::vector<RunResult> RunWithTmp(const Sandbox &sb, Tmp tmp, const std::vector<Args> &commands,
+                                  std::string *listing = nullptr) {
+  std::string script = "set -e\nT=/opt/PelgFcEsxcliPlugin/tmp\n";
+  if (tmp == Tmp::kReadOnly)
+    script += "mount --bind \"$T\" \"$T\"\nmount -o remount,ro,bind \"$T\"\n";
+  else
+    script += "mkdir /tmp/keep\ncp -a \"$T\"/. /tmp/keep/\nmount -t tmpfs -o size=2m hba-full \"$T\"\n"
+              "cp -a /tmp/keep/. \"$T\"/\ndd if=/dev/zero of=\"$T\"/filler bs=4k 2>/dev/null || true\n";
+  script += "set +e\n";
+  for (size_t i = 0; i < commands.size(); ++i) {
+    std::string line = "/opt/PelgFcEsxcliPlugin/bin/hbaplugin";
+    for (const std::string &a : commands[i]) line += " '" + a + "'";
+    script += line + " >/tmp/out." + std::to_string(i) + " 2>/tmp/err." + std::to_string(i) + "; echo $? >/tmp/st." +
+              std::to_string(i) + "\n";
+  }
+  script += "for i in $(seq 0 " + std::to_string(commands.size() - 1) +
+            "); do printf '\\036'; cat /tmp/st.$i; printf '\\036'; cat /tmp/out.$i; printf '\\036'; cat /tmp/err.$i;"
+            " done\nprintf '\\036'; ls \"$T\"\n";
+  const RunResult run = sb.run({"/bin/bash", "-c", script});
+  std::vector<std::string> parts;
+  size_t at = run.out.find('\036');
+  while (at != std::string::npos) {
+    const size_t end = run.out.find('\036', at + 1);
+    parts.push_back(run.out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    at = end;
+  }
+  std::vector<RunResult> results;
+  for (size_t i = 0; i + 2 < parts.size() && results.size() < commands.size(); i += 3)
+    results.push_back({atoi(parts[i].c_str()), parts[i + 1], parts[i + 2]});
+  EXPECT_EQ(results.size(), commands.size()) << run.out << run.err;
+  results.resize(commands.size());
+  if (listing) *listing = parts.empty() ? "" : parts.back();
+  return results;
 }
 
 // A family of updates that record what they rewrite: a host of one adapter,
@@ -536,6 +644,364 @@ TEST(UpdateRecordsE2E, ARecordOfTheFirstVersionWritesNothing) {
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
     EXPECT_EQ(access((path + ".unusable").c_str(), F_OK) == 0, row.setAside);
     EXPECT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+  }
+}
+
+
+// Records the build before left (version 2, in place and dual-bank, and the
+// dual-bank record of the release before, version 1) carry no digest: a
+// byte of one that changed cannot be told. Each is used only as far as the
+// adapter confirms it. A record of an update cut after it wrote, whole or
+// with one bit flipped in its head, an entry, or the contents of any region
+// (the memo block a dual-bank set gets among them), writes nothing: it would
+// put back old contents the adapter no longer holds. It is set aside and the
+// adapter named until the update completes. A record whose every region
+// holds what its update wrote, or what it kept, is dropped without a word.
+TEST(UpdateRecordsE2E, ARecordOfTheBuildBeforeWritesOnlyWhatTheAdapterConfirms) {
+  const std::vector<Family> all = Families();
+  struct Row {
+    const Family *family;
+    bool first;  // the release before's version 1, else version 2
+  };
+  std::vector<Row> rows;
+  for (const Family &f : all) {
+    const std::string name = f.name;
+    if (name == "converged" || name == "hx8" || name == "dual-bank 32 Gb") rows.push_back({&f, false});
+    if (name == "dual-bank 32 Gb") rows.push_back({&f, true});
+  }
+  ASSERT_EQ(rows.size(), 4u);
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> flips{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < rows.size();) {
+      const Family &f = *rows[i].family;
+      SCOPED_TRACE(std::string(f.name) + (rows[i].first ? ", version 1" : ", version 2"));
+      Sandbox sb("records_before_" + std::to_string(i));
+      f.host(sb, f.cut);
+      ASSERT_EQ(sb.plugin(f.update).status, 137) << "the cut was not reached";
+      const std::string path = sb.workDir() + "/opt-tmp/" + f.record;
+      const std::string current = ReadFile(path);
+      const std::string old = rows[i].first ? FirstVersionOf(current) : SecondVersionOf(current);
+      const std::vector<std::string> cut = f.regions(sb);
+      // Every part of the record: the head, each entry, each region's
+      // contents (a bit near its start and one near its end).
+      std::vector<size_t> at = {8, 12, 16, 20};
+      hbacore::PendingUpdate decoded;
+      ASSERT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(old.data()), old.size(), &decoded));
+      const size_t head = rows[i].first ? 16 : 24;
+      size_t entries = 0, offset = head;
+      for (const hbacore::PendingRegion &g : decoded.regions) entries += g.before.empty() ? 0 : 1;
+      if (!rows[i].first)
+        for (size_t e = 0; e < entries; ++e)
+          for (size_t field = 0; field < 5; ++field) at.push_back(head + 20 * e + 4 * field);
+      offset = rows[i].first ? head : head + 20 * entries;
+      for (const hbacore::PendingRegion &g : decoded.regions) {
+        const size_t length = g.before.empty() ? g.after.size() : g.before.size();
+        if (rows[i].first) {
+          at.push_back(offset + 4);  // its length
+          offset += 8;
+        }
+        at.push_back(offset + 3);
+        at.push_back(offset + length - 2);
+        offset += length;
+      }
+      ASSERT_EQ(offset, old.size());
+      for (size_t k = 0; k <= at.size(); ++k) {
+        std::string record = old;
+        if (k < at.size()) record[at[k]] = static_cast<char>(record[at[k]] ^ (1 << (k % 8)));
+        SCOPED_TRACE(k < at.size() ? "a bit flipped at " + std::to_string(at[k]) : std::string("whole"));
+        PutRecord(path, record);
+        const RunResult r = sb.plugin({"-t", "adapter", "list"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find(") cannot be used"), std::string::npos) << r.err;
+        EXPECT_TRUE(f.regions(sb) == cut) << "a region was written from a record without a digest";
+        EXPECT_TRUE(ReadFile(path + ".unusable") == record);
+        EXPECT_EQ(sb.plugin(InfoOf(f.update, false)).err, KeptLine(f.hba, f.record));
+        unlink((path + ".unusable").c_str());
+        ++flips;
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back(work);
+  for (std::thread &t : pool) t.join();
+  EXPECT_GT(flips.load(), 40u);
+
+  // The 8 Gb board's record of version 2 after the same update ran through
+  // (both regions hold what it wrote: done), and after the regions were put
+  // back (both hold what it kept: never begun): dropped, nothing named.
+  const Family *hx8 = nullptr;
+  for (const Family &f : all)
+    if (std::string(f.name) == "hx8") hx8 = &f;
+  for (bool done : {true, false}) {
+    SCOPED_TRACE(done ? "done" : "never begun");
+    Sandbox sb(std::string("records_before_whole_") + (done ? "done" : "undone"));
+    hx8->host(sb, hx8->cut);
+    ASSERT_EQ(sb.plugin(hx8->update).status, 137);
+    const std::string path = sb.workDir() + "/opt-tmp/" + hx8->record;
+    const std::string old = SecondVersionOf(ReadFile(path));
+    // This build's record settled: the regions hold what they held before.
+    ASSERT_EQ(sb.plugin({"-t", "adapter", "list"}).err, "");
+    if (done) ASSERT_TRUE(Succeeded(sb.plugin(hx8->update)));
+    const std::vector<std::string> now = hx8->regions(sb);
+    PutRecord(path, old);
+    const RunResult r = sb.plugin(InfoOf(hx8->update, false));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find(kState), std::string::npos);
+    EXPECT_FALSE(InTmp(sb, hx8->record));
+    EXPECT_FALSE(InTmp(sb, hx8->record + ".unusable"));
+    EXPECT_TRUE(hx8->regions(sb) == now);
+  }
+}
+
+
+// The 64 Gb family's switch cut between the two writes of a header pair by
+// a build that kept no record of it: both main headers active (the new set
+// runs, its board configuration copy not yet current), or both auxiliary
+// ones. Every command names the adapter and the information shows its
+// state, until the update runs through. A board whose set and board
+// configuration copy are out of step, each pair whole (as a change of the
+// board configuration alone leaves it), is not named.
+TEST(UpdateRecordsE2E, ASwitchLeftOnItsWayWithoutARecordIsNamedUntilTheUpdateCompletes) {
+  auto aux = [](bool primary, bool secondary) {
+    StatusHeaderSpec p, s;
+    p.mask = primary ? 1 : 0;
+    s.mask = secondary ? 1 : 0;
+    p.generation = 1;
+    s.generation = 2;
+    p.signature = s.signature = kAuxStatusSignature;
+    return RegionKey(0x125, BuildImageStatusHeader(p)) + RegionKey(0x126, BuildImageStatusHeader(s));
+  };
+  const std::string line = "The image status of HBA 0 was left on its way by an interrupted switch (both %s image "
+                           "status headers are active). Run the update again to complete the adapter's image.\n";
+  const struct {
+    const char *what, *pair;  // pair: "" not named
+    std::string keys;
+  } rows[] = {
+      {"both main headers active", "main",
+       RegionKey(0x95, Header(true, 1, kDovoStatusSignature)) + RegionKey(0x96, Header(true, 2, kDovoStatusSignature)) +
+           aux(true, false)},
+      {"both auxiliary headers active", "auxiliary",
+       RegionKey(0x95, Header(true, 2, kDovoStatusSignature)) +
+           RegionKey(0x96, Header(false, 1, kDovoStatusSignature)) + aux(true, true)},
+      {"the set out of step with its copy", "",
+       RegionKey(0x95, Header(false, 1, kDovoStatusSignature)) +
+           RegionKey(0x96, Header(true, 2, kDovoStatusSignature)) + aux(true, false)},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("records_switch_window_" + std::to_string(n++));
+    DovoHost(sb, row.keys, false);
+    const std::string named = *row.pair ? FormatLine(line, row.pair) : "";
+    for (const Args &command : {Args{"-t", "adapter", "list"}, InfoOf(kDovoUpdate, false), InfoOf(kDovoUpdate, true)}) {
+      const RunResult r = sb.plugin(command);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, named);
+      if (command[2] == "-s") {
+        EXPECT_EQ(r.out.find(kState) != std::string::npos, *row.pair != 0) << r.out;
+      }
+    }
+    const std::string headers = Headers(sb, "D") + AuxHeaders(sb);
+    EXPECT_EQ(Headers(sb, "D") + AuxHeaders(sb), headers) << "a header was written";
+    const RunResult update = sb.plugin(kDovoUpdate);
+    EXPECT_TRUE(Succeeded(update)) << update.out << update.err;
+    const RunResult after = sb.plugin(InfoOf(kDovoUpdate, false));
+    EXPECT_EQ(after.err, "");
+    EXPECT_EQ(after.out.find(kState), std::string::npos);
+  }
+}
+
+// A file at an adapter's record name that its update does not write: an
+// in-place record at a 32 Gb dual-bank board's name, a record at the name
+// of two boards with one serial number, or of two serial numbers that make
+// one name. It belongs to no update of the adapter: set aside, nothing
+// written, the adapter named until an update of it completes.
+TEST(UpdateRecordsE2E, ARecordOfAnotherKindOrAtASharedNameIsSetAside) {
+  const std::string junk = "ZDBP\003\0\0\0";
+  {
+    SCOPED_TRACE("an in-place record at a dual-bank board's name");
+    Sandbox sb("records_other_kind");
+    VarekHost(sb, false);
+    PutRecord(sb.workDir() + "/opt-tmp/inplace-SV.pending", junk);
+    const RunResult r = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(r.err, "The record of an interrupted flash update of HBA 0 (" + std::string(kTmp) +
+                         "inplace-SV.pending) cannot be used (a record of another kind of update than this "
+                         "adapter's); it is kept as " + std::string(kTmp) +
+                         "inplace-SV.pending.unusable. Run the update again to complete the adapter's image.\n");
+    EXPECT_EQ(ReadFile(sb.workDir() + "/opt-tmp/inplace-SV.pending.unusable"), junk);
+    EXPECT_EQ(sb.plugin(InfoOf(kVarekUpdate, false)).err, KeptLine(0, "inplace-SV.pending"));
+    EXPECT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
+    EXPECT_EQ(sb.plugin({"-t", "adapter", "list"}).err, "");
+    EXPECT_TRUE(InTmp(sb, "inplace-SV.pending.ended"));
+  }
+  const struct {
+    const char *what, *first, *second, *name;
+  } shared[] = {
+      {"one serial number on two boards", "SP", "SP", "inplace-SP.pending"},
+      {"two serial numbers of one name", "S/P", "S_P", "inplace-S_P.pending"},
+  };
+  int n = 0;
+  for (const auto &row : shared) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("records_shared_name_" + std::to_string(n++));
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    sb.writeFleet(std::string("[adapter P]\ndevice = 0x2532\nmodel = HX8\nserial = ") + row.first +
+                  "\nsubsystem = 0x0412\npci_bus = 0x21\n[adapter Q]\ndevice = 0x2532\nmodel = HX8\nserial = " +
+                  row.second + "\nsubsystem = 0x0412\npci_bus = 0x22\n");
+    ASSERT_EQ(sb.plugin({"-t", "adapter", "list"}).err, "");
+    PutRecord(sb.workDir() + "/opt-tmp/" + row.name, junk);
+    const RunResult r = sb.plugin({"-t", "adapter", "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find(std::string(row.name) + ") cannot be used (its name is that of more than one adapter); it is "
+                         "kept as "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(sb.workDir() + "/opt-tmp/" + row.name + ".unusable"), junk);
+    EXPECT_NE(sb.plugin({"-t", "adapter", "list"}).err.find(std::string(row.name) + ".unusable"), std::string::npos);
+  }
+}
+
+
+// The installation's tmp folder read-only or full, with the record of an
+// update cut on its way in it (this build's, or the build before's): no
+// command answers over the adapter in silence. Read-only, this build's
+// record cannot take the note of the settling's first write, and the build
+// before's cannot be set aside: it stays, named by every command, and the
+// update writes nothing. Full, the build before's record is set aside and
+// named, and the update, which cannot record itself, says so and writes
+// nothing.
+TEST(UpdateRecordsE2E, ARecordInAFullOrReadOnlyFolderLeavesNoCommandSilent) {
+  const std::vector<Family> all = Families();
+  const Family *hx8 = nullptr;
+  for (const Family &f : all)
+    if (std::string(f.name) == "hx8") hx8 = &f;
+  const std::string record = std::string(kTmp) + hx8->record;
+  const struct {
+    const char *what;
+    Tmp tmp;
+    bool before;       // the record in the form of the build before
+    std::string line;  // what every read says
+  } rows[] = {
+      {"read-only, this build's record", Tmp::kReadOnly, false,
+       "The record of an interrupted flash update of HBA 0 (" + record + ") could not be settled (its write of "
+       "region 0x7 cannot be noted in the record); the adapter may hold part of the new image. Run the update "
+       "again to complete it.\n"},
+      {"read-only, the build before's record", Tmp::kReadOnly, true,
+       "The record of an interrupted flash update of HBA 0 (" + record + ") cannot be used and cannot be set aside "
+       "(Read-only file system); no update of the adapter runs until it is removed.\n"},
+      {"full, the build before's record", Tmp::kFull, true, ""},
+  };
+  int n = 0;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Sandbox sb("records_tmp_" + std::to_string(n++));
+    hx8->host(sb, hx8->cut);
+    ASSERT_EQ(sb.plugin(hx8->update).status, 137);
+    const std::string path = sb.workDir() + "/opt-tmp/" + hx8->record;
+    if (row.before) PutRecord(path, SecondVersionOf(ReadFile(path)));
+    const std::vector<std::string> cut = hx8->regions(sb);
+    std::string listing;
+    const std::vector<RunResult> r =
+        RunWithTmp(sb, row.tmp,
+                   {{"-t", "adapter", "list"}, InfoOf(hx8->update, false), InfoOf(hx8->update, true), hx8->update},
+                   &listing);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(r[i].status, 0);
+      if (!row.line.empty()) {
+        EXPECT_EQ(r[i].err, row.line) << i;
+      } else if (i == 0) {
+        EXPECT_NE(r[i].err.find(") cannot be used (written by an earlier version without a digest: what it would put "
+                                "back is not confirmed by the adapter); it is kept as " + record + ".unusable."),
+                  std::string::npos)
+            << r[i].err;
+      } else {
+        EXPECT_EQ(r[i].err, KeptLine(0, hx8->record));
+      }
+      if (i > 0) {
+        EXPECT_NE(r[i].out.find(kState), std::string::npos) << r[i].out;
+      }
+    }
+    EXPECT_EQ(r[3].out.find("Message: Success"), std::string::npos) << r[3].out;
+    if (row.tmp == Tmp::kFull) {
+      EXPECT_NE(r[3].err.find("The flash update of HBA 0 cannot be recorded at " + record + "; nothing was written.\n"),
+                std::string::npos)
+          << r[3].err;
+      EXPECT_NE(listing.find(hx8->record + ".unusable\n"), std::string::npos) << listing;
+    } else {
+      EXPECT_FALSE(r[3].err.empty());
+    }
+    EXPECT_TRUE(hx8->regions(sb) == cut) << "a region was written";
+  }
+}
+
+// The NVMe boot configuration commit with the installation's tmp folder
+// full or read-only: the set cannot record its commit, says so, and writes
+// nothing. A record the build before left there (version 1, no digest) of
+// a commit killed between its two writes is named by every command;
+// read-only, it cannot even be set aside.
+TEST(UpdateRecordsE2E, AnNvmeCommitThatCannotBeRecordedSaysSo) {
+  const std::string port = "FC_21:00:00:1d:7a:32:00:00";
+  const Args stage = {"-t", "port", "-s", "bootconfigext", "setFilecli", port, "NVME", "-n", "0", "-p",
+                      "50:0a:1d:00:32:00:00:01", "-o", "1", "-l", "true"};
+  const Args set = {"-t", "port", "-s", "bootconfigext", "setcli", port};
+  const Args get = {"-t", "port", "-s", "bootconfigext", "getcli", port, "NVME"};
+  const Args info = {"-t", "adapter", "-s", "info", "getcli", "Adapter_HX3222_ZSA32C0003"};
+  const std::string name = "nvmeboot-5A534133324330303033.pending";
+  const std::string failed = std::string(kStars) + "BootConfigInfo:\nReboot Required: false\nMessage: Failed, Boot "
+                             "Config update failed\nBootConfig: " + kStars;
+  const std::string cannot = "The NVMe boot configuration commit of HBA 4 cannot be recorded at " + std::string(kTmp) +
+                             name + "; nothing was written.\n";
+  for (Tmp tmp : {Tmp::kReadOnly, Tmp::kFull}) {
+    SCOPED_TRACE(tmp == Tmp::kReadOnly ? "read-only" : "full");
+    Sandbox sb(std::string("records_nvme_tmp_") + (tmp == Tmp::kReadOnly ? "ro" : "full"));
+    sb.setEnv("HBACORE_NO_SLEEP=1");
+    ASSERT_NE(sb.plugin(stage).out.find("Message: Success"), std::string::npos);
+    const std::string before = sb.plugin(get).out;
+    const std::vector<RunResult> r = RunWithTmp(sb, tmp, {set, get});
+    EXPECT_EQ(r[0].out, failed);
+    EXPECT_EQ(r[0].err, cannot);
+    EXPECT_EQ(r[1].out, before) << "the entries were written";
+
+    // A commit killed between its two writes (the settings written, the
+    // entries not), its record in the form of the build before.
+    const std::string state = sb.stateDir() + "/state.conf";
+    std::string text = ReadFile(state);
+    ASSERT_NE(text.find("[port hx32/0]\n"), std::string::npos);
+    text.insert(text.find("[port hx32/0]\n") + 14, "fault.SDGetOptionRomEx@0x21 = poweroff x1\n");
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(sb.plugin(set).status, 137);
+    const std::string path = sb.workDir() + "/opt-tmp/" + name;
+    std::string old = ReadFile(path);
+    ASSERT_GT(old.size(), 8u);
+    old.resize(old.size() - 4);  // no digest
+    old[4] = 1;
+    PutRecord(path, old);
+    const std::vector<RunResult> named = RunWithTmp(sb, tmp, {{"-t", "adapter", "list"}, info, set});
+    if (tmp == Tmp::kReadOnly) {
+      const std::string line = "The record of an interrupted NVMe boot configuration commit of HBA 4 (" +
+                               std::string(kTmp) + name + ") cannot be used (written by an earlier build without a "
+                               "digest: what it would put back is not confirmed by the adapter) and cannot be set "
+                               "aside (Read-only file system); no NVMe boot configuration of the adapter is committed "
+                               "until it is removed.\n";
+      EXPECT_EQ(named[0].err, line);
+      EXPECT_EQ(named[1].err, line);
+    } else {
+      EXPECT_NE(named[0].err.find("; it is kept as " + std::string(kTmp) + name + ".unusable."), std::string::npos)
+          << named[0].err;
+      EXPECT_EQ(named[1].err, "HBA 4 holds an incomplete NVMe boot configuration commit: the record of its "
+                              "interrupted commit is kept as " + std::string(kTmp) + name + ".unusable. Run set "
+                              "again to complete the port's configuration.\n");
+    }
+    EXPECT_NE(named[1].out.find(kState), std::string::npos) << named[1].out;
+    EXPECT_EQ(named[2].out.find("Message: Success"), std::string::npos) << named[2].out;
+    // With room again: set aside, named until a set commits whole.
+    EXPECT_NE(sb.plugin({"-t", "adapter", "list"}).err.find(".unusable. Run set again"), std::string::npos);
+    EXPECT_NE(sb.plugin(set).out.find("Message: Success"), std::string::npos);
+    const RunResult after = sb.plugin(info);
+    EXPECT_EQ(after.err, "");
+    EXPECT_EQ(after.out.find(kState), std::string::npos);
+    EXPECT_TRUE(InTmp(sb, name + ".ended"));
   }
 }
 

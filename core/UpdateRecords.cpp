@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
@@ -32,7 +33,6 @@ struct Adapter {
 };
 
 std::mutex gMutex;
-bool gListed = false;
 std::set<std::string> gNames;  // the file names of the tmp folder that matter here
 std::map<std::string, Adapter> gAdapters;  // by serial number
 
@@ -113,15 +113,9 @@ bool ListUpdateRecords() {
   const bool whole = List(TmpFolder(), names, &any);
   std::lock_guard<std::mutex> guard(gMutex);
   gNames = std::move(names);
-  gListed = true;
   // A new initialisation: every adapter is named again, its notes made anew.
   gAdapters.clear();
   return any || !whole;
-}
-
-bool UpdateRecordListed(const std::string &path) {
-  std::lock_guard<std::mutex> guard(gMutex);
-  return gListed && gNames.count(BaseName(path)) != 0;
 }
 
 std::vector<std::string> SetAsideFrom(const std::string &path) {
@@ -146,6 +140,20 @@ std::string SetAsideRecord(const std::string &path) {
   gNames.erase(BaseName(path));
   gNames.insert(BaseName(aside));
   return aside;
+}
+
+bool WithFreeChangeLock(SDMDevice *device, const char *who, const std::string &path,
+                        const std::function<void()> &settle) {
+  const bool refused = AdapterChangeLock::Refused();
+  AdapterChangeLock lock(device, 0);
+  if (!lock.held()) {
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: HBA %u: %s; its record %s is left alone", who, device->Instance,
+                   AdapterChangeLock::RefusalText(), path.c_str());
+    if (!refused) AdapterChangeLock::ForgetRefusals();
+    return false;
+  }
+  settle();
+  return true;
 }
 
 void NoteIncompleteUpdate(const SDMDevice *device, const std::string &path, const std::string &line) {

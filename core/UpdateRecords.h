@@ -15,6 +15,7 @@
 // name is taken), a name no command counts.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,6 @@ constexpr const char kIncompleteUpdateState[] = "incomplete update; run the same
 // forgotten (each initialisation names an adapter again).
 bool ListUpdateRecords();
 
-// Whether the listing saw a file at that path (a record's path of the tmp
-// folder); false before any listing.
-bool UpdateRecordListed(const std::string &path);
-
 // The files set aside from the record at path that the listing saw (their
 // paths), and those this process set aside since.
 std::vector<std::string> SetAsideFrom(const std::string &path);
@@ -47,6 +44,14 @@ std::vector<std::string> SetAsideFrom(const std::string &path);
 // "<path>.unusable.1", ... and syncs the folder: the name it got, or empty
 // (errno set; EEXIST when ten such names are taken).
 std::string SetAsideRecord(const std::string &path);
+
+// Runs settle with the adapter's change lock held, when it is free at once
+// (not a moment's wait: a holder is a change of the adapter running now, an
+// update among them, whose record this may be; the record is then left to
+// it, or to the next command): false, logged as who, when another holds it.
+// A lock not had here is no refusal of the command's own change.
+bool WithFreeChangeLock(SDMDevice *device, const char *who, const std::string &path,
+                        const std::function<void()> &settle);
 
 // Notes that the adapter of device holds part of an update, for the record
 // at path: line (one sentence, no newline) is written to standard error when

@@ -778,6 +778,43 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
 
 const char *PendingUpdateLeftBecause() { return gLeft.c_str(); }
 
+namespace {
+
+// The adapter's files at its record names, settled or set aside under its
+// change lock: the other kind's (foreign), its own (own, or shared when
+// another adapter has the name), and on the second dual-bank family the
+// headers read again (*pair: a pair both active).
+void SettleHeld(SDMDevice *device, const std::string &path, const std::string &other, bool own, bool foreign,
+                bool shared, bool window, uint8_t *pair) {
+  // A file of the other kind at this adapter's other name, or at a name
+  // two adapters share, is no record this adapter's update made: it is
+  // not written, but set aside and named.
+  if (foreign) SetAside(device, other, "a record of another kind of update than this adapter's");
+  if (shared) {
+    SetAside(device, path, "its name is that of more than one adapter");
+  } else if (own) {
+    std::vector<RegionEntry> layout;
+    if (ReadRegionLayout(device, layout) != LayoutRead::kOk || layout.empty()) {
+      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash layout of HBA %u cannot be read: its record %s "
+                                     "stays", device->Instance, path.c_str());
+      gLeft = "the flash layout cannot be read";
+    } else {
+      PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: settling %s (HBA %u)", path.c_str(), device->Instance);
+      gLeft.clear();
+    }
+    const Settled settled = gLeft.empty() ? Settle(device, layout, path) : Settled::kUnreadable;
+    if (settled == Settled::kUnreadable || settled == Settled::kNotUndone)
+      NoteIncompleteUpdate(device, path,
+                           FormatText("The record of an interrupted flash update of HBA %u (%s) could not be "
+                                      "settled (%s); the adapter may hold part of the new image. Run the update "
+                                      "again to complete it.",
+                                      device->Instance, path.c_str(), gLeft.c_str()));
+  }
+  if (window && !SwitchLeftOnItsWay(device, pair)) *pair = 0;
+}
+
+}  // namespace
+
 void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
   if (!device) return;
   const bool dualBank = CoreIsVarek(device) != 0;
@@ -791,45 +828,10 @@ void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
   const bool window = !own && CoreGetVCXType(device) == 27 && SwitchLeftOnItsWay(device, nullptr);
   if (!own && !foreign && !aside && !window) return;
   uint8_t pair = 0;  // a pair of image status headers both active, read again under the lock
-  if (own || foreign || window) {
-    // Not a moment's wait: a holder is a change of the adapter running now,
-    // an update among them, whose record this may be; the record is then
-    // left to it (or to the next command). A lock not had here is no
-    // refusal of the command's own change.
-    const bool refused = AdapterChangeLock::Refused();
-    AdapterChangeLock lock(device, 0);
-    if (!lock.held()) {
-      PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: HBA %u: %s; its record %s is left alone", device->Instance,
-                     AdapterChangeLock::RefusalText(), path.c_str());
-      if (!refused) AdapterChangeLock::ForgetRefusals();
-      return;
-    }
-    // A file of the other kind at this adapter's other name, or at a name
-    // two adapters share, is no record this adapter's update made: it is
-    // not written, but set aside and named.
-    if (foreign) SetAside(device, other, "a record of another kind of update than this adapter's");
-    if (own && shared) {
-      SetAside(device, path, "its name is that of more than one adapter");
-    } else if (own) {
-      std::vector<RegionEntry> layout;
-      if (ReadRegionLayout(device, layout) != LayoutRead::kOk || layout.empty()) {
-        PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash layout of HBA %u cannot be read: its record %s "
-                                       "stays", device->Instance, path.c_str());
-        gLeft = "the flash layout cannot be read";
-      } else {
-        PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: settling %s (HBA %u)", path.c_str(), device->Instance);
-        gLeft.clear();
-      }
-      const Settled settled = gLeft.empty() ? Settle(device, layout, path) : Settled::kUnreadable;
-      if (settled == Settled::kUnreadable || settled == Settled::kNotUndone)
-        NoteIncompleteUpdate(device, path,
-                             FormatText("The record of an interrupted flash update of HBA %u (%s) could not be "
-                                        "settled (%s); the adapter may hold part of the new image. Run the update "
-                                        "again to complete it.",
-                                        device->Instance, path.c_str(), gLeft.c_str()));
-    }
-    if (window && !SwitchLeftOnItsWay(device, &pair)) pair = 0;
-  }
+  // What a command of the adapter running now (an update among them) may be
+  // writing is left to it.
+  const auto settle = [&] { SettleHeld(device, path, other, own && !shared, foreign, own && shared, window, &pair); };
+  if ((own || foreign || window) && !WithFreeChangeLock(device, "PendingUpdate", path, settle)) return;
   // Records set aside before (this command's among them, at either name)
   // keep the adapter noted until its update completes.
   std::vector<std::string> names = SetAsideFrom(path);

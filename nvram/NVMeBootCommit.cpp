@@ -533,19 +533,7 @@ namespace {
 // Settles the record at path under the adapter's change lock when it is
 // free at once: true when the lock was held elsewhere (nothing looked at).
 bool SettleHeld(SDMDevice *port, const std::string &path, bool shared) {
-  // Not a moment's wait: a holder is a change of the adapter running now,
-  // whose record this may be; it is then left to it (or to the next
-  // command). A lock not had here is no refusal of the command's own change.
-  const bool refused = AdapterChangeLock::Refused();
-  AdapterChangeLock lock(port, 0);
-  if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: HBA %u: %s; its record %s is left alone", port->Instance,
-                   AdapterChangeLock::RefusalText(), path.c_str());
-    if (!refused) AdapterChangeLock::ForgetRefusals();
-    return true;
-  }
-  SettleRecordOf(port, shared);
-  return false;
+  return !WithFreeChangeLock(port, "NVMeBootCommit", path, [&] { SettleRecordOf(port, shared); });
 }
 
 }  // namespace

@@ -58,8 +58,6 @@ TEST_F(UpdateRecordsTest, TheListingCountsRecordsAndWhatIsSetAside) {
   EXPECT_FALSE(hbacore::ListUpdateRecords());
   std::ofstream(record) << "1";
   EXPECT_TRUE(hbacore::ListUpdateRecords());
-  EXPECT_TRUE(hbacore::UpdateRecordListed(record));
-  EXPECT_FALSE(hbacore::UpdateRecordListed(tmp("inplace-SB.pending")));
   EXPECT_EQ(hbacore::SetAsideRecord(record), record + ".unusable");
   std::ofstream(record) << "2";
   EXPECT_EQ(hbacore::SetAsideRecord(record), record + ".unusable.1");

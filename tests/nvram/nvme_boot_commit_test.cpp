@@ -133,6 +133,30 @@ class NVMeBootRecordHostTest : public nvramtest::FlashHostTest {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   }
+  // A port of family 25 whose NVMe boot entries' region (0x21) holds region.
+  SDMDevice *EntriesHost(const Bytes &region) {
+    return host(25, "subsystem = 0x0432\nflash_layout = 0x21:0x4000\nregion.0x21.file = " +
+                        regionFile("nvme.bin", region) + "\n");
+  }
+  // The record of a commit of the port that writes newNvram (the image it
+  // read with the set-on-write bit set) and entries of the given digest over
+  // oldRegion in region 0x21.
+  static NVMeBootRecord CommitOf(SDMDevice *d, const Bytes &oldNvram, Bytes *newNvram, const Bytes &oldRegion,
+                                 uint32_t regionAfter) {
+    *newNvram = oldNvram;
+    EXPECT_EQ(SDSetVariableValue(d->DeviceHandle, newNvram->data(), 6, 1), 0u);  // set on write
+    EXPECT_NE(*newNvram, oldNvram);
+    NVMeBootRecord r;
+    memcpy(r.wwpn, d->DevicePortProperty, 8);
+    r.nvram = true;
+    r.nvramBefore = oldNvram;
+    r.nvramAfter = GetCRC32Sum(newNvram->data(), 512);
+    r.region = true;
+    r.regionCode = 0x21;
+    r.regionBefore = oldRegion;
+    r.regionAfter = regionAfter;
+    return r;
+  }
 };
 
 // A commit cut after its NVRAM write and while its entries were written: the
@@ -143,24 +167,13 @@ class NVMeBootRecordHostTest : public nvramtest::FlashHostTest {
 // written.
 TEST_F(NVMeBootRecordHostTest, ARecordWithAnyBitFlippedIsSetAsideAndNothingWritten) {
   const Bytes oldRegion(0x4000, 0x00);
-  SDMDevice *d = host(25, "subsystem = 0x0432\nflash_layout = 0x21:0x4000\nregion.0x21.file = " +
-                              regionFile("nvme.bin", oldRegion) + "\n");
+  SDMDevice *d = EntriesHost(oldRegion);
   ASSERT_NE(d, nullptr);
   const Bytes oldNvram = Nvram(d);
-  Bytes newNvram = oldNvram;
-  ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, newNvram.data(), 6, 1), 0u);  // set on write
-  ASSERT_NE(newNvram, oldNvram);
+  Bytes newNvram;
+  const NVMeBootRecord r = CommitOf(d, oldNvram, &newNvram, oldRegion, 0x12345678);
   Bytes torn = oldRegion;
   std::fill(torn.begin(), torn.begin() + 0x800, 0x5A);
-  NVMeBootRecord r;
-  memcpy(r.wwpn, d->DevicePortProperty, 8);
-  r.nvram = true;
-  r.nvramBefore = oldNvram;
-  r.nvramAfter = GetCRC32Sum(newNvram.data(), 512);
-  r.region = true;
-  r.regionCode = 0x21;
-  r.regionBefore = oldRegion;
-  r.regionAfter = 0x12345678;
   const std::string good = hbacore::EncodeNVMeBootRecord(r);
   const std::string path = hbacore::NVMeBootCommitPath(d);
   auto cut = [&] {
@@ -276,24 +289,14 @@ TEST_F(NVMeBootRecordHostTest, AWholeRecordOfWhatItsCommitDoesNotWriteIsSetAside
 // whose parts both hold what its commit wrote is done: nothing named.
 TEST_F(NVMeBootRecordHostTest, ARecordOfTheBuildBeforeWritesNothing) {
   const Bytes oldRegion(0x4000, 0x00);
-  SDMDevice *d = host(25, "subsystem = 0x0432\nflash_layout = 0x21:0x4000\nregion.0x21.file = " +
-                              regionFile("nvme.bin", oldRegion) + "\n");
+  SDMDevice *d = EntriesHost(oldRegion);
   ASSERT_NE(d, nullptr);
   const Bytes oldNvram = Nvram(d);
-  Bytes newNvram = oldNvram;
-  ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, newNvram.data(), 6, 1), 0u);
+  Bytes newNvram;
   Bytes newRegion = oldRegion;
   std::fill(newRegion.begin(), newRegion.begin() + 0x40, 0x5A);
-  NVMeBootRecord r;
-  memcpy(r.wwpn, d->DevicePortProperty, 8);
-  r.nvram = true;
-  r.nvramBefore = oldNvram;
-  r.nvramAfter = GetCRC32Sum(newNvram.data(), 512);
-  r.region = true;
-  r.regionCode = 0x21;
-  r.regionBefore = oldRegion;
-  r.regionAfter = GetCRC32Sum(newRegion.data(), 0x4000);
-  std::string v1 = hbacore::EncodeNVMeBootRecord(r);
+  std::string v1 =
+      hbacore::EncodeNVMeBootRecord(CommitOf(d, oldNvram, &newNvram, oldRegion, GetCRC32Sum(newRegion.data(), 0x4000)));
   v1.resize(v1.size() - 4);
   v1[4] = 1;
   NVMeBootRecord decoded;

@@ -36,7 +36,6 @@ void WriteBytes(const std::string &path, const Bytes &b) {
       .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-
 std::string UpdateDoc(bool reboot, const std::string &message) {
   return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
          message + "\n" + kStars;
@@ -98,7 +97,6 @@ int RunningSet(const Sandbox &sb, const std::string &adapter) {
   return sg > pg ? 2 : 1;
 }
 
-
 Bytes Header(bool active, uint16_t generation, uint32_t signature) {
   StatusHeaderSpec h;
   h.mask = active ? 1 : 0;
@@ -121,7 +119,6 @@ void VarekHost(Sandbox &sb, bool online, const std::string &keys) {
                 RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
   sb.plugin({"-t", "adapter", "list"});
 }
-
 
 IltSpec DovoSpec() {
   IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
@@ -165,7 +162,6 @@ std::string FirstBoardConfigCopy() {
 std::string AuxHeaders(const Sandbox &sb) {
   return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16);
 }
-
 
 void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
   sb.setEnv("HBACORE_NO_SLEEP=1");

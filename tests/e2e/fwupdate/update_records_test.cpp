@@ -81,19 +81,26 @@ uint32_t Le32At(const std::string &b, size_t at) {
   return v;
 }
 
+// Four bytes, little-endian.
+std::string Le(uint32_t v) {
+  std::string b;
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  return b;
+}
+
+hbacore::PendingUpdate Decoded(const std::string &bytes) {
+  hbacore::PendingUpdate r;
+  EXPECT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &r));
+  return r;
+}
+
 // The bytes of a record in the form the build before wrote (version 2: no
 // digest of its own; the in-place regions' entries, their contents, then
 // the flash memo block a dual-bank set gets), from a record of this build
 // (the image status headers a dual-bank record of this build keeps were not
 // recorded then).
 std::string SecondVersionOf(const std::string &current) {
-  hbacore::PendingUpdate r;
-  EXPECT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(current.data()), current.size(), &r));
-  auto le = [](uint32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    return b;
-  };
+  const hbacore::PendingUpdate r = Decoded(current);
   std::string entries, bytes, memo;
   uint32_t memoCode = 0, count = 0;
   for (const hbacore::PendingRegion &g : r.regions) {
@@ -104,34 +111,28 @@ std::string SecondVersionOf(const std::string &current) {
     }
     if (!g.after.empty()) continue;
     ++count;
-    entries += le(g.code) + le(static_cast<uint32_t>(g.before.size())) + le(g.order) + le(g.digest) +
-               le(g.call == hbacore::PendingCall::kPlain ? 1 : 0);
+    entries += Le(g.code) + Le(static_cast<uint32_t>(g.before.size())) + Le(g.order) + Le(g.digest) +
+               Le(g.call == hbacore::PendingCall::kPlain ? 1 : 0);
     bytes.append(g.before.begin(), g.before.end());
   }
-  return "ZDBP" + le(2) + std::string(1, static_cast<char>(r.runningSet)) +
-         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + le(count) + le(memoCode) +
-         le(static_cast<uint32_t>(memo.size())) + entries + bytes + memo;
+  return "ZDBP" + Le(2) + std::string(1, static_cast<char>(r.runningSet)) +
+         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + Le(count) + Le(memoCode) +
+         Le(static_cast<uint32_t>(memo.size())) + entries + bytes + memo;
 }
 
 // The first version of the dual-bank record (the release before): the sets,
 // then each in-place region's code, length and whole contents before.
 std::string FirstVersionOf(const std::string &current) {
-  hbacore::PendingUpdate r;
-  EXPECT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(current.data()), current.size(), &r));
-  auto le = [](uint32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    return b;
-  };
+  const hbacore::PendingUpdate r = Decoded(current);
   std::string body;
   uint32_t count = 0;
   for (const hbacore::PendingRegion &g : r.regions) {
     if (g.before.empty() || !g.after.empty()) continue;
     ++count;
-    body += le(g.code) + le(static_cast<uint32_t>(g.before.size())) + std::string(g.before.begin(), g.before.end());
+    body += Le(g.code) + Le(static_cast<uint32_t>(g.before.size())) + std::string(g.before.begin(), g.before.end());
   }
-  return "ZDBP" + le(1) + std::string(1, static_cast<char>(r.runningSet)) +
-         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + le(count) + body;
+  return "ZDBP" + Le(1) + std::string(1, static_cast<char>(r.runningSet)) +
+         std::string(1, static_cast<char>(r.writtenSet)) + std::string(2, '\0') + Le(count) + body;
 }
 
 void PutRecord(const std::string &path, const std::string &bytes) {
@@ -592,14 +593,9 @@ TEST(UpdateRecordsE2E, ARecordWithABitFlippedIsSetAsideWithNothingWritten) {
 TEST(UpdateRecordsE2E, ARecordOfTheFirstVersionWritesNothing) {
   const Bytes mpi(0x1000, 0x3D), pep(0x1000, 0x1D);
   const std::string seeded = RegionKey(0xD3, mpi) + RegionKey(0xD1, pep);
-  auto le = [](uint32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    return b;
-  };
-  auto v1 = [&le](const std::vector<std::pair<uint32_t, Bytes>> &regions) {
-    std::string b = "ZDBP" + le(1) + std::string("\x01\x02\0\0", 4) + le(static_cast<uint32_t>(regions.size()));
-    for (const auto &r : regions) b += le(r.first) + le(static_cast<uint32_t>(r.second.size())) +
+  auto v1 = [](const std::vector<std::pair<uint32_t, Bytes>> &regions) {
+    std::string b = "ZDBP" + Le(1) + std::string("\x01\x02\0\0", 4) + Le(static_cast<uint32_t>(regions.size()));
+    for (const auto &r : regions) b += Le(r.first) + Le(static_cast<uint32_t>(r.second.size())) +
                                        std::string(r.second.begin(), r.second.end());
     return b;
   };
@@ -686,8 +682,7 @@ TEST(UpdateRecordsE2E, ARecordOfTheBuildBeforeWritesOnlyWhatTheAdapterConfirms) 
       // Every part of the record: the head, each entry, each region's
       // contents (a bit near its start and one near its end).
       std::vector<size_t> at = {8, 12, 16, 20};
-      hbacore::PendingUpdate decoded;
-      ASSERT_TRUE(hbacore::DecodePendingUpdate(reinterpret_cast<const uint8_t *>(old.data()), old.size(), &decoded));
+      const hbacore::PendingUpdate decoded = Decoded(old);
       const size_t head = rows[i].first ? 16 : 24;
       size_t entries = 0, offset = head;
       for (const hbacore::PendingRegion &g : decoded.regions) entries += g.before.empty() ? 0 : 1;
@@ -742,7 +737,9 @@ TEST(UpdateRecordsE2E, ARecordOfTheBuildBeforeWritesOnlyWhatTheAdapterConfirms) 
     const std::string old = SecondVersionOf(ReadFile(path));
     // This build's record settled: the regions hold what they held before.
     ASSERT_EQ(sb.plugin({"-t", "adapter", "list"}).err, "");
-    if (done) ASSERT_TRUE(Succeeded(sb.plugin(hx8->update)));
+    if (done) {
+      ASSERT_TRUE(Succeeded(sb.plugin(hx8->update)));
+    }
     const std::vector<std::string> now = hx8->regions(sb);
     PutRecord(path, old);
     const RunResult r = sb.plugin(InfoOf(hx8->update, false));

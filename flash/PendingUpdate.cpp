@@ -815,17 +815,18 @@ void SettleHeld(SDMDevice *device, const std::string &path, const std::string &o
 
 }  // namespace
 
-void SettlePendingUpdateAtStart(SDMDevice *device, bool shared) {
+void SettlePendingUpdateAtStart(SDMDevice *device, bool shared, bool listed) {
   if (!device) return;
+  // The second dual-bank family's switch left on its way by a build that
+  // kept no record of it shows only in its headers.
+  if (!listed && !SwitchLeftOnItsWay(device, nullptr)) return;
   const bool dualBank = CoreIsVarek(device) != 0;
   const std::string path = RecordPath(device, dualBank), other = RecordPath(device, !dualBank);
   struct stat st;
-  const bool own = lstat(path.c_str(), &st) == 0 && !Ours(path);
-  const bool foreign = lstat(other.c_str(), &st) == 0 && !Ours(other);
+  const bool own = listed && lstat(path.c_str(), &st) == 0 && !Ours(path);
+  const bool foreign = listed && lstat(other.c_str(), &st) == 0 && !Ours(other);
   const bool aside = !SetAsideFrom(path).empty() || !SetAsideFrom(other).empty();
-  // The second dual-bank family's switch left on its way by a build that
-  // kept no record of it shows only in its headers.
-  const bool window = !own && CoreGetVCXType(device) == 27 && SwitchLeftOnItsWay(device, nullptr);
+  const bool window = !own && CoreGetVCXType(device) == 27 && (!listed || SwitchLeftOnItsWay(device, nullptr));
   if (!own && !foreign && !aside && !window) return;
   uint8_t pair = 0;  // a pair of image status headers both active, read again under the lock
   // What a command of the adapter running now (an update among them) may be

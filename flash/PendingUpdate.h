@@ -199,7 +199,9 @@ const char *PendingUpdateLeftBecause();
 // name more than one adapter has (shared), is set aside and named. Records
 // set aside before are named; so is, on the second dual-bank family, a
 // switch its headers show left on its way (flash/SwitchWindow.h).
-void SettlePendingUpdateAtStart(SDMDevice *device, bool shared = false);
+// With listed false the folder holds no record (nothing but the headers is
+// looked at).
+void SettlePendingUpdateAtStart(SDMDevice *device, bool shared = false, bool listed = true);
 
 // The adapter's update completed (or a settling found it done): the records
 // set aside at either of its names no longer count (core/UpdateRecords.h).

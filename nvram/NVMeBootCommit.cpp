@@ -549,7 +549,6 @@ void SettleLeftRecordsAtStart(SDMDeviceList *list) {
     bool twoBoards;
   };
   std::vector<Adapter> adapters;
-  bool dovo = false;
   for (SDMDevice *d = list->head; d; d = d->next) {
     if (isVirtualPortHBA(d)) continue;
     char serial[32] = {0};
@@ -562,15 +561,19 @@ void SettleLeftRecordsAtStart(SDMDeviceList *list) {
       continue;
     }
     adapters.push_back({d, s, false});
-    dovo = dovo || CoreGetVCXType(d) == 27;
   }
-  if (!records && !dovo) return;
+  if (!records) {
+    // No record anywhere: only the second dual-bank family's headers can
+    // tell of a switch left on its way.
+    for (const Adapter &a : adapters)
+      if (CoreGetVCXType(a.port) == 27) SettlePendingUpdateAtStart(a.port, false, false);
+    return;
+  }
   std::map<std::string, int> names;
   for (const Adapter &a : adapters) ++names[PendingUpdatePath(a.port)];
   for (const Adapter &a : adapters) {
-    if (!records && CoreGetVCXType(a.port) != 27) continue;
     SettlePendingUpdateAtStart(a.port, a.twoBoards || names[PendingUpdatePath(a.port)] > 1);
-    if (records) SettleNVMeBootCommitAtStart(a.port, a.twoBoards);
+    SettleNVMeBootCommitAtStart(a.port, a.twoBoards);
   }
 }
 

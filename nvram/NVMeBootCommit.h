@@ -90,10 +90,11 @@ void SettleNVMeBootCommitAtStart(SDMDevice *port, bool shared = false);
 // left are settled before the command reads the adapters, one port of each
 // adapter looked at (the list is in serial number order, an adapter's ports
 // side by side), when the folder of the records holds any (one listing of
-// it, core/UpdateRecords.h); an adapter of the second dual-bank family is
-// looked at always (its switch may show in its headers alone). A record name
-// more than one adapter has (one serial number on two boards, or two serial
-// numbers that make one name) belongs to none of them: it is set aside.
+// it, core/UpdateRecords.h); the headers of an adapter of the second
+// dual-bank family are looked at always (its switch may show in them
+// alone). A record name more than one adapter has (one serial number on two
+// boards, or two serial numbers that make one name) belongs to none of them:
+// it is set aside.
 void SettleLeftRecordsAtStart(SDMDeviceList *list);
 
 // Says on standard error that a commit of the device's port cannot be

@@ -439,6 +439,22 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   // when the second fails, both get the bytes they held before back (a
   // command killed between them leaves the record to the next command).
   const bool nvme = userMode == kModeNvme;
+  if (nvme && !file->DirectoryTakesChanges()) {
+    // The folder of the staged file keeps the commit's record too: a commit
+    // that cannot be recorded writes nothing, and says why.
+    TraceLogLevel(1, "%s::%s: %s takes no changes, NVMe Boot Config not committed", kClass, fn, file->path().c_str());
+    hbacore::SayNVMeBootCommitNotRecorded(GetSDMDevice(&entry->Device));
+    DisplayError(CMD_WRITE_FAILED, mode, true, false);
+    return CMD_WRITE_FAILED;
+  }
+  if (nvme && !file->DirectoryTakesChanges()) {
+    // The folder of the staged file keeps the commit's record too: a commit
+    // that cannot be recorded writes nothing, and says why.
+    TraceLogLevel(1, "%s::%s: %s takes no changes, NVMe Boot Config not committed", kClass, fn, file->path().c_str());
+    hbacore::SayNVMeBootCommitNotRecorded(GetSDMDevice(&entry->Device));
+    DisplayError(CMD_WRITE_FAILED, mode, true, false);
+    return CMD_WRITE_FAILED;
+  }
   status = cachefile::CommitEdit(
       *file,
       [&]() -> CmdStatus {

@@ -19,7 +19,7 @@ target_compile_definitions(hba_test_support PUBLIC
   HBA_SANDBOX_WORK="${HBA_SANDBOX_WORK}"
   HBA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   HBA_TEST_BIN_DIR="${HBA_TEST_BIN_DIR}")
-target_link_libraries(hba_test_support PUBLIC GTest::gtest)
+target_link_libraries(hba_test_support PUBLIC GTest::gtest zarudevo_images)
 
 # hba_unit_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
 #               [SHARDS <suffix> <gtest-filter> ...])

@@ -21,9 +21,6 @@ namespace {
 // The temporary file's own short name, whatever the length of the target's
 // name: a long last component must not push it past the name limit.
 constexpr char kTemporaryName[] = "/.hbatmp.XXXXXX";
-// Names tried for a file set aside.
-constexpr int kAsideNames = 10;
-
 // True when a file may be replaced at path: nothing there yet, a regular
 // file or a symbolic link (the link itself is replaced).
 bool Replaceable(const char *path) {
@@ -202,15 +199,6 @@ void SyncFolder(const std::string &path) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
-}
-
-std::string AsideName(const std::string &path) {
-  for (int n = 0; n < kAsideNames; ++n) {
-    const std::string name = path + ".unusable" + (n ? "." + std::to_string(n) : std::string());
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
-  }
-  return "";
 }
 
 int32_t ReplaceFileWith(const char *path, const std::string &tempTemplate, mode_t mode, bool sync,

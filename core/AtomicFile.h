@@ -71,10 +71,6 @@ std::string FolderOf(const std::string &path);
 // Makes a link, rename or removal of a file of path's folder survive a power
 // loss: the folder itself synced.
 void SyncFolder(const std::string &path);
-// The name a file at path that is no usable record is renamed to: path with
-// ".unusable" added, then ".unusable.1" and so on, the first one unused;
-// empty when ten of them are taken.
-std::string AsideName(const std::string &path);
 
 // Writes all `length` bytes to fd (a short write goes on, an interrupted one
 // is tried again); false when the file takes no more.

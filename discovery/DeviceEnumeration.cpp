@@ -3,9 +3,6 @@
 // list and the adapter list.
 #include "core/DeviceEnumeration.h"
 
-#include <dirent.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +23,6 @@
 #include "core/SupportedAdapters.h"
 #include "core/VpdRecord.h"
 #include "core/VersionPredicates.h"
-#include "flash/PendingUpdate.h"
 #include "nvram/NVMeBootCommit.h"
 #include "targets/VirtualPorts.h"
 
@@ -93,29 +89,6 @@ void ApplyArrayQuirk(SDMDevice *record) {
 void FreeVportInfo(VPORT_INFO *v) {
   if (v) CoreFree(v);
   g_ptrVirtualPortInfoStruct = nullptr;
-}
-
-// Whether the installation's tmp folder may hold a record of a cut update or
-// NVMe boot commit (a name ending in ".pending"): one listing of the folder
-// instead of a look at each adapter's names. A folder that cannot be listed
-// may hold them.
-bool MayHoldLeftRecords() {
-  const char *dir = PADMGetInstallationDir();
-  DIR *tmp = opendir((std::string(dir ? dir : "") + "/tmp").c_str());
-  if (!tmp) return errno != ENOENT;
-  static const char kSuffix[] = ".pending";
-  bool found = false;
-  errno = 0;
-  while (const struct dirent *e = readdir(tmp)) {
-    const size_t n = strlen(e->d_name);
-    if (n >= sizeof kSuffix - 1 && memcmp(e->d_name + n - (sizeof kSuffix - 1), kSuffix, sizeof kSuffix - 1) == 0) {
-      found = true;
-      break;
-    }
-  }
-  if (errno != 0) found = true;  // the listing broke off
-  closedir(tmp);
-  return found;
 }
 
 void NormaliseQoS(SDMDevice *v, const SDMDevice *record, int inconsistent) {
@@ -363,19 +336,8 @@ void *BuildPADMDevices(void) {
   if (PADMPreferenceGetKeyValue("node.hba.virtual.vf.enable", 0)) CreateUservSANs();
   // The records an update cut on its way, or an NVMe boot configuration
   // commit cut between its two writes, left are settled before the command
-  // reads the adapter: one look per adapter (the list is in serial number
-  // order, an adapter's ports side by side), when the folder of the records
-  // holds any.
-  char looked[32] = {0};
-  for (SDMDevice *d = MayHoldLeftRecords() ? mine->head : nullptr; d; d = d->next) {
-    if (isVirtualPortHBA(d)) continue;
-    char serial[32] = {0};
-    GetAdapterSerialNoFromAPIs(d, serial);
-    if (looked[0] && strcmp(serial, looked) == 0) continue;
-    memcpy(looked, serial, sizeof looked);
-    hbacore::SettlePendingUpdateAtStart(d);
-    hbacore::SettleNVMeBootCommitAtStart(d);
-  }
+  // reads the adapter.
+  hbacore::SettleLeftRecordsAtStart(mine);
 
   CloneFreePADMDeviceList(P);
   CloneFreePADMDeviceList(V);

@@ -18,11 +18,14 @@
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
 #include "core/PadmPreference.h"
+#include "core/UpdateRecords.h"
 #include "flash/DualBankSteps.h"
 #include "flash/ImageStatus.h"
 #include "flash/ImageStatusRegions.h"
 #include "flash/RegionJournal.h"
+#include "flash/SwitchWindow.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -308,25 +311,28 @@ bool WriteThroughTemporary(const std::string &path, const std::string &bytes, bo
 }
 
 // Renames the file at the record's name aside (a link or a folder as it
-// is, never followed) and says so once on standard error.
-Settled SetAside(const SDMDevice *device, const std::string &path) {
-  const std::string aside = AsideName(path);
-  if (!aside.empty() && rename(path.c_str(), aside.c_str()) == 0) {
-    SyncFolder(path);
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is no usable record: kept as %s", path.c_str(), aside.c_str());
-    fprintf(stderr,
-            "The record of an interrupted flash update of HBA %u (%s) cannot be used; it is kept as %s. Run the "
-            "update again to complete the adapter's image.\n",
-            device->Instance, path.c_str(), aside.c_str());
+// is, never followed) and names it on standard error (the adapter is noted
+// as holding part of an update); why, when given, tells what the record
+// cannot be used for.
+Settled SetAside(const SDMDevice *device, const std::string &path, const char *why = nullptr) {
+  const std::string aside = SetAsideRecord(path);
+  if (!aside.empty()) {
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is no usable record (%s): kept as %s", path.c_str(),
+                   why ? why : "not a whole record", aside.c_str());
+    const std::string cause = why ? std::string(" (") + why + ")" : std::string();
+    NoteIncompleteUpdate(device, path,
+                         FormatText("The record of an interrupted flash update of HBA %u (%s) cannot be used%s; it is "
+                                    "kept as %s. Run the update again to complete the adapter's image.",
+                                    device->Instance, path.c_str(), cause.c_str(), aside.c_str()));
     return Settled::kSetAside;
   }
-  const int err = aside.empty() ? EEXIST : errno;
+  const int err = errno;
   PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is no usable record and cannot be set aside (%s)", path.c_str(),
                  strerror(err));
-  fprintf(stderr,
-          "The record of an interrupted flash update of HBA %u (%s) cannot be used and cannot be set aside (%s); no "
-          "update of the adapter runs until it is removed.\n",
-          device->Instance, path.c_str(), strerror(err));
+  NoteIncompleteUpdate(device, path,
+                       FormatText("The record of an interrupted flash update of HBA %u (%s) cannot be used and cannot "
+                                  "be set aside (%s); no update of the adapter runs until it is removed.",
+                                  device->Instance, path.c_str(), strerror(err)));
   return Settled::kNotAside;
 }
 
@@ -467,7 +473,10 @@ bool DecodePendingUpdate(const uint8_t *bytes, size_t length, PendingUpdate *rec
   }
 }
 
-std::string PendingUpdatePath(const SDMDevice *device) {
+namespace {
+
+// The path of the adapter's record of either kind.
+std::string RecordPath(const SDMDevice *device, bool dualBank) {
   std::string serial;
   const char *s = device ? sdm::SerialNumber(device) : "";
   for (size_t i = 0; i < kSerialLength && s[i]; ++i) {
@@ -477,9 +486,12 @@ std::string PendingUpdatePath(const SDMDevice *device) {
     serial.push_back(plain ? c : '_');
   }
   const char *dir = PADMGetInstallationDir();
-  const char *kind = device && CoreIsVarek(device) ? "dualbank-" : "inplace-";
-  return std::string(dir ? dir : "") + "/tmp/" + kind + serial + ".pending";
+  return std::string(dir ? dir : "") + "/tmp/" + (dualBank ? "dualbank-" : "inplace-") + serial + ".pending";
 }
+
+}  // namespace
+
+std::string PendingUpdatePath(const SDMDevice *device) { return RecordPath(device, device && CoreIsVarek(device)); }
 
 bool SavePendingUpdate(const SDMDevice *device, const PendingUpdate &record) {
   if (record.regions.size() > kPendingRegionsMax) {
@@ -597,19 +609,6 @@ uint64_t RecordLimit(const std::vector<RegionEntry> &layout) {
   return 2 * ImageFileLimit(layout, false) + BodyAt(kPendingRegionsMax) + kPendingRegionsMax * kEntrySize;
 }
 
-// A record of an earlier version is rewritten whole in the current one
-// before the settling's first write, so that its writes can be noted.
-bool MakeCurrent(const SDMDevice *device, PendingUpdate &record) {
-  if (record.version == kVersion) return true;
-  const std::string path = PendingUpdatePath(device);
-  if (!WriteThroughTemporary(path, EncodePendingUpdate(record), true)) return false;
-  SyncFolder(path);
-  PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: %s of version %u rewritten in version %u", path.c_str(),
-                 record.version, kVersion);
-  record.version = kVersion;
-  return true;
-}
-
 // The digest a region's note keeps: that of the update's contents (a
 // put-back keeps it, so that a region not yet put back is still told).
 uint32_t NewDigest(const PendingRegion &r) {
@@ -617,20 +616,34 @@ uint32_t NewDigest(const PendingRegion &r) {
 }
 
 // One write of the settling: noted in the record as the write under way,
-// then made, tried three times and read back.
+// then made, tried three times and read back. *why says what failed.
 bool SettlingWrite(SDMDevice *device, PendingUpdate &record, size_t index, uint32_t *last,
-                   const std::vector<uint8_t> &bytes, uint16_t *reset) {
+                   const std::vector<uint8_t> &bytes, uint16_t *reset, std::string *why) {
   PendingRegion &r = record.regions[index];
-  if (!MakeCurrent(device, record) || !NotePendingWrite(device, index, *last + 1, NewDigest(r))) return false;
+  if (!NotePendingWrite(device, index, *last + 1, NewDigest(r))) {
+    *why = FormatText("its write of region 0x%x cannot be noted in the record", r.code);
+    return false;
+  }
   r.order = ++*last;
   r.digest = NewDigest(r);
-  return RewriteRegion(device, r.code, bytes, WriterOf(device, r.call, reset), r.call);
+  if (RewriteRegion(device, r.code, bytes, WriterOf(device, r.call, reset), r.call)) return true;
+  *why = FormatText("region 0x%x could not be written", r.code);
+  return false;
 }
 
-}  // namespace
+// Whether the record may give a region bytes: only a record of the current
+// version (a digest over every byte of it), and only a region whose
+// contents it knows by a digest. A record an earlier version wrote carries
+// none: its bytes are used only where the adapter shows them, to tell what
+// the adapter holds, never written.
+bool MayWrite(const PendingUpdate &record, const PendingRegion &r) {
+  return record.version == kVersion && r.digestKnown;
+}
 
-Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout) {
-  const std::string path = PendingUpdatePath(device);
+// The cause of the last settling that left its record (for the note).
+std::string gLeft;
+
+Settled Settle(SDMDevice *device, const std::vector<RegionEntry> &layout, const std::string &path) {
   PendingUpdate record;
   switch (LoadPendingUpdate(device, RecordLimit(layout), &record)) {
     case PendingRead::kNone: return Settled::kNone;
@@ -638,7 +651,7 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
     case PendingRead::kFound: break;
   }
   RemoveLeftTemporaries(path);
-  if (!WritesOnlyItsOwn(device, record, layout)) return SetAside(device, path);
+  if (!WritesOnlyItsOwn(device, record, layout)) return SetAside(device, path, "not one of this adapter's updates");
   // What each region holds now.
   uint32_t last = 0;
   for (const PendingRegion &r : record.regions) last = std::max(last, r.order);
@@ -648,6 +661,7 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
     if (ReadPendingRegion(device, r.code, r.call, now.data(), static_cast<uint32_t>(now.size())) != 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", r.code, device->Instance);
+      gLeft = FormatText("region 0x%x cannot be read", r.code);
       return Settled::kUnreadable;
     }
     holds.push_back(Compare(r, now, last));
@@ -655,13 +669,15 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   for (size_t i = 0; i < holds.size(); ++i) {
     if (holds[i] != Holds::kNeither) continue;
     // The adapter was changed since the record was made (a set the update
-    // did not leave as it found it among them): what it holds is not the
-    // record's to judge, whatever its other regions hold.
+    // did not leave as it found it among them), or the record was: what the
+    // adapter holds is not the record's to judge, whatever its other
+    // regions hold. Nothing is written; the record is set aside.
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u holds neither its contents before nor "
-                                   "after the recorded update: the record is out of date and dropped, nothing "
-                                   "written", record.regions[i].code, device->Instance);
-    ClearPendingUpdate(device);
-    return Settled::kStale;
+                                   "after the recorded update: the record is out of date, nothing written",
+                   record.regions[i].code, device->Instance);
+    const Settled aside =
+        SetAside(device, path, "out of date: the adapter holds neither what it kept nor what its update wrote");
+    return aside == Settled::kNotAside ? aside : Settled::kStale;
   }
   uint16_t reset = 1;
   const bool switching = (record.kind == PendingKind::kDualBank || record.kind == PendingKind::kDovoSwitch) &&
@@ -672,6 +688,7 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
     if (now == 0) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the image status of HBA %u cannot be read: the record of its "
                                      "interrupted update stays", device->Instance);
+      gLeft = "its image status cannot be read";
       return Settled::kUnreadable;
     }
     if (now == record.writtenSet) {
@@ -680,10 +697,10 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
         // The switch is written only after every region before it read
         // back as written: old contents there are another update's doing.
         PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: set %u of HBA %u is active without the recorded update's "
-                                       "region 0x%x: the record is out of date and dropped, nothing written",
+                                       "region 0x%x: the record is out of date, nothing written",
                        now, device->Instance, record.regions[i].code);
-        ClearPendingUpdate(device);
-        return Settled::kStale;
+        const Settled aside = SetAside(device, path, "out of date: the set it wrote is active without what it wrote");
+        return aside == Settled::kNotAside ? aside : Settled::kStale;
       }
       // The switch was written: what the update writes at and after it
       // (the other header, the memo block of the set now active) is
@@ -691,21 +708,29 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
       PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u had made set %u active: done",
                      device->Instance, now);
       for (size_t i = 0; i < holds.size(); ++i) {
+        const PendingRegion &r = record.regions[i];
+        if (r.after.empty() || HoldsNew(holds[i]) || MayWrite(record, r)) continue;
+        return SetAside(device, path, "written by an earlier version without a digest: what it would write is not "
+                                      "confirmed by the adapter");
+      }
+      for (size_t i = 0; i < holds.size(); ++i) {
         PendingRegion &r = record.regions[i];
         if (r.after.empty() || HoldsNew(holds[i])) continue;
-        if (!SettlingWrite(device, record, i, &last, r.after, &reset)) {
+        if (!SettlingWrite(device, record, i, &last, r.after, &reset, &gLeft)) {
           PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of the interrupted update of HBA %u could not "
                                          "be written: the record stays", r.code, device->Instance);
           return Settled::kNotUndone;
         }
       }
       ClearPendingUpdate(device);
+      EndIncompleteFlashUpdate(device);
       return Settled::kDone;
     }
   } else if (AllNew(record, holds)) {
     PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: the interrupted update of HBA %u had written every region: done",
                    device->Instance);
     ClearPendingUpdate(device);
+    EndIncompleteFlashUpdate(device);
     return Settled::kDone;
   }
   // The image the adapter ran before the update: every region written
@@ -713,11 +738,20 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   std::vector<size_t> back;
   for (size_t i = 0; i < holds.size(); ++i)
     if ((holds[i] == Holds::kNew || holds[i] == Holds::kTorn) && !record.regions[i].before.empty()) back.push_back(i);
+  for (size_t i : back) {
+    if (MayWrite(record, record.regions[i])) continue;
+    // Old contents no digest vouches for are not written: the adapter can
+    // confirm only those it still holds.
+    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of HBA %u would be put back from a record without a "
+                                   "digest: nothing written", record.regions[i].code, device->Instance);
+    return SetAside(device, path, "written by an earlier version without a digest: what it would put back is not "
+                                  "confirmed by the adapter");
+  }
   std::stable_sort(back.begin(), back.end(),
                    [&record](size_t a, size_t b) { return record.regions[a].order > record.regions[b].order; });
   for (size_t i : back) {
     const std::vector<uint8_t> before = record.regions[i].before;
-    if (!SettlingWrite(device, record, i, &last, before, &reset)) {
+    if (!SettlingWrite(device, record, i, &last, before, &reset, &gLeft)) {
       PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: region 0x%x of the interrupted update of HBA %u could not be "
                                      "put back: the record stays", record.regions[i].code, device->Instance);
       return Settled::kNotUndone;
@@ -735,32 +769,91 @@ Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &l
   return Settled::kUndone;
 }
 
-void SettlePendingUpdateAtStart(SDMDevice *device) {
+}  // namespace
+
+Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout) {
+  gLeft.clear();
+  return Settle(device, layout, PendingUpdatePath(device));
+}
+
+const char *PendingUpdateLeftBecause() { return gLeft.c_str(); }
+
+namespace {
+
+// The adapter's files at its record names, settled or set aside under its
+// change lock: the other kind's (foreign), its own (own, or shared when
+// another adapter has the name), and on the second dual-bank family the
+// headers read again (*pair: a pair both active).
+void SettleHeld(SDMDevice *device, const std::string &path, const std::string &other, bool own, bool foreign,
+                bool shared, bool window, uint8_t *pair) {
+  // A file of the other kind at this adapter's other name, or at a name
+  // two adapters share, is no record this adapter's update made: it is
+  // not written, but set aside and named.
+  if (foreign) SetAside(device, other, "a record of another kind of update than this adapter's");
+  if (shared) {
+    SetAside(device, path, "its name is that of more than one adapter");
+  } else if (own) {
+    std::vector<RegionEntry> layout;
+    if (ReadRegionLayout(device, layout) != LayoutRead::kOk || layout.empty()) {
+      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash layout of HBA %u cannot be read: its record %s "
+                                     "stays", device->Instance, path.c_str());
+      gLeft = "the flash layout cannot be read";
+    } else {
+      PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: settling %s (HBA %u)", path.c_str(), device->Instance);
+      gLeft.clear();
+    }
+    const Settled settled = gLeft.empty() ? Settle(device, layout, path) : Settled::kUnreadable;
+    if (settled == Settled::kUnreadable || settled == Settled::kNotUndone)
+      NoteIncompleteUpdate(device, path,
+                           FormatText("The record of an interrupted flash update of HBA %u (%s) could not be "
+                                      "settled (%s); the adapter may hold part of the new image. Run the update "
+                                      "again to complete it.",
+                                      device->Instance, path.c_str(), gLeft.c_str()));
+  }
+  if (window && !SwitchLeftOnItsWay(device, pair)) *pair = 0;
+}
+
+}  // namespace
+
+void SettlePendingUpdateAtStart(SDMDevice *device, bool shared, bool listed) {
   if (!device) return;
-  const std::string path = PendingUpdatePath(device);
+  // The second dual-bank family's switch left on its way by a build that
+  // kept no record of it shows only in its headers.
+  if (!listed && !SwitchLeftOnItsWay(device, nullptr)) return;
+  const bool dualBank = CoreIsVarek(device) != 0;
+  const std::string path = RecordPath(device, dualBank), other = RecordPath(device, !dualBank);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (Ours(path)) return;
-  // Not a moment's wait: a holder is a change of the adapter running now,
-  // an update among them, whose record this may be; the record is then
-  // left to it (or to the next command). A lock not had here is no refusal
-  // of the command's own change.
-  const bool refused = AdapterChangeLock::Refused();
-  AdapterChangeLock lock(device, 0);
-  if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: HBA %u: %s; its record %s is left alone", device->Instance,
-                   AdapterChangeLock::RefusalText(), path.c_str());
-    if (!refused) AdapterChangeLock::ForgetRefusals();
-    return;
-  }
-  std::vector<RegionEntry> layout;
-  if (ReadRegionLayout(device, layout) != LayoutRead::kOk || layout.empty()) {
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the flash layout of HBA %u cannot be read: its record %s stays",
-                   device->Instance, path.c_str());
-    return;
-  }
-  PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: settling %s (HBA %u)", path.c_str(), device->Instance);
-  SettlePendingUpdate(device, layout);
+  const bool own = listed && lstat(path.c_str(), &st) == 0 && !Ours(path);
+  const bool foreign = listed && lstat(other.c_str(), &st) == 0 && !Ours(other);
+  const bool aside = !SetAsideFrom(path).empty() || !SetAsideFrom(other).empty();
+  const bool window = !own && CoreGetVCXType(device) == 27 && (!listed || SwitchLeftOnItsWay(device, nullptr));
+  if (!own && !foreign && !aside && !window) return;
+  uint8_t pair = 0;  // a pair of image status headers both active, read again under the lock
+  // What a command of the adapter running now (an update among them) may be
+  // writing is left to it.
+  const auto settle = [&] { SettleHeld(device, path, other, own && !shared, foreign, own && shared, window, &pair); };
+  if ((own || foreign || window) && !WithFreeChangeLock(device, "PendingUpdate", path, settle)) return;
+  // Records set aside before (this command's among them, at either name)
+  // keep the adapter noted until its update completes.
+  std::vector<std::string> names = SetAsideFrom(path);
+  for (const std::string &name : SetAsideFrom(other)) names.push_back(name);
+  for (const std::string &name : names)
+    NoteIncompleteUpdate(device, path,
+                         FormatText("HBA %u holds an incomplete flash update: the record of its interrupted update "
+                                    "is kept as %s. Run the update again to complete the adapter's image.",
+                                    device->Instance, name.c_str()));
+  if (pair != 0)
+    NoteIncompleteUpdate(device, path,
+                         FormatText("The image status of HBA %u was left on its way by an interrupted switch (both "
+                                    "%s image status headers are active). Run the update again to complete the "
+                                    "adapter's image.",
+                                    device->Instance, pair == 1 ? "main" : "auxiliary"));
+}
+
+void EndIncompleteFlashUpdate(const SDMDevice *device) {
+  const bool dualBank = device && CoreIsVarek(device);
+  EndIncompleteUpdate(device, RecordPath(device, !dualBank));
+  EndIncompleteUpdate(device, RecordPath(device, dualBank));
 }
 
 void MarkPendingUpdateOurs(const SDMDevice *device, bool ours) {

@@ -22,8 +22,8 @@
 // - each region must hold exactly its old contents or the new ones the
 //   record names, but the region written last, which a cut may have left
 //   torn; a region holding neither tells of a record older than the
-//   adapter's contents (updated since): the record is dropped, nothing
-//   written;
+//   adapter's contents (updated since) or changed since it was made: the
+//   record is out of date, set aside and named, nothing written;
 // - a dual-bank update whose written set is active was done (the switch is
 //   written only after every region before it read back as written): the
 //   regions it writes at and after the switch get what the update gives
@@ -44,10 +44,15 @@
 // (0600, one link), read and written only under the adapter's change lock.
 // A file at that name that is no usable record is never followed nor
 // dropped: it is renamed aside ("<name>.unusable", a number added where that
-// name is taken), and named once on standard error.
+// name is taken), and the adapter counts as holding part of an update until
+// its update completes (core/UpdateRecords.h), named by every command.
 //
 // Records of the two earlier versions of this file are read as they were
-// written and settled by the same rules (see PendingUpdate.cpp).
+// written; they carry no digest of their own, so they are used only as far
+// as the adapter confirms them: they tell an update done (every region
+// holds what it wrote) or never begun (every region holds what it kept),
+// and are then dropped; a record that would write anything is set aside
+// (see PendingUpdate.cpp).
 #pragma once
 
 #include <cstddef>
@@ -163,9 +168,10 @@ bool ClearPendingUpdate(const SDMDevice *device);
 // What settling the adapter's record found and did.
 enum class Settled {
   kNone,        // no record
-  kSetAside,    // a file that is no usable record: renamed aside and named on stderr
+  kSetAside,    // a file that is no usable record, or an earlier version's record that would write
+                // what the adapter does not confirm: renamed aside and named on stderr
   kNotAside,    // such a file that could not be renamed aside: it stays, named on stderr
-  kStale,       // a region holds neither its old nor the update's contents: dropped, nothing written
+  kStale,       // a region holds neither its old nor the update's contents: set aside, nothing written
   kDone,        // the update had completed (dual-bank: what it writes at and after the switch written); removed
   kUndone,      // the regions the update wrote hold their old contents again; removed
   kUnreadable,  // a region or an image status header could not be read: the record stays
@@ -174,16 +180,32 @@ enum class Settled {
 // Settles the record an earlier update of the adapter left, under the
 // adapter's change lock, which the caller holds; layout is the adapter's
 // region layout. Each write is tried three times, each read back. Logged;
-// nothing is shown but the stderr line of a file set aside.
+// nothing is shown but the stderr line of a file set aside. A settling that
+// finds the update done ends the adapter's incomplete update of this record
+// (core/UpdateRecords.h).
 Settled SettlePendingUpdate(SDMDevice *device, const std::vector<RegionEntry> &layout);
+// Why the last settling of this process left its record (kUnreadable,
+// kNotUndone): a phrase for the texts.
+const char *PendingUpdateLeftBecause();
 
 // At initialisation, for one port of each adapter: an adapter with a record
 // (one look at the tmp folder, nothing read from the adapter without one)
 // has it settled, when its change lock is free at once and no update of
 // this process is under way on it. A lock held elsewhere leaves the record
 // alone (its update may be running); a record that cannot be settled stays
-// for the next command, and the next update refuses to run over it.
-void SettlePendingUpdateAtStart(SDMDevice *device);
+// for the next command (named on stderr), and the next update refuses to
+// run over it. A file at the adapter's name of the other kind ("inplace-"
+// for a first dual-bank family board, "dualbank-" for any other), or at a
+// name more than one adapter has (shared), is set aside and named. Records
+// set aside before are named; so is, on the second dual-bank family, a
+// switch its headers show left on its way (flash/SwitchWindow.h).
+// With listed false the folder holds no record (nothing but the headers is
+// looked at).
+void SettlePendingUpdateAtStart(SDMDevice *device, bool shared = false, bool listed = true);
+
+// The adapter's update completed (or a settling found it done): the records
+// set aside at either of its names no longer count (core/UpdateRecords.h).
+void EndIncompleteFlashUpdate(const SDMDevice *device);
 
 // An update of this process keeps its record from its first in-place write
 // until it ends: the settling at initialisation leaves that record alone.

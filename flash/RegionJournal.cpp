@@ -7,6 +7,8 @@
 
 #include "core/AdapterPredicates.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/UpdateRecords.h"
 #include "flash/FlashRegion.h"
 #include "flash/PendingUpdate.h"
 #include "platform/zarudevo/zarudevo.h"
@@ -16,6 +18,7 @@ namespace hbacore {
 namespace {
 constexpr uint32_t kResetDisabled = 0x20000100u;
 constexpr int kTries = 3;
+constexpr uint32_t kWholeImage = 0xFF;  // the region update's scope for the whole image
 bool Done(uint32_t st) { return st == 0 || st == kResetDisabled; }
 
 // The journals of this process whose put-back did not take (their update
@@ -87,8 +90,11 @@ bool RegionJournal::settleEarlier(const std::vector<RegionEntry> &layout) {
     case Settled::kUnreadable:
     case Settled::kNotUndone: break;
   }
-  fprintf(stderr, "An interrupted flash update of HBA %u could not be settled (%s stays); nothing was written.\n",
-          d_->Instance, PendingUpdatePath(d_).c_str());
+  const std::string path = PendingUpdatePath(d_);
+  NoteIncompleteUpdate(d_, path,
+                       FormatText("An interrupted flash update of HBA %u could not be settled (%s stays: %s); "
+                                  "nothing was written.",
+                                  d_->Instance, path.c_str(), PendingUpdateLeftBecause()));
   return false;
 }
 
@@ -257,6 +263,11 @@ bool RegionJournal::putBack(const Write &write) {
 
 void RegionJournal::done() {
   clear();
+  // A recorded update that ran through (the whole image, not one region of
+  // it) leaves the adapter whole: what an interrupted one left set aside
+  // no longer tells of it.
+  if (d_ && kind_ != PendingKind::kNone && !(kind_ == PendingKind::kRegionUpdate && scope_ != kWholeImage))
+    EndIncompleteFlashUpdate(d_);
   if (!mixed_) return;
   mixed_ = false;
   int now = gMixed.load();

@@ -10,16 +10,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
 #include "core/ByteOrder.h"
+#include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/CoreStrings.h"
+#include "core/DeviceEnumeration.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
+#include "core/UpdateRecords.h"
 #include "flash/FlashRegion.h"
 #include "flash/NvramCheck.h"
+#include "flash/PendingUpdate.h"
 #include "flash/RegionJournal.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NVMeBootParams.h"
@@ -52,6 +60,9 @@ constexpr int kPutBackTries = 3;
 // ForgetNVMeBootNotPutBack).
 std::atomic<bool> gNotPutBack{false};
 
+// Why the last settling of a record left it (for the texts).
+std::string gLeft;
+
 void Put32(std::string &out, uint32_t v) {
   uint8_t b[4];
   PutLe32(b, v);
@@ -81,7 +92,9 @@ bool Save(const std::string &path, const NVMeBootRecord &record) {
     return WriteWhole(fd, bytes.data(), bytes.size()) ? 0 : 1;
   });
   if (st != 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be written", path.c_str());
+    const int err = errno;
+    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be written (%s)", path.c_str(), strerror(err));
+    errno = err;
     return false;
   }
   SyncFolder(path);
@@ -98,27 +111,28 @@ bool Remove(const std::string &path) {
 }
 
 // A file at the record's name that is no usable record is renamed aside
-// (never followed nor dropped), named once on standard error; nothing of it
-// is written. False when it cannot be renamed: it stays, and no commit of
-// the adapter runs over it.
+// (never followed nor dropped) and named on standard error, the adapter
+// noted as holding part of a commit; nothing of it is written. False when it
+// cannot be renamed: it stays, and no commit of the adapter runs over it.
 bool KeepAside(const SDMDevice *device, const std::string &path, const char *why) {
-  const std::string aside = AsideName(path);
-  if (!aside.empty() && rename(path.c_str(), aside.c_str()) == 0) {
-    SyncFolder(path);
+  const std::string aside = SetAsideRecord(path);
+  if (!aside.empty()) {
     PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) is kept aside as %s", path.c_str(), why, aside.c_str());
-    fprintf(stderr,
-            "The record of an interrupted NVMe boot configuration commit of HBA %u (%s) cannot be used (%s); it is "
-            "kept as %s. Run set again to complete the port's configuration.\n",
-            device->Instance, path.c_str(), why, aside.c_str());
+    NoteIncompleteUpdate(device, path,
+                         FormatText("The record of an interrupted NVMe boot configuration commit of HBA %u (%s) "
+                                    "cannot be used (%s); it is kept as %s. Run set again to complete the port's "
+                                    "configuration.",
+                                    device->Instance, path.c_str(), why, aside.c_str()));
     return true;
   }
-  const int err = aside.empty() ? EEXIST : errno;
+  const int err = errno;
   PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s (%s) could not be kept aside (%s)", path.c_str(), why,
                  strerror(err));
-  fprintf(stderr,
-          "The record of an interrupted NVMe boot configuration commit of HBA %u (%s) cannot be used (%s) and cannot "
-          "be set aside (%s); no NVMe boot configuration of the adapter is committed until it is removed.\n",
-          device->Instance, path.c_str(), why, strerror(err));
+  NoteIncompleteUpdate(device, path,
+                       FormatText("The record of an interrupted NVMe boot configuration commit of HBA %u (%s) cannot "
+                                  "be used (%s) and cannot be set aside (%s); no NVMe boot configuration of the "
+                                  "adapter is committed until it is removed.",
+                                  device->Instance, path.c_str(), why, strerror(err)));
   return false;
 }
 
@@ -210,15 +224,19 @@ Holds RegionHolds(SDMDevice *device, const NVMeBootRecord &r) {
 }
 
 // Settles a record of the device's port: true when its parts hold their
-// bytes before again and it is removed. After a kill (afterKill), a record
-// whose parts all hold the new is done; and the NVRAM image, written first,
-// holding neither its bytes before nor the new ones while the region was
-// being written (it holds other bytes than before) means another change
-// came after the kill: the record is out of date and goes without a write.
-// With the region as before, the NVRAM was cut in its own write, the
-// commit's or a put-back's (the region is put back first): it is put back.
-// (The part written last may be cut in its middle: it is put back whatever
-// it holds.) Within a commit every part written or tried is put back.
+// bytes before again and it is removed, or the commit had written both
+// parts (done). After a kill (afterKill), a record whose parts all hold the
+// new is done; and the NVRAM image, written first, holding neither its
+// bytes before nor the new ones while the region was being written (it
+// holds other bytes than before) means another change came after the kill
+// or the record is not what was written: the record is out of date, set
+// aside without a write. With the region as before, the NVRAM was cut in
+// its own write, the commit's or a put-back's (the region is put back
+// first): it is put back. (The part written last may be cut in its middle:
+// it is put back whatever it holds.) Within a commit every part written or
+// tried is put back. A record of an earlier build, which carries no digest,
+// writes nothing: it is dropped when every part holds its bytes before, done
+// when both hold the new, and set aside otherwise.
 bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r, bool afterKill) {
   if (afterKill) {
     const Holds nvram = r.nvram ? NvramHolds(device, r) : Holds::kBefore;
@@ -226,18 +244,31 @@ bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r,
     if (nvram == Holds::kUnread || region == Holds::kUnread) {
       PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: HBA %u could not be read: %s stays", device->Instance,
                      path.c_str());
+      gLeft = "the port's NVRAM or its NVMe boot entries cannot be read";
       return false;
     }
     if (r.nvram && r.region && nvram == Holds::kAfter && region == Holds::kAfter) {
       PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the commit of HBA %u had written both parts: done",
                      device->Instance);
-      return Remove(path);
+      if (!Remove(path)) return false;
+      EndIncompleteUpdate(device, path);
+      return true;
+    }
+    if (!r.sealed) {
+      if (nvram == Holds::kBefore && region == Holds::kBefore) {
+        PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: the commit of HBA %u had written nothing", device->Instance);
+        return Remove(path);
+      }
+      // Bytes before that no digest vouches for are not written back.
+      return KeepAside(device, path, "written by an earlier build without a digest: what it would put back is not "
+                                     "confirmed by the adapter");
     }
     if (r.nvram && r.region && nvram == Holds::kOther && region != Holds::kBefore) {
       PADMLogMessage(CORE_MSG_DEBUG,
                      "NVMeBootCommit: the NVRAM of HBA %u was changed after its commit was cut: %s is out of date",
                      device->Instance, path.c_str());
-      return Remove(path);
+      return KeepAside(device, path,
+                       "out of date: the port's NVRAM holds neither what it kept nor what its commit wrote");
     }
   }
   // Each part that does not hold its bytes before gets them back.
@@ -246,6 +277,7 @@ bool Settle(SDMDevice *device, const std::string &path, const NVMeBootRecord &r,
   if (!region || !nvram) {
     PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: the commit of HBA %u could not be undone: %s stays",
                    device->Instance, path.c_str());
+    gLeft = !region ? "its NVMe boot entries could not be put back" : "the port's NVRAM could not be put back";
     return false;
   }
   return Remove(path);
@@ -270,16 +302,33 @@ const char *Unfit(const std::string &path, const NVMeBootRecord &record, SDMDevi
   return nullptr;
 }
 
+bool SettleRecordAt(SDMDevice *port, const std::string &path, bool shared);
+bool SettleHeld(SDMDevice *port, const std::string &path, bool shared);
+
 // Settles the record the adapter of `port` has, under its change lock:
-// false when a record stays (nothing may be written).
-bool SettleRecordOf(SDMDevice *port) {
+// false when a record stays (nothing may be written); one that could not be
+// settled is named (the adapter noted as holding part of a commit).
+bool SettleRecordOf(SDMDevice *port, bool shared = false) {
   const std::string path = NVMeBootCommitPath(port);
+  gLeft.clear();
+  const bool settled = SettleRecordAt(port, path, shared);
+  if (!settled && !gLeft.empty())
+    NoteIncompleteUpdate(port, path,
+                         FormatText("The record of an interrupted NVMe boot configuration commit of HBA %u (%s) could "
+                                    "not be settled (%s); the port may hold part of the new configuration. Run set "
+                                    "again to complete it.",
+                                    port->Instance, path.c_str(), gLeft.c_str()));
+  return settled;
+}
+
+bool SettleRecordAt(SDMDevice *port, const std::string &path, bool shared) {
   NVMeBootRecord record;
   switch (Read(path, &record)) {
     case Load::kNone: return true;
     case Load::kUnusable: return KeepAside(port, path, "not a whole record");
     case Load::kFound: break;
   }
+  if (shared) return KeepAside(port, path, "its name is that of more than one adapter");
   SDMDevice *device = nullptr;
   if (const char *why = Unfit(path, record, &device)) return KeepAside(port, path, why);
   PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: settling %s (HBA %u)", path.c_str(), device->Instance);
@@ -293,7 +342,12 @@ bool RecordPart(const SDMDevice *device, const std::function<void(NVMeBootRecord
   if (!o || !SamePort(device, o->record.wwpn)) return true;
   NVMeBootRecord next = o->record;
   fill(next);
-  if (!Save(o->path, next)) return false;
+  if (!Save(o->path, next)) {
+    // Said here, whichever of the two writes asked: the answer of the set is
+    // a failure with nothing written.
+    SayNVMeBootCommitNotRecorded(device);
+    return false;
+  }
   o->record = next;
   return true;
 }
@@ -382,7 +436,9 @@ bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *r
   const bool sealed = length >= kHeaderSize + kDigestSize &&
                       Le32(bytes + length - kDigestSize) == Digest(bytes, length - kDigestSize);
   if (sealed && DecodeParts(bytes, length - kDigestSize, kVersion, record)) return true;
-  return DecodeParts(bytes, length, kUnsealedVersion, record);
+  if (!DecodeParts(bytes, length, kUnsealedVersion, record)) return false;
+  record->sealed = false;
+  return true;
 }
 
 NVMeBootCommit::NVMeBootCommit(SDMDevice *device) : device_(device) {
@@ -403,6 +459,9 @@ NVMeBootCommit::~NVMeBootCommit() {
 void NVMeBootCommit::Done() {
   if (!open_) return;
   if (gOpen->record.nvram || gOpen->record.region) Remove(gOpen->path);
+  // Both parts hold the new configuration: what an interrupted commit left
+  // set aside no longer tells of the adapter.
+  EndIncompleteUpdate(device_, gOpen->path);
   delete gOpen;
   gOpen = nullptr;
   open_ = false;
@@ -419,6 +478,12 @@ bool NVMeBootCommit::PutBack() {
   if (Settle(device_, path, record, false)) return true;
   gNotPutBack = true;
   return false;
+}
+
+void SayNVMeBootCommitNotRecorded(const SDMDevice *device) {
+  if (!device) return;
+  fprintf(stderr, "The NVMe boot configuration commit of HBA %u cannot be recorded at %s; nothing was written.\n",
+          device->Instance, NVMeBootCommitPath(device).c_str());
 }
 
 bool NVMeBootNotPutBack() { return gNotPutBack.load(); }
@@ -448,23 +513,68 @@ bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_
   });
 }
 
-void SettleNVMeBootCommitAtStart(SDMDevice *port) {
+void SettleNVMeBootCommitAtStart(SDMDevice *port, bool shared) {
   if (!port || gOpen) return;
   const std::string path = NVMeBootCommitPath(port);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  // Not a moment's wait: a holder is a change of the adapter running now,
-  // whose record this may be; it is then left to it (or to the next
-  // command). A lock not had here is no refusal of the command's own change.
-  const bool refused = AdapterChangeLock::Refused();
-  AdapterChangeLock lock(port, 0);
-  if (!lock.held()) {
-    PADMLogMessage(CORE_MSG_DEBUG, "NVMeBootCommit: HBA %u: %s; its record %s is left alone", port->Instance,
-                   AdapterChangeLock::RefusalText(), path.c_str());
-    if (!refused) AdapterChangeLock::ForgetRefusals();
+  if (lstat(path.c_str(), &st) == 0 && SettleHeld(port, path, shared)) return;
+  // Records set aside before (this command's among them) keep the adapter
+  // noted until a commit of it completes.
+  for (const std::string &name : SetAsideFrom(path))
+    NoteIncompleteUpdate(port, path,
+                         FormatText("HBA %u holds an incomplete NVMe boot configuration commit: the record of its "
+                                    "interrupted commit is kept as %s. Run set again to complete the port's "
+                                    "configuration.",
+                                    port->Instance, name.c_str()));
+}
+
+namespace {
+
+// Settles the record at path under the adapter's change lock when it is
+// free at once: true when the lock was held elsewhere (nothing looked at).
+bool SettleHeld(SDMDevice *port, const std::string &path, bool shared) {
+  return !WithFreeChangeLock(port, "NVMeBootCommit", path, [&] { SettleRecordOf(port, shared); });
+}
+
+}  // namespace
+
+void SettleLeftRecordsAtStart(SDMDeviceList *list) {
+  if (!list) return;
+  const bool records = ListUpdateRecords();
+  // One entry per adapter: its first port, whether ports of another board
+  // carry its serial number.
+  struct Adapter {
+    SDMDevice *port;
+    std::string serial;
+    bool twoBoards;
+  };
+  std::vector<Adapter> adapters;
+  for (SDMDevice *d = list->head; d; d = d->next) {
+    if (isVirtualPortHBA(d)) continue;
+    char serial[32] = {0};
+    GetAdapterSerialNoFromAPIs(d, serial);
+    const std::string s(serial, strnlen(serial, sizeof serial));
+    if (!adapters.empty() && adapters.back().serial == s) {
+      const SDMDevice *first = adapters.back().port;
+      if (sdm::PciBus(first) != sdm::PciBus(d) || sdm::DeviceId(first) != sdm::DeviceId(d))
+        adapters.back().twoBoards = true;
+      continue;
+    }
+    adapters.push_back({d, s, false});
+  }
+  if (!records) {
+    // No record anywhere: only the second dual-bank family's headers can
+    // tell of a switch left on its way.
+    for (const Adapter &a : adapters)
+      if (CoreGetVCXType(a.port) == 27) SettlePendingUpdateAtStart(a.port, false, false);
     return;
   }
-  SettleRecordOf(port);
+  std::map<std::string, int> names;
+  for (const Adapter &a : adapters) ++names[PendingUpdatePath(a.port)];
+  for (const Adapter &a : adapters) {
+    SettlePendingUpdateAtStart(a.port, a.twoBoards || names[PendingUpdatePath(a.port)] > 1);
+    SettleNVMeBootCommitAtStart(a.port, a.twoBoards);
+  }
 }
 
 }  // namespace hbacore

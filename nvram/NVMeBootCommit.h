@@ -25,9 +25,13 @@
 // file there that is not this tool's record), or that would write anything
 // but what a commit of the adapter it is named by writes (the NVRAM image of
 // one of its ports, its NVMe boot entries' region, each at its size), or for
-// a port the host no longer has, is kept aside under its name with
-// ".unusable" added (a number after it where that name is taken), named
-// once on standard error, and nothing of it is written.
+// a port the host no longer has, or out of date, is kept aside under its
+// name with ".unusable" added (a number after it where that name is taken)
+// and nothing of it is written; the adapter then counts as holding part of
+// a commit until a commit of it completes, named by every command
+// (core/UpdateRecords.h). A record of an earlier build carries no digest: it
+// is used only to tell a commit done or never begun, and set aside when it
+// would write anything.
 #pragma once
 
 #include <cstdint>
@@ -75,9 +79,27 @@ bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_
 // At initialisation, for one port of each adapter: a record the adapter's
 // last commit left (one look at the tmp folder, nothing read from the
 // adapter without one) is settled when the adapter's change lock is free at
-// once; a lock held elsewhere leaves it to the next command. Silent but for
-// the library log.
-void SettleNVMeBootCommitAtStart(SDMDevice *port);
+// once; a lock held elsewhere leaves it to the next command. One at a name
+// more than one adapter has (shared) is set aside. Silent but for the
+// library log and the line that names a record set aside or not settled,
+// and one set aside before.
+void SettleNVMeBootCommitAtStart(SDMDevice *port, bool shared = false);
+
+// At initialisation, over the local device list: the records that cut
+// updates (flash/PendingUpdate.h) and cut NVMe boot configuration commits
+// left are settled before the command reads the adapters, one port of each
+// adapter looked at (the list is in serial number order, an adapter's ports
+// side by side), when the folder of the records holds any (one listing of
+// it, core/UpdateRecords.h); the headers of an adapter of the second
+// dual-bank family are looked at always (its switch may show in them
+// alone). A record name more than one adapter has (one serial number on two
+// boards, or two serial numbers that make one name) belongs to none of them:
+// it is set aside.
+void SettleLeftRecordsAtStart(SDMDeviceList *list);
+
+// Says on standard error that a commit of the device's port cannot be
+// recorded (its record's folder takes no file): nothing was written.
+void SayNVMeBootCommitNotRecorded(const SDMDevice *device);
 
 // A put-back of a commit of this process (since ForgetNVMeBootNotPutBack)
 // did not take: the adapter holds part of the new configuration, and the
@@ -102,6 +124,7 @@ struct NVMeBootRecord {
   uint32_t regionCode = 0;
   std::vector<uint8_t> regionBefore;
   uint32_t regionAfter = 0;
+  bool sealed = true;  // false for the bytes of an earlier build's record (no digest)
 };
 std::string EncodeNVMeBootRecord(const NVMeBootRecord &record);
 bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *record);

@@ -15,6 +15,7 @@
 
 #include "platform/zarudevo/host_state.h"
 #include "platform/zarudevo/nvram_image.h"
+#include "platform/zarudevo/vpd_image.h"
 
 namespace zarudevo {
 
@@ -101,6 +102,13 @@ const FlashRegion kPlainTables[] = {
 const FlashRegion kConvergedTables[] = {
   {0x13, 0x10000},
   {0x2B, 0x8000},
+};
+// The converged family's PCI VPD, after its tables: the NIC VPD, the FC
+// VPD and its copy (each as large as the largest VPD a fleet gives).
+const FlashRegion kConvergedVpd[] = {
+  {0x81, 0x400},     // NIC VPD
+  {0x14, 0x400},     // FC VPD, its copy
+  {0x16, 0x400},
 };
 const FlashRegion kDualBankTables[] = {
   {0x13, 0x10000},
@@ -560,7 +568,7 @@ std::vector<FlashRegion> flashLayout(const Adapter &a) {
           a.section.number("subsystem", 0x0400) == 0x0176)
         return listOf(kEdcBoardLayout, kPlainTables);
       return listOf(kPlainLayout, kPlainTables);
-    case FlashFamily::Converged: return listOf(kConvergedLayout, kConvergedTables);
+    case FlashFamily::Converged: return listOf(kConvergedLayout, kConvergedTables, kConvergedVpd);
     case FlashFamily::DualBank: return listOf(kDualBankLayout, kDualBankTables, kDualBankComponents);
     case FlashFamily::DualBankAux: return listOf(kDualBankAuxLayout, kDualBankAuxTables, kDualBankAuxComponents);
   }
@@ -618,6 +626,38 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, ui
     personalityContents(a, code, b);
   }
   return true;
+}
+
+bool fcVpdRegion(const Adapter &a, uint32_t code) {
+  return (code == 0x14 || code == 0x16) && flashFamily(adapterDeviceId(a)) == FlashFamily::Converged &&
+         a.section.get("flash_layout") == nullptr;
+}
+
+bool regionGiven(const Adapter &a, uint32_t code) {
+  uint8_t byte = 0;
+  size_t got = 0;
+  if (readBlobHead(blobName(a, code), &byte, 1, &got)) return true;
+  for (const auto &kv : a.section.values) {
+    uint32_t c = 0;
+    bool file = false;
+    if (isRegionKey(kv.first) && regionKeyCode(kv.first, c, file) && c == code) return true;
+  }
+  return false;
+}
+
+bool readRegion(const PortView &v, uint32_t code, uint32_t size, uint8_t *out, uint32_t n) {
+  if (!fcVpdRegion(*v.adapter, code) || regionGiven(*v.adapter, code)) return readRegion(*v.adapter, code, size, out, n);
+  n = std::min(size, n);
+  const std::vector<uint8_t> vpd = fleetVpd(v);
+  const size_t have = std::min<size_t>(vpd.size(), n);
+  if (have) std::memcpy(out, vpd.data(), have);
+  if (n > have) std::memset(out + have, 0xFF, n - have);
+  return true;
+}
+
+bool readRegion(const PortView &v, uint32_t code, uint32_t size, std::vector<uint8_t> &out) {
+  out.resize(size);
+  return readRegion(v, code, size, out.data(), size);
 }
 
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint8_t> &out, uint32_t head) {

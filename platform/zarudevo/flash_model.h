@@ -46,6 +46,17 @@ bool readRegion(const Adapter &a, uint32_t code, uint32_t size, std::vector<uint
 // take the region's first bytes, and nothing else is built. A failed read
 // leaves the buffer as it was.
 bool readRegion(const Adapter &a, uint32_t code, uint32_t size, uint8_t *out, uint32_t n);
+// The same as a port reads it: the regions of a converged adapter's default
+// layout that keep the PCI VPD its FC functions report (the FC VPD, 0x14,
+// and its copy, 0x16) hold that VPD (fleetVpd, vpd_image.h) until written,
+// the rest of them erased.
+bool readRegion(const PortView &v, uint32_t code, uint32_t size, uint8_t *out, uint32_t n);
+bool readRegion(const PortView &v, uint32_t code, uint32_t size, std::vector<uint8_t> &out);
+// Whether the region is one of those.
+bool fcVpdRegion(const Adapter &a, uint32_t code);
+// Whether a region holds what was written to it or what the fleet gives it,
+// rather than its default contents.
+bool regionGiven(const Adapter &a, uint32_t code);
 // Stores the whole region atomically.
 bool writeRegion(const Adapter &a, uint32_t code, const std::vector<uint8_t> &data);
 bool writeRegion(const Adapter &a, uint32_t code, const uint8_t *data, size_t size);

@@ -80,7 +80,7 @@ uint32_t readPart(const PortView &v, uint8_t *buffer, uint32_t size, uint32_t co
   uint32_t have = 0;
   if (!regionSize(*v.adapter, code, have)) return SD_STATUS_INVALID_PARAMETER;
   if (!sizeFits(size, have, whole)) return SD_STATUS_INVALID_REQUEST;
-  return readRegion(*v.adapter, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
+  return readRegion(v, code, have, buffer, size) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
 }
 
 // Writes the first `keep` bytes of data (all of it unless the power fails
@@ -96,7 +96,7 @@ uint32_t writePart(const PortView &v, const uint8_t *data, uint32_t size, uint32
   std::vector<uint8_t> stored(data, data + keep);
   if (keep < have) {
     std::vector<uint8_t> old;
-    if (!readRegion(*v.adapter, code, have, old)) old.assign(have, 0xFF);
+    if (!readRegion(v, code, have, old)) old.assign(have, 0xFF);
     stored.insert(stored.end(), old.begin() + static_cast<std::ptrdiff_t>(keep), old.end());
   }
   return writeRegion(*v.adapter, code, stored) ? SD_STATUS_OK : SD_STATUS_GENERAL_FAILURE;
@@ -408,7 +408,7 @@ uint32_t writeAtOffset(const PortView &v, const uint8_t *data, uint32_t size, ui
     const uint64_t from = std::max<uint64_t>(offset, start), to = std::min<uint64_t>(kept, stop);
     if (from < to) {
       std::vector<uint8_t> region;
-      if (!readRegion(*v.adapter, r.code, r.size, region)) return SD_STATUS_GENERAL_FAILURE;
+      if (!readRegion(v, r.code, r.size, region)) return SD_STATUS_GENERAL_FAILURE;
       std::memcpy(region.data() + (from - start), data + (from - offset), static_cast<size_t>(to - from));
       if (!writeRegion(*v.adapter, r.code, region)) return SD_STATUS_GENERAL_FAILURE;
     }

@@ -93,7 +93,7 @@ extern "C" uint32_t SDGetOptionRomOffset(uint32_t handle, uint32_t, uint8_t *buf
       const uint64_t stop = start + r.size;
       if (stop > offset && start < end) {
         std::vector<uint8_t> data;
-        if (!readRegion(*v.adapter, r.code, r.size, data)) return SD_STATUS_GENERAL_FAILURE;
+        if (!readRegion(v, r.code, r.size, data)) return SD_STATUS_GENERAL_FAILURE;
         const uint64_t from = offset > start ? offset - start : 0;
         const uint64_t to = end < stop ? end - start : r.size;
         std::memcpy(buffer + (start + from - offset), data.data() + from, static_cast<size_t>(to - from));

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/zarudevo/fleet_index.h"
+#include "platform/zarudevo/flash_model.h"
 #include "platform/zarudevo/port_call.h"
+#include "platform/zarudevo/vpd_image.h"
 #include "platform/zarudevo/zarudevo.h"
 
 using namespace zarudevo;
@@ -91,11 +93,50 @@ uint32_t handOver(const std::vector<uint8_t> &data, uint8_t *buffer, uint32_t *s
   return status;
 }
 
+constexpr uint32_t kFcVpdRegion = 0x14;
+
 }  // namespace
 
+namespace zarudevo {
+
+std::vector<uint8_t> fleetVpd(const PortView &v) {
+  const Value *vpd = v.get("vpd");
+  return vpd ? vpd->bytes : builtVpd(v);
+}
+
+size_t vpdLength(const uint8_t *bytes, size_t n) {
+  if (n == 0 || bytes[0] != 0x82) return 0;
+  for (size_t at = 0; at < n;) {
+    const uint8_t tag = bytes[at];
+    if (tag == 0x78) return at + 1;
+    if (tag & 0x80) {
+      if (at + 3 > n) return 0;
+      at += 3 + (bytes[at + 1] | static_cast<size_t>(bytes[at + 2]) << 8);
+    } else {
+      at += 1 + (tag & 7);
+    }
+  }
+  return 0;
+}
+
+}  // namespace zarudevo
+
+// The converged family keeps its FC functions' VPD in flash: once an update
+// wrote the FC VPD region, the port reports the VPD it holds.
 extern "C" uint32_t SDGetVpd(uint32_t handle, uint32_t, uint8_t *buffer, uint32_t *size) {
   if (!size) return SD_STATUS_INVALID_PARAMETER;
   return runPortCall(handle, "SDGetVpd", [&](const PortView &v) {
+    uint32_t regionBytes = 0;
+    if (fcVpdRegion(*v.adapter, kFcVpdRegion) && regionGiven(*v.adapter, kFcVpdRegion) &&
+        regionSize(*v.adapter, kFcVpdRegion, regionBytes)) {
+      std::vector<uint8_t> region;
+      if (!readRegion(*v.adapter, kFcVpdRegion, regionBytes, region)) return SD_STATUS_GENERAL_FAILURE;
+      const size_t n = vpdLength(region.data(), region.size());
+      if (n) {
+        region.resize(n);
+        return handOver(region, buffer, size, SD_STATUS_OK);
+      }
+    }
     const Value *vpd = v.get("vpd");
     if (vpd) return handOver(vpd->bytes, buffer, size, SD_STATUS_OK);
     std::vector<uint8_t> scratch;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
@@ -59,7 +60,11 @@ bool Writable(const std::string &value) {
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *className, const char *fn,
                      bool emptyAllowed) {
   for (const auto &kv : pairs)
-    if (!(emptyAllowed && kv.second.empty()) && !Writable(kv.second)) return CMD_INVALID_PARAM;
+    if (!(emptyAllowed && kv.second.empty()) && !Writable(kv.second)) {
+      optwords::ReportRefusal(className, kv.second, "a value a cache file cannot keep (a blank, '=', '#' or a control "
+                                                     "character, or nothing)");
+      return CMD_INVALID_PARAM;
+    }
   const CmdStatus st = file.Set(pairs);
   if (st != CMD_SUCCESS) TraceLogLevel(4, "%s::%s: file ops failed", className, fn);
   return st;

@@ -15,6 +15,7 @@
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/LibraryLines.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TextHelpers.h"
@@ -121,6 +122,7 @@ CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
       pairs[kKeyStatus] = "0";
     } else {
       TraceLogLevel(1, "%s::%s: bbcr-status=%s not supported", kClass, fn, value.c_str());
+      optwords::ReportRefusal(kClass, value, "value not accepted for --bbcr-status (TRUE, FALSE)");
       return CMD_INVALID_PARAM;
     }
     TraceLogLevel(1, "%s::%s: BBCR_Status=%s", kClass, fn, pairs[kKeyStatus].c_str());
@@ -130,6 +132,7 @@ CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
     uint32_t n = 0;
     if (!cachefile::Decimal(value, kMaxBbscn, n)) {
       TraceLogLevel(1, "%s::%s: bbcr-count=%s not supported", kClass, fn, value.c_str());
+      optwords::ReportRefusal(kClass, value, "value not accepted for --bbcr-configured (0 to 15)");
       return CMD_INVALID_PARAM;
     }
     pairs[kKeyCount] = std::to_string(n);
@@ -267,6 +270,9 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
       file,
       [&]() -> CmdStatus {
         ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
+        // The library says why it refuses a change (a chip that does not
+        // take credit recovery): that line is named on standard error.
+        LibraryLines lines;
         if (!Redirected(fn, " before set",
                         [&] {
                           e = ZDUAPI_FCSetBBCSupportInfo(
@@ -277,6 +283,7 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetCommon(CmdWords &words, int mode)
         // Written with a reboot to follow is what a successful change answers.
         if (e == ZDUAPI_SUCCESS || e == kWrittenRebootRequired) return CMD_SUCCESS;
         TraceLogLevel(1, "%s::%s: Update BBCR failed err=%d", kClass, fn, static_cast<int>(e));
+        if (!lines.Last().empty()) optwords::ReportCause(kClass, lines.Last());
         return portcfg::FromLibrary(e, CMD_WRITE_FAILED);
       },
       kClass, fn);

@@ -123,6 +123,8 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
       requested = ZDUAPI_BEACON_OFF;
     } else {
       TraceLogLevel(1, "%s::%s: invalid parameter", kClass, fn);
+      if (!optwords::ReportMissingWord(kClass, grammar::VerbOf("port.beacon", "set"), words))
+        optwords::ReportRefusal(kClass, word, "word not understood (ON, OFF)");
       status = CMD_INVALID_PARAM;
     }
   }

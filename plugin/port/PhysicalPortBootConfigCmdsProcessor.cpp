@@ -94,6 +94,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &word
       bUEFI = 1;
     } else if (CompareNoCase(word.c_str(), "BIOS") != 0) {
       TraceLogLevel(1, "%s::%s: boot-mode=%s not supported", kClass, fn, word.c_str());
+      optwords::ReportRefusal(kClass, word, "value not accepted for --boot-mode (BIOS, UEFI)");
       return CMD_INVALID_PARAM;
     }
     TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);

@@ -61,8 +61,13 @@ using bootshared::NameText;
 
 
 
+// A refused value (or a boot mode an option needs): traced, and named on
+// standard error with the option and why.
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
   TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
+  optwords::ReportRefusal(kClass, value,
+                          strcmp(what, "required") == 0 ? std::string("the option needs the ") + option
+                                                        : std::string(option) + " " + what);
   return status;
 }
 

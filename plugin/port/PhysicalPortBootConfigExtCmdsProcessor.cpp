@@ -126,6 +126,10 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &w
     userMode = CompareNoCase(word.c_str(), "UEFI") == 0 ? kModeUefi : kModeNvme;
   } else if (CompareNoCase(word.c_str(), "BIOS") != 0) {
     TraceLogLevel(1, "%s::%s: boot-mode=%s not supported", kClass, fn, word.c_str());
+    if (word.empty())
+      optwords::ReportCause(kClass, "the boot-mode is missing (BIOS, UEFI, NVME)");
+    else
+      optwords::ReportRefusal(kClass, word, "word not understood (BIOS, UEFI, NVME)");
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "%s::%s: uUserMode=%d", kClass, fn, userMode);

@@ -79,8 +79,13 @@ CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn, true);
 }
 
+// A refused value (or a boot mode an option needs): traced, and named on
+// standard error with the option and why.
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *option, const char *what, const std::string &value) {
   TraceLogLevel(1, "%s::%s: %s=%s %s", kClass, fn, option, value.c_str(), what);
+  optwords::ReportRefusal(kClass, value,
+                          strcmp(what, "required") == 0 ? std::string("the option needs the ") + option
+                                                        : std::string(option) + " " + what);
   return status;
 }
 
@@ -244,6 +249,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     // stage nothing the commit writes.
     if (number > 7) {
       TraceLogLevel(1, "%s::%s: target number 0-7 supported", kClass, fn);
+      optwords::ReportRefusal(kClass, v, "value not accepted for --boot-target-num (0 to 7)");
       return CMD_INVALID_PARAM;
     }
     haveNum = true;
@@ -290,6 +296,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
       const bool found = targetwalk::ForEachLun(target, [&](const ZDUAPILun *l) { return l->LunID == disk; });
       if (!found) {
         TraceLogLevel(1, "%s::%s: LUN/Namespace disk not found", kClass, fn);
+        optwords::ReportRefusal(kClass, std::to_string(disk), "the boot target has no LUN or namespace of this number");
         return CMD_INVALID_PARAM;
       }
       diskText = std::to_string(disk);
@@ -298,6 +305,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     if (!nvme) {
       if (nvmeTarget) {
         TraceLogLevel(1, "%s::%s: NVMe target provided for non-NVMe boot mode", kClass, fn);
+        optwords::ReportRefusal(kClass, name, "an NVMe target, not taken in a boot mode other than NVME");
         return CMD_INVALID_PARAM;
       }
       pairs[DriveKey(number, "WWPN")] = name;
@@ -307,6 +315,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     } else {
       if (target && !nvmeTarget) {
         TraceLogLevel(1, "%s::%s: FCP target provided for NVMe boot mode", kClass, fn);
+        optwords::ReportRefusal(kClass, name, "an FCP target, not taken in the boot mode NVME");
         return CMD_INVALID_PARAM;
       }
       std::string wwnn = kNoTarget, nqn, ctrl = "0";
@@ -318,6 +327,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
         // or control character in it would change what the file says.
         if (!nqn.empty() && !cachefile::Writable(nqn)) {
           TraceLogLevel(1, "%s::%s: Target NQN=%s cannot be staged", kClass, fn, nqn.c_str());
+          optwords::ReportRefusal(kClass, nqn, "the boot target's NQN holds a character a cache file cannot keep");
           return CMD_INVALID_PARAM;
         }
         // The commit keeps at most 255 characters of it.
@@ -429,6 +439,22 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon(CmdWords &words, 
   // when the second fails, both get the bytes they held before back (a
   // command killed between them leaves the record to the next command).
   const bool nvme = userMode == kModeNvme;
+  if (nvme && !file->DirectoryTakesChanges()) {
+    // The folder of the staged file keeps the commit's record too: a commit
+    // that cannot be recorded writes nothing, and says why.
+    TraceLogLevel(1, "%s::%s: %s takes no changes, NVMe Boot Config not committed", kClass, fn, file->path().c_str());
+    hbacore::SayNVMeBootCommitNotRecorded(GetSDMDevice(&entry->Device));
+    DisplayError(CMD_WRITE_FAILED, mode, true, false);
+    return CMD_WRITE_FAILED;
+  }
+  if (nvme && !file->DirectoryTakesChanges()) {
+    // The folder of the staged file keeps the commit's record too: a commit
+    // that cannot be recorded writes nothing, and says why.
+    TraceLogLevel(1, "%s::%s: %s takes no changes, NVMe Boot Config not committed", kClass, fn, file->path().c_str());
+    hbacore::SayNVMeBootCommitNotRecorded(GetSDMDevice(&entry->Device));
+    DisplayError(CMD_WRITE_FAILED, mode, true, false);
+    return CMD_WRITE_FAILED;
+  }
   status = cachefile::CommitEdit(
       *file,
       [&]() -> CmdStatus {

@@ -38,6 +38,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
   int kind = 0;
   auto display = [&](CmdStatus status) { DisplayCTDiagResult(kind, status, mode); };
   if (words.size() < WordCount()) {
+    portdiag::ReportTooFewWords(kClass, words, WordCount());
     display(CMD_INVALID_PARAM);
     return CMD_INVALID_PARAM;
   }

@@ -26,6 +26,7 @@
 #include "plugin/port/PhysicalPortSCMProfileCmdsProcessor.h"
 #include "plugin/port/PhysicalPortSCMStatsCmdsProcessor.h"
 #include "plugin/port/PhysicalPortVPDCmdsProcessor.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr char kStrPortList[] = "PortList";
 constexpr char kStrPorts[] = "Ports";
 constexpr char kResolver[] = "GetPhyPortFromPortString";
+constexpr char kClass[] = "PhysicalPortCmdsProcessor";
+constexpr char kPortForm[] = "FC_ and the port's WWPN, as the port list shows it";
 
 // The child namespaces, created by the port namespace in this order (one
 // port namespace per process).
@@ -172,6 +175,9 @@ CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &wo
   std::string prefix = identifier.substr(0, end == std::string::npos ? std::string::npos : end).substr(0, 15);
   if (strcasecmp(prefix.c_str(), "FC") != 0) {
     TraceLogLevel(4, "PhysicalPortCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "port", identifier,
+                               identifier.empty() ? optwords::IdFault::kMissing : optwords::IdFault::kMalformed,
+                               kPortForm);
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "PhysicalPortCmdsProcessor::%s: Port Identifier=%s", kResolver, identifier.c_str());
@@ -198,7 +204,19 @@ CmdStatus PhysicalPortCmdsProcessor::GetPhyPortFromPortString(const CmdWords &wo
   if (ZDUAPI_GetUnreadablePortCount() != 0) {
     TraceLogLevel(4, "PhysicalPortCmdsProcessor::%s: %s not found, %u port(s) could not be read", kResolver,
                   identifier.c_str(), static_cast<unsigned>(ZDUAPI_GetUnreadablePortCount()));
+    optwords::ReportRefusal(kClass, identifier,
+                            "no port the host could read has this identifier (" +
+                                std::to_string(ZDUAPI_GetUnreadablePortCount()) + " port(s) could not be read)");
     return CMD_ADAPTER_NOT_FOUND;
   }
+  // A port whose identifier differs in letter case only is named with it.
+  std::string asWritten;
+  ForEachPort(list, [&](CoreAdapterEntry *, CorePhyPortEntry *, CoreProtocolEntry *e) {
+    const std::string id = PortIdentifier(e);
+    if (strcasecmp(id.c_str(), identifier.c_str()) != 0) return false;
+    asWritten = id;
+    return true;
+  });
+  optwords::ReportIdentifier(kClass, "port", identifier, optwords::IdFault::kNamesNothing, kPortForm, asWritten);
   return CMD_INVALID_PARAM;
 }

@@ -5,6 +5,7 @@
 #include "plugin/port/PortCommand.h"
 #include "plugin/runtime/CmdStatus.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryLines.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -36,6 +37,7 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
   // Without a path word there is nothing to read.
   if (words.size() < 2 || words[1].empty()) {
     TraceLogLevel(4, "%s::%s: NVRAM file missing", kClass, fn);
+    optwords::ReportCause(kClass, "the NVRAM file is missing");
     DisplayUpdateNvram(CMD_INVALID_PARAM, mode, false);
     return CMD_INVALID_PARAM;
   }
@@ -51,10 +53,13 @@ CmdStatus PhysicalPortCmdsProcessor::CmdUpdateNvramCommon(CmdWords &words, int m
     DisplayUpdateNvram(CMD_FILE_NOT_FOUND, mode, false);
     return CMD_FILE_NOT_FOUND;
   }
+  // The library says why it refuses the file or the board.
+  LibraryLines lines;
   const ZDUAPI_STATUS e = ZDUAPI_UpdateAdapterNVRAMFromFile(&entry->Device, file.c_str());
   redirect.End();
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Update NVRAM from File failed err=%d", kClass, fn, static_cast<int>(e));
+    if (!lines.Last().empty()) optwords::ReportCause(kClass, lines.Last());
     // The file's own causes are told as such; anything else is the write.
     status = e == 101   ? CMD_FILE_OPEN_ERROR
              : e == 102 ? CMD_FILE_READ_ERROR

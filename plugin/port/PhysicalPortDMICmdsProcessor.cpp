@@ -273,6 +273,7 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode)
   // The file name and the mode word must both be given.
   if (words.size() < 3 || words[1].empty() || words[2].empty()) {
     TraceLogLevel(4, "%s::%s: SFP file name or save mode missing", kClass, fn);
+    optwords::ReportMissingWord(kClass, grammar::VerbOf("port.dmi", "save"), words);
     DisplaySfpSave(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
@@ -319,6 +320,7 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mod
   // The image file and the vendor word must both be given.
   if (words.size() < 3 || words[1].empty() || words[2].empty()) {
     TraceLogLevel(4, "%s::%s: SFP image file or vendor missing", kClass, fn);
+    optwords::ReportMissingWord(kClass, grammar::VerbOf("port.dmi", "update"), words);
     DisplaySfpUpdate(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }

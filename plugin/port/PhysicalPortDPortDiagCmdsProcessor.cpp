@@ -257,6 +257,8 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon(CmdWords &words, int 
       enable = 1;
     } else if (words.size() < 2 || CompareNoCase(words[1].c_str(), cstr::kFalse) != 0) {
       TraceLogLevel(1, "%s::%s: invalid parameter", kClass, fn);
+      if (!optwords::ReportMissingWord(kClass, grammar::VerbOf("port.dportdiag", "set"), words))
+        optwords::ReportRefusal(kClass, words[1], "word not understood (true, false)");
       status = CMD_INVALID_PARAM;
     }
     if (status == CMD_SUCCESS) {

@@ -62,6 +62,14 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
+// Names a kind word that is missing or none of the verb's.
+void ReportKindWord(const std::string &word, const char *words) {
+  if (word.empty())
+    optwords::ReportCause(kClass, std::string("the statistics kind is missing (") + words + ")");
+  else
+    optwords::ReportRefusal(kClass, word, std::string("word not understood (") + words + ")");
+}
+
 const VerbRow kVerbs[] = {
     {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
      "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
@@ -92,6 +100,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mo
     status = DisplayFCFWStats(entry, mode);
   else {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
+    ReportKindWord(modeWord, "Driver or Firmware");
     DisplayError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
@@ -149,6 +158,7 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
   }
   if (CompareNoCase(modeWord, kModeFirmware) != 0) {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
+    ReportKindWord(modeWord, "Firmware");
     DisplayResetError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }

@@ -195,11 +195,13 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
       requested = 1;
     } else if (CompareNoCase(fecValue.c_str(), cstr::kFalse) != 0) {
       TraceLogLevel(1, "%s::%s: fec-status=%s not supported", kClass, fn, fecValue.c_str());
+      optwords::ReportRefusal(kClass, fecValue, "value not accepted for --fec-status (true, false)");
       return fail(CMD_INVALID_PARAM);
     }
   }
   if (reset && CompareNoCase(resetValue.c_str(), kStrReset) != 0) {
     TraceLogLevel(1, "%s::%s: reset=%s not supported", kClass, fn, resetValue.c_str());
+    optwords::ReportRefusal(kClass, resetValue, "value not accepted for --reset (reset)");
     return fail(CMD_INVALID_PARAM);
   }
   ZDUAPISDMDevice *port = &p.entry->Device;

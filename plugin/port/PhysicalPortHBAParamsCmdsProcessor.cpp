@@ -227,6 +227,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int
   // Without a file name there is nothing to write to.
   if (words.size() < 2 || words[1].empty()) {
     TraceLogLevel(1, "%s::%s: File name missing", kClass, fn);
+    optwords::ReportCause(kClass, "the file name is missing");
     DisplaySaveError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
@@ -241,6 +242,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon(CmdWords &words, int
   if (e != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: Save NVRAM to file failed err=%d", kClass, fn, static_cast<int>(e));
     status = SaveStatusFromLibrary(e);
+    if (status == CMD_NOT_SUPPORTED_ADAPTER) portcmd::ReportBoardNotEnabled(kClass, *device);
     DisplaySaveError(status, mode);
     return status;
   }

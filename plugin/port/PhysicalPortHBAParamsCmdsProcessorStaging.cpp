@@ -108,10 +108,17 @@ void Overlay(const KeyValueFile &file, HBAParamsInfo &params, const char *fn) {
 
 bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
 
-CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &value) {
-  TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s (%s)", kClass, fn, what, value.c_str());
+// A refused value, or an option the board does not take: traced, and named
+// on standard error with its cause.
+CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &word, const char *cause) {
+  TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s (%s)", kClass, fn, what, word.c_str());
+  optwords::ReportRefusal(kClass, word, cause);
   return status;
 }
+
+constexpr char kNotTakenByPort[] = "not taken by this port";
+constexpr char kNotTakenByAdapter[] = "not taken by this adapter";
+constexpr char kReadOnly[] = "read-only on this adapter";
 
 }  // namespace
 
@@ -161,36 +168,37 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   int connection = -1;
   if (given("--connection-options", "-c")) {
     if (Is(v, "Loop_Only")) {
-      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v);
-      if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v);
+      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v, kNotTakenByAdapter);
+      if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v, "not taken by a 64 Gbps port");
       if (IsDovoListedBoard(chip))
-        return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v);
+        return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v,
+                      "not taken by a 64 Gbps adapter");
       connection = 0;
     } else if (Is(v, "Point_To_Point_Only")) {
       connection = 1;
     } else if (Is(v, "Loop_Preferred_Otherwise_Point_To_Point")) {
-      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v);
+      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v, kNotTakenByAdapter);
       connection = 2;
     } else {
-      return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported", v, "word not understood");
     }
     pairs["Connection_Options"] = Decimal(static_cast<uint32_t>(connection));
   }
 
   if (given("--data-rate", "-d")) {
     TraceLogLevel(TRACE_INFORMATION, "%s::%s: SupportedSpeed=0x%X", kClass, fn, speeds);
-    if (cna || IsZebrinAdapter(chip)) return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", v);
+    if (cna || IsZebrinAdapter(chip)) return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", "--data-rate", kReadOnly);
     auto onlyOf = [&](std::initializer_list<const char *> words) {
       for (const char *w : words)
         if (Is(v, w)) return true;
       return false;
     };
     if (IsOrviaMezzAdapter(chip) && !onlyOf({"Auto", "8_Gbps", "16_Gbps"}))
-      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Orvia mezz adapters", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Orvia mezz adapters", v, kNotTakenByPort);
     if (IsSarnick32GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps", "32_Gbps"}))
-      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 32G Mezz adapters", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 32G Mezz adapters", v, kNotTakenByPort);
     if (IsSarnick16GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps"}))
-      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 16G Mezz adapters", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 16G Mezz adapters", v, kNotTakenByPort);
     struct Rate {
       const char *word;
       uint32_t code;
@@ -201,12 +209,14 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     const Rate *rate = nullptr;
     for (const Rate &r : kRates)
       if (Is(v, r.word) && (r.bit < 0 || (speeds >> r.bit) & 1)) rate = &r;
-    if (!rate) return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v);
+    if (!rate) return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v, kNotTakenByPort);
     if (fast16 && rate->code >= 5) {
       if (connection == 0)
-        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v);
+        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v,
+                      "not taken with the connection option Loop_Only");
       if (connection < 0 && staged.ConnetionOptions == 0)
-        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v);
+        return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v,
+                      "not taken with the connection option Loop_Only the port keeps");
     }
     pairs["Data_Rate"] = Decimal(rate->code);
   }
@@ -214,11 +224,13 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   // command's when it gives one (checked above), else the file's.
   if (fast16 && connection == 0 && !pairs.count("Data_Rate") && staged.DataRate > 4)
     return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value",
-                  "Loop_Only");
+                  "Loop_Only", "not taken with the data rate of 16 Gbps or above the port keeps");
 
   int mode = -1;
   if (given("--operation-mode", "-m")) {
-    if (k9t) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "operation-mode is not supported for this adapters", v);
+    if (k9t)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "operation-mode is not supported for this adapters",
+                    "--operation-mode", kNotTakenByAdapter);
     if (Is(v, "Interrupt_For_Every_I/O_Completion"))
       mode = 0;
     else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires"))
@@ -226,41 +238,49 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
     else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O"))
       mode = 6;
     else
-      return Refuse(CMD_INVALID_PARAM, fn, "operation-mode not supported", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "operation-mode not supported", v, "word not understood");
     pairs["Operation_Mode"] = Decimal(static_cast<uint32_t>(mode));
     if (mode == 0) pairs["Interrupt_Delay_Timer"] = "0";
   }
 
   if (given("--frame-size", "-z")) {
-    if (!number(UINT32_MAX)) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
+    if (!number(UINT32_MAX)) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v, "value not accepted");
     if (n == 2112 && !IsEncryptionAdapter(chip))
-      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v);
-    if (n != 2112 && n != 512 && n != 1024 && n != 2048) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v);
+      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v, kNotTakenByPort);
+    if (n != 2112 && n != 512 && n != 1024 && n != 2048)
+      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v, "value not accepted");
     pairs["Frame_Size"] = Decimal(n);
   }
   if (given("--hard-loop-id", "-l")) {
-    if (cna) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", v);
-    if (!number(125)) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v);
+    if (cna)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", "--hard-loop-id",
+                    kNotTakenByAdapter);
+    if (!number(125)) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v, "value not accepted");
     pairs["Hard_Loop_ID"] = Decimal(n);
   }
   if (given("--loop-reset-delay", "-r")) {
-    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v);
+    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v, "value not accepted");
     pairs["Loop_Reset_Delay"] = Decimal(n);
   }
   if (given("--interrupt-delay-timer", "-e")) {
-    if (k9t) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "interrupt-delay-timer is not supported for this adapters", v);
+    if (k9t)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "interrupt-delay-timer is not supported for this adapters",
+                    "--interrupt-delay-timer", kNotTakenByAdapter);
     const uint32_t effective = mode >= 0 ? static_cast<uint32_t>(mode) : staged.OperationMode;
-    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v);
+    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v, "value not accepted");
     if (effective == 0) {
-      if (n != 0) return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v);
+      if (n != 0)
+        return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v,
+                      "not taken with the operation mode Interrupt_For_Every_I/O_Completion");
     } else {
       pairs["Interrupt_Delay_Timer"] = Decimal(n);
     }
   }
   if (given("--execution-throttle", "-x")) {
     if (IsOrviaFamily(chip) || hscm)
-      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters", v);
-    if (!number(65535)) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v);
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters",
+                    "--execution-throttle", kNotTakenByAdapter);
+    if (!number(65535)) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v, "value not accepted");
     pairs["Execution_Throttle"] = Decimal(n);
   }
   struct Counter {
@@ -275,7 +295,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   };
   for (const Counter &c : kCounters) {
     if (!given(c.longName, c.shortName)) continue;
-    if (!number(c.high)) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v);
+    if (!number(c.high)) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v, "value not accepted");
     pairs[c.key] = Decimal(n);
   }
   // The switches: refused on the families without them, "true"/"false".
@@ -298,9 +318,11 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   };
   for (const Toggle &t : toggles) {
     if (!given(t.longName, t.shortName)) continue;
-    if (t.unsupported) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "option is not supported for this adapters", v);
+    if (t.unsupported)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "option is not supported for this adapters", t.longName,
+                    kNotTakenByAdapter);
     const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, t.longName + 2, v);
+    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, t.longName + 2, v, "value not accepted");
     pairs[t.key] = (on == 1) != t.inverted ? "1" : "0";
   }
   for (const auto &kv : pairs)

@@ -128,6 +128,7 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int
     hasRestore = OptionValue(words, "--restore", "-r", restore);
     if (hasRestore < 0 || (hasRestore > 0 && CompareNoCase(restore.c_str(), kStrDriverSettings) != 0)) {
       TraceLogLevel(1, "%s::%s: restore=%s not supported", kClass, fn, restore.c_str());
+      optwords::ReportRefusal(kClass, restore, "value not accepted for --restore (Driver_Settings)");
       status = CMD_INVALID_PARAM;
     } else if (hasRestore > 0) {
       profile[1] = 0;
@@ -141,6 +142,7 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int
         if (CompareNoCase(activation.c_str(), kPolicies[policy]) == 0) break;
     if (hasActivation < 0 || (hasActivation > 0 && policy == kPolicyCount)) {
       TraceLogLevel(1, "%s::%s: activation=%s not supported", kClass, fn, activation.c_str());
+      optwords::ReportRefusal(kClass, activation, "value not accepted for --activation");
       status = CMD_INVALID_PARAM;
     } else if (hasActivation > 0 && hasRestore > 0) {
       TraceLogLevel(1, "%s::%s: Mutually exclusive parameters", kClass, fn);

@@ -1,7 +1,11 @@
 #include "plugin/port/PortCommand.h"
 
+#include <cstdio>
+#include <string>
+
 #include "plugin/port/PhysicalPortCmdsProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/TraceLog.h"
 
 namespace portcmd {
@@ -9,6 +13,8 @@ namespace portcmd {
 namespace {
 constexpr size_t kNodeInterfaceType = 248;
 constexpr uint16_t kInterfaceVirtual = 3;
+constexpr char kSupportedAdapterList[] = "adapters_adapter_provider.properties";
+
 }  // namespace
 
 CmdStatus ResolvePort(const char *cls, const char *fn, const CmdWords &words, VirtualPort virtualPort,
@@ -40,6 +46,14 @@ CmdStatus NotSupportedUnlessUnread(const char *cls, const char *fn, const ZDUAPI
   if (!ChipUnread(port)) return CMD_NOT_SUPPORTED_ADAPTER;
   TraceLogLevel(1, "%s::%s: the port's chip property was not read", cls, fn);
   return readFailed;
+}
+
+void ReportBoardNotEnabled(const char *className, const ZDUAPISDMDevice &port) {
+  const uint8_t *chip = port.DeviceChipProperty;  // subsystem vendor at +4, subsystem at +6
+  char ids[64];
+  snprintf(ids, sizeof ids, "subsystem 0x%04X of vendor 0x%04X", chip[6] | chip[7] << 8, chip[4] | chip[5] << 8);
+  optwords::ReportCause(className, std::string("the supported-adapter list (data/") + kSupportedAdapterList +
+                                       ") does not enable this board (" + ids + ")");
 }
 
 bool WithLibraryOutput(const char *className, const char *fn, const char *suffix, const std::function<void()> &call) {

@@ -37,6 +37,10 @@ bool ChipUnread(const ZDUAPISDMDevice &port);
 CmdStatus NotSupportedUnlessUnread(const char *className, const char *fn, const ZDUAPISDMDevice &port,
                                    CmdStatus readFailed = CMD_READ_FAILED);
 
+// Names on standard error that the supported-adapter list of the
+// installation does not enable the port's board (its subsystem ids).
+void ReportBoardNotEnabled(const char *className, const ZDUAPISDMDevice &port);
+
 // Runs the library call with standard output sent to the library output
 // file; false, traced "<class>::<fn>: Failed to open <file> file<suffix>",
 // when the file cannot be opened (the call is not made).

@@ -197,14 +197,13 @@ CmdStatus ReadLoopbackType(const char *cls, const std::string &word, const ZDUAP
   return CMD_SUCCESS;
 }
 
-// Eight characters at the odd places of the first fifteen, '-' at the even
-// places; a shorter value counts as padded with zero bytes.
+// Eight characters other than '-', separated by '-': fifteen in all, the
+// whole value ("1-2-3-4-5-6-7-8").
 bool ReadCustomPattern(const std::string &value, uint8_t out[8]) {
-  char c[15] = {};
-  memcpy(c, value.data(), value.size() < sizeof c ? value.size() : sizeof c);
-  for (int i = 1; i < 15; i += 2)
-    if (c[i] != '-') return false;
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(c[2 * i]);
+  if (value.size() != 15) return false;
+  for (size_t i = 0; i < value.size(); ++i)
+    if ((value[i] == '-') != (i % 2 == 1)) return false;
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value[2 * static_cast<size_t>(i)]);
   return true;
 }
 
@@ -277,6 +276,8 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
     request->DataPatternKind = 4;
     if (!ReadCustomPattern(custom, request->DataPattern)) {
       TraceLogLevel(4, "%s::%s: Custom data is not '-' (hifen) separated", cls, fn);
+      optwords::ReportRefusedWord(cls, "run", custom,
+                                  "not a custom pattern (eight characters separated by '-', 15 in all)");
       return kBadCustomPattern;
     }
     TraceLogLevel(1, "%s::%s: Custom Pattern=%s", cls, fn, custom.c_str());
@@ -284,11 +285,22 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   return CMD_SUCCESS;
 }
 
+void ReportTooFewWords(const char *cls, const CmdWords &words, size_t wordCount) {
+  if (words.empty() || words[0].empty()) {
+    optwords::ReportCause(cls, "the port identifier is missing (FC_ and the port's WWPN, as the port list shows it)");
+    return;
+  }
+  optwords::ReportCause(cls, "words are missing: the run takes " + std::to_string(wordCount) +
+                                 " words after the verb (the port identifier first), " +
+                                 std::to_string(words.size()) + " given");
+}
+
 CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCount, bool needLinkUp,
                           ZDUAPISDMDevice **device, bool exact) {
   const char *fn = "CmdRunCommon";
   if (words.size() < wordCount) {
     TraceLogLevel(4, "%s::%s: Too few parameters (%zu)", cls, fn, words.size());
+    ReportTooFewWords(cls, words, wordCount);
     return CMD_INVALID_PARAM;
   }
   // A word past the run's own is none the run takes.
@@ -349,6 +361,8 @@ CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords 
   uint8_t wwpn[8] = {};
   if (!ParseWwpnWord(words[first], wwpn)) {
     TraceLogLevel(1, "%s::%s: Invalid target WWPN", cls, fn);
+    optwords::ReportRefusedWord(cls, "run", words[first],
+                                "not a port name (eight hexadecimal bytes separated by ':')");
     return CMD_INVALID_PARAM;
   }
   out->wwpn = WwnText(wwpn);

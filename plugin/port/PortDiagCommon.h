@@ -122,6 +122,10 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
 // when exact, no more: a further word is refused with 6 and named on
 // standard error), the port of the first word (the resolver's 5, 6 or 14),
 // not a virtual port (51) and, when asked, a link that is up (43).
+// Names on standard error why a run's words are too few: the port
+// identifier missing, or how many the run takes.
+void ReportTooFewWords(const char *className, const CmdWords &words, size_t wordCount);
+
 CmdStatus ResolveDiagPort(const char *className, const CmdWords &words, size_t wordCount, bool needLinkUp,
                           ZDUAPISDMDevice **device, bool exact = true);
 

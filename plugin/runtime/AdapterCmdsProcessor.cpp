@@ -9,6 +9,7 @@
 #include "plugin/runtime/AdapterInfoCmdsProcessor.h"
 #include "plugin/runtime/AdapterPersonalityCmdsProcessor.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -25,6 +26,7 @@ std::string NextToken(const std::string &text, const char *delimiters, size_t *p
 }
 
 namespace {
+constexpr char kAdapterForm[] = "Adapter_<model>_<serial number>, as the adapter list shows it";
 // The information, personality and flash information sub-namespaces (one adapter
 // namespace per process).
 MultipleCmdsProcessor *gInfo = nullptr;
@@ -114,6 +116,9 @@ CmdStatus AdapterCmdsProcessor::GetPhyPortFromAdapterString(const CmdWords &word
   if (strcasecmp(tokens[0].c_str(), "Adapter") != 0) {
     TraceLogLevel(4, "AdapterCmdsProcessor::%s: Invalid adapter identifier %s", "GetPhyPortFromAdapterString",
                   identifier.c_str());
+    optwords::ReportIdentifier("AdapterCmdsProcessor", "adapter", identifier,
+                               identifier.empty() ? optwords::IdFault::kMissing : optwords::IdFault::kMalformed,
+                               kAdapterForm);
     return CMD_INVALID_PARAM;
   }
   CoreAdapterEntryList *list = ZDUAPI_GetAdapterList();
@@ -147,7 +152,14 @@ CmdStatus AdapterCmdsProcessor::GetPhyPortFromAdapterString(const CmdWords &word
   if (!foundAdapter || !foundPort || !foundFc) {
     // An adapter whose ports discovery could not read is in no list: the
     // name may be its own, and the user's word is not to blame for it.
-    if (ZDUAPI_GetUnreadablePortCount() != 0) return CMD_ADAPTER_NOT_FOUND;
+    if (ZDUAPI_GetUnreadablePortCount() != 0) {
+      optwords::ReportRefusal("AdapterCmdsProcessor", identifier,
+                              "no adapter the host could read has this identifier (" +
+                                  std::to_string(ZDUAPI_GetUnreadablePortCount()) + " port(s) could not be read)");
+      return CMD_ADAPTER_NOT_FOUND;
+    }
+    optwords::ReportIdentifier("AdapterCmdsProcessor", "adapter", identifier, optwords::IdFault::kNamesNothing,
+                               kAdapterForm);
     return CMD_INVALID_PARAM;
   }
   if (adapter) *adapter = foundAdapter;

@@ -6,6 +6,7 @@
 #include "plugin/runtime/AdapterCmdsProcessor.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
+#include "plugin/runtime/LibraryLines.h"
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
@@ -83,6 +84,11 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   }
   if (words.size() < 2) {
     TraceLogLevel(4, "AdapterCmdsProcessor::%s: Invalid number of arguments", kFn);
+    if (words.empty())
+      optwords::ReportIdentifier("AdapterCmdsProcessor", "adapter", "", optwords::IdFault::kMissing,
+                                 "Adapter_<model>_<serial number>, as the adapter list shows it");
+    else
+      optwords::ReportMissingWord("AdapterCmdsProcessor", grammar::VerbOf("adapter", "update"), words);
     DisplayUpdateInfo(CMD_PARAM_ERROR, mode, false);
     return CMD_PARAM_ERROR;
   }
@@ -99,6 +105,7 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   // Without the kind there is nothing to select: refused like too few words.
   if (words.size() < 3) {
     TraceLogLevel(4, "AdapterCmdsProcessor::%s: Invalid number of arguments", kFn);
+    optwords::ReportMissingWord("AdapterCmdsProcessor", grammar::VerbOf("adapter", "update"), words);
     DisplayUpdateInfo(CMD_PARAM_ERROR, mode, false);
     return CMD_PARAM_ERROR;
   }
@@ -113,6 +120,8 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
   for (const UpdateKind &k : kUpdateKinds)
     if (CompareNoCase(kindWord.c_str(), k.word) == 0) kind = &k;
   int status = kLibraryStatusUnknownKind;
+  // The library says why it refuses an image or a board.
+  LibraryLines lines;
   {
     LibraryOutputRedirect redirect;
     if (!redirect.Begin()) {
@@ -122,6 +131,7 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
     }
     if (kind && !kind->allowed(chip)) {
       TraceLogLevel(4, "AdapterCmdsProcessor::%s: %s", kFn, kind->refusal);
+      optwords::ReportRefusal("AdapterCmdsProcessor", kindWord, "an update this adapter's family does not take");
       redirect.End();
       DisplayUpdateInfo(CMD_NOT_SUPPORTED_ADAPTER, mode, false);
       return CMD_NOT_SUPPORTED_ADAPTER;
@@ -141,6 +151,7 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
     return CMD_SUCCESS;
   }
   TraceLogLevel(4, "AdapterCmdsProcessor::%s: Update operation failed. uReturnCode=%d", kFn, status);
+  if (!lines.Last().empty()) optwords::ReportCause("AdapterCmdsProcessor", lines.Last());
   r = MapUpdateStatus(status);
   DisplayUpdateInfo(r, mode, false);
   return r;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/UpdateRecords.h"
 #include "flash/FlashComponentsVersion.h"
 #include "flash/FlashMemoBlock.h"
 #include "plugin/runtime/AdapterCmdsProcessor.h"
@@ -141,7 +142,7 @@ CmdStatus AdapterInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
 
 void AdapterInfoCmdsProcessor::FormatAdapterInfo(const CoreAdapterEntry *a, const CoreProtocolEntry *fc,
                                                  const SFlashComponentsVersion &v, const SFlashMemoBlock &memo,
-                                                 char *text, size_t capacity) {
+                                                 char *text, size_t capacity, bool incomplete) {
   const HbaDeviceChipProperty chip = ChipPropertyOf(fc->Device.DeviceChipProperty);
   InfoText t(text, capacity);
   t.Text("Manufacturer", Member(a->Manufacturer, sizeof a->Manufacturer), false);
@@ -180,6 +181,9 @@ void AdapterInfoCmdsProcessor::FormatAdapterInfo(const CoreAdapterEntry *a, cons
     FormatString(line, "      %s: %hhu.%02hhu.%02hhu\n", "Family Firmware Version", ffv[0], ffv[1], ffv[2]);
     t.Append(line);
   }
+  // An adapter left part old, part new by an interrupted update says so
+  // after its versions, as long as it is so.
+  if (incomplete) t.Text("Flash Image State", hbacore::kIncompleteUpdateState);
 }
 
 CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *,
@@ -194,7 +198,8 @@ CmdStatus AdapterInfoCmdsProcessor::DisplayAdapterInfo(const CoreAdapterEntry *a
     DisplayError(CMD_MEMORY_ERROR, mode);
     return CMD_MEMORY_ERROR;
   }
-  FormatAdapterInfo(adapter, fc, versions, memo, text, kTextSize);
+  FormatAdapterInfo(adapter, fc, versions, memo, text, kTextSize,
+                    hbacore::HoldsIncompleteUpdate(GetSDMDevice(&fc->Device)));
   BeginOutput(mode);
   BeginStructure(kStrAdapterInformation);
   WriteStringField(cstr::kMessage, cstr::kSuccess);

@@ -28,8 +28,9 @@ class AdapterInfoCmdsProcessor : public TableNamespace {
   void DisplayError(CmdStatus status, int mode);
 
   // The general parameters block into text (zero-filled, of capacity bytes);
-  // lines that do not fit are left out.
+  // lines that do not fit are left out. incomplete: the adapter holds part
+  // of an update (its state line follows the versions).
   static void FormatAdapterInfo(const CoreAdapterEntry *adapter, const CoreProtocolEntry *fc,
                                 const SFlashComponentsVersion &versions, const SFlashMemoBlock &memo, char *text,
-                                size_t capacity);
+                                size_t capacity, bool incomplete = false);
 };

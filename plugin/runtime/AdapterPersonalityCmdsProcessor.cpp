@@ -122,6 +122,7 @@ CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   // The personality word is required: without it there is nothing to set.
   if (words.size() < 2 || words[1].empty()) {
     TraceLogLevel(1, "%s::%s: personality missing", kClass, kFn);
+    optwords::ReportMissingWord(kClass, grammar::VerbOf("adapter.personality", "set"), words);
     return refuse(CMD_INVALID_PARAM);
   }
   const uint8_t requested = CompareNoCase(words[1].c_str(), kWordCna) == 0 ? kPersonalityCna : kPersonalityFc;

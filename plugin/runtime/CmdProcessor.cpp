@@ -1,6 +1,7 @@
 // Command nodes, namespaces and the search and run of a command.
 #include "plugin/runtime/CmdProcessor.h"
 
+#include "plugin/runtime/OptionWords.h"
 
 // ---- CmdProcessor ----
 
@@ -190,6 +191,7 @@ CmdStatus MultipleCmdsProcessor::ExecuteCmd(MultipleCmdsProcessor *, CmdProcesso
     command->ShowUsage(words, command->GetUsageId());
     return command->Uninitialize(words);
   }
+  optwords::BeginCommand(command->GetName());
   r = command->Execute(words);
   if (r == CMD_PARAM_ERROR || r == CMD_HELP_REQUESTED || r == CMD_INVALID_PARAM) {
     command->ShowUsage(words, command->GetUsageId());

@@ -45,15 +45,79 @@ bool ChecksPositional(const Param &p) {
   return !p.verbTells && (p.words || p.form || (p.type == ValueType::kInt && p.low <= p.high));
 }
 
+// The command being run and whether it named a refusal.
+std::string gVerb = "?";
+bool gNamed = false;
+
+void Line(const char *className, const std::string &text) {
+  TraceLogLevel(1, "%s::%s", className, text.c_str());
+  if (gNamed) return;
+  gNamed = true;
+  fprintf(stderr, "%s\n", text.c_str());
+}
+
 void Report(const char *className, const char *verb, const std::string &word, const std::string &reason) {
-  fprintf(stderr, "%s: %s: \"%s\"\n", verb, reason.c_str(), word.c_str());
-  TraceLogLevel(1, "%s::%s: %s: %s", className, verb, reason.c_str(), word.c_str());
+  Line(className, std::string(verb) + ": " + reason + ": \"" + word + "\"");
 }
 
 }  // namespace
 
 void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason) {
   Report(className, verb, word, reason);
+}
+
+void ReportRefusal(const char *className, const std::string &word, const std::string &reason) {
+  Report(className, gVerb.c_str(), word, reason);
+}
+
+void ReportCause(const char *className, const std::string &cause) { Line(className, gVerb + ": " + cause); }
+
+bool ReportMissingWord(const char *className, const grammar::Verb &verb, const CmdWords &words) {
+  size_t at = verb.id == grammar::IdKind::kNone ? 0 : 1;
+  for (size_t i = 0; i < verb.paramCount; ++i) {
+    const Param &p = verb.params[i];
+    if (p.longForm) continue;
+    if (at >= words.size() || words[at].empty()) {
+      if (p.undeclared) return false;
+      std::string cause = std::string("the ") + p.name + " is missing";
+      if (p.words) {
+        std::string listed = p.words;
+        for (size_t bar; (bar = listed.find('|')) != std::string::npos;) listed.replace(bar, 1, ", ");
+        cause += " (" + listed + ")";
+      }
+      ReportCause(className, cause);
+      return true;
+    }
+    ++at;
+  }
+  return false;
+}
+
+void BeginCommand(const std::string &verb) {
+  gVerb = verb.empty() ? "?" : verb;
+  gNamed = false;
+}
+
+bool RefusalNamed() { return gNamed; }
+
+void ReportIdentifier(const char *className, const char *kind, const std::string &identifier, IdFault fault,
+                      const char *form, const std::string &asWritten) {
+  const std::string k = kind;
+  switch (fault) {
+    case IdFault::kMissing:
+      ReportCause(className, "the " + k + " identifier is missing (" + form + ")");
+      return;
+    case IdFault::kMalformed:
+      ReportRefusal(className, identifier, "not " + std::string(k[0] == 'a' ? "an " : "a ") + k + " identifier (" +
+                                               form + ")");
+      return;
+    case IdFault::kNamesNothing:
+      ReportRefusal(className, identifier,
+                    asWritten.empty() ? "no " + k + " of this host has this identifier"
+                                      : "no " + k + " of this host has this identifier (names are matched as "
+                                                    "written: the " + k + "'s is " + asWritten + ")");
+      return;
+  }
 }
 
 bool IsWholeDecimal(const std::string &text, uint32_t low, uint32_t high, uint32_t *out) {

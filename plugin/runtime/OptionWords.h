@@ -31,8 +31,33 @@ bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWord
 // of its own is refused (a lone "-" is a word, not an option).
 bool RefuseStrayOptions(const char *className, const char *verb, const CmdWords &words);
 
-// Names a refused word on standard error (one line) and in the trace.
+// Names a refused word on standard error (one line) and in the trace:
+// `<verb>: <reason>: "<word>"`. A command names one refusal, its first: a
+// later one of the same command prints nothing.
 void ReportRefusedWord(const char *className, const char *verb, const std::string &word, const char *reason);
+// The same for the command being run (its verb as the user typed it).
+void ReportRefusal(const char *className, const std::string &word, const std::string &reason);
+// Names a refusal that no one word explains (a left-out word, a board the
+// command does not serve): `<verb>: <cause>`, once per command as above.
+void ReportCause(const char *className, const std::string &cause);
+
+// Names the first of the verb's positional words (after its identifier)
+// that the words leave out or give empty: `<verb>: the <name> is missing
+// (<its words>)`; false, naming nothing, when none is missing.
+bool ReportMissingWord(const char *className, const grammar::Verb &verb, const CmdWords &words);
+
+// The framework starts each command with its verb; RefusalNamed then tells
+// whether the command has named a refusal since.
+void BeginCommand(const std::string &verb);
+bool RefusalNamed();
+
+// What an identifier of a kind ("port", "target", ...) is refused for:
+// missing, not of the kind's form (`form` says what the form is), or
+// naming nothing the host has; `asWritten` is the one the host has that
+// differs from it in letter case only ("" none).
+enum class IdFault { kMissing, kMalformed, kNamesNothing };
+void ReportIdentifier(const char *className, const char *kind, const std::string &identifier, IdFault fault,
+                      const char *form, const std::string &asWritten = "");
 
 // Value checks the verbs share.
 bool IsWholeDecimal(const std::string &text, uint32_t low, uint32_t high, uint32_t *out = nullptr);

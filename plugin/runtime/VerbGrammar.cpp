@@ -40,7 +40,8 @@ const Param kPersonality[] = {
          "FC: a Fibre Channel adapter; CNA: a converged network adapter", "FC"),
 };
 const Param kNvramFile[] = {
-    WORD("file", kString, nullptr, kNoRange, kNoHigh, true, "the NVRAM image file (a template of the data folder)",
+    WORD("file", kString, nullptr, kNoRange, kNoHigh, true,
+         "the NVRAM data file: a template of the data folder, or a file `-s hbaparams save` wrote",
          "/opt/PelgFcEsxcliPlugin/data/default_nvram71.dat"),
 };
 const Param kStatsKind[] = {
@@ -220,8 +221,8 @@ const Param kTargetTest[] = {TARGET_WWPN, TEST_COUNT};
        true, "the frames' data (the eight-digit patterns are compared exactly)", "CRPAT"),                          \
   {                                                                                                                 \
     "custom-pattern", "--data-pattern", "-d", ValueType::kString, nullptr, kNoRange, kNoHigh, false,                \
-        "the eight characters of the Custom pattern, separated by '-' (1-2-3-4-5-6-7-8); given with the data "      \
-        "pattern Custom only, which needs it",                                                                     \
+        "the eight characters of the Custom pattern, each other than '-', separated by '-' (1-2-3-4-5-6-7-8, 15 " \
+        "in all); given with the data pattern Custom only, which needs it",                                        \
         "1-2-3-4-5-6-7-8"                                                                                          \
   }
 const Param kLoopback[] = {
@@ -403,7 +404,8 @@ const Verb kVerbs[] = {
      "RestoreDefaultsInfo{Reboot Required:bool,Message:string}"},
     {"port.hbaparams", "save", nullptr, "save Zendar HBA Parameters information in a text file",
      "Save Zendar HBA Parameters information in a file", IdKind::kPort, PARAMS(kSaveFile),
-     "writes the port's HBA parameters into the file (nothing on the adapter changes)",
+     "writes the port's HBA parameters into the file (nothing on the adapter changes); `-t port updatenvram` "
+     "with the file writes them back into the port's NVRAM",
      "HBAParametersSave{Message:string}"},
     {"port.bbcr", "get", nullptr, "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, IdKind::kPort,
      NO_PARAMS, nullptr, DATA_DOC("BBCRInfo", "BBCR", "BBCRList"),

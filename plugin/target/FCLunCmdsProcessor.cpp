@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr char kStrLunList[] = "LunList";
 constexpr char kStrLuns[] = "LUNs/Namespaces";
 constexpr char kResolver[] = "GetLunFromLunString";
+constexpr char kClass[] = "FCLunCmdsProcessor";
+constexpr char kLunForm[] = "the target's identifier, then _LUN_<n> or _NSID_<n>, as the LUN list shows it";
 
 // The sub-namespace, made by the namespace and destroyed with it.
 FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
@@ -94,14 +97,19 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
   }
   if (strcasecmp(first.c_str(), "FC") != 0) {
     TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "LUN", identifier,
+                               identifier.empty() ? optwords::IdFault::kMissing : optwords::IdFault::kMalformed,
+                               kLunForm);
     return CMD_INVALID_PARAM;
   }
   if (strcasecmp(second.c_str(), "Target") != 0) {
     TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid Tgt identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "LUN", identifier, optwords::IdFault::kMalformed, kLunForm);
     return CMD_INVALID_PARAM;
   }
   if (strcasecmp(third.c_str(), "LUN") != 0 && strcasecmp(third.c_str(), "NSID") != 0) {
     TraceLogLevel(4, "FCLunCmdsProcessor::%s: Invalid LUN/NSID identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "LUN", identifier, optwords::IdFault::kMalformed, kLunForm);
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "FCLunCmdsProcessor::%s: LUN/NSID Identifier=%s", kResolver, identifier.c_str());
@@ -123,5 +131,18 @@ CmdStatus FCLunCmdsProcessor::GetLunFromLunString(const CmdWords &words, ZDUAPIL
       return true;
     });
   });
-  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+  if (found) return CMD_SUCCESS;
+  // A LUN whose identifier differs in letter case only is named with it.
+  std::string asWritten;
+  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    const targetwalk::LunIdentifiers luns(e, t);
+    return targetwalk::ForEachLun(t, [&](ZDUAPILun *l) {
+      const std::string id = luns.Of(l);
+      if (strcasecmp(id.c_str(), identifier.c_str()) != 0) return false;
+      asWritten = id;
+      return true;
+    });
+  });
+  optwords::ReportIdentifier(kClass, "LUN", identifier, optwords::IdFault::kNamesNothing, kLunForm, asWritten);
+  return CMD_INVALID_PARAM;
 }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr char kStrTargetList[] = "TargetList";
 constexpr char kStrTargets[] = "Targets";
 constexpr char kResolver[] = "GetTargetFromTargetString";
+constexpr char kClass[] = "FCTargetCmdsProcessor";
+constexpr char kTargetForm[] = "FC_<port WWPN>_Target_<target WWPN>, as the target list shows it";
 
 // The sub-namespaces, made by the namespace and destroyed with it.
 FCTargetInfoCmdsProcessor *gTargetInfoNs = nullptr;
@@ -151,10 +154,14 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
   if (SkipHexBytes(identifier, &at)) second = IdentifierWord(identifier, &at, 15);
   if (strcasecmp(first.c_str(), "FC") != 0) {
     TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Invalid Port identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "target", identifier,
+                               identifier.empty() ? optwords::IdFault::kMissing : optwords::IdFault::kMalformed,
+                               kTargetForm);
     return CMD_INVALID_PARAM;
   }
   if (strcasecmp(second.c_str(), "Target") != 0) {
     TraceLogLevel(4, "FCTargetCmdsProcessor::%s: Invalid Tgt identifier %s", kResolver, identifier.c_str());
+    optwords::ReportIdentifier(kClass, "target", identifier, optwords::IdFault::kMalformed, kTargetForm);
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "FCTargetCmdsProcessor::%s: Tgt Identifier=%s", kResolver, identifier.c_str());
@@ -174,5 +181,15 @@ CmdStatus FCTargetCmdsProcessor::GetTargetFromTargetString(const CmdWords &words
     return true;
   });
   TraceLogLevel(1, "FCTargetCmdsProcessor::%s: exiting", kResolver);
-  return found ? CMD_SUCCESS : CMD_INVALID_PARAM;
+  if (found) return CMD_SUCCESS;
+  // A target whose identifier differs in letter case only is named with it.
+  std::string asWritten;
+  targetwalk::ForEachTarget(list, [&](CoreProtocolEntry *e, SDMTarget *t) {
+    const std::string id = targetwalk::TargetIdentifier(e, t);
+    if (strcasecmp(id.c_str(), identifier.c_str()) != 0) return false;
+    asWritten = id;
+    return true;
+  });
+  optwords::ReportIdentifier(kClass, "target", identifier, optwords::IdFault::kNamesNothing, kTargetForm, asWritten);
+  return CMD_INVALID_PARAM;
 }

@@ -162,6 +162,8 @@ CmdStatus FCTargetIIDMACmdsProcessor::CmdSetCommon(CmdWords &words, int mode) {
   } else if (status == CMD_SUCCESS && (optwords::RefuseWords(kClass, grammar::VerbOf("target.iidma", "set"), words) ||
                                        words.size() < 2 || !IIDMASpeedOfWord(words[1], &code, &rank))) {
     TraceLogLevel(1, "%s::%s: Invalid speed %s", kClass, fn, words.size() < 2 ? "(none)" : words[1].c_str());
+    if (!optwords::ReportMissingWord(kClass, grammar::VerbOf("target.iidma", "set"), words) && words.size() >= 2)
+      optwords::ReportRefusal(kClass, words[1], "word not understood");
     status = CMD_INVALID_PARAM;
   } else if (status == CMD_SUCCESS && (rank == 0 || PortMaxSpeedRank(SupportedSpeeds(entry)) < rank)) {
     TraceLogLevel(1, "%s::%s: speed not supported for this adapter", kClass, fn);

@@ -413,7 +413,11 @@ std::string CommandList() {
           if (!o.longForm) continue;
           const std::string form = std::string(o.shortForm) + ", " + o.longForm + " <" + TypeName(o.type) + ">";
           r += Wrapped(form, "            ", "        ");
-          r += Wrapped(ParamHelp(o), "            ");
+          // The framework's command names the parameter by its own name
+          // where that is not the long form's.
+          const bool renamed = std::string("--") + o.name != o.longForm;
+          r += Wrapped(ParamHelp(o) + (renamed ? std::string(" (in the command framework: --") + o.name + ")" : ""),
+                       "            ");
         }
       }
       if (v.shows) r += Wrapped(std::string("Shows: ") + v.shows + ".", "        ", "      ");

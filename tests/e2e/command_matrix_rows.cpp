@@ -1,6 +1,7 @@
 // The rows of the command matrix.
 #include "tests/e2e/command_matrix_rows.h"
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -205,6 +206,69 @@ const char *BoardOf(const std::vector<std::string> &args) {
   return "";
 }
 
+// The lane of a board's rows ("" the first).
+size_t LaneOf(const std::string &board) {
+  for (const Entity &e : kFleet)
+    if (board == e.board) return BoardLane(e);
+  return 0;
+}
+
+// Where a row's verb lies: after "-t NS" and "-s SUB" or "-v SUB".
+size_t VerbAt(const std::vector<std::string> &args) {
+  return args.size() > 3 && (args[2] == "-s" || args[2] == "-v") ? 4 : 2;
+}
+
+bool IsIdentifier(const std::string &word) { return word.rfind("FC_", 0) == 0 || word.rfind("Adapter_", 0) == 0; }
+
+// The parts of an identifier between its '_'.
+std::vector<std::string> Parts(const std::string &id) {
+  std::vector<std::string> parts;
+  std::istringstream in(id);
+  for (std::string p; std::getline(in, p, '_');) parts.push_back(p);
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string> &parts) {
+  std::string s;
+  for (const std::string &p : parts) s += (s.empty() ? "" : "_") + p;
+  return s;
+}
+
+// Identifiers that name nothing: the same in the other letter case (the
+// names' hexadecimal digits in capitals, an adapter's model and serial
+// number in small letters), one whose port, target or LUN the host does not
+// have, and a word of no identifier's form.
+std::vector<std::string> NamingNothing(const std::string &id) {
+  std::vector<std::string> out;
+  std::vector<std::string> parts = Parts(id);
+  if (parts[0] == "Adapter") {
+    std::string lower = id;
+    for (size_t i = 8; i < lower.size(); ++i) lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(lower[i])));
+    out = {lower, "Adapter_HX9999_ZSX0000000"};
+  } else {
+    std::vector<std::string> upper = parts;
+    for (std::string &p : upper)
+      if (p.find(':') != std::string::npos)
+        for (char &c : p) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    out.push_back(Joined(upper));
+    std::vector<std::string> other = parts;
+    other[1] = "21:00:00:1d:7a:09:09:09";
+    out.push_back(Joined(other));
+    if (parts.size() >= 4) {
+      other = parts;
+      other[3] = "50:0a:1d:00:09:09:09:09";
+      out.push_back(Joined(other));
+    }
+    if (parts.size() >= 6) {
+      other = parts;
+      other[5] = "77";
+      out.push_back(Joined(other));
+    }
+  }
+  out.push_back("Bogus");
+  return out;
+}
+
 }  // namespace
 
 std::vector<Row> ReadRows(const std::string &files) {
@@ -369,6 +433,53 @@ std::vector<Row> ChangeRows(const std::string &files) {
   };
   for (Row &r : rows) r.board = BoardOf(r.args);
   return rows;
+}
+
+std::vector<Row> PlayRows(const std::string &files) {
+  std::vector<Row> base = ReadRows(files);
+  const std::vector<Row> changes = ChangeRows(files);
+  base.insert(base.end(), changes.begin(), changes.end());
+  std::vector<Row> play;
+  std::set<std::vector<std::string>> seen;
+  auto add = [&](const Row &from, std::vector<std::string> args, const std::string &named) {
+    if (!seen.insert(args).second) return;
+    Row row{std::move(args), from.xml, nullptr, nullptr, LaneOf(from.board), from.board, named};
+    play.push_back(row);
+  };
+  const std::string bogus = "Bogus";
+  for (const Row &r : base) {
+    const size_t verb = VerbAt(r.args);
+    if (verb >= r.args.size()) continue;
+    std::vector<std::string> more = r.args;
+    more.push_back(bogus);
+    add(r, more, bogus);
+    if (verb + 1 >= r.args.size() || !IsIdentifier(r.args[verb + 1])) continue;
+    const size_t id = verb + 1;
+    add(r, std::vector<std::string>(r.args.begin(), r.args.begin() + id), "");
+    for (const std::string &nothing : NamingNothing(r.args[id])) {
+      std::vector<std::string> a = r.args;
+      a[id] = nothing;
+      add(r, a, nothing);
+    }
+    for (size_t w = id + 1; w < r.args.size(); ++w) {
+      std::vector<std::string> a = r.args;
+      a[w] = bogus;
+      add(r, a, bogus);
+      // The words from this one on left out.
+      add(r, std::vector<std::string>(r.args.begin(), r.args.begin() + static_cast<std::ptrdiff_t>(w)), "");
+    }
+  }
+  // Every data rate and frame size the grammar lists, on every port: a port
+  // takes some of them only.
+  for (const Entity &e : kFleet) {
+    if (e.kind != Kind::Port) continue;
+    const Row from{{}, true, nullptr, nullptr, 0, e.board};
+    for (const char *rate : {"Auto", "1_Gbps", "2_Gbps", "4_Gbps", "8_Gbps", "16_Gbps", "32_Gbps", "64_Gbps"})
+      add(from, {"-t", "port", "-s", "hbaparams", "setFile", e.id, "-d", rate}, rate);
+    for (const char *size : {"512", "1024", "2048", "2112"})
+      add(from, {"-t", "port", "-s", "hbaparams", "setFile", e.id, "-z", size}, size);
+  }
+  return play;
 }
 
 }  // namespace matrix

@@ -22,6 +22,8 @@ struct Row {
   const char *reason;
   size_t lane = 0;
   const char *board = "";
+  // A row of the play: the word it changed ("" where it left words out).
+  std::string named = "";
 };
 
 // Each read verb and its text twin on every adapter, port, target and LUN,
@@ -35,6 +37,15 @@ std::vector<Row> ReadRows(const std::string &files);
 // fresh copy of the built-in state; the images and tables they read are
 // written into the folder `files` (which must exist).
 std::vector<Row> ChangeRows(const std::string &files);
+
+// The play of refused words: every row of both tables above (and the help of
+// every namespace) again with words that name nothing or are not taken: an
+// identifier in capitals, of no port, malformed or left out; each word after
+// it, and one more, a word no verb takes; the words from each one on left
+// out; each data rate and frame size on every port. Each row names the word
+// it changed ("" where it left words out); it keeps its lane and expects
+// nothing (the play looks at what it answers).
+std::vector<Row> PlayRows(const std::string &files);
 
 // Writes text to the file at path, replacing it.
 void WriteFile(const std::string &path, const std::string &text);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,16 @@ struct Tally {
   int success = 0, refusal = 0;
 };
 
-// Runs every row in one sandbox run, its sequences in parallel, and checks
-// each outcome.
-Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
+// What one row's command printed.
+struct Outcome {
+  std::string doc;  // standard output, without carriage returns
+  std::string shown;  // standard output as printed
+  std::string err, rc;
+  bool parses = true;  // an XML row's document parses
+};
+
+// Runs every row in one sandbox run, its sequences in parallel.
+std::vector<Outcome> RunRows(Sandbox &sb, const std::vector<Row> &rows) {
   sb.setEnv("HBACORE_NO_SLEEP=1");  // the library's waits
   const std::string out = sb.workDir() + "/out";
   std::string script =
@@ -83,15 +91,30 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
   const hbatest::RunResult run = sb.run({"/bin/bash", path});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string xmllint = ReadFile(out + "/xmllint.err");
+  std::vector<Outcome> outcomes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string base = out + "/" + std::to_string(i);
+    Outcome o;
+    o.shown = ReadFile(base + ".out");
+    o.doc = o.shown;
+    o.doc.erase(std::remove(o.doc.begin(), o.doc.end(), '\r'), o.doc.end());
+    o.err = ReadFile(base + ".err");
+    o.rc = ReadFile(base + ".rc");
+    o.parses = !rows[i].xml || xmllint.find(base + ".out:") == std::string::npos;
+    if (!o.parses) o.err += "\nxmllint: " + xmllint;
+    outcomes.push_back(o);
+  }
+  return outcomes;
+}
 
+// Runs every row and checks each outcome.
+Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
+  const std::vector<Outcome> outcomes = RunRows(sb, rows);
   Tally tally;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row &row = rows[i];
-    const std::string base = out + "/" + std::to_string(i);
-    std::string doc = ReadFile(base + ".out");
-    const std::string shown = doc;
-    doc.erase(std::remove(doc.begin(), doc.end(), '\r'), doc.end());
-    const std::string rc = ReadFile(base + ".rc");
+    const Outcome &o = outcomes[i];
+    const std::string &doc = o.doc;
     const std::string what = Joined(row.args);
     const std::string expected = row.message ? std::string("refusal \"") + row.message + "\" (" + row.reason + ")"
                                              : std::string("success");
@@ -102,18 +125,15 @@ Tally RunMatrix(Sandbox &sb, const std::vector<Row> &rows) {
       if (at != std::string::npos && said.empty()) said = doc.substr(at, doc.find_first_of("\n<", at + 9) - at);
     }
     SCOPED_TRACE(what + "\n  expected " + expected + "\n  said: " + said);
-    if (rc.empty() || std::atoi(rc.c_str()) != 0) {
-      ADD_FAILURE() << "exit status " << rc << " (124: killed as hung after " << hbatest::hangSeconds()
+    if (o.rc.empty() || std::atoi(o.rc.c_str()) != 0) {
+      ADD_FAILURE() << "exit status " << o.rc << " (124: killed as hung after " << hbatest::hangSeconds()
                     << " s; 128+N: signal N)\n"
-                    << shown
-                    << ReadFile(base + ".err");
+                    << o.shown << o.err;
       continue;
     }
-    if (row.xml) {
-      EXPECT_EQ(xmllint.find(base + ".out:"), std::string::npos) << "XML does not parse: " << xmllint;
-    }
+    EXPECT_TRUE(o.parses) << "XML does not parse: " << o.err;
     if (doc.empty() || doc.rfind("Unknown command", 0) == 0) {
-      ADD_FAILURE() << "no document: " << shown;
+      ADD_FAILURE() << "no document: " << o.shown;
       continue;
     }
     const bool failed = doc.find("Message: Failed") != std::string::npos || doc.find("<string>Failed") != std::string::npos;
@@ -150,6 +170,47 @@ TEST(CommandMatrix, EveryChangingVerbOnceOnACopyOfTheBuiltInState) {
   const Tally t = RunMatrix(sb, rows);
   RecordProperty("success", t.success);
   RecordProperty("refusal", t.refusal);
+}
+
+// The play of refused words (matrix::PlayRows): every row of both tables
+// with an identifier that names nothing (in the other letter case too),
+// malformed or left out, a word of no verb in place of each word after it and
+// after the last, the words from each one on left out, every data rate and
+// frame size on every port. Every answer "Failed, Invalid parameter" comes
+// with one line on standard error that names the word it refused, in quotes,
+// and why (left-out words: what is missing); every run ends with status 0
+// and its document.
+TEST(CommandMatrix, EveryParameterErrorOfThePlayNamesItsWordAndCause) {
+  Sandbox sb("command_matrix_play");
+  const std::string files = sb.workDir() + "/files";
+  ASSERT_EQ(hbatest::runCommand({"/bin/mkdir", "-p", files}).status, 0);
+  const std::vector<Row> rows = matrix::PlayRows(files);
+  const std::vector<Outcome> outcomes = RunRows(sb, rows);
+  int refused = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row &row = rows[i];
+    const Outcome &o = outcomes[i];
+    SCOPED_TRACE(Joined(row.args));
+    EXPECT_EQ(std::atoi(o.rc.c_str()), 0) << o.rc;
+    EXPECT_TRUE(o.parses) << o.err;
+    EXPECT_FALSE(o.doc.empty());
+    const bool parameterError = o.doc.find("Message: Failed, Invalid parameter\n") != std::string::npos ||
+                                o.doc.find("<string>Failed, Invalid parameter</string>") != std::string::npos;
+    if (!parameterError) continue;
+    ++refused;
+    // One line that names the word and says more than the word; for words
+    // left out, one that says what is missing.
+    const std::vector<std::string> marks = row.named.empty() ? std::vector<std::string>{"missing", "without its value"}
+                                                             : std::vector<std::string>{"\"" + row.named + "\""};
+    bool told = false;
+    std::istringstream lines(o.err);
+    for (std::string line; std::getline(lines, line);)
+      for (const std::string &mark : marks)
+        told = told || (line.find(mark) != std::string::npos && line.size() > mark.size() + 4);
+    EXPECT_TRUE(told) << "standard error names no " << marks[0] << " with its cause:\n" << o.err;
+  }
+  RecordProperty("refused", refused);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

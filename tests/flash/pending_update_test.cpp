@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/PadmPreference.h"
+#include "core/UpdateRecords.h"
 #include "flash/PendingUpdate.h"
 #include "tests/support/sandbox.h"
 
@@ -395,10 +396,12 @@ TEST_F(PendingFileTest, AnUnusableRecordIsSetAside) {
     hbatest::runCommand({"/bin/rm", "-rf", dir_ + "/tmp"});
     hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/tmp"});
     c.make();
+    hbacore::ListUpdateRecords();  // as each command starts
     testing::internal::CaptureStderr();
     EXPECT_EQ(hbacore::SettlePendingUpdate(&device_, layout), hbacore::Settled::kSetAside);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot be used; it is kept as " + path + ".unusable."), std::string::npos) << err;
+    EXPECT_NE(err.find(") cannot be used"), std::string::npos) << err;
+    EXPECT_NE(err.find("; it is kept as " + path + ".unusable."), std::string::npos) << err;
     struct stat st;
     EXPECT_NE(lstat(path.c_str(), &st), 0) << "still at its name";
     ASSERT_EQ(lstat((path + ".unusable").c_str(), &st), 0);

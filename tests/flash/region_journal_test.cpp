@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <fstream>
 
+#include "core/UpdateRecords.h"
 #include "flash/PendingUpdate.h"
 #include "flash/RegionJournal.h"
 #include "tests/flash/sim_adapter.h"
@@ -208,14 +210,14 @@ TEST_F(RegionJournalTest, ARecordedUpdateKeepsOnlyItsOwnRegions) {
 }
 
 // The in-place record the build before wrote (the second version: no digest
-// of its own, notes in place) is settled as it was written: the region its
-// update wrote gets its old contents back, the one it did not write is left.
-TEST_F(RegionJournalTest, ARecordOfTheSecondVersionIsSettled) {
-  adapter("");
+// of its own, notes in place) is used only as far as the adapter confirms
+// it: with every region as it kept it, or every region as its update wrote
+// it, it is dropped; with one region written and the other not, putting the
+// first back would write old contents nothing vouches for: the record is
+// set aside, nothing written.
+TEST_F(RegionJournalTest, ARecordOfTheSecondVersionWritesNothing) {
   const std::vector<hbacore::RegionEntry> layout = {{0x01, 0x1000}, {0x07, 0x1000}};
-  const Bytes fresh(0x1000, 0xA5);
-  Bytes copy = fresh;
-  ASSERT_EQ(writer()(0x01, copy.data(), 0x1000), 0u);
+  const Bytes fresh1(0x1000, 0xA5), fresh7(0x1000, 0x5A);
   auto le = [](uint32_t v) {
     std::string b;
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
@@ -224,18 +226,47 @@ TEST_F(RegionJournalTest, ARecordOfTheSecondVersionIsSettled) {
   // Head (no sets, no memo block), two entries (code, length, order, digest,
   // plain write call), their old contents.
   std::string v2 = "ZDBP" + le(2) + std::string(4, '\0') + le(2) + le(0) + le(0);
-  v2 += le(0x01) + le(0x1000) + le(1) + le(hbacore::PendingDigest(fresh.data(), fresh.size())) + le(1);
-  v2 += le(0x07) + le(0x1000) + le(0) + le(0) + le(1);
+  v2 += le(0x01) + le(0x1000) + le(1) + le(hbacore::PendingDigest(fresh1.data(), fresh1.size())) + le(1);
+  v2 += le(0x07) + le(0x1000) + le(2) + le(hbacore::PendingDigest(fresh7.data(), fresh7.size())) + le(1);
   v2 += std::string(0x1000, '\x11') + std::string(0x1000, '\x77');
-  const std::string path = hbacore::PendingUpdatePath(&device);
-  {
-    std::ofstream(path, std::ios::binary) << v2;
+  const struct {
+    const char *what;
+    bool first, second;  // written with the update's contents
+    hbacore::Settled settled;
+  } cases[] = {
+      {"nothing written", false, false, hbacore::Settled::kUndone},
+      {"both written", true, true, hbacore::Settled::kDone},
+      {"the first written", true, false, hbacore::Settled::kSetAside},
+      {"the second written", false, true, hbacore::Settled::kSetAside},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    adapter("");
+    for (const auto &w : {std::make_pair(c.first, 0x01u), std::make_pair(c.second, 0x07u)}) {
+      if (!w.first) continue;
+      Bytes copy = w.second == 0x01 ? fresh1 : fresh7;
+      ASSERT_EQ(writer()(w.second, copy.data(), 0x1000), 0u);
+    }
+    const Bytes one = region(0x01, 0x1000), seven = region(0x07, 0x1000);
+    const std::string path = hbacore::PendingUpdatePath(&device);
+    {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << v2;
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    hbacore::ListUpdateRecords();  // as each command starts
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hbacore::SettlePendingUpdate(&device, layout), c.settled);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(region(0x01, 0x1000) == one && region(0x07, 0x1000) == seven) << "a region was written";
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
+    const bool aside = c.settled == hbacore::Settled::kSetAside;
+    EXPECT_EQ(access((path + ".unusable").c_str(), F_OK) == 0, aside);
+    EXPECT_EQ(err.find("(written by an earlier version without a digest: what it would put back is not confirmed by "
+                       "the adapter)") != std::string::npos,
+              aside)
+        << err;
+    unlink((path + ".unusable").c_str());
   }
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  EXPECT_EQ(hbacore::SettlePendingUpdate(&device, layout), hbacore::Settled::kUndone);
-  EXPECT_TRUE(region(0x01, 0x1000) == Bytes(0x1000, 0x11));
-  EXPECT_TRUE(region(0x07, 0x1000) == Bytes(0x1000, 0x77));
-  EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
 }
 
 }  // namespace

@@ -171,8 +171,9 @@ TEST_F(BoardConfigUpdateTest, NewestFamilyWritesTheCopyNotInEffectWhateverTheDri
       {"the write of the other copy fails", "fault.SDUpdateOptionRomEx2@0xBA = 0x20000113 x1\n", 360, false},
       {"the other copy stores half", "fault.SDUpdateOptionRomEx2@0xBA = torn x1\n", 360, false},
       {"the switch fails", "fault.SDUpdateOptionRomEx2@0x125 = 0x20000074 x1\n", 360, false},
-      // (The first read of the status is this test's own.)
-      {"the image status cannot be read", "fault.SDGetOptionRomEx@0x125 = 0x20000074 x1 after 1\n", 360, true},
+      // (The first read of the status is the start's look at the headers,
+      // the second this test's own.)
+      {"the image status cannot be read", "fault.SDGetOptionRomEx@0x125 = 0x20000074 x1 after 2\n", 360, true},
   };
   for (const Case &c : cases) {
     SDMDevice *d = host(kDovoFamily, seeded + c.fault);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/AdapterChangeLock.h"
+#include "core/UpdateRecords.h"
 #include "nvram/NVMeBootCommit.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "tests/nvram/flash_host.h"
@@ -132,6 +133,30 @@ class NVMeBootRecordHostTest : public nvramtest::FlashHostTest {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   }
+  // A port of family 25 whose NVMe boot entries' region (0x21) holds region.
+  SDMDevice *EntriesHost(const Bytes &region) {
+    return host(25, "subsystem = 0x0432\nflash_layout = 0x21:0x4000\nregion.0x21.file = " +
+                        regionFile("nvme.bin", region) + "\n");
+  }
+  // The record of a commit of the port that writes newNvram (the image it
+  // read with the set-on-write bit set) and entries of the given digest over
+  // oldRegion in region 0x21.
+  static NVMeBootRecord CommitOf(SDMDevice *d, const Bytes &oldNvram, Bytes *newNvram, const Bytes &oldRegion,
+                                 uint32_t regionAfter) {
+    *newNvram = oldNvram;
+    EXPECT_EQ(SDSetVariableValue(d->DeviceHandle, newNvram->data(), 6, 1), 0u);  // set on write
+    EXPECT_NE(*newNvram, oldNvram);
+    NVMeBootRecord r;
+    memcpy(r.wwpn, d->DevicePortProperty, 8);
+    r.nvram = true;
+    r.nvramBefore = oldNvram;
+    r.nvramAfter = GetCRC32Sum(newNvram->data(), 512);
+    r.region = true;
+    r.regionCode = 0x21;
+    r.regionBefore = oldRegion;
+    r.regionAfter = regionAfter;
+    return r;
+  }
 };
 
 // A commit cut after its NVRAM write and while its entries were written: the
@@ -142,24 +167,13 @@ class NVMeBootRecordHostTest : public nvramtest::FlashHostTest {
 // written.
 TEST_F(NVMeBootRecordHostTest, ARecordWithAnyBitFlippedIsSetAsideAndNothingWritten) {
   const Bytes oldRegion(0x4000, 0x00);
-  SDMDevice *d = host(25, "subsystem = 0x0432\nflash_layout = 0x21:0x4000\nregion.0x21.file = " +
-                              regionFile("nvme.bin", oldRegion) + "\n");
+  SDMDevice *d = EntriesHost(oldRegion);
   ASSERT_NE(d, nullptr);
   const Bytes oldNvram = Nvram(d);
-  Bytes newNvram = oldNvram;
-  ASSERT_EQ(SDSetVariableValue(d->DeviceHandle, newNvram.data(), 6, 1), 0u);  // set on write
-  ASSERT_NE(newNvram, oldNvram);
+  Bytes newNvram;
+  const NVMeBootRecord r = CommitOf(d, oldNvram, &newNvram, oldRegion, 0x12345678);
   Bytes torn = oldRegion;
   std::fill(torn.begin(), torn.begin() + 0x800, 0x5A);
-  NVMeBootRecord r;
-  memcpy(r.wwpn, d->DevicePortProperty, 8);
-  r.nvram = true;
-  r.nvramBefore = oldNvram;
-  r.nvramAfter = GetCRC32Sum(newNvram.data(), 512);
-  r.region = true;
-  r.regionCode = 0x21;
-  r.regionBefore = oldRegion;
-  r.regionAfter = 0x12345678;
   const std::string good = hbacore::EncodeNVMeBootRecord(r);
   const std::string path = hbacore::NVMeBootCommitPath(d);
   auto cut = [&] {
@@ -187,6 +201,7 @@ TEST_F(NVMeBootRecordHostTest, ARecordWithAnyBitFlippedIsSetAsideAndNothingWritt
     std::string flipped = good;
     flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
     Write(path, flipped);
+    hbacore::ListUpdateRecords();  // as each command starts
     testing::internal::CaptureStderr();
     hbacore::SettleNVMeBootCommitAtStart(d);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -241,6 +256,7 @@ TEST_F(NVMeBootRecordHostTest, AWholeRecordOfWhatItsCommitDoesNotWriteIsSetAside
     c.change(r);
     const std::string bytes = hbacore::EncodeNVMeBootRecord(r);
     Write(path, bytes);
+    hbacore::ListUpdateRecords();
     testing::internal::CaptureStderr();
     hbacore::SettleNVMeBootCommitAtStart(d);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -262,6 +278,72 @@ TEST_F(NVMeBootRecordHostTest, AWholeRecordOfWhatItsCommitDoesNotWriteIsSetAside
   hbacore::SettleNVMeBootCommitAtStart(d);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
   EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0);
+}
+
+
+// A record of the build before (version 1: the same parts, no digest) of
+// the same cut commit writes nothing: whole, it would give back bytes no
+// digest vouches for, so it is set aside and named; so is any one of its
+// bits flipped (the header, the NVRAM image, the entries' region), which
+// nothing can tell. One whose parts both hold what it kept is dropped, one
+// whose parts both hold what its commit wrote is done: nothing named.
+TEST_F(NVMeBootRecordHostTest, ARecordOfTheBuildBeforeWritesNothing) {
+  const Bytes oldRegion(0x4000, 0x00);
+  SDMDevice *d = EntriesHost(oldRegion);
+  ASSERT_NE(d, nullptr);
+  const Bytes oldNvram = Nvram(d);
+  Bytes newNvram;
+  Bytes newRegion = oldRegion;
+  std::fill(newRegion.begin(), newRegion.begin() + 0x40, 0x5A);
+  std::string v1 =
+      hbacore::EncodeNVMeBootRecord(CommitOf(d, oldNvram, &newNvram, oldRegion, GetCRC32Sum(newRegion.data(), 0x4000)));
+  v1.resize(v1.size() - 4);
+  v1[4] = 1;
+  NVMeBootRecord decoded;
+  ASSERT_TRUE(hbacore::DecodeNVMeBootRecord(reinterpret_cast<const uint8_t *>(v1.data()), v1.size(), &decoded));
+  EXPECT_FALSE(decoded.sealed);
+  const std::string path = hbacore::NVMeBootCommitPath(d);
+  auto hold = [&](const Bytes &nvram, const Bytes &region) {
+    ASSERT_EQ(SDUpdateNVRam(d->DeviceHandle, 0, 1, const_cast<uint8_t *>(nvram.data()), 512), 0u);
+    Bytes copy = region;
+    ASSERT_EQ(SDUpdateOptionRomEx(d->DeviceHandle, 0, copy.data(), 0x4000, 0x21), 0u);
+  };
+  auto settle = [&](const std::string &bytes) {
+    Write(path, bytes);
+    hbacore::ListUpdateRecords();
+    testing::internal::CaptureStderr();
+    hbacore::SettleNVMeBootCommitAtStart(d);
+    return testing::internal::GetCapturedStderr();
+  };
+  // The settings written, the entries not: cut between the two writes.
+  hold(newNvram, oldRegion);
+  std::vector<size_t> bits;
+  for (size_t bit = 0; bit < 8 * 28; ++bit) bits.push_back(bit);
+  for (size_t k = 0; k < 256; ++k) bits.push_back(8 * 28 + k * 16 + k % 8);
+  for (size_t k = 0; k < 256; ++k) bits.push_back(8 * (v1.size() - 0x4000) + k * 128 + k % 8);
+  size_t written = 0, named = 0;
+  for (size_t i = 0; i <= bits.size(); ++i) {
+    std::string flipped = v1;
+    if (i < bits.size()) flipped[bits[i] / 8] = static_cast<char>(flipped[bits[i] / 8] ^ (1 << (bits[i] % 8)));
+    const std::string err = settle(flipped);
+    if (Nvram(d) != newNvram || region(d, 0x21, 0x4000) != oldRegion) {
+      ++written;
+      hold(newNvram, oldRegion);
+    }
+    if (err.find("cannot be used (") != std::string::npos && Read(path + ".unusable") == flipped) ++named;
+    unlink((path + ".unusable").c_str());
+  }
+  EXPECT_EQ(written, 0u) << "of " << bits.size() + 1 << " records";
+  EXPECT_EQ(named, bits.size() + 1);
+  // Never begun, or done: dropped without a word.
+  for (bool done : {false, true}) {
+    SCOPED_TRACE(done ? "done" : "never begun");
+    hold(done ? newNvram : oldNvram, done ? newRegion : oldRegion);
+    EXPECT_EQ(settle(v1), "");
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0);
+    EXPECT_EQ(Nvram(d), done ? newNvram : oldNvram);
+  }
 }
 
 }  // namespace

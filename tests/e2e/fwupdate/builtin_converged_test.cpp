@@ -189,7 +189,8 @@ Bytes WriteImage(const Sandbox &sb, const IltSpec &spec) {
 // (with the image layout table behind them) in the first 0x40000 bytes of
 // their 0x80000-byte region, whose rest keeps what it held. Every other
 // region keeps what it held, but the flash memo block, which takes the new
-// versions. A second run of the same image answers the same and leaves the
+// versions, and the FC VPD and its copy, which take the image's multiboot
+// version. A second run of the same image answers the same and leaves the
 // same image.
 TEST(BuiltInConvergedUpdateE2E, MultibootImageOnEachConvergedBoard) {
   for (const ConvergedBoard &board : kBoards) {
@@ -231,11 +232,18 @@ TEST(BuiltInConvergedUpdateE2E, MultibootImageOnEachConvergedBoard) {
     }
     for (const auto &region : before) {
       if (region.first == 0x01 || region.first == 0xA4 || region.first == 0x70 || region.first == 0x07 ||
-          region.first == 0xA2 || region.first == 0x89)
+          region.first == 0xA2 || region.first == 0x89 || region.first == 0x14 || region.first == 0x16)
         continue;
       EXPECT_TRUE(after.at(region.first) == region.second) << "region " << Hex(region.first) << " changed";
     }
     EXPECT_FALSE(after.at(0x89) == before.at(0x89)) << "the flash memo block kept the old versions";
+    // Both FC VPD copies take the image's multiboot version (12.08.51 as
+    // "120851"), the same VPD in each.
+    for (uint32_t code : {0x14u, 0x16u}) {
+      EXPECT_EQ(before.at(code).find("120851"), std::string::npos) << Hex(code);
+      EXPECT_NE(after.at(code).find("120851"), std::string::npos) << Hex(code);
+    }
+    EXPECT_TRUE(after.at(0x14) == after.at(0x16));
 
     const RunResult again = sb.plugin(Update(board, sb));
     EXPECT_EQ(again.out, UpdateDoc(true, "Success")) << again.err;

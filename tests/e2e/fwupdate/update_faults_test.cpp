@@ -29,53 +29,16 @@
 #include "tests/fixtures/sfp_firmware.h"
 #include "tests/fixtures/sfp_pages.h"
 #include "tests/fixtures/vpd_images.h"
+#include "tests/e2e/fwupdate/update_hosts.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
-using hbatest::RunResult;
-using hbatest::Sandbox;
 using namespace hbatest::flash;
-using Args = std::vector<std::string>;
-
-const char kStars[] = "****************************************************\n";
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string &path, const Bytes &b) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-// The answer of a failed update whose put-back did not take.
-const char kNotPutBack[] =
-    "Failed, The adapter holds part of the new image; the same update run again completes it";
-
-std::string UpdateDoc(bool reboot, const std::string &message) {
-  return std::string(kStars) + "FlashUpdate:\nReboot Required: " + (reboot ? "true" : "false") + "\nMessage: " +
-         message + "\n" + kStars;
-}
+using namespace updatehosts;
 
 std::string SfpDoc(const std::string &message) {
   return std::string(kStars) + "SFPFirmwareUpdate:\nMessage: " + message + "\n" + kStars;
-}
-
-bool Succeeded(const RunResult &r) { return r.status == 0 && r.out.find("Message: Success\n") != std::string::npos; }
-
-// Whether a record of an update is left in the installation's tmp folder.
-bool RecordLeft(const Sandbox &sb) {
-  DIR *dir = opendir((sb.workDir() + "/opt-tmp").c_str());
-  if (!dir) return false;
-  bool left = false;
-  while (const struct dirent *e = readdir(dir)) {
-    const std::string name = e->d_name;
-    left = left || (name.size() > 8 && name.compare(name.size() - 8, 8, ".pending") == 0);
-  }
-  closedir(dir);
-  return left;
 }
 
 // Whether the simulated host holds a flash session open on any adapter.
@@ -84,47 +47,6 @@ bool SessionOpen(const Sandbox &sb) {
 }
 
 std::string Blob(const Sandbox &sb, const std::string &name) { return ReadFile(sb.stateDir() + "/blobs/" + name); }
-
-// What the adapter's region holds: its blob once written, else the bytes
-// the fleet seeded it with.
-std::string Region(const Sandbox &sb, const std::string &adapter, uint32_t code) {
-  char name[32];
-  snprintf(name, sizeof name, "region.%s.%x", adapter.c_str(), code);
-  std::ifstream blob(sb.stateDir() + "/blobs/" + name, std::ios::binary);
-  if (blob) return std::string(std::istreambuf_iterator<char>(blob), std::istreambuf_iterator<char>());
-  snprintf(name, sizeof name, "\nregion.0x%x = ", code);
-  const std::string state = ReadFile(sb.stateDir() + "/state.conf");
-  const size_t at = state.find(name);
-  std::string bytes;
-  for (size_t i = at == std::string::npos ? state.size() : at + strlen(name); i + 1 < state.size() && state[i] != '\n';
-       i += 2)
-    bytes += static_cast<char>(strtoul(state.substr(i, 2).c_str(), nullptr, 16));
-  return bytes;
-}
-
-// The whole region of `size` bytes: what Region gives, the rest 0xFF.
-std::string Whole(const Sandbox &sb, const std::string &adapter, uint32_t code, size_t size) {
-  std::string r = Region(sb, adapter, code);
-  if (r.size() < size) r.append(size - r.size(), '\xFF');
-  return r;
-}
-
-// The adapter's two image status headers, primary first.
-std::string Headers(const Sandbox &sb, const std::string &adapter) {
-  return Region(sb, adapter, 0x95).substr(0, 16) + Region(sb, adapter, 0x96).substr(0, 16);
-}
-
-// The set the adapter starts from by its two image status headers: the
-// active flag, then the newer generation, the primary on a tie.
-int RunningSet(const Sandbox &sb, const std::string &adapter) {
-  const std::string p = Region(sb, adapter, 0x95), s = Region(sb, adapter, 0x96);
-  if (p.size() < 16 || s.size() < 16) return 0;
-  const bool pa = p[0] & 1, sa = s[0] & 1;
-  if (pa != sa) return sa ? 2 : 1;
-  const int pg = static_cast<uint8_t>(p[1]) | static_cast<uint8_t>(p[2]) << 8;
-  const int sg = static_cast<uint8_t>(s[1]) | static_cast<uint8_t>(s[2]) << 8;
-  return sg > pg ? 2 : 1;
-}
 
 // Runs the command with the waits of a real adapter (HBACORE_NO_SLEEP off)
 // and kills it with SIGKILL once `reached` (a shell condition, $pid the
@@ -145,80 +67,6 @@ int KillWhen(const Sandbox &sb, const Args &command, const std::string &reached,
 }
 
 const char kSessionOpened[] = "grep -qs '^flash_update_session = 0x' \"$ZARUDEVO_STATE/state.conf\"";
-
-// The first dual-bank family's board running its primary set; online with
-// the library version of the online flow.
-const char kVarekLayout[] =
-    "flash_layout = 0x01:0x2000, 0x02:0x2000, 0x07:0x4000, 0x09:0x4000, 0x9E:0x1000, 0x9F:0x1000, 0xE1:0x1000, "
-    "0xE5:0x1000, 0xD3:0x1000, 0xF0:0x1000, 0xD1:0x1000, 0xF1:0x1000, 0xD2:0x1000, 0x95:0x1000, 0x96:0x1000, "
-    "0xDF:0x1000, 0x82:0x1000\n";
-const Args kVarekUpdate = {"-t", "adapter", "updatecli", "Adapter_HX32_SV", "mbi.bin", "MBI"};
-
-Bytes Header(bool active, uint16_t generation, uint32_t signature) {
-  StatusHeaderSpec h;
-  h.mask = active ? 1 : 0;
-  h.generation = generation;
-  h.signature = signature;
-  return BuildImageStatusHeader(h);
-}
-
-void VarekHost(Sandbox &sb, bool online, const std::string &keys = "") {
-  sb.setEnv("HBACORE_NO_SLEEP=1");
-  IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
-  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
-  WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-  sb.writeFleet(std::string("[adapter V]\ndevice = 0x2261\nmodel = HX32\nserial = SV\nsubsystem = 0x0432\n") +
-                kVarekLayout + "flash_update_capability = 2\n" + (online ? "library_version = 6.04\n" : "") +
-                RegionKey(0x95, Header(true, 1, kVarekStatusSignature)) +
-                RegionKey(0x96, Header(false, 1, kVarekStatusSignature)) +
-                RegionKey(0xDF, BuildFlashMemoBlock(FlashMemoSpec())) + keys);
-  sb.plugin({"-t", "adapter", "list"});
-}
-
-// The second dual-bank family's board (every set region 16 KiB).
-const Args kDovoUpdate = {"-t", "adapter", "updatecli", "Adapter_HX77_SD", "mbi.bin", "MBI"};
-
-IltSpec DovoSpec() {
-  IltSpec spec = ComponentFamilySpec(ComponentFamily::kDovo, 0x2281);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0x13))).payload = StampableConfigTable(0x444F564A);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0xCF))).payload = StampableConfigTable(0x444F5649);
-  spec.regions.at(size_t(IltRegionIndex(spec, 0xBA))).payload = DovoBoardConfigRegion(0x4000, 0x11, 13);
-  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2281, 0x1D7A, 0x0464}}}};
-  return spec;
-}
-
-void DovoHost(Sandbox &sb, const std::string &keys = "", bool listed = true) {
-  static const uint32_t kSets[] = {0x9E, 0x07, 0x11, 0xD2, 0xD1, 0xCF, 0x13, 0x101, 0xD3, 0x102, 0x103, 0xBA, 0x01,
-                                   0x9F, 0x09, 0x0A, 0x105, 0xF1, 0x106, 0x107, 0x108, 0xF0, 0x109, 0x10A, 0x10B, 0x02};
-  sb.setEnv("HBACORE_NO_SLEEP=1");
-  std::string layout = "flash_layout = ";
-  char b[32];
-  for (uint32_t code : kSets) {
-    snprintf(b, sizeof b, "0x%X:0x4000, ", code);
-    layout += b;
-  }
-  layout += "0x95:0x10000, 0x96:0x10000, 0x125:0x10000, 0x126:0x10000, 0xDF:0x1000, 0x124:0x1000, 0x1C:0x1000\n";
-  WriteBytes(sb.workDir() + "/board.bin", DovoBoardConfigRegion(0x4000, 0x5A, 7));
-  WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(DovoSpec()));
-  sb.writeFleet("[adapter D]\ndevice = 0x2281\nmodel = HX77\nserial = SD\nsubsystem = 0x0464\n" + layout +
-                "flash_update_capability = 2\nregion.0xBA.file = board.bin\n" + keys);
-  if (listed) sb.plugin({"-t", "adapter", "list"});
-}
-
-// The auxiliary image status headers of a board whose first copy of the
-// board configuration is in use, as fleet keys.
-std::string FirstBoardConfigCopy() {
-  StatusHeaderSpec primary, secondary;
-  primary.mask = 1;
-  primary.generation = secondary.generation = 0;
-  primary.signature = secondary.signature = kAuxStatusSignature;
-  return RegionKey(0x125, BuildImageStatusHeader(primary)) + RegionKey(0x126, BuildImageStatusHeader(secondary));
-}
-
-// The second family's board's two auxiliary image status headers.
-std::string AuxHeaders(const Sandbox &sb) {
-  return Region(sb, "D", 0x125).substr(0, 16) + Region(sb, "D", 0x126).substr(0, 16);
-}
 
 // A 64 Gb board whose port carries the transceiver the module image is for.
 const char kSfpPort[] = "FC_21:00:00:1d:7a:01:00:00";
@@ -1001,82 +849,6 @@ TEST(UpdateFaultsE2E, ADataFileLongerThanItsTableAllowsIsRefusedUnread) {
 
 // ---- Updates that rewrite one copy of each region in place ----
 
-// A board whose update writes its regions in place, one copy of each: the
-// regions it writes in their order, each seeded whole from a file (so that
-// a write that stores half of the new contents leaves old bytes behind).
-struct InPlaceBoard {
-  const char *name;
-  std::string adapter;  // its name in the fleet
-  Args update;
-  std::string ids;      // the [adapter] keys of the board
-  Bytes image;
-  std::vector<std::pair<uint32_t, Bytes>> regions;  // code, contents before the update (the whole region)
-  std::string otherRegions = "";                    // more of the layout, never written
-  std::string ports = "";                           // the port sections, when the board needs its own
-  // The leading regions of `regions` the update's record covers (0: all);
-  // the rest are VPD copies their own step writes and restores.
-  size_t recorded = 0;
-  // Set: the installation's preferences, and a line of its supported
-  // adapter list, of a private copy of the installation.
-  std::string preferences = "", supported = "";
-};
-
-void InPlaceHost(Sandbox &sb, const InPlaceBoard &board, const std::string &keys) {
-  sb.setEnv("HBACORE_NO_SLEEP=1");
-  const std::string stage = sb.workDir() + "/stage";
-  if (!board.preferences.empty() && access(stage.c_str(), F_OK) != 0) {
-    ASSERT_EQ(hbatest::runCommand({"/bin/cp", "-a", hbatest::stageDir(), stage}).status, 0);
-    std::ofstream(stage + "/pfadm.properties", std::ios::trunc) << board.preferences;
-    std::ofstream(stage + "/data/adapters_adapter_provider.properties", std::ios::app) << board.supported;
-    sb.setStageDir(stage);
-  }
-  WriteBytes(sb.workDir() + "/mbi.bin", board.image);
-  std::string layout = "flash_layout = ", files;
-  char b[96];
-  for (const auto &r : board.regions) {
-    snprintf(b, sizeof b, "%s0x%X:0x%zX", &r == &board.regions.front() ? "" : ", ", r.first, r.second.size());
-    layout += b;
-    snprintf(b, sizeof b, "region%X.bin", r.first);
-    WriteBytes(sb.workDir() + "/" + b, r.second);
-    files += "region.0x" + std::string(b + 6, strchr(b, '.')) + ".file = " + b + "\n";
-  }
-  sb.writeFleet("[adapter " + board.adapter + "]\n" + board.ids + layout + board.otherRegions + "\n" + files + keys +
-                board.ports);
-}
-
-// What each region the update writes holds: its blob once written, else
-// what it was seeded with.
-std::vector<std::string> Regions(const Sandbox &sb, const InPlaceBoard &board) {
-  std::vector<std::string> all;
-  char name[32];
-  for (const auto &r : board.regions) {
-    snprintf(name, sizeof name, "region.%s.%x", board.adapter.c_str(), r.first);
-    std::ifstream blob(sb.stateDir() + "/blobs/" + name, std::ios::binary);
-    all.push_back(blob ? std::string(std::istreambuf_iterator<char>(blob), std::istreambuf_iterator<char>())
-                       : std::string(r.second.begin(), r.second.end()));
-  }
-  return all;
-}
-
-// The regions without what the clock writes: the time and checksum of the
-// flash memo block (region 0x89) and of every image layout table ("ZILT")
-// behind boot code.
-std::vector<std::string> WithoutClock(std::vector<std::string> regions, const InPlaceBoard &board) {
-  for (size_t i = 0; i < regions.size(); ++i) {
-    std::string &b = regions[i];
-    auto clear = [&b](size_t from, size_t n) {
-      for (size_t k = from; k < from + n && k < b.size(); ++k) b[k] = '\0';
-    };
-    if (board.regions[i].first == 0x89) clear(12, 4), clear(36, 7);
-    for (size_t t = b.find("ZILT"); t != std::string::npos && t + 32 <= b.size(); t = b.find("ZILT", t + 4)) {
-      const size_t entries = static_cast<uint8_t>(b[t + 10]) | static_cast<uint8_t>(b[t + 11]) << 8;
-      clear(t + 8, 2);
-      clear(t + 32 * entries + 6, 8);
-    }
-  }
-  return regions;
-}
-
 // What a fault on one of the update's region calls must leave.
 enum class Left {
   kOld,     // the update fails; every region holds what it held before
@@ -1242,46 +1014,6 @@ void WalkInPlaceCuts(const InPlaceBoard &board, const char *call) {
   EXPECT_GT(reached.load(), 0) << "the update was never got through";
 }
 
-// Bytes of a region before an update: size bytes of fill.
-Bytes Filled(size_t size, uint8_t fill) { return Bytes(size, fill); }
-
-// Contents at the start of a region, the rest of its size filled.
-Bytes Padded(Bytes start, size_t size, uint8_t fill) {
-  start.resize(size, fill);
-  return start;
-}
-
-// The second converged family's board (0x8031): its components, then the
-// flash memo block, the converged VPD and both FC VPD copies, each written
-// in place. Every fault on the first, a middle and the last component, on
-// the memo block, the first and the last VPD.
-InPlaceBoard ConvergedBoard() {
-  const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
-  const Bytes cnaVpd =
-      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
-  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
-  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
-  return InPlaceBoard{"converged",
-                      "C",
-                      {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
-                      "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8031\nchip_revision = 0x58\n",
-                      BuildMultibootImage(spec),
-                      {{0x07, Filled(0x8000, 0x5A)},
-                       {0x2E, Filled(0x4000, 0x5A)},
-                       {0xA2, Filled(0x8000, 0x5A)},
-                       {0x4F, Filled(0x4000, 0x5A)},
-                       {0x70, Filled(0x4000, 0x5A)},
-                       {0x72, Filled(0x4000, 0x5A)},
-                       {0x73, Filled(0x4000, 0x5A)},
-                       {0xA4, Filled(0x4000, 0x5A)},
-                       {0x01, Filled(0x4000, 0x5A)},
-                       {0x97, Filled(0x4000, 0x5A)},
-                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)},
-                       {0x81, Padded(cnaVpd, 0x400, 0xFF)},
-                       {0x14, Padded(fcVpd, 0x200, 0xFF)},
-                       {0x16, Padded(fcVpd, 0x200, 0xFF)}}};
-}
-
 TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
   const InPlaceBoard board = ConvergedBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false},
@@ -1292,71 +1024,9 @@ TEST(UpdateFaultsE2E, AConvergedUpdateLeavesTheOldImageOrCompletesTheNew) {
                                                              {0x16, 1, true}}));
 }
 
-// The 8 Gb board's region update: the firmware region, then the boot code.
-InPlaceBoard Hx8Board() {
-  return InPlaceBoard{"hx8",
-                      "P",
-                      {"-t", "adapter", "updatecli", "Adapter_HX8_SP", "mbi.bin", "MBI"},
-                      "device = 0x2532\nmodel = HX8\nserial = SP\nsubsystem = 0x0412\n",
-                      BuildMultibootFile(),
-                      {{0x01, Filled(0x40000, 0x5A)}, {0x07, Filled(0x40000, 0x5A)}},
-                      ", 0x82:0x1000, 0x18:0x1000, 0xFF:0x100000"};
-}
-
 TEST(UpdateFaultsE2E, AnOptionRomRegionUpdateLeavesTheOldImageOrCompletesTheNew) {
   const InPlaceBoard board = Hx8Board();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx", {{0x01, 1, false}, {0x07, 1, false}}));
-}
-
-// The earliest converged board (0x8001) and the first converged family's
-// (0x8021, updated through its second port, the first being its FCoE
-// function): their components written in place, then the VPD. Every fault
-// on the first, a middle and the last component.
-std::vector<InPlaceBoard> FirstConvergedBoards() {
-  const Bytes fcVpd = fixtures::VersionVpd("FCoE CNA");
-  const Bytes nicVpd = fixtures::VpdBuilder().id("NIC").readOnly().keyword("RM", "000000").rv(2).end().bytes();
-  const Bytes cnaVpd =
-      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
-  IltSpec earliest = ComponentFamilySpec(ComponentFamily::kEarliest, 0x8001);
-  earliest.cardLists = {IltCardList{0, {{0x1D7A, 0x8001, 0x1D7A, 0x0410}}}};
-  IltSpec k9t = ComponentFamilySpec(ComponentFamily::kK9T, 0x8021);
-  k9t.cardLists = {IltCardList{0, {{0x1D7A, 0x8021, 0x1D7A, 0x0410}}}};
-  k9t.regions.erase(k9t.regions.begin() + IltRegionIndex(k9t, 0x81));  // the adapter's own VPD
-  std::vector<InPlaceBoard> boards = {
-      {"earliest",
-       "C",
-       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
-       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8001\n",
-       BuildMultibootImage(earliest),
-       {{0x2E, Filled(0x4000, 0x5A)},
-        {0x41, Filled(0x4000, 0x5A)},
-        {0x40, Filled(0x4000, 0x5A)},
-        {0x07, Filled(0x4000, 0x5A)},
-        {0x01, Filled(0x4000, 0x5A)},
-        {0x14, Padded(fcVpd, 0x200, 0xFF)},
-        {0x16, Padded(fcVpd, 0x200, 0xFF)},
-        {0x2C, Padded(nicVpd, 0x200, 0xFF)},
-        {0x2D, Padded(nicVpd, 0x200, 0xFF)}},
-       ", 0x45:0x4000"},  // the EDC firmware, which this board does not take
-      {"k9t",
-       "C",
-       {"-t", "adapter", "updatecli", "Adapter_HX80_SC", "mbi.bin", "MBI"},
-       "model = HX80\nserial = SC\nsubsystem = 0x0410\ndevice = 0x8021\nchip_revision = 0x58\n",
-       BuildMultibootImage(k9t),
-       {{0x07, Filled(0x4000, 0x5A)},
-        {0x4F, Filled(0x4000, 0x5A)},
-        {0x2E, Filled(0x4000, 0x5A)},
-        {0x70, Filled(0x4000, 0x5A)},
-        {0x72, Filled(0x20000, 0x5A)},
-        {0x73, Filled(0x20000, 0x5A)},
-        {0x97, Filled(0x4000, 0x5A)},
-        {0x81, Padded(cnaVpd, 0x400, 0xFF)}},
-       ", 0x74:0x4000",
-       "[port C/0]\nkind = fcoe\n[port C/1]\n"},
-  };
-  boards[0].recorded = 5;  // its FC and NIC VPD copies follow
-  boards[1].recorded = 7;  // its converged VPD follows
-  return boards;
 }
 
 TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) {
@@ -1369,58 +1039,10 @@ TEST(UpdateFaultsE2E, TheFirstConvergedUpdatesLeaveTheOldImageOrCompleteTheNew) 
   WalkInPlaceFaults(boards[1], FaultsOf("SDUpdateOptionRomEx2", {{0x07, 2, false}, {0x72, 1, false}, {0x97, 1, false}}));
 }
 
-// The 16 Gb board (0x2031) runs the converged family's flow over the
-// regions its layout holds: both boot codes, the CRB initialisation, both
-// firmware regions and the flash memo block.
-InPlaceBoard SixteenBoard() {
-  IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x2031);
-  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2031, 0x1D7A, 0x0416}}}};
-  return InPlaceBoard{"sixteen",
-                      "S",
-                      {"-t", "adapter", "updatecli", "Adapter_HX1622_SS", "mbi.bin", "MBI"},
-                      "model = HX1622\nserial = SS\nsubsystem = 0x0416\ndevice = 0x2031\nchip_revision = 0x58\n",
-                      BuildMultibootImage(spec),
-                      {{0x07, Filled(0x40000, 0x5A)},
-                       {0xA2, Filled(0x40000, 0x5A)},
-                       {0x70, Filled(0x4000, 0x5A)},
-                       {0xA4, Filled(0x10000, 0x5A)},
-                       {0x01, Filled(0x10000, 0x5A)},
-                       {0x89, Padded(BuildFlashMemoBlock(FlashMemoSpec()), 0x1000, 0xFF)}},
-                      ", 0x82:0x1000"};
-}
-
 TEST(UpdateFaultsE2E, ASixteenGbUpdateLeavesTheOldImageOrCompletesTheNew) {
   const InPlaceBoard board = SixteenBoard();
   WalkInPlaceFaults(board, FaultsOf("SDUpdateOptionRomEx2",
                                     {{0x07, 2, false}, {0xA4, 1, false}, {0x01, 1, false}, {0x89, 1, true}}));
-}
-
-// The third converged family's board (0x8041), which the installation
-// lets the tool update: its components, then the converged VPD.
-InPlaceBoard TamraBoard() {
-  IltSpec spec = ComponentFamilySpec(ComponentFamily::kTamra, 0x8041);
-  spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8041, 0x1D7A, 0x0426}}}};
-  const Bytes cnaVpd =
-      fixtures::VpdBuilder().id("CNA").readOnly().keyword("RM", "000000").keyword("VV", "FFV00.00.00").rv(2).end().bytes();
-  InPlaceBoard board{"tamra",
-                     "C",
-                     {"-t", "adapter", "updatecli", "Adapter_CX25_SC", "mbi.bin", "MBI"},
-                     "model = CX25\nserial = SC\nsubsystem = 0x0426\ndevice = 0x8041\nchip_revision = 0x58\n",
-                     BuildMultibootImage(spec),
-                     {{0x2E, Filled(0x4000, 0x5A)},
-                      {0xA2, Filled(0x40000, 0x5A)},
-                      {0x4F, Filled(0x4000, 0x5A)},
-                      {0x70, Filled(0x4000, 0x5A)},
-                      {0x72, Filled(0x4000, 0x5A)},
-                      {0x73, Filled(0x4000, 0x5A)},
-                      {0xB1, Filled(0x4000, 0x5A)},
-                      {0xA3, Filled(0x4000, 0x5A)},
-                      {0x97, Filled(0x4000, 0x5A)},
-                      {0xA4, Filled(0x4000, 0x5A)},
-                      {0x81, Padded(cnaVpd, 0x400, 0xFF)}}};
-  board.preferences = "node.hba.utility.flash.enable=1\n";
-  board.supported = "0x0426,0x1D7A,VCX8041,CX2522 25Gb Dual-port Converged Network Adapter,TRUE,FALSE,FALSE\n";
-  return board;
 }
 
 // Every in-place update killed after each of its writes, then settled by
@@ -1434,80 +1056,6 @@ TEST(UpdateFaultsE2E, AnInPlaceUpdateCutAtAnyWriteIsSettledByTheNextCommand) {
   WalkInPlaceCuts(first[1], "SDUpdateOptionRomEx2");
   WalkInPlaceCuts(SixteenBoard(), "SDUpdateOptionRomEx2");
   WalkInPlaceCuts(TamraBoard(), "SDUpdateOptionRomEx2");
-}
-
-// A record of an update cut long ago (settled since, the adapter updated
-// twice after it) put back at its name: the regions hold neither what the
-// record had before nor what its update wrote, so the next command drops it
-// and writes nothing. The adapter keeps the image of its last update.
-TEST(UpdateFaultsE2E, AnOutOfDateRecordIsDroppedWithNothingWritten) {
-  const InPlaceBoard board = ConvergedBoard();
-  Sandbox sb("inplace_stale_record");
-  InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 4\n");
-  ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
-  const std::string path = sb.workDir() + "/opt-tmp/inplace-SC.pending";
-  const std::string record = ReadFile(path);
-  ASSERT_FALSE(record.empty());
-  const Args read = {"-t", "adapter", "list"};
-  EXPECT_EQ(sb.plugin(read).status, 0);
-  ASSERT_FALSE(RecordLeft(sb));
-  // Two later updates, each with firmware of its own.
-  for (uint8_t major : {7, 8}) {
-    IltSpec spec = ComponentFamilySpec(ComponentFamily::kOrvia, 0x8031);
-    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x8031, 0x1D7A, 0x0410}}}};
-    const uint8_t version[3] = {major, 3, 1};
-    spec.regions.at(size_t(IltRegionIndex(spec, 0x97))).payload = BuildK9TFirmwareBlock(version);
-    WriteBytes(sb.workDir() + "/mbi.bin", BuildMultibootImage(spec));
-    ASSERT_TRUE(Succeeded(sb.plugin(board.update)));
-  }
-  const std::vector<std::string> last = Regions(sb, board);
-  {
-    std::ofstream(path, std::ios::binary) << record;
-  }
-  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  const RunResult r = sb.plugin(read);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Regions(sb, board) == last) << "a region was written over the last update";
-  EXPECT_FALSE(RecordLeft(sb));
-  EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
-}
-
-// A file at the record's name that is no usable record (a folder, a FIFO,
-// a record cut short, one others may read, one with a second name) is set
-// aside under a name that says so and named once on standard error; the
-// update of the adapter then runs through and completes the image.
-TEST(UpdateFaultsE2E, AnUnusableRecordIsSetAsideAndTheUpdateCompletes) {
-  const struct {
-    const char *what;
-    const char *make;  // a shell line making it at $R
-  } cases[] = {
-      {"a folder", "mkdir \"$R\""},
-      {"a FIFO", "mkfifo -m 600 \"$R\""},
-      {"a record cut short", "printf 'ZDBP\\002\\0\\0' >\"$R\"; chmod 600 \"$R\""},
-      {"readable by others", "printf 'ZDBP' >\"$R\"; chmod 644 \"$R\""},
-      {"with a second name", "printf 'ZDBP' >\"$R\"; chmod 600 \"$R\"; ln \"$R\" \"$R.2\""},
-  };
-  int n = 0;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    Sandbox sb("update_unusable_record_" + std::to_string(n++));
-    VarekHost(sb, false);
-    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-    ASSERT_EQ(sb.run({"/bin/bash", "-c", std::string("R=/opt/PelgFcEsxcliPlugin/tmp/dualbank-SV.pending; ") + c.make})
-                  .status,
-              0);
-    const RunResult r = sb.plugin(kVarekUpdate);
-    EXPECT_TRUE(Succeeded(r)) << r.out << r.err;
-    EXPECT_NE(r.err.find("cannot be used; it is kept as "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("/tmp/dualbank-SV.pending.unusable. "), std::string::npos) << r.err;
-    EXPECT_EQ(RunningSet(sb, "V"), 2);
-    struct stat st;
-    EXPECT_EQ(lstat((path + ".unusable").c_str(), &st), 0);
-    EXPECT_NE(lstat(path.c_str(), &st), 0) << "a record of the update stays";
-    const RunResult again = sb.plugin(kVarekUpdate);
-    EXPECT_TRUE(Succeeded(again)) << again.out;
-    EXPECT_EQ(again.err.find("cannot be used"), std::string::npos) << again.err;
-  }
 }
 
 // A converged update failing at a later region puts back the regions it
@@ -1550,73 +1098,6 @@ TEST(UpdateFaultsE2E, APutBackThatFailsIsTriedAgain) {
     const RunResult again = sb.plugin(board.update);
     EXPECT_EQ(again.out, first.out) << again.err;
     EXPECT_TRUE(WithoutClock(Regions(sb, board), board) == updated);
-  }
-}
-
-// The first dual-bank family's record of an update cut after it wrote the
-// MPI region in place, settled, then two later updates, and the old record
-// put back at its name: the next command drops it without writing, so that
-// the set running keeps the firmware of its own image, and its memo block
-// stays. So too when the last update's MPI firmware is the one the record's
-// update wrote (the set it ran, and its image status, changed since): a
-// record whose set holds neither what it held nor what its update wrote is
-// out of date as a whole, whatever its shared regions hold.
-TEST(UpdateFaultsE2E, AnOutOfDateDualBankRecordIsDroppedWithNothingWritten) {
-  const std::string seeded = RegionKey(0xD3, Bytes(0x1000, 0x3D));
-  std::string keys;
-  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
-    keys += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
-  auto image = [](const uint8_t *mpi, const uint8_t *risc) {
-    IltSpec spec = ComponentFamilySpec(ComponentFamily::kVarek, 0x2261);
-    spec.cardLists = {IltCardList{0, {{0x1D7A, 0x2261, 0x1D7A, 0x0432}}}};
-    if (mpi) spec.regions.at(size_t(IltRegionIndex(spec, 0xD3))).payload = BuildRiscFirmware(mpi, 0, 128);
-    if (risc) {
-      IltRegionSpec &fw = spec.regions.at(size_t(IltRegionIndex(spec, 0x01)));
-      fw.payload = BuildRiscFirmware(risc, 0x40);
-      memcpy(fw.version, risc, 3);
-    }
-    return BuildMultibootImage(spec);
-  };
-  const uint8_t mpi2[3] = {3, 4, 2}, mpi3[3] = {3, 4, 3}, risc3[3] = {8, 3, 0x40};
-  const struct {
-    const char *what;
-    std::vector<Bytes> later;  // the two later updates' images
-  } rows[] = {
-      {"each with MPI firmware of its own", {image(mpi2, nullptr), image(mpi3, nullptr)}},
-      {"the record's image again, then one with its MPI firmware", {image(nullptr, nullptr), image(nullptr, risc3)}},
-  };
-  int n = 0;
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.what);
-    Sandbox sb("update_stale_dual_bank_record_" + std::to_string(n++));
-    VarekHost(sb, false, seeded + keys);
-    ASSERT_EQ(sb.plugin(kVarekUpdate).status, 137) << "the cut was not reached";
-    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-    const std::string record = ReadFile(path);
-    ASSERT_FALSE(record.empty());
-    const Args read = {"-t", "adapter", "list"};
-    EXPECT_EQ(sb.plugin(read).status, 0);
-    ASSERT_NE(access(path.c_str(), F_OK), 0);
-    for (const Bytes &later : row.later) {
-      WriteBytes(sb.workDir() + "/mbi.bin", later);
-      const RunResult u = sb.plugin(kVarekUpdate);
-      ASSERT_TRUE(Succeeded(u)) << u.out << u.err;
-    }
-    const uint32_t codes[] = {0x95, 0x96, 0xD3, 0xD1, 0xDF, 0x01, 0x02};
-    std::vector<std::string> last;
-    for (uint32_t code : codes) last.push_back(Whole(sb, "V", code, 0x1000));
-    {
-      std::ofstream(path, std::ios::binary) << record;
-    }
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    const RunResult r = sb.plugin(read);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    std::vector<std::string> now;
-    for (uint32_t code : codes) now.push_back(Whole(sb, "V", code, 0x1000));
-    EXPECT_TRUE(now == last) << "a region was written over the last update";
-    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
-    EXPECT_NE(access((path + ".unusable").c_str(), F_OK), 0) << "the record was taken for no record";
   }
 }
 
@@ -1693,65 +1174,6 @@ TEST(UpdateFaultsE2E, APutBackCutByAPowerLossIsSettledByTheNextCommand) {
   WalkPutBackCuts(ConvergedBoard(), "SDUpdateOptionRomEx2", 0x97);
   WalkPutBackCuts(FirstConvergedBoards()[1], "SDUpdateOptionRomEx2", 0x97);
   WalkPutBackCuts(Hx8Board(), "SDUpdateOptionRomEx", 0x07);
-}
-
-// A record is used only whole. The record of a converged update cut after
-// four writes, with one bit flipped in its head, a note, its digest, an
-// entry, the old contents of a region written or the last byte: the next
-// command names it once on standard error, sets it aside as it is, and
-// writes nothing; the update run again completes the image.
-TEST(UpdateFaultsE2E, ARecordWithABitFlippedIsSetAsideWithNothingWritten) {
-  const InPlaceBoard board = ConvergedBoard();
-  const size_t n = board.regions.size();
-  // The record's bytes: the head (24), a note of 8 bytes per region, the
-  // digest, an entry of 16 bytes per region, the regions' old contents in
-  // their order.
-  const size_t notes = 24, digest = notes + 8 * n, entries = digest + 4, contents = entries + 16 * n;
-  const struct {
-    const char *what;
-    size_t at;  // SIZE_MAX: the last byte
-    int bit;
-  } flips[] = {
-      {"the set it writes", 9, 0},          {"the count of regions", 12, 3},
-      {"the note of the first write", notes + 1, 6}, {"the record's digest", digest + 2, 1},
-      {"a region's code", entries + 16, 0}, {"the old contents of the first region written", contents + 0x123, 5},
-      {"the last byte", SIZE_MAX, 7},
-  };
-  const Args read = {"-t", "adapter", "list"};
-  Sandbox ref("record_flipped_ref");
-  InPlaceHost(ref, board, "");
-  const std::string listed = ref.plugin(read).out;
-  const RunResult first = ref.plugin(board.update);
-  ASSERT_TRUE(Succeeded(first));
-  int i = 0;
-  for (const auto &f : flips) {
-    SCOPED_TRACE(f.what);
-    Sandbox sb("record_flipped_" + std::to_string(i++));
-    InPlaceHost(sb, board, "fault.SDUpdateOptionRomEx2 = poweroff x1 after 4\n");
-    ASSERT_EQ(sb.plugin(board.update).status, 137) << "the cut was not reached";
-    const std::string path = sb.workDir() + "/opt-tmp/inplace-SC.pending";
-    std::string record = ReadFile(path);
-    ASSERT_GT(record.size(), contents + 0x123);
-    const size_t at = f.at == SIZE_MAX ? record.size() - 1 : f.at;
-    record[at] = static_cast<char>(record[at] ^ (1 << f.bit));
-    {
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << record;
-    }
-    const std::vector<std::string> cut = Regions(sb, board);
-    const RunResult r = sb.plugin(read);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, listed);
-    EXPECT_EQ(r.err, "The record of an interrupted flash update of HBA 0 (/opt/PelgFcEsxcliPlugin/bin/../tmp/inplace-SC."
-                     "pending) cannot be used; it is kept as /opt/PelgFcEsxcliPlugin/bin/../tmp/inplace-SC.pending."
-                     "unusable. Run the update again to complete the adapter's image.\n");
-    EXPECT_TRUE(Regions(sb, board) == cut) << "a region was written from the record";
-    EXPECT_FALSE(RecordLeft(sb));
-    EXPECT_EQ(ReadFile(path + ".unusable"), record);
-    const RunResult again = sb.plugin(read);
-    EXPECT_EQ(again.err, "") << "named again";
-    const RunResult update = sb.plugin(board.update);
-    EXPECT_EQ(update.out, first.out) << update.err;
-  }
 }
 
 // The BIOS-only board (0x2312): its one write of the option ROM is recorded.
@@ -1868,71 +1290,6 @@ TEST(UpdateFaultsE2E, ADovoSwitchCutOnItsWayIsSettledByTheNextCommand) {
     if (code == 0x95) {
       EXPECT_GT(inWindow.load(), 0) << "no cut came between the set's switch and the copy's";
     }
-  }
-}
-
-// Records the release before left (the first version: the first dual-bank
-// family's, the shared regions' old contents, no digest, never changed after
-// it was written whole) are settled as that release settled them: with the
-// set the update wrote not active, every region that differs gets its old
-// contents back; with it active, the update was done. One whose regions
-// are not what its update kept (a region at another size than the layout's)
-// is set aside, nothing written.
-TEST(UpdateFaultsE2E, ARecordOfTheFirstVersionIsSettledAsItWasWritten) {
-  const Bytes mpi(0x1000, 0x3D), pep(0x1000, 0x1D);
-  const std::string seeded = RegionKey(0xD3, mpi) + RegionKey(0xD1, pep);
-  auto le = [](uint32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-    return b;
-  };
-  auto v1 = [&le](const std::vector<std::pair<uint32_t, Bytes>> &regions) {
-    std::string b = "ZDBP" + le(1) + std::string("\x01\x02\0\0", 4) + le(static_cast<uint32_t>(regions.size()));
-    for (const auto &r : regions) b += le(r.first) + le(static_cast<uint32_t>(r.second.size())) +
-                                       std::string(r.second.begin(), r.second.end());
-    return b;
-  };
-  std::string cut;
-  for (const char *call : {"SDUpdateOptionRomEx", "SDUpdateOptionRomEx2", "SDUpdateOptionRomOffset"})
-    cut += std::string("fault.") + call + "@0xd1 = poweroff x1\n";
-  const struct {
-    const char *what;
-    bool switched;  // the update ran through (its set active) before the record was put there
-    std::string record;
-    bool old, setAside;  // the shared regions hold their old contents after; the record set aside
-  } rows[] = {
-      {"cut after the MPI write", false, v1({{0xD3, mpi}, {0xD1, pep}}), true, false},
-      {"its set active", true, v1({{0xD3, mpi}, {0xD1, pep}}), false, false},
-      {"a region of another size", false, v1({{0xD3, Bytes(0x800, 0x3D)}}), false, true},
-  };
-  int n = 0;
-  for (const auto &row : rows) {
-    SCOPED_TRACE(row.what);
-    Sandbox sb("update_first_version_record_" + std::to_string(n++));
-    VarekHost(sb, false, seeded + (row.switched ? "" : cut));
-    const RunResult update = sb.plugin(kVarekUpdate);
-    ASSERT_EQ(update.status, row.switched ? 0 : 137) << update.out << update.err;
-    const std::string path = sb.workDir() + "/opt-tmp/dualbank-SV.pending";
-    unlink(path.c_str());
-    {
-      std::ofstream(path, std::ios::binary) << row.record;
-    }
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    const std::string headers = Headers(sb, "V"), mpiNow = Whole(sb, "V", 0xD3, 0x1000);
-    ASSERT_TRUE(mpiNow != std::string(mpi.begin(), mpi.end())) << "the MPI region was not written";
-    const RunResult r = sb.plugin({"-t", "adapter", "list"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.empty(), !row.setAside) << r.err;
-    EXPECT_EQ(Headers(sb, "V"), headers);
-    if (row.old) {
-      EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == std::string(mpi.begin(), mpi.end())) << "the MPI region";
-      EXPECT_TRUE(Whole(sb, "V", 0xD1, 0x1000) == std::string(pep.begin(), pep.end())) << "the PEP region";
-    } else {
-      EXPECT_TRUE(Whole(sb, "V", 0xD3, 0x1000) == mpiNow) << "the MPI region was written";
-    }
-    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the record is still there";
-    EXPECT_EQ(access((path + ".unusable").c_str(), F_OK) == 0, row.setAside);
-    EXPECT_TRUE(Succeeded(sb.plugin(kVarekUpdate)));
   }
 }
 

@@ -216,7 +216,8 @@ TEST(HbaParamsE2E, RestoreDefaultsAndSave) {
 // Every port of the built-in host whose parameters can be read is saved;
 // the file holds what the port's NVRAM holds (a value committed just
 // before). The evaluation board that the supported-adapter list marks not
-// supported has its parameters read and set, but not saved: no file.
+// supported has its parameters read and set, but not saved: no file, and
+// standard error names the list and the board.
 TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
   Sandbox sb("hbaparams_save_builtin");
   for (const char *port : {"FC_21:00:00:1d:7a:08:00:00", "FC_21:00:00:1d:7a:08:00:01", "FC_21:00:00:1d:7a:16:00:00",
@@ -236,7 +237,9 @@ TEST(HbaParamsE2E, SaveOnEveryBuiltInPort) {
       for (int mode : {1, 2}) {
         const auto run = sb.plugin({"-t", "port", "-s", "hbaparams", mode == 1 ? "save" : "savecli", port, file});
         EXPECT_EQ(run.out, SaveDoc(mode, "Failed, Feature not supported for this adapter"));
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, std::string(mode == 1 ? "save" : "savecli") +
+                               ": the supported-adapter list (data/adapters_adapter_provider.properties) does not "
+                               "enable this board (subsystem 0x0499 of vendor 0x1D7A)\n");
       }
       EXPECT_NE(access(file.c_str(), F_OK), 0) << "a file written for a board not supported";
       continue;

@@ -95,7 +95,8 @@ TEST(HostStateE2E, UnreadableStateFileIsRefusedAndTheNvramKept) {
       EXPECT_EQ(r.out, std::string(kStars) + "HBAParametersInfo:\nMessage: Failed, Invalid parameter\nHBAParameters: " +
                            kStars + "Usage: get\r\n");
       EXPECT_EQ(r.err, "zarudevo: state refused, simulated host left as it was: cannot read " + sb.stateDir() +
-                           "/state.conf: " + c.reason + "\n");
+                           "/state.conf: " + c.reason + "\ngetcli: no port of this host has this identifier: \"" +
+                           kPort + "\"\n");
     }
     EXPECT_EQ(Blobs(sb), blobs);
 
@@ -130,10 +131,16 @@ TEST(HostStateE2E, StateFileThatDoesNotParseIsRefusedNotReseeded) {
     auto r = sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", kPort});
     EXPECT_EQ(r.out, std::string(kStars) + "HBAParametersInfo:\nMessage: Failed, Invalid parameter\nHBAParameters: " +
                          kStars + "Usage: get\r\n");
+    // The state's line once, then the command's refusal of a port the host
+    // now lacks.
     EXPECT_EQ(r.err.compare(0, refused.size(), refused), 0) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", kPort, "-r", "30"}).err, r.err);
-    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", kPort}).err, r.err);
+    const std::string stateLine = r.err.substr(0, r.err.find('\n') + 1);
+    auto names = [&](const char *verb) {
+      return stateLine + verb + ": no port of this host has this identifier: \"" + kPort + "\"\n";
+    };
+    EXPECT_EQ(r.err, names("getcli"));
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", kPort, "-r", "30"}).err, names("setFilecli"));
+    EXPECT_EQ(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", kPort}).err, names("setcli"));
   }
   EXPECT_EQ(ReadFile(state), saved);
   EXPECT_EQ(Blobs(sb), blobs);

@@ -120,6 +120,35 @@ TEST(PortUpdateNvramE2E, LoadsTheFileKeepingTheAdaptersNamesAndBootSettings) {
   }
 }
 
+// The way back of a parameter change on the built-in fleet: the port's HBA
+// parameters saved, changed and committed, then the saved file written back
+// with updatenvram; the port then shows what it showed before the change.
+TEST(PortUpdateNvramE2E, ASavedFileUndoesAChangeOnEveryEnabledBuiltInPort) {
+  Sandbox sb("nvram_update_back");
+  const auto params = [&](const std::string &port) {
+    const std::string out = sb.plugin({"-t", "port", "-s", "hbaparams", "getcli", port}).out;
+    return out.substr(out.find("HBAParameters:"));
+  };
+  for (const char *port : {"FC_21:00:00:1d:7a:08:00:00", "FC_21:00:00:1d:7a:16:00:01", "FC_21:00:00:1d:7a:32:00:00",
+                           "FC_21:00:00:1d:7a:64:00:01", "FC_21:00:00:1d:7a:10:00:00"}) {
+    SCOPED_TRACE(port);
+    const std::string before = params(port);
+    ASSERT_NE(before.find("Login Retry Count: 8\n"), std::string::npos) << before;
+    const std::string file = sb.workDir() + "/saved-" + std::string(port + 3) + ".txt";
+    EXPECT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "savecli", port, file}).out.find("Message: Success\n"),
+              std::string::npos);
+    EXPECT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setFilecli", port, "-u", "12", "-r", "7"})
+                  .out.find("Message: Success\n"),
+              std::string::npos);
+    EXPECT_NE(sb.plugin({"-t", "port", "-s", "hbaparams", "setcli", port}).out.find("Message: Success\n"),
+              std::string::npos);
+    ASSERT_NE(params(port).find("Login Retry Count: 12\n"), std::string::npos);
+    const auto back = sb.plugin({"-t", "port", "updatenvramcli", port, file});
+    EXPECT_NE(back.out.find("Message: Success\n"), std::string::npos) << back.out << back.err;
+    EXPECT_EQ(params(port), before);
+  }
+}
+
 TEST(PortUpdateNvramE2E, RefusalsInBothFormsLeaveTheNvramAsItWas) {
   Sandbox sb("nvram_update_refused");
   sb.writeFleet(kFleet);

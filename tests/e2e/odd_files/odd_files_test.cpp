@@ -142,16 +142,20 @@ TEST(OddFilesE2E, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     Args next;
     std::string nextShows;
   } cases[] = {
-      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFileOpen, "", "", 
+      {"updatenvram", "", {"-t", "port", "updatenvramcli", port, fifo}, "", nvramFileOpen,
+       "updatenvramcli: Unable to open NVRAM file (" + fifo + ")!\n", "",
        {"-t", "port", "updatenvramcli", port, saved}, "Message: Success\n"},
       {"update MBI", "", {"-t", "adapter", "updatecli", adapter, fifo, "MBI"}, "", flash("Failed, File Open Error"),
        "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
       {"update BrdCfg", "", {"-t", "adapter", "updatecli", adapter, fifo, "BrdCfg"}, "", flash("Failed, File Open Error"),
-       "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
+       "updatecli: Cannot open default/template file!\n", "", {"-t", "adapter", "listcli"},
+       "Adapters: " + adapter + "\n"},
       {"update FWPreload", "", {"-t", "adapter", "updatecli", adapter, fifo, "FWPreload"}, "",
-       flash("Failed, File Open Error"), "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
+       flash("Failed, File Open Error"), "updatecli: Unable to open file '" + fifo + "' for reading!\n", "",
+       {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
       {"update PEPCfg", "", {"-t", "adapter", "updatecli", adapter, fifo, "PEPCfg"}, "", flash("Failed, File Open Error"),
-       "", "", {"-t", "adapter", "listcli"}, "Adapters: " + adapter + "\n"},
+       "updatecli: Unable to open file '" + fifo + "' for reading!\n", "", {"-t", "adapter", "listcli"},
+       "Adapters: " + adapter + "\n"},
       // No flash session is left open: the next update loads.
       {"dmi update", "", {"-t", "port", "-s", "dmi", "updatecli", Port(1, 0), fifo, "WTD"}, "",
        Doc("SFPFirmwareUpdate:\nMessage: Failed, File Open Error\n"), "", "",

@@ -322,6 +322,38 @@ TEST_F(PortDiagE2E, LoopbackAndBufferWordRefusals) {
   }
 }
 
+// The custom pattern is taken whole: eight characters other than '-',
+// separated by '-' (15 in all), or refused with its text before anything
+// runs, the value named on standard error.
+TEST_F(PortDiagE2E, TheCustomPatternIsCheckedWhole) {
+  const std::string p = Port(0, 0);
+  const std::string refused = "Failed, Custom Data should be of 8 chars separated by '-' (hifen)";
+  const struct {
+    const char *value;
+    bool taken;
+  } cases[] = {{"1-2-3-4-5-6-7-8", true},    {"A-b-#-~-0-z-_-.", true},    {"1-2-3-4-5-6-7-8-9", false},
+               {"1-2-3-4-5-6-7-8xyz", false}, {"---------------", false},   {"1-2-3-4-5-6-7-", false},
+               {"1-2-3-4-5-6-7", false},      {"12-3-4-5-6-7-8-", false},   {"1-2-3-4-5-6-7--", false},
+               {"", false}};
+  for (const auto &c : cases) {
+    for (const char *ns : {"loopback", "rwbuffer"}) {
+      SCOPED_TRACE(std::string(ns) + " " + c.value);
+      std::vector<std::string> w = {"-t", "port", "-s", ns, "runcli", p, "1", "1", "8", "Ignore"};
+      if (std::string(ns) == "loopback") w.push_back("Internal");
+      w.insert(w.end(), {"Custom", "-d", c.value});
+      const hbatest::RunResult r = sb_.plugin(w);
+      if (c.taken) {
+        EXPECT_NE(r.out.find("Message: Success\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        continue;
+      }
+      EXPECT_EQ(MaskTimes(r.out), ErrorDoc(ns, 2, refused));
+      EXPECT_EQ(r.err, std::string("run: not a custom pattern (eight characters separated by '-', 15 in all): \"") +
+                           c.value + "\"\n");
+    }
+  }
+}
+
 TEST_F(PortDiagE2E, BufferResultPerTarget) {
   EXPECT_EQ(Run({"rwbuffer", "runcli", Port(0, 0), "10000", "2", "128", "Ignore", "CJTPAT"}),
             Doc(2)

@@ -73,6 +73,7 @@ class EsxcliDescriptor : public ::testing::Test {
     ASSERT_TRUE(hbatest::xmlWellFormed(text));
     std::string error;
     ASSERT_TRUE(framework_.Load(text, &error)) << error;
+    ASSERT_TRUE(Framework::InOwnForm(text, &error)) << error;
     for (const Command &c : framework_.commands()) {
       ASSERT_TRUE(GrammarVerb(c)) << c.path << " is no verb of the grammar";
       commands_.push_back(&c);

@@ -14,7 +14,16 @@ namespace esxfw {
 
 namespace {
 
+// The framework's XML namespaces of an extension file: the first one's form
+// and a later one's; this project's file names the first.
 const char kFrameworkNamespace[] = "http://www.vmware.com/Products/ESX/5.0/esxcli/";
+const char kLaterFrameworkNamespace[] = "http://www.vmware.com/Products/ESX/6.0/esxcli/";
+
+// The rules a file is held to: the framework's, or this project's own form
+// of its file, stricter than what the framework and public files take.
+struct Rules {
+  bool own;
+};
 
 std::string Unescaped(const std::string &s) {
   std::string out;
@@ -192,7 +201,7 @@ bool ReadUses(const std::string &line, std::vector<Use> *uses, std::string *erro
   return true;
 }
 
-bool CheckExecute(const Command &c, std::string *error) {
+bool CheckExecute(const Command &c, const Rules &rules, std::string *error) {
   std::vector<Use> uses;
   if (!ReadUses(c.execute, &uses, error)) return false;
   std::set<std::string> used;
@@ -202,14 +211,16 @@ bool CheckExecute(const Command &c, std::string *error) {
     used.insert(u.name);
     if (!u.isIf) {
       if (!p->required) return Refuse(error, u.name + " is optional but passed without $if");
-      if (!u.quoted) return Refuse(error, u.name + ": its value is not in single quotes");
+      // The framework pastes a value as it is; this file quotes every one.
+      if (rules.own && !u.quoted) return Refuse(error, u.name + ": its value is not in single quotes");
       continue;
     }
     if (p->required) return Refuse(error, u.name + " is required but passed with $if");
     std::vector<Use> inner;
     if (!ReadUses(u.body, &inner, error)) return false;
-    const std::string value = "'$val{" + u.name + "}'";
-    if (p->type == "flag" ? !inner.empty() : (inner.size() != 1 || u.body.find(value) == std::string::npos))
+    const bool passesItsValue = inner.size() == 1 && !inner[0].isIf && inner[0].name == u.name &&
+                                (inner[0].quoted || !rules.own);
+    if (p->type == "flag" ? !inner.empty() : !passesItsValue)
       return Refuse(error, u.name + ": the $if passes \"" + u.body + "\"");
   }
   for (const Parameter &p : c.params)
@@ -228,7 +239,7 @@ void Structures(const Node &spec, std::map<std::string, const Node *> &out) {
 // false), header:TYPE (a title) and units:TYPE.FIELD (the unit of a field
 // of TYPE). A table shows a list of one structure, its columns named and
 // its header shown; simple shows a structure.
-bool CheckFormat(const Command &c, std::string *error) {
+bool CheckFormat(const Command &c, const Rules &rules, std::string *error) {
   std::map<std::string, const Node *> structures;
   Structures(*c.output, structures);
   for (const auto &p : c.formatParams) {
@@ -257,41 +268,65 @@ bool CheckFormat(const Command &c, std::string *error) {
   if (c.output->tag != "list" || c.output->attr("type") != "structure" || c.output->children.size() != 1)
     return Refuse(error, "table shows a list of one structure");
   const std::string type = c.output->children[0]->attr("typeName");
+  if (!c.formatParams.count("fields:" + type)) return Refuse(error, "table names no fields:" + type);
+  // The framework shows a table's header unless told not to; this file says so.
   auto header = c.formatParams.find("show-header:" + type);
-  if (!c.formatParams.count("fields:" + type) || header == c.formatParams.end() || header->second != "true")
-    return Refuse(error, "table names no fields:" + type + " and show-header:" + type);
+  if (rules.own && (header == c.formatParams.end() || header->second != "true"))
+    return Refuse(error, "table names no show-header:" + type);
   return true;
 }
 
-bool ReadCommand(const Node &n, const std::set<std::string> &namespaces, Command *c, std::string *error) {
+bool ReadCommand(const Node &n, const std::set<std::string> &namespaces, const Rules &rules, Command *c,
+                 std::string *error) {
   c->path = n.attr("path");
   if (n.attrs.size() != 1 || c->path.empty()) return Refuse(error, "a command without its one attribute, path");
   std::istringstream in(c->path);
   for (std::string w; std::getline(in, w, '.');) c->words.push_back(w);
+  // A command path may lie in namespaces of the framework's own, which the
+  // file does not declare; this file declares every namespace of its paths.
   std::string ns;
-  for (size_t i = 0; i + 1 < c->words.size(); ++i) {
+  for (size_t i = 0; rules.own && i + 1 < c->words.size(); ++i) {
     ns += (i ? "." : "") + c->words[i];
     if (!namespaces.count(ns)) return Refuse(error, c->path + ": the namespace " + ns + " is not declared");
   }
   if (c->words.size() < 2) return Refuse(error, c->path + ": no namespace");
+  // The parts of a command in their order; a command without parameters may
+  // leave out its input-spec, and one shown by the simple formatter its
+  // format-parameters. This file gives all five.
   static const std::vector<std::string> kOrder = {"description", "input-spec", "output-spec", "format-parameters",
                                                   "execute"};
-  if (n.children.size() != kOrder.size()) return Refuse(error, c->path + ": not the five parts of a command");
-  for (size_t i = 0; i < kOrder.size(); ++i)
-    if (n.children[i]->tag != kOrder[i]) return Refuse(error, c->path + ": " + n.children[i]->tag + " out of order");
+  std::map<std::string, const Node *> parts;
+  size_t next = 0;
+  for (const auto &child : n.children) {
+    while (next < kOrder.size() && kOrder[next] != child->tag) ++next;
+    if (next == kOrder.size()) return Refuse(error, c->path + ": " + child->tag + " out of order");
+    parts[kOrder[next++]] = child.get();
+  }
+  if (rules.own && parts.size() != kOrder.size()) return Refuse(error, c->path + ": not the five parts of a command");
+  for (const char *required : {"description", "output-spec", "execute"})
+    if (!parts.count(required)) return Refuse(error, c->path + ": no " + required);
+  static const Node kNoParameters, kSimple = [] {
+    Node format;
+    auto formatter = std::make_unique<Node>();
+    formatter->tag = "formatter";
+    formatter->text = "simple";
+    format.children.push_back(std::move(formatter));
+    return format;
+  }();
+  const Node &input = parts.count("input-spec") ? *parts["input-spec"] : kNoParameters;
   std::set<std::string> names, shorts;
-  for (const auto &p : n.children[1]->children) {
+  for (const auto &p : input.children) {
     Parameter param;
     if (!ReadParameter(*p, &param, error)) return Refuse(error, c->path + ": " + *error);
     if (!names.insert(param.name).second || (!param.shortname.empty() && !shorts.insert(param.shortname).second))
       return Refuse(error, c->path + ": " + param.name + " declared twice");
     c->params.push_back(param);
   }
-  if (n.children[2]->children.size() != 1) return Refuse(error, c->path + ": not one output value");
-  c->output = n.children[2]->children[0].get();
+  if (parts["output-spec"]->children.size() != 1) return Refuse(error, c->path + ": not one output value");
+  c->output = parts["output-spec"]->children[0].get();
   // The formatter, then its parameters, each <format-parameter name="...">
   // with its value as the element's text.
-  const Node &format = *n.children[3];
+  const Node &format = parts.count("format-parameters") ? *parts["format-parameters"] : kSimple;
   if (!format.attrs.empty() || format.children.empty() || format.children[0]->tag != "formatter" ||
       !format.children[0]->attrs.empty() || !format.children[0]->children.empty())
     return Refuse(error, c->path + ": the format parameters do not begin with the formatter");
@@ -303,8 +338,8 @@ bool ReadCommand(const Node &n, const std::set<std::string> &namespaces, Command
       return Refuse(error, c->path + ": a " + p.tag + " among the format parameters");
     if (!c->formatParams.emplace(name, p.text).second) return Refuse(error, c->path + ": " + name + " twice");
   }
-  c->execute = n.children[4]->text;
-  if (!CheckFormat(*c, error) || !CheckExecute(*c, error)) return Refuse(error, c->path + ": " + *error);
+  c->execute = parts["execute"]->text;
+  if (!CheckFormat(*c, rules, error) || !CheckExecute(*c, rules, error)) return Refuse(error, c->path + ": " + *error);
   return true;
 }
 
@@ -417,11 +452,20 @@ const Parameter *Command::param(const std::string &name) const {
   return nullptr;
 }
 
-bool Framework::Load(const std::string &text, std::string *error) {
+bool Framework::Load(const std::string &text, std::string *error) { return LoadWith(text, false, error); }
+
+bool Framework::InOwnForm(const std::string &text, std::string *error) {
+  Framework own;
+  return own.LoadWith(text, true, error);
+}
+
+bool Framework::LoadWith(const std::string &text, bool own, std::string *error) {
+  const Rules rules{own};
   commands_.clear();
   root_ = ParseXml(text);
   if (!root_) return Refuse(error, "not an XML document");
-  if (root_->tag != "plugin" || root_->attr("xmlns") != kFrameworkNamespace)
+  const std::string xmlns = root_->attr("xmlns");
+  if (root_->tag != "plugin" || (xmlns != kFrameworkNamespace && (own || xmlns != kLaterFrameworkNamespace)))
     return Refuse(error, "the root is not the framework's plugin element");
   const Node *version = root_->child("version");
   const Node *namespaces = root_->child("namespaces");
@@ -439,7 +483,7 @@ bool Framework::Load(const std::string &text, std::string *error) {
   for (const auto &n : commands->children) {
     Command c;
     if (n->tag != "command") return Refuse(error, "a " + n->tag + " among the commands");
-    if (!ReadCommand(*n, declared, &c, error)) return false;
+    if (!ReadCommand(*n, declared, rules, &c, error)) return false;
     if (!paths.insert(c.path).second) return Refuse(error, c.path + " declared twice");
     commands_.push_back(std::move(c));
   }

@@ -49,8 +49,17 @@ using Values = std::map<std::string, std::string>;
 
 class Framework {
  public:
-  // Loads an extension file; false with what the framework refuses in *error.
+  // Loads an extension file as the framework does, in the forms public
+  // extension files use too (the later framework namespace, a value pasted
+  // without quotes, command paths in the framework's own namespaces, a
+  // command without parameters or format parameters, a table without
+  // show-header); false with what the framework refuses in *error.
   bool Load(const std::string &text, std::string *error);
+  // Whether a file is in this project's own form of its extension file,
+  // stricter than the framework: the first framework namespace, every value
+  // in single quotes, every namespace of a command path declared, every
+  // command of all five parts, every table with show-header true.
+  static bool InOwnForm(const std::string &text, std::string *error);
   const std::vector<Command> &commands() const { return commands_; }
   const std::string &version() const { return version_; }
 
@@ -77,6 +86,7 @@ class Framework {
   static std::string Render(const std::string &document, const Command &c);
 
  private:
+  bool LoadWith(const std::string &text, bool own, std::string *error);
   std::unique_ptr<Node> root_;
   std::string version_;
   std::vector<Command> commands_;

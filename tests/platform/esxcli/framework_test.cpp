@@ -145,8 +145,44 @@ TEST(FrameworkInstall, TheComponentPutsTheFileInTheExtensionFolder) {
   EXPECT_EQ(std::string(HBA_FRAMEWORK_EXT_DIR), "usr/lib/vmware/esxcli/ext");
 }
 
+// The install line of the READMEs, run as written after scripts/setup-and-run
+// (its build folder build-install/ being this build's, and the host's root a
+// folder of the test's own through DESTDIR), puts the file alone at the
+// framework's path, /usr/lib/vmware/esxcli/ext/zendar-fc.xml.
+TEST(FrameworkInstall, TheReadmesInstallLinePutsTheFileAtTheFrameworksPath) {
+  const std::string source = ReadFile(std::string(HBA_SOURCE_DIR) + "/platform/esxcli/zendar-fc.xml");
+  std::string line;
+  for (const char *readme : {"/README.md", "/platform/esxcli/README.md"}) {
+    const std::string text = ReadFile(std::string(HBA_SOURCE_DIR) + readme);
+    const size_t at = text.find("    cmake --install build-install --component framework");
+    ASSERT_NE(at, std::string::npos) << readme << " gives no install line";
+    const std::string found = text.substr(at + 4, text.find('\n', at) - at - 4);
+    if (line.empty()) line = found;
+    EXPECT_EQ(found, line) << readme;
+  }
+  std::vector<std::string> words = Words(line);
+  ASSERT_GE(words.size(), 3u);
+  ASSERT_EQ(words[0], "cmake");
+  ASSERT_EQ(words[2], "build-install");
+  words[0] = HBA_CMAKE_COMMAND;
+  words[2] = HBA_BUILD_DIR;
+  hbatest::Sandbox sb("esxcli_framework_readme_install");
+  const std::string root = sb.workDir() + "/root";
+  words.insert(words.begin(), {"/usr/bin/env", "DESTDIR=" + root});
+  const hbatest::RunResult r = hbatest::runCommand(words);
+  ASSERT_EQ(r.status, 0) << line << "\n" << r.out << r.err;
+  const std::string installed = root + "/usr/lib/vmware/esxcli/ext/zendar-fc.xml";
+  EXPECT_EQ(hbatest::runCommand({"/usr/bin/find", root, "-type", "f"}).out, installed + "\n") << line;
+  struct stat st;
+  ASSERT_EQ(stat(installed.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadFile(installed), source);
+}
+
 // A file out of the framework's form is refused: each change below, made to
-// the installed file, is one the framework does not load.
+// the installed file, is one the framework does not load. What public files
+// do besides is taken by the framework and refused by the file's own form
+// only, which the installed file keeps.
 TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
   const std::string text = InstalledFile();
   std::string error;
@@ -160,9 +196,6 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
       {"another root", "<plugin xmlns=\"http://www.vmware.com/Products/ESX/5.0/esxcli/\">", "<plugin>"},
       {"namespace and name attributes", "<command path=\"zendarfc.adapter.list\">",
        "<command namespace=\"zendarfc.adapter\" name=\"list\">"},
-      {"a namespace not declared", "    <namespace path=\"zendarfc.port.fec\">\n"
-                                   "      <description>use this command to get/set Zendar Fibre Channel Port's FEC "
-                                   "info</description>\n    </namespace>\n", ""},
       {"the formatter none", "<formatter>simple</formatter>", "<formatter>none</formatter>"},
       {"a table without its columns", kFields, ""},
       {"a column that is no field", kFields,
@@ -181,7 +214,6 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
       {"a header shown or not, nothing else", "show-header:AdapterList\">true<", "show-header:AdapterList\">yes<"},
       {"units of no field", kFields,
        std::string(kFields) + "<format-parameter name=\"units:AdapterList.Size\">MB</format-parameter>"},
-      {"a value not quoted", "setFile '$val{identifier}'", "setFile $val{identifier}"},
       {"an optional value passed always", "$if{data-rate, --data-rate '$val{data-rate}'}",
        "--data-rate '$val{data-rate}'"},
       {"a parameter never passed", " $if{data-rate, --data-rate '$val{data-rate}'}", ""},
@@ -193,6 +225,10 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
       {"parts out of order",
        "      <description>Discover list of Zendar adapters</description>\n      <input-spec/>\n",
        "      <input-spec/>\n      <description>Discover list of Zendar adapters</description>\n"},
+      {"a param element among the parts of a command", "      <execute>" + std::string(kProgram) + " -t adapter list",
+       "      <param name=\"identifier\"/>\n      <execute>" + std::string(kProgram) + " -t adapter list"},
+      {"a command without its execute line", "      <execute>" + std::string(kProgram) + " -t adapter list</execute>\n",
+       ""},
   };
   for (const auto &c : cases) {
     const size_t at = text.find(c.from);
@@ -200,7 +236,35 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
     std::string changed = text;
     changed.replace(at, c.from.size(), c.to);
     EXPECT_FALSE(framework.Load(changed, &error)) << c.what;
+    EXPECT_FALSE(Framework::InOwnForm(changed, &error)) << c.what;
   }
+  // What public files do and this file does not: the framework takes it,
+  // the file's own form does not.
+  const struct {
+    std::string what, from, to;
+  } publicForms[] = {
+      {"the later framework namespace", "http://www.vmware.com/Products/ESX/5.0/esxcli/",
+       "http://www.vmware.com/Products/ESX/6.0/esxcli/"},
+      {"a namespace not declared", "    <namespace path=\"zendarfc.port.fec\">\n"
+                                   "      <description>use this command to get/set Zendar Fibre Channel Port's FEC "
+                                   "info</description>\n    </namespace>\n", ""},
+      {"a value not quoted", "setFile '$val{identifier}'", "setFile $val{identifier}"},
+      {"an optional value not quoted", "$if{data-rate, --data-rate '$val{data-rate}'}",
+       "$if{data-rate, --data-rate $val{data-rate}}"},
+      {"a command without its input-spec",
+       "      <description>Discover list of Zendar adapters</description>\n      <input-spec/>\n",
+       "      <description>Discover list of Zendar adapters</description>\n"},
+      {"a table without show-header", "<format-parameter name=\"show-header:AdapterList\">true</format-parameter>", ""},
+  };
+  for (const auto &c : publicForms) {
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    std::string changed = text;
+    changed.replace(at, c.from.size(), c.to);
+    EXPECT_TRUE(framework.Load(changed, &error)) << c.what << ": " << error;
+    EXPECT_FALSE(Framework::InOwnForm(changed, &error)) << c.what;
+  }
+  EXPECT_TRUE(Framework::InOwnForm(text, &error)) << error;
   // The public form's other parameters, each of a structure the command
   // declares, load.
   const std::string echo = "<formatter>simple</formatter>\n      </format-parameters>\n      <execute>" +
@@ -216,6 +280,76 @@ TEST(FrameworkLoad, RefusesAFileOutOfTheFrameworksForm) {
     changed.insert(at + strlen("<formatter>simple</formatter>"), p);
     EXPECT_TRUE(framework.Load(changed, &error)) << p << ": " << error;
   }
+}
+
+// Small extension files written in the forms public extension files use
+// (tests/platform/esxcli/public-forms): each loads as the framework loads it
+// and runs as it declares, and none is in this project's own form, which
+// tells why; a param element among its parts or its format parameters is
+// refused as in any file.
+TEST(FrameworkLoad, TakesTheFormsOfPublicExtensionFiles) {
+  const std::string dir = std::string(HBA_SOURCE_DIR) + "/tests/platform/esxcli/public-forms/";
+  const struct {
+    const char *file;
+    const char *ownRefusal;
+  } files[] = {
+      {"later-namespace.xml", "the root is not the framework's plugin element"},
+      {"unquoted-value.xml", "id: its value is not in single quotes"},
+      {"framework-namespace.xml", "the namespace hardware is not declared"},
+      {"command-parts.xml", "not the five parts of a command"},
+      {"table-fields-only.xml", "table names no show-header:SampleAdapter"},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    const std::string text = ReadFile(dir + f.file);
+    ASSERT_FALSE(text.empty());
+    Framework framework;
+    std::string error;
+    EXPECT_TRUE(framework.Load(text, &error)) << error;
+    EXPECT_FALSE(Framework::InOwnForm(text, &error));
+    EXPECT_NE(error.find(f.ownRefusal), std::string::npos) << error;
+    // A param element is no part of any file.
+    for (const char *before : {"<execute>", "<format-parameter "}) {
+      std::string changed = text;
+      const size_t at = changed.find(before);
+      if (at == std::string::npos) continue;
+      changed.insert(at, "<param name=\"fields:SampleAdapter\" value=\"Name\"/>");
+      EXPECT_FALSE(framework.Load(changed, &error)) << before;
+    }
+  }
+  // Each runs as it declares: the parse of a line, the program's words (a
+  // value pasted without quotes is split by the shell as the framework's line
+  // is) and the document shown by its formatter.
+  Framework framework;
+  std::string error;
+  const Command *c = nullptr;
+  Values values;
+  std::vector<std::string> words;
+  ASSERT_TRUE(framework.Load(ReadFile(dir + "unquoted-value.xml"), &error)) << error;
+  ASSERT_TRUE(framework.Parse({"sample", "card", "set", "-i", "a b", "--speed", "8"}, &c, &values, &error)) << error;
+  ASSERT_TRUE(Framework::ProgramWords(*c, values, &words, &error)) << error;
+  EXPECT_EQ(words, (std::vector<std::string>{"/opt/sample/bin/sampletool", "set", "-i", "a", "b", "-s", "8"}));
+  ASSERT_TRUE(framework.Parse({"sample", "card", "set", "-i", "x"}, &c, &values, &error)) << error;
+  ASSERT_TRUE(Framework::ProgramWords(*c, values, &words, &error)) << error;
+  EXPECT_EQ(words, (std::vector<std::string>{"/opt/sample/bin/sampletool", "set", "-i", "x"}));
+  EXPECT_FALSE(framework.Parse({"sample", "card", "set", "-i", "x", "-s", "65"}, &c, &values, &error));
+
+  ASSERT_TRUE(framework.Load(ReadFile(dir + "command-parts.xml"), &error)) << error;
+  ASSERT_EQ(framework.commands().size(), 2u);
+  EXPECT_EQ(framework.commands()[0].words, (std::vector<std::string>{"sample", "version"}));
+  EXPECT_EQ(framework.commands()[1].words.size(), 6u);
+  EXPECT_EQ(framework.commands()[0].formatter, "simple");
+  ASSERT_TRUE(framework.Parse({"sample", "version"}, &c, &values, &error)) << error;
+  EXPECT_EQ(Framework::Render("<?xml version=\"1.0\"?><output><string>2.1</string></output>", *c), "2.1\n");
+  EXPECT_FALSE(framework.Parse({"sample", "version", "--port", "p"}, &c, &values, &error));
+
+  ASSERT_TRUE(framework.Load(ReadFile(dir + "table-fields-only.xml"), &error)) << error;
+  ASSERT_TRUE(framework.Parse({"sample", "list"}, &c, &values, &error)) << error;
+  EXPECT_EQ(Framework::Render("<?xml version=\"1.0\"?><output><list type=\"structure\"><structure "
+                              "typeName=\"SampleAdapter\"><field name=\"Name\"><string>one</string></field>"
+                              "<field name=\"Speed\"><int>16</int></field></structure></list></output>",
+                              *c),
+            "Name  Speed\n----  -----\none   16\n");
 }
 
 // A command line is held to what its command declares: long and short

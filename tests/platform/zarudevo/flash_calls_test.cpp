@@ -77,6 +77,57 @@ class FlashCalls : public ::testing::Test {
   std::string dir_;
 };
 
+// The converged family keeps its FC functions' PCI VPD in flash: the FC VPD
+// region and its copy hold the VPD the port reports until written; once the
+// FC VPD region holds another VPD, the port reports that one, and a region
+// written with no VPD in it leaves the port reporting the fleet's. A layout
+// of the fleet's own keeps them as it gives them.
+TEST_F(FlashCalls, TheConvergedFamilysVpdLivesInItsFcVpdRegion) {
+  auto vpd = [](uint32_t h) {
+    uint32_t size = 2048;
+    std::vector<uint8_t> b(size);
+    EXPECT_EQ(SDGetVpd(h, 0, b.data(), &size), SD_STATUS_OK);
+    b.resize(size);
+    return b;
+  };
+  for (const char *device : {"0x8031", "0x2031"}) {
+    SCOPED_TRACE(device);
+    const uint32_t h = open(std::string("[adapter A]\ndevice = ") + device + "\nmodel = CX9\nserial = SV1\n");
+    const std::vector<uint8_t> reported = vpd(h);
+    ASSERT_GT(reported.size(), 8u);
+    EXPECT_EQ(reported[0], 0x82);
+    EXPECT_EQ(reported.back(), 0x78);
+    for (uint32_t code : {0x14u, 0x16u}) {
+      std::vector<uint8_t> want = reported;
+      want.resize(0x400, 0xFF);
+      EXPECT_EQ(read(h, code, 0x400), want) << code;
+    }
+    EXPECT_EQ(read(h, 0x81, 0x400), std::vector<uint8_t>(0x400, 0xFF));
+    // Another VPD written: reported from then on (a process of its own too).
+    std::vector<uint8_t> other = reported;
+    other[3] = 'Z';
+    other.resize(0x400, 0xFF);
+    ASSERT_EQ(SDUpdateOptionRomEx(h, 0, other.data(), 0x400, 0x14), SD_STATUS_OK);
+    other.resize(reported.size());
+    EXPECT_EQ(vpd(h), other);
+    EXPECT_EQ(inChild([&] {
+                uint32_t again = 0, size = 2048;
+                std::vector<uint8_t> b(size);
+                if (SDOpenDevice(0, &again) != SD_STATUS_OK || SDGetVpd(again, 0, b.data(), &size) != SD_STATUS_OK)
+                  return 2;
+                b.resize(size);
+                return b == other ? 0 : 1;
+              }),
+              0);
+    // Erased: the fleet's again.
+    const std::vector<uint8_t> erased(0x400, 0xFF);
+    ASSERT_EQ(SDUpdateOptionRomEx(h, 0, erased.data(), 0x400, 0x14), SD_STATUS_OK);
+    EXPECT_EQ(vpd(h), reported);
+  }
+  const uint32_t h = open("[adapter A]\ndevice = 0x8031\nflash_layout = 0x14:0x400, 0x16:0x400\n");
+  EXPECT_EQ(read(h, 0x14, 0x400), std::vector<uint8_t>(0x400, 0xFF));
+}
+
 TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
   struct Case {
     uint16_t device;
@@ -99,6 +150,10 @@ TEST_F(FlashCalls, DefaultLayoutsPerFamilyAndTheCountQuery) {
       case 0x2281:
         return " 13:10000 107:10000 9e:1000 9f:1000 11:80000 a:80000 d2:20000 105:20000 d1:40000 f1:40000 "
                "cf:20000 106:20000 101:20000 108:20000 d3:40000 f0:40000 102:10000 109:10000 103:20000 10a:20000";
+      case 0x2031:
+      case 0x8031:
+        // and then its PCI VPD: the NIC VPD, the FC VPD and its copy.
+        return " 13:10000 2b:8000 81:400 14:400 16:400";
       default: return " 13:10000 2b:8000";
     }
   };

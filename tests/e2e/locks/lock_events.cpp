@@ -85,6 +85,7 @@ extern "C" int flock(int fd, int operation) {
 }
 
 // Every command of fcntl takes an int or a pointer, passed on as a word.
+// fcntl64 is the same call (off_t is 64 bits wide already).
 extern "C" int fcntl(int fd, int cmd, ...) {
   va_list args;
   va_start(args, cmd);
@@ -93,14 +94,7 @@ extern "C" int fcntl(int fd, int cmd, ...) {
   static const Fcntl next = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
   return Forward(next, fd, cmd, arg);
 }
-extern "C" int fcntl64(int fd, int cmd, ...) {
-  va_list args;
-  va_start(args, cmd);
-  void *arg = va_arg(args, void *);
-  va_end(args);
-  static const Fcntl next = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl64"));
-  return Forward(next, fd, cmd, arg);
-}
+extern "C" int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
 
 extern "C" uint32_t SDOpenDevice(uint32_t instance, uint32_t *handle) {
   using Open = uint32_t (*)(uint32_t, uint32_t *);

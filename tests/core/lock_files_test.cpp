@@ -205,15 +205,15 @@ void Kill(pid_t pid) {
 // A process of another user that binds a name of the abstract socket
 // namespace (anyone may) named after the lock file's path, listening for
 // connections or not, until it is killed.
-pid_t SquatAnchor(const std::string &name, bool listening) {
+pid_t SquatSocketName(const std::string &name, bool listening) {
   return InChild(
       [&] {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        const std::string anchor = PathOf(name);
+        const std::string socketName = PathOf(name);
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
-        memcpy(address.sun_path + 1, anchor.data(), anchor.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + anchor.size());
+        memcpy(address.sun_path + 1, socketName.data(), socketName.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
         return s >= 0 && bind(s, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
                (!listening || listen(s, 4) == 0);
@@ -280,7 +280,7 @@ TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
   // 0: no socket; 1, 2: bound all along, listening or not; 3: bound until
   // the holder has the lock.
   for (int squatted = 0; squatted < 4; ++squatted) {
-    const pid_t squatter = squatted == 1 || squatted == 2 ? SquatAnchor(name, squatted == 1) : 0;
+    const pid_t squatter = squatted == 1 || squatted == 2 ? SquatSocketName(name, squatted == 1) : 0;
     for (const Case &c : cases) {
       for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round) +
@@ -288,7 +288,7 @@ TEST(LockFilesTest, AnEarlierHolderIsKnownByItsOpenFileNotByItsPath) {
                       : squatted == 2 ? ", the socket name another user's, not listening"
                       : squatted == 3 ? ", the socket name another user's until the holder had the lock"
                                       : ""));
-        const pid_t passing = squatted == 3 ? SquatAnchor(name, round % 2 == 0) : 0;
+        const pid_t passing = squatted == 3 ? SquatSocketName(name, round % 2 == 0) : 0;
         const pid_t holder = HoldInChild(name, c.holder);
         if (passing) Kill(passing);
         ASSERT_EQ(system(c.action.c_str()), 0);
@@ -335,10 +335,10 @@ TEST(LockFilesTest, AHolderWithARunOfItsOwnIsNoEarlierHolder) {
   unlink(PathOf(name).c_str());
 }
 
-// A taker that finds an earlier holder's anchor waits until the holder
-// ends, and then has the lock, within its bound.
-TEST(LockFilesTest, ATakerWaitsOutAnEarlierHoldersAnchor) {
-  const std::string name = Name("anchor-wait");
+// A taker that finds an earlier holder's mark waits until the holder ends,
+// and then has the lock, within its bound.
+TEST(LockFilesTest, ATakerWaitsOutAnEarlierHolder) {
+  const std::string name = Name("earlier-wait");
   const std::string path = PathOf(name);
   const pid_t holder = HoldInChild(name);
   ASSERT_EQ(system(("mv " + path + " " + path + ".aside").c_str()), 0);
@@ -366,7 +366,7 @@ TEST(LockFilesTest, ATakerWaitsOutAnEarlierHoldersAnchor) {
 TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
   const std::string name = Name("churn");
   const std::string path = PathOf(name);
-  const pid_t squatter = SquatAnchor(name, true);
+  const pid_t squatter = SquatSocketName(name, true);
   std::vector<pid_t> churners;
   for (int k = 0; k < 4; ++k) {
     const pid_t pid = fork();
@@ -407,7 +407,7 @@ TEST(LockFilesTest, AnEarlierHolderIsSeenWhileOtherLocksComeAndGo) {
 // is no holder of that lock: the lock is had at once.
 TEST(LockFilesTest, AMarkOfAnotherUsersProcessIsNoLock) {
   const std::string name = Name("decoy");
-  const pid_t squatter = SquatAnchor(name, true);
+  const pid_t squatter = SquatSocketName(name, true);
   const std::string decoy = "/run/" + name + ".decoy";
   const int made = open(decoy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   ASSERT_GE(made, 0);
@@ -468,7 +468,7 @@ TEST(LockFilesTest, AnotherUsersFloodOfLocksCostsATakerNothing) {
           return true;
         },
         "the other user's process did not take its locks"));
-  const pid_t squatter = SquatAnchor(name, true);
+  const pid_t squatter = SquatSocketName(name, true);
   struct Case {
     const char *what;
     int holder;  // 0 none, 1 a holder of the library, 2 a holder that set no mark

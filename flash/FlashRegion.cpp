@@ -65,6 +65,19 @@ uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, 
   return st;
 }
 
+uint32_t readAtWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t offset) {
+  uint32_t st = 0;
+  for (int i = 0; i < kAttempts; ++i) {
+    st = SDGetOptionRomOffset(device->DeviceHandle, 0, buffer, size, offset);
+    if (!resetInProgress(st)) break;
+    logWait(st);
+    OSSSleep(kReadPause);
+  }
+  if (st != 0)
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to read flash at 0x%x (0x%x - %s)", offset, st, SDGetErrorString(st));
+  return st;
+}
+
 using WriteCall = uint32_t (*)(uint32_t, uint16_t, const uint8_t *, uint32_t, uint32_t);
 
 std::atomic<uint64_t> gWrites{0};
@@ -191,6 +204,12 @@ uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t buffe
     return 115;
   }
   return readWithRetry(device, buffer, size, region) == 0 ? 0 : 37;
+}
+
+uint32_t GetOptionROMFlashData(SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t offset) {
+  if (!device || !buffer) return SD_STATUS_INVALID_PARAMETER;
+  CriticalSection guard;
+  return readAtWithRetry(device, buffer, size, offset);
 }
 
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size) {

@@ -58,7 +58,16 @@ void RequestDiscovery(const CmdWords &words) {
   bool twin = false;
   CmdWords args;
   const grammar::Verb *verb = VerbOfWords(words, &twin, &args);
-  if (!verb) return;
+  if (!verb) {
+    // A help listing shows the namespaces' verbs, nothing of the host.
+    for (const std::string &w : words)
+      if (IsHelpWord(w.c_str())) {
+        core_SetReadMultibootVersion(0);
+        CoreSetTargestLUNDiscoveryOption(0);
+        return;
+      }
+    return;
+  }
   const grammar::Reads &reads = verb->reads;
   core_SetReadMultibootVersion(reads.multiboot ? 1 : 0);
   if (reads.targets == grammar::Targets::kNone) {

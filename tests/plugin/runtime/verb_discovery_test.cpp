@@ -26,7 +26,8 @@ TEST(VerbDiscovery, OptionAndScopeByVerbAndWords) {
     bool probe = false, names = false;
   } cases[] = {
       {"the prompt: everything", {}, true, kAny, kAny, true, true},
-      {"help: everything", {"-t", "port", "help"}, true, kAny, kAny, true, true},
+      {"a help listing: nothing", {"-t", "port", "-s", "info", "help"}, false},
+      {"words of no verb: everything", {"-t", "port", "-s", "info", "gett"}, true, kAny, kAny, true, true},
       {"adapter list", {"-t", "adapter", "list"}, false},
       {"port information", {"-t", "port", "-s", "info", "get", kPort}, false},
       {"target list: every port's targets, none probed", {"-t", "target", "listcli"}, true, kAny, kAny, false, false},

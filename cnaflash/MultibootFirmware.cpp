@@ -1,6 +1,7 @@
 #include "cnaflash/MultibootFirmware.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/ChipFamily.h"
 #include "core/CoreLog.h"
@@ -33,27 +34,31 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   const int32_t family = CoreGetVCXType(device);
   if (family < 10 || family > 12) return 0;
   uint8_t block[kBlockSize] = {0};
+  // The block lies at its offset in the firmware region. A firmware region
+  // that starts the flash (the first of the layout), or one the layout does
+  // not give with room for the block, is read at that flash offset, the
+  // block alone; a firmware region elsewhere in the flash is read whole.
+  std::vector<hbacore::RegionEntry> layout;
+  bool elsewhere = false;
+  if (hbacore::ReadRegionLayout(device, layout) == hbacore::LayoutRead::kOk)
+    for (size_t i = 0; i < layout.size(); ++i)
+      if (layout[i].code == kFirmwareRegion) {
+        elsewhere = i > 0 && layout[i].size >= kBlockOffset + kBlockSize;
+        break;
+      }
   uint32_t size = family == 12 ? 0x80000 : 0x40000;
-  bool read = false;
-  if (GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
-    // Every command's adapter list comes here: the read fills the whole
-    // buffer (a short read is refused below), so it is not cleared first,
-    // and the buffer is kept for the next adapter of the run.
+  if (elsewhere && GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
+    // The read fills the whole buffer (a short read is refused), so it is
+    // not cleared first, and the buffer is kept for the next adapter of the
+    // run.
     uint8_t *region = RunBuffer(RunBufferId::RegionRead, size);
     uint32_t got = 0;
-    if (region && GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) == 0 && got == size) {
-      memcpy(block, region + kBlockOffset, kBlockSize);
-      read = true;
-    }
-    if (!read) return 36;
-  } else {
-    // No firmware region in the layout, or one too short to hold the block
-    // at its place: the block is read at its flash offset.
-    if (SDGetOptionRomOffset(device->DeviceHandle, 0, block, kBlockSize, kBlockOffset) != SD_STATUS_OK) {
-      PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read flash at 0x%x",
-                     kBlockOffset);
-      return 36;
-    }
+    if (!region || GetOptionROMRegionData(device, region, size, kFirmwareRegion, &got) != 0 || got != size) return 36;
+    memcpy(block, region + kBlockOffset, kBlockSize);
+  } else if (GetOptionROMFlashData(device, block, kBlockSize, kBlockOffset) != SD_STATUS_OK) {
+    PADMLogMessage(CORE_MSG_DEBUG, "getMBImageVersionInFirmwareFromAdapter: unable to read flash at 0x%x",
+                   kBlockOffset);
+    return 36;
   }
   if (isCorrectFirmwareMBImage(block) == 1)
     memcpy(versions->MultibootExisting, block + 4, 3);

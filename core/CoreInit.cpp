@@ -1,7 +1,7 @@
 // The core layer's small state: the core preference file, start and end of a
 // core run, the refresh and single-user flags, the calling tool's identity,
-// the EDiF configuration directory and the target/LUN discovery option; and
-// the preference file grammar shared with the engine's files.
+// the EDiF configuration directory, the target/LUN discovery option and its
+// scope; and the preference file grammar shared with the engine's files.
 #include "core/CoreInit.h"
 
 #include <sys/stat.h>
@@ -23,6 +23,8 @@ uint32_t gSingleRefresh;
 uint32_t gSkipAen;
 char gEDiffConfigPath[260];
 uint8_t gLunDiscovery = 1;
+constexpr CoreTargetDiscoveryScope kWholeScope = {{0}, {0}, 1, 1};
+CoreTargetDiscoveryScope gTargetScope = kWholeScope;
 char gPrefValue[512];
 
 void formConfigFileName() {
@@ -346,5 +348,9 @@ void CoreSetTargestLUNDiscoveryOption(uint32_t option) {
 }
 
 int CoreGetTargestLUNDiscoveryOption(void) { return gLunDiscovery; }
+
+void CoreSetTargetDiscoveryScope(const CoreTargetDiscoveryScope *scope) { gTargetScope = scope ? *scope : kWholeScope; }
+
+const CoreTargetDiscoveryScope *CoreGetTargetDiscoveryScope(void) { return &gTargetScope; }
 
 }  // extern "C"

@@ -50,6 +50,20 @@ int CoreFindEDiffConfigPath(void);
 void CoreSetTargestLUNDiscoveryOption(uint32_t option);
 int CoreGetTargestLUNDiscoveryOption(void);
 
+// What target and LUN discovery covers while the option above is on. The
+// default covers everything (every port's targets, each probed with its
+// LUNs, and the LUNs' host device names); a caller that shows less may ask
+// for less before the library starts.
+struct CoreTargetDiscoveryScope {
+  uint8_t PortName[8];    // only ports of this WWPN find targets; all zero: every port
+  uint8_t TargetName[8];  // of their targets only those of this port name are probed; all zero: every one
+  uint8_t Probe;          // 0: the targets are listed and none is probed (no SCSI command is sent)
+  uint8_t LunOSNames;     // 0: the LUNs' host device names are not asked for (left empty)
+};
+// NULL: everything again.
+void CoreSetTargetDiscoveryScope(const CoreTargetDiscoveryScope *scope);
+const CoreTargetDiscoveryScope *CoreGetTargetDiscoveryScope(void);
+
 }  // extern "C"
 
 namespace hbacore {

@@ -72,6 +72,19 @@ void CorePollingLoop(void);
 }
 
 // CoreUpdateLunOSDeviceName without the names: each target's discovered-target
-// property read again by its position. For the discovery that has just named
-// every LUN it made, so that each name is asked once.
+// property again by its position (in a discovery, the answer it had). For the
+// discovery that has just named every LUN it made, so that each name is asked
+// once.
 void CoreRefreshDiscoveredTargets(void);
+
+// One discovery (CoreInitializeDevices), while it lives: each
+// discovered-target property read is kept, and the steps after the target
+// summary that need one again take the kept answer instead of asking the
+// library.
+class DiscoveryRun {
+ public:
+  DiscoveryRun();
+  ~DiscoveryRun();
+  DiscoveryRun(const DiscoveryRun &) = delete;
+  DiscoveryRun &operator=(const DiscoveryRun &) = delete;
+};

@@ -14,7 +14,8 @@ enum class RunBufferId {
   TargetDataReply,  // the driver's reply to the target data command
   PathReply,        // the driver's reply to the path command
   PathList,         // the path list of one target
-  RegionRead,       // a flash region read whole: the multiboot version block's read
+  RegionRead,       // a flash region read whole: the multiboot version block's read where the firmware
+                    // region does not start the flash
   TargetDataList,   // the port's failover target data list (the fields that the
                     // target data command fills)
   Count

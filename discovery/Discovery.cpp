@@ -38,6 +38,13 @@ bool ModelIs47xx(const SDMDevice *d) {
   return strstr(model, "47") != nullptr;
 }
 
+// Whether the discovery scope lets the port find targets (by its WWPN).
+bool ScopeCoversPort(const SDMDevice *d) {
+  static const uint8_t kAny[8] = {0};
+  const uint8_t *port = CoreGetTargetDiscoveryScope()->PortName;
+  return memcmp(port, kAny, 8) == 0 || memcmp(port, sdm::Wwpn(d), 8) == 0;
+}
+
 void InsertOrDrop(SDMDevice *dev, bool operational) {
   if (AddDeviceToDeviceList(dev) != 0) {
     CoreLogMessage(kLogWarning, "Duplicate device found: Instance = (%d)", dev->Instance);
@@ -133,7 +140,7 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
     InsertOrDrop(dev, false);
     return;
   }
-  if (CoreGetTargestLUNDiscoveryOption()) {
+  if (CoreGetTargestLUNDiscoveryOption() && ScopeCoversPort(dev)) {
     BindModeScope bindMode(dev);
     RetrieveTargetSummaryForDevice(dev);
     RetrievePortSummaryForDevice(dev);
@@ -150,6 +157,7 @@ void CreateNewSDMDevice(uint32_t handle, uint32_t instance) {
 uint32_t CoreInitializeDevices(void) {
   // Every port reads the driver's options from the same modules files.
   fo_files::ReadMemo modulesFiles;
+  DiscoveryRun run;
   gUnreadablePorts = 0;
   uint32_t budget = 0;
   uint32_t instance = 0;

@@ -2,6 +2,8 @@
 // merged with the failover driver's target data, LUN masks and paths.
 #include <string.h>
 
+#include <array>
+#include <new>
 #include <vector>
 
 #include "core/ByteOrder.h"
@@ -339,15 +341,93 @@ class PortTargets {
   Table byPortId_;
 };
 
+// The discovered-target properties read during one discovery (by the
+// target summary, and by the steps after it), by port instance and index.
+// The later steps that would ask for one again (the failover target data,
+// the refresh after every port is open) take it from here: each property is
+// asked for once per discovery. Outside a discovery nothing is kept and
+// those steps ask the library.
+class DiscoveredProperties {
+ public:
+  using Record = std::array<uint8_t, kSdmDiscTargetPropertySize>;
+  static DiscoveredProperties &Of() {
+    static DiscoveredProperties *kept = new DiscoveredProperties;  // never destroyed: used until the process ends
+    return *kept;
+  }
+  void Begin() {
+    ports_.clear();
+    active_ = true;
+  }
+  void End() {
+    ports_.clear();
+    ports_.shrink_to_fit();
+    active_ = false;
+  }
+  // A read's answer: its status and, for status 0, the record.
+  void Keep(uint32_t instance, uint32_t index, uint32_t status, const uint8_t *record) {
+    if (!active_ || instance >= kInstances || index > 0xFFFF) return;
+    try {
+      if (ports_.size() <= instance) ports_.resize(instance + 1);
+      std::vector<Slot> &slots = ports_[instance];
+      if (slots.size() <= index) slots.resize(index + 1);
+      if (status == 0) memcpy(slots[index].record.data(), record, kSdmDiscTargetPropertySize);
+      slots[index].status = status;
+      slots[index].kept = true;
+    } catch (const std::bad_alloc &) {
+      // Not kept: the later steps ask the library.
+    }
+  }
+  // The answer of the read at index of the port (its status; the record
+  // into copy when it is 0); false when none was kept.
+  bool Find(uint32_t instance, uint32_t index, uint32_t *status, uint8_t *copy) const {
+    if (instance >= ports_.size() || index >= ports_[instance].size() || !ports_[instance][index].kept) return false;
+    const Slot &slot = ports_[instance][index];
+    *status = slot.status;
+    if (slot.status == 0) memcpy(copy, slot.record.data(), kSdmDiscTargetPropertySize);
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kInstances = 256;
+  struct Slot {
+    Record record;
+    uint32_t status = 0;
+    bool kept = false;
+  };
+  bool active_ = false;
+  std::vector<std::vector<Slot>> ports_;
+};
+
+// The discovered-target property at index of the port into copy: the
+// answer of the read before in this discovery, else the library's (then
+// kept). The read's status.
+uint32_t DiscTargetPropertyAt(const SDMDevice *d, uint32_t index, uint8_t *copy) {
+  DiscoveredProperties &kept = DiscoveredProperties::Of();
+  uint32_t rc = 0;
+  if (kept.Find(d->Instance, index, &rc, copy)) return rc;
+  rc = ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, index, 0u, reinterpret_cast<DiscTargetProperty *>(copy));
+  kept.Keep(d->Instance, index, rc, copy);
+  return rc;
+}
+
+// Whether discovery probes a target (TEST UNIT READY, INQUIRY, its LUNs):
+// the discovery scope's choice, by the target's port name.
+bool ScopeProbes(const SDMTarget *t) {
+  const CoreTargetDiscoveryScope *scope = CoreGetTargetDiscoveryScope();
+  if (!scope->Probe) return false;
+  static const uint8_t kAny[8] = {0};
+  return memcmp(scope->TargetName, kAny, 8) == 0 || memcmp(scope->TargetName, sdm::PortWwn(t), 8) == 0;
+}
+
 // Re-reads the discovered-target property of every target by its position
-// and, with names, the OS device names of the LUNs the failover data maps.
+// (during a discovery: the answer read before) and, with names, the OS
+// device names of the LUNs the failover data maps.
 void RefreshTargets(bool names) {
   for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
     uint32_t pos = 0;
     for (SDMTarget *t = d->TargetList.head; t && pos < d->TargetList.count; t = t->next, pos++) {
       uint8_t copy[kSdmDiscTargetPropertySize];
-      if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, pos, 0u, reinterpret_cast<DiscTargetProperty *>(copy)) == 0 &&
-          memcmp(copy, t->DiscTargetProperty, 19) == 0)
+      if (DiscTargetPropertyAt(d, pos, copy) == 0 && memcmp(copy, t->DiscTargetProperty, 19) == 0)
         memcpy(t->DiscTargetProperty, copy, sizeof(copy));
       if (!names || (t->TargetMultipathControl & 0xC0)) continue;
       for (SDMLun *l = t->LunList.head; l; l = l->next) {
@@ -641,7 +721,9 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
       RetrieveSerialNumberForTarget(d, t, lun);
       serialDone = true;
     }
-    if (GetSingleTargetsOSMapping(d, t, lunId, lun->OSDeviceName) != 0) lun->OSDeviceName[0] = '\0';
+    if (CoreGetTargetDiscoveryScope()->LunOSNames &&
+        GetSingleTargetsOSMapping(d, t, lunId, lun->OSDeviceName) != 0)
+      lun->OSDeviceName[0] = '\0';
     lun->Reserved3 = 0xFEFEFEFE;
     lun->Reserved4 = 0xFEFEFEFEFEFEFEFEull;
     lun->PassivePath = passive;
@@ -658,7 +740,12 @@ int RetrieveLunsForTarget(SDMDevice *d, SDMTarget *t) {
 }
 
 // Probes a configured target: ready check, NVMe identify, INQUIRY and LUNs.
+// A target the discovery scope leaves out is listed as it stands.
 static void ProbeTarget(SDMDevice *d, SDMTarget *t, bool nvmeIdentify, const char *notReadyFmt) {
+  if (!ScopeProbes(t)) {
+    LogName(kLogDebug, "Target (%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x) listed, not probed", sdm::PortWwn(t));
+    return;
+  }
   if (CheckTargetReady(d, t) != 0) {
     LogName(kLogInfo, notReadyFmt, sdm::PortWwn(t));
     return;
@@ -690,6 +777,7 @@ int RetrieveTargetSummaryForDevice(SDMDevice *d) {
     SDMTarget *t = CreateNewTarget();
     if (!t) return -1;
     uint32_t rc = ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, i, 0u, reinterpret_cast<DiscTargetProperty *>(t->DiscTargetProperty));
+    DiscoveredProperties::Of().Keep(d->Instance, i, rc, t->DiscTargetProperty);
     if (rc != 0) {
       CoreLogMessage(kLogDebug, "Unable to query target (%d) - (0x%x) (%s)", i, rc, ZdErrorText(rc));
       DeleteTarget(t);
@@ -995,8 +1083,7 @@ int RetrieveTargetDataForTargets(SDMDevice *d) {
     t->TargetNewMultipathControl = 0;
     uint8_t copy[kSdmDiscTargetPropertySize];
     memset(copy, 0, sizeof(copy));
-    if (ZdCall(SDGetDiscTargetProperty, d->DeviceHandle, 0u, static_cast<uint32_t>(e[3]), 0u,
-               reinterpret_cast<DiscTargetProperty *>(copy)) == 0) {
+    if (DiscTargetPropertyAt(d, e[3], copy) == 0) {
       memcpy(t->DiscTargetProperty + 20, copy + 20, 2);  // bus number
       t->DiscTargetProperty[24] = copy[24];              // port type
       t->DiscTargetProperty[25] = copy[25];              // target state
@@ -1085,3 +1172,6 @@ int QueryNPIVTargetInformation(SDMDevice *d, SDMTarget *t) {
 }  // extern "C"
 
 void CoreRefreshDiscoveredTargets(void) { RefreshTargets(false); }
+
+DiscoveryRun::DiscoveryRun() { DiscoveredProperties::Of().Begin(); }
+DiscoveryRun::~DiscoveryRun() { DiscoveredProperties::Of().End(); }

@@ -52,16 +52,30 @@ Layout lookUp(const SDMDevice *device, uint32_t region, uint32_t *size) {
   return Layout::kMissing;
 }
 
-uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t region) {
+// A read, tried again while the adapter resets: its last status.
+template <typename Read>
+uint32_t retryRead(Read read) {
   uint32_t st = 0;
   for (int i = 0; i < kAttempts; ++i) {
-    st = SDGetOptionRomEx(device->DeviceHandle, 0, buffer, size, region);
+    st = read();
     if (!resetInProgress(st)) break;
     logWait(st);
     OSSSleep(kReadPause);
   }
+  return st;
+}
+
+uint32_t readWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t region) {
+  const uint32_t st = retryRead([&] { return SDGetOptionRomEx(device->DeviceHandle, 0, buffer, size, region); });
   if (st != 0)
     PADMLogMessage(CORE_MSG_DEBUG, "Unable to read flash region 0x%x (0x%x - %s)", region, st, SDGetErrorString(st));
+  return st;
+}
+
+uint32_t readAtWithRetry(const SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t offset) {
+  const uint32_t st = retryRead([&] { return SDGetOptionRomOffset(device->DeviceHandle, 0, buffer, size, offset); });
+  if (st != 0)
+    PADMLogMessage(CORE_MSG_DEBUG, "Unable to read flash at 0x%x (0x%x - %s)", offset, st, SDGetErrorString(st));
   return st;
 }
 
@@ -191,6 +205,12 @@ uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t buffe
     return 115;
   }
   return readWithRetry(device, buffer, size, region) == 0 ? 0 : 37;
+}
+
+uint32_t GetOptionROMFlashData(SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t offset) {
+  if (!device || !buffer) return SD_STATUS_INVALID_PARAMETER;
+  CriticalSection guard;
+  return readAtWithRetry(device, buffer, size, offset);
 }
 
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size) {

@@ -20,6 +20,9 @@ uint32_t getHBAOptionROMInfos(SDMDevice *device, uint8_t *buffer, uint32_t buffe
 // 0; 8 no device; 115; 38 layout unreadable or empty; 37 code not in the
 // layout; 36 the region cannot be read, or is empty (size 0).
 uint32_t GetOptionROMRegionSize(SDMDevice *device, uint32_t region, uint32_t *size);
+// size bytes from a flash byte offset into buffer, with the readers' retry
+// while the adapter resets: the adapter library's status.
+uint32_t GetOptionROMFlashData(SDMDevice *device, uint8_t *buffer, uint32_t size, uint32_t offset);
 // The whole region into buffer (bufferSize bytes) and its size. 0; 8 no
 // device; 38 layout unreadable; 37 no regions; 36 code not in the layout,
 // an empty region or the read failed; 115 NULL buffer, a region larger than

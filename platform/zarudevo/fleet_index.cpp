@@ -40,20 +40,28 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
     }
     p.discovered = v.discovered();
     p.loggedIn = v.loggedIn();
-    p.byWwpn.reserve(p.loggedIn.size());
-    p.byPortId.reserve(p.loggedIn.size());
-    p.byTargetId.reserve(p.loggedIn.size());
-    for (const Target *t : p.loggedIn) {
-      uint8_t b[8];
-      targetWwpn(v, *t, b);
-      p.byWwpn.emplace(wwnKey(b), t);
-      targetPortId(v, *t, b);
-      p.byPortId.emplace(portIdKey(b), t);
-      p.byTargetId.emplace(targetId(*t), t);
-    }
+    p.view = v;
     out.views[i] = v;
     out.views[i].index = &p;
   }
+}
+
+const Target *PortIndex::find(Lookup which, uint64_t key) const {
+  if (!mapped_) {
+    for (auto &m : maps_) m.reserve(loggedIn.size());
+    for (const Target *t : loggedIn) {
+      uint8_t b[8];
+      targetWwpn(view, *t, b);
+      maps_[static_cast<unsigned>(Lookup::Wwpn)].emplace(wwnKey(b), t);
+      targetPortId(view, *t, b);
+      maps_[static_cast<unsigned>(Lookup::PortId)].emplace(portIdKey(b), t);
+      maps_[static_cast<unsigned>(Lookup::TargetId)].emplace(targetId(*t), t);
+    }
+    mapped_ = true;
+  }
+  const auto &m = maps_[static_cast<unsigned>(which)];
+  const auto it = m.find(key);
+  return it == m.end() ? nullptr : it->second;
 }
 
 }  // namespace zarudevo

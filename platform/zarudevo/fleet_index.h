@@ -37,17 +37,27 @@ struct PortIndex {
   // As PortView::discovered() and loggedIn() give them.
   std::vector<const Target *> discovered;
   std::vector<const Target *> loggedIn;
-  // The first logged-in target (in index order) of each name, id and
-  // driver target id.
-  std::unordered_map<uint64_t, const Target *> byWwpn;
-  std::unordered_map<uint32_t, const Target *> byPortId;
-  std::unordered_map<uint32_t, const Target *> byTargetId;
+  // The first logged-in target (in index order) of a name, port id or
+  // driver target id, or null. Their tables are made at the port's first
+  // ask (a command that asks no target of a port makes none).
+  const Target *byWwpn(uint64_t key) const { return find(Lookup::Wwpn, key); }
+  const Target *byPortId(uint32_t key) const { return find(Lookup::PortId, key); }
+  const Target *byTargetId(uint32_t key) const { return find(Lookup::TargetId, key); }
+  // The port's view (without these lookups), which makes the tables.
+  PortView view;
   // By the target's place in the port's target list.
   std::vector<TargetFacts> targets;
   // The answers built so far (a bit per Kept); they go with the lookups when
   // the fleet changes. Touched only by the call holding the fleet.
   mutable std::vector<uint8_t> kept[static_cast<unsigned>(Kept::Count)];
   mutable unsigned keptBuilt = 0;
+
+ private:
+  enum class Lookup : unsigned { Wwpn, PortId, TargetId, Count };
+  const Target *find(Lookup which, uint64_t key) const;
+  // Touched only by the call holding the fleet, as `kept`.
+  mutable bool mapped_ = false;
+  mutable std::unordered_map<uint64_t, const Target *> maps_[static_cast<unsigned>(Lookup::Count)];
 };
 
 struct FleetIndex {

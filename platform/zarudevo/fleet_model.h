@@ -112,7 +112,7 @@ struct Section {
   // Room for `n` values and their places.
   void reserve(size_t n) {
     values.reserve(n);
-    if (n < kMaxIndexed) reindex(n);
+    if (n > kWalked && n < kMaxIndexed) reindex(n);
   }
   // Places the values anew (after one was removed).
   void reindex() { reindex(values.size()); }
@@ -132,8 +132,10 @@ struct Section {
 
   // Where each value stands by a hash of its key (open addressing, the
   // value's place plus one, 0 for a free slot), kept while `indexed_` is
-  // the number of values; past kMaxIndexed values, or when they were changed
-  // otherwise, lookups walk the values.
+  // the number of values; up to kWalked values (most sections), past
+  // kMaxIndexed values, or when they were changed otherwise, lookups walk
+  // the values.
+  static constexpr size_t kWalked = 8;
   static constexpr size_t kMaxIndexed = 0x4000;
   std::vector<uint16_t> slots_;
   size_t indexed_ = 0;
@@ -164,6 +166,11 @@ struct Section {
     indexed_ = values.size();
   }
   __attribute__((always_inline)) void indexLast() {
+    if (slots_.empty()) {
+      // Walked so far: the places are made once there are more values.
+      if (values.size() == kWalked + 1 && indexed_ == 0) reindex(values.size() * 2);
+      return;
+    }
     if (indexed_ + 1 != values.size()) return;  // not kept (too many values)
     if (2 * values.size() > slots_.size()) {
       reindex(values.size() * 2);

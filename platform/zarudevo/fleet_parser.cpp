@@ -180,7 +180,9 @@ class FleetReader {
   // and its index, a target by its port's place and its index (placeKey).
   std::map<std::string, size_t, std::less<>> adapterIndex_;
   std::map<uint64_t, size_t> portIndex_;
-  std::map<uint64_t, size_t> targetIndex_;
+  // By a port's place: each target index's place in the port's list, plus
+  // one (0: no such target yet).
+  std::map<uint64_t, std::vector<uint32_t>> targetPlaces_;
   // The LUN numbers of a target whose [lun] sections did not come in
   // ascending order (made when one did not); the others are checked
   // against their last LUN.
@@ -390,21 +392,22 @@ bool FleetReader::openSection(const Header &h, std::string_view line) {
     pp = p->second;
     Port &po = ad.ports[pp];
     if (h.kind == SectionKind::Target) {
-      const uint64_t key = placeKey(placeKey(ai, pp), h.target);
-      if (targetIndex_.count(key)) return fail("duplicate section " + title());
-      targetIndex_[key] = po.targets.size();
+      std::vector<uint32_t> &places = targetPlaces_[placeKey(ai, pp)];
+      if (places.empty()) places.assign(256, 0);
+      if (places[h.target]) return fail("duplicate section " + title());
+      places[h.target] = static_cast<uint32_t>(po.targets.size() + 1);
       last_ = Last{h.adapter, h.port, h.target, ai, pp, po.targets.size(), true};
       po.targets.emplace_back();
       po.targets.back().index = h.target;
       begin(po.targets.back().section, h.kind);
       return true;
     }
-    auto t = targetIndex_.find(placeKey(placeKey(ai, pp), h.target));
-    if (t == targetIndex_.end()) {
+    auto t = targetPlaces_.find(placeKey(ai, pp));
+    if (t == targetPlaces_.end() || !t->second[h.target]) {
       return fail("section " + title() + " names target " + std::string(h.adapter) + "/" + std::to_string(h.port) +
                   "/" + std::to_string(h.target) + ", which has no [target] section before it");
     }
-    tt = t->second;
+    tt = t->second[h.target] - 1;
     last_ = Last{h.adapter, h.port, h.target, ai, pp, tt, true};
   }
   if (!addLun(ai, pp, tt, h.lun)) return fail("duplicate section " + title());

@@ -227,7 +227,9 @@ class ProcessLock {
   unsigned depth_ = 0;  // touched by the holder only
 };
 ProcessLock gMutex;
-Cache gCache;
+// Never destroyed: the fleet a process holds goes with the process (taking a
+// large host's sections apart one by one at its end is work for nothing).
+Cache &gCache = *new Cache;
 testhooks::FileReads gReads;
 bool gHeld = false;  // this process holds the state lock
 // Moved on whenever the directory, lock file or fleet file name this process

@@ -232,14 +232,8 @@ ScsiOutcome executeScsi(const PortView &port, const Target &t, uint16_t lun, con
 const Target *targetAt(const PortView &port, const SdScsiAddress &a) {
   if (port.index) {
     const PortIndex &x = *port.index;
-    if (a.AddressType == SD_ADDRESS_PORT_WWN) {
-      auto it = x.byWwpn.find(wwnKey(a.Address));
-      return it == x.byWwpn.end() ? nullptr : it->second;
-    }
-    if (a.AddressType == SD_ADDRESS_PORT_ID) {
-      auto it = x.byPortId.find(portIdKey(a.Address));
-      return it == x.byPortId.end() ? nullptr : it->second;
-    }
+    if (a.AddressType == SD_ADDRESS_PORT_WWN) return x.byWwpn(wwnKey(a.Address));
+    if (a.AddressType == SD_ADDRESS_PORT_ID) return x.byPortId(portIdKey(a.Address));
     return nullptr;
   }
   if (!port.online()) return nullptr;

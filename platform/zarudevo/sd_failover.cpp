@@ -21,10 +21,7 @@ using namespace zarudevo;
 namespace {
 
 const Target *targetByName(const PortView &v, const uint8_t *name, uint16_t kind) {
-  if (kind == 2 && v.index) {
-    auto it = v.index->byWwpn.find(wwnKey(name));
-    return it == v.index->byWwpn.end() ? nullptr : it->second;
-  }
+  if (kind == 2 && v.index) return v.index->byWwpn(wwnKey(name));
   for (const Target *t : v.loggedIn()) {
     uint8_t b[8];
     if (kind == 2) {

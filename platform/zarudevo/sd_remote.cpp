@@ -23,10 +23,7 @@ bool ownAddress(const PortView &v, const SdScsiAddress *a) {
 
 // The first logged-in target with a driver target id.
 const Target *loggedInById(const PortView &v, uint32_t id) {
-  if (v.index) {
-    auto it = v.index->byTargetId.find(id);
-    return it == v.index->byTargetId.end() ? nullptr : it->second;
-  }
+  if (v.index) return v.index->byTargetId(id);
   for (const Target *t : v.loggedIn()) {
     if (targetId(*t) == id) return t;
   }

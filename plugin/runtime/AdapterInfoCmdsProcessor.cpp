@@ -133,7 +133,6 @@ CmdStatus AdapterInfoCmdsProcessor::CmdGetCommon(CmdWords &words, int mode) {
                   static_cast<int>(versionStatus));
   if (memoStatus != ZDUAPI_SUCCESS)
     TraceLogLevel(1, "%s::%s: Get Flash Memo Block failed err=%d", kClass, kFn, static_cast<int>(memoStatus));
-  core_ReadAdapterMultibootVersion(adapter);
   // No memory for the text is reported as such, not as success.
   const CmdStatus shown = DisplayAdapterInfo(adapter, port, fc, versions, memo, mode);
   TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);

@@ -27,7 +27,7 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
   if (doc.tracesExit) TraceLogLevel(1, "%s::%s: Exiting", doc.className, kFn);
 }
 
-const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
+const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin, CmdWords *args) {
   // As the command tree finds it: each namespace word pair ("-t port",
   // "-s hbaparams") anywhere among the words, the verb the first word left;
   // the deepest namespace that has the verb.
@@ -50,6 +50,7 @@ const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin) {
       found = v;
       foundDepth = depth;
       *twin = strcasecmp(v->verb, rest[0].c_str()) != 0;
+      if (args) args->assign(rest.begin() + 1, rest.end());
     }
   }
   return found;

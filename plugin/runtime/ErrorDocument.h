@@ -25,8 +25,10 @@ void WriteErrorDocument(Serializer &out, int mode, const ErrorDocument &doc, con
 
 // The verb the program's words name ("-t port -s hbaparams setFile ..."),
 // found in the grammar before the library is started: its row, or null when
-// the words name no verb; *twin tells whether they name its text twin.
-const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin);
+// the words name no verb; *twin tells whether they name its text twin, and
+// *args (when given) gets the words the verb is given (those after it, the
+// namespace words taken out).
+const grammar::Verb *VerbOfWords(const CmdWords &words, bool *twin, CmdWords *args = nullptr);
 
 // A run that ends before the verb's work (the library not started): under
 // the plain entry of a verb, writes that verb's document with every field it

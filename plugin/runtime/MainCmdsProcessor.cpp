@@ -23,6 +23,7 @@
 #include "plugin/runtime/LibraryOutput.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbDiscovery.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
@@ -186,6 +187,8 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
   }
   printf("FC ESXCLI Debug level = %ld\n", level);
   printf("ZDUAPI Debug level = %d\n", static_cast<int>(traceLevel));
+  // The library discovers what the command's verb reads.
+  RequestDiscovery(words);
   const ZDUAPI_STATUS initialized = ZDUAPI_Initialize(traceLevel, nullptr);
   gLibraryEntered = initialized != ZDUAPI_ERROR_ACCESS_LOCK_BUSY && initialized != ZDUAPI_ERROR_ACCESS_LOCK_NOT_MADE;
   ZDUAPI_SetToolID(11);

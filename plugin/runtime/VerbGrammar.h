@@ -22,6 +22,21 @@ namespace grammar {
 // What the first word after the verb names.
 enum class IdKind { kNone, kAdapter, kPort, kTarget, kLun };
 
+// What of the targets and LUNs a verb's answer and its checks read.
+enum class Targets {
+  kNone,        // none
+  kListed,      // the targets of the named port (of every port for a verb that names none), none of them probed
+  kOneProbed,   // those, the one the verb names (its identifier, or its target-wwpn word) probed with its LUNs
+  kPortProbed,  // every target of the named port, each probed with its LUNs
+  kAll,         // every target and LUN of every port
+};
+// What a verb reads of what the library discovers at its start: the program
+// asks for that much (VerbDiscovery.h).
+struct Reads {
+  Targets targets;
+  bool multiboot = false;  // the adapters' multiboot version
+};
+
 // The framework's value types of a parameter.
 enum class ValueType { kString, kInt, kBool, kFlag, kStringList };
 
@@ -63,6 +78,7 @@ struct Verb {
   const char *description;
   const char *cliDescription;  // null: the plain one
   IdKind id;
+  Reads reads;
   const Param *params;  // the positional words in order, then the options
   size_t paramCount;
   const char *effect;  // what it changes and when that takes effect; null for a read

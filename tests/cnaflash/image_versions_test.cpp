@@ -1,6 +1,7 @@
 // Version readers of converged multiboot images: the adapter's versions
 // from its VPD keywords or the firmware region's version block, an image
 // file's version (with or without a package header) and their comparison.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,23 @@
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/vpd_images.h"
 #include "tests/flash/sim_adapter.h"
+
+namespace {
+
+// The bytes of region 0x01 asked for through the region reads.
+uint64_t gFirmwareRegionBytes = 0;
+
+}  // namespace
+
+// The library's region reads land here (the program's definition wins) and
+// go on to the adapter library.
+extern "C" uint32_t SDGetOptionRomEx(uint32_t handle, uint32_t reserved, uint8_t *buffer, uint32_t size,
+                                     uint32_t region) {
+  using Call = uint32_t (*)(uint32_t, uint32_t, uint8_t *, uint32_t, uint32_t);
+  static const Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "SDGetOptionRomEx"));
+  if (region == 0x01) gFirmwareRegionBytes += size;
+  return next(handle, reserved, buffer, size, region);
+}
 
 namespace {
 
@@ -131,8 +149,9 @@ TEST_F(ImageVersionsTest, PreUpdateComparison) {
   EXPECT_EQ(CompareCNAFlashImageVersion(nullptr), 0);
 }
 
-// The firmware region's multiboot block: read inside the region when it
-// holds the block's place, else at its flash offset.
+// The firmware region's multiboot block: read alone at its flash offset
+// where the region starts the flash (or the layout gives no region with
+// room for it); a firmware region further on in the flash is read whole.
 TEST_F(ImageVersionsTest, FirmwareBlockInsideTheRegionOrAtItsFlashOffset) {
   Bytes block(64, 0);
   block[0] = 'Z', block[1] = 'M', block[2] = 'B', block[3] = 'V', block[4] = 3, block[5] = 4, block[6] = 5;
@@ -141,10 +160,12 @@ TEST_F(ImageVersionsTest, FirmwareBlockInsideTheRegionOrAtItsFlashOffset) {
     std::string layout;
     uint32_t region;
     size_t at;  // of the block inside that region
+    uint64_t regionBytes;  // of the firmware region read
   } cases[] = {
-      {"whole region", "0x01:0x40000, 0x07:0x40000", 0x01, 0x3FFC0},
-      {"short region", "0x01:0x1000, 0x07:0x40000", 0x07, 0x3EFC0},
-      {"no firmware region", "0x07:0x40000", 0x07, 0x3FFC0},
+      {"first region", "0x01:0x40000, 0x07:0x40000", 0x01, 0x3FFC0, 0},
+      {"region after another", "0x07:0x40000, 0x01:0x40000", 0x01, 0x3FFC0, 16 + 0x40000},
+      {"short region", "0x01:0x1000, 0x07:0x40000", 0x07, 0x3EFC0, 0},
+      {"no firmware region", "0x07:0x40000", 0x07, 0x3FFC0, 0},
   };
   for (const Case &c : cases) {
     Bytes contents(0x40000, 0xFF);
@@ -153,9 +174,11 @@ TEST_F(ImageVersionsTest, FirmwareBlockInsideTheRegionOrAtItsFlashOffset) {
     snprintf(code, sizeof code, "0x%X", c.region);
     host(0x2432, "flash_layout = " + c.layout + "\nregion." + code + ".file = " + file("region.bin", contents) + "\n");
     SFlashImageVersion v{};
+    gFirmwareRegionBytes = 0;
     EXPECT_EQ(getMBImageVersionInFirmwareFromAdapter(&device, &v), 0) << c.name;
     EXPECT_EQ(std::vector<uint8_t>(v.MultibootExisting, v.MultibootExisting + 3), (std::vector<uint8_t>{3, 4, 5}))
         << c.name;
+    EXPECT_EQ(gFirmwareRegionBytes, c.regionBytes) << c.name;
   }
 }
 

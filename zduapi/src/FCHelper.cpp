@@ -4,13 +4,10 @@
 // device record. Built from the local device list at every initialisation.
 #include <strings.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "cnaflash/CnaImageVersions.h"
 #include "core/AdapterFamilies.h"
@@ -37,13 +34,9 @@ RecordPool gLunCopies(sizeof(ZDUAPILun));
 
 constexpr size_t kMultibootBytes = 2048;
 
-// The adapter entries whose multiboot version has been read (an entry
-// leaves when its tree is freed). Never destroyed: a tree may be freed as
-// the process ends.
-std::vector<const CoreAdapterEntry *> &MultibootRead() {
-  static auto *entries = new std::vector<const CoreAdapterEntry *>;
-  return *entries;
-}
+// Whether a tree's build reads each adapter's multiboot version
+// (core_SetReadMultibootVersion).
+bool gReadMultiboot = true;
 
 void FormatWwn(const uint8_t *w, char *out, size_t size) { hbacore::HexText(out, size, w, 8, true, '-'); }
 
@@ -163,9 +156,12 @@ void PopulateAdapterEntryInfo(CoreAdapterEntry *entry, SDMDevice *device) {
   CopyField(entry->AdapterModel, sizeof entry->AdapterModel, reinterpret_cast<const uint8_t *>(node->Model),
             sizeof node->Model);
   // FirmwareVersion (trimmed) comes with the option-ROM versions; the
-  // multiboot version, which reads the adapter's flash or its VPD, is read
-  // when it is first asked for (core_ReadAdapterMultibootVersion).
-  ReadOptionRomTexts(entry, device);
+  // multiboot version reads the adapter's flash or its VPD, unless the
+  // caller said it does not show it.
+  if (gReadMultiboot)
+    GetHBAOptionROMVersions(entry, device);
+  else
+    ReadOptionRomTexts(entry, device);
 }
 
 template <typename List, typename Entry>
@@ -396,8 +392,6 @@ int core_FreeAdapterList(CoreAdapterEntryList *list) {
   while (a) {
     CoreAdapterEntry *next = a->pNext;
     core_FreePhyPortList(a->pPhyPortList);
-    std::vector<const CoreAdapterEntry *> &read = MultibootRead();
-    read.erase(std::remove(read.begin(), read.end(), a), read.end());
     free(a);
     a = next;
   }
@@ -405,27 +399,7 @@ int core_FreeAdapterList(CoreAdapterEntryList *list) {
   return 0;
 }
 
-void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry) {
-  ZduProfilerFrame frame("core_ReadAdapterMultibootVersion");
-  if (!entry) return;
-  std::vector<const CoreAdapterEntry *> &read = MultibootRead();
-  if (std::find(read.begin(), read.end(), entry) != read.end()) return;
-  // The device the entry was made from: the first of the local device list
-  // with its serial number, as the tree's build takes them.
-  SDMDeviceList *devices = GetMyDeviceList();
-  for (SDMDevice *d = devices ? devices->head : nullptr; d; d = d->next) {
-    char serial[64];
-    ReadEntrySerial(d, serial);
-    if (strcasecmp(entry->SerialNumber, serial) != 0) continue;
-    ReadMultibootText(entry, d);
-    break;
-  }
-  try {
-    read.push_back(entry);
-  } catch (const std::bad_alloc &) {
-    // Not kept: the next ask reads the adapter again.
-  }
-}
+void core_SetReadMultibootVersion(uint32_t read) { gReadMultiboot = read != 0; }
 
 CoreAdapterEntry *FindAdapterEntryUsingSerialNo(CoreAdapterEntryList *list, const char *serial) {
   ZduProfilerFrame frame("FindAdapterEntryUsingSerialNo");

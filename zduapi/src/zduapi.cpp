@@ -71,7 +71,6 @@ void DumpTree(CoreAdapterEntryList *list) {
     ZDU_LOG_DEBUG("FCodeVersion = %s", a->FCodeVersion);
     ZDU_LOG_DEBUG("EFIVersion = %s", a->EFIVersion);
     ZDU_LOG_DEBUG("FlashFirmwareVersion = %s", a->FlashFirmwareVersion);
-    core_ReadAdapterMultibootVersion(a);
     ZDU_LOG_DEBUG("FlashMultiBootVersion = %s, pAdapterEntry = %u", a->FlashMultiBootVersion,
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(a)));
     for (CorePhyPortEntry *p = a->pPhyPortList ? a->pPhyPortList->pHead : nullptr; p; p = p->pNext) {

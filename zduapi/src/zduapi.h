@@ -166,7 +166,7 @@ struct CoreAdapterEntry {
   char FCodeVersion[32];
   char EFIVersion[32];
   char FlashFirmwareVersion[32];
-  char FlashMultiBootVersion[32];  // read when asked for: core_ReadAdapterMultibootVersion
+  char FlashMultiBootVersion[32];
   uint32_t ChipRevision;
   CorePhyPortList *pPhyPortList;
   CoreAdapterEntry *pNext;
@@ -294,10 +294,11 @@ CoreAdapterEntry *FindAdapterEntryUsingSerialNo(CoreAdapterEntryList *list, cons
 // (the copy then holds the targets and LUNs made before).
 int CopyToZDUAPISDMDevice(const SDMDevice *from, ZDUAPISDMDevice *to);
 void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device);
-// Fills the entry's FlashMultiBootVersion from its adapter (the first device
-// of the local device list with the entry's serial number), once per entry:
-// the tree's build leaves it to be read when it is shown.
-void core_ReadAdapterMultibootVersion(CoreAdapterEntry *entry);
+// Whether the builds of the adapter list tree read each adapter's multiboot
+// version (FlashMultiBootVersion, from its flash or its VPD): 1, the
+// default, reads it; a caller that does not show it may set 0 before the
+// library starts, and the entries then carry it empty.
+void core_SetReadMultibootVersion(uint32_t read);
 uint8_t GetPhyPortNumber(SDMDevice *device);
 uint32_t GetAdapterFunctionType(uint16_t deviceId);
 int GetVCXType(const SDMDevice *device);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/CoreInit.h"
 #include "core/Discovery.h"
 #include "core/DriverCaps.h"
 #include "core/OsLayer.h"
@@ -36,6 +37,55 @@ extern "C" uint32_t zda_get_os_device_name_by_handle(uint32_t handle, uint32_t t
   static const Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "zda_get_os_device_name_by_handle"));
   ++g_nameAsks[{handle, targetId, lun}];
   return next(handle, targetId, lun, name);
+}
+
+namespace {
+
+// The SCSI commands sent, by the last byte of the target's port name, and
+// the discovered-target properties read, by (handle, index).
+std::map<uint8_t, int> g_scsiByTarget;
+std::map<std::pair<uint32_t, uint32_t>, int> g_propertyReads;
+
+void CountScsi(const SdScsiAddress *a) { ++g_scsiByTarget[a ? a->Address[7] : 0]; }
+
+template <typename Call>
+Call Next(const char *name) {
+  return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// The library's SCSI commands and property reads land here too.
+extern "C" uint32_t SDSendScsiPassThruFC(uint32_t h, const SdScsiAddress *a, const uint8_t *cdb, uint32_t cdbLength,
+                                         const uint8_t *out, uint32_t outLength, uint8_t *in, uint32_t inLength,
+                                         uint8_t *sense, uint32_t senseLength) {
+  static const auto next = Next<decltype(&SDSendScsiPassThruFC)>("SDSendScsiPassThruFC");
+  CountScsi(a);
+  return next(h, a, cdb, cdbLength, out, outLength, in, inLength, sense, senseLength);
+}
+extern "C" uint32_t SDSendScsiInquiryCmdFC(uint32_t h, const SdScsiAddress *a, uint8_t *b, uint32_t n, uint8_t *s,
+                                           uint32_t sn) {
+  static const auto next = Next<decltype(&SDSendScsiInquiryCmdFC)>("SDSendScsiInquiryCmdFC");
+  CountScsi(a);
+  return next(h, a, b, n, s, sn);
+}
+extern "C" uint32_t SDSendScsiReportLunsCmdFC(uint32_t h, const SdScsiAddress *a, uint8_t *b, uint32_t n, uint8_t *s,
+                                              uint32_t sn) {
+  static const auto next = Next<decltype(&SDSendScsiReportLunsCmdFC)>("SDSendScsiReportLunsCmdFC");
+  CountScsi(a);
+  return next(h, a, b, n, s, sn);
+}
+extern "C" uint32_t SDSendScsiReadCapacityCmdFC(uint32_t h, const SdScsiAddress *a, uint8_t *b, uint32_t n,
+                                                uint8_t *s, uint32_t sn) {
+  static const auto next = Next<decltype(&SDSendScsiReadCapacityCmdFC)>("SDSendScsiReadCapacityCmdFC");
+  CountScsi(a);
+  return next(h, a, b, n, s, sn);
+}
+extern "C" uint32_t SDGetDiscTargetProperty(uint32_t h, uint32_t r, uint32_t index, uint32_t r2,
+                                            DiscTargetProperty *record) {
+  static const auto next = Next<decltype(&SDGetDiscTargetProperty)>("SDGetDiscTargetProperty");
+  ++g_propertyReads[{h, index}];
+  return next(h, r, index, r2, record);
 }
 
 namespace {
@@ -303,6 +353,141 @@ lun_count = 2
   ASSERT_EQ(CoreUpdateLunOSDeviceName(), 0u);
   for (const auto &[key, asks] : g_nameAsks) EXPECT_EQ(asks, 2) << names.at(key);
   EXPECT_EQ(named(), names);
+}
+
+// A discovery narrowed to one port lists that port's targets and probes
+// only the one named (with its LUNs, as a whole discovery makes them),
+// or none; the LUNs' host device names are asked only when wanted.
+TEST_F(LiveDiscovery, ScopeNarrowsTargetsProbesAndNames) {
+  useFleet(R"(
+[adapter A]
+device = 0x2261
+[port A/0]
+wwpn = 21:00:00:00:00:00:0a:00
+[target A/0/0]
+wwpn = 50:00:00:00:00:00:00:01
+lun_count = 2
+[target A/0/1]
+wwpn = 50:00:00:00:00:00:00:02
+serial = SER-0002
+[lun A/0/1/0]
+[lun A/0/1/4]
+blocks = 8589934592
+[target A/0/2]
+wwpn = 50:00:00:00:00:00:00:03
+type = nvme
+lun_count = 1
+[port A/1]
+wwpn = 21:00:00:00:00:00:0a:01
+[target A/1/0]
+wwpn = 50:00:00:00:00:00:00:04
+lun_count = 2
+)");
+  // A target's record as the whole discovery makes it: its flags, INQUIRY
+  // data, serial number, and each LUN's number, capacity, identifier, name.
+  auto record = [](SDMTarget *t) {
+    std::string r(reinterpret_cast<const char *>(t->InquiryData), sizeof t->InquiryData);
+    r += std::to_string(t->TargetFlags) + "/" + std::to_string(t->TargetType) + "/";
+    r.append(reinterpret_cast<const char *>(t->TargetSerialNumber), sizeof t->TargetSerialNumber);
+    for (SDMLun *l = t->LunList.head; l; l = l->next)
+      r += "|" + std::to_string(l->LunID) + ":" + std::to_string(l->LastLBA) + ":" +
+           std::string(reinterpret_cast<const char *>(l->WWULN), l->WWULNLength) + ":" + l->OSDeviceName;
+    return r;
+  };
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  const std::string whole = record(TargetByLastByte(Device(0), 2));
+  EXPECT_EQ(LunIds(TargetByLastByte(Device(0), 2)), (std::vector<uint16_t>{0, 4}));
+
+  const CoreTargetDiscoveryScope port0 = {{0x21, 0, 0, 0, 0, 0, 0x0a, 0}, {0}, 0, 1};
+  CoreTargetDiscoveryScope one = port0;
+  one.Probe = 1;
+  one.TargetName[0] = 0x50, one.TargetName[7] = 2;
+  CoreTargetDiscoveryScope unnamed = one;
+  unnamed.LunOSNames = 0;
+  const struct {
+    const char *name;
+    const CoreTargetDiscoveryScope *scope;
+    std::map<uint8_t, int> scsi;  // commands by target: 0 none, -1 some
+    bool named;
+  } cases[] = {
+      {"port 0 listed", &port0, {}, true},
+      {"one target probed", &one, {{2, -1}}, true},
+      {"one target without names", &unnamed, {{2, -1}}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveAllDevicesFromDeviceList();
+    g_scsiByTarget.clear();
+    g_nameAsks.clear();
+    CoreSetTargetDiscoveryScope(c.scope);
+    ASSERT_EQ(CoreInitializeDevices(), 0u);
+    CoreSetTargetDiscoveryScope(nullptr);
+    ASSERT_EQ(GetDeviceList()->count, 2u);
+    SDMDevice *d = Device(0);
+    EXPECT_EQ(d->TargetList.count, 3u) << "every target of the port is listed";
+    EXPECT_EQ(Device(1)->TargetList.count, 0u) << "another port finds none";
+    std::map<uint8_t, int> sent;
+    for (const auto &[target, n] : g_scsiByTarget) sent[target] = -1;
+    EXPECT_EQ(sent, c.scsi);
+    for (SDMTarget *t = d->TargetList.head; t; t = t->next) {
+      if (c.scsi.count(sdm::PortWwn(t)[7])) continue;
+      EXPECT_EQ(t->TargetFlags & kSdmTgtReady, 0u) << "not probed";
+      EXPECT_EQ(t->LunList.count, 0u);
+    }
+    if (c.scsi.empty()) continue;
+    SDMTarget *t = TargetByLastByte(d, 2);
+    if (c.named) {
+      EXPECT_EQ(record(t), whole);
+    } else {
+      EXPECT_TRUE(g_nameAsks.empty());
+      EXPECT_STREQ(Lun(t, 4)->OSDeviceName, "");
+      EXPECT_EQ(LunIds(t), (std::vector<uint16_t>{0, 4}));
+    }
+  }
+}
+
+// Each target's discovered-target property is asked for once by a
+// discovery (its later steps take the summary's), and the record holds what
+// the adapter library gives; the refresh of the names reads them again.
+TEST_F(LiveDiscovery, DiscoveredTargetPropertyAskedOncePerTarget) {
+  useFleet(R"(
+[adapter A]
+failover = lun
+[port A/0]
+[target A/0/0]
+lun_count = 2
+[target A/0/1]
+lun_count = 1
+[target A/0/2]
+presence = hidden
+lun_count = 1
+[port A/1]
+[target A/1/0]
+lun_count = 1
+)");
+  g_propertyReads.clear();
+  ASSERT_EQ(CoreInitializeDevices(), 0u);
+  ASSERT_EQ(GetDeviceList()->count, 2u);
+  // Once for each target's place in the list (the hidden one, known from
+  // the port database, is asked for at its place by the refresh).
+  std::map<std::pair<uint32_t, uint32_t>, int> once;
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next)
+    for (uint32_t i = 0; i < d->TargetList.count; ++i) once[{d->DeviceHandle, i}] = 1;
+  EXPECT_EQ(once.size(), 4u);
+  EXPECT_EQ(g_propertyReads, once);
+  for (SDMDevice *d = GetDeviceList()->head; d; d = d->next) {
+    uint32_t pos = 0;
+    for (SDMTarget *t = d->TargetList.head; t && pos < sdm::DiscoveredPortCount(d); t = t->next, ++pos) {
+      uint8_t fresh[kSdmDiscTargetPropertySize];
+      ASSERT_EQ(SDGetDiscTargetProperty(d->DeviceHandle, 0, pos, 0, reinterpret_cast<DiscTargetProperty *>(fresh)),
+                0u);
+      EXPECT_EQ(memcmp(fresh, t->DiscTargetProperty, sizeof fresh), 0) << "port " << d->Instance << " target " << pos;
+      ++once[{d->DeviceHandle, pos}];  // the comparison's own read
+    }
+  }
+  ASSERT_EQ(CoreUpdateLunOSDeviceName(), 0u);
+  for (auto &[key, n] : once) n += 1;
+  EXPECT_EQ(g_propertyReads, once);
 }
 
 TEST_F(LiveDiscovery, OpenRetryBudgetWithoutRealWaits) {

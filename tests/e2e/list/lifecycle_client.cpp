@@ -15,13 +15,11 @@ static unsigned CountPorts(CoreAdapterEntryList *list) {
   return n;
 }
 
-// Each adapter's multiboot version, read as a command that shows it reads it.
-static std::string MultibootVersions(CoreAdapterEntryList *list) {
+// Each adapter's multiboot version as the tree holds it.
+static std::string MultibootVersions(const CoreAdapterEntryList *list) {
   std::string v;
-  for (CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext) {
-    core_ReadAdapterMultibootVersion(a);
+  for (const CoreAdapterEntry *a = list ? list->pHead : nullptr; a; a = a->pNext)
     v += std::string(v.empty() ? "" : ",") + (a->FlashMultiBootVersion[0] ? a->FlashMultiBootVersion : "-");
-  }
   return v;
 }
 

@@ -1,7 +1,7 @@
 // The library's lifecycle as another program sees it: initialisation twice,
 // refresh, the backup tree, uninitialisation, and the installation path;
-// the adapters' multiboot versions, read when first asked for, read again
-// from a tree built again.
+// the adapters' multiboot versions in the tree a plain initialisation
+// builds, and in a tree built again.
 #include <gtest/gtest.h>
 
 #include <string>

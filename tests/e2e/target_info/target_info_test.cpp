@@ -244,6 +244,59 @@ TEST(TargetInfoE2E, RefusedIdentifiers) {
   EXPECT_EQ(sb.plugin({"-t", "lun", "-v", "info", "get", "?"}).out, "");
 }
 
+// A command sends SCSI commands only to the targets its answer shows: a
+// target whose first TEST UNIT READY fails (a counted fault, kept across
+// commands) answers it to the first command that probes it, and shows as
+// offline there and online after.
+TEST(TargetInfoE2E, CommandsProbeOnlyTheTargetsTheyShow) {
+  Sandbox sb("target_info_probes");
+  sb.writeFleet(R"(
+[adapter a]
+device = 0x2261
+[port a/0]
+wwpn = 21:00:00:00:00:00:0a:00
+[target a/0/0]
+wwpn = 50:00:00:00:00:00:0a:00
+lun_count = 2
+fault.TestUnitReady = 0x20000074 x1
+[target a/0/1]
+wwpn = 50:00:00:00:00:00:0a:01
+lun_count = 1
+[port a/1]
+wwpn = 21:00:00:00:00:00:0a:01
+[target a/1/0]
+wwpn = 50:00:00:00:00:00:0b:00
+lun_count = 1
+fault.TestUnitReady = 0x20000074 x1
+)");
+  const std::string port = "FC_21:00:00:00:00:00:0a:00", faulted = port + "_Target_50:00:00:00:00:00:0a:00",
+                    other = port + "_Target_50:00:00:00:00:00:0a:01";
+  const std::vector<std::vector<std::string>> showNeither = {
+      {"-t", "adapter", "list"},
+      {"-t", "port", "list"},
+      {"-t", "target", "listcli"},
+      {"-t", "port", "-s", "info", "get", port},
+      {"-t", "target", "-v", "info", "getcli", other},
+      {"-t", "lun", "-v", "info", "getcli", other + "_LUN_0"},
+      {"-t", "port", "-s", "fcping", "runcli", port, "50:00:00:00:00:00:0a:01", "1", "false"},
+  };
+  for (const auto &words : showNeither) sb.plugin(words);
+  EXPECT_EQ(sb.plugin({"-t", "target", "listcli"}).out,
+            std::string(kStars) + "TargetList:\nTargets: " + faulted + "\nTargetList:\nTargets: " + other +
+                "\nTargetList:\nTargets: FC_21:00:00:00:00:00:0a:01_Target_50:00:00:00:00:00:0b:00\n" + kStars);
+  auto info = sb.plugin({"-t", "target", "-v", "info", "getcli", faulted}).out;
+  EXPECT_NE(info.find("Lun Count: 0\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Status: Offline\n"), std::string::npos) << info;
+  info = sb.plugin({"-t", "target", "-v", "info", "getcli", faulted}).out;
+  EXPECT_NE(info.find("Luns: LUN_0, LUN_1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Status: Online\n"), std::string::npos) << info;
+  // The LUN list shows every target's LUNs: the first one probes the other
+  // port's target for the first time.
+  const std::string otherPort = "FC_21:00:00:00:00:00:0a:01_Target_50:00:00:00:00:00:0b:00_LUN_0";
+  EXPECT_EQ(sb.plugin({"-t", "lun", "listcli"}).out.find(otherPort), std::string::npos);
+  EXPECT_NE(sb.plugin({"-t", "lun", "listcli"}).out.find(otherPort), std::string::npos);
+}
+
 TEST(TargetInfoE2E, HelpListings) {
   Sandbox sb("target_info_help");
   sb.writeFleet(kFleet);

@@ -29,7 +29,8 @@ const Param kParams[] = {
     {"even", "--even", "-v", ValueType::kString, nullptr, kNoRange, kNoHigh, false, "", "2", Even},
     {"now", "--now", "-w", ValueType::kFlag, nullptr, kNoRange, kNoHigh, false, "", ""},
 };
-const grammar::Verb kVerb = {"port.test", "setFile", nullptr, "", nullptr, IdKind::kPort, kParams, 8, "stages", ""};
+const grammar::Verb kVerb = {"port.test", "setFile", nullptr, "", nullptr,
+                             IdKind::kPort, {grammar::Targets::kNone}, kParams, 8, "stages", ""};
 
 // A word the verb answers itself (a vendor it does not support) and a
 // word it takes and ignores.
@@ -39,7 +40,8 @@ const Param kUpdateParams[] = {
     {"mode", nullptr, nullptr, ValueType::kString, "BIOS|UEFI", kNoRange, kNoHigh, false, "", "UEFI", nullptr, false,
      true},
 };
-const grammar::Verb kUpdate = {"port.test", "update", nullptr, "", nullptr, IdKind::kPort, kUpdateParams, 3, "", ""};
+const grammar::Verb kUpdate = {"port.test", "update", nullptr, "", nullptr,
+                               IdKind::kPort, {grammar::Targets::kNone}, kUpdateParams, 3, "", ""};
 
 std::string Line(const Words &words) {
   std::string all;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/AddressSanitizer.h"
 #include "core/LocalDeviceList.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/zduapi.h"
@@ -194,49 +193,24 @@ TEST(AdapterTree, SerialLookupIgnoresCase) {
   core_FreeAdapterList(list);
 }
 
-// The multiboot version is read when first asked for, once per entry, from
-// the first device with the entry's serial number; an entry made where a
-// freed one lay is read anew. (The devices here answer no read: what shows
-// a read is the process-wide text, cleared as each read begins.)
-TEST(AdapterTree, MultibootVersionReadOncePerEntry) {
+// The tree's build reads each adapter's multiboot version unless the caller
+// said it does not show it. (The devices here answer no read: what shows a
+// read is the process-wide text, cleared as each read begins.)
+TEST(AdapterTree, MultibootVersionReadAtBuildUnlessLeftOut) {
   Fleet f;
   f.Add(0x2261, "ZSA001", 7, 0, 1, 1);
   f.Publish();
-  auto tree = [](const char *serial) {
-    CoreAdapterEntryList *list = core_CreateAdapterEntryList();
-    CoreAdapterEntry *e = core_CreateAdapterEntry();
-    strcpy(e->SerialNumber, serial);
-    list->pHead = list->pTail = e;
-    list->count = 1;
-    return list;
-  };
-  auto readAfter = [](CoreAdapterEntry *e) {
+  for (uint32_t read : {0u, 1u}) {
+    SCOPED_TRACE(read);
+    core_SetReadMultibootVersion(read);
     strcpy(g_multibootVersion, "before");
-    core_ReadAdapterMultibootVersion(e);
-    return std::string(g_multibootVersion);
-  };
-  CoreAdapterEntryList *first = tree("zsa001");
-  CoreAdapterEntry *entry = first->pHead;
-  EXPECT_EQ(readAfter(entry), "");
-  EXPECT_EQ(readAfter(entry), "before");
-  core_FreeAdapterList(first);
-  // The allocator gives the block just freed to the next request of its
-  // size: the new entry lies where the freed one did (but under
-  // AddressSanitizer, which holds freed blocks back).
-  auto *again = static_cast<CoreAdapterEntry *>(malloc(sizeof(CoreAdapterEntry)));
-  if (!hbacore::kAddressSanitizer) ASSERT_EQ(again, entry);
-  memset(again, 0, sizeof *again);
-  strcpy(again->SerialNumber, "ZSA001");
-  EXPECT_EQ(readAfter(again), "");
-  EXPECT_STREQ(again->FlashMultiBootVersion, "");
-  CoreAdapterEntryList *second = core_CreateAdapterEntryList();
-  second->pHead = second->pTail = again;
-  second->count = 1;
-  core_FreeAdapterList(second);
-  CoreAdapterEntryList *stranger = tree("ZSB002");
-  EXPECT_EQ(readAfter(stranger->pHead), "before");
-  core_FreeAdapterList(stranger);
-  core_ReadAdapterMultibootVersion(nullptr);
+    CoreAdapterEntryList *list = core_CreateAdapterEntryList();
+    ASSERT_EQ(BuildAdapterInfoForFC(list), 0);
+    ASSERT_EQ(list->count, 1u);
+    EXPECT_EQ(std::string(g_multibootVersion), read ? "" : "before");
+    EXPECT_STREQ(list->pHead->FlashMultiBootVersion, "");
+    core_FreeAdapterList(list);
+  }
 }
 
 TEST(AdapterTree, ChipMaps) {

@@ -3,6 +3,9 @@
 // library calls them only by name, so that interposition works.
 #include "core/CoreLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
+#include "core/FixedNames.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -376,6 +380,15 @@ int PADMInitializeLogFile(const char *mode) {
   if (!mode) return 1;
   PADMUnInitializeLogFile();
   gLogFile = hbacore::OpenOutputNoFollow(gLogFileName, mode);
+  return gLogFile ? 0 : 1;
+}
+
+int PADMInitializeOwnLogFile(void) {
+  PADMUnInitializeLogFile();
+  const int fd = CoreOpenOwnFixedFile(gLogFileName, O_RDWR | O_APPEND);
+  if (fd < 0) return 1;
+  gLogFile = fdopen(fd, "a+");
+  if (!gLogFile) close(fd);
   return gLogFile ? 0 : 1;
 }
 

@@ -8,6 +8,7 @@
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 
 namespace {
 
@@ -24,16 +25,9 @@ struct ParserState {
 
 uint8_t *gEdcFirmwareBuffer = nullptr;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The byte of the two hex digits at text; false when they are not digits.
 bool HexByte(const char *text, uint8_t *out) {
-  const int hi = HexValue(text[0]), lo = hi < 0 ? -1 : HexValue(text[1]);
+  const int hi = hbacore::HexDigitValue(text[0]), lo = hi < 0 ? -1 : hbacore::HexDigitValue(text[1]);
   if (hi < 0 || lo < 0) return false;
   *out = static_cast<uint8_t>(hi << 4 | lo);
   return true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/HexDigits.h"
+
 namespace fwarea {
 
 // Keyword bits of a numeric line under keyword table A.
@@ -80,9 +82,7 @@ class KeywordSet {
 // The value of the line last read by getFwAreaDataNumBufSize.
 uint32_t LastNumericValue();
 
-inline bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using hbacore::IsHexDigit;
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }  // blank or tab
 
 // The text of the last refusal of a compile, write or validation:

@@ -20,6 +20,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
 #include "core/FixedNames.h"
+#include "core/LineReader.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -172,7 +173,7 @@ int CoreGetStringValueFromPropertiesFile(const char *key, char *value) {
     return -1;
   }
   char line[256];
-  while (key && value && fgets(line, sizeof line, f)) {
+  while (key && value && hbacore::ReadLinePiece(f, line)) {
     char *eq = strchr(line, '=');
     if (!eq) continue;
     *eq = '\0';
@@ -242,7 +243,7 @@ int CoreSetStringIntoPropertiesFile(const char *line, const char *text) {
     tail = n;
     return true;
   };
-  while (fgets(buf, sizeof buf, f)) {
+  while (hbacore::ReadLinePiece(f, buf)) {
     char *e = strchr(buf, '=');
     buf[strcspn(buf, "\r\n")] = '\0';
     if (buf[0] == '#' || !e || !e[1]) {

@@ -9,6 +9,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/HexDigits.h"
+#include "core/LineReader.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void parsefile(FILE *output, FILE *input) {
   uint32_t length = 0;
   int closedEarly = 0;
   char line[kLineMax];
-  while (closedEarly || fgets(line, sizeof line, input)) {
+  while (closedEarly || hbacore::ReadLinePiece(input, line)) {
     if (parseline(line, record, &length, &closedEarly) != 0) length = 0;
     if (length == kEdcRecordSize) {
       display(record, length, closedEarly);
@@ -156,7 +157,7 @@ int checkVitessEdcHexFile(const char *path) {
   char line[kLineMax];
   int result = 0;
   unsigned count = 0, address = 0, type = 0;
-  if (fgets(line, sizeof line, f) && sscanf(line, ":%2x%4x%2x", &count, &address, &type) == 3) {
+  if (hbacore::ReadLinePiece(f, line) && sscanf(line, ":%2x%4x%2x", &count, &address, &type) == 3) {
     CoreLogMessage(CORE_MSG_DEBUG, "+%02x.%04x.%02x\n", count, address, type);
     if (address == 0) {
       CoreLogMessage(CORE_MSG_DEBUG, "checkVitessEdcHexFile: Incorrect Vitesse edc firmware file!");

@@ -248,6 +248,15 @@ void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
 }
 
+// A port's target sections kept unread were read (`error`: null when they
+// parsed). Called with the process's lock held: the fleet is read only
+// under it.
+void targetsRead(const std::string *error) {
+  ++gReads.targets;
+  // Written back as they are; the port answers no targets meanwhile.
+  if (error) report("targets refused, left in the state as they were: " + *error);
+}
+
 // The seed line's hash of a fleet text (text_hash.h), fed piece by piece.
 class TextHash {
  public:
@@ -369,49 +378,88 @@ bool readOpened(int fd, const struct stat &st, std::string &out, std::string &wh
   return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
 }
 
-// The whole text of a state file, mapped read-only where it can be: its
-// pages are then the page cache's own (none copied, no fresh memory made),
-// a cheap thing for a state of many thousands of sections. That relies on
-// the library never writing or truncating a file of the state directory in
-// place: each is replaced by a rename (atomicWrite), so the file mapped keeps
-// its contents for as long as it is mapped, whatever other processes write
-// meanwhile. Read into memory where the file is empty or cannot be mapped.
+// The whole text of a state file, read into memory at once (never through
+// a link). A fleet read from a text the library wrote keeps the text while
+// sections of it are unread (TargetList), so that no later change of the
+// file, whatever writes it, changes what this process reads of it.
 class StateText {
  public:
-  StateText() = default;
-  StateText(const StateText &) = delete;
-  StateText &operator=(const StateText &) = delete;
-  ~StateText() {
-    if (map_) munmap(map_, size_);
-  }
-  // A regular file, never through a link: the open descriptor handed over
-  // to `keep`.
+  // The open descriptor handed over to `keep`.
   bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
     const int fd = openWhole(path, st, why, false);
     if (fd < 0) return false;
+    auto text = std::make_shared<WrittenText>();
+    text->fileName = path;
     const size_t size = static_cast<size_t>(st.st_size);
-    if (size > 0) {
-      void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        map_ = p;
-        size_ = size;
-        keep = fd;
-        return true;
+    // Not made zero first: the read fills what is used of it.
+    text->data.reset(new char[size ? size : 1]);
+    while (text->size < size) {
+      const ssize_t n = read(fd, text->data.get() + text->size, size - text->size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = strerror(errno);
+        close(fd);
+        return false;
       }
+      if (n == 0) break;  // shorter than it was (the library never writes in place)
+      text->size += static_cast<size_t>(n);
     }
-    if (!readOpened(fd, st, copy_, why)) return false;
+    text_ = std::move(text);
     keep = fd;
     return true;
   }
-  std::string_view text() const {
-    return map_ ? std::string_view(static_cast<const char *>(map_), size_) : std::string_view(copy_);
-  }
+  std::string_view text() const { return text_->text(); }
+  const std::shared_ptr<WrittenText> &written() const { return text_; }
 
  private:
-  void *map_ = nullptr;
-  size_t size_ = 0;
-  std::string copy_;
+  std::shared_ptr<WrittenText> text_;
 };
+
+// The state writer's last line: "# digest <16 hex digits>" of all the text
+// before it (stateDigest).
+constexpr char kDigestPrefix[] = "# digest ";
+constexpr size_t kDigestLine = sizeof kDigestPrefix - 1 + 16 + 1;
+
+void appendDigest(std::string &text) {
+  char line[kDigestLine + 1];
+  snprintf(line, sizeof line, "%s%016llx\n", kDigestPrefix,
+           static_cast<unsigned long long>(stateDigest(text.data(), text.size())));
+  text.append(line, kDigestLine);
+}
+
+// Whether `text` is one the library wrote, unchanged since: it ends with a
+// digest line that is right. `body`: the size of the text before that line.
+bool writtenText(std::string_view text, size_t &body) {
+  if (text.size() < kDigestLine) return false;
+  const size_t at = text.size() - kDigestLine;
+  if ((at > 0 && text[at - 1] != '\n') || text.back() != '\n' ||
+      text.compare(at, sizeof kDigestPrefix - 1, kDigestPrefix) != 0)
+    return false;
+  uint64_t digest = 0;
+  for (size_t i = at + sizeof kDigestPrefix - 1; i < text.size() - 1; ++i) {
+    const char c = text[i];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    digest = digest << 4 | static_cast<uint64_t>(d);
+  }
+  if (digest != stateDigest(text.data(), at)) return false;
+  body = at;
+  return true;
+}
+
+// The fleet of a state text: one the library wrote is read with each port's
+// target sections kept unread until a call asks for them (it parses: the
+// library writes only what parses); any other is parsed whole, with the
+// parser's messages, as a fleet file is.
+ParseResult parseState(const std::shared_ptr<WrittenText> &text) {
+  size_t body = 0;
+  if (writtenText(text->text(), body)) {
+    text->onRead = targetsRead;
+    ParseResult r = parseWrittenState(text, body);
+    if (r.ok) return r;
+  }
+  return parseFleet(text->text(), text->fileName);
+}
 
 // The seed hash of the rest of an open file, read piece by piece (nothing
 // of it kept); closes it on failure.
@@ -801,6 +849,7 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   // `path` is already in its escaped form.
   std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
                      serializeFleet(fleet);
+  appendDigest(text);
   if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
@@ -882,7 +931,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
         return nullptr;
       }
     } else {
-      ParseResult r = parseFleet(text.text(), statePath);
+      ParseResult r = parseState(text.written());
       if (!r.ok) {
         // A state file that does not parse (a hand edit, a file written in
         // its place) is refused as an unreadable one is: seeding it again

@@ -117,10 +117,12 @@ extern long long (*wallClock)();
 // reported and the open handles (as a newly started program would).
 void resetProcessState();
 // How often this process read the state file and the fleet file (a fleet
-// file known unchanged by its identity is not read).
+// file known unchanged by its identity is not read), and the target sections
+// of a port that a state the library wrote kept unread until a call asked.
 struct FileReads {
   uint64_t state = 0;
   uint64_t fleet = 0;
+  uint64_t targets = 0;
 };
 FileReads fileReads();
 // How many SDSendScsiInquiryCmdFC calls this process made.

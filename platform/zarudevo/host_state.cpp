@@ -415,47 +415,19 @@ class StateText {
   std::shared_ptr<WrittenText> text_;
 };
 
-// The state writer's last line: "# digest <16 hex digits>" of all the text
-// before it (stateDigest).
-constexpr char kDigestPrefix[] = "# digest ";
-constexpr size_t kDigestLine = sizeof kDigestPrefix - 1 + 16 + 1;
+// Whether `text` is the state text this library wrote last in `dir`, as the
+// lock file's record of it says (lock held); defined with the lock file.
+bool writtenHere(const std::string &dir, std::string_view text);
 
-void appendDigest(std::string &text) {
-  char line[kDigestLine + 1];
-  snprintf(line, sizeof line, "%s%016llx\n", kDigestPrefix,
-           static_cast<unsigned long long>(stateDigest(text.data(), text.size())));
-  text.append(line, kDigestLine);
-}
-
-// Whether `text` is one the library wrote, unchanged since: it ends with a
-// digest line that is right. `body`: the size of the text before that line.
-bool writtenText(std::string_view text, size_t &body) {
-  if (text.size() < kDigestLine) return false;
-  const size_t at = text.size() - kDigestLine;
-  if ((at > 0 && text[at - 1] != '\n') || text.back() != '\n' ||
-      text.compare(at, sizeof kDigestPrefix - 1, kDigestPrefix) != 0)
-    return false;
-  uint64_t digest = 0;
-  for (size_t i = at + sizeof kDigestPrefix - 1; i < text.size() - 1; ++i) {
-    const char c = text[i];
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) return false;
-    digest = digest << 4 | static_cast<uint64_t>(d);
-  }
-  if (digest != stateDigest(text.data(), at)) return false;
-  body = at;
-  return true;
-}
-
-// The fleet of a state text: one the library wrote is read with each port's
-// target sections kept unread until a call asks for them (it parses: the
-// library writes only what parses); any other is parsed whole, with the
-// parser's messages, as a fleet file is.
-ParseResult parseState(const std::shared_ptr<WrittenText> &text) {
-  size_t body = 0;
-  if (writtenText(text->text(), body)) {
+// The fleet of a state text: the one the library wrote last is read with each
+// port's target sections kept unread until a call asks for them (it parses:
+// the library writes only what parses); any other (an earlier version's, a
+// hand edit, a damaged copy) is parsed whole, with the parser's messages, as
+// a fleet file is.
+ParseResult parseState(const std::string &dir, const std::shared_ptr<WrittenText> &text) {
+  if (writtenHere(dir, text->text())) {
     text->onRead = targetsRead;
-    ParseResult r = parseWrittenState(text, body);
+    ParseResult r = parseWrittenState(text, text->size);
     if (r.ok) return r;
   }
   return parseFleet(text->text(), text->fileName);
@@ -614,9 +586,20 @@ bool ensureDirectory(const std::string &dir) {
 // killed mid-way left (or the zeros of a file just grown). A lock file
 // without it (as earlier versions wrote it) is grown to hold it; where it
 // cannot be, the fleet file is hashed as it is read.
+//
+// Last: the state text this library wrote last (its size and stateDigest),
+// written under the lock once the state file is renamed into place, with a
+// check word as above. A process that finds the state file holding that very
+// text reads it as the library's own (each port's target sections kept
+// unread until asked); any other text, or a lock file without a whole
+// record, has the state file read whole.
 struct HashedFleetFile {
   uint64_t hash, dev, ino, size;
   int64_t mtimeNs, ctimeNs;
+  uint64_t check;
+};
+struct WrittenState {
+  uint64_t size, digest;
   uint64_t check;
 };
 struct LockFile {
@@ -627,13 +610,16 @@ struct LockFile {
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
   uint64_t *blobGeneration = nullptr;  // the counter after it, when the file holds it
   HashedFleetFile *hashed = nullptr;   // the record after them, when the file holds it
+  WrittenState *written = nullptr;     // the record after that, when the file holds it
   size_t mapped = 0;
 };
 LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
 constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
-constexpr size_t kLockFileSize = kCountersSize + sizeof(HashedFleetFile);
+constexpr size_t kHashedSize = kCountersSize + sizeof(HashedFleetFile);
+constexpr size_t kLockFileSize = kHashedSize + sizeof(WrittenState);
 static_assert(sizeof(HashedFleetFile) == 7 * sizeof(uint64_t), "the record is seven words");
+static_assert(sizeof(WrittenState) == 3 * sizeof(uint64_t), "the record is three words");
 
 // The blob directory's names as this process last listed them (sorted), for
 // the blobs' generation they were listed at.
@@ -660,6 +646,8 @@ void mapCounters(int fd, bool readOnly) {
   size_t size = 0;
   if (st.st_size >= static_cast<off_t>(kLockFileSize) || (!readOnly && ftruncate(fd, kLockFileSize) == 0)) {
     size = kLockFileSize;
+  } else if (st.st_size >= static_cast<off_t>(kHashedSize)) {
+    size = kHashedSize;
   } else if (st.st_size >= static_cast<off_t>(kCountersSize)) {
     size = kCountersSize;
   } else if (st.st_size >= static_cast<off_t>(kGenerationSize)) {
@@ -672,7 +660,8 @@ void mapCounters(int fd, bool readOnly) {
   gLockFile.mapped = size;
   gLockFile.generation = static_cast<uint64_t *>(p);
   if (size >= kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
-  if (size >= kLockFileSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
+  if (size >= kHashedSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
+  if (size >= kLockFileSize) gLockFile.written = reinterpret_cast<WrittenState *>(gLockFile.hashed + 1);
 }
 
 // The generation as it stands (lock held); false when there is none to see.
@@ -735,6 +724,38 @@ void keepHash(const std::string &dir, const FileIdentity &id, const std::string 
   r.ctimeNs = id.ctimeNs;
   r.check = recordCheck(r);
   if (std::memcmp(at, &r, sizeof r) != 0) std::memcpy(at, &r, sizeof r);
+}
+
+uint64_t recordCheck(const WrittenState &r) {
+  return textHash(reinterpret_cast<const char *>(&r), offsetof(WrittenState, check), kTextHashStart) ^
+         0x5A44535441544557ULL;
+}
+
+// The lock file's record of the state text written last in `dir` (the lock
+// held), null when there is none.
+WrittenState *writtenRecord(const std::string &dir) {
+  if (!gLockFile.written || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
+  return gLockFile.written;
+}
+
+bool writtenHere(const std::string &dir, std::string_view text) {
+  const WrittenState *at = writtenRecord(dir);
+  if (!at) return false;
+  WrittenState r;
+  std::memcpy(&r, at, sizeof r);
+  return r.check == recordCheck(r) && r.size == text.size() && r.digest == stateDigest(text.data(), text.size());
+}
+
+// Keeps `text` as the state text written last in `dir` (just renamed into
+// place, the lock held).
+void keepWritten(const std::string &dir, std::string_view text) {
+  WrittenState *at = writtenRecord(dir);
+  if (!at || gLockFile.readOnly) return;
+  WrittenState r{};
+  r.size = text.size();
+  r.digest = stateDigest(text.data(), text.size());
+  r.check = recordCheck(r);
+  std::memcpy(at, &r, sizeof r);
 }
 
 // A blob was written (`added`: its name, once renamed into place) or the
@@ -849,8 +870,8 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   // `path` is already in its escaped form.
   std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
                      serializeFleet(fleet);
-  appendDigest(text);
   if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
+  keepWritten(dir, text);
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
   std::string file = dir + "/" + kStateFile;
@@ -931,7 +952,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
         return nullptr;
       }
     } else {
-      ParseResult r = parseState(text.written());
+      ParseResult r = parseState(dir, text.written());
       if (!r.ok) {
         // A state file that does not parse (a hand edit, a file written in
         // its place) is refused as an unreadable one is: seeding it again
@@ -1421,6 +1442,20 @@ void resetProcessState() {
 FileReads fileReads() {
   std::lock_guard<ProcessLock> g(gMutex);
   return gReads;
+}
+
+bool keepStateAsWritten() {
+  std::lock_guard<ProcessLock> g(gMutex);
+  const std::string dir = stateDirectory();
+  HostLock lock(dir);
+  StateText text;
+  std::string why;
+  struct stat st;
+  int fd = -1;
+  if (!lock.held() || !text.load(dir + "/" + kStateFile, why, st, fd)) return false;
+  close(fd);
+  keepWritten(dir, text.text());
+  return writtenHere(dir, text.text());
 }
 }  // namespace testhooks
 

@@ -125,6 +125,9 @@ struct FileReads {
   uint64_t targets = 0;
 };
 FileReads fileReads();
+// Records the state file as it stands as the text the library wrote last
+// (as a write of it does), whatever it holds; false when it cannot.
+bool keepStateAsWritten();
 // How many SDSendScsiInquiryCmdFC calls this process made.
 uint64_t inquiryCalls();
 }  // namespace testhooks

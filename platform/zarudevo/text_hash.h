@@ -1,6 +1,6 @@
 // The hashes of texts the state keeps: the seed line's of the fleet text a
-// state came from (64-bit FNV-1a over the text's bytes), and the digest line's
-// of the state text itself.
+// state came from (64-bit FNV-1a over the text's bytes), and the digest the
+// lock file keeps of the state text written last.
 #pragma once
 
 #include <cstddef>

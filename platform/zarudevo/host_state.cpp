@@ -685,26 +685,30 @@ pid_t processId() {
   return gPid;
 }
 
-uint64_t recordCheck(const HashedFleetFile &r) {
-  return textHash(reinterpret_cast<const char *>(&r), offsetof(HashedFleetFile, check), kTextHashStart) ^
-         0x5A44464C45455446ULL;
+// The check word of a lock file's record: a hash of the words before it,
+// mixed with a word of the record's own kind.
+template <typename Record>
+uint64_t recordCheck(const Record &r, uint64_t kind) {
+  return textHash(reinterpret_cast<const char *>(&r), offsetof(Record, check), kTextHashStart) ^ kind;
 }
+constexpr uint64_t kHashedKind = 0x5A44464C45455446ULL, kWrittenKind = 0x5A44535441544557ULL;
 
-// The lock file's record of the state directory `dir` (the lock held), null
-// when there is none.
-HashedFleetFile *hashedRecord(const std::string &dir) {
-  if (!gLockFile.hashed || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
-  return gLockFile.hashed;
+// A record of the lock file of the state directory `dir` (`at`: where this
+// process maps it; the lock held), null when there is none.
+template <typename Record>
+Record *lockRecord(Record *at, const std::string &dir) {
+  if (!at || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
+  return at;
 }
 
 // The hash of a fleet file seen with identity `id`, when the lock file's
 // record is of that very file as it was.
 bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash) {
-  const HashedFleetFile *at = hashedRecord(dir);
+  const HashedFleetFile *at = lockRecord(gLockFile.hashed, dir);
   if (!at) return false;
   HashedFleetFile r;
   std::memcpy(&r, at, sizeof r);
-  if (r.check != recordCheck(r) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
+  if (r.check != recordCheck(r, kHashedKind) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
       r.mtimeNs != id.mtimeNs || r.ctimeNs != id.ctimeNs)
     return false;
   hash = TextHash::hexOf(r.hash);
@@ -713,7 +717,7 @@ bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash)
 
 // Keeps `hash` as that of the fleet file of identity `id` (a trusted one).
 void keepHash(const std::string &dir, const FileIdentity &id, const std::string &hash) {
-  HashedFleetFile *at = hashedRecord(dir);
+  HashedFleetFile *at = lockRecord(gLockFile.hashed, dir);
   if (!at || gLockFile.readOnly || !id.valid) return;
   HashedFleetFile r{};
   r.hash = std::strtoull(hash.c_str(), nullptr, 16);
@@ -722,39 +726,28 @@ void keepHash(const std::string &dir, const FileIdentity &id, const std::string 
   r.size = id.size;
   r.mtimeNs = id.mtimeNs;
   r.ctimeNs = id.ctimeNs;
-  r.check = recordCheck(r);
+  r.check = recordCheck(r, kHashedKind);
   if (std::memcmp(at, &r, sizeof r) != 0) std::memcpy(at, &r, sizeof r);
 }
 
-uint64_t recordCheck(const WrittenState &r) {
-  return textHash(reinterpret_cast<const char *>(&r), offsetof(WrittenState, check), kTextHashStart) ^
-         0x5A44535441544557ULL;
-}
-
-// The lock file's record of the state text written last in `dir` (the lock
-// held), null when there is none.
-WrittenState *writtenRecord(const std::string &dir) {
-  if (!gLockFile.written || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
-  return gLockFile.written;
-}
-
 bool writtenHere(const std::string &dir, std::string_view text) {
-  const WrittenState *at = writtenRecord(dir);
+  const WrittenState *at = lockRecord(gLockFile.written, dir);
   if (!at) return false;
   WrittenState r;
   std::memcpy(&r, at, sizeof r);
-  return r.check == recordCheck(r) && r.size == text.size() && r.digest == stateDigest(text.data(), text.size());
+  return r.check == recordCheck(r, kWrittenKind) && r.size == text.size() &&
+         r.digest == stateDigest(text.data(), text.size());
 }
 
 // Keeps `text` as the state text written last in `dir` (just renamed into
 // place, the lock held).
 void keepWritten(const std::string &dir, std::string_view text) {
-  WrittenState *at = writtenRecord(dir);
+  WrittenState *at = lockRecord(gLockFile.written, dir);
   if (!at || gLockFile.readOnly) return;
   WrittenState r{};
   r.size = text.size();
   r.digest = stateDigest(text.data(), text.size());
-  r.check = recordCheck(r);
+  r.check = recordCheck(r, kWrittenKind);
   std::memcpy(at, &r, sizeof r);
 }
 

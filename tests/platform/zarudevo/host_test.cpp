@@ -899,16 +899,6 @@ const char kTargetsFleet[] =
     "[target A/1/0]\nwwpn = 5000000000000010\nlun_count = 2\n"
     "[target A/1/1]\nwwpn = 5000000000000011\n";
 
-SdScsiAddress targetAddress(uint8_t last, uint16_t lun = 0) {
-  SdScsiAddress a;
-  std::memset(&a, 0, sizeof a);
-  a.AddressType = SD_ADDRESS_PORT_WWN;
-  const uint8_t w[8] = {0x50, 0, 0, 0, 0, 0, 0, last};
-  std::memcpy(a.Address, w, 8);
-  a.Lun = lun;
-  return a;
-}
-
 // Puts `text` in the state file's place, as an editor does (a new file
 // renamed over it).
 void replaceState(const std::string &file, const std::string &text) {
@@ -924,7 +914,7 @@ int lineOf(const std::string &text, const std::string &what) {
 // A test unit ready to a LUN of port A/0's first target: 0 good, 1 the
 // scripted sense, 9 anything else.
 int testUnitReady(uint32_t h) {
-  SdScsiAddress a = targetAddress(0x00);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x00);
   const uint8_t cdb[6] = {0x00};
   uint8_t sense[32] = {};
   const uint32_t st = SDSendScsiPassThruFC(h, &a, cdb, 6, nullptr, 0, nullptr, 0, sense, sizeof sense);
@@ -948,12 +938,12 @@ TEST_F(Host, TargetSectionsAreReadAtTheFirstCallThatAsksForThem) {
   EXPECT_EQ(p.DiscoveredPortCount, 2);
   EXPECT_EQ(testhooks::fileReads().targets, 0u) << "no target section read";
 
-  SdScsiAddress a = targetAddress(0x11);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x11);
   uint32_t speed = 0;
   ASSERT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_OK);
   EXPECT_EQ(speed, 0x16u);
   EXPECT_EQ(testhooks::fileReads().targets, 1u) << "port 1's sections, and only those";
-  a = targetAddress(0x10);
+  a = zarudevo_test::wwpnAddress(0x10);
   ASSERT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_OK);
   ASSERT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), SD_STATUS_OK);
   EXPECT_EQ(testhooks::fileReads().targets, 1u);
@@ -974,7 +964,7 @@ TEST_F(Host, AChangeToOnePortsTargetLeavesEveryOtherSectionAsItWas) {
   ASSERT_EQ(before.substr(before.find("\n[adapter") + 1), serializeFleet(seeded.fleet));
   testhooks::resetProcessState();
   const uint32_t h1 = open(1);
-  SdScsiAddress a = targetAddress(0x11);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x11);
   ASSERT_EQ(SDSetTargetIDMALinkSpeed(h1, 0, 0, &a, 0x8), SD_STATUS_OK);
   EXPECT_EQ(testhooks::fileReads().targets, 1u) << "port 0's sections were never read";
   std::string expected = before;
@@ -1029,13 +1019,15 @@ TEST_F(Host, AStateThatDoesNotParseIsRefusedAtLoadWhereverItIsBad) {
   std::string bad = text;
   const std::string target = "[target A/1/1]\nwwpn = 5000000000000011\n";
   bad.insert(bad.find(target) + target.size(), "colour = red\n");
-  const std::string where = file + ":" + std::to_string(lineOf(bad, "colour")) + ": unknown key 'colour' in [target A/1/1]";
+  const std::string where =
+      file + ":" + std::to_string(lineOf(bad, "colour")) + ": unknown key 'colour' in [target A/1/1]";
 
   replaceState(file, bad);  // a hand edit: not the text the library wrote
   testhooks::resetProcessState();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zarudevo: state refused, simulated host left as it was: " + where + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zarudevo: state refused, simulated host left as it was: " + where + "\n");
   EXPECT_EQ(stateText(), bad);
 
   // The same text recorded as the library's own (no text the library writes).
@@ -1043,7 +1035,7 @@ TEST_F(Host, AStateThatDoesNotParseIsRefusedAtLoadWhereverItIsBad) {
   testhooks::resetProcessState();
   ::testing::internal::CaptureStderr();
   const uint32_t h0 = open(0), h1 = open(1);
-  SdScsiAddress a = targetAddress(0x10);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x10);
   uint32_t speed = 0;
   EXPECT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_NO_SUCH_TARGET);
   EXPECT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_NO_SUCH_TARGET);
@@ -1057,7 +1049,7 @@ TEST_F(Host, AStateThatDoesNotParseIsRefusedAtLoadWhereverItIsBad) {
   // earlier version's, a hand edit): read whole at load, its targets with it.
   replaceState(file, text + "# an edit\n");
   testhooks::resetProcessState();
-  a = targetAddress(0x11);
+  a = zarudevo_test::wwpnAddress(0x11);
   ASSERT_EQ(SDGetTargetIDMALinkSpeed(open(1), 0, &a, &speed), SD_STATUS_OK);
   EXPECT_EQ(testhooks::fileReads().targets, 0u) << "nothing was left to read later";
   EXPECT_EQ(testUnitReady(open(0)), 1);

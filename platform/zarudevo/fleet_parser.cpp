@@ -312,8 +312,14 @@ bool FleetReader::keepTargetsUnread(const char *start) {
   if (pn <= 0 || static_cast<size_t>(pn) >= sizeof prefix - an) return notWritten();
   std::memcpy(prefix, currentPortAdapter_.data(), an);
   const std::string_view name(prefix, an + static_cast<size_t>(pn));
+  // (Compared a byte at a time: the names are a few bytes, a call to
+  // memcmp dearer than the loop.)
   const auto names = [&name](const char *q, size_t n, size_t kind) {
-    return n > kind + name.size() && std::memcmp(q + kind, name.data(), name.size()) == 0;
+    if (n <= kind + name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (q[kind + i] != name[i]) return false;
+    }
+    return true;
   };
   UnreadTargets u;
   u.source = source_;
@@ -327,10 +333,11 @@ bool FleetReader::keepTargetsUnread(const char *start) {
     const char *const nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end_ - q)));
     const size_t n = static_cast<size_t>((nl ? nl : end_) - q);
     if (*q == '[') {
-      if (std::memcmp(q, "[target ", std::min<size_t>(n, 8)) == 0 && names(q, n, 8)) {
+      // (Compared in place: the [lun] headers are most of the headers.)
+      if (n > 8 && std::memcmp(q, "[target ", 8) == 0 && names(q, n, 8)) {
         ++u.targets;
         inTarget = true;
-      } else if (std::memcmp(q, "[lun ", std::min<size_t>(n, 5)) == 0 && names(q, n, 5)) {
+      } else if (n > 5 && q[1] == 'l' && q[2] == 'u' && q[3] == 'n' && q[4] == ' ' && names(q, n, 5)) {
         inTarget = false;
       } else if ((n > 6 && std::memcmp(q, "[port ", 6) == 0) || (n > 9 && std::memcmp(q, "[adapter ", 9) == 0)) {
         break;

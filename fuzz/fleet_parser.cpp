@@ -2,6 +2,8 @@
 // message or parsed into a fleet that serialises and parses back unchanged.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/zarudevo/flash_model.h"
@@ -17,6 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string once = zarudevo::serializeFleet(r.fleet);
   zarudevo::ParseResult again = zarudevo::parseFleet(once, "again.conf");
   if (!again.ok || zarudevo::serializeFleet(again.fleet) != once) abort();
+  // The writer's text read as a written state (each port's targets kept
+  // unread) gives it back unread, and again once every port's are read.
+  auto source = std::make_shared<zarudevo::WrittenText>();
+  source->data.reset(new char[once.size() + 1]);
+  std::memcpy(source->data.get(), once.data(), once.size());
+  source->size = once.size();
+  source->fileName = "state.conf";
+  zarudevo::ParseResult written = zarudevo::parseWrittenState(source, once.size());
+  if (!written.ok || zarudevo::serializeFleet(written.fleet) != once) abort();
+  for (const zarudevo::Adapter &a : written.fleet.adapters) {
+    for (const zarudevo::Port &p : a.ports) {
+      const zarudevo::UnreadTargets *u = p.targets.unread();
+      const size_t counted = u ? u->targets : 0;
+      if (u && (p.targets.size() != counted || p.targets.refused())) abort();
+    }
+  }
+  if (zarudevo::serializeFleet(written.fleet) != once) abort();
   for (const zarudevo::PortRef &ref : zarudevo::instances(r.fleet)) {
     zarudevo::PortView v = zarudevo::viewPort(r.fleet, ref);
     uint8_t w[8], id[3];

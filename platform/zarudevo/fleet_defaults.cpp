@@ -171,7 +171,7 @@ std::string targetNqn(const PortView &port, const Target &t) {
 }
 
 std::vector<const Target *> PortView::discovered() const {
-  if (index) return index->discovered;
+  if (index) return index->discovered();
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -181,7 +181,7 @@ std::vector<const Target *> PortView::discovered() const {
 }
 
 std::vector<const Target *> PortView::loggedIn() const {
-  if (index) return index->loggedIn;
+  if (index) return index->loggedIn();
   std::vector<const Target *> out;
   if (!online()) return out;
   for (const Target &t : port->targets) {
@@ -192,11 +192,21 @@ std::vector<const Target *> PortView::loggedIn() const {
 }
 
 size_t PortView::discoveredCount() const {
-  return index ? index->discovered.size() : discovered().size();
+  if (const UnreadTargets *u = port->targets.unread()) {
+    return online() && !port->targets.refused() ? u->targets - u->hidden - u->away : 0;
+  }
+  return index ? index->discovered().size() : discovered().size();
+}
+
+size_t PortView::loggedInCount() const {
+  if (const UnreadTargets *u = port->targets.unread()) {
+    return online() && !port->targets.refused() ? u->targets - u->away : 0;
+  }
+  return index ? index->loggedIn().size() : loggedIn().size();
 }
 
 const Target *PortView::discoveredAt(size_t i) const {
-  if (index) return i < index->discovered.size() ? index->discovered[i] : nullptr;
+  if (index) return i < index->discovered().size() ? index->discovered()[i] : nullptr;
   std::vector<const Target *> list = discovered();
   return i < list.size() ? list[i] : nullptr;
 }

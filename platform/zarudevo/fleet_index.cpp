@@ -24,32 +24,42 @@ void buildIndex(const Fleet &fleet, FleetIndex &out) {
     PortView v = viewPort(fleet, out.instances[i]);
     PortIndex &p = out.ports[i];
     p.portFaults = !v.port->section.faults.empty() || !v.adapter->section.faults.empty();
-    for (const Target &t : v.port->targets) {
-      p.targetFaults = p.targetFaults || !t.section.faults.empty();
-      for (const Lun &l : t.luns) p.targetFaults = p.targetFaults || !l.section.faults.empty();
-    }
-    p.targets.resize(v.port->targets.size());
-    for (size_t i = 0; i < v.port->targets.size(); ++i) {
-      const Section &ts = v.port->targets[i].section;
-      TargetFacts &f = p.targets[i];
-      f.lunCount = static_cast<uint32_t>(ts.number("lun_count", 0));
-      f.nvme = targetIsNvme(v.port->targets[i]);
-      if (const Value *x = ts.get("vendor")) f.vendor = &x->text;
-      if (const Value *x = ts.get("product")) f.product = &x->text;
-      if (const Value *x = ts.get("revision")) f.revision = &x->text;
-    }
-    p.discovered = v.discovered();
-    p.loggedIn = v.loggedIn();
     p.view = v;
     out.views[i] = v;
     out.views[i].index = &p;
   }
 }
 
+void PortIndex::makeTargetParts() const {
+  TargetParts &p = parts_;
+  const std::vector<Target> &targets = view.port->targets.list();
+  p.first = targets.data();
+  p.facts.resize(targets.size());
+  bool faults = false;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const Target &t = targets[i];
+    faults = faults || !t.section.faults.empty();
+    for (const Lun &l : t.luns) faults = faults || !l.section.faults.empty();
+    const Section &ts = t.section;
+    TargetFacts &f = p.facts[i];
+    f.lunCount = static_cast<uint32_t>(ts.number("lun_count", 0));
+    f.nvme = targetIsNvme(t);
+    if (const Value *x = ts.get("vendor")) f.vendor = &x->text;
+    if (const Value *x = ts.get("product")) f.product = &x->text;
+    if (const Value *x = ts.get("revision")) f.revision = &x->text;
+  }
+  // (The view without lookups walks the targets.)
+  p.discovered = view.discovered();
+  p.loggedIn = view.loggedIn();
+  p.made = true;
+  targetFaults = faults;
+}
+
 const Target *PortIndex::find(Lookup which, uint64_t key) const {
   if (!mapped_) {
-    for (auto &m : maps_) m.reserve(loggedIn.size());
-    for (const Target *t : loggedIn) {
+    const std::vector<const Target *> &list = loggedIn();
+    for (auto &m : maps_) m.reserve(list.size());
+    for (const Target *t : list) {
       uint8_t b[8];
       targetWwpn(view, *t, b);
       maps_[static_cast<unsigned>(Lookup::Wwpn)].emplace(wwnKey(b), t);

@@ -30,32 +30,57 @@ struct TargetFacts {
 enum class Kept : unsigned { Vpd, PortProperty, DefaultNvram, Count };
 
 struct PortIndex {
-  // Whether any fault script stands in the port's or its adapter's section,
-  // and in any of its targets' or their LUNs' sections.
+  // Whether any fault script stands in the port's or its adapter's section.
   bool portFaults = false;
-  bool targetFaults = false;
+  // The port's view (without these lookups), which makes the tables.
+  PortView view;
+
+  // What follows is of the port's targets, made at the port's first ask of
+  // them (a command that asks nothing of a port's targets neither makes it
+  // nor reads their sections).
+  // Whether any fault script may stand in a target's or its LUNs' sections:
+  // true until the lookups are made, then whether one does.
+  mutable bool targetFaults = true;
   // As PortView::discovered() and loggedIn() give them.
-  std::vector<const Target *> discovered;
-  std::vector<const Target *> loggedIn;
+  const std::vector<const Target *> &discovered() const { return targetParts().discovered; }
+  const std::vector<const Target *> &loggedIn() const { return targetParts().loggedIn; }
+  // The facts of a target of the port's list, once the port's lookups
+  // are made (any of the lookups above makes them); null before, and for a
+  // target not of the list (callers then read its section). Inline and
+  // without making anything: the SCSI calls ask it for every command.
+  const TargetFacts *factsOf(const Target &t) const {
+    // A target within the list's storage is one of its elements.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(&t) - reinterpret_cast<uintptr_t>(parts_.first);
+    return offset < parts_.facts.size() * sizeof(Target) ? &parts_.facts[offset / sizeof(Target)] : nullptr;
+  }
   // The first logged-in target (in index order) of a name, port id or
-  // driver target id, or null. Their tables are made at the port's first
-  // ask (a command that asks no target of a port makes none).
+  // driver target id, or null.
   const Target *byWwpn(uint64_t key) const { return find(Lookup::Wwpn, key); }
   const Target *byPortId(uint32_t key) const { return find(Lookup::PortId, key); }
   const Target *byTargetId(uint32_t key) const { return find(Lookup::TargetId, key); }
-  // The port's view (without these lookups), which makes the tables.
-  PortView view;
-  // By the target's place in the port's target list.
-  std::vector<TargetFacts> targets;
+
   // The answers built so far (a bit per Kept); they go with the lookups when
   // the fleet changes. Touched only by the call holding the fleet.
   mutable std::vector<uint8_t> kept[static_cast<unsigned>(Kept::Count)];
   mutable unsigned keptBuilt = 0;
 
  private:
+  struct TargetParts {
+    bool made = false;
+    std::vector<const Target *> discovered, loggedIn;
+    // By the target's place in the port's list, which starts at `first`.
+    const Target *first = nullptr;
+    std::vector<TargetFacts> facts;
+  };
+  const TargetParts &targetParts() const {
+    if (!parts_.made) makeTargetParts();
+    return parts_;
+  }
+  void makeTargetParts() const;
   enum class Lookup : unsigned { Wwpn, PortId, TargetId, Count };
   const Target *find(Lookup which, uint64_t key) const;
   // Touched only by the call holding the fleet, as `kept`.
+  mutable TargetParts parts_;
   mutable bool mapped_ = false;
   mutable std::unordered_map<uint64_t, const Target *> maps_[static_cast<unsigned>(Lookup::Count)];
 };
@@ -79,17 +104,10 @@ const FleetIndex *heldIndex(const Fleet &fleet);
 // any; false when there is no such instance.
 bool indexedPort(const Fleet &fleet, size_t instance, PortRef &ref, PortView &view);
 
-// The facts of a target of the port's own list, when the port has lookups;
-// null otherwise.
+// The facts of a target of the port's own list, when the port has lookups
+// and they are made (PortIndex::factsOf); null otherwise.
 inline const TargetFacts *targetFacts(const PortView &port, const Target &t) {
-  if (!port.index) return nullptr;
-  const std::vector<Target> &list = port.port->targets;
-  // A target within the list's storage is one of its elements.
-  const uintptr_t offset = reinterpret_cast<uintptr_t>(&t) - reinterpret_cast<uintptr_t>(list.data());
-  if (offset >= list.size() * sizeof(Target)) return nullptr;
-  const size_t at = offset / sizeof(Target);
-  if (at >= port.index->targets.size()) return nullptr;
-  return &port.index->targets[at];
+  return port.index ? port.index->factsOf(t) : nullptr;
 }
 
 // findLun, with the target's facts when the port has them.

@@ -304,11 +304,88 @@ struct Target {
   std::vector<Lun> luns;  // ascending LUN number
 };
 
+// The text of a state file the library wrote, kept by the fleet read from it
+// while sections of it are unread (TargetList).
+struct WrittenText {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string fileName;
+  // Told of every reading of a port's unread sections: null when they
+  // parsed, else the message "<file>:<line>: <problem>" (null: nobody told).
+  void (*onRead)(const std::string *error) = nullptr;
+  std::string_view text() const { return std::string_view(data.get(), size); }
+};
+
+// A port's [target] and [lun] sections as a written state holds them, not
+// read yet, with what the port's own answers need of them.
+struct UnreadTargets {
+  std::shared_ptr<const WrittenText> source;
+  std::string_view text;     // their lines, within the source's text
+  std::string_view adapter;  // the adapter's name (within the source's text)
+  uint32_t port = 0;         // the port's index
+  int firstLine = 0;         // the line the text starts at
+  // How many targets there are, and how many of them are hidden, and in
+  // the fabric or on the loop only (their `presence`).
+  uint32_t targets = 0, hidden = 0, away = 0;
+};
+
+// A port's targets in ascending index: a vector of them, whose sections
+// may still be the text of the state file they were loaded from. Any use
+// of the targets reads that text first (a call that asks nothing of a
+// port's targets never reads it); written back, text never read is copied
+// through as it is.
+class TargetList {
+ public:
+  using iterator = std::vector<Target>::iterator;
+  using const_iterator = std::vector<Target>::const_iterator;
+
+  std::vector<Target> &list() {
+    ready();
+    return list_;
+  }
+  const std::vector<Target> &list() const {
+    ready();
+    return list_;
+  }
+  iterator begin() { return list().begin(); }
+  iterator end() { return list().end(); }
+  const_iterator begin() const { return list().begin(); }
+  const_iterator end() const { return list().end(); }
+  size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  Target &operator[](size_t i) { return list()[i]; }
+  const Target &operator[](size_t i) const { return list()[i]; }
+  Target &back() { return list().back(); }
+  const Target &back() const { return list().back(); }
+  void push_back(Target t) { list().push_back(std::move(t)); }
+  void pop_back() { list().pop_back(); }
+
+  // The sections not read yet: null once they are read (or when there
+  // were none). Sections that did not parse when read stay here, and the
+  // list stays empty (refused()).
+  const UnreadTargets *unread() const { return unread_.get(); }
+  bool refused() const { return refused_; }
+  // Keeps `text` as the port's targets, to be read at their first use.
+  void keepUnread(UnreadTargets text);
+
+ private:
+  void ready() const {
+    if (unread_ && !refused_) readUnread();
+  }
+  void readUnread() const;
+
+  // Touched by a read through const access: the fleet is used by one
+  // thread at a time (the host's lock), as everything else of it.
+  mutable std::vector<Target> list_;
+  mutable std::shared_ptr<const UnreadTargets> unread_;
+  mutable bool refused_ = false;
+};
+
 struct Port {
   Section section;
   uint32_t index = 0;
   bool implicit = false;  // made for an adapter without [port] sections
-  std::vector<Target> targets;  // ascending index
+  TargetList targets;     // ascending index
 };
 
 struct Adapter {
@@ -329,6 +406,18 @@ struct ParseResult {
 
 // Parses a fleet description. Pure: touches neither files nor globals.
 ParseResult parseFleet(std::string_view text, const std::string &fileName);
+
+// Parses the first `size` bytes of a state text the library wrote
+// (`source`: serializeFleet's form, which parses): its [adapter] and [port]
+// sections as parseFleet does, each port's [target] and [lun] sections
+// after it kept unread (TargetList). Fails where the text is not in that
+// form (parseFleet then reads it, with its messages).
+ParseResult parseWrittenState(const std::shared_ptr<const WrittenText> &source, size_t size);
+
+// Reads the [target] and [lun] sections of one port (UnreadTargets) into
+// `out`; false with the message "<file>:<line>: <problem>" when they do
+// not parse.
+bool readPortTargets(const UnreadTargets &text, std::vector<Target> &out, std::string &error);
 
 // The fleet in the description's own form; parseFleet of it gives it back.
 std::string serializeFleet(const Fleet &fleet);
@@ -402,6 +491,9 @@ struct PortView {
   // The discovered-port list's length and entry (null past its end).
   size_t discoveredCount() const;
   const Target *discoveredAt(size_t i) const;
+  // How many targets are logged in (loggedIn().size()). Neither count reads
+  // a target section that is still unread.
+  size_t loggedInCount() const;
   void fabricPortWwn(uint8_t out[8]) const;  // the fabric port the port is attached to
 };
 PortView viewPort(const Fleet &fleet, const PortRef &ref);

@@ -1,6 +1,7 @@
 // Reading and writing the fleet description: its lines, its section headers
 // and the sections' keys (read by the key tables, fleet_keys.h).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -84,6 +85,22 @@ inline const char *firstSpecialOrEnd(const char *p, const char *e) {
   return e;
 }
 
+// How many line ends stand in [p, e), eight bytes at a time.
+size_t lineEnds(const char *p, const char *e) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow = 0x7F7F7F7F7F7F7F7FULL;
+  size_t n = 0;
+  for (; e - p >= 8; p += 8) {
+    uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    x ^= '\n' * kOnes;
+    // The high bit of each byte that is zero (exact: no carry between bytes).
+    const uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+    n += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);  // their sum in the top byte
+  }
+  for (; p < e; ++p) n += *p == '\n';
+  return n;
+}
+
 // The [lun] key a line "<key> = <value>" starts with (its place in the key
 // table, -1 for any other line), with where its value starts.
 inline int lunKeyLine(std::string_view line, size_t &valueAt) {
@@ -116,6 +133,25 @@ class FleetReader {
  public:
   FleetReader(std::string_view text, const std::string &fileName)
       : fileName_(fileName), cursor_(text.data()), end_(text.data() + text.size()) {}
+  // A state text the library wrote: each port's [target] and [lun]
+  // sections are kept unread.
+  explicit FleetReader(const std::shared_ptr<const WrittenText> &source, size_t size)
+      : FleetReader(source->text().substr(0, size), source->fileName) {
+    source_ = source;
+  }
+  // The [target] and [lun] sections of one port, kept unread before.
+  explicit FleetReader(const UnreadTargets &u) : FleetReader(u.text, u.source->fileName) {
+    fleet_.adapters.emplace_back();
+    Adapter &a = fleet_.adapters.back();
+    a.name = std::string(u.adapter);
+    a.section.kind = SectionKind::Adapter;
+    a.ports.emplace_back();
+    a.ports.back().index = u.port;
+    a.ports.back().section.kind = SectionKind::Port;
+    adapterIndex_.emplace(a.name, 0);
+    portIndex_[placeKey(0, u.port)] = 0;
+    lineNo_ = u.firstLine - 1;
+  }
 
   ParseResult read();
 
@@ -131,6 +167,7 @@ class FleetReader {
 
   bool readLine();
   bool takeLine(std::string_view &line);
+  bool keepTargetsUnread(const char *start);
   Took usualLunHeader(std::string_view line);
   Took usualLunKey(std::string_view line);
   bool sectionHeader(std::string_view line);
@@ -175,6 +212,11 @@ class FleetReader {
   LunSection *currentLun_ = nullptr;
   // Its kind and name as its header wrote them, for messages.
   std::string_view currentKind_, currentName_;
+  // A written state's text (its port sections' targets kept unread), and
+  // the port the last [port] header opened in it, with its adapter's name.
+  std::shared_ptr<const WrittenText> source_;
+  Port *currentPort_ = nullptr;
+  std::string_view currentPortAdapter_;
   // Where each section lives while parsing: the vectors are sorted only at
   // the end, so indexes stay valid. A port is known by its adapter's place
   // and its index, a target by its port's place and its index (placeKey).
@@ -215,9 +257,13 @@ ParseResult FleetReader::read() {
 // take the usual way); false when it is bad.
 bool FleetReader::readLine() {
   ++lineNo_;
+  const char *const start = cursor_;
   std::string_view line;
   if (!takeLine(line)) return fail("control character in line");
   if (line.empty()) return true;
+  if (source_ && line.front() == '[' &&
+      (line.compare(0, 8, "[target ") == 0 || line.compare(0, 5, "[lun ") == 0))
+    return keepTargetsUnread(start);
   Took took = usualLunHeader(line);
   if (took == Took::No) took = usualLunKey(line);
   if (took != Took::No) return took == Took::Yes;
@@ -245,6 +291,79 @@ bool FleetReader::takeLine(std::string_view &line) {
     }
   }
   line = trim(std::string_view(start, static_cast<size_t>((hash ? hash : lineEnd) - start)));
+  return true;
+}
+
+// In a written state, the [target] and [lun] sections after a [port]
+// section, up to the next [port] or [adapter] header: kept unread as the
+// port's targets, with their count and their `presence` words (what the
+// port's own answers need of them). `start`: where the first header's line
+// starts (read already). They all name the port, as the state writer puts
+// them; any other order fails the reading (the general way then reads it).
+bool FleetReader::keepTargetsUnread(const char *start) {
+  const auto notWritten = [this] { return fail("not in the state writer's form"); };
+  if (!currentPort_ || currentPort_->targets.unread() || !currentPort_->targets.empty()) return notWritten();
+  // "<adapter>/<port>/", which every header of the port's targets has after
+  // its kind.
+  char prefix[48];  // (a name of at most 32 letters, an index of at most 3 digits)
+  const size_t an = currentPortAdapter_.size();
+  if (an > 32) return notWritten();
+  const int pn = snprintf(prefix + an, sizeof prefix - an, "/%u/", currentPort_->index);
+  if (pn <= 0 || static_cast<size_t>(pn) >= sizeof prefix - an) return notWritten();
+  std::memcpy(prefix, currentPortAdapter_.data(), an);
+  const std::string_view name(prefix, an + static_cast<size_t>(pn));
+  // (Compared a byte at a time: the names are a few bytes, a call to
+  // memcmp dearer than the loop.)
+  const auto names = [&name](const char *q, size_t n, size_t kind) {
+    if (n <= kind + name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (q[kind + i] != name[i]) return false;
+    }
+    return true;
+  };
+  UnreadTargets u;
+  u.source = source_;
+  u.adapter = currentPortAdapter_;
+  u.port = currentPort_->index;
+  u.firstLine = lineNo_;
+  int lines = 0;
+  bool inTarget = false;
+  const char *q = start;
+  while (q < end_) {
+    const char *const nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end_ - q)));
+    const size_t n = static_cast<size_t>((nl ? nl : end_) - q);
+    if (*q == '[') {
+      // (Compared in place: the [lun] headers are most of the headers.)
+      if (n > 8 && std::memcmp(q, "[target ", 8) == 0 && names(q, n, 8)) {
+        ++u.targets;
+        inTarget = true;
+      } else if (n > 5 && q[1] == 'l' && q[2] == 'u' && q[3] == 'n' && q[4] == ' ' && names(q, n, 5)) {
+        inTarget = false;
+      } else if ((n > 6 && std::memcmp(q, "[port ", 6) == 0) || (n > 9 && std::memcmp(q, "[adapter ", 9) == 0)) {
+        break;
+      } else {
+        return notWritten();
+      }
+    } else if (inTarget && n > 11 && std::memcmp(q, "presence = ", 11) == 0) {
+      const std::string_view word(q + 11, n - 11);
+      if (word == "hidden") {
+        ++u.hidden;
+      } else if (word == "fabric" || word == "loop") {
+        ++u.away;
+      } else if (word != "discovered") {
+        return notWritten();
+      }
+    }
+    ++lines;
+    q = nl ? nl + 1 : end_;
+  }
+  u.text = std::string_view(start, static_cast<size_t>(q - start));
+  currentPort_->targets.keepUnread(std::move(u));
+  lineNo_ += lines - 1;
+  cursor_ = q;
+  current_ = nullptr;
+  currentLun_ = nullptr;
+  last_.valid = false;
   return true;
 }
 
@@ -355,6 +474,7 @@ bool FleetReader::readHeader(std::string_view line, Header &h) {
 // after it.
 bool FleetReader::openSection(const Header &h, std::string_view line) {
   if (h.kind == SectionKind::Adapter) {
+    currentPort_ = nullptr;
     if (adapterIndex_.count(h.adapter)) return fail("duplicate section " + title());
     adapterIndex_.emplace(std::string(h.adapter), fleet_.adapters.size());
     fleet_.adapters.emplace_back();
@@ -382,6 +502,8 @@ bool FleetReader::openSection(const Header &h, std::string_view line) {
       ad.ports.emplace_back();
       ad.ports.back().index = h.port;
       begin(ad.ports.back().section, h.kind);
+      currentPort_ = &ad.ports.back();
+      currentPortAdapter_ = h.adapter;
       return true;
     }
     auto p = portIndex_.find(placeKey(ai, h.port));
@@ -395,11 +517,12 @@ bool FleetReader::openSection(const Header &h, std::string_view line) {
       std::vector<uint32_t> &places = targetPlaces_[placeKey(ai, pp)];
       if (places.empty()) places.assign(256, 0);
       if (places[h.target]) return fail("duplicate section " + title());
-      places[h.target] = static_cast<uint32_t>(po.targets.size() + 1);
-      last_ = Last{h.adapter, h.port, h.target, ai, pp, po.targets.size(), true};
-      po.targets.emplace_back();
-      po.targets.back().index = h.target;
-      begin(po.targets.back().section, h.kind);
+      std::vector<Target> &targets = po.targets.list();
+      places[h.target] = static_cast<uint32_t>(targets.size() + 1);
+      last_ = Last{h.adapter, h.port, h.target, ai, pp, targets.size(), true};
+      targets.emplace_back();
+      targets.back().index = h.target;
+      begin(targets.back().section, h.kind);
       return true;
     }
     auto t = targetPlaces_.find(placeKey(ai, pp));
@@ -417,18 +540,14 @@ bool FleetReader::openSection(const Header &h, std::string_view line) {
 
 // Makes a new section the current one, with room for as many values as it
 // has lines before the next section header (so that its values are not
-// moved as they come).
+// moved as they come): the lines up to the next '[', which may stand in a
+// value too (the room is then too small, which costs a move).
 void FleetReader::begin(Section &section, SectionKind kind) {
   current_ = &section;
   section.kind = kind;
   section.line = lineNo_;
-  size_t lines = 0;
-  for (const char *q = cursor_; q < end_ && *q != '[';) {
-    const char *nl = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(end_ - q)));
-    ++lines;
-    q = nl ? nl + 1 : end_;
-  }
-  section.reserve(lines);
+  const char *const bracket = static_cast<const char *>(std::memchr(cursor_, '[', static_cast<size_t>(end_ - cursor_)));
+  section.reserve(lineEnds(cursor_, bracket ? bracket : end_));
 }
 
 // Adds a [lun] section to a target and makes it the current one (false:
@@ -573,7 +692,8 @@ void FleetReader::finish() {
     }
     sortBy(a.ports, [](const Port &p) { return p.index; });
     for (Port &p : a.ports) {
-      sortBy(p.targets, [](const Target &t) { return t.index; });
+      if (p.targets.unread()) continue;  // (read in order when they are read)
+      sortBy(p.targets.list(), [](const Target &t) { return t.index; });
       for (Target &t : p.targets) {
         if (t.luns.capacity() > t.luns.size()) t.luns.shrink_to_fit();
         sortBy(t.luns, [](const Lun &l) { return l.number; });
@@ -586,6 +706,45 @@ void FleetReader::finish() {
 
 ParseResult parseFleet(std::string_view text, const std::string &fileName) {
   return FleetReader(text, fileName).read();
+}
+
+ParseResult parseWrittenState(const std::shared_ptr<const WrittenText> &source, size_t size) {
+  return FleetReader(source, size).read();
+}
+
+bool readPortTargets(const UnreadTargets &text, std::vector<Target> &out, std::string &error) {
+  ParseResult r = FleetReader(text).read();
+  if (r.ok && (r.fleet.adapters.size() != 1 || r.fleet.adapters[0].ports.size() != 1)) {
+    r.ok = false;
+    r.error = text.source->fileName + ":" + std::to_string(text.firstLine) + ": sections of port " +
+              std::string(text.adapter) + "/" + std::to_string(text.port) + " mixed with others";
+  }
+  if (!r.ok) {
+    error = std::move(r.error);
+    return false;
+  }
+  out = std::move(r.fleet.adapters[0].ports[0].targets.list());
+  return true;
+}
+
+void TargetList::keepUnread(UnreadTargets text) {
+  list_.clear();
+  refused_ = false;
+  unread_ = std::make_shared<const UnreadTargets>(std::move(text));
+}
+
+void TargetList::readUnread() const {
+  const std::shared_ptr<const UnreadTargets> u = unread_;
+  std::vector<Target> read;
+  std::string error;
+  const bool ok = readPortTargets(*u, read, error);
+  if (ok) {
+    list_ = std::move(read);
+    unread_.reset();
+  } else {
+    refused_ = true;  // kept as text, written back as it is
+  }
+  if (u->source->onRead) u->source->onRead(ok ? nullptr : &error);
 }
 
 namespace {
@@ -620,6 +779,12 @@ std::string serializeFleet(const Fleet &fleet) {
       if (p.implicit) continue;
       std::string pn = a.name + "/" + std::to_string(p.index);
       writeSection(out, "[port " + pn + "]", p.section);
+      if (const UnreadTargets *u = p.targets.unread()) {
+        // Never read: the text the state holds (the writer's own) as it is.
+        out.append(u->text.data(), u->text.size());
+        if (!u->text.empty() && u->text.back() != '\n') out += '\n';
+        continue;
+      }
       for (const Target &t : p.targets) {
         std::string tn = pn + "/" + std::to_string(t.index);
         writeSection(out, "[target " + tn + "]", t.section);

@@ -104,7 +104,7 @@ void fillPort(const PortView &v, HBA_PORTATTRIBUTES *p) {
   if (online) {
     v.fabricWwn(b);
     putWwn(p->FabricName, b);
-    p->NumberofDiscoveredPorts = static_cast<HBA_UINT32>(v.loggedIn().size());
+    p->NumberofDiscoveredPorts = static_cast<HBA_UINT32>(v.loggedInCount());
   }
 }
 

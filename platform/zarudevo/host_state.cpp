@@ -248,6 +248,15 @@ void report(const std::string &message) {
   if (gReported.insert(message).second) fprintf(stderr, "zarudevo: %s\n", message.c_str());
 }
 
+// A port's target sections kept unread were read (`error`: null when they
+// parsed). Called with the process's lock held: the fleet is read only
+// under it.
+void targetsRead(const std::string *error) {
+  ++gReads.targets;
+  // Written back as they are; the port answers no targets meanwhile.
+  if (error) report("targets refused, left in the state as they were: " + *error);
+}
+
 // The seed line's hash of a fleet text (text_hash.h), fed piece by piece.
 class TextHash {
  public:
@@ -369,49 +378,60 @@ bool readOpened(int fd, const struct stat &st, std::string &out, std::string &wh
   return readWhole(fd, [&out](const char *data, size_t size) { out.append(data, size); }, why);
 }
 
-// The whole text of a state file, mapped read-only where it can be: its
-// pages are then the page cache's own (none copied, no fresh memory made),
-// a cheap thing for a state of many thousands of sections. That relies on
-// the library never writing or truncating a file of the state directory in
-// place: each is replaced by a rename (atomicWrite), so the file mapped keeps
-// its contents for as long as it is mapped, whatever other processes write
-// meanwhile. Read into memory where the file is empty or cannot be mapped.
+// The whole text of a state file, read into memory at once (never through
+// a link). A fleet read from a text the library wrote keeps the text while
+// sections of it are unread (TargetList), so that no later change of the
+// file, whatever writes it, changes what this process reads of it.
 class StateText {
  public:
-  StateText() = default;
-  StateText(const StateText &) = delete;
-  StateText &operator=(const StateText &) = delete;
-  ~StateText() {
-    if (map_) munmap(map_, size_);
-  }
-  // A regular file, never through a link: the open descriptor handed over
-  // to `keep`.
+  // The open descriptor handed over to `keep`.
   bool load(const std::string &path, std::string &why, struct stat &st, int &keep) {
     const int fd = openWhole(path, st, why, false);
     if (fd < 0) return false;
+    auto text = std::make_shared<WrittenText>();
+    text->fileName = path;
     const size_t size = static_cast<size_t>(st.st_size);
-    if (size > 0) {
-      void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        map_ = p;
-        size_ = size;
-        keep = fd;
-        return true;
+    // Not made zero first: the read fills what is used of it.
+    text->data.reset(new char[size ? size : 1]);
+    while (text->size < size) {
+      const ssize_t n = read(fd, text->data.get() + text->size, size - text->size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = strerror(errno);
+        close(fd);
+        return false;
       }
+      if (n == 0) break;  // shorter than it was (the library never writes in place)
+      text->size += static_cast<size_t>(n);
     }
-    if (!readOpened(fd, st, copy_, why)) return false;
+    text_ = std::move(text);
     keep = fd;
     return true;
   }
-  std::string_view text() const {
-    return map_ ? std::string_view(static_cast<const char *>(map_), size_) : std::string_view(copy_);
-  }
+  std::string_view text() const { return text_->text(); }
+  const std::shared_ptr<WrittenText> &written() const { return text_; }
 
  private:
-  void *map_ = nullptr;
-  size_t size_ = 0;
-  std::string copy_;
+  std::shared_ptr<WrittenText> text_;
 };
+
+// Whether `text` is the state text this library wrote last in `dir`, as the
+// lock file's record of it says (lock held); defined with the lock file.
+bool writtenHere(const std::string &dir, std::string_view text);
+
+// The fleet of a state text: the one the library wrote last is read with each
+// port's target sections kept unread until a call asks for them (it parses:
+// the library writes only what parses); any other (an earlier version's, a
+// hand edit, a damaged copy) is parsed whole, with the parser's messages, as
+// a fleet file is.
+ParseResult parseState(const std::string &dir, const std::shared_ptr<WrittenText> &text) {
+  if (writtenHere(dir, text->text())) {
+    text->onRead = targetsRead;
+    ParseResult r = parseWrittenState(text, text->size);
+    if (r.ok) return r;
+  }
+  return parseFleet(text->text(), text->fileName);
+}
 
 // The seed hash of the rest of an open file, read piece by piece (nothing
 // of it kept); closes it on failure.
@@ -566,9 +586,20 @@ bool ensureDirectory(const std::string &dir) {
 // killed mid-way left (or the zeros of a file just grown). A lock file
 // without it (as earlier versions wrote it) is grown to hold it; where it
 // cannot be, the fleet file is hashed as it is read.
+//
+// Last: the state text this library wrote last (its size and stateDigest),
+// written under the lock once the state file is renamed into place, with a
+// check word as above. A process that finds the state file holding that very
+// text reads it as the library's own (each port's target sections kept
+// unread until asked); any other text, or a lock file without a whole
+// record, has the state file read whole.
 struct HashedFleetFile {
   uint64_t hash, dev, ino, size;
   int64_t mtimeNs, ctimeNs;
+  uint64_t check;
+};
+struct WrittenState {
+  uint64_t size, digest;
   uint64_t check;
 };
 struct LockFile {
@@ -579,13 +610,16 @@ struct LockFile {
   uint64_t *generation = nullptr;  // shared mapping of the lock file's start
   uint64_t *blobGeneration = nullptr;  // the counter after it, when the file holds it
   HashedFleetFile *hashed = nullptr;   // the record after them, when the file holds it
+  WrittenState *written = nullptr;     // the record after that, when the file holds it
   size_t mapped = 0;
 };
 LockFile gLockFile;
 constexpr size_t kGenerationSize = sizeof(uint64_t);
 constexpr size_t kCountersSize = 2 * sizeof(uint64_t);
-constexpr size_t kLockFileSize = kCountersSize + sizeof(HashedFleetFile);
+constexpr size_t kHashedSize = kCountersSize + sizeof(HashedFleetFile);
+constexpr size_t kLockFileSize = kHashedSize + sizeof(WrittenState);
 static_assert(sizeof(HashedFleetFile) == 7 * sizeof(uint64_t), "the record is seven words");
+static_assert(sizeof(WrittenState) == 3 * sizeof(uint64_t), "the record is three words");
 
 // The blob directory's names as this process last listed them (sorted), for
 // the blobs' generation they were listed at.
@@ -612,6 +646,8 @@ void mapCounters(int fd, bool readOnly) {
   size_t size = 0;
   if (st.st_size >= static_cast<off_t>(kLockFileSize) || (!readOnly && ftruncate(fd, kLockFileSize) == 0)) {
     size = kLockFileSize;
+  } else if (st.st_size >= static_cast<off_t>(kHashedSize)) {
+    size = kHashedSize;
   } else if (st.st_size >= static_cast<off_t>(kCountersSize)) {
     size = kCountersSize;
   } else if (st.st_size >= static_cast<off_t>(kGenerationSize)) {
@@ -624,7 +660,8 @@ void mapCounters(int fd, bool readOnly) {
   gLockFile.mapped = size;
   gLockFile.generation = static_cast<uint64_t *>(p);
   if (size >= kCountersSize) gLockFile.blobGeneration = gLockFile.generation + 1;
-  if (size >= kLockFileSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
+  if (size >= kHashedSize) gLockFile.hashed = reinterpret_cast<HashedFleetFile *>(gLockFile.generation + 2);
+  if (size >= kLockFileSize) gLockFile.written = reinterpret_cast<WrittenState *>(gLockFile.hashed + 1);
 }
 
 // The generation as it stands (lock held); false when there is none to see.
@@ -648,26 +685,30 @@ pid_t processId() {
   return gPid;
 }
 
-uint64_t recordCheck(const HashedFleetFile &r) {
-  return textHash(reinterpret_cast<const char *>(&r), offsetof(HashedFleetFile, check), kTextHashStart) ^
-         0x5A44464C45455446ULL;
+// The check word of a lock file's record: a hash of the words before it,
+// mixed with a word of the record's own kind.
+template <typename Record>
+uint64_t recordCheck(const Record &r, uint64_t kind) {
+  return textHash(reinterpret_cast<const char *>(&r), offsetof(Record, check), kTextHashStart) ^ kind;
 }
+constexpr uint64_t kHashedKind = 0x5A44464C45455446ULL, kWrittenKind = 0x5A44535441544557ULL;
 
-// The lock file's record of the state directory `dir` (the lock held), null
-// when there is none.
-HashedFleetFile *hashedRecord(const std::string &dir) {
-  if (!gLockFile.hashed || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
-  return gLockFile.hashed;
+// A record of the lock file of the state directory `dir` (`at`: where this
+// process maps it; the lock held), null when there is none.
+template <typename Record>
+Record *lockRecord(Record *at, const std::string &dir) {
+  if (!at || !gHeld || gLockFile.pid != processId() || gLockFile.dir != dir) return nullptr;
+  return at;
 }
 
 // The hash of a fleet file seen with identity `id`, when the lock file's
 // record is of that very file as it was.
 bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash) {
-  const HashedFleetFile *at = hashedRecord(dir);
+  const HashedFleetFile *at = lockRecord(gLockFile.hashed, dir);
   if (!at) return false;
   HashedFleetFile r;
   std::memcpy(&r, at, sizeof r);
-  if (r.check != recordCheck(r) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
+  if (r.check != recordCheck(r, kHashedKind) || r.dev != id.dev || r.ino != id.ino || r.size != id.size ||
       r.mtimeNs != id.mtimeNs || r.ctimeNs != id.ctimeNs)
     return false;
   hash = TextHash::hexOf(r.hash);
@@ -676,7 +717,7 @@ bool hashKept(const std::string &dir, const FileIdentity &id, std::string &hash)
 
 // Keeps `hash` as that of the fleet file of identity `id` (a trusted one).
 void keepHash(const std::string &dir, const FileIdentity &id, const std::string &hash) {
-  HashedFleetFile *at = hashedRecord(dir);
+  HashedFleetFile *at = lockRecord(gLockFile.hashed, dir);
   if (!at || gLockFile.readOnly || !id.valid) return;
   HashedFleetFile r{};
   r.hash = std::strtoull(hash.c_str(), nullptr, 16);
@@ -685,8 +726,29 @@ void keepHash(const std::string &dir, const FileIdentity &id, const std::string 
   r.size = id.size;
   r.mtimeNs = id.mtimeNs;
   r.ctimeNs = id.ctimeNs;
-  r.check = recordCheck(r);
+  r.check = recordCheck(r, kHashedKind);
   if (std::memcmp(at, &r, sizeof r) != 0) std::memcpy(at, &r, sizeof r);
+}
+
+bool writtenHere(const std::string &dir, std::string_view text) {
+  const WrittenState *at = lockRecord(gLockFile.written, dir);
+  if (!at) return false;
+  WrittenState r;
+  std::memcpy(&r, at, sizeof r);
+  return r.check == recordCheck(r, kWrittenKind) && r.size == text.size() &&
+         r.digest == stateDigest(text.data(), text.size());
+}
+
+// Keeps `text` as the state text written last in `dir` (just renamed into
+// place, the lock held).
+void keepWritten(const std::string &dir, std::string_view text) {
+  WrittenState *at = lockRecord(gLockFile.written, dir);
+  if (!at || gLockFile.readOnly) return;
+  WrittenState r{};
+  r.size = text.size();
+  r.digest = stateDigest(text.data(), text.size());
+  r.check = recordCheck(r, kWrittenKind);
+  std::memcpy(at, &r, sizeof r);
 }
 
 // A blob was written (`added`: its name, once renamed into place) or the
@@ -802,6 +864,7 @@ bool writeState(const std::string &dir, const Fleet &fleet, const std::string &h
   std::string text = "# Simulated host state, kept by the adapter library.\n# seed " + hash + " " + path + "\n" +
                      serializeFleet(fleet);
   if (!atomicWrite(dir, kStateFile, text.data(), text.size(), true)) return false;
+  keepWritten(dir, text);
   gCache.haveGeneration = stateGeneration(gCache.generation);
   // Watch the file just written (the lock is held: it is still ours).
   std::string file = dir + "/" + kStateFile;
@@ -882,7 +945,7 @@ Fleet *currentFleet(const std::string &dir, Fleet *unwritten = nullptr) {
         return nullptr;
       }
     } else {
-      ParseResult r = parseFleet(text.text(), statePath);
+      ParseResult r = parseState(dir, text.written());
       if (!r.ok) {
         // A state file that does not parse (a hand edit, a file written in
         // its place) is refused as an unreadable one is: seeding it again
@@ -1372,6 +1435,20 @@ void resetProcessState() {
 FileReads fileReads() {
   std::lock_guard<ProcessLock> g(gMutex);
   return gReads;
+}
+
+bool keepStateAsWritten() {
+  std::lock_guard<ProcessLock> g(gMutex);
+  const std::string dir = stateDirectory();
+  HostLock lock(dir);
+  StateText text;
+  std::string why;
+  struct stat st;
+  int fd = -1;
+  if (!lock.held() || !text.load(dir + "/" + kStateFile, why, st, fd)) return false;
+  close(fd);
+  keepWritten(dir, text.text());
+  return writtenHere(dir, text.text());
 }
 }  // namespace testhooks
 

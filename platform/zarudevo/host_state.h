@@ -117,12 +117,17 @@ extern long long (*wallClock)();
 // reported and the open handles (as a newly started program would).
 void resetProcessState();
 // How often this process read the state file and the fleet file (a fleet
-// file known unchanged by its identity is not read).
+// file known unchanged by its identity is not read), and the target sections
+// of a port that a state the library wrote kept unread until a call asked.
 struct FileReads {
   uint64_t state = 0;
   uint64_t fleet = 0;
+  uint64_t targets = 0;
 };
 FileReads fileReads();
+// Records the state file as it stands as the text the library wrote last
+// (as a write of it does), whatever it holds; false when it cannot.
+bool keepStateAsWritten();
 // How many SDSendScsiInquiryCmdFC calls this process made.
 uint64_t inquiryCalls();
 }  // namespace testhooks

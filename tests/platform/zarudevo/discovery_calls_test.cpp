@@ -89,15 +89,7 @@ class DiscoveryCalls : public ::testing::Test {
     testhooks::resetProcessState();
   }
 
-  static SdScsiAddress at(uint8_t target, uint16_t lun) {
-    SdScsiAddress a;
-    std::memset(&a, 0, sizeof a);
-    a.AddressType = SD_ADDRESS_PORT_WWN;
-    const uint8_t w[8] = {0x50, 0, 0, 0, 0, 0, 0, target};
-    std::memcpy(a.Address, w, 8);
-    a.Lun = lun;
-    return a;
-  }
+  static SdScsiAddress at(uint8_t target, uint16_t lun) { return zarudevo_test::wwpnAddress(target, lun); }
 
   struct Reply {
     uint32_t status;

@@ -783,4 +783,108 @@ TEST(DefaultFleet, ShippedFileIsTheBuiltInText) {
   EXPECT_EQ(ss.str(), kDefaultFleet);
 }
 
+// A state text the library wrote, read with each port's target sections kept
+// unread: their counts known at once, their values read at their first use,
+// their text written back as it was while unread.
+namespace written {
+
+std::vector<std::string> gReads;  // what onRead was told ("" for a good read)
+void noteRead(const std::string *error) { gReads.push_back(error ? *error : ""); }
+
+std::shared_ptr<WrittenText> textOf(const std::string &text) {
+  auto w = std::make_shared<WrittenText>();
+  w->data.reset(new char[text.size() + 1]);
+  std::memcpy(w->data.get(), text.data(), text.size());
+  w->size = text.size();
+  w->fileName = "s.conf";
+  w->onRead = noteRead;
+  return w;
+}
+
+TEST(WrittenState, KeepsEachPortsTargetSectionsUnreadUntilTheirFirstUse) {
+  const std::string text = serializeFleet(parseOk(
+      "[adapter A]\n[port A/0]\n"
+      "[target A/0/1]\npresence = hidden\nfault.Inquiry = sense:5/0x24/0x00 x2\n[lun A/0/1/3]\nblocks = 8\n"
+      "[target A/0/2]\npresence = fabric\n[target A/0/4]\nvendor = ARRAY\n"
+      "[port A/1]\nstate = offline\n[target A/1/0]\n[adapter B]\n[adapter C]\n[port C/0]\n"));
+  gReads.clear();
+  ParseResult r = parseWrittenState(textOf(text), text.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.fleet.adapters.size(), 3u);
+  const Port &p0 = r.fleet.adapters[0].ports[0];
+  const UnreadTargets *u = p0.targets.unread();
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->targets, 3u);
+  EXPECT_EQ(u->hidden, 1u);
+  EXPECT_EQ(u->away, 1u);
+  const PortView v0 = viewPort(r.fleet, {0, 0}), v1 = viewPort(r.fleet, {0, 1});
+  EXPECT_EQ(v0.discoveredCount(), 1u);
+  EXPECT_EQ(v0.loggedInCount(), 2u);
+  EXPECT_EQ(v1.discoveredCount(), 0u) << "an offline port lists none";
+  EXPECT_EQ(v1.loggedInCount(), 0u);
+  EXPECT_EQ(r.fleet.adapters[1].ports.size(), 1u) << "an adapter without ports has its one port";
+  EXPECT_EQ(r.fleet.adapters[2].ports[0].targets.unread(), nullptr) << "a port without targets keeps no text";
+  EXPECT_TRUE(gReads.empty());
+  EXPECT_EQ(serializeFleet(r.fleet), text) << "written back unread, the same text";
+
+  // Read at their first use, with the values the whole text gives them.
+  ASSERT_EQ(p0.targets.size(), 3u);
+  EXPECT_EQ(gReads, std::vector<std::string>{""});
+  EXPECT_EQ(p0.targets.unread(), nullptr);
+  EXPECT_NE(r.fleet.adapters[0].ports[1].targets.unread(), nullptr) << "the other port's stay unread";
+  EXPECT_EQ(p0.targets[1].index, 2u);
+  EXPECT_EQ(targetPresence(p0.targets[1]), Presence::Fabric);
+  EXPECT_EQ(p0.targets[2].section.text("vendor", ""), "ARRAY");
+  ASSERT_EQ(p0.targets[0].luns.size(), 1u);
+  EXPECT_EQ(lunBlocks(p0.targets[0].luns[0]), 8u);
+  ASSERT_NE(p0.targets[0].section.fault("Inquiry"), nullptr);
+  EXPECT_EQ(p0.targets[0].section.fault("Inquiry")->remaining, 2);
+  EXPECT_EQ(v0.discoveredCount(), 1u);
+  EXPECT_EQ(v0.loggedInCount(), 2u);
+  EXPECT_EQ(serializeFleet(r.fleet), text);
+  ParseResult whole = parseFleet(text, "s.conf");
+  ASSERT_TRUE(whole.ok);
+  r.fleet.adapters[0].ports[0].targets[0].section.fault("Inquiry")->remaining = 1;
+  whole.fleet.adapters[0].ports[0].targets[0].section.fault("Inquiry")->remaining = 1;
+  EXPECT_EQ(serializeFleet(r.fleet), serializeFleet(whole.fleet)) << "a change is written as from the whole text";
+}
+
+// Sections that do not parse when read late: refused with the parser's own
+// message and line, the port without targets, the text written back as it was.
+TEST(WrittenState, SectionsThatDoNotParseWhenReadAreRefusedAndKeptAsText) {
+  const std::string text =
+      "# seed 0 x\n[adapter A]\n[port A/0]\n[target A/0/0]\n[target A/0/1]\ncolour = red\n[port A/1]\n[target A/1/0]\n";
+  gReads.clear();
+  ParseResult r = parseWrittenState(textOf(text), text.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  const Port &p0 = r.fleet.adapters[0].ports[0];
+  EXPECT_EQ(viewPort(r.fleet, {0, 0}).discoveredCount(), 2u) << "counted from the text";
+  EXPECT_TRUE(p0.targets.empty());
+  EXPECT_TRUE(p0.targets.refused());
+  EXPECT_EQ(gReads, std::vector<std::string>{"s.conf:6: unknown key 'colour' in [target A/0/1]"});
+  EXPECT_EQ(viewPort(r.fleet, {0, 0}).discoveredCount(), 0u);
+  EXPECT_TRUE(p0.targets.empty());
+  EXPECT_EQ(gReads.size(), 1u) << "read once";
+  EXPECT_EQ(r.fleet.adapters[0].ports[1].targets.size(), 1u);
+  EXPECT_EQ(serializeFleet(r.fleet), text.substr(text.find('\n') + 1));
+}
+
+// Text not in the state writer's order is not read this way (the whole
+// parse then reads it, with its messages).
+TEST(WrittenState, TextNotInTheWritersOrderIsLeftToTheWholeParse) {
+  for (const char *text : {
+           "[adapter A]\n[port A/0]\n[port A/1]\n[target A/0/1]\n",      // a target after another port
+           "[adapter A]\n[target A/0/1]\n",                              // before any port
+           "[adapter A]\n[port A/0]\n[target A/0/1]\npresence = near\n",  // no presence word
+           "[adapter A]\n[port A/0]\n[target B/0/1]\n[adapter B]\n",     // of another adapter
+           "[adapter A]\n[port A/0]\n[target A/0/1]\n[port A/1]\n[lun A/0/1/0]\n",
+       }) {
+    SCOPED_TRACE(text);
+    const std::string s = text;
+    EXPECT_FALSE(parseWrittenState(textOf(s), s.size()).ok);
+  }
+}
+
+}  // namespace written
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -884,6 +885,178 @@ TEST_F(Host, ABlobThatCannotBeReadFailsTheCallsThatReadIt) {
   ASSERT_EQ(rename((blob + ".kept").c_str(), blob.c_str()), 0);
   EXPECT_EQ(SDGetNVRam(h, 0, SD_NVRAM_CURRENT, buffer, sizeof buffer), SD_STATUS_OK);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 512), image);
+}
+
+// A host whose ports see targets with [lun] sections and fault scripts, for
+// the state's target sections read at their first use.
+const char kTargetsFleet[] =
+    "[adapter A]\n[port A/0]\n"
+    "[target A/0/0]\nwwpn = 5000000000000000\nvendor = ARRAY\n"
+    "[lun A/0/0/0]\nfault.TestUnitReady = sense:2/0x04/0x01 x2\n[lun A/0/0/1]\nblocks = 4096\n"
+    "[target A/0/1]\nwwpn = 5000000000000001\npresence = hidden\n"
+    "[target A/0/2]\nwwpn = 5000000000000002\npresence = fabric\n"
+    "[port A/1]\n"
+    "[target A/1/0]\nwwpn = 5000000000000010\nlun_count = 2\n"
+    "[target A/1/1]\nwwpn = 5000000000000011\n";
+
+// Puts `text` in the state file's place, as an editor does (a new file
+// renamed over it).
+void replaceState(const std::string &file, const std::string &text) {
+  std::ofstream(file + ".new", std::ios::binary) << text;
+  ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+}
+
+// The line of `text` where `what` starts.
+int lineOf(const std::string &text, const std::string &what) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + text.find(what), '\n'));
+}
+
+// A test unit ready to a LUN of port A/0's first target: 0 good, 1 the
+// scripted sense, 9 anything else.
+int testUnitReady(uint32_t h) {
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x00);
+  const uint8_t cdb[6] = {0x00};
+  uint8_t sense[32] = {};
+  const uint32_t st = SDSendScsiPassThruFC(h, &a, cdb, 6, nullptr, 0, nullptr, 0, sense, sizeof sense);
+  if (st == SD_STATUS_OK) return 0;
+  return st == SD_STATUS_CHECK_CONDITION && (sense[2] & 0xF) == 2 && sense[12] == 0x04 && sense[13] == 0x01 ? 1
+                                                                                                            : 9;
+}
+
+// The state the library wrote keeps each port's target sections unread until
+// a call asks for that port's targets: the port calls answer without them,
+// and a target call reads its own port's only.
+TEST_F(Host, TargetSectionsAreReadAtTheFirstCallThatAsksForThem) {
+  useFleet(fleetFile("f.conf", kTargetsFleet));
+  ASSERT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);  // seeds the state
+  testhooks::resetProcessState();
+  const uint32_t h0 = open(0), h1 = open(1);
+  HbaDevicePortProperty p;
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), SD_STATUS_OK);
+  EXPECT_EQ(p.DiscoveredPortCount, 1) << "one discovered, one hidden, one in the fabric only";
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h1, 0, &p), SD_STATUS_OK);
+  EXPECT_EQ(p.DiscoveredPortCount, 2);
+  EXPECT_EQ(testhooks::fileReads().targets, 0u) << "no target section read";
+
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x11);
+  uint32_t speed = 0;
+  ASSERT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_OK);
+  EXPECT_EQ(speed, 0x16u);
+  EXPECT_EQ(testhooks::fileReads().targets, 1u) << "port 1's sections, and only those";
+  a = zarudevo_test::wwpnAddress(0x10);
+  ASSERT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_OK);
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), SD_STATUS_OK);
+  EXPECT_EQ(testhooks::fileReads().targets, 1u);
+  EXPECT_EQ(testUnitReady(h0), 1);
+  EXPECT_EQ(testhooks::fileReads().targets, 2u);
+}
+
+// A change to one port's target writes every other section as it was: those
+// never read are copied through, the text is the one a write of the whole
+// fleet gives, and the next process too reads its targets only when asked.
+TEST_F(Host, AChangeToOnePortsTargetLeavesEveryOtherSectionAsItWas) {
+  useFleet(fleetFile("f.conf", kTargetsFleet));
+  ASSERT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);
+  const std::string before = stateText();
+  // The header lines, then the fleet in the writer's form, and nothing else.
+  ParseResult seeded = parseFleet(kTargetsFleet, "f.conf");
+  ASSERT_TRUE(seeded.ok);
+  ASSERT_EQ(before.substr(before.find("\n[adapter") + 1), serializeFleet(seeded.fleet));
+  testhooks::resetProcessState();
+  const uint32_t h1 = open(1);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x11);
+  ASSERT_EQ(SDSetTargetIDMALinkSpeed(h1, 0, 0, &a, 0x8), SD_STATUS_OK);
+  EXPECT_EQ(testhooks::fileReads().targets, 1u) << "port 0's sections were never read";
+  std::string expected = before;
+  const std::string target = "[target A/1/1]\nwwpn = 5000000000000011\n";
+  expected.insert(expected.find(target) + target.size(), "link_speed = 8\n");
+  EXPECT_EQ(stateText(), expected);
+
+  testhooks::resetProcessState();
+  const uint32_t h0 = open(0);
+  HbaDevicePortProperty p;
+  ASSERT_EQ(SDGetHbaDevicePortProperty(h0, 0, &p), SD_STATUS_OK);
+  EXPECT_EQ(testhooks::fileReads().targets, 0u);
+  uint32_t speed = 0;
+  ASSERT_EQ(SDGetTargetIDMALinkSpeed(open(1), 0, &a, &speed), SD_STATUS_OK);
+  EXPECT_EQ(speed, 0x8u);
+  EXPECT_EQ(testhooks::fileReads().targets, 1u);
+}
+
+// A counted fault in a [lun] section read late is used up one answer a
+// process, each written back (the last one gone), the other port's sections
+// as they were.
+TEST_F(Host, ACountedFaultInALateReadSectionIsSpentAcrossProcesses) {
+  useFleet(fleetFile("f.conf", kTargetsFleet));
+  ASSERT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);
+  const std::string before = stateText();
+  const std::string port1 = before.substr(before.find("[port A/1]"));
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    seen.push_back(inChild([] { return testUnitReady(open(0)); }));
+    const std::string now = stateText();
+    EXPECT_EQ(now.substr(now.find("[port A/1]")), port1);
+    if (i == 0) {
+      EXPECT_NE(now.find("[lun A/0/0/0]\nfault.TestUnitReady = sense:2/0x04/0x01 x1\n[lun A/0/0/1]"), std::string::npos)
+          << now;
+    } else {
+      EXPECT_EQ(now.find("fault."), std::string::npos) << now;
+      EXPECT_NE(now.find("[lun A/0/0/0]\n[lun A/0/0/1]\nblocks = 4096\n"), std::string::npos) << now;
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 0}));
+}
+
+// A state text that does not parse is refused at load wherever it is bad,
+// also deep in a port's target sections. Only the text the library wrote last
+// (as the lock file records it) has them read later; should they then not
+// parse, that port answers no targets, stderr says so once, and they are
+// written back as they were.
+TEST_F(Host, AStateThatDoesNotParseIsRefusedAtLoadWhereverItIsBad) {
+  useFleet(fleetFile("f.conf", kTargetsFleet));
+  ASSERT_EQ(inChild([] { return openStatus(0) == SD_STATUS_OK ? 0 : 1; }), 0);
+  const std::string file = state_ + "/state.conf", text = stateText();
+  std::string bad = text;
+  const std::string target = "[target A/1/1]\nwwpn = 5000000000000011\n";
+  bad.insert(bad.find(target) + target.size(), "colour = red\n");
+  const std::string where =
+      file + ":" + std::to_string(lineOf(bad, "colour")) + ": unknown key 'colour' in [target A/1/1]";
+
+  replaceState(file, bad);  // a hand edit: not the text the library wrote
+  testhooks::resetProcessState();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openStatus(0), SD_STATUS_NO_MORE_DEVICES);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zarudevo: state refused, simulated host left as it was: " + where + "\n");
+  EXPECT_EQ(stateText(), bad);
+
+  // The same text recorded as the library's own (no text the library writes).
+  ASSERT_TRUE(testhooks::keepStateAsWritten());
+  testhooks::resetProcessState();
+  ::testing::internal::CaptureStderr();
+  const uint32_t h0 = open(0), h1 = open(1);
+  SdScsiAddress a = zarudevo_test::wwpnAddress(0x10);
+  uint32_t speed = 0;
+  EXPECT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_NO_SUCH_TARGET);
+  EXPECT_EQ(SDGetTargetIDMALinkSpeed(h1, 0, &a, &speed), SD_STATUS_NO_SUCH_TARGET);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zarudevo: targets refused, left in the state as they were: " + where + "\n");
+  EXPECT_EQ(testUnitReady(h0), 1) << "the other port answers";
+  const std::string written = stateText();
+  EXPECT_EQ(written.substr(written.find("[port A/1]")), bad.substr(bad.find("[port A/1]")));
+
+  // A text that parses but is not the one the library wrote last (an
+  // earlier version's, a hand edit): read whole at load, its targets with it.
+  replaceState(file, text + "# an edit\n");
+  testhooks::resetProcessState();
+  a = zarudevo_test::wwpnAddress(0x11);
+  ASSERT_EQ(SDGetTargetIDMALinkSpeed(open(1), 0, &a, &speed), SD_STATUS_OK);
+  EXPECT_EQ(testhooks::fileReads().targets, 0u) << "nothing was left to read later";
+  EXPECT_EQ(testUnitReady(open(0)), 1);
+  const std::string rewritten = stateText();
+  EXPECT_NE(rewritten.find("fault.TestUnitReady = sense:2/0x04/0x01 x1\n"), std::string::npos)
+      << "the count goes on from the text's";
+  EXPECT_EQ(rewritten.find("# an edit"), std::string::npos);
 }
 
 TEST_F(Host, StateDirectoryThatCannotBeMadeMeansNoAdapters) {

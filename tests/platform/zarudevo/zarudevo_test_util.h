@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/zarudevo/host_state.h"
+#include "platform/zarudevo/zarudevo.h"
 #include "tests/support/sandbox.h"
 
 namespace zarudevo_test {
@@ -25,6 +27,18 @@ inline std::string hex(const uint8_t *b, size_t n) {
     s += buf;
   }
   return s;
+}
+
+// The SCSI address of a target by its port name 50:00:00:00:00:00:00:<last>
+// (the names the tests' fleets give their targets), and a LUN of it.
+inline SdScsiAddress wwpnAddress(uint8_t last, uint16_t lun = 0) {
+  SdScsiAddress a;
+  std::memset(&a, 0, sizeof a);
+  a.AddressType = SD_ADDRESS_PORT_WWN;
+  const uint8_t w[8] = {0x50, 0, 0, 0, 0, 0, 0, last};
+  std::memcpy(a.Address, w, 8);
+  a.Lun = lun;
+  return a;
 }
 
 // Runs fn in a child process that starts without this process's memory of

@@ -159,14 +159,11 @@ CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *c
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file", nullptr, 1, 5,
-     "Usage: setFile\r\n", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBBCRCmdsProcessor", "BBCR", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.bbcr", "PhysicalPortBBCRCmdsProcessor", "BBCR", kVerbs);
 
 }  // namespace
 

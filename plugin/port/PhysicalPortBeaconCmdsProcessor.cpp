@@ -75,12 +75,10 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's Beacon information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter's Beacon information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable(kClass, "Beacon", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.beacon", kClass, "Beacon", kVerbs);
 
 }  // namespace
 

@@ -55,16 +55,13 @@ bool UefiFamily(HbaDeviceChipProperty chip) {
 CmdStatus FromLibrary(ZDUAPI_STATUS e) { return portcmd::FromLibrary(e, CMD_READ_FAILED); }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
 };
 
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+    MakeVerbTable("port.bootconfig", "PhysicalPortBootConfigCmdsProcessor", "Boot Config", kVerbs);
 
 }  // namespace
 

@@ -71,16 +71,13 @@ uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
 };
 
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+    MakeVerbTable("port.bootconfigext", "PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kVerbs);
 
 }  // namespace
 

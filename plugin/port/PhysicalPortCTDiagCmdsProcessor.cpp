@@ -20,12 +20,7 @@ constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 // positional words in its grammar.
 size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.ctdiag", "run")); }
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "CTDiag",
-                                         "run",
-                                         "CmdRun",
-                                         "run CTDiag test on Zendar adapter port",
-                                         "run CTDiag Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.ctdiag", "CTDiag", "run", "CmdRun"};
 
 }  // namespace
 

@@ -49,12 +49,10 @@ MultipleCmdsProcessor *MakeChild(MultipleCmdsProcessor *owner, const char *name,
   return new Class(owner, name, "-s", description, 0, 0);
 }
 const VerbRow kVerbs[] = {
-    {"list", "Discover list of Zendar physical ports", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
-    {"updatenvram", "Update NVRAM of Zendar physical port", nullptr, 1, 4, "", "CmdUpdateNvram",
-     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdUpdateNvramCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
+    {"updatenvram", "", "CmdUpdateNvram", CMD_WORKER(&PhysicalPortCmdsProcessor::CmdUpdateNvramCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortCmdsProcessor", "Port", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port", "PhysicalPortCmdsProcessor", "Port", kVerbs);
 
 }  // namespace
 

@@ -115,18 +115,13 @@ CmdStatus SfpUpdateStatusFromLibrary(uint32_t status) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
-    {"getraw", "Get Zendar Physical Port SFP DMI information as raw hex data", nullptr, 1, 4,
-     "Usage: getraw [port identifier]\r\n", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
-    {"update", "Update Zendar Physical Port SFP DMI Firmware", nullptr, 0, 5, "Usage: update [port identifier]\r\n",
-     "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
-    {"save", "Save Zendar Physical Port SFP DMI information in a file", nullptr, 1, 6,
-     "Usage: save [port identifier] [sfpfile] [mode]\r\n", "CmdSave",
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
+    {"getraw", "{verb} [port identifier]", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
+    {"update", "{verb} [port identifier]", "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
+    {"save", "{verb} [port identifier] [sfpfile] [mode]", "CmdSave",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdSaveCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortDMICmdsProcessor", "port dmi", "List of available commands", 2, kVerbs);
+const VerbTable kVerbTable = MakeOlderVerbTable("port.dmi", "PhysicalPortDMICmdsProcessor", "port dmi", kVerbs, 2);
 
 }  // namespace
 

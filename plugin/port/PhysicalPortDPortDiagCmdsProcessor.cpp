@@ -169,15 +169,11 @@ class ResultText {
 };
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter port's DPortDiag information", nullptr, 1, 5, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon)},
-    {"run", "run DPortDiag on Zendar adapter port", nullptr, 2, 6, nullptr, "CmdRun",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon)},
+    {"run", nullptr, "CmdRun", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.dportdiag", "PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kVerbs);
 
 }  // namespace
 

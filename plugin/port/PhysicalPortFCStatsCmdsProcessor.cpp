@@ -71,13 +71,11 @@ void ReportKindWord(const std::string &word, const char *words) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
-     "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
-    {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
-     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
+    {"get", "{verb} [port identifier] [{kind}]", "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
+    {"reset", "{verb} [port identifier]", "CmdReset", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortFCStatsCmdsProcessor", "port stats", kHelpDescription, 1, kVerbs);
+    MakeOlderVerbTable("port.stats", "PhysicalPortFCStatsCmdsProcessor", "port stats", kVerbs, 1);
 
 }  // namespace
 

@@ -80,12 +80,10 @@ int FecDisplayStatus(int status, uint8_t mezzanine, uint8_t portState, uint32_t 
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's FEC information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter's FEC information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFECCmdsProcessor", "FEC", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.fec", "PhysicalPortFECCmdsProcessor", "FEC", kVerbs);
 
 }  // namespace
 

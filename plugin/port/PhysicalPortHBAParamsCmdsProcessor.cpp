@@ -107,20 +107,14 @@ const char *OperationModeText(uint32_t v) {
 using portcmd::FromLibrary;
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Parameters information in a local cache file", nullptr, 1, 7, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Parameters information", nullptr, 2, 8, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon)},
-    {"restoreDefaults", "Restore default values of Zendar HBA Parameters", nullptr, 3, 9, "Usage: restoreDefaults\r\n",
-     "CmdRestoreDefaults", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon)},
-    {"save", "save Zendar HBA Parameters information in a text file",
-     "Save Zendar HBA Parameters information in a file", 4, 10, "Usage: save\r\n", "CmdSave",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon)},
+    {"restoreDefaults", "{verb}", "CmdRestoreDefaults",
+     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon)},
+    {"save", "{verb}", "CmdSave", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortHBAParamsCmdsProcessor", "hbaparams", kHelpDescription, 5, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.hbaparams", "PhysicalPortHBAParamsCmdsProcessor", "hbaparams", kVerbs);
 
 }  // namespace
 

@@ -86,13 +86,11 @@ int OptionValue(const CmdWords &words, const char *longName, const char *shortNa
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar Physical Port HSCM Profile information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kHelpDescription, 2, kVerbs);
+    MakeVerbTable("port.scmprofile", "PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kVerbs);
 
 }  // namespace
 

@@ -21,16 +21,8 @@ PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::st
                                      uint32_t flags, const char *constructorText, const char *destructorText,
                                      const Texts &texts)
     : PortChildNamespace(HBA_NAMESPACE_ARGS, constructorText, destructorText),
-      m_run{texts.runVerb,
-            texts.runDescription,
-            texts.runCliDescription,
-            0,
-            2,
-            nullptr,
-            texts.runEntry,
-            CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
-            "runcli"},
-      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1, true} {
+      m_run{texts.runVerb, nullptr, texts.runEntry, CMD_WORKER(&PortDiagNamespace::CmdRunCommon)},
+      m_table{texts.path, texts.className, texts.modeName, &m_run, 1, true, 1} {
   UseVerbTable(m_table);
 }
 

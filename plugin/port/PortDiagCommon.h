@@ -23,11 +23,10 @@ class PortDiagNamespace : public PortChildNamespace {
  public:
   struct Texts {
     const char *className;  // of the traces
+    const char *path;       // of the namespace's grammar ("port.loopback")
     const char *modeName;   // of the help listing
     const char *runVerb;    // "run" or "get"
     const char *runEntry;   // the run verbs' trace names: "CmdRun" or "CmdGet"
-    const char *runDescription;
-    const char *runCliDescription;
   };
   PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
                     const std::string &description, int usageId, uint32_t flags, const char *constructorText,

@@ -36,13 +36,10 @@ MultipleCmdsProcessor *gFlashInfo = nullptr;
 // list (usage id 0), update (1), help (2), listcli (3), updatecli (4); the
 // sub-namespaces follow them in the list.
 const VerbRow kRows[] = {
-    {"list", "Discover list of Zendar adapters", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
-    {"update", "Update firmware on the Zendar Adapter", nullptr, 1, 4,
-     "Usage: [identifier] [flashfile] [MBI|BrdCfg|FWPreload|PEPCfg]\r\n", "CmdUpdate",
-     CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
+    {"update", "[identifier] [flashfile] [{kind}]", "CmdUpdate", CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
 };
-const VerbTable kTable = MakeVerbTable("AdapterCmdsProcessor", "Adapter", "List of available commands", 2, kRows);
+const VerbTable kTable = MakeVerbTable("adapter", "AdapterCmdsProcessor", "Adapter", kRows);
 
 }  // namespace
 

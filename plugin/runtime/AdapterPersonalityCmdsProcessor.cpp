@@ -41,12 +41,10 @@ const char *PersonalityWord(uint8_t personality) {
 
 // get (usage id 0), set (1), help (2), getcli (3), setcli (4); the usage texts are not traced.
 const VerbRow kRows[] = {
-    {"get", "Get Zendar Adapter Personality", nullptr, 0, 3, "Usage: get [adapter identifier]\r\n", "CmdGet",
-     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdGetCommon)},
-    {"set", "Set Zendar Adapter Personality", nullptr, 1, 4, "Usage: set [adapter identifier]\r\n", "CmdSet",
-     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb} [adapter identifier]", "CmdSet", CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kTable = MakeVerbTable(kClass, "Adapter personality", "List of available commands", 2, kRows, false);
+const VerbTable kTable = MakeVerbTable("adapter.personality", kClass, "Adapter personality", kRows, false);
 
 }  // namespace
 

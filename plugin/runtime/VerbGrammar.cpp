@@ -552,6 +552,12 @@ const Verb kVerbs[] = {
 };
 const size_t kVerbCount = sizeof kVerbs / sizeof kVerbs[0];
 
+const Namespace *FindNamespace(const char *path) {
+  for (const Namespace &n : kNamespaces)
+    if (strcmp(n.path, path) == 0) return &n;
+  return nullptr;
+}
+
 const Verb *FindVerb(const char *path, const char *verb) {
   for (const Verb &v : kVerbs) {
     if (strcmp(v.path, path) != 0) continue;

@@ -117,6 +117,9 @@ extern const size_t kNamespaceCount;
 extern const Verb kVerbs[];
 extern const size_t kVerbCount;
 
+// The namespace of a path ("port.hbaparams", "" the main one); null when
+// the grammar has none.
+const Namespace *FindNamespace(const char *path);
 // The verb of a namespace path ("port.hbaparams", "setFile"), its twin's
 // name accepted too; null when the grammar has none.
 const Verb *FindVerb(const char *path, const char *verb);

@@ -15,7 +15,6 @@
 #include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
 #include "plugin/target/FCTargetSCMStatsCmdsProcessor.h"
 #include "plugin/target/FCTargetStatsCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
@@ -67,10 +66,9 @@ bool SkipHexBytes(const std::string &text, size_t *position) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"list", "Discover list of Zendar FC Targets", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&FCTargetCmdsProcessor::CmdListCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&FCTargetCmdsProcessor::CmdListCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetCmdsProcessor", "FC Target", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target", "FCTargetCmdsProcessor", "FC Target", kVerbs);
 
 }  // namespace
 

@@ -109,14 +109,10 @@ bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4,
-     "Usage: set [target identifier] [1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps]\r\n", "CmdSet",
-     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
+    {"set", "{verb} [target identifier] [{speed}]", "CmdSet", CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("FCTargetIIDMACmdsProcessor", "FC Target iidma", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target.iidma", "FCTargetIIDMACmdsProcessor", "FC Target iidma", kVerbs);
 
 }  // namespace
 

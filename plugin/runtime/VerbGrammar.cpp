@@ -662,6 +662,32 @@ const Param *FindParam(const Verb &verb, const char *name) {
   return nullptr;
 }
 
+int WordIndex(const Param &param, const std::string &value) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (!param.words || value.empty()) return -1;
+  int index = 0;
+  for (const char *at = param.words;; ++index) {
+    const char *end = strchr(at, '|');
+    const size_t n = end ? static_cast<size_t>(end - at) : strlen(at);
+    bool same = n == value.size();
+    for (size_t i = 0; same && i < n; ++i) same = lower(at[i]) == lower(value[i]);
+    if (same) return index;
+    if (!end) return -1;
+    at = end + 1;
+  }
+}
+
+std::string WordAt(const Param &param, size_t index) {
+  const char *at = param.words ? param.words : "";
+  for (; index > 0 && at; --index) {
+    at = strchr(at, '|');
+    if (at) ++at;
+  }
+  if (!at) return "";
+  const char *end = strchr(at, '|');
+  return end ? std::string(at, end) : std::string(at);
+}
+
 const Param *FindOption(const Verb &verb, const char *word) {
   for (size_t i = 0; i < verb.paramCount; ++i) {
     const Param &p = verb.params[i];

@@ -135,6 +135,11 @@ size_t PositionalCount(const Verb &verb);
 const Param *FindOption(const Verb &verb, const char *word);
 // The parameter of a verb by its name ("count"); null when it has none.
 const Param *FindParam(const Verb &verb, const char *name);
+// The place of a value among a parameter's words (0 the first; compared
+// without regard to the case of ASCII letters), -1 when it is none of them.
+int WordIndex(const Param &param, const std::string &value);
+// The parameter's word at a place; "" past its last.
+std::string WordAt(const Param &param, size_t index);
 
 // The forms of text values: a port name, eight bytes of one or two
 // hexadecimal digits separated by ':' (into out when it is given); a boot

@@ -179,6 +179,12 @@ int GivenWords::WordIndex(const char *name) const {
   return -1;
 }
 
+const char *GivenWords::LongForm(const char *name) const {
+  for (const auto &g : given_)
+    if (strcmp(g.first->name, name) == 0 && g.first->longForm) return g.first->longForm;
+  return "";
+}
+
 uint32_t GivenWords::Number(const char *name) const {
   uint32_t n = 0;
   const std::string *v = Find(name);
@@ -187,7 +193,7 @@ uint32_t GivenWords::Number(const char *name) const {
 
 bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason,
                      GivenWords *given) {
-  GivenWords read;
+  GivenWords read(&verb);
   const size_t positional = grammar::PositionalCount(verb);
   // The positional words in order, after the identifier.
   size_t at = verb.id == grammar::IdKind::kNone ? 0 : 1;

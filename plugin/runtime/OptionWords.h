@@ -35,13 +35,19 @@ class GivenWords {
   // Whether the value of a switch (words "true|false", either case) is
   // its first word.
   bool IsTrue(const char *name) const { return WordIndex(name) == 0; }
+  // The long form of a given option ("--data-rate"); "" when not given.
+  const char *LongForm(const char *name) const;
+
+  // The verb whose words these are (null before they are read).
+  const grammar::Verb *verb() const { return verb_; }
 
   // Read by FindRefusedWord.
+  explicit GivenWords(const grammar::Verb *verb = nullptr) : verb_(verb) {}
   void Add(const grammar::Param &param, const std::string &value);
-  void Clear() { given_.clear(); }
 
  private:
   const std::string *Find(const char *name) const;
+  const grammar::Verb *verb_;
   std::vector<std::pair<const grammar::Param *, std::string>> given_;
 };
 

@@ -395,50 +395,15 @@ std::vector<std::pair<std::string, std::string>> WorkerSources() {
   return sources;
 }
 
-// Every option a parser of the program reads (a long form and its short
-// form side by side in its source) is an option of the grammar with those
-// two forms.
-TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
-  const std::regex pair("\"(--[a-z0-9-]+)\",\\s*\"(-[a-zA-Z0-9])\"");
-  std::set<std::pair<std::string, std::string>> declared;
-  for (size_t i = 0; i < grammar::kVerbCount; ++i)
-    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
-      const grammar::Param &o = grammar::kVerbs[i].params[p];
-      if (o.longForm) declared.insert({o.longForm, o.shortForm});
-    }
-  int found = 0;
-  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
-    const std::string path = e.path().string();
-    if (e.path().extension() != ".cpp" || e.path().filename() == "VerbGrammar.cpp") continue;
-    const std::string source = ReadFile(path);
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), pair); it != std::sregex_iterator(); ++it) {
-      ++found;
-      EXPECT_TRUE(declared.count({(*it)[1], (*it)[2]})) << path << ": " << (*it)[0] << " is in no verb's grammar";
-    }
-  }
-  EXPECT_GT(found, 0);
-}
-
-// The other way round: every option of the grammar is read by a parser, so
-// none is accepted by the check only to be ignored. A parser names it by
-// its long form or by its name in the row, or by the stem of a numbered
-// family ("--drive-" with the number after it).
-TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAParser) {
-  const std::regex literal("\"(--)?([a-z][a-z0-9-]*)\"");
-  std::set<std::string> read;
+// The grammar is the only place an option's forms are written: no worker
+// matches a word against "--<name>" of its own; it reads the options the
+// check understood by their names in the row (optwords::GivenWords).
+TEST(EsxcliGrammar, NoWorkerSpellsAnOptionsForm) {
+  const std::regex form("\"--[a-z][a-z0-9-]*\"");
   for (const auto &source : WorkerSources())
-    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), literal);
+    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), form);
          it != std::sregex_iterator(); ++it)
-      read.insert((*it)[2]);
-  for (size_t i = 0; i < grammar::kVerbCount; ++i)
-    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
-      const grammar::Param &o = grammar::kVerbs[i].params[p];
-      if (!o.longForm) continue;
-      const std::string name = o.name, stem = name.substr(0, name.find_last_not_of("0123456789") + 1);
-      EXPECT_TRUE(read.count(name) || read.count(std::string(o.longForm).substr(2)) ||
-                  (stem != name && stem.back() == '-' && read.count(stem)))
-          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << name << " is read by no parser";
-    }
+      ADD_FAILURE() << source.first << ": " << (*it)[0] << " is an option's form outside the grammar";
 }
 
 // Every name a worker reads among the words understood is a word or an
@@ -456,6 +421,27 @@ TEST(EsxcliGrammar, EveryNameAWorkerReadsIsDeclared) {
       EXPECT_TRUE(declared.count((*it)[2])) << source.first << ": " << (*it)[0] << " reads no word of the grammar";
     }
   EXPECT_GT(found, 0);
+}
+
+// The other way round: every option of the grammar is named by a worker,
+// so none is accepted by the check only to be ignored. A worker names it
+// by its name, or by the stem of a numbered family ("drive-" with the
+// number after it).
+TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAWorker) {
+  const std::regex literal("\"([a-z][a-z0-9-]*)\"");
+  std::set<std::string> named;
+  for (const auto &source : WorkerSources())
+    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), literal);
+         it != std::sregex_iterator(); ++it)
+      named.insert((*it)[1]);
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
+      const grammar::Param &o = grammar::kVerbs[i].params[p];
+      if (!o.longForm) continue;
+      const std::string name = o.name, stem = name.substr(0, name.find_last_not_of("0123456789") + 1);
+      EXPECT_TRUE(named.count(name) || (stem != name && stem.back() == '-' && named.count(stem)))
+          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << name << " is read by no worker";
+    }
 }
 
 // The words of a change verb are checked by its own worker against its own

@@ -169,13 +169,6 @@ void RangeOf(const grammar::Verb &run, const char *name, uint32_t *low, uint32_t
   *high = ranged ? static_cast<uint32_t>(p->high) : 0;
 }
 
-// The place of a word among the words of the run's word of that name; -1
-// when it is none of them (or the run has no such word).
-int PlaceOf(const grammar::Verb &run, const char *name, const std::string &word) {
-  const grammar::Param *p = grammar::FindParam(run, name);
-  return p ? grammar::WordIndex(*p, word) : -1;
-}
-
 // The request's codes of the loopback types, in the order of their words
 // (Internal, External, Internal_10bit, FCoE_Echo).
 const uint32_t kLoopbackTypes[] = {4, 2, 0, 3};
@@ -246,19 +239,19 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
   if (!ListedWord(cls, positional[4], WordsOf(run, "on-error"))) return CMD_INVALID_PARAM;
   // The word's place is the request's code: Ignore 0, Stop 1, Loop 2.
-  request->OnError = static_cast<uint32_t>(PlaceOf(run, "on-error", positional[4]));
+  request->OnError = static_cast<uint32_t>(grammar::WordIndex(run, "on-error", positional[4]));
   size_t next = 5;
   if (grammar::FindParam(run, "loopback-type")) {
     TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
     if (!ListedWord(cls, positional[next], WordsOf(run, "loopback-type"))) return CMD_INVALID_PARAM;
-    CmdStatus st = ReadLoopbackType(cls, PlaceOf(run, "loopback-type", positional[next++]), device,
+    CmdStatus st = ReadLoopbackType(cls, grammar::WordIndex(run, "loopback-type", positional[next++]), device,
                                     &request->LoopbackType);
     if (st != CMD_SUCCESS) return st;
   }
   const std::string &pattern = positional[next];
   TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
   if (!ListedWord(cls, pattern, WordsOf(run, "data-pattern"))) return CMD_INVALID_PARAM;
-  const int place = PlaceOf(run, "data-pattern", pattern);
+  const int place = grammar::WordIndex(run, "data-pattern", pattern);
   request->DataPatternKind = kPatternKinds[place];
   if (request->DataPatternKind == kFixedPattern)
     memcpy(request->DataPattern, grammar::WordAt(*grammar::FindParam(run, "data-pattern"), place).c_str(), 8);

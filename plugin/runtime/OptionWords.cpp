@@ -179,6 +179,11 @@ int GivenWords::WordIndex(const char *name) const {
   return -1;
 }
 
+std::string GivenWords::WordAt(const char *name, size_t place) const {
+  const grammar::Param *p = verb_ ? grammar::FindParam(*verb_, name) : nullptr;
+  return p ? grammar::WordAt(*p, place) : "";
+}
+
 const char *GivenWords::LongForm(const char *name) const {
   for (const auto &g : given_)
     if (strcmp(g.first->name, name) == 0 && g.first->longForm) return g.first->longForm;

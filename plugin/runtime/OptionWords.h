@@ -30,6 +30,9 @@ class GivenWords {
   // The place of the value among the words of its parameter (0 the first;
   // compared without regard to case), -1 when not given or none of them.
   int WordIndex(const char *name) const;
+  // The word at a place among the words of the verb's parameter of that
+  // name, given or not ("" when it has none there).
+  std::string WordAt(const char *name, size_t place) const;
   // The value as the whole decimal number it is (0 when not given).
   uint32_t Number(const char *name) const;
   // Whether the value of a switch (words "true|false", either case) is

@@ -677,6 +677,11 @@ int WordIndex(const Param &param, const std::string &value) {
   }
 }
 
+int WordIndex(const Verb &verb, const char *name, const std::string &value) {
+  const Param *p = FindParam(verb, name);
+  return p ? WordIndex(*p, value) : -1;
+}
+
 std::string WordAt(const Param &param, size_t index) {
   const char *at = param.words ? param.words : "";
   for (; index > 0 && at; --index) {
@@ -686,6 +691,17 @@ std::string WordAt(const Param &param, size_t index) {
   if (!at) return "";
   const char *end = strchr(at, '|');
   return end ? std::string(at, end) : std::string(at);
+}
+
+std::string JoinedWords(const Param &param, const char *separator) {
+  std::string joined;
+  for (const char *at = param.words ? param.words : ""; *at; ++at) {
+    if (*at == '|')
+      joined += separator;
+    else
+      joined += *at;
+  }
+  return joined;
 }
 
 const Param *FindOption(const Verb &verb, const char *word) {

@@ -138,8 +138,12 @@ const Param *FindParam(const Verb &verb, const char *name);
 // The place of a value among a parameter's words (0 the first; compared
 // without regard to the case of ASCII letters), -1 when it is none of them.
 int WordIndex(const Param &param, const std::string &value);
+// The same for the verb's parameter of that name; -1 when it has none.
+int WordIndex(const Verb &verb, const char *name, const std::string &value);
 // The parameter's word at a place; "" past its last.
 std::string WordAt(const Param &param, size_t index);
+// The parameter's words with a separator between them ("ON, OFF" for ", ").
+std::string JoinedWords(const Param &param, const char *separator);
 
 // The forms of text values: a port name, eight bytes of one or two
 // hexadecimal digits separated by ':' (into out when it is given); a boot

@@ -141,6 +141,13 @@ TEST(OptionWords, UnderstoodWordsAreReadByName) {
   EXPECT_EQ(grammar::WordAt(kParams[1], 1), "8_Gbps");
   EXPECT_EQ(grammar::WordAt(kParams[1], 2), "");
   EXPECT_EQ(grammar::WordAt(kParams[2], 0), "");
+  // By the parameter's name, given or not, and all of them for a text.
+  EXPECT_EQ(given.WordAt("speed", 1), "8_Gbps");
+  EXPECT_EQ(given.WordAt("nosuch", 0), "");
+  EXPECT_EQ(grammar::WordIndex(kVerb, "mode", "Uefi"), 1);
+  EXPECT_EQ(grammar::WordIndex(kVerb, "nosuch", "Uefi"), -1);
+  EXPECT_EQ(grammar::JoinedWords(kParams[0], " or "), "BIOS or UEFI");
+  EXPECT_EQ(grammar::JoinedWords(kParams[2], ", "), "");
 }
 
 TEST(OptionWords, ReadVerbsRefuseOnlyStrayOptions) {

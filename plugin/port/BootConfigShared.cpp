@@ -86,7 +86,7 @@ CmdStatus StageCommonSwitches(const optwords::GivenWords &given, const HbaDevice
     pairs["Fabric_Assigned_Boot_Lun"] = given.IsTrue("fabric-assigned-boot-lun") ? "1" : "0";
   }
   if (given.Has("selectable-boot")) {
-    if (!biosMode) return refuse(notWithUefi, "boot-mode", "required", "BIOS");
+    if (!biosMode) return refuse(notWithUefi, "boot-mode", "required", given.WordAt("boot-mode", 0));  // BIOS
     pairs["Selectable_Boot"] = given.IsTrue("selectable-boot") ? "1" : "0";
   }
   return CMD_SUCCESS;

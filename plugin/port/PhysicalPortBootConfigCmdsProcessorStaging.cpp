@@ -29,10 +29,10 @@ constexpr uint32_t kNvmeTargetFlag = 0x800;
 constexpr size_t kValueSize = 512;
 
 constexpr CmdStatus kUefiNeeded = 4;
+constexpr size_t kPlaceUefi = 1;  // UEFI's place among the boot-mode words
 constexpr CmdStatus kNotWithUefi = 18;
 
 using cachefile::Pairs;
-using cachefile::Switch;
 
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn);
@@ -153,7 +153,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const optw
   for (const UefiSwitch &s : kUefiSwitches) {
     if (!given.Has(s.option)) continue;
     if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", given.Value(s.option));
-    if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
+    if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceUefi));
     pairs[s.key] = given.IsTrue(s.option) ? "1" : "0";
   }
   // The drives, drive-0 to drive-7: each a port name with an optional LUN
@@ -164,7 +164,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const optw
     const std::string &v = given.Value(option.c_str());
     if (n >= 4) {
       if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, option.c_str(), "not supported", v);
-      if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
+      if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceUefi));
     }
     // A drive is a port name, '-' and a decimal LUN; the all-zero name
     // clears the drive, with or without a LUN.

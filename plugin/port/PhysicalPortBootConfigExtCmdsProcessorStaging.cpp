@@ -27,9 +27,9 @@ namespace {
 
 using Self = PhysicalPortBootConfigExtCmdsProcessor;
 using cachefile::Pairs;
-using cachefile::Switch;
 
 constexpr char kClass[] = "PhysicalPortBootConfigExtCmdsProcessor";
+constexpr size_t kPlaceBios = 0, kPlaceNvme = 2;  // the places of BIOS and NVME among the boot-mode words
 constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
 constexpr char kNoTarget[] = "00:00:00:00:00:00:00:00";
 constexpr uint32_t kNvmeTargetFlag = 0x800;
@@ -223,7 +223,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const o
     if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", given.Value(s.option));
     if (s.nvmeOnly ? userMode != kModeNvme : userMode == kModeBios)
       return Refuse(kModeNeeded, fn, "boot-mode", s.nvmeOnly ? "required" : "not supported",
-                    s.nvmeOnly ? "NVME" : "BIOS");
+                    given.WordAt("boot-mode", s.nvmeOnly ? kPlaceNvme : kPlaceBios));
     pairs[s.key] = given.IsTrue(s.option) ? "1" : "0";
   }
   // The boot target of this command.
@@ -263,7 +263,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const o
   if (given.Has("boot-target-enable")) {
     if (!capable)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fc-nvme", "not supported", given.Value("boot-target-enable"));
-    if (userMode != kModeNvme) return Refuse(kModeNeeded, fn, "boot-mode", "required", "NVME");
+    if (userMode != kModeNvme)
+      return Refuse(kModeNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceNvme));
     enable = given.IsTrue("boot-target-enable") ? "1" : "0";
     haveEnable = true;
     TraceLogLevel(1, "%s::%s: Boot Target Enable=%s", kClass, fn, enable.c_str());

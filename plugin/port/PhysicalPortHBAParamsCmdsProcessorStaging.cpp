@@ -29,7 +29,6 @@ constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
 using cachefile::Pairs;
-using cachefile::Switch;
 
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn);
@@ -106,8 +105,6 @@ void Overlay(const KeyValueFile &file, HBAParamsInfo &params, const char *fn) {
   }
 }
 
-bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
-
 // A refused value, or an option the board does not take: traced, and named
 // on standard error with its cause.
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &word, const char *cause) {
@@ -129,6 +126,7 @@ const OptionCodes kOptionCodes[] = {
     {"operation-mode", {0, 5, 6}},
 };
 constexpr uint32_t kLoopOnly = 0, kPointToPointOnly = 1, kRateAuto = 2;
+constexpr uint32_t kRate8Gbps = 4, kRate16Gbps = 5, kRate32Gbps = 6;
 
 const OptionCodes *CodesOf(const char *option) {
   for (const OptionCodes &c : kOptionCodes)
@@ -214,24 +212,25 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(const optwor
     if (cna || IsZebrinAdapter(chip))
       return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", given.LongForm("data-rate"),
                     kReadOnly);
-    auto onlyOf = [&](std::initializer_list<const char *> words) {
-      for (const char *w : words)
-        if (Is(v, w)) return true;
+    const uint32_t rate = CodeOfWord("data-rate", given.WordIndex("data-rate"));
+    // The mezzanine boards take only some rates.
+    auto onlyOf = [&](std::initializer_list<uint32_t> rates) {
+      for (uint32_t r : rates)
+        if (r == rate) return true;
       return false;
     };
-    if (IsOrviaMezzAdapter(chip) && !onlyOf({"Auto", "8_Gbps", "16_Gbps"}))
+    if (IsOrviaMezzAdapter(chip) && !onlyOf({kRateAuto, kRate8Gbps, kRate16Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Orvia mezz adapters", v, kNotTakenByPort);
-    if (IsSarnick32GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps", "32_Gbps"}))
+    if (IsSarnick32GMezzAdapter(chip) && !onlyOf({kRateAuto, kRate16Gbps, kRate32Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 32G Mezz adapters", v, kNotTakenByPort);
-    if (IsSarnick16GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps"}))
+    if (IsSarnick16GMezzAdapter(chip) && !onlyOf({kRateAuto, kRate16Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 16G Mezz adapters", v, kNotTakenByPort);
     // A rate is taken when the port supports it (the bit of its code in the
     // port's supported speeds; Auto always).
-    const uint32_t rate = CodeOfWord("data-rate", given.WordIndex("data-rate"));
     const int bit = rate == kRateAuto ? -1 : static_cast<int>(rate);
     if (bit >= 0 && !((speeds >> bit) & 1))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v, kNotTakenByPort);
-    if (fast16 && rate >= 5) {
+    if (fast16 && rate >= kRate16Gbps) {
       if (connection == kLoopOnly)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v,
                       "not taken with the connection option Loop_Only");
@@ -243,7 +242,7 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(const optwor
   }
   // Loop_Only is checked against the rate it will be staged with: this
   // command's when it gives one (checked above), else the file's.
-  if (fast16 && connection == kLoopOnly && !pairs.count("Data_Rate") && staged.DataRate > 4)
+  if (fast16 && connection == kLoopOnly && !pairs.count("Data_Rate") && staged.DataRate >= kRate16Gbps)
     return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value",
                   WordOfCode("connection-options", kLoopOnly),
                   "not taken with the data rate of 16 Gbps or above the port keeps");

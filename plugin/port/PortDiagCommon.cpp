@@ -14,8 +14,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
-// "run" or "get" (usage id 0), "help" (1) and "runcli" (2); neither run
-// verb shows a usage text.
+// A table of the one verb; neither run verb shows a usage text.
 PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
                                      const std::string &optionWord, const std::string &description, int usageId,
                                      uint32_t flags, const char *constructorText, const char *destructorText,

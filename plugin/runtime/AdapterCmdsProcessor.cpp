@@ -33,8 +33,7 @@ MultipleCmdsProcessor *gInfo = nullptr;
 MultipleCmdsProcessor *gPersonality = nullptr;
 MultipleCmdsProcessor *gFlashInfo = nullptr;
 
-// list (usage id 0), update (1), help (2), listcli (3), updatecli (4); the
-// sub-namespaces follow them in the list.
+// The sub-namespaces follow the table's entries in the list.
 const VerbRow kRows[] = {
     {"list", "{verb}", "CmdList", CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
     {"update", "[identifier] [flashfile] [{kind}]", "CmdUpdate", CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},

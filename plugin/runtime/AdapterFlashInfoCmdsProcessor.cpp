@@ -37,7 +37,7 @@ const char *ToolNameOf(const std::string &id) {
   return kFlashMemoUnknownTool;
 }
 
-// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+// The usage texts are not traced.
 const VerbRow kRows[] = {
     {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterFlashInfoCmdsProcessor::CmdGetCommon)},
 };

@@ -84,7 +84,7 @@ bool HasMemoBlock(HbaDeviceChipProperty chip) {
   return IsVcx16GbFamily(chip) || IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
 }
 
-// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+// The usage texts are not traced.
 const VerbRow kRows[] = {
     {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterInfoCmdsProcessor::CmdGetCommon)},
 };

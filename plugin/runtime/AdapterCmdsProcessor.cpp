@@ -47,11 +47,9 @@ AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const s
                                            int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
-  gInfo = new AdapterInfoCmdsProcessor(this, "info", "-s", "use this command to get Zendar Adapter info", 0, 0);
-  gPersonality = new AdapterPersonalityCmdsProcessor(this, "personality", "-s",
-                                                     "use this command to get/set Zendar Adapter personality", 0, 0);
-  gFlashInfo = new AdapterFlashInfoCmdsProcessor(this, "flashinfo", "-s",
-                                                 "use this command to get Zendar Adapter flash information", 0, 0);
+  gInfo = MakeNamespace<AdapterInfoCmdsProcessor>(this, "adapter.info");
+  gPersonality = MakeNamespace<AdapterPersonalityCmdsProcessor>(this, "adapter.personality");
+  gFlashInfo = MakeNamespace<AdapterFlashInfoCmdsProcessor>(this, "adapter.flashinfo");
 }
 
 AdapterCmdsProcessor::~AdapterCmdsProcessor() {

@@ -63,6 +63,21 @@ std::string UsageLine(const VerbTable &table, const VerbRow &row) {
   return line + "\r\n";
 }
 
+std::string NamespaceName(const char *path) {
+  const auto pairs = grammar::NamespacePairs(path);
+  return pairs.empty() ? "" : pairs.back().second;
+}
+
+std::string NamespaceOptionWord(const char *path) {
+  const auto pairs = grammar::NamespacePairs(path);
+  return pairs.empty() ? "" : pairs.back().first;
+}
+
+std::string NamespaceDescription(const char *path) {
+  const grammar::Namespace *ns = grammar::FindNamespace(path);
+  return ns ? ns->description : "";
+}
+
 TableEntry::TableEntry(MultipleCmdsProcessor *owner, const VerbTable &table, const VerbRow *row,
                        const grammar::Verb *verb, bool cli)
     : CmdProcessor(owner, EntryName(verb, cli), "", EntryDescription(table, verb, cli), false,

@@ -99,6 +99,16 @@ class TableNamespace : public MultipleCmdsProcessor {
   const char *m_destructorText;
 };
 
+// The namespace of a grammar path ("port.info"), made as a child of owner:
+// its name, its option word ("-s") and its description are the grammar's.
+std::string NamespaceName(const char *path);
+std::string NamespaceOptionWord(const char *path);
+std::string NamespaceDescription(const char *path);
+template <typename Class>
+Class *MakeNamespace(MultipleCmdsProcessor *owner, const char *path) {
+  return new Class(owner, NamespaceName(path), NamespaceOptionWord(path), NamespaceDescription(path), 0, 0);
+}
+
 // Fills the namespace's list from the table, once; the list.
 std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::vector<CmdProcessor *> *&list,
                                                const VerbTable &table);

@@ -34,7 +34,7 @@ FCLunCmdsProcessor::FCLunCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
-  gLunInfoNs = new FCLunInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC LUN info", 0, 0);
+  gLunInfoNs = MakeNamespace<FCLunInfoCmdsProcessor>(this, "lun.info");
 }
 
 FCLunCmdsProcessor::~FCLunCmdsProcessor() {

@@ -412,7 +412,7 @@ TEST(EsxcliGrammar, EveryNameAWorkerReadsIsDeclared) {
   std::set<std::string> declared;
   for (size_t i = 0; i < grammar::kVerbCount; ++i)
     for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) declared.insert(grammar::kVerbs[i].params[p].name);
-  const std::regex read("\\.(Has|Value|WordIndex|Number|IsTrue|LongForm)\\(\"([a-z][a-z0-9-]*)\"\\)");
+  const std::regex read("\\.(Has|Value|WordIndex|WordAt|Number|IsTrue|LongForm)\\(\"([a-z][a-z0-9-]*)\"[,)]");
   int found = 0;
   for (const auto &source : WorkerSources())
     for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), read);

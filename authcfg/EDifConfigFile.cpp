@@ -21,6 +21,7 @@
 #include "core/AtomicFile.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/LineReader.h"
 
 namespace {
 
@@ -359,17 +360,14 @@ int CoreEDifConfigCreateListFromFile(EDifConfigNode **list, const char *path) {
   }
   if (*list) CoreEDifConfigDestroyList(list);
   CoreConfigResetParser();
-  char *buf = nullptr;
-  size_t cap = 0;
-  ssize_t n;
-  while ((n = getline(&buf, &cap, f)) >= 0) {
+  std::string line;
+  while (hbacore::ReadTextLine(f, hbacore::kWholeLines, line) == hbacore::LineRead::kLine) {
     // Only the line feed ends a line; a last line without one keeps all of
-    // its characters.
-    if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-    std::string line(buf, strnlen(buf, static_cast<size_t>(n)));
+    // its characters (up to a NUL byte).
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    line.resize(strnlen(line.c_str(), line.size()));
     parseLine(list, &line[0]);
   }
-  free(buf);
   if (ferror(f)) {
     fclose(f);
     CoreEDifConfigDestroyList(list);

@@ -22,6 +22,7 @@
 #include "core/CoreSettings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/Discovery.h"
+#include "core/LineReader.h"
 #include "core/LocalDeviceList.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
@@ -353,7 +354,7 @@ int DisplayAppExitCodes(void) {
     return kNoMemory;
   }
   char line[256];
-  while (fgets(line, sizeof line, file)) {
+  while (hbacore::ReadLinePiece(file, line)) {
     if (line[0] == '#' || line[0] == '-' || line[0] == '\0') continue;
     int code = 0;
     memset(name, 0, 256);

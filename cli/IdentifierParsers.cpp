@@ -9,6 +9,7 @@
 
 #include "cli/ParseMessage.h"
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 #include "output/EngineServices.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -143,14 +144,9 @@ int inet_aton1(const char *text, uint32_t *addr) {
     value = 0;
     wide = false;
     for (;; ++p) {
-      unsigned c = *p;
-      unsigned digit;
-      if (c >= '0' && c <= '9')
-        digit = c - '0';
-      else if (base == 16 && isxdigit(c))
-        digit = static_cast<unsigned>(tolower(c) - 'a' + 10);
-      else
-        break;
+      const int d = hbacore::HexDigitValue(*p);
+      if (d < 0 || (d > 9 && base != 16)) break;
+      const unsigned digit = static_cast<unsigned>(d);
       if (digit >= base) return 0;
       uint64_t next = static_cast<uint64_t>(value) * base + digit;
       if (next > 0xFFFFFFFFull) wide = true;

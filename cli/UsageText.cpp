@@ -7,6 +7,7 @@
 #include "cli/EngineRun.h"
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
+#include "core/LineReader.h"
 #include "core/PadmPreference.h"
 #include "output/EngineServices.h"
 
@@ -46,7 +47,7 @@ int DisplayHelpFile(const char *path, int paging) {
   }
   char piece[kLineSize];
   int count = 0;
-  while (fgets(piece, sizeof piece, file) != nullptr) {
+  while (hbacore::ReadLinePiece(file, piece)) {
     pafxPrint(piece);
     ++count;
     if (paging && count >= kPageLines) {

@@ -7,6 +7,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreInit.h"
+#include "core/LineReader.h"
 #include "core/PadmPreference.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
@@ -85,7 +86,7 @@ int EmitAppExitCodes(const char *fileName) {
   rewind(file);
   char line[256];
   char name[256], description[256];
-  while (fgets(line, sizeof line, file)) {
+  while (hbacore::ReadLinePiece(file, line)) {
     int code = 0;
     if (!ParseExitCodeLine(line, &code, name, description, sizeof name)) continue;
     OutputLine()

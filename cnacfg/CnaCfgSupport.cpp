@@ -41,10 +41,10 @@ uint32_t ForEachLine(FILE *file, bool emptyIs13, const std::function<uint32_t(ch
   char text[kMaxLine + 2];
   bool any = false;
   for (;;) {
-    int r = fwarea::ReadLine(file, line, kMaxLine);
-    if (r == 0) break;
-    if (r == -3) return 2;
-    if (r < 0) return 15;
+    const hbacore::LineRead r = hbacore::ReadTextLine(file, fwarea::TemplateLines(kMaxLine), line);
+    if (r == hbacore::LineRead::kEnd) break;
+    if (r == hbacore::LineRead::kError) return 2;
+    if (r != hbacore::LineRead::kLine) return 15;
     any = true;
     memcpy(text, line.data(), line.size());
     text[line.size()] = 0;

@@ -321,7 +321,7 @@ char *GetDataLen(FILE *templateFile, uint32_t *bytes, uint32_t *bits) {
   std::string raw;
   for (;;) {
     // The end of the template, an over-long line or a read error.
-    if (fwarea::ReadLine(templateFile, raw, kMaxLine) != 1) break;
+    if (hbacore::ReadTextLine(templateFile, fwarea::TemplateLines(kMaxLine), raw) != hbacore::LineRead::kLine) break;
     memcpy(line, raw.data(), raw.size());
     line[raw.size()] = 0;
     uint16_t pos = parseDataTypeForDataCenterBridgingParams(line);

@@ -12,6 +12,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 #include "core/SdmDevice.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -45,7 +46,6 @@ const Keyword kActiveKeywords[] = {
     {"NPAR VLAN Tag", ACTIVE_CFG_NPAR_VLAN},    {nullptr, 0}};
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 uint16_t Parse(char *line, const Keyword *keywords) {
   gType = 0;
@@ -265,7 +265,7 @@ int getFeatureCfgDataNumBufSize(const char *line, int width, uint8_t carry, int 
   while (Blank(*from)) ++from;
   const char *last = nullptr;
   for (const char *p = from; *p; ++p)
-    if (IsHex(*p)) last = p;
+    if (hbacore::IsHexDigit(*p)) last = p;
   if (!last) return -1;
   const std::string text(from, static_cast<size_t>(last - from + 1));
   uint32_t value = static_cast<uint32_t>(hexToDec(text.c_str()));

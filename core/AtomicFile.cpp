@@ -163,7 +163,7 @@ int MakeHeldTemporary(const std::string &tempTemplate, std::string &name) {
   return MakeNamedHeld(AT_FDCWD, tempTemplate, name);
 }
 
-void RemoveUnheldTemporaries(const std::string &tempTemplate) {
+void RemoveUnheldTemporaries(const std::string &tempTemplate, const std::function<void(const char *)> &removed) {
   if (tempTemplate.size() < 6) return;
   const std::string dir = FolderOf(tempTemplate);
   const size_t slash = tempTemplate.rfind('/');
@@ -182,8 +182,9 @@ void RemoveUnheldTemporaries(const std::string &tempTemplate) {
     // only while it is still that file's.
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirfd(d), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      unlinkat(dirfd(d), e->d_name, 0);
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino && unlinkat(dirfd(d), e->d_name, 0) == 0 &&
+        removed)
+      removed(e->d_name);
     close(fd);
   }
   closedir(d);

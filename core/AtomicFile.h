@@ -53,8 +53,9 @@ int MakeHeldTemporary(const std::string &tempTemplate, std::string &name);
 
 // Removes the files of this process's user in the template's directory whose
 // names the template makes and whose lock nobody holds: those a killed
-// maker left.
-void RemoveUnheldTemporaries(const std::string &tempTemplate);
+// maker left (removed, when given, is told each one's name).
+void RemoveUnheldTemporaries(const std::string &tempTemplate,
+                             const std::function<void(const char *)> &removed = nullptr);
 
 // Calls write with the open temporary stream; its status 0 keeps the file.
 // Returns write's non-zero status (the target untouched), 1 when the file

@@ -19,6 +19,7 @@
 #include "core/ConsoleSwitches.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/LineReader.h"
 #include "core/SupportedAdapters.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -236,7 +237,7 @@ int MC_ParseConfigFile(const char *path) {
 
   char line[256];
   int lastValue = 0;
-  while (fgets(line, sizeof line, f)) {
+  while (hbacore::ReadLinePiece(f, line)) {
     char *p = line;
     while (*p && isspace(static_cast<unsigned char>(*p))) ++p;
     if (!*p || *p == '#' || *p == ';') continue;

@@ -13,6 +13,7 @@
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/LineReader.h"
 #include "core/OsLayer.h"
 #include "core/SdmDevice.h"
 
@@ -81,19 +82,6 @@ bool PrefLineMatches(char *line, const char *key, PrefKeyMatch match, bool atLin
   return false;
 }
 
-size_t PrefReadPiece(FILE *file, char *buf, size_t size) {
-  size_t n = 0;
-  if (!buf || size == 0) return 0;
-  while (n + 1 < size) {
-    int c = getc(file);
-    if (c == EOF) break;
-    buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  buf[n] = '\0';
-  return n;
-}
-
 char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match) {
   bool opened = false;
   if (!file) {
@@ -110,8 +98,10 @@ char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match) {
     clearerr(file);
     bool atLineStart = true;
     for (;;) {
-      size_t len = PrefReadPiece(file, gPrefValue, sizeof gPrefValue);
-      if (len == 0) {
+      // The pieces fgets reads, with their lengths (NUL bytes of the file
+      // counted), so that where a line ends is told.
+      size_t len = 0;
+      if (ReadTextLine(file, PiecesOf(sizeof gPrefValue), gPrefValue, &len) != LineRead::kLine) {
         if (ferror(file)) CoreLogMessage(CORE_MSG_ERROR, "PrefGetProperty: Failed to read preference file.");
         break;
       }
@@ -181,7 +171,7 @@ int PrefSetProperty(FILE *file, const char *key, const char *value) {
     char line[512];
     rewind(file);
     clearerr(file);
-    while (fgets(line, sizeof line, file)) {
+    while (hbacore::ReadLinePiece(file, line)) {
       char copy[512];
       memcpy(copy, line, sizeof copy);
       char *save = nullptr;
@@ -208,7 +198,7 @@ int PrefSetProperty(FILE *file, const char *key, const char *value) {
       rewind(tmp);
       rewind(file);
       long written = 0;
-      while (fgets(line, sizeof line, tmp)) {
+      while (hbacore::ReadLinePiece(tmp, line)) {
         if (fputs(line, file) < 0) {
           CoreLogMessage(CORE_MSG_ERROR, "Failed to write to preference file!");
           rc = -1;

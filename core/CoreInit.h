@@ -79,8 +79,4 @@ bool PrefLineMatches(char *line, const char *key, PrefKeyMatch match, bool atLin
 // PrefGetProperty with the given matching; the value lies in the same static
 // buffer.
 char *PrefGetPropertyMatching(FILE *file, const char *key, PrefKeyMatch match);
-// Reads what fgets would (up to size-1 bytes, through a line end) into buf,
-// NUL-terminated, and returns the number of bytes read, NUL bytes of the file
-// included, so that callers can tell where a line ends; 0 at end of file.
-size_t PrefReadPiece(FILE *file, char *buf, size_t size);
 }  // namespace hbacore

@@ -3,6 +3,9 @@
 // library calls them only by name, so that interposition works.
 #include "core/CoreLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreSettings.h"
+#include "core/FixedNames.h"
+#include "core/LineReader.h"
 #include "core/OsLayer.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -168,7 +173,7 @@ int CoreGetStringValueFromPropertiesFile(const char *key, char *value) {
     return -1;
   }
   char line[256];
-  while (key && value && fgets(line, sizeof line, f)) {
+  while (key && value && hbacore::ReadLinePiece(f, line)) {
     char *eq = strchr(line, '=');
     if (!eq) continue;
     *eq = '\0';
@@ -238,7 +243,7 @@ int CoreSetStringIntoPropertiesFile(const char *line, const char *text) {
     tail = n;
     return true;
   };
-  while (fgets(buf, sizeof buf, f)) {
+  while (hbacore::ReadLinePiece(f, buf)) {
     char *e = strchr(buf, '=');
     buf[strcspn(buf, "\r\n")] = '\0';
     if (buf[0] == '#' || !e || !e[1]) {
@@ -376,6 +381,15 @@ int PADMInitializeLogFile(const char *mode) {
   if (!mode) return 1;
   PADMUnInitializeLogFile();
   gLogFile = hbacore::OpenOutputNoFollow(gLogFileName, mode);
+  return gLogFile ? 0 : 1;
+}
+
+int PADMInitializeOwnLogFile(void) {
+  PADMUnInitializeLogFile();
+  const int fd = CoreOpenOwnFixedFile(gLogFileName, O_RDWR | O_APPEND);
+  if (fd < 0) return 1;
+  gLogFile = fdopen(fd, "a+");
+  if (!gLogFile) close(fd);
   return gLogFile ? 0 : 1;
 }
 

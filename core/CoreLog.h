@@ -66,6 +66,11 @@ int SetCoreEnableDebugMessage(int value);
 char *GetLogFileName(void);
 int SetLogFileName(const char *name);
 int PADMInitializeLogFile(const char *mode);
+// The log file named by SetLogFileName, when that is a fixed name in a
+// folder every account may write to (the library log): opened "a+" as the
+// program's own file there (core/FixedNames.h); 0, or 1 when it cannot be
+// had.
+int PADMInitializeOwnLogFile(void);
 void PADMUnInitializeLogFile(void);
 // The engine's log file while one is open (NULL otherwise).
 FILE *PADMGetLogFile(void);

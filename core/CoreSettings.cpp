@@ -15,6 +15,7 @@
 #include "core/CoreHooks.h"
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
+#include "core/LineReader.h"
 #include "core/OsLayer.h"
 #include "core/PasswordHash.h"
 #include "core/SdmDevice.h"
@@ -95,7 +96,7 @@ bool readLines(const std::string &path, std::vector<std::string> *lines) {
   FILE *f = CoreOpenRegularStream(path.c_str(), "r", 0);
   if (!f) return false;
   char buf[512];
-  while (fgets(buf, sizeof buf, f)) lines->push_back(buf);
+  while (hbacore::ReadLinePiece(f, buf)) lines->push_back(buf);
   fclose(f);
   return true;
 }

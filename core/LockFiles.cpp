@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/FixedNames.h"
+#include "core/HexDigits.h"
 
 namespace hbacore {
 
@@ -960,10 +961,8 @@ bool ParseLockLine(const char *at, const char *end, TableLock *lock) {
     if (b == e) return false;
     unsigned long long v = 0;
     for (; b < e; ++b) {
-      const int d = *b >= '0' && *b <= '9'   ? *b - '0'
-                    : base == 16 && *b >= 'a' && *b <= 'f' ? *b - 'a' + 10
-                    : base == 16 && *b >= 'A' && *b <= 'F' ? *b - 'A' + 10
-                                                           : -1;
+      int d = HexDigitValue(*b);
+      if (d >= base) d = -1;
       if (d < 0 || v > (most - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
       v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
     }

@@ -29,6 +29,7 @@
 #include "core/CoreInit.h"
 #include "core/CoreLog.h"
 #include "core/CoreSettings.h"
+#include "core/LineReader.h"
 #include "core/DeviceEnumeration.h"
 #include "core/HostFile.h"
 #include "core/PasswordHash.h"
@@ -423,13 +424,13 @@ void OSSReadDistributionName(const char *root) {
   FILE *f = CoreOpenRegularStream((base + "/etc/SuSE-release").c_str(), "r", 0);
   if (!f) f = CoreOpenRegularStream((base + "/etc/redhat-release").c_str(), "r", 0);
   if (f) {
-    if (fgets(line, sizeof(line), f)) StoreFirstLine(line);
+    if (hbacore::ReadLinePiece(f, line)) StoreFirstLine(line);
     fclose(f);
     return;
   }
   f = CoreOpenRegularStream((base + "/etc/os-release").c_str(), "r", 0);
   if (!f) return;
-  if (!fgets(line, sizeof(line), f)) {
+  if (!hbacore::ReadLinePiece(f, line)) {
     fclose(f);
     return;
   }
@@ -439,7 +440,7 @@ void OSSReadDistributionName(const char *root) {
     return;
   }
   bool found = strstr(line, "PRETTY_NAME") != nullptr;
-  while (!found && fgets(line, sizeof(line), f)) found = strstr(line, "PRETTY_NAME") != nullptr;
+  while (!found && hbacore::ReadLinePiece(f, line)) found = strstr(line, "PRETTY_NAME") != nullptr;
   fclose(f);
   if (!found) return;
   const char *v = strchr(line, '=') + 1;
@@ -547,7 +548,7 @@ int InboxVersion(const char *fn, const std::string &dir, char *version) {
     return -1;
   }
   char line[512];
-  while (fgets(line, sizeof(line), f)) {
+  while (hbacore::ReadLinePiece(f, line)) {
     if (!strstr(line, "FC")) continue;
     char *c = strchr(line, ':');
     if (!c) continue;

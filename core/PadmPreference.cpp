@@ -1,5 +1,6 @@
 // The stand-alone engine's preference files, shared between processes with
 // whole-file POSIX record locks, and its installation paths.
+#include "core/LineReader.h"
 #include "core/PadmPreference.h"
 
 #include <fcntl.h>
@@ -239,7 +240,7 @@ int PADMPrefGetProperty(FILE *file, const char *key, char *value) {
   rewind(file);
   clearerr(file);
   char line[512];
-  while (fgets(line, sizeof line, file)) {
+  while (hbacore::ReadLinePiece(file, line)) {
     const char *v = nullptr;
     if (hbacore::PrefLineMatches(line, key, hbacore::PrefKeyMatch::AnyField, true, &v)) {
       if (v && value) memcpy(value, v, strlen(v) + 1);
@@ -459,7 +460,7 @@ int BuildAndParseMenuConfigFile(const char *menufile) {
   memset(gParserConfig, 0, sizeof gParserConfig);
   char line[512];
   int count = 0;
-  while (count <= PARSER_CONFIG_ENTRIES && fgets(line, sizeof line, f)) {
+  while (count <= PARSER_CONFIG_ENTRIES && hbacore::ReadLinePiece(f, line)) {
     size_t i = 0;
     while (i < 100 && (line[i] == ' ' || line[i] == '\t')) ++i;
     char c = line[i];
@@ -536,7 +537,9 @@ int hbacore::PADMPrefSetPropertyMatching(const char *path, const char *key, cons
   bool inReplacedLine = false;  // the rest of a replaced line longer than the buffer
   int rc = 0;
   char line[512];
-  for (size_t len; (len = PrefReadPiece(f, line, sizeof line)) > 0;) {
+  // The pieces fgets reads, with their lengths (NUL bytes counted).
+  size_t len = 0;
+  while (hbacore::ReadTextLine(f, hbacore::PiecesOf(sizeof line), line, &len) == hbacore::LineRead::kLine) {
     endsWithNewline = len > 0 && line[len - 1] == '\n';
     bool pieceAtLineStart = atLineStart;
     atLineStart = endsWithNewline;

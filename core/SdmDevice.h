@@ -38,33 +38,39 @@ enum : size_t {
   kSdmNvramSize = 512,
 };
 
+// The members of a device record from NotificationStatus through Reserved5,
+// which the API's deep copy of a record (ZDUAPISDMDevice, zduapi/src/zduapi.h)
+// begins with too, at the same offsets.
+#define SDM_DEVICE_SHARED_MEMBERS                                      \
+  uint32_t NotificationStatus;                                         \
+  uint32_t DeviceHandle;                                               \
+  uint32_t Instance;                                                   \
+  alignas(4) uint8_t DeviceChipProperty[kSdmChipPropertySize];         \
+  alignas(4) uint8_t DeviceDriverProperty[kSdmDriverPropertySize];     \
+  alignas(4) uint8_t DeviceNodeProperty[kSdmNodePropertySize];         \
+  alignas(4) uint8_t DevicePortProperty[kSdmPortPropertySize];         \
+  alignas(8) uint8_t DeviceStatistics[kSdmStatisticsSize];             \
+  uint32_t LastIOCount;                                                \
+  uint32_t LastMBCount;                                                \
+  uint32_t LastPollTime;                                               \
+  uint32_t DeviceFlashSequenceNumber;                                  \
+  uint32_t Reserved1;                                                  \
+  uint8_t DeviceInitialNVRAM[kSdmNvramSize];                           \
+  uint8_t DeviceCurrentNVRAM[kSdmNvramSize];                           \
+  uint32_t DeviceFlags;                                                \
+  SDMTargetList TargetList;                                            \
+  uint32_t BeaconStatus;                                               \
+  uint32_t QoSVal;                                                     \
+  uint32_t QoSType;                                                    \
+  uint8_t Reserved2; /* 'U' at creation */                             \
+  uint8_t Reserved3;                                                   \
+  uint64_t Reserved4;                                                  \
+  uint32_t Reserved5;
+
 // The property sub-records are kept as the adapter library fills them; the
 // members the library reads are reached through the accessors below.
 struct SDMDevice {
-  uint32_t NotificationStatus;
-  uint32_t DeviceHandle;
-  uint32_t Instance;
-  alignas(4) uint8_t DeviceChipProperty[kSdmChipPropertySize];
-  alignas(4) uint8_t DeviceDriverProperty[kSdmDriverPropertySize];
-  alignas(4) uint8_t DeviceNodeProperty[kSdmNodePropertySize];
-  alignas(4) uint8_t DevicePortProperty[kSdmPortPropertySize];
-  alignas(8) uint8_t DeviceStatistics[kSdmStatisticsSize];
-  uint32_t LastIOCount;
-  uint32_t LastMBCount;
-  uint32_t LastPollTime;
-  uint32_t DeviceFlashSequenceNumber;
-  uint32_t Reserved1;
-  uint8_t DeviceInitialNVRAM[kSdmNvramSize];
-  uint8_t DeviceCurrentNVRAM[kSdmNvramSize];
-  uint32_t DeviceFlags;
-  SDMTargetList TargetList;
-  uint32_t BeaconStatus;
-  uint32_t QoSVal;
-  uint32_t QoSType;
-  uint8_t Reserved2;  // 'U' at creation
-  uint8_t Reserved3;
-  uint64_t Reserved4;
-  uint32_t Reserved5;
+  SDM_DEVICE_SHARED_MEMBERS
   uint8_t NvmeHostInfo[512];
   uint8_t Reserved6[8];
   SDMDevice *next;

@@ -13,6 +13,7 @@
 #include "core/Blowfish.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/TextCopy.h"
@@ -383,11 +384,10 @@ void ConvertByteArrayToEncodedString(char *out, const uint8_t *data, uint32_t le
 
 void ConvertEncodedStringToByteArray(uint8_t *out, const char *text) {
   if (!out || !text) return;
+  // A character that is no digit counts as 0.
   auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
+    const int d = hbacore::HexDigitValue(c);
+    return d < 0 ? 0 : d;
   };
   for (size_t i = 0; text[i] && text[i + 1]; i += 2) out[i / 2] = static_cast<uint8_t>(nibble(text[i]) << 4 | nibble(text[i + 1]));
 }

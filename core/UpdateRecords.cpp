@@ -1,7 +1,9 @@
 #include "core/UpdateRecords.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +14,14 @@
 
 #include "core/AdapterChangeLock.h"
 #include "core/AtomicFile.h"
+#include "core/ByteOrder.h"
+#include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/DeviceEnumeration.h"
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SdmDevice.h"
+#include "zduapi/src/common/src/utils.h"
 
 namespace hbacore {
 
@@ -105,7 +111,203 @@ std::string FreeName(const std::string &path, const char *suffix) {
   return "";
 }
 
+// Links the unnamed file open at fd at path; false (errno set) when it
+// cannot, EEXIST for a file at path.
+bool LinkInPlace(int fd, const std::string &path) {
+  char self[40];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc, the descriptor itself (a privilege the program has).
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Writes bytes at path through a named temporary renamed there (over a file
+// at path when replace is set, else only where none is), synced: false when
+// that cannot be done.
+bool WriteThroughTemporary(const std::string &path, const std::string &bytes, const std::string &tempTemplate,
+                           bool replace, const char *who) {
+  struct stat st;
+  if (!replace && lstat(path.c_str(), &st) == 0) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s is there already", who, path.c_str());
+    return false;
+  }
+  ReplaceStep step = ReplaceStep::None;
+  const bool ok =
+      ReplaceFileWith(
+          path.c_str(), tempTemplate, 0600, true,
+          [&bytes](int out) -> int32_t { return WriteWhole(out, bytes.data(), bytes.size()) ? 0 : 1; }, &step) == 0;
+  if (!ok) {
+    const int err = errno;
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s could not be written (step %d)", who, path.c_str(),
+                   static_cast<int>(step));
+    errno = err;
+  }
+  return ok;
+}
+
+// The settles registered, by kind.
+RecordSettle gSettles[static_cast<int>(RecordKind::kCount)] = {};
+
 }  // namespace
+
+std::string RecordPathOf(const std::string &name) { return TmpFolder() + "/" + name; }
+
+uint32_t RecordDigest(const uint8_t *bytes, size_t length) {
+  return GetCRC32Sum(bytes, static_cast<uint32_t>(length));
+}
+
+void PutRecordHead(std::string &out, const uint8_t *signature, uint32_t version) {
+  uint8_t head[8];
+  memcpy(head, signature, 4);
+  PutLe32(head + 4, version);
+  out.append(reinterpret_cast<const char *>(head), sizeof head);
+}
+
+bool RecordHead(const uint8_t *bytes, size_t length, const uint8_t *signature, uint32_t *version) {
+  if (!bytes || length < 8 || memcmp(bytes, signature, 4) != 0) return false;
+  *version = Le32(bytes + 4);
+  return true;
+}
+
+void SealRecord(std::string &out) {
+  uint8_t digest[4];
+  PutLe32(digest, RecordDigest(reinterpret_cast<const uint8_t *>(out.data()), out.size()));
+  out.append(reinterpret_cast<const char *>(digest), sizeof digest);
+}
+
+bool RecordSealed(const uint8_t *bytes, size_t length) {
+  return bytes && length >= 4 && Le32(bytes + length - 4) == RecordDigest(bytes, length - 4);
+}
+
+void RemoveRecordTemporaries(const std::string &tempTemplate, const char *who) {
+  bool removed = false;
+  RemoveUnheldTemporaries(tempTemplate, [&](const char *name) {
+    removed = true;
+    PADMLogMessage(CORE_MSG_DEBUG, "%s: a temporary %s left by an ended writer removed", who, name);
+  });
+  if (removed) SyncFolder(tempTemplate);
+}
+
+bool SaveRecord(const std::string &path, const std::string &bytes, const std::string &tempTemplate, RecordSave how,
+                const char *who) {
+  RemoveRecordTemporaries(tempTemplate, who);
+  bool ok = false;
+  if (how == RecordSave::kReplace) {
+    ok = ReplaceFileWith(path.c_str(), tempTemplate, 0600, true, [&bytes](int fd) -> int32_t {
+           return WriteWhole(fd, bytes.data(), bytes.size()) ? 0 : 1;
+         }) == 0;
+    if (!ok) {
+      const int err = errno;
+      PADMLogMessage(CORE_MSG_ERROR, "%s: %s could not be written (%s)", who, path.c_str(), strerror(err));
+      errno = err;
+    }
+  } else if (const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+    // Unnamed until it is whole and synced, then linked at its name: a
+    // writer killed on the way leaves nothing behind.
+    ok = WriteWhole(fd, bytes.data(), bytes.size()) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 &&
+         LinkInPlace(fd, path);
+    const int err = errno;
+    close(fd);
+    if (!ok) PADMLogMessage(CORE_MSG_ERROR, "%s: %s could not be written (%s)", who, path.c_str(), strerror(err));
+    errno = err;
+  } else {
+    // A folder without unnamed files: a named temporary, which the next
+    // writer of this record removes when its maker was killed before the
+    // rename. A file at the name already is not replaced.
+    ok = WriteThroughTemporary(path, bytes, tempTemplate, false, who);
+  }
+  if (!ok) return false;
+  SyncFolder(path);
+  return true;
+}
+
+RecordLoad LoadRecord(const std::string &path, uint64_t limit, bool ownerOnly, std::vector<uint8_t> &bytes,
+                      const char *who) {
+  bytes.clear();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return RecordLoad::kNone;
+  if (!S_ISREG(st.st_mode)) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s is not a regular file", who, path.c_str());
+    return RecordLoad::kUnusable;
+  }
+  const int fd = CoreOpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
+  if (fd < 0) return RecordLoad::kUnusable;
+  RecordLoad result = RecordLoad::kUnusable;
+  // Only a record this user wrote (owner-only, under this one name, where
+  // its kind asks so).
+  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() &&
+      (!ownerOnly || ((st.st_mode & 07777) == 0600 && st.st_nlink == 1)) &&
+      static_cast<uint64_t>(st.st_size) <= limit) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done == bytes.size()) result = RecordLoad::kFound;
+  }
+  close(fd);
+  if (result != RecordLoad::kFound) bytes.clear();
+  return result;
+}
+
+bool RemoveRecord(const std::string &path, const char *who) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    PADMLogMessage(CORE_MSG_ERROR, "%s: %s could not be removed (%s)", who, path.c_str(), strerror(errno));
+    return false;
+  }
+  SyncFolder(path);
+  return true;
+}
+
+void RegisterRecordSettle(RecordKind kind, const RecordSettle &settle) {
+  const int k = static_cast<int>(kind);
+  if (k >= 0 && k < static_cast<int>(RecordKind::kCount)) gSettles[k] = settle;
+}
+
+void SettleLeftRecordsAtStart(SDMDeviceList *list) {
+  if (!list) return;
+  const bool records = ListUpdateRecords();
+  // One entry per adapter: its first port, whether ports of another board
+  // carry its serial number.
+  struct Adapter {
+    SDMDevice *port;
+    std::string serial;
+    bool twoBoards;
+  };
+  std::vector<Adapter> adapters;
+  for (SDMDevice *d = list->head; d; d = d->next) {
+    if (isVirtualPortHBA(d)) continue;
+    char serial[32] = {0};
+    GetAdapterSerialNoFromAPIs(d, serial);
+    const std::string s(serial, strnlen(serial, sizeof serial));
+    if (!adapters.empty() && adapters.back().serial == s) {
+      const SDMDevice *first = adapters.back().port;
+      if (sdm::PciBus(first) != sdm::PciBus(d) || sdm::DeviceId(first) != sdm::DeviceId(d))
+        adapters.back().twoBoards = true;
+      continue;
+    }
+    adapters.push_back({d, s, false});
+  }
+  constexpr int kKinds = static_cast<int>(RecordKind::kCount);
+  // How many adapters have each record name, of the kinds whose names two
+  // adapters may share (with no record in the folder, none is looked at).
+  std::map<std::string, int> names[kKinds];
+  if (records)
+    for (int k = 0; k < kKinds; ++k)
+      if (gSettles[k].settle && gSettles[k].path)
+        for (const Adapter &a : adapters) ++names[k][gSettles[k].path(a.port)];
+  for (const Adapter &a : adapters)
+    for (int k = 0; k < kKinds; ++k) {
+      if (!gSettles[k].settle) continue;
+      const bool shared =
+          records && (a.twoBoards || (gSettles[k].path && names[k][gSettles[k].path(a.port)] > 1));
+      gSettles[k].settle(a.port, shared, records);
+    }
+}
 
 bool ListUpdateRecords() {
   std::set<std::string> names;

@@ -13,15 +13,115 @@
 // adapter completes (or a settling finds it done): the files set aside from
 // that record are then renamed "<record>.ended" (a number added where that
 // name is taken), a name no command counts.
+//
+// Every kind of record is kept the same way (the store below): a file of the
+// tmp folder, owner-only, beginning with its kind's signature and the
+// version of its layout and carrying a digest of its bytes, written whole
+// (never seen in part), the folder synced after every link, rename and
+// removal; and each kind's settling runs from one place at the start of
+// every command, registered by the kind from a static initializer of its
+// unit.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 struct SDMDevice;
+struct SDMDeviceList;
 
 namespace hbacore {
+
+// ---- the store ----
+
+// The path of the record named name: "<installation>/tmp/<name>".
+std::string RecordPathOf(const std::string &name);
+
+// The digest a record keeps of bytes (its own, or what a write stores):
+// CRC-32.
+uint32_t RecordDigest(const uint8_t *bytes, size_t length);
+
+// A record's first eight bytes: the four bytes of its kind's signature, then
+// the version of its layout (little-endian). RecordHead gives the version
+// of bytes that begin so, false for bytes that do not (too short, another
+// signature).
+void PutRecordHead(std::string &out, const uint8_t *signature, uint32_t version);
+bool RecordHead(const uint8_t *bytes, size_t length, const uint8_t *signature, uint32_t *version);
+
+// A record that ends in the digest of every byte before it: the digest
+// appended, and whether bytes end in theirs.
+void SealRecord(std::string &out);
+bool RecordSealed(const uint8_t *bytes, size_t length);
+
+// How SaveRecord treats a file at the record's name.
+enum class RecordSave {
+  kNew,      // only where none is: a file there already fails the write
+  kReplace,  // renamed over it
+};
+
+// Writes bytes as the record at path, whole: an unnamed file of its folder,
+// mode 0600, synced, then linked at the name (kNew) or renamed over it
+// through a name made from tempTemplate (kReplace; a path in the record's
+// folder ending in XXXXXX); where the folder has no unnamed files, a named
+// temporary made from tempTemplate, renamed there. The folder is synced.
+// The temporaries an ended writer left are removed first (the caller holds
+// the adapter's change lock, under which alone they are made). False,
+// logged as who, when the record could not be written.
+bool SaveRecord(const std::string &path, const std::string &bytes, const std::string &tempTemplate, RecordSave how,
+                const char *who);
+
+// Removes the files of tempTemplate whose writer ended (their maker's lock
+// free), each logged as who, the folder synced when any went.
+void RemoveRecordTemporaries(const std::string &tempTemplate, const char *who);
+
+enum class RecordLoad { kNone, kFound, kUnusable };
+// The bytes of the record at path, read whole: kNone without a file there;
+// kUnusable for a file that is not a regular file of this user no larger
+// than limit (with ownerOnly also mode 0600 and one name), or that cannot be
+// read whole. Never followed through a link.
+RecordLoad LoadRecord(const std::string &path, uint64_t limit, bool ownerOnly, std::vector<uint8_t> &bytes,
+                      const char *who);
+
+// Removes the record at path, the folder synced: false (logged as who) when
+// one is still there.
+bool RemoveRecord(const std::string &path, const char *who);
+
+// ---- the settles run at the start of every command ----
+
+// The kinds of record, in the order their settles run on each adapter.
+enum class RecordKind : int {
+  kFlashUpdate,     // the flash updates' in-place records (flash/PendingUpdate.h)
+  kNVMeBootCommit,  // the NVMe boot configuration commits' records (nvram/NVMeBootCommit.h)
+  kCount
+};
+
+struct RecordSettle {
+  // Settles the adapter's record of this kind, for one port of the adapter:
+  // shared when its name is that of more than one adapter (it belongs to
+  // none of them); listed false when the tmp folder holds no record at all.
+  void (*settle)(SDMDevice *port, bool shared, bool listed);
+  // The adapter's record path, where two adapters may have one name (their
+  // records are then shared); null for a kind whose name is one serial
+  // number's alone.
+  std::string (*path)(const SDMDevice *port);
+};
+
+// Registers the settle of a kind (from a static initializer of its unit);
+// an unregistered kind is not settled.
+void RegisterRecordSettle(RecordKind kind, const RecordSettle &settle);
+
+// At initialisation, over the local device list: the records that cut
+// changes left are settled before the command reads the adapters, every
+// kind in turn on one port of each adapter (the list is in serial number
+// order, an adapter's ports side by side), after one listing of the tmp
+// folder (ListUpdateRecords). A record name more than one adapter has (one
+// serial number on two boards, or two serial numbers that make one name)
+// belongs to none of them: shared.
+void SettleLeftRecordsAtStart(SDMDeviceList *list);
+
+// ---- the listing, the names set aside, the adapters holding part of an update ----
 
 // The state line of the adapter information while the adapter holds part of
 // an update.

@@ -17,6 +17,7 @@
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LineReader.h"
 #include "core/SdmDevice.h"
 #include "core/VersionPredicates.h"
 #include "diag/EdcFirmware.h"
@@ -202,7 +203,7 @@ int ParsePass(FILE *f, std::vector<uint8_t> *image, uint32_t *size) {
   int closed = 0;
   char line[kLineMax];
   *size = 0;
-  while (closed || fgets(line, sizeof line, f)) {
+  while (closed || hbacore::ReadLinePiece(f, line)) {
     const int rc = parseline(line, record, &length, &closed);
     if (rc != 0) return rc;
     if (length == kEdcRecordSize) {

@@ -8,6 +8,8 @@
 #include "core/CoreConsole.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
+#include "core/LineReader.h"
 
 namespace {
 
@@ -24,16 +26,9 @@ struct ParserState {
 
 uint8_t *gEdcFirmwareBuffer = nullptr;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The byte of the two hex digits at text; false when they are not digits.
 bool HexByte(const char *text, uint8_t *out) {
-  const int hi = HexValue(text[0]), lo = hi < 0 ? -1 : HexValue(text[1]);
+  const int hi = hbacore::HexDigitValue(text[0]), lo = hi < 0 ? -1 : hbacore::HexDigitValue(text[1]);
   if (hi < 0 || lo < 0) return false;
   *out = static_cast<uint8_t>(hi << 4 | lo);
   return true;
@@ -126,7 +121,7 @@ void parsefile(FILE *output, FILE *input) {
   uint32_t length = 0;
   int closedEarly = 0;
   char line[kLineMax];
-  while (closedEarly || fgets(line, sizeof line, input)) {
+  while (closedEarly || hbacore::ReadLinePiece(input, line)) {
     if (parseline(line, record, &length, &closedEarly) != 0) length = 0;
     if (length == kEdcRecordSize) {
       display(record, length, closedEarly);
@@ -162,7 +157,7 @@ int checkVitessEdcHexFile(const char *path) {
   char line[kLineMax];
   int result = 0;
   unsigned count = 0, address = 0, type = 0;
-  if (fgets(line, sizeof line, f) && sscanf(line, ":%2x%4x%2x", &count, &address, &type) == 3) {
+  if (hbacore::ReadLinePiece(f, line) && sscanf(line, ":%2x%4x%2x", &count, &address, &type) == 3) {
     CoreLogMessage(CORE_MSG_DEBUG, "+%02x.%04x.%02x\n", count, address, type);
     if (address == 0) {
       CoreLogMessage(CORE_MSG_DEBUG, "checkVitessEdcHexFile: Incorrect Vitesse edc firmware file!");

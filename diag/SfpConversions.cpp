@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/HexDigits.h"
+
 namespace {
 
 // Reads hex text from its end; white space is skipped without changing the
@@ -15,17 +17,10 @@ uint32_t hexTextValue(const char *text) {
   unsigned shift = 0;
   while (n > 0) {
     char c = text[--n];
-    unsigned digit;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') continue;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return 0;
-    }
+    const int d = hbacore::HexDigitValue(c);
+    if (d < 0) return 0;
+    const unsigned digit = static_cast<unsigned>(d);
     if (shift < 32) value |= digit << shift;
     shift += 4;
   }

@@ -21,9 +21,9 @@
 #include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/SupportedAdapters.h"
+#include "core/UpdateRecords.h"
 #include "core/VpdRecord.h"
 #include "core/VersionPredicates.h"
-#include "nvram/NVMeBootCommit.h"
 #include "targets/VirtualPorts.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "flash/PendingUpdate.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,8 +142,8 @@ bool DecodeV3(const uint8_t *bytes, size_t length, PendingUpdate *record) {
   if (count > kPendingRegionsMax) return false;
   const size_t body = BodyAt(count);
   if (length < body + count * kEntrySize) return false;
-  if (Get32(bytes + NotesEnd(count)) != PendingDigest(bytes, NotesEnd(count)) ||
-      Get32(bytes + kBodyDigestAt) != PendingDigest(bytes + body, length - body))
+  if (Get32(bytes + NotesEnd(count)) != RecordDigest(bytes, NotesEnd(count)) ||
+      Get32(bytes + kBodyDigestAt) != RecordDigest(bytes + body, length - body))
     return false;
   PendingUpdate r;
   r.version = kVersion;
@@ -249,65 +248,12 @@ bool DecodeV1(const uint8_t *bytes, size_t length, PendingUpdate *record) {
   return true;
 }
 
-// The prefix of the named temporaries of the adapter's record.
-std::string TemporaryPrefix(const std::string &path) {
+// The template of the named temporaries of the adapter's record (where the
+// folder has no unnamed files): ".<name without .pending>.XXXXXX".
+std::string TemporaryTemplate(const std::string &path) {
   const size_t slash = path.rfind('/');
   const std::string name = path.substr(slash + 1);
-  return "." + name.substr(0, name.size() - strlen(".pending")) + ".";
-}
-
-// Removes the named temporaries an earlier writer of this record left: the
-// caller holds the adapter's change lock, under which alone they are made,
-// so their maker is gone.
-void RemoveLeftTemporaries(const std::string &path) {
-  const std::string prefix = TemporaryPrefix(path);
-  DIR *dir = opendir(FolderOf(path).c_str());
-  if (!dir) return;
-  bool removed = false;
-  while (const struct dirent *e = readdir(dir)) {
-    if (strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() ||
-        S_ISDIR(st.st_mode))
-      continue;
-    if (unlinkat(dirfd(dir), e->d_name, 0) == 0) {
-      removed = true;
-      PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: a temporary %s left by an ended writer removed", e->d_name);
-    }
-  }
-  closedir(dir);
-  if (removed) SyncFolder(path);
-}
-
-// Links the unnamed file open at fd at path; false (errno set) when it
-// cannot, EEXIST for a file at path.
-bool LinkInPlace(int fd, const std::string &path) {
-  char self[40];
-  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno == EEXIST) return false;
-  // Without /proc, the descriptor itself (a privilege the program has).
-  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-}
-
-// Writes bytes at path through a named temporary renamed there (over a file
-// at path when replace is set, else only where none is), synced: false when
-// that cannot be done.
-bool WriteThroughTemporary(const std::string &path, const std::string &bytes, bool replace) {
-  struct stat st;
-  if (!replace && lstat(path.c_str(), &st) == 0) {
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is there already", path.c_str());
-    return false;
-  }
-  ReplaceStep step = ReplaceStep::None;
-  const bool ok =
-      ReplaceFileWith(
-          path.c_str(), FolderOf(path) + "/" + TemporaryPrefix(path) + "XXXXXX", 0600, true,
-          [&bytes](int out) -> int32_t { return WriteWhole(out, bytes.data(), bytes.size()) ? 0 : 1; }, &step) == 0;
-  if (!ok)
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s could not be written (step %d)", path.c_str(),
-                   static_cast<int>(step));
-  return ok;
+  return FolderOf(path) + "/." + name.substr(0, name.size() - strlen(".pending")) + ".XXXXXX";
 }
 
 // Renames the file at the record's name aside (a link or a folder as it
@@ -377,8 +323,8 @@ Holds Compare(const PendingRegion &r, const std::vector<uint8_t> &now, uint32_t 
   // Without a digest any other contents are the update's.
   if (!r.digestKnown) return old ? Holds::kBoth : Holds::kNew;
   const bool known = !r.after.empty() || r.order != 0;
-  const uint32_t digest = r.after.empty() ? r.digest : PendingDigest(r.after.data(), r.after.size());
-  const bool fresh = known && PendingDigest(now.data(), now.size()) == digest;
+  const uint32_t digest = r.after.empty() ? r.digest : RecordDigest(r.after.data(), r.after.size());
+  const bool fresh = known && RecordDigest(now.data(), now.size()) == digest;
   if (old && fresh) return Holds::kBoth;
   if (old || fresh) return old ? Holds::kOld : Holds::kNew;
   return r.order != 0 && r.order == lastOrder ? Holds::kTorn : Holds::kNeither;
@@ -427,14 +373,10 @@ RegionJournal::Write WriterOf(SDMDevice *device, PendingCall call, uint16_t *res
 
 }  // namespace
 
-uint32_t PendingDigest(const uint8_t *bytes, size_t length) {
-  return GetCRC32Sum(bytes, static_cast<uint32_t>(length));
-}
-
 std::string EncodePendingUpdate(const PendingUpdate &record) {
   const size_t count = record.regions.size();
-  std::string out(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
-  Put32(out, kVersion);
+  std::string out;
+  PutRecordHead(out, kSignature, kVersion);
   out.push_back(static_cast<char>(record.runningSet));
   out.push_back(static_cast<char>(record.writtenSet));
   out.push_back(static_cast<char>(record.kind));
@@ -458,14 +400,15 @@ std::string EncodePendingUpdate(const PendingUpdate &record) {
     out.append(reinterpret_cast<const char *>(r.after.data()), r.after.size());
   }
   const auto *bytes = reinterpret_cast<const uint8_t *>(out.data());
-  Set32(out, kBodyDigestAt, PendingDigest(bytes + BodyAt(count), out.size() - BodyAt(count)));
-  Set32(out, NotesEnd(count), PendingDigest(bytes, NotesEnd(count)));
+  Set32(out, kBodyDigestAt, RecordDigest(bytes + BodyAt(count), out.size() - BodyAt(count)));
+  Set32(out, NotesEnd(count), RecordDigest(bytes, NotesEnd(count)));
   return out;
 }
 
 bool DecodePendingUpdate(const uint8_t *bytes, size_t length, PendingUpdate *record) {
-  if (!bytes || !record || length < 8 || memcmp(bytes, kSignature, sizeof kSignature) != 0) return false;
-  switch (Get32(bytes + 4)) {
+  uint32_t version = 0;
+  if (!record || !RecordHead(bytes, length, kSignature, &version)) return false;
+  switch (version) {
     case kVersion: return DecodeV3(bytes, length, record);
     case 2: return DecodeV2(bytes, length, record);
     case 1: return DecodeV1(bytes, length, record);
@@ -485,8 +428,7 @@ std::string RecordPath(const SDMDevice *device, bool dualBank) {
                        c == '_';
     serial.push_back(plain ? c : '_');
   }
-  const char *dir = PADMGetInstallationDir();
-  return std::string(dir ? dir : "") + "/tmp/" + (dualBank ? "dualbank-" : "inplace-") + serial + ".pending";
+  return RecordPathOf(std::string(dualBank ? "dualbank-" : "inplace-") + serial + ".pending");
 }
 
 }  // namespace
@@ -499,27 +441,8 @@ bool SavePendingUpdate(const SDMDevice *device, const PendingUpdate &record) {
     return false;
   }
   const std::string path = PendingUpdatePath(device);
-  const std::string bytes = EncodePendingUpdate(record);
-  RemoveLeftTemporaries(path);
-  // Unnamed until it is whole and synced, then linked at its name: a writer
-  // killed on the way leaves nothing behind.
-  int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  bool ok = false;
-  if (fd >= 0) {
-    ok = WriteWhole(fd, bytes.data(), bytes.size()) && fchmod(fd, 0600) == 0 && fsync(fd) == 0 &&
-         LinkInPlace(fd, path);
-    const int err = errno;
-    close(fd);
-    if (!ok)
-      PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s could not be written (%s)", path.c_str(), strerror(err));
-  } else {
-    // A folder without unnamed files: a named temporary, which the next
-    // writer of this record removes when its maker was killed before the
-    // rename. A file at the name already is not replaced.
-    ok = WriteThroughTemporary(path, bytes, false);
-  }
-  if (!ok) return false;
-  SyncFolder(path);
+  if (!SaveRecord(path, EncodePendingUpdate(record), TemporaryTemplate(path), RecordSave::kNew, "PendingUpdate"))
+    return false;
   PADMLogMessage(CORE_MSG_DEBUG, "PendingUpdate: %s written (%zu regions)", path.c_str(), record.regions.size());
   return true;
 }
@@ -535,18 +458,19 @@ bool NotePendingWrite(const SDMDevice *device, size_t index, uint32_t order, uin
   uint8_t head[kHeadSize + kPendingRegionsMax * kNoteSize + 4];
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && st.st_uid == geteuid() && st.st_nlink == 1 &&
-            pread(fd, head, kHeadSize, 0) == static_cast<ssize_t>(kHeadSize) &&
-            memcmp(head, kSignature, sizeof kSignature) == 0 && Get32(head + 4) == kVersion;
+            pread(fd, head, kHeadSize, 0) == static_cast<ssize_t>(kHeadSize);
+  uint32_t version = 0;
+  ok = ok && RecordHead(head, kHeadSize, kSignature, &version) && version == kVersion;
   const size_t count = ok ? Get32(head + 12) : 0;
   const size_t end = NotesEnd(count) + 4;
   ok = ok && count <= kPendingRegionsMax && index < count && static_cast<uint64_t>(st.st_size) >= BodyAt(count) &&
        pread(fd, head + kHeadSize, end - kHeadSize, kHeadSize) == static_cast<ssize_t>(end - kHeadSize) &&
-       Get32(head + NotesEnd(count)) == PendingDigest(head, NotesEnd(count));
+       Get32(head + NotesEnd(count)) == RecordDigest(head, NotesEnd(count));
   if (ok) {
     std::string notes(reinterpret_cast<const char *>(head), end);
     Set32(notes, kHeadSize + index * kNoteSize, order);
     Set32(notes, kHeadSize + index * kNoteSize + 4, digest);
-    Set32(notes, NotesEnd(count), PendingDigest(reinterpret_cast<const uint8_t *>(notes.data()), NotesEnd(count)));
+    Set32(notes, NotesEnd(count), RecordDigest(reinterpret_cast<const uint8_t *>(notes.data()), NotesEnd(count)));
     // One write of the notes and the digest after them.
     ok = pwrite(fd, notes.data() + kHeadSize, end - kHeadSize, kHeadSize) == static_cast<ssize_t>(end - kHeadSize) &&
          fdatasync(fd) == 0;
@@ -559,42 +483,20 @@ bool NotePendingWrite(const SDMDevice *device, size_t index, uint32_t order, uin
 
 PendingRead LoadPendingUpdate(const SDMDevice *device, uint64_t limit, PendingUpdate *record) {
   const std::string path = PendingUpdatePath(device);
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return PendingRead::kNone;
-  if (!S_ISREG(st.st_mode)) {
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is not a regular file", path.c_str());
-    return PendingRead::kUnusable;
-  }
-  const int fd = CoreOpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0);
-  if (fd < 0) return PendingRead::kUnusable;
-  PendingRead result = PendingRead::kUnusable;
+  std::vector<uint8_t> bytes;
   // Only a record this user wrote, owner-only, under this one name.
-  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == 0600 && st.st_nlink == 1 &&
-      static_cast<uint64_t>(st.st_size) <= limit) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == bytes.size() && DecodePendingUpdate(bytes.data(), bytes.size(), record)) result = PendingRead::kFound;
+  switch (LoadRecord(path, limit, true, bytes, "PendingUpdate")) {
+    case RecordLoad::kNone: return PendingRead::kNone;
+    case RecordLoad::kFound:
+      if (DecodePendingUpdate(bytes.data(), bytes.size(), record)) return PendingRead::kFound;
+      break;
+    case RecordLoad::kUnusable: break;
   }
-  close(fd);
-  if (result != PendingRead::kFound) PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is no record", path.c_str());
-  return result;
+  PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s is no record", path.c_str());
+  return PendingRead::kUnusable;
 }
 
-bool ClearPendingUpdate(const SDMDevice *device) {
-  const std::string path = PendingUpdatePath(device);
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: %s could not be removed (%s)", path.c_str(), strerror(errno));
-    return false;
-  }
-  SyncFolder(path);
-  return true;
-}
+bool ClearPendingUpdate(const SDMDevice *device) { return RemoveRecord(PendingUpdatePath(device), "PendingUpdate"); }
 
 uint32_t ReadPendingRegion(SDMDevice *device, uint32_t code, PendingCall call, uint8_t *data, uint32_t size) {
   if (call == PendingCall::kOptionRom) return SDGetOptionRom(device->DeviceHandle, 0, data, size);
@@ -612,7 +514,7 @@ uint64_t RecordLimit(const std::vector<RegionEntry> &layout) {
 // The digest a region's note keeps: that of the update's contents (a
 // put-back keeps it, so that a region not yet put back is still told).
 uint32_t NewDigest(const PendingRegion &r) {
-  return r.after.empty() ? r.digest : PendingDigest(r.after.data(), r.after.size());
+  return r.after.empty() ? r.digest : RecordDigest(r.after.data(), r.after.size());
 }
 
 // One write of the settling: noted in the record as the write under way,
@@ -650,7 +552,7 @@ Settled Settle(SDMDevice *device, const std::vector<RegionEntry> &layout, const 
     case PendingRead::kUnusable: return SetAside(device, path);
     case PendingRead::kFound: break;
   }
-  RemoveLeftTemporaries(path);
+  RemoveRecordTemporaries(TemporaryTemplate(path), "PendingUpdate");
   if (!WritesOnlyItsOwn(device, record, layout)) return SetAside(device, path, "not one of this adapter's updates");
   // What each region holds now.
   uint32_t last = 0;
@@ -864,5 +766,15 @@ void MarkPendingUpdateOurs(const SDMDevice *device, bool ours) {
   else
     gOurs.erase(path);
 }
+
+namespace {
+
+// Every command settles the adapters' records at its start
+// (core/UpdateRecords.h); two adapters may have one record name.
+const bool kSettleRegistered = (
+    RegisterRecordSettle(RecordKind::kFlashUpdate, RecordSettle{SettlePendingUpdateAtStart, PendingUpdatePath}),
+    true);
+
+}  // namespace
 
 }  // namespace hbacore

@@ -119,8 +119,8 @@ struct PendingUpdate {
 // write.
 constexpr size_t kPendingRegionsMax = 60;
 
-// The digest the record keeps of a region's contents.
-uint32_t PendingDigest(const uint8_t *bytes, size_t length);
+// The digest the record keeps of a region's contents is the store's
+// (RecordDigest, core/UpdateRecords.h).
 
 // The record's bytes (the current version), and back: false for bytes that
 // are not a whole record (a wrong signature, an unknown version, a digest
@@ -200,7 +200,8 @@ const char *PendingUpdateLeftBecause();
 // set aside before are named; so is, on the second dual-bank family, a
 // switch its headers show left on its way (flash/SwitchWindow.h).
 // With listed false the folder holds no record (nothing but the headers is
-// looked at).
+// looked at). Run for every adapter at initialisation, as the settle of the
+// flash update records (core/UpdateRecords.h, RecordKind::kFlashUpdate).
 void SettlePendingUpdateAtStart(SDMDevice *device, bool shared = false, bool listed = true);
 
 // The adapter's update completed (or a settling found it done): the records

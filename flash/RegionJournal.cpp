@@ -196,9 +196,9 @@ bool RegionJournal::note(uint32_t code, const uint8_t *data, uint32_t size) {
       PADMLogMessage(CORE_MSG_ERROR, "RegionJournal: region 0x%x was not kept before the update: not written", code);
       return false;
     }
-    if (!noteAt(static_cast<size_t>(k - kept_.data()), PendingDigest(data, size))) return false;
+    if (!noteAt(static_cast<size_t>(k - kept_.data()), RecordDigest(data, size))) return false;
   }
-  if (k) k->digest = PendingDigest(data, size);
+  if (k) k->digest = RecordDigest(data, size);
   if (std::find(touched_.begin(), touched_.end(), code) == touched_.end()) touched_.push_back(code);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "core/ChipFamily.h"
 #include "core/CoreFile.h"
 #include "core/CoreLog.h"
+#include "core/LineReader.h"
 #include "output/EngineServices.h"
 #include "platform/zarudevo/zarudevo.h"
 #include "zduapi/src/common/src/utils.h"
@@ -219,7 +220,7 @@ uint32_t BuildFlashCtrListFromStream(FILE *f) {
   // Fields 4 to 9 are inherited by later lines that lack them.
   std::string kept[kFields];
   char line[kLineRoom];
-  while (fgets(line, sizeof line, f)) {
+  while (hbacore::ReadLinePiece(f, line)) {
     line[strcspn(line, "\r\n")] = 0;
     if (SkippedLine(line)) continue;
     VersionCtrEntry *e = CreateNewEntry();

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/HexDigits.h"
+#include "core/LineReader.h"
+
 namespace fwarea {
 
 // Keyword bits of a numeric line under keyword table A.
@@ -80,9 +83,7 @@ class KeywordSet {
 // The value of the line last read by getFwAreaDataNumBufSize.
 uint32_t LastNumericValue();
 
-inline bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using hbacore::IsHexDigit;
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }  // blank or tab
 
 // The text of the last refusal of a compile, write or validation:
@@ -91,33 +92,13 @@ void SetLastError(const char *file, uint32_t line, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void ClearLastError();
 
-// Reads one line of at most maxLen characters (its final line feed not
-// counted) into
-// out. Answers 1 for a line, 0 at the end of the input, -1 for a line that is
-// longer, -2 for a line holding a NUL byte, -3 for a read error. The
-// rest of an over-long line is not consumed.
-int ReadLine(FILE *f, std::string &out, size_t maxLen);
-
-// The lines of a stream, or of text in memory, as ReadLine answers them. A
-// stream is read through a buffer of the reader's own, ahead of the lines
-// given, so nothing else may read it meanwhile.
-class LineReader {
- public:
-  explicit LineReader(FILE *f);
-  LineReader(const char *text, size_t length);
-  // As ReadLine, into line (room for maxLen characters, the line feed and a
-  // terminating zero); *length the characters given.
-  int Next(char *line, size_t maxLen, size_t *length);
-
- private:
-  bool Fill();  // false at the end of the input or after a read error
-  void SkipLine();
-  FILE *f_ = nullptr;
-  std::unique_ptr<char[]> own_;
-  const char *data_ = nullptr;
-  size_t pos_ = 0, end_ = 0;
-  bool error_ = false;
-};
+// How the templates and data files are read (core/LineReader.h): lines of
+// at most maxLen characters before their line feed; a longer line
+// (kTooLong, its rest unread) or one holding a NUL byte (kNul, its rest
+// skipped, so that the caller's line count stays right) is refused.
+constexpr hbacore::LineForm TemplateLines(size_t maxLen) {
+  return hbacore::LineForm{maxLen + 1, hbacore::LongLine::kRefuse, hbacore::NulByte::kRefuse};
+}
 
 // A 64-bit digest of bytes (in the manner of FNV-1a, over 64-bit words with
 // a fold of the high half, then the last bytes and the length): tells one

@@ -140,7 +140,7 @@ struct Compiler {
 
 // Lays the lines onto buffer (size bytes; none for a walk whose hook lays
 // nothing down) as FwAreaCompileStream does.
-uint32_t CompileLines(fwarea::LineReader &lines, const char *name, uint32_t keywordTable, uint8_t *buffer,
+uint32_t CompileLines(hbacore::LineReader &lines, const char *name, uint32_t keywordTable, uint8_t *buffer,
                       uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   if (!name) name = "(data file)";
   // Work on a copy so that a refused file leaves the caller's buffer alone.
@@ -159,18 +159,18 @@ uint32_t CompileLines(fwarea::LineReader &lines, const char *name, uint32_t keyw
   uint32_t lineNo = 0, status = 0;
   bool any = false;
   for (;;) {
-    int r = lines.Next(text, kMaxCompileLine, &length);
-    if (r == 0) break;
+    const hbacore::LineRead r = lines.Next(text, &length);
+    if (r == hbacore::LineRead::kEnd) break;
     ++lineNo;
-    if (r == -3) {
+    if (r == hbacore::LineRead::kError) {
       status = c.Refuse(lineNo, 2, "read error");
       break;
     }
-    if (r == -1) {
+    if (r == hbacore::LineRead::kTooLong) {
       status = c.Refuse(lineNo, 15, "line longer than 99 characters");
       break;
     }
-    if (r == -2) {
+    if (r == hbacore::LineRead::kNul) {
       status = c.Refuse(lineNo, 15, "NUL byte in the line");
       break;
     }
@@ -247,7 +247,7 @@ uint32_t ReadDataFile(const char *path, uint32_t size, DataFileText &text, struc
 uint32_t CompileDataText(const DataFileText &text, const char *name, uint32_t keywordTable, uint8_t *buffer,
                          uint32_t size, FwAreaFieldHook hook, void *context, FwAreaCompileResult *result) {
   ClearLastError();
-  LineReader lines(text.bytes.get(), text.length);
+  hbacore::LineReader lines(text.bytes.get(), text.length, TemplateLines(kMaxCompileLine));
   return CompileLines(lines, name, keywordTable, buffer, size, hook, context, result);
 }
 
@@ -265,7 +265,7 @@ uint32_t FwAreaCompileStream(FILE *file, const char *name, uint32_t keywordTable
     fwarea::SetLastError(name, 0, "no region buffer");
     return 115;
   }
-  fwarea::LineReader lines(file);
+  hbacore::LineReader lines(file, fwarea::TemplateLines(kMaxCompileLine));
   return CompileLines(lines, name, keywordTable, buffer, size, hook, context, result);
 }
 

@@ -110,12 +110,12 @@ char *BuildFwAreaPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes,
   std::string raw;
   char line[kMaxTemplateLine + 2];
   for (;;) {
-    int r = fwarea::ReadLine(templateFile, raw, kMaxTemplateLine);
-    if (r == 0) return nullptr;  // end of the template
+    const hbacore::LineRead r = hbacore::ReadTextLine(templateFile, fwarea::TemplateLines(kMaxTemplateLine), raw);
+    if (r == hbacore::LineRead::kEnd) return nullptr;  // end of the template
     ++g_templateLine;
-    if (r == -1) return Fail("template line longer than 255 characters");
-    if (r == -2) return Fail("NUL byte in the template line");
-    if (r == -3) return Fail("read error");
+    if (r == hbacore::LineRead::kTooLong) return Fail("template line longer than 255 characters");
+    if (r == hbacore::LineRead::kNul) return Fail("NUL byte in the template line");
+    if (r == hbacore::LineRead::kError) return Fail("read error");
     memcpy(line, raw.data(), raw.size());
     line[raw.size()] = 0;
 

@@ -2,15 +2,12 @@
 #include "nvram/NVMeBootCommit.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,16 +15,13 @@
 #include "core/AtomicFile.h"
 #include "core/ByteOrder.h"
 #include "core/ChipFamily.h"
-#include "core/CoreFile.h"
 #include "core/CoreLog.h"
 #include "core/CoreStrings.h"
 #include "core/DeviceEnumeration.h"
-#include "core/PadmPreference.h"
 #include "core/PortIdentity.h"
 #include "core/UpdateRecords.h"
 #include "flash/FlashRegion.h"
 #include "flash/NvramCheck.h"
-#include "flash/PendingUpdate.h"
 #include "flash/RegionJournal.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NVMeBootParams.h"
@@ -69,8 +63,6 @@ void Put32(std::string &out, uint32_t v) {
   out.append(reinterpret_cast<const char *>(b), sizeof b);
 }
 
-uint32_t Digest(const uint8_t *bytes, size_t size) { return GetCRC32Sum(bytes, static_cast<uint32_t>(size)); }
-
 bool SamePort(const SDMDevice *d, const uint8_t *wwpn) { return d && memcmp(sdm::Wwpn(d), wwpn, 8) == 0; }
 
 // The commit open in this process.
@@ -80,35 +72,15 @@ struct Open {
 };
 Open *gOpen = nullptr;
 
-// The record written whole (synced, then renamed into place) and its
-// folder synced: the name survives a power loss with the record.
+// The record written whole (synced, then renamed into place over the one
+// before) and its folder synced: the name survives a power loss with the
+// record.
 bool Save(const std::string &path, const NVMeBootRecord &record) {
-  const std::string bytes = EncodeNVMeBootRecord(record);
-  const std::string tmpl = FolderOf(path) + "/.nvmeboot.XXXXXX";
-  // A named temporary a killed writer left (where the folder has no
-  // unnamed files) goes first.
-  RemoveUnheldTemporaries(tmpl);
-  const int32_t st = ReplaceFileWith(path.c_str(), tmpl, 0600, true, [&bytes](int fd) -> int32_t {
-    return WriteWhole(fd, bytes.data(), bytes.size()) ? 0 : 1;
-  });
-  if (st != 0) {
-    const int err = errno;
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be written (%s)", path.c_str(), strerror(err));
-    errno = err;
-    return false;
-  }
-  SyncFolder(path);
-  return true;
+  return SaveRecord(path, EncodeNVMeBootRecord(record), FolderOf(path) + "/.nvmeboot.XXXXXX", RecordSave::kReplace,
+                    "NVMeBootCommit");
 }
 
-bool Remove(const std::string &path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    PADMLogMessage(CORE_MSG_ERROR, "NVMeBootCommit: %s could not be removed (%s)", path.c_str(), strerror(errno));
-    return false;
-  }
-  SyncFolder(path);
-  return true;
-}
+bool Remove(const std::string &path) { return RemoveRecord(path, "NVMeBootCommit"); }
 
 // A file at the record's name that is no usable record is renamed aside
 // (never followed nor dropped) and named on standard error, the adapter
@@ -136,21 +108,13 @@ bool KeepAside(const SDMDevice *device, const std::string &path, const char *why
   return false;
 }
 
-enum class Load { kNone, kFound, kUnusable };
-
 // The record at path: a regular file of this user, no larger than a record
 // can be, holding a whole record.
-Load Read(const std::string &path, NVMeBootRecord *record) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return Load::kNone;
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || static_cast<uint64_t>(st.st_size) > kRecordLimit)
-    return Load::kUnusable;
-  uint8_t *bytes = nullptr;
-  int32_t length = -1;
-  if (CoreReadFileToBuffer(&bytes, path.c_str(), &length) != 0) return Load::kUnusable;
-  const bool whole = length >= 0 && DecodeNVMeBootRecord(bytes, static_cast<size_t>(length), record);
-  free(bytes);
-  return whole ? Load::kFound : Load::kUnusable;
+RecordLoad Read(const std::string &path, NVMeBootRecord *record) {
+  std::vector<uint8_t> bytes;
+  const RecordLoad load = LoadRecord(path, kRecordLimit, false, bytes, "NVMeBootCommit");
+  if (load != RecordLoad::kFound) return load;
+  return DecodeNVMeBootRecord(bytes.data(), bytes.size(), record) ? RecordLoad::kFound : RecordLoad::kUnusable;
 }
 
 // The part's bytes before written back into the region the port's block is
@@ -212,7 +176,7 @@ Holds NvramHolds(SDMDevice *device, const NVMeBootRecord &r) {
   if (!ReadNvramForChange(device, false)) return Holds::kUnread;
   const uint8_t *now = device->DeviceCurrentNVRAM;
   if (memcmp(now, r.nvramBefore.data(), r.nvramBefore.size()) == 0) return Holds::kBefore;
-  return Digest(now, r.nvramBefore.size()) == r.nvramAfter ? Holds::kAfter : Holds::kOther;
+  return RecordDigest(now, r.nvramBefore.size()) == r.nvramAfter ? Holds::kAfter : Holds::kOther;
 }
 
 Holds RegionHolds(SDMDevice *device, const NVMeBootRecord &r) {
@@ -220,7 +184,7 @@ Holds RegionHolds(SDMDevice *device, const NVMeBootRecord &r) {
   std::vector<uint8_t> now;
   if (ReadNVMeBootRegionInUse(device, &code, now) != 0) return Holds::kUnread;
   if (now == r.regionBefore) return Holds::kBefore;
-  return Digest(now.data(), now.size()) == r.regionAfter ? Holds::kAfter : Holds::kOther;
+  return RecordDigest(now.data(), now.size()) == r.regionAfter ? Holds::kAfter : Holds::kOther;
 }
 
 // Settles a record of the device's port: true when its parts hold their
@@ -324,9 +288,9 @@ bool SettleRecordOf(SDMDevice *port, bool shared = false) {
 bool SettleRecordAt(SDMDevice *port, const std::string &path, bool shared) {
   NVMeBootRecord record;
   switch (Read(path, &record)) {
-    case Load::kNone: return true;
-    case Load::kUnusable: return KeepAside(port, path, "not a whole record");
-    case Load::kFound: break;
+    case RecordLoad::kNone: return true;
+    case RecordLoad::kUnusable: return KeepAside(port, path, "not a whole record");
+    case RecordLoad::kFound: break;
   }
   if (shared) return KeepAside(port, path, "its name is that of more than one adapter");
   SDMDevice *device = nullptr;
@@ -364,13 +328,12 @@ std::string NVMeBootCommitPath(const SDMDevice *device) {
     snprintf(hex, sizeof hex, "%02X", static_cast<uint8_t>(serial[i]));
     name += hex;
   }
-  const char *dir = PADMGetInstallationDir();
-  return std::string(dir ? dir : "") + "/tmp/nvmeboot-" + name + ".pending";
+  return RecordPathOf("nvmeboot-" + name + ".pending");
 }
 
 std::string EncodeNVMeBootRecord(const NVMeBootRecord &r) {
-  std::string out(reinterpret_cast<const char *>(kSignature), sizeof kSignature);
-  Put32(out, kVersion);
+  std::string out;
+  PutRecordHead(out, kSignature, kVersion);
   out.append(reinterpret_cast<const char *>(r.wwpn), 8);
   Put32(out, (r.nvram ? kPartNvram : 0) | (r.region ? kPartRegion : 0));
   if (r.nvram) {
@@ -385,7 +348,7 @@ std::string EncodeNVMeBootRecord(const NVMeBootRecord &r) {
     out.append(reinterpret_cast<const char *>(r.regionBefore.data()), r.regionBefore.size());
   }
   // Last, the digest of everything before it.
-  Put32(out, Digest(reinterpret_cast<const uint8_t *>(out.data()), out.size()));
+  SealRecord(out);
   return out;
 }
 
@@ -394,8 +357,8 @@ namespace {
 // The record's parts from bytes of the given version, its digest (if any)
 // already taken off.
 bool DecodeParts(const uint8_t *bytes, size_t length, uint32_t version, NVMeBootRecord *record) {
-  if (length < kHeaderSize) return false;
-  if (memcmp(bytes, kSignature, sizeof kSignature) != 0 || Le32(bytes + 4) != version) return false;
+  uint32_t found = 0;
+  if (length < kHeaderSize || !RecordHead(bytes, length, kSignature, &found) || found != version) return false;
   NVMeBootRecord r;
   memcpy(r.wwpn, bytes + 8, 8);
   const uint32_t parts = Le32(bytes + 16);
@@ -433,8 +396,7 @@ bool DecodeNVMeBootRecord(const uint8_t *bytes, size_t length, NVMeBootRecord *r
   if (!bytes || !record) return false;
   // The digest is checked before anything else is read: bytes whose digest
   // does not add up are only a record of an earlier build, which had none.
-  const bool sealed = length >= kHeaderSize + kDigestSize &&
-                      Le32(bytes + length - kDigestSize) == Digest(bytes, length - kDigestSize);
+  const bool sealed = length >= kHeaderSize + kDigestSize && RecordSealed(bytes, length);
   if (sealed && DecodeParts(bytes, length - kDigestSize, kVersion, record)) return true;
   if (!DecodeParts(bytes, length, kUnsealedVersion, record)) return false;
   record->sealed = false;
@@ -496,7 +458,7 @@ bool RecordNVMeBootNvram(const SDMDevice *device, const uint8_t *before, const u
     // A second write of the commit keeps the image it started from.
     if (!r.nvram) r.nvramBefore.assign(before, before + size);
     r.nvram = true;
-    r.nvramAfter = Digest(after, size);
+    r.nvramAfter = RecordDigest(after, size);
   });
 }
 
@@ -509,7 +471,7 @@ bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_
       r.regionBefore.assign(before, before + size);
     }
     r.region = true;
-    r.regionAfter = Digest(after, size);
+    r.regionAfter = RecordDigest(after, size);
   });
 }
 
@@ -538,43 +500,16 @@ bool SettleHeld(SDMDevice *port, const std::string &path, bool shared) {
 
 }  // namespace
 
-void SettleLeftRecordsAtStart(SDMDeviceList *list) {
-  if (!list) return;
-  const bool records = ListUpdateRecords();
-  // One entry per adapter: its first port, whether ports of another board
-  // carry its serial number.
-  struct Adapter {
-    SDMDevice *port;
-    std::string serial;
-    bool twoBoards;
-  };
-  std::vector<Adapter> adapters;
-  for (SDMDevice *d = list->head; d; d = d->next) {
-    if (isVirtualPortHBA(d)) continue;
-    char serial[32] = {0};
-    GetAdapterSerialNoFromAPIs(d, serial);
-    const std::string s(serial, strnlen(serial, sizeof serial));
-    if (!adapters.empty() && adapters.back().serial == s) {
-      const SDMDevice *first = adapters.back().port;
-      if (sdm::PciBus(first) != sdm::PciBus(d) || sdm::DeviceId(first) != sdm::DeviceId(d))
-        adapters.back().twoBoards = true;
-      continue;
-    }
-    adapters.push_back({d, s, false});
-  }
-  if (!records) {
-    // No record anywhere: only the second dual-bank family's headers can
-    // tell of a switch left on its way.
-    for (const Adapter &a : adapters)
-      if (CoreGetVCXType(a.port) == 27) SettlePendingUpdateAtStart(a.port, false, false);
-    return;
-  }
-  std::map<std::string, int> names;
-  for (const Adapter &a : adapters) ++names[PendingUpdatePath(a.port)];
-  for (const Adapter &a : adapters) {
-    SettlePendingUpdateAtStart(a.port, a.twoBoards || names[PendingUpdatePath(a.port)] > 1);
-    SettleNVMeBootCommitAtStart(a.port, a.twoBoards);
-  }
+namespace {
+
+// Every command settles the adapters' records at its start
+// (core/UpdateRecords.h); the record's name is its serial number's alone.
+void SettleAtStart(SDMDevice *port, bool shared, bool listed) {
+  if (listed) SettleNVMeBootCommitAtStart(port, shared);
 }
+const bool kSettleRegistered =
+    (RegisterRecordSettle(RecordKind::kNVMeBootCommit, RecordSettle{SettleAtStart, nullptr}), true);
+
+}  // namespace
 
 }  // namespace hbacore

@@ -82,20 +82,10 @@ bool RecordNVMeBootRegion(const SDMDevice *device, uint32_t region, const uint8_
 // once; a lock held elsewhere leaves it to the next command. One at a name
 // more than one adapter has (shared) is set aside. Silent but for the
 // library log and the line that names a record set aside or not settled,
-// and one set aside before.
+// and one set aside before. Run for every adapter at initialisation, when
+// the tmp folder holds any record, as the settle of the NVMe boot records
+// (core/UpdateRecords.h, RecordKind::kNVMeBootCommit).
 void SettleNVMeBootCommitAtStart(SDMDevice *port, bool shared = false);
-
-// At initialisation, over the local device list: the records that cut
-// updates (flash/PendingUpdate.h) and cut NVMe boot configuration commits
-// left are settled before the command reads the adapters, one port of each
-// adapter looked at (the list is in serial number order, an adapter's ports
-// side by side), when the folder of the records holds any (one listing of
-// it, core/UpdateRecords.h); the headers of an adapter of the second
-// dual-bank family are looked at always (its switch may show in them
-// alone). A record name more than one adapter has (one serial number on two
-// boards, or two serial numbers that make one name) belongs to none of them:
-// it is set aside.
-void SettleLeftRecordsAtStart(SDMDeviceList *list);
 
 // Says on standard error that a commit of the device's port cannot be
 // recorded (its record's folder takes no file): nothing was written.

@@ -327,7 +327,9 @@ struct Compile {
       image.assign(out, out + size);
       char line[kLineCap];
       size_t length = 0;
-      while (st == 0 && hbacore::ReadNvramLine(f, line, sizeof line, &length)) st = Line(line, length);
+      const hbacore::LineForm form = hbacore::NvramLines(sizeof line);
+      while (st == 0 && hbacore::ReadTextLine(f, form, line, nullptr, &length) == hbacore::LineRead::kLine)
+        st = Line(line, length);
       if (st == 0 && ferror(f)) st = NVRAM_FILE_READ_ERROR;
     }
     fclose(f);
@@ -344,23 +346,6 @@ struct Compile {
 }  // namespace
 
 namespace hbacore {
-
-bool ReadNvramLine(void *file, char *buf, size_t cap, size_t *length) {
-  FILE *f = static_cast<FILE *>(file);
-  size_t n = 0, total = 0, content = 0;
-  int c;
-  bool any = false;
-  while ((c = getc(f)) != EOF) {
-    any = true;
-    if (n + 1 < cap) buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-    ++total;
-    content = c == '\r' ? content : total;
-  }
-  buf[n] = 0;
-  *length = content;
-  return any;
-}
 
 int32_t ParseNvramLine(char *line, size_t length, NvramFieldLine &out) {
   out = NvramFieldLine{};

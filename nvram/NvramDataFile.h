@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/LineReader.h"
+
 struct SDMDevice;
 
 extern "C" {
@@ -135,9 +137,13 @@ struct NvramFieldLine {
 // bUpdateGlobalNVRAM lets a zero subsystem vendor id pass the port compile.
 int32_t ParseNvramLine(char *line, size_t length, NvramFieldLine &out);
 
-// Reads one line of at most cap-1 characters into buf; the rest of a longer
-// line is consumed and counted in *length. false at the end of the file.
-bool ReadNvramLine(void *file, char *buf, size_t cap, size_t *length);
+// How the NVRAM data files, templates and definition files are read, into a
+// buffer of size bytes: at most size - 1 characters of a line kept, the rest
+// of a longer one read and dropped (counted in the content the reader gives,
+// which ParseNvramLine takes as the line's length).
+constexpr hbacore::LineForm NvramLines(size_t size) {
+  return hbacore::LineForm{size - 1, hbacore::LongLine::kCut, hbacore::NulByte::kKeep};
+}
 
 // The open file measured (rewound after; nothing is read): 0, 2 when it
 // cannot be measured, 6 when it holds fewer bytes than size, 13 when it is

@@ -22,11 +22,11 @@ uint32_t g_defLines = 0;
 uint32_t g_valueLines = 0;
 
 // The next line of a definition or value file into currBuildStr (a longer
-// line is cut; its rest is consumed). false at the end.
+// line is cut; its rest is consumed), counted. false at the end.
 bool ReadDefLine(FILE *f, uint32_t *count) {
   if (!f) return false;
-  size_t length = 0;
-  if (!hbacore::ReadNvramLine(f, currBuildStr, sizeof currBuildStr, &length)) return false;
+  if (hbacore::ReadTextLine(f, hbacore::NvramLines(sizeof currBuildStr), currBuildStr) != hbacore::LineRead::kLine)
+    return false;
   ++*count;
   return true;
 }
@@ -93,7 +93,8 @@ char *BuildPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes, int *
   if (!templateFile) return Fail(NVRAM_FILE_OPEN_FAILED);
   char line[kLineCap];
   size_t length = 0;
-  while (hbacore::ReadNvramLine(templateFile, line, sizeof line, &length)) {
+  while (hbacore::ReadTextLine(templateFile, hbacore::NvramLines(sizeof line), line, nullptr, &length) ==
+         hbacore::LineRead::kLine) {
     strFlag = 1;
     PADMLogMessage(CORE_MSG_DEBUG, "BuildPrefixStringFromFile: %s", line);
     hbacore::NvramFieldLine f;

@@ -194,7 +194,9 @@ int32_t Apply(bool older, SDMDevice *device, const char *path, const char *seria
   int32_t st = hbacore::CheckFile(f, w.size);
   char line[512];
   size_t length = 0;
-  while (st == 0 && hbacore::ReadNvramLine(f, line, sizeof line, &length)) st = w.Line(line, length);
+  const hbacore::LineForm form = hbacore::NvramLines(sizeof line);
+  while (st == 0 && hbacore::ReadTextLine(f, form, line, nullptr, &length) == hbacore::LineRead::kLine)
+    st = w.Line(line, length);
   if (st == 0 && ferror(f)) st = NVRAM_FILE_READ_ERROR;
   fclose(f);
   if (st == 0) st = w.Serial(serialText, programSerial);

@@ -11,16 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/HexDigits.h"
+
 namespace fo_text {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The decimal number right after the first `marker` of the token; false
 // when the marker is missing.
@@ -109,7 +104,7 @@ void ApplyList(std::string_view value, uint8_t *lun, bool preferred) {
 void HexBytes(const char *text, size_t length, uint8_t *out, size_t n) {
   size_t k = 0;
   for (; k < n && 2 * k + 1 < length; ++k) {
-    int hi = HexDigit(text[2 * k]), lo = HexDigit(text[2 * k + 1]);
+    int hi = hbacore::HexDigitValue(text[2 * k]), lo = hbacore::HexDigitValue(text[2 * k + 1]);
     if (hi < 0 || lo < 0) break;
     out[k] = static_cast<uint8_t>(hi << 4 | lo);
   }

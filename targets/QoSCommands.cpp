@@ -12,6 +12,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/LineReader.h"
 #include "core/PortIdentity.h"
 #include "output/DisplayText.h"
 #include "output/XmlFrame.h"
@@ -108,7 +109,7 @@ bool ReportFailure(int &status, const UservPortQoS *r) {
 // Reads one decimal choice; false on a read error (reported).
 bool ReadChoice(long &choice) {
   char line[64];
-  if (!fgets(line, sizeof line, stdin)) {
+  if (!hbacore::ReadLinePiece(stdin, line)) {
     pafxPrint("\n\tError : Read error encountered!\n");
     return false;
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/CoreFile.h"
+#include "core/FixedNames.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ int CoreLogMessage(int type, const char *format, ...) {
 void CoreSetLogQuietMode(int value) { gQuiet = static_cast<unsigned char>(value & 0xFF); }
 
 void WriteApiLogFileTo(const char *path, const char *text) {
-  // A fixed name in a shared directory: never follow a link, append only to
-  // a regular file, create it private.
-  int fd = path ? CoreOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600) : -1;
+  // A fixed name in a shared directory: only the program's own file there,
+  // what else is at the name set aside first (core/FixedNames.h).
+  int fd = path ? CoreOpenOwnFixedFile(path, O_WRONLY | O_APPEND) : -1;
   FILE *f = fd >= 0 ? fdopen(fd, "a") : nullptr;
   if (!f) {
     int e = fd >= 0 ? EINVAL : errno;

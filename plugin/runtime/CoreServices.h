@@ -3,17 +3,11 @@
 #pragma once
 
 #include "core/CoreLog.h"
+// The four calibration arrays (valueArray, slopeArray, offsetArray,
+// rxPowerArray), which the program defines and exports.
+#include "diag/SfpDmiData.h"
 
 extern "C" {
-// Rows: temperature, voltage, Tx bias, Tx power, Rx power.
-// Columns: value, high alarm, high warning, low warning, low alarm.
-extern float valueArray[5][5];
-// External-calibration slopes and offsets of rows 0 to 3 (entry 4 unused).
-extern float slopeArray[5];
-extern float offsetArray[5];
-// Rx power coefficients Rx_PWR(0) to Rx_PWR(4).
-extern float rxPowerArray[5];
-
 // The log quiet flag: 1 from start (the program's CoreLogMessage prints
 // nothing); the low byte of value replaces it.
 void CoreSetLogQuietMode(int value);

@@ -2,6 +2,7 @@
 // log and the properties-key lookup of adapters.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -149,6 +150,34 @@ TEST(EngineLog, LogFileNameAndFile) {
   EXPECT_EQ(line, "Warning: to file");
   SetLogFileName((std::string(tmpl) + "/missing/engine.log").c_str());
   EXPECT_EQ(PADMInitializeLogFile("r"), 1);
+  std::system(("rm -rf " + std::string(tmpl)).c_str());
+}
+
+// The library log at its fixed name in a shared folder: only the program's
+// own file is written, what else is there moved aside first.
+TEST(EngineLog, TheLibraryLogIsTheProgramsOwnFile) {
+  char tmpl[] = "/tmp/engine-log-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string file = std::string(tmpl) + "/zduapi.log", target = std::string(tmpl) + "/target";
+  std::ofstream(target) << "keep\n";
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  SetLogFileName(file.c_str());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PADMInitializeOwnLogFile(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(file + ": a symbolic link of user"), std::string::npos) << err;
+  PrintMessage(2, "to file\n");
+  PADMUnInitializeLogFile();
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(file), kept(target);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Warning: to file");
+  std::getline(kept, line);
+  EXPECT_EQ(line, "keep");
   std::system(("rm -rf " + std::string(tmpl)).c_str());
 }
 

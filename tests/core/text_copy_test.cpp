@@ -1,9 +1,12 @@
 // The bounded text writers against what snprintf writes for the same field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "core/HexDigits.h"
 #include "core/TextCopy.h"
 
 namespace {
@@ -46,6 +49,30 @@ TEST(TextCopy, HexOfBytes) {
     else
       snprintf(want, c.size, "%02x%02x%02x%02x%02x%02x%02x%02x", w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
     EXPECT_EQ(std::string(got, sizeof got), std::string(want, sizeof want)) << c.size << " " << c.upper;
+  }
+}
+
+// Every character's digit value is what strtol reads of it in base 16;
+// with upper-case letters only, a lower-case letter is no digit.
+TEST(TextCopy, HexDigitValues) {
+  for (int c = -128; c < 128; ++c) {
+    const char text[2] = {static_cast<char>(c), 0};
+    char *end = nullptr;
+    const long v = strtol(text, &end, 16);
+    const int expected = c > 0 && *end == 0 && isxdigit(c) ? static_cast<int>(v) : -1;
+    EXPECT_EQ(hbacore::HexDigitValue(static_cast<char>(c)), expected) << c;
+    EXPECT_EQ(hbacore::IsHexDigit(static_cast<char>(c)), expected >= 0) << c;
+    EXPECT_EQ(hbacore::HexDigitValue(static_cast<char>(c), hbacore::HexLetters::kUpper),
+              c >= 'a' && c <= 'f' ? -1 : expected)
+        << c;
+  }
+  // The decoder reads back what the encoder writes.
+  const uint8_t bytes[] = {0x00, 0x9A, 0xF0, 0x5c};
+  for (bool upper : {false, true}) {
+    char text[9];
+    hbacore::HexText(text, sizeof text, bytes, sizeof bytes, upper, '\0');
+    for (size_t i = 0; i < sizeof bytes; ++i)
+      EXPECT_EQ(hbacore::HexDigitValue(text[2 * i]) << 4 | hbacore::HexDigitValue(text[2 * i + 1]), bytes[i]);
   }
 }
 

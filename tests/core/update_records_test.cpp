@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
@@ -107,6 +108,48 @@ TEST_F(UpdateRecordsTest, AnAdapterIsNamedOnceUntilItsUpdateEnds) {
   std::string held;
   ended >> held;
   EXPECT_EQ(held, "last");
+}
+
+// What the registered settles were asked, in order.
+std::vector<std::string> gSettled;
+
+std::string SerialOf(const SDMDevice *d) {
+  return std::string(reinterpret_cast<const char *>(d->DeviceNodeProperty + 120), 2);
+}
+
+// At the start of a command every kind registered settles on one port of
+// each adapter, in the order of the kinds; a record name two adapters have
+// (by a kind's path) or an adapter of two boards is shared; with no record
+// in the folder the kinds are told so.
+TEST_F(UpdateRecordsTest, EveryKindSettlesOnOnePortOfEachAdapter) {
+  hbacore::RegisterRecordSettle(
+      hbacore::RecordKind::kFlashUpdate,
+      {[](SDMDevice *port, bool shared, bool listed) {
+         gSettled.push_back("flash " + SerialOf(port) + (shared ? " shared" : "") + (listed ? " listed" : ""));
+       },
+       [](const SDMDevice *) { return std::string("one name"); }});
+  hbacore::RegisterRecordSettle(
+      hbacore::RecordKind::kNVMeBootCommit,
+      {[](SDMDevice *port, bool shared, bool listed) {
+         gSettled.push_back("nvme " + SerialOf(port) + (shared ? " shared" : "") + (listed ? " listed" : ""));
+       },
+       nullptr});
+  SDMDevice second;  // a second port of the first adapter, on its board
+  memcpy(&second, &a_, sizeof second);
+  SDMDeviceList list = {3, &a_, &b_};
+  a_.next = &second;
+  second.next = &b_;
+  b_.next = nullptr;
+
+  hbacore::SettleLeftRecordsAtStart(&list);
+  EXPECT_EQ(gSettled, (std::vector<std::string>{"flash SA", "nvme SA", "flash SB", "nvme SB"}));
+
+  gSettled.clear();
+  std::ofstream(tmp("x.pending")) << "1";
+  second.DeviceChipProperty[8] = 7;  // the second port is of another board with the same serial number
+  hbacore::SettleLeftRecordsAtStart(&list);
+  EXPECT_EQ(gSettled, (std::vector<std::string>{"flash SA shared listed", "nvme SA shared listed",
+                                                "flash SB shared listed", "nvme SB listed"}));
 }
 
 }  // namespace

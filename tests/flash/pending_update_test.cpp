@@ -54,7 +54,7 @@ void Put32(std::string &b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 uint32_t Crc(const std::string &b, size_t from, size_t to) {
-  return hbacore::PendingDigest(reinterpret_cast<const uint8_t *>(b.data()) + from, to - from);
+  return hbacore::RecordDigest(reinterpret_cast<const uint8_t *>(b.data()) + from, to - from);
 }
 // Both digests made anew over changed bytes: what a writer of such a
 // record would have written.

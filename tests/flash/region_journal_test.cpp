@@ -163,7 +163,7 @@ TEST_F(RegionJournalTest, ARecordedUpdateLeftOnTheWayIsSettled) {
         hbacore::PendingUpdate record;
         ASSERT_EQ(hbacore::LoadPendingUpdate(&device, 1 << 20, &record), hbacore::PendingRead::kFound);
         EXPECT_EQ(record.regions.at(size_t(i)).order, uint32_t(i + 1));
-        EXPECT_EQ(record.regions.at(size_t(i)).digest, hbacore::PendingDigest(data.data(), data.size()));
+        EXPECT_EQ(record.regions.at(size_t(i)).digest, hbacore::RecordDigest(data.data(), data.size()));
       }
     }
     EXPECT_EQ(hbacore::SettlePendingUpdate(&device, layout), c.settled);
@@ -226,8 +226,8 @@ TEST_F(RegionJournalTest, ARecordOfTheSecondVersionWritesNothing) {
   // Head (no sets, no memo block), two entries (code, length, order, digest,
   // plain write call), their old contents.
   std::string v2 = "ZDBP" + le(2) + std::string(4, '\0') + le(2) + le(0) + le(0);
-  v2 += le(0x01) + le(0x1000) + le(1) + le(hbacore::PendingDigest(fresh1.data(), fresh1.size())) + le(1);
-  v2 += le(0x07) + le(0x1000) + le(2) + le(hbacore::PendingDigest(fresh7.data(), fresh7.size())) + le(1);
+  v2 += le(0x01) + le(0x1000) + le(1) + le(hbacore::RecordDigest(fresh1.data(), fresh1.size())) + le(1);
+  v2 += le(0x07) + le(0x1000) + le(2) + le(hbacore::RecordDigest(fresh7.data(), fresh7.size())) + le(1);
   v2 += std::string(0x1000, '\x11') + std::string(0x1000, '\x77');
   const struct {
     const char *what;

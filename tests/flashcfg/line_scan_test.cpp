@@ -1,6 +1,6 @@
 // The scanning services of the data file format: the case-insensitive
-// keyword search (one keyword and a table of them) and the buffered line
-// reader, each against the plain form it stands for.
+// keyword search (one keyword and a table of them), against the plain form
+// it stands for (the line reader's tests are tests/core/line_reader_test.cpp).
 #include "flashcfg/FwAreaSupport.h"
 #include "zduapi/src/common/src/utils.h"
 
@@ -113,45 +113,6 @@ TEST(LineScan, KeywordSetFindsTheFirstKeywordOfTheTable) {
   const Keyword withEmpty[] = {{"checksum"}, {""}};
   EXPECT_EQ(fwarea::KeywordSet(withEmpty).First("no keyword"), 1);
   EXPECT_EQ(fwarea::KeywordSet(withEmpty).First("a Checksum"), 0);
-}
-
-// Every answer of the buffered reader, the characters it gives, and where
-// the stream stands after, are those of ReadLine over the same bytes.
-TEST(LineScan, LineReaderAnswersAsReadLine) {
-  const size_t kMax = 99;
-  std::string longLine(kMax, 'a');
-  const std::vector<std::string> inputs = {
-      "",
-      "one\r\ntwo\r\n",
-      "no final line feed",
-      longLine + "\n" + longLine + "b\nafter\n",        // exactly the longest, then one more
-      std::string("before\nwith a \0 NUL byte\nafter\n", 31),
-      std::string("\0\n", 2),
-      // Lines across the reader's refills.
-      std::string(64 * 1024 - 3, 'x') + "\nshort\n" + std::string(70, 'y') + "\n",
-      std::string(64 * 1024 - 50, '\n') + std::string(120, 'z') + "\n",
-  };
-  for (size_t n = 0; n < inputs.size(); ++n) {
-    const std::string &input = inputs[n];
-    FILE *a = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
-    FILE *b = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
-    ASSERT_TRUE(a && b);
-    fwarea::LineReader reader(b);
-    for (int line = 0;; ++line) {
-      std::string expected;
-      const int r = fwarea::ReadLine(a, expected, kMax);
-      char text[kMax + 2];
-      size_t length = 99999;
-      ASSERT_EQ(reader.Next(text, kMax, &length), r) << "input " << n << " line " << line;
-      if (r == 1 || r == -1) {
-        EXPECT_EQ(std::string(text, length), expected) << "input " << n << " line " << line;
-        EXPECT_EQ(text[length], 0);
-      }
-      if (r == 0 || r == -3) break;  // after a long line, both go on from where they stopped
-    }
-    fclose(a);
-    fclose(b);
-  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
+#include "core/HexDigits.h"
 #include "core/PortIdentity.h"
 #include "platform/zarudevo/zarudevo.h"
 
@@ -75,12 +76,6 @@ ZDUAPI_STATUS boardText(ZDUAPISDMDevice *port, char **text, uint32_t *size, cons
 
 uint32_t boardOption(const SDMDevice *device) {
   return isRuvokHBA(device) ? SD_I2C_BLADE_OPTION : SD_I2C_BOARD_OPTION;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -193,7 +188,9 @@ ZDUAPI_STATUS FC_GetUUIDFromI2CVPD(ZDUAPISDMDevice *port, char **text, uint32_t 
   ZDU_LOG_DEBUG("FC_GetUUIDFromI2CVPD(): UUID = %s", out);
   bool same = true;
   for (uint32_t i = 0; i < kUuidBytes && same; ++i) {
-    int hi = hexValue(out[2 * i]), lo = hexValue(out[2 * i + 1]);
+    // Upper-case digits only.
+    int hi = hbacore::HexDigitValue(out[2 * i], hbacore::HexLetters::kUpper),
+        lo = hbacore::HexDigitValue(out[2 * i + 1], hbacore::HexLetters::kUpper);
     same = hi >= 0 && lo >= 0 && static_cast<uint8_t>(hi << 4 | lo) == raw[i];
   }
   if (same) ZDU_LOG_DEBUG("FC_GetUUIDFromI2CVPD(): UUID Cross check successful");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HexDigits.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -26,7 +27,6 @@ void SetError(const char *format, ...) {
   va_end(args);
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Tokens of a text split at any of the delimiter characters (empty ones
@@ -95,11 +95,9 @@ bool ParseHexGroup(const std::string &token, uint16_t *out) {
   std::string aligned = std::string(4 - token.size(), ' ') + token;
   unsigned value = 0;
   for (char c : aligned) {
-    unsigned d = 0;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    value = value * 16 + d;
+    // The blanks aligning a short group count as 0.
+    const int d = hbacore::HexDigitValue(c);
+    value = value * 16 + static_cast<unsigned>(d < 0 ? 0 : d);
   }
   *out = static_cast<uint16_t>(value);
   return true;
@@ -176,7 +174,7 @@ bool ParseIpv6(const char *text, uint8_t *out) {
     if (c == ':' || c == '.' || c == '/') {
       pattern += c;
       if (c == '.') ++dots;
-    } else if (!IsHex(c)) {
+    } else if (!hbacore::IsHexDigit(c)) {
       SetError("Unexpected char %c (0x%02x) as part of IPv6 address string", c, static_cast<unsigned char>(c));
       return false;
     }

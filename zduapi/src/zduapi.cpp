@@ -130,7 +130,7 @@ ZDUAPI_STATUS ZDUAPI_Initialize(uint32_t traceLevel, const char *installationPat
     if (traceLevel & ZDUAPI_TRACE_ENGINE) {
       InitializeLogMessageFile();
       SetLogFileName(messagesfile);
-      PADMInitializeLogFile("a+");
+      PADMInitializeOwnLogFile();
       SetCoreEnableDebugMessage(1);
     }
   } else {

@@ -85,30 +85,7 @@ static_assert(offsetof(ZDUAPILun, NvmeLunRevision) == offsetof(SDMLun, NvmeLunRe
 // and the NVMe host information. The target list holds SDMTarget copies
 // whose LUN lists hold ZDUAPILun records (linked through the same list head).
 struct ZDUAPISDMDevice {
-  uint32_t NotificationStatus;
-  uint32_t DeviceHandle;
-  uint32_t Instance;
-  alignas(4) uint8_t DeviceChipProperty[kSdmChipPropertySize];
-  alignas(4) uint8_t DeviceDriverProperty[kSdmDriverPropertySize];
-  alignas(4) uint8_t DeviceNodeProperty[kSdmNodePropertySize];
-  alignas(4) uint8_t DevicePortProperty[kSdmPortPropertySize];
-  alignas(8) uint8_t DeviceStatistics[kSdmStatisticsSize];
-  uint32_t LastIOCount;
-  uint32_t LastMBCount;
-  uint32_t LastPollTime;
-  uint32_t DeviceFlashSequenceNumber;
-  uint32_t Reserved1;
-  uint8_t DeviceInitialNVRAM[kSdmNvramSize];
-  uint8_t DeviceCurrentNVRAM[kSdmNvramSize];
-  uint32_t DeviceFlags;
-  SDMTargetList TargetList;
-  uint32_t BeaconStatus;
-  uint32_t QoSVal;
-  uint32_t QoSType;
-  uint8_t Reserved2;
-  uint8_t Reserved3;
-  uint64_t Reserved4;
-  uint32_t Reserved5;
+  SDM_DEVICE_SHARED_MEMBERS
   uint8_t MpiConfigCached;
   MpiConfigTableParams MpiConfigTable;
   uint8_t NvmeHostInfo[512];

@@ -10,6 +10,7 @@
 
 #include "core/CoreFile.h"
 #include "core/CoreSettings.h"
+#include "core/LineReader.h"
 #include "core/OsLayer.h"
 #include "zduapi/src/zduapi.h"
 
@@ -25,14 +26,11 @@ bool DistributionLine(std::string &line) {
   FILE *f = CoreOpenRegularStream("/etc/SuSE-release", "r", 0);
   if (!f) f = CoreOpenRegularStream("/etc/redhat-release", "r", 0);
   if (!f) return false;
-  int c = fgetc(f);
-  const bool empty = c == EOF;
-  while (c != EOF && c != '\n' && c != '(') {
-    line.push_back(static_cast<char>(c));
-    c = fgetc(f);
-  }
+  const bool read = hbacore::ReadTextLine(f, hbacore::kWholeLines, line) == hbacore::LineRead::kLine;
   fclose(f);
-  return !empty;
+  const size_t end = line.find_first_of("\n(");
+  if (end != std::string::npos) line.resize(end);
+  return read;
 }
 
 // Writes text into a caller's buffer of *size bytes: 4 with the size needed
@@ -137,7 +135,7 @@ uint32_t ReadKeyValue(const char *path, const char *key, char *value, uint32_t s
   // A line, its line end and the terminator; a longer line is skipped whole.
   char line[kKeyValueLine + 2];
   uint32_t result = 0;
-  while (result == 0 && fgets(line, sizeof line, f)) {
+  while (result == 0 && hbacore::ReadLinePiece(f, line)) {
     size_t length = strlen(line);
     if (length > kKeyValueLine && line[length - 1] != '\n') {
       int c;

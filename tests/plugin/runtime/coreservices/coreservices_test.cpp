@@ -85,14 +85,25 @@ TEST_F(ApiLog, AppendsPrivateLinesAndNeverFollowsALink) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+  // A link at the name is moved aside, never written through; the lines go
+  // to a file of the program's own made there.
   std::string target = dir_ + "/target";
   std::ofstream(target) << "keep\n";
   std::string link = dir_ + "/link.txt";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  CaptureStdout();
+  CaptureStderr();
   WriteApiLogFileTo(link.c_str(), "evil");
-  std::string out = GetCapturedStdout();
+  std::string err = GetCapturedStderr();
   EXPECT_EQ(read(target), "keep\n");
+  EXPECT_NE(err.find(link + ": a symbolic link of user"), std::string::npos) << err;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(read(link), "Debug:\"evil\" \n");
+
+  // A name that cannot be had says so on standard output.
+  CaptureStdout();
+  WriteApiLogFileTo((dir_ + "/none/APILog.txt").c_str(), "lost");
+  std::string out = GetCapturedStdout();
   EXPECT_NE(out.find("Cannot open APILog.txt from APILog errno:"), std::string::npos) << out;
   EXPECT_NE(out.find("Current working dir: "), std::string::npos) << out;
 }

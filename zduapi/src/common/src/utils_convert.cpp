@@ -6,16 +6,12 @@
 #include <cstring>
 
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 #include "zduapi/src/common/src/utils.h"
 
-namespace {
+using hbacore::HexDigitValue;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 int decimalOnly(const char *text) {
   if (!text) return -1;
@@ -65,7 +61,7 @@ long hexToDec(const char *text) {
   unsigned long value = 0, weight = 1;
   for (size_t i = strlen(text); i-- > 0;) {
     if (text[i] == ' ') continue;
-    int d = hexValue(text[i]);
+    int d = HexDigitValue(text[i]);
     if (d < 0) return 0;
     value += static_cast<unsigned long>(d) * weight;
     weight <<= 4;
@@ -80,7 +76,7 @@ int64_t HexToLong(const char *text) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   uint64_t v = 0;
-  for (int d; (d = hexValue(*p)) >= 0; ++p) v = v << 4 | static_cast<uint64_t>(d);
+  for (int d; (d = HexDigitValue(*p)) >= 0; ++p) v = v << 4 | static_cast<uint64_t>(d);
   return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
 }
 
@@ -92,7 +88,7 @@ uint64_t HexToULong64(const char *text) {
     return 0;
   }
   uint64_t v = 0;
-  for (int d; (d = hexValue(*text)) >= 0; ++text) v = v << 4 | static_cast<uint64_t>(d);
+  for (int d; (d = HexDigitValue(*text)) >= 0; ++text) v = v << 4 | static_cast<uint64_t>(d);
   return v;
 }
 
@@ -161,8 +157,8 @@ void ConvertAsciiStrToHexStr(char *out, const char *text) {
 
 void BuildHexStr(const char *text, uint8_t *out, int len) {
   if (!text || !out || len < 1) return;
-  int hi = hexValue(text[0]);
-  int lo = hi >= 0 ? hexValue(text[1]) : -1;
+  int hi = HexDigitValue(text[0]);
+  int lo = hi >= 0 ? HexDigitValue(text[1]) : -1;
   out[0] = (hi >= 0 && lo >= 0) ? static_cast<uint8_t>(hi << 4 | lo) : static_cast<uint8_t>(hi >= 0 ? hi : 0);
 }
 
@@ -180,7 +176,7 @@ int ValidateHexInput(const char *text, char *out, int len) {
   int n = 0;
   for (; *p; ++p) {
     if (*p == 'x' || *p == 'X') continue;
-    if (hexValue(*p) < 0) return 135;
+    if (HexDigitValue(*p) < 0) return 135;
     if (n + 1 >= len) return 135;
     out[n++] = *p;
   }
@@ -191,7 +187,7 @@ int ValidateHexInput(const char *text, char *out, int len) {
 int CheckHexNumber(const char *text) {
   if (!text || !*text) return -1;
   for (; *text; ++text)
-    if (hexValue(*text) < 0 && *text != 'x' && *text != 'X') return -1;
+    if (HexDigitValue(*text) < 0 && *text != 'x' && *text != 'X') return -1;
   return 0;
 }
 
@@ -201,8 +197,8 @@ int FillDataPattern(const char *text, uint8_t *out) {
   PADMLogMessage(CORE_MSG_DEBUG, "User hex string len=%d", static_cast<int>(strlen(text)));
   const char *p = text;
   while (*p) {
-    int hi = hexValue(p[0]);
-    int lo = hi >= 0 ? hexValue(p[1]) : -1;
+    int hi = HexDigitValue(p[0]);
+    int lo = hi >= 0 ? HexDigitValue(p[1]) : -1;
     if (hi < 0 || lo < 0) {
       PADMLogMessage(CORE_MSG_DEBUG, "*** %s is not in valid hex format.", text);
       return -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/CoreLog.h"
+#include "core/HexDigits.h"
 #include "zduapi/src/common/src/utils.h"
 
 namespace {
@@ -12,13 +13,6 @@ namespace {
 char gLeft[1025];
 char gRight[1025];
 char gMid[1025];
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Parses count pairs of hex digits, either packed or with one separator from
 // seps between pairs. Returns 0, or the failure status after the message.
@@ -45,7 +39,7 @@ int parsePairs(const char *fn, const char *text, uint8_t *out, int count, const 
   }
   for (int i = 0; i < count; ++i) {
     const char *p = text + i * stride;
-    int hi = hexValue(p[0]), lo = hexValue(p[1]);
+    int hi = hbacore::HexDigitValue(p[0]), lo = hbacore::HexDigitValue(p[1]);
     if (hi < 0 || lo < 0) {
       PADMLogMessage(CORE_MSG_DEBUG, "%s: %s is not in valid hex format.", fn, text);
       return status;

@@ -7,7 +7,6 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbGrammar.h"
@@ -73,34 +72,22 @@ void WriteError(Serializer &out, int mode, const char *message, bool showReboot,
   WriteErrorDocument(out, mode, doc, message, showReboot ? &rebootRequired : nullptr);
 }
 
-CmdStatus StageCommonSwitches(const CmdWords &words, const HbaDeviceChipProperty &chip, bool biosMode,
+CmdStatus StageCommonSwitches(const optwords::GivenWords &given, const HbaDeviceChipProperty &chip, bool biosMode,
                               CmdStatus notWithUefi, cachefile::Pairs &pairs, const char *className, const char *fn) {
-  std::string v;
-  auto given = [&](const char *longName, const char *shortName) {
-    CmdWords copy = words;
-    return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
-  };
   auto refuse = [&](CmdStatus status, const char *option, const char *what, const std::string &value) {
     TraceLogLevel(1, "%s::%s: %s=%s %s", className, fn, option, value.c_str(), what);
     return status;
   };
-  if (given("--enable-bfs", "-a")) {
-    const int on = cachefile::Switch(v);
-    if (on < 0) return refuse(CMD_INVALID_PARAM, "enable-bios", "not supported", v);
-    pairs["Disable_BIOS"] = on ? "0" : "1";
-  }
-  if (given("--fabric-assigned-boot-lun", "-f")) {
+  if (given.Has("enable-bfs")) pairs["Disable_BIOS"] = given.IsTrue("enable-bfs") ? "0" : "1";
+  if (given.Has("fabric-assigned-boot-lun")) {
     if (IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || IsCnaFamily(chip))
-      return refuse(CMD_NOT_SUPPORTED_ADAPTER, "fabric-assigned-boot-lun", "is not supported for this adapters", v);
-    const int on = cachefile::Switch(v);
-    if (on < 0) return refuse(CMD_INVALID_PARAM, "fabric-assigned-boot-lun", "not supported", v);
-    pairs["Fabric_Assigned_Boot_Lun"] = on ? "1" : "0";
+      return refuse(CMD_NOT_SUPPORTED_ADAPTER, "fabric-assigned-boot-lun", "is not supported for this adapters",
+                    given.Value("fabric-assigned-boot-lun"));
+    pairs["Fabric_Assigned_Boot_Lun"] = given.IsTrue("fabric-assigned-boot-lun") ? "1" : "0";
   }
-  if (given("--selectable-boot", "-d")) {
-    if (!biosMode) return refuse(notWithUefi, "boot-mode", "required", "BIOS");
-    const int on = cachefile::Switch(v);
-    if (on < 0) return refuse(CMD_INVALID_PARAM, "selectable-boot", "not supported", v);
-    pairs["Selectable_Boot"] = on ? "1" : "0";
+  if (given.Has("selectable-boot")) {
+    if (!biosMode) return refuse(notWithUefi, "boot-mode", "required", given.WordAt("boot-mode", 0));  // BIOS
+    pairs["Selectable_Boot"] = given.IsTrue("selectable-boot") ? "1" : "0";
   }
   return CMD_SUCCESS;
 }

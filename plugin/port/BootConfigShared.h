@@ -10,6 +10,7 @@
 #include "plugin/port/CacheFileEdit.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/Serializer.h"
 
 namespace bootshared {
@@ -39,12 +40,12 @@ void WriteResult(Serializer &out, int mode, const char *text, bool showReboot, b
                  const char *fn);
 void WriteError(Serializer &out, int mode, const char *message, bool showReboot, bool rebootRequired, const char *className);
 
-// Stages the switches both namespaces take alike: -a/--enable-bfs
-// (Disable_BIOS, inverted), -f/--fabric-assigned-boot-lun (refused on the 4 Gb,
-// 8 Gb and converged families) and -d/--selectable-boot (BIOS mode only,
-// notWithUefi otherwise). 0, or the status of the first refusal (traced under
-// the caller's class and function).
-CmdStatus StageCommonSwitches(const CmdWords &words, const HbaDeviceChipProperty &chip, bool biosMode,
+// Stages the switches of setFile both namespaces take alike, as its words
+// give them: enable-bfs (Disable_BIOS, inverted), fabric-assigned-boot-lun
+// (refused on the 4 Gb, 8 Gb and converged families) and selectable-boot
+// (BIOS mode only, notWithUefi otherwise). 0, or the status of the first
+// refusal (traced under the caller's class and function).
+CmdStatus StageCommonSwitches(const optwords::GivenWords &given, const HbaDeviceChipProperty &chip, bool biosMode,
                               CmdStatus notWithUefi, cachefile::Pairs &pairs, const char *className, const char *fn);
 
 }  // namespace bootshared

@@ -33,12 +33,6 @@ PortFileEdit::PortFileEdit(const ZDUAPISDMDevice &port, const std::string &path)
   file_.emplace(path);
 }
 
-int Switch(const std::string &word) {
-  if (CompareNoCase(word.c_str(), "true") == 0) return 1;
-  if (CompareNoCase(word.c_str(), "false") == 0) return 0;
-  return -1;
-}
-
 bool Decimal(const std::string &text, uint32_t max, uint32_t &out) {
   if (text.empty()) return false;
   uint64_t n = 0;

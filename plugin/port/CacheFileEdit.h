@@ -19,8 +19,6 @@ namespace cachefile {
 // Key to value, written in ascending byte order of the keys.
 using Pairs = std::map<std::string, std::string>;
 
-// "true" 1, "false" 0 (any letter case), else -1.
-int Switch(const std::string &word);
 // A whole unsigned decimal number of at most `max`: one or more digits and
 // nothing else (no blank, sign, "0x" or trailing letter). True with the
 // number in `out`; false (out unchanged) for any other text. Every number a

@@ -110,32 +110,15 @@ CmdStatus CreateBBCRFile(KeyValueFile &file, uint8_t option, uint8_t configured)
   return StagePairs("CreateBBCRFile", file, {{kKeyStatus, status}, {kKeyCount, count}});
 }
 
-CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file) {
+CmdStatus UpdateBBCRInFile(const optwords::GivenWords &given, KeyValueFile &file) {
   const char *fn = "UpdateBBCRInFile";
   std::map<std::string, std::string> pairs;
-  CmdWords copy = words;
-  std::string value;
-  if (CmdLineParser::GetOptionValue(copy, "--bbcr-status", "-b", value) == 1) {
-    if (CompareNoCase(value.c_str(), cstr::kTrue) == 0) {
-      pairs[kKeyStatus] = "1";
-    } else if (CompareNoCase(value.c_str(), cstr::kFalse) == 0) {
-      pairs[kKeyStatus] = "0";
-    } else {
-      TraceLogLevel(1, "%s::%s: bbcr-status=%s not supported", kClass, fn, value.c_str());
-      optwords::ReportRefusal(kClass, value, "value not accepted for --bbcr-status (TRUE, FALSE)");
-      return CMD_INVALID_PARAM;
-    }
+  if (given.Has("bbcr-status")) {
+    pairs[kKeyStatus] = given.IsTrue("bbcr-status") ? "1" : "0";
     TraceLogLevel(1, "%s::%s: BBCR_Status=%s", kClass, fn, pairs[kKeyStatus].c_str());
   }
-  copy = words;
-  if (CmdLineParser::GetOptionValue(copy, "--bbcr-configured", "-c", value) == 1) {
-    uint32_t n = 0;
-    if (!cachefile::Decimal(value, kMaxBbscn, n)) {
-      TraceLogLevel(1, "%s::%s: bbcr-count=%s not supported", kClass, fn, value.c_str());
-      optwords::ReportRefusal(kClass, value, "value not accepted for --bbcr-configured (0 to 15)");
-      return CMD_INVALID_PARAM;
-    }
-    pairs[kKeyCount] = std::to_string(n);
+  if (given.Has("bbcr-configured")) {
+    pairs[kKeyCount] = std::to_string(given.Number("bbcr-configured"));
     TraceLogLevel(1, "%s::%s: BBCR_Count=%s", kClass, fn, pairs[kKeyCount].c_str());
   }
   return StagePairs(fn, file, pairs);
@@ -159,14 +142,11 @@ CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *c
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar adapter's Buffer-to-Buffer Credit information in a local cache file", nullptr, 1, 5,
-     "Usage: setFile\r\n", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar adapter's Buffer-to-Buffer Credit information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBBCRCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortBBCRCmdsProcessor", "BBCR", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.bbcr", "PhysicalPortBBCRCmdsProcessor", "BBCR", kVerbs);
 
 }  // namespace
 
@@ -200,7 +180,8 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
   // read to the file's write: a commit beside this edit comes wholly before
   // or after it.
   std::optional<cachefile::PortFileEdit> edit;
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bbcr", "setFile"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bbcr", "setFile"), words, &given)
                          ? CMD_INVALID_PARAM
                          : ReadPort(fn, words, "", &entry, v, &edit);
   if (status != CMD_SUCCESS) {
@@ -214,13 +195,10 @@ CmdStatus PhysicalPortBBCRCmdsProcessor::CmdSetFileCommon(CmdWords &words, int m
         // Only the values the command names are staged: one it leaves is
         // taken from the adapter when the change is made. With none named
         // the file holds the values just read, as ever.
-        CmdWords status = words, count = words;
-        std::string value;
-        const bool names = CmdLineParser::GetOptionValue(status, "--bbcr-status", "-b", value) == 1 ||
-                           CmdLineParser::GetOptionValue(count, "--bbcr-configured", "-c", value) == 1;
+        const bool names = given.Has("bbcr-status") || given.Has("bbcr-configured");
         return names ? CMD_SUCCESS : CreateBBCRFile(file, v.option, v.configured);
       },
-      [&] { return UpdateBBCRInFile(words, file); }, kClass, fn);
+      [&] { return UpdateBBCRInFile(given, file); }, kClass, fn);
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);
     return status;

@@ -8,6 +8,7 @@
 
 #include "plugin/port/PortChildNamespace.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 
 // The values of one port as read, staged or committed.
 struct BbcrValues {
@@ -42,8 +43,8 @@ class PhysicalPortBBCRCmdsProcessor : public PortChildNamespace {
 
 // The cache file's two keys: both values, "BBCR_Count" first. 0 or 19.
 CmdStatus CreateBBCRFile(KeyValueFile &file, uint8_t option, uint8_t configured);
-// Stages the options of the words ("--bbcr-status"/"-b", "--bbcr-configured"
-// /"-c"); only when every given option is accepted. 0, 6 or 19.
-CmdStatus UpdateBBCRInFile(const CmdWords &words, KeyValueFile &file);
+// Stages the options the words of setFile give (bbcr-status, bbcr-configured,
+// accepted by its grammar). 0 or 19.
+CmdStatus UpdateBBCRInFile(const optwords::GivenWords &given, KeyValueFile &file);
 // The staged values that are in range replace the given ones; always 0.
 CmdStatus ReadBBCRFromFile(const KeyValueFile &file, uint8_t *option, uint8_t *configured);

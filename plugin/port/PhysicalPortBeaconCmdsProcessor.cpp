@@ -20,8 +20,6 @@ namespace {
 constexpr char kClass[] = "PhysicalPortBeaconCmdsProcessor";
 constexpr char kStrBeaconInfo[] = "BeaconInfo";
 constexpr char kStrBeaconState[] = "Beacon State";
-constexpr char kStrOn[] = "ON";
-constexpr char kStrOff[] = "OFF";
 constexpr char kStrBeaconReadFailed[] = "Failed, Beacon read failed";
 constexpr char kStrBeaconUpdateFailed[] = "Failed, Beacon update failed";
 
@@ -30,7 +28,16 @@ const StatusTexts kStatusTexts = {
      CMD_NOT_SUPPORTED_VPORT, CMD_MAINTENANCE_MODE},
     {{CMD_READ_FAILED, kStrBeaconReadFailed}, {CMD_WRITE_FAILED, kStrBeaconUpdateFailed}}};
 
-const char *StateText(int32_t state) { return state == 0 ? kStrOff : state == 1 ? kStrOn : cstr::kUnknown; }
+// The beacon's states in the order of set's state words (ON, OFF); a
+// state is shown by its word.
+const int32_t kStates[] = {ZDUAPI_BEACON_ON, ZDUAPI_BEACON_OFF};
+const grammar::Param &StateWords() { return *grammar::FindParam(grammar::VerbOf("port.beacon", "set"), "state"); }
+
+std::string StateText(int32_t state) {
+  for (size_t i = 0; i < sizeof kStates / sizeof kStates[0]; ++i)
+    if (kStates[i] == state) return grammar::WordAt(StateWords(), i);
+  return cstr::kUnknown;
+}
 
 using portcfg::FromLibrary;
 
@@ -75,12 +82,10 @@ CmdStatus ReadState(const char *fn, ZDUAPISDMDevice *port, const char *trace, in
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's Beacon information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter's Beacon information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBeaconCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable(kClass, "Beacon", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.beacon", kClass, "Beacon", kVerbs);
 
 }  // namespace
 
@@ -117,14 +122,13 @@ CmdStatus PhysicalPortBeaconCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
   if (status == CMD_SUCCESS) {
     const char *word = words.size() > 1 ? words[1].c_str() : "";
     TraceLogLevel(1, "%s::%s: Beacon_Status=%s", kClass, fn, word);
-    if (CompareNoCase(word, kStrOn) == 0) {
-      requested = ZDUAPI_BEACON_ON;
-    } else if (CompareNoCase(word, kStrOff) == 0) {
-      requested = ZDUAPI_BEACON_OFF;
+    const int place = grammar::WordIndex(StateWords(), word);
+    if (place >= 0) {
+      requested = kStates[place];
     } else {
       TraceLogLevel(1, "%s::%s: invalid parameter", kClass, fn);
       if (!optwords::ReportMissingWord(kClass, grammar::VerbOf("port.beacon", "set"), words))
-        optwords::ReportRefusal(kClass, word, "word not understood (ON, OFF)");
+        optwords::ReportRefusal(kClass, word, "word not understood (" + grammar::JoinedWords(StateWords(), ", ") + ")");
       status = CMD_INVALID_PARAM;
     }
   }
@@ -154,8 +158,9 @@ void PhysicalPortBeaconCmdsProcessor::DisplayBeaconInfo(int32_t state, int mode)
   BeginStructure(kStrBeaconInfo);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
   TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, cstr::kMessage, cstr::kSuccess);
-  WriteStringField(kStrBeaconState, StateText(state));
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, StateText(state));
+  const std::string stateText = StateText(state);
+  WriteStringField(kStrBeaconState, stateText.c_str());
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, fn, kStrBeaconState, stateText.c_str());
   EndStructure();
   EndOutput();
 }

@@ -55,24 +55,22 @@ bool UefiFamily(HbaDeviceChipProperty chip) {
 CmdStatus FromLibrary(ZDUAPI_STATUS e) { return portcmd::FromLibrary(e, CMD_READ_FAILED); }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBootConfigCmdsProcessor::CmdSetCommon)},
 };
 
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortBootConfigCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+    MakeVerbTable("port.bootconfig", "PhysicalPortBootConfigCmdsProcessor", "Boot Config", kVerbs);
 
 }  // namespace
 
 PhysicalPortBootConfigCmdsProcessor::PhysicalPortBootConfigCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : TableNamespace(HBA_NAMESPACE_ARGS, HBA_CONSTRUCTOR_TEXTS(PhysicalPortBootConfigCmdsProcessor), &kVerbTable) {}
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
-                                                                  CoreProtocolEntry *&entry, uint8_t &bUEFI) {
+CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(const optwords::GivenWords &given, CmdWords &words,
+                                                                  const char *fn, CoreProtocolEntry *&entry,
+                                                                  uint8_t &bUEFI) {
   bUEFI = 0;
   CmdStatus status = portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
   if (status != CMD_SUCCESS) return status;
@@ -83,20 +81,15 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::PrepareBootCommand(CmdWords &word
   }
   const uint8_t *node = entry->Device.DeviceNodeProperty;
   const HbaDeviceChipProperty chip = ChipPropertyOf(entry->Device.DeviceChipProperty);
-  CmdWords copy = words;
-  std::string word;
-  if (CmdLineParser::GetOptionValue(copy, "--boot-mode", "-b", word) == 1) {
-    if (CompareNoCase(word.c_str(), "UEFI") == 0) {
-      if (!UefiFamily(chip)) {
-        TraceLogLevel(1, "%s::%s: boot-mode=%s not supported for this adapter", kClass, fn, word.c_str());
-        return kUefiUnsupported;
-      }
-      bUEFI = 1;
-    } else if (CompareNoCase(word.c_str(), "BIOS") != 0) {
-      TraceLogLevel(1, "%s::%s: boot-mode=%s not supported", kClass, fn, word.c_str());
-      optwords::ReportRefusal(kClass, word, "value not accepted for --boot-mode (BIOS, UEFI)");
-      return CMD_INVALID_PARAM;
+  // The mode's place among the option's words (BIOS, UEFI) is bUEFI.
+  if (given.Has("boot-mode")) {
+    const uint8_t uefi = static_cast<uint8_t>(given.WordIndex("boot-mode"));
+    if (uefi == 1 && !UefiFamily(chip)) {
+      TraceLogLevel(1, "%s::%s: boot-mode=%s not supported for this adapter", kClass, fn,
+                    given.Value("boot-mode").c_str());
+      return kUefiUnsupported;
     }
+    bUEFI = uefi;
     TraceLogLevel(1, "%s::%s: bUEFI=%d", kClass, fn, bUEFI);
   }
   if (UefiFamily(chip)) {
@@ -135,9 +128,10 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdGetCommon(CmdWords &words, int
   CoreProtocolEntry *entry = nullptr;
   uint8_t bUEFI = 0;
   // get sets the boot mode it is given: its words are checked first.
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "get"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "get"), words, &given)
                          ? CMD_INVALID_PARAM
-                         : PrepareBootCommand(words, fn, entry, bUEFI);
+                         : PrepareBootCommand(given, words, fn, entry, bUEFI);
   HBAParamsInfo params;
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "");
   if (status != CMD_SUCCESS) {

@@ -9,6 +9,7 @@
 #include "nvram/HbaParams.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortBootConfigCmdsProcessor : public TableNamespace {
@@ -32,14 +33,16 @@ class PhysicalPortBootConfigCmdsProcessor : public TableNamespace {
   // Each works on the copy of the file one edit holds (read once, written
   // once by the edit).
   static CmdStatus CreateBootConfigFile(KeyValueFile &file, const HBAParamsInfo &params, uint8_t bUEFI);
-  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file, const CoreProtocolEntry &entry,
-                                          uint8_t bUEFI);
+  static CmdStatus UpdateBootConfigInFile(const optwords::GivenWords &given, KeyValueFile &file,
+                                          const CoreProtocolEntry &entry, uint8_t bUEFI);
   static CmdStatus ReadBootConfigFromFile(const KeyValueFile &file, HBAParamsInfo &params, uint8_t &bUEFI);
 
   // 0 with the port, its chip property and the configuration (bUEFI 1 the
-  // UEFI one) ready for the library: port resolution, the boot-mode word,
-  // the library's boot configuration mode brought in line, the ROM test.
-  CmdStatus PrepareBootCommand(CmdWords &words, const char *fn, CoreProtocolEntry *&entry, uint8_t &bUEFI);
+  // UEFI one) ready for the library: port resolution, the boot mode the
+  // words give, the library's boot configuration mode brought in line, the
+  // ROM test.
+  CmdStatus PrepareBootCommand(const optwords::GivenWords &given, CmdWords &words, const char *fn,
+                               CoreProtocolEntry *&entry, uint8_t &bUEFI);
   // The port's boot settings through the library: 0; 13 or 60; 19 (`when`
   // ends the trace of a failed redirection).
   static CmdStatus ReadBootSettings(CoreProtocolEntry &entry, HBAParamsInfo &params, const char *fn, const char *when);

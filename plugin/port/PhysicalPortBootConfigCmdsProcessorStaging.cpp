@@ -29,10 +29,10 @@ constexpr uint32_t kNvmeTargetFlag = 0x800;
 constexpr size_t kValueSize = 512;
 
 constexpr CmdStatus kUefiNeeded = 4;
+constexpr size_t kPlaceUefi = 1;  // UEFI's place among the boot-mode words
 constexpr CmdStatus kNotWithUefi = 18;
 
 using cachefile::Pairs;
-using cachefile::Switch;
 
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn);
@@ -132,7 +132,8 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::ReadBootConfigFromFile(const KeyV
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file,
+CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const optwords::GivenWords &given,
+                                                                      KeyValueFile &file,
                                                                       const CoreProtocolEntry &entry, uint8_t bUEFI) {
   const char *fn = "UpdateBootConfigInFile";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
@@ -140,35 +141,30 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::UpdateBootConfigInFile(const CmdW
   const bool uefiFamily = IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
   Pairs pairs;
   pairs["Boot_Mode"] = bUEFI == 1 ? "1" : "0";
-  std::string v;
-  auto given = [&](const char *longName, const char *shortName) {
-    CmdWords copy = words;
-    return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
-  };
-  if (CmdStatus rc = bootshared::StageCommonSwitches(words, chip, bUEFI == 0, kNotWithUefi, pairs, kClass, fn)) return rc;
+  if (CmdStatus rc = bootshared::StageCommonSwitches(given, chip, bUEFI == 0, kNotWithUefi, pairs, kClass, fn)) return rc;
   struct UefiSwitch {
-    const char *longName, *shortName, *key, *option;
+    const char *option, *key;
   };
   static const UefiSwitch kUefiSwitches[] = {
-      {"--selective-login", "-e", "Selective_Login", "selective-login"},
-      {"--selective-lun-login", "-c", "Selective_LUN_Login", "selective-lun-login"},
-      {"--world-login", "-g", "World_Login", "world-login"},
+      {"selective-login", "Selective_Login"},
+      {"selective-lun-login", "Selective_LUN_Login"},
+      {"world-login", "World_Login"},
   };
   for (const UefiSwitch &s : kUefiSwitches) {
-    if (!given(s.longName, s.shortName)) continue;
-    if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", v);
-    if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, s.option, "not supported", v);
-    pairs[s.key] = on ? "1" : "0";
+    if (!given.Has(s.option)) continue;
+    if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", given.Value(s.option));
+    if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceUefi));
+    pairs[s.key] = given.IsTrue(s.option) ? "1" : "0";
   }
-  static const char *const kDriveShort[] = {"-j", "-k", "-l", "-m", "-n", "-o", "-p", "-q"};
+  // The drives, drive-0 to drive-7: each a port name with an optional LUN
+  // (the form the grammar holds them to).
   for (int n = 0; n < 8; ++n) {
-    const std::string longName = "--drive-" + std::to_string(n), option = "drive-" + std::to_string(n);
-    if (!given(longName.c_str(), kDriveShort[n])) continue;
+    const std::string option = "drive-" + std::to_string(n);
+    if (!given.Has(option.c_str())) continue;
+    const std::string &v = given.Value(option.c_str());
     if (n >= 4) {
       if (!uefiFamily) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, option.c_str(), "not supported", v);
-      if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", "UEFI");
+      if (bUEFI != 1) return Refuse(kUefiNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceUefi));
     }
     // A drive is a port name, '-' and a decimal LUN; the all-zero name
     // clears the drive, with or without a LUN.
@@ -202,9 +198,10 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
   uint8_t bUEFI = 0;
   HBAParamsInfo params;
   // The words are checked before the boot mode is set.
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "setFile"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfig", "setFile"), words, &given)
                          ? CMD_INVALID_PARAM
-                         : PrepareBootCommand(words, fn, entry, bUEFI);
+                         : PrepareBootCommand(given, words, fn, entry, bUEFI);
   // The adapter and its file are held from before the adapter's settings
   // are read to the file's write: a commit beside this edit comes wholly
   // before or after it.
@@ -218,7 +215,7 @@ CmdStatus PhysicalPortBootConfigCmdsProcessor::CmdSetFileCommon(CmdWords &words,
     KeyValueFile &file = edit->file();
     status = cachefile::StageEdit(
         file, [&] { return CreateBootConfigFile(file, params, bUEFI); },
-        [&] { return UpdateBootConfigInFile(words, file, *entry, bUEFI); }, kClass, fn);
+        [&] { return UpdateBootConfigInFile(given, file, *entry, bUEFI); }, kClass, fn);
   }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);

@@ -71,16 +71,13 @@ uint16_t Node16(const CoreProtocolEntry &entry, size_t off) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Boot Config information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Boot Config information in a local cache file", nullptr, 1, 5, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Boot Config information", nullptr, 2, 6, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortBootConfigExtCmdsProcessor::CmdSetCommon)},
 };
 
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kHelpDescription, 3, kVerbs);
+    MakeVerbTable("port.bootconfigext", "PhysicalPortBootConfigExtCmdsProcessor", "Boot Config", kVerbs);
 
 }  // namespace
 
@@ -106,7 +103,8 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ResolvePort(CmdWords &words, c
   return portcmd::ResolvePort(kClass, fn, words, portcmd::VirtualPort::kRefuse, &entry);
 }
 
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &words, const char *fn,
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(const optwords::GivenWords &given,
+                                                                     CmdWords &words, const char *fn,
                                                                      CoreProtocolEntry *&entry, uint8_t &userMode) {
   userMode = kModeBios;
   CmdStatus status = ResolvePort(words, fn, entry);
@@ -117,21 +115,20 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::PrepareBootCommand(CmdWords &w
     return CMD_READ_FAILED;
   }
   const bool capable = UefiCapable(*entry);
-  const std::string word = words.size() > 1 ? words[1] : std::string();
-  if (CompareNoCase(word.c_str(), "UEFI") == 0 || CompareNoCase(word.c_str(), "NVME") == 0) {
-    if (!capable) {
-      TraceLogLevel(1, "%s::%s: boot-mode=%s not supported for this adapter", kClass, fn, word.c_str());
-      return kUefiUnsupported;
-    }
-    userMode = CompareNoCase(word.c_str(), "UEFI") == 0 ? kModeUefi : kModeNvme;
-  } else if (CompareNoCase(word.c_str(), "BIOS") != 0) {
+  // The mode word's place among its words (BIOS, UEFI, NVME) is the bit of
+  // its mode; the grammar has refused any other word.
+  const int place = given.WordIndex("boot-mode");
+  const std::string &word = given.Value("boot-mode");
+  if (place < 0) {
     TraceLogLevel(1, "%s::%s: boot-mode=%s not supported", kClass, fn, word.c_str());
-    if (word.empty())
-      optwords::ReportCause(kClass, "the boot-mode is missing (BIOS, UEFI, NVME)");
-    else
-      optwords::ReportRefusal(kClass, word, "word not understood (BIOS, UEFI, NVME)");
+    optwords::ReportMissingWord(kClass, *given.verb(), words);
     return CMD_INVALID_PARAM;
   }
+  if (place > 0 && !capable) {
+    TraceLogLevel(1, "%s::%s: boot-mode=%s not supported for this adapter", kClass, fn, word.c_str());
+    return kUefiUnsupported;
+  }
+  userMode = static_cast<uint8_t>(kModeBios << place);
   TraceLogLevel(1, "%s::%s: uUserMode=%d", kClass, fn, userMode);
   if (capable) {
     LibraryOutputRedirect redirect;
@@ -186,9 +183,10 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdGetCommon(CmdWords &words, 
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   // get sets the boot mode it is given: its words are checked first.
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "get"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "get"), words, &given)
                          ? CMD_INVALID_PARAM
-                         : PrepareBootCommand(words, fn, entry, userMode);
+                         : PrepareBootCommand(given, words, fn, entry, userMode);
   if (status == CMD_SUCCESS) status = ReadBootSettings(*entry, params, fn, "", "Get HBA Params Info", false);
   if (status == CMD_SUCCESS && userMode == kModeNvme) {
     LibraryOutputRedirect redirect;

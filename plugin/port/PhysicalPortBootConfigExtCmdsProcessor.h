@@ -11,6 +11,7 @@
 #include "nvram/NVMeBootParams.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
@@ -45,8 +46,8 @@ class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
   // entry keys, staged in the edit's copy of the file: 0 or 19.
   static CmdStatus CreateBootConfigFile(KeyValueFile &file, const CoreProtocolEntry &entry,
                                         const HBAParamsInfo &params, uint8_t userMode, const FcNVMeBootParams &block);
-  static CmdStatus UpdateBootConfigInFile(const CmdWords &words, KeyValueFile &file, const CoreProtocolEntry &entry,
-                                          uint8_t userMode);
+  static CmdStatus UpdateBootConfigInFile(const optwords::GivenWords &given, KeyValueFile &file,
+                                          const CoreProtocolEntry &entry, uint8_t userMode);
   // Overlays the file's values that parse on the record and (UEFI-capable
   // adapter) the block's entries; userMode from "Boot_Mode". 0.
   static CmdStatus ReadBootConfigFromFile(const KeyValueFile &file, const CoreProtocolEntry &entry,
@@ -54,9 +55,10 @@ class PhysicalPortBootConfigExtCmdsProcessor : public MultipleCmdsProcessor {
 
   static bool UefiCapable(const CoreProtocolEntry &entry);
   // 0 with the port and its configuration ready for the library: port
-  // resolution, the configuration word, the library's boot configuration
-  // mode brought in line, the ROM test.
-  static CmdStatus PrepareBootCommand(CmdWords &words, const char *fn, CoreProtocolEntry *&entry, uint8_t &userMode);
+  // resolution, the configuration word the words give, the library's boot
+  // configuration mode brought in line, the ROM test.
+  static CmdStatus PrepareBootCommand(const optwords::GivenWords &given, CmdWords &words, const char *fn,
+                                      CoreProtocolEntry *&entry, uint8_t &userMode);
   // Port resolution and the virtual-port refusal.
   static CmdStatus ResolvePort(CmdWords &words, const char *fn, CoreProtocolEntry *&entry);
   // The port's boot settings through the library: 0; 19 (`when` ends the

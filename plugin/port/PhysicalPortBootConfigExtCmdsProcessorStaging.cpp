@@ -27,9 +27,9 @@ namespace {
 
 using Self = PhysicalPortBootConfigExtCmdsProcessor;
 using cachefile::Pairs;
-using cachefile::Switch;
 
 constexpr char kClass[] = "PhysicalPortBootConfigExtCmdsProcessor";
+constexpr size_t kPlaceBios = 0, kPlaceNvme = 2;  // the places of BIOS and NVME among the boot-mode words
 constexpr char kCacheDir[] = "/opt/PelgFcEsxcliPlugin/tmp";
 constexpr char kNoTarget[] = "00:00:00:00:00:00:00:00";
 constexpr uint32_t kNvmeTargetFlag = 0x800;
@@ -196,7 +196,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::ReadBootConfigFromFile(const K
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const CmdWords &words,
+CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const optwords::GivenWords &given,
                                                                          KeyValueFile &file,
                                                                          const CoreProtocolEntry &entry,
                                                                          uint8_t userMode) {
@@ -207,31 +207,24 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   Pairs pairs;
   pairs["Boot_Mode"] = std::to_string(userMode);
   TraceLogLevel(1, "%s::%s: Boot_Mode=%s", kClass, fn, pairs["Boot_Mode"].c_str());
-  std::string v;
-  auto given = [&](const char *longName, const char *shortName) {
-    CmdWords copy = words;
-    return CmdLineParser::GetOptionValue(copy, longName, shortName, v) == 1;
-  };
-  if (CmdStatus rc = bootshared::StageCommonSwitches(words, chip, userMode == kModeBios, kNotWithUefi, pairs, kClass, fn)) return rc;
+  if (CmdStatus rc = bootshared::StageCommonSwitches(given, chip, userMode == kModeBios, kNotWithUefi, pairs, kClass, fn)) return rc;
   struct ModeSwitch {
-    const char *longName, *shortName, *key, *option;
+    const char *option, *key;
     bool nvmeOnly;
   };
   static const ModeSwitch kSwitches[] = {
-      {"--selective-login", "-e", "Selective_Login", "selective-login", false},
-      {"--selective-lun-login", "-c", "Selective_LUN_Login", "selective-lun-login", false},
-      {"--world-login", "-g", "World_Login", "world-login", false},
-      {"--fc-nvme", "-m", "NVMe_Enable", "fc-nvme", true},
+      {"selective-login", "Selective_Login", false},
+      {"selective-lun-login", "Selective_LUN_Login", false},
+      {"world-login", "World_Login", false},
+      {"fc-nvme", "NVMe_Enable", true},
   };
   for (const ModeSwitch &s : kSwitches) {
-    if (!given(s.longName, s.shortName)) continue;
-    if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", v);
+    if (!given.Has(s.option)) continue;
+    if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, s.option, "not supported", given.Value(s.option));
     if (s.nvmeOnly ? userMode != kModeNvme : userMode == kModeBios)
       return Refuse(kModeNeeded, fn, "boot-mode", s.nvmeOnly ? "required" : "not supported",
-                    s.nvmeOnly ? "NVME" : "BIOS");
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, s.option, "not supported", v);
-    pairs[s.key] = on ? "1" : "0";
+                    given.WordAt("boot-mode", s.nvmeOnly ? kPlaceNvme : kPlaceBios));
+    pairs[s.key] = given.IsTrue(s.option) ? "1" : "0";
   }
   // The boot target of this command.
   bool haveNum = false, haveName = false, haveDisk = false, haveEnable = false;
@@ -239,23 +232,19 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
   uint16_t disk = 0;
   std::string name, enable;
   const SDMTarget *target = nullptr;
-  if (given("--boot-target-num", "-n")) {
-    if (!Decimal(v, UINT32_MAX, number)) return Refuse(CMD_INVALID_PARAM, fn, "boot-target-num", "not supported", v);
+  // The numbers are in their options' ranges (eight boot targets are all
+  // the adapter keeps), the name of the port name's form.
+  if (given.Has("boot-target-num")) {
+    number = given.Number("boot-target-num");
     if (userMode == kModeBios && number > 3) {
       TraceLogLevel(1, "%s::%s: target number 0-3 supported in BIOS mode", kClass, fn);
       return kModeNeeded;
     }
-    // Eight boot targets are all the adapter keeps: a higher number would
-    // stage nothing the commit writes.
-    if (number > 7) {
-      TraceLogLevel(1, "%s::%s: target number 0-7 supported", kClass, fn);
-      optwords::ReportRefusal(kClass, v, "value not accepted for --boot-target-num (0 to 7)");
-      return CMD_INVALID_PARAM;
-    }
     haveNum = true;
     TraceLogLevel(1, "%s::%s: Boot Target Number=%u", kClass, fn, number);
   }
-  if (given("--boot-target-wwpn", "-p")) {
+  if (given.Has("boot-target-wwpn")) {
+    const std::string &v = given.Value("boot-target-wwpn");
     uint8_t b[8] = {0};
     if (!PortName(v.c_str(), b)) return Refuse(CMD_INVALID_PARAM, fn, "Target WWPN", "not supported", v);
     name = NameText(b);
@@ -266,19 +255,17 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::UpdateBootConfigInFile(const C
     }
     haveName = true;
   }
-  if (given("--boot-disk-num", "-o")) {
-    uint32_t n = 0;
-    if (!Decimal(v, 0xFFFF, n)) return Refuse(CMD_INVALID_PARAM, fn, "boot-disk-num", "not supported", v);
-    disk = static_cast<uint16_t>(n);
+  if (given.Has("boot-disk-num")) {
+    disk = static_cast<uint16_t>(given.Number("boot-disk-num"));
     haveDisk = true;
     TraceLogLevel(1, "%s::%s: Boot Disk Number=%u", kClass, fn, disk);
   }
-  if (given("--boot-target-enable", "-l")) {
-    if (!capable) return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fc-nvme", "not supported", v);
-    if (userMode != kModeNvme) return Refuse(kModeNeeded, fn, "boot-mode", "required", "NVME");
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, "boot-target-enable", "not supported", v);
-    enable = on ? "1" : "0";
+  if (given.Has("boot-target-enable")) {
+    if (!capable)
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "fc-nvme", "not supported", given.Value("boot-target-enable"));
+    if (userMode != kModeNvme)
+      return Refuse(kModeNeeded, fn, "boot-mode", "required", given.WordAt("boot-mode", kPlaceNvme));
+    enable = given.IsTrue("boot-target-enable") ? "1" : "0";
     haveEnable = true;
     TraceLogLevel(1, "%s::%s: Boot Target Enable=%s", kClass, fn, enable.c_str());
   }
@@ -356,9 +343,10 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
   FcNVMeBootParams block;
   memset(&block, 0, sizeof block);
   // The words are checked before the boot mode is set.
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "setFile"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.bootconfigext", "setFile"), words, &given)
                          ? CMD_INVALID_PARAM
-                         : PrepareBootCommand(words, fn, entry, userMode);
+                         : PrepareBootCommand(given, words, fn, entry, userMode);
   // The adapter and its file are held from before the adapter's settings
   // are read to the file's write: a commit beside this edit comes wholly
   // before or after it.
@@ -381,7 +369,7 @@ CmdStatus PhysicalPortBootConfigExtCmdsProcessor::CmdSetFileCommon(CmdWords &wor
     KeyValueFile &file = edit->file();
     status = cachefile::StageEdit(
         file, [&] { return CreateBootConfigFile(file, *entry, params, userMode, block); },
-        [&] { return UpdateBootConfigInFile(words, file, *entry, userMode); }, kClass, fn);
+        [&] { return UpdateBootConfigInFile(given, file, *entry, userMode); }, kClass, fn);
   }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);

@@ -13,19 +13,15 @@ namespace {
 
 constexpr char kClass[] = "PhysicalPortCTDiagCmdsProcessor";
 constexpr char kStrCTDiagResult[] = "CTDiagResult";
-constexpr char kStrCTPing[] = "CTPing";
-constexpr char kStrCTFCTraceRoute[] = "CTFCTraceRoute";
 
 // Port, test type, target WWPN, count, stop on error: the run's
 // positional words in its grammar.
 size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.ctdiag", "run")); }
+// The tests: a test's kind is its place among these words, from 1
+// (CTPing 1, CTFCTraceRoute 2).
+const grammar::Param &Tests() { return *grammar::FindParam(grammar::VerbOf("port.ctdiag", "run"), "test"); }
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "CTDiag",
-                                         "run",
-                                         "CmdRun",
-                                         "run CTDiag test on Zendar adapter port",
-                                         "run CTDiag Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.ctdiag", "CTDiag", "run", "CmdRun"};
 
 }  // namespace
 
@@ -43,11 +39,8 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "%s::%s: Got test type %s", kClass, fn, words[1].c_str());
-  if (CompareNoCase(words[1].c_str(), kStrCTPing) == 0) {
-    kind = 1;
-  } else if (CompareNoCase(words[1].c_str(), kStrCTFCTraceRoute) == 0) {
-    kind = 2;
-  } else {
+  kind = grammar::WordIndex(Tests(), words[1]) + 1;
+  if (kind == 0) {
     optwords::ReportRefusedWord(kClass, "run", words[1], "word not understood");
     TraceLogLevel(1, "%s::%s: Invalid test type", kClass, fn);
     display(CMD_INVALID_PARAM);
@@ -72,7 +65,7 @@ CmdStatus PhysicalPortCTDiagCmdsProcessor::CmdRunCommon(CmdWords &words, int mod
 }
 
 void PhysicalPortCTDiagCmdsProcessor::DisplayCTDiagResult(int kind, CmdStatus status, int mode) {
-  const char *type = kind == 1 ? kStrCTPing : kind == 2 ? kStrCTFCTraceRoute : "Unknown";
-  portdiag::WriteTargetTestResult(*this, mode, kClass, "DisplayCTDiagResult", kStrCTDiagResult, "CTDiagType", type,
-                                  status);
+  const std::string type = kind > 0 ? grammar::WordAt(Tests(), static_cast<size_t>(kind - 1)) : "";
+  portdiag::WriteTargetTestResult(*this, mode, kClass, "DisplayCTDiagResult", kStrCTDiagResult, "CTDiagType",
+                                  type.empty() ? "Unknown" : type.c_str(), status);
 }

@@ -44,17 +44,11 @@ constexpr char kPortForm[] = "FC_ and the port's WWPN, as the port list shows it
 constexpr size_t kChildCount = 21;
 MultipleCmdsProcessor *gPortChildren[kChildCount] = {};
 
-template <typename Class>
-MultipleCmdsProcessor *MakeChild(MultipleCmdsProcessor *owner, const char *name, const char *description) {
-  return new Class(owner, name, "-s", description, 0, 0);
-}
 const VerbRow kVerbs[] = {
-    {"list", "Discover list of Zendar physical ports", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
-    {"updatenvram", "Update NVRAM of Zendar physical port", nullptr, 1, 4, "", "CmdUpdateNvram",
-     CMD_WORKER(&PhysicalPortCmdsProcessor::CmdUpdateNvramCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&PhysicalPortCmdsProcessor::CmdListCommon)},
+    {"updatenvram", "", "CmdUpdateNvram", CMD_WORKER(&PhysicalPortCmdsProcessor::CmdUpdateNvramCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortCmdsProcessor", "Port", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port", "PhysicalPortCmdsProcessor", "Port", kVerbs);
 
 }  // namespace
 
@@ -63,52 +57,27 @@ PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor(HBA_NAMESPACE_PARAMS)
   UseVerbTable(kVerbTable);
   FunctionTimer timer("PhysicalPortCmdsProcessor::PhysicalPortCmdsProcessor()");
   MultipleCmdsProcessor *children[kChildCount] = {
-      MakeChild<PhysicalPortInfoCmdsProcessor>(this, "info",
-                                               "use this command to get Zendar Fibre Channel Port's info"),
-      MakeChild<PhysicalPortFCStatsCmdsProcessor>(this, "stats",
-                                                  "use this command to get Zendar Fibre Chanel Port Statistics"),
-      MakeChild<PhysicalPortDMICmdsProcessor>(this, "dmi",
-                                              "use this command to get Zendar Fibre Channel Port's SFP DMI info"),
-      MakeChild<PhysicalPortVPDCmdsProcessor>(this, "vpd",
-                                              "use this command to get Zendar Fibre Channel Port's VPD info"),
-      MakeChild<PhysicalPortHBAParamsCmdsProcessor>(
-          this, "hbaparams", "use this command to get/set Zendar Fibre Channel Port's HBA parameters"),
-      MakeChild<PhysicalPortBBCRCmdsProcessor>(this, "bbcr",
-                                               "use this command to get/set Zendar Fibre Channel Port's BBCR info"),
-      MakeChild<PhysicalPortFECCmdsProcessor>(this, "fec",
-                                              "use this command to get/set Zendar Fibre Channel Port's FEC info"),
-      MakeChild<PhysicalPortBootConfigCmdsProcessor>(
-          this, "bootconfig", "use this command to get/set Zendar Fibre Channel Port's Boot Config info"),
-      MakeChild<PhysicalPortBootConfigExtCmdsProcessor>(
-          this, "bootconfigext", "use this command to get/set Zendar Fibre Channel Port's Boot Config info"),
-      MakeChild<PhysicalPortFwDumpCmdsProcessor>(
-          this, "fwdump", "use this command to get Zendar Fibre Channel Port's Firmware Dump info"),
-      MakeChild<PhysicalPortBeaconCmdsProcessor>(
-          this, "beacon", "use this command to get/set Zendar Fibre Channel Port's Beacon info"),
-      MakeChild<PhysicalPortSCMStatsCmdsProcessor>(this, "scmstats",
-                                                   "use this command to get Zendar Fibre Channel Port's Holistic "
-                                                   "SAN Congestion Mitigation (HSCM) Statistics"),
-      MakeChild<PhysicalPortSCMChkCmdsProcessor>(this, "scmchk",
-                                                 "use this command to check Zendar Fibre Channel Port's Holistic "
-                                                 "SAN Congestion Mitigation (HSCM) Status"),
-      MakeChild<PhysicalPortSCMProfileCmdsProcessor>(this, "scmprofile",
-                                                     "use this command to check Zendar Fibre Channel Port's "
-                                                     "Holistic SAN Congestion Mitigation (HSCM) Profile"),
-      MakeChild<PhysicalPortDPortDiagCmdsProcessor>(
-          this, "dportdiag", "use this command to get/set/run Diagnostic Port (DPort) on Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortCTDiagCmdsProcessor>(
-          this, "ctdiag", "use this command to run CT diagnostic through Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortFCPingCmdsProcessor>(
-          this, "fcping", "use this command to run FC Ping diagnostic through Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortFCEchoCmdsProcessor>(
-          this, "fcecho", "use this command to run FC Echo ELS diagnostic through Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortRDPCmdsProcessor>(
-          this, "rdp", "use this command to get Read Diagnostic Parameters ELS info through Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortLoopbackCmdsProcessor>(
-          this, "loopback", "use this command to run loopback diagnostic test through Zendar Fibre Channel Port"),
-      MakeChild<PhysicalPortRWBufferCmdsProcessor>(
-          this, "rwbuffer",
-          "use this command to run Read/Write Buffer Diagnostic test through Zendar Fibre Channel Port"),
+      MakeNamespace<PhysicalPortInfoCmdsProcessor>(this, "port.info"),
+      MakeNamespace<PhysicalPortFCStatsCmdsProcessor>(this, "port.stats"),
+      MakeNamespace<PhysicalPortDMICmdsProcessor>(this, "port.dmi"),
+      MakeNamespace<PhysicalPortVPDCmdsProcessor>(this, "port.vpd"),
+      MakeNamespace<PhysicalPortHBAParamsCmdsProcessor>(this, "port.hbaparams"),
+      MakeNamespace<PhysicalPortBBCRCmdsProcessor>(this, "port.bbcr"),
+      MakeNamespace<PhysicalPortFECCmdsProcessor>(this, "port.fec"),
+      MakeNamespace<PhysicalPortBootConfigCmdsProcessor>(this, "port.bootconfig"),
+      MakeNamespace<PhysicalPortBootConfigExtCmdsProcessor>(this, "port.bootconfigext"),
+      MakeNamespace<PhysicalPortFwDumpCmdsProcessor>(this, "port.fwdump"),
+      MakeNamespace<PhysicalPortBeaconCmdsProcessor>(this, "port.beacon"),
+      MakeNamespace<PhysicalPortSCMStatsCmdsProcessor>(this, "port.scmstats"),
+      MakeNamespace<PhysicalPortSCMChkCmdsProcessor>(this, "port.scmchk"),
+      MakeNamespace<PhysicalPortSCMProfileCmdsProcessor>(this, "port.scmprofile"),
+      MakeNamespace<PhysicalPortDPortDiagCmdsProcessor>(this, "port.dportdiag"),
+      MakeNamespace<PhysicalPortCTDiagCmdsProcessor>(this, "port.ctdiag"),
+      MakeNamespace<PhysicalPortFCPingCmdsProcessor>(this, "port.fcping"),
+      MakeNamespace<PhysicalPortFCEchoCmdsProcessor>(this, "port.fcecho"),
+      MakeNamespace<PhysicalPortRDPCmdsProcessor>(this, "port.rdp"),
+      MakeNamespace<PhysicalPortLoopbackCmdsProcessor>(this, "port.loopback"),
+      MakeNamespace<PhysicalPortRWBufferCmdsProcessor>(this, "port.rwbuffer"),
   };
   for (size_t i = 0; i < kChildCount; ++i) gPortChildren[i] = children[i];
 }

@@ -32,9 +32,8 @@ constexpr char kStrA0Hex[] = "Dmi A0Data In Hex";
 constexpr char kStrA2Hex[] = "Dmi A2Data In Hex";
 constexpr char kStrSaveSfpData[] = "SaveSFPData";
 constexpr char kStrSfpFirmwareUpdate[] = "SFPFirmwareUpdate";
-constexpr char kSfpVendor[] = "WTD";
-constexpr char kModeBinary[] = "Binary";
-constexpr char kModeText[] = "Text";
+// The places of the save modes among save's mode words (Binary, Text).
+constexpr int kModeBinary = 0, kModeText = 1;
 constexpr char kStrDataNotAvailable[] = "Failed, Data not available";
 constexpr char kStrNotSupportedByDriver[] = "Failed, Feature not supported by driver";
 constexpr char kStrSfpReadFailed[] = "Failed, SFP DMI data read failed";
@@ -115,18 +114,13 @@ CmdStatus SfpUpdateStatusFromLibrary(uint32_t status) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "Get Zendar Physical Port SFP DMI information", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
-    {"getraw", "Get Zendar Physical Port SFP DMI information as raw hex data", nullptr, 1, 4,
-     "Usage: getraw [port identifier]\r\n", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
-    {"update", "Update Zendar Physical Port SFP DMI Firmware", nullptr, 0, 5, "Usage: update [port identifier]\r\n",
-     "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
-    {"save", "Save Zendar Physical Port SFP DMI information in a file", nullptr, 1, 6,
-     "Usage: save [port identifier] [sfpfile] [mode]\r\n", "CmdSave",
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetCommon)},
+    {"getraw", "{verb} [port identifier]", "CmdGetRaw", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdGetRawCommon)},
+    {"update", "{verb} [port identifier]", "CmdUpdate", CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdUpdateCommon)},
+    {"save", "{verb} [port identifier] [sfpfile] [mode]", "CmdSave",
      CMD_WORKER(&PhysicalPortDMICmdsProcessor::CmdSaveCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortDMICmdsProcessor", "port dmi", "List of available commands", 2, kVerbs);
+const VerbTable kVerbTable = MakeOlderVerbTable("port.dmi", "PhysicalPortDMICmdsProcessor", "port dmi", kVerbs, 2);
 
 }  // namespace
 
@@ -286,9 +280,10 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdSaveCommon(CmdWords &words, int mode)
     return CMD_FILE_NOT_FOUND;
   }
   ZDUAPI_STATUS e;
-  if (CompareNoCase(how.c_str(), kModeBinary) == 0) {
+  const int saveMode = grammar::WordIndex(grammar::VerbOf("port.dmi", "save"), "mode", how);
+  if (saveMode == kModeBinary) {
     e = ZDUAPI_SaveSFPDataToFile(&entry->Device, file.c_str());
-  } else if (CompareNoCase(how.c_str(), kModeText) == 0) {
+  } else if (saveMode == kModeText) {
     e = ZDUAPI_SaveSFPDataToTextFile(&entry->Device, file.c_str());
   } else {
     redirect.End();
@@ -334,7 +329,7 @@ CmdStatus PhysicalPortDMICmdsProcessor::CmdUpdateCommon(CmdWords &words, int mod
     status = CMD_FILE_NOT_FOUND;
   } else if ((status = FileOps::CheckInputFile(image.c_str())) != CMD_SUCCESS) {
     TraceLogLevel(4, "%s::%s: SFP Image file [%s] cannot be used", kClass, fn, image.c_str());
-  } else if (CompareNoCase(vendor.c_str(), kSfpVendor) != 0) {
+  } else if (grammar::WordIndex(grammar::VerbOf("port.dmi", "update"), "vendor", vendor) != 0) {  // its one vendor
     TraceLogLevel(1, "%s::%s: SFP Firmware update not supported for this vendor", kClass, fn);
     status = CMD_SFP_VENDOR_NOT_SUPPORTED;
   } else if (!IsDovoFamily(ChipPropertyOf(entry->Device.DeviceChipProperty))) {

@@ -169,15 +169,11 @@ class ResultText {
 };
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter port's DPortDiag information", nullptr, 0, 4, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter port's DPortDiag information", nullptr, 1, 5, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon)},
-    {"run", "run DPortDiag on Zendar adapter port", nullptr, 2, 6, nullptr, "CmdRun",
-     CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon)},
+    {"run", nullptr, "CmdRun", CMD_WORKER(&PhysicalPortDPortDiagCmdsProcessor::CmdRunCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kHelpDescription, 3, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.dportdiag", "PhysicalPortDPortDiagCmdsProcessor", "DPortDiag", kVerbs);
 
 }  // namespace
 
@@ -252,13 +248,14 @@ CmdStatus PhysicalPortDPortDiagCmdsProcessor::CmdSetCommon(CmdWords &words, int 
   uint32_t option = 0;
   bool reboot = true;
   if (status == CMD_SUCCESS) {
-    uint8_t enable = 0;
-    if (words.size() >= 2 && CompareNoCase(words[1].c_str(), cstr::kTrue) == 0) {
-      enable = 1;
-    } else if (words.size() < 2 || CompareNoCase(words[1].c_str(), cstr::kFalse) != 0) {
+    // The enable word's place: true (0) turns the mode on, false (1) off.
+    const grammar::Param &enables = *grammar::FindParam(grammar::VerbOf("port.dportdiag", "set"), "enable");
+    const int place = words.size() >= 2 ? grammar::WordIndex(enables, words[1]) : -1;
+    const uint8_t enable = place == 0 ? 1 : 0;
+    if (place < 0) {
       TraceLogLevel(1, "%s::%s: invalid parameter", kClass, fn);
       if (!optwords::ReportMissingWord(kClass, grammar::VerbOf("port.dportdiag", "set"), words))
-        optwords::ReportRefusal(kClass, words[1], "word not understood (true, false)");
+        optwords::ReportRefusal(kClass, words[1], "word not understood (" + grammar::JoinedWords(enables, ", ") + ")");
       status = CMD_INVALID_PARAM;
     }
     if (status == CMD_SUCCESS) {

@@ -25,12 +25,7 @@ size_t WordCount() { return grammar::PositionalCount(grammar::VerbOf("port.fcech
 constexpr uint16_t kByPortName = 2;
 constexpr uint16_t kFabric = 3;
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "FCEcho",
-                                         "run",
-                                         "CmdRun",
-                                         "run FCEcho test on Zendar adapter port",
-                                         "run FCEcho Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.fcecho", "FCEcho", "run", "CmdRun"};
 
 }  // namespace
 

@@ -14,12 +14,7 @@ constexpr char kClass[] = "PhysicalPortFCPingCmdsProcessor";
 constexpr char kStrFCPingResult[] = "FCPingResult";
 constexpr char kStrFCPing[] = "FCPing";
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "FCPing",
-                                         "run",
-                                         "CmdRun",
-                                         "run FCPing test on Zendar adapter port",
-                                         "run FCPing Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.fcping", "FCPing", "run", "CmdRun"};
 
 }  // namespace
 

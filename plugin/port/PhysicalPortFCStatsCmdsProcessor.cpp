@@ -24,8 +24,8 @@ constexpr char kStrFCStatistics[] = "FCStatistics";
 constexpr char kStrResetFCStatistics[] = "ResetFCStatistics";
 constexpr char kStrFCStats[] = "FCStats";
 constexpr char kStrFCStatsList[] = "FCStatsList";
-constexpr char kModeDriver[] = "Driver";
-constexpr char kModeFirmware[] = "Firmware";
+// The places of the kinds among get's kind words (Driver, Firmware).
+constexpr int kKindDriver = 0, kKindFirmware = 1;
 constexpr char kStrStatisticsClearError[] = "Failed, Statistics clear error";
 constexpr size_t kTextSize = 2048;
 constexpr size_t kSetSize = 6;
@@ -62,8 +62,11 @@ uint32_t StatisticsWord(const ZDUAPISDMDevice &device, size_t word) {
 // The mode word (the second argument), "" when it is missing.
 const char *ModeWord(const CmdWords &words) { return words.size() > 1 ? words[1].c_str() : ""; }
 
-// Names a kind word that is missing or none of the verb's.
-void ReportKindWord(const std::string &word, const char *words) {
+// Names a kind word that is missing or none of the verb's kind words
+// ("Driver or Firmware").
+void ReportKindWord(const std::string &word, const grammar::Verb &verb) {
+  const grammar::Param *kind = grammar::FindParam(verb, "kind");
+  const std::string words = kind ? grammar::JoinedWords(*kind, " or ") : "";
   if (word.empty())
     optwords::ReportCause(kClass, std::string("the statistics kind is missing (") + words + ")");
   else
@@ -71,13 +74,11 @@ void ReportKindWord(const std::string &word, const char *words) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port Statistics", nullptr, 0, 2, "Usage: get [port identifier] [Driver|Firmware]\r\n",
-     "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
-    {"reset", "reset Zendar Physical Port Statistics", nullptr, 0, 3, "Usage: reset [port identifier]\r\n", "CmdReset",
-     CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
+    {"get", "{verb} [port identifier] [{kind}]", "CmdGet", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdGetCommon)},
+    {"reset", "{verb} [port identifier]", "CmdReset", CMD_WORKER(&PhysicalPortFCStatsCmdsProcessor::CmdResetCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortFCStatsCmdsProcessor", "port stats", kHelpDescription, 1, kVerbs);
+    MakeOlderVerbTable("port.stats", "PhysicalPortFCStatsCmdsProcessor", "port stats", kVerbs, 1);
 
 }  // namespace
 
@@ -94,13 +95,15 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdGetCommon(CmdWords &words, int mo
     DisplayError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
-  if (CompareNoCase(modeWord, kModeDriver) == 0)
+  const grammar::Verb &get = grammar::VerbOf("port.stats", "get");
+  const int kind = grammar::WordIndex(get, "kind", modeWord);
+  if (kind == kKindDriver)
     status = DisplayFCDriverStats(entry, mode);
-  else if (CompareNoCase(modeWord, kModeFirmware) == 0)
+  else if (kind == kKindFirmware)
     status = DisplayFCFWStats(entry, mode);
   else {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
-    ReportKindWord(modeWord, "Driver or Firmware");
+    ReportKindWord(modeWord, get);
     DisplayError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
@@ -156,9 +159,11 @@ CmdStatus PhysicalPortFCStatsCmdsProcessor::CmdResetCommon(CmdWords &words, int 
     DisplayResetError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }
-  if (CompareNoCase(modeWord, kModeFirmware) != 0) {
+  // Its one kind word, Firmware.
+  const grammar::Verb &reset = grammar::VerbOf("port.stats", "reset");
+  if (grammar::WordIndex(reset, "kind", modeWord) != 0) {
     TraceLogLevel(1, "%s::%s: Invalid mode=%s", kClass, kFn, modeWord);
-    ReportKindWord(modeWord, "Firmware");
+    ReportKindWord(modeWord, reset);
     DisplayResetError(CMD_INVALID_PARAM, mode);
     return CMD_INVALID_PARAM;
   }

@@ -13,7 +13,6 @@
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/AdapterModel.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -29,7 +28,6 @@ constexpr char kStrFECList[] = "FECList";
 constexpr char kStrFECStatus[] = "FEC_Status";
 constexpr char kStrCorrectable[] = "Correctable FEC errors";
 constexpr char kStrUncorrectable[] = "Uncorrectable FEC errors";
-constexpr char kStrReset[] = "reset";
 constexpr char kStrFECReadFailed[] = "Failed, FEC read failed";
 constexpr char kStrFECUpdateFailed[] = "Failed, FEC update failed";
 constexpr char kStrReadOnly[] = "Failed, Read-Only parameter for non 16Gbps or Unknown speed or mezz adapter";
@@ -80,12 +78,10 @@ int FecDisplayStatus(int status, uint8_t mezzanine, uint8_t portState, uint32_t 
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar adapter's FEC information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar adapter's FEC information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortFECCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortFECCmdsProcessor", "FEC", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.fec", "PhysicalPortFECCmdsProcessor", "FEC", kVerbs);
 
 }  // namespace
 
@@ -167,7 +163,8 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
   const char *fn = "CmdSetCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   PortFec p;
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.fec", "set"), words)
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.fec", "set"), words, &given)
                          ? CMD_INVALID_PARAM
                          : ReadPort(fn, words, false, p);
   auto fail = [&](CmdStatus s) {
@@ -176,11 +173,7 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
   };
   if (status != CMD_SUCCESS) return fail(status);
   // Every option is checked before anything changes.
-  CmdWords copy = words;
-  std::string fecValue, resetValue;
-  const bool fec = CmdLineParser::GetOptionValue(copy, "--fec-status", "-f", fecValue) == 1;
-  copy = words;
-  const bool reset = CmdLineParser::GetOptionValue(copy, "--reset", "-r", resetValue) == 1;
+  const bool fec = given.Has("fec-status"), reset = given.Has("reset");
   uint32_t requested = 0;
   if (fec) {
     const uint32_t speed = p.speed();
@@ -191,24 +184,13 @@ CmdStatus PhysicalPortFECCmdsProcessor::CmdSetCommon(CmdWords &words, int mode) 
                     kClass, fn);
       return fail(kReadOnly);
     }
-    if (CompareNoCase(fecValue.c_str(), cstr::kTrue) == 0) {
-      requested = 1;
-    } else if (CompareNoCase(fecValue.c_str(), cstr::kFalse) != 0) {
-      TraceLogLevel(1, "%s::%s: fec-status=%s not supported", kClass, fn, fecValue.c_str());
-      optwords::ReportRefusal(kClass, fecValue, "value not accepted for --fec-status (true, false)");
-      return fail(CMD_INVALID_PARAM);
-    }
-  }
-  if (reset && CompareNoCase(resetValue.c_str(), kStrReset) != 0) {
-    TraceLogLevel(1, "%s::%s: reset=%s not supported", kClass, fn, resetValue.c_str());
-    optwords::ReportRefusal(kClass, resetValue, "value not accepted for --reset (reset)");
-    return fail(CMD_INVALID_PARAM);
+    requested = given.IsTrue("fec-status") ? 1 : 0;
   }
   ZDUAPISDMDevice *port = &p.entry->Device;
   bool changed = false;
   ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
   if (fec) {
-    TraceLogLevel(1, "%s::%s: FEC_Status=%s", kClass, fn, fecValue.c_str());
+    TraceLogLevel(1, "%s::%s: FEC_Status=%s", kClass, fn, given.Value("fec-status").c_str());
     if (!Redirected(fn, "FEC set", [&] { e = ZDUAPI_FCSetFECSupportInfo(port, requested); }))
       return fail(CMD_FILE_NOT_FOUND);
     // Written with a reboot to follow is the ordinary outcome of a change.

@@ -17,7 +17,6 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
-#include "plugin/target/TargetNamespace.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -71,11 +70,9 @@ CmdStatus WriteDumpFile(const std::string &path, const uint8_t *data, size_t len
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Firmware Dump information", nullptr, 0, 2, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortFwDumpCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortFwDumpCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortFwDumpCmdsProcessor", "Firmware Dump", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.fwdump", "PhysicalPortFwDumpCmdsProcessor", "Firmware Dump", kVerbs);
 
 }  // namespace
 

@@ -80,47 +80,28 @@ CmdStatus SaveStatusFromLibrary(ZDUAPI_STATUS e) {
   }
 }
 
-const char *ConnectionText(uint32_t v) {
-  switch (v) {
-    case 0: return "Loop_Only";
-    case 1: return "Point_To_Point_Only";
-    case 2: return "Loop_Preferred_Otherwise_Point_To_Point";
-    default: return cstr::kUnknown;
-  }
+// The word of a code of the record, "Unknown" for a code no word has.
+std::string CodeText(const char *option, uint32_t code) {
+  const std::string word = PhysicalPortHBAParamsCmdsProcessor::WordOfCode(option, code);
+  return word.empty() ? cstr::kUnknown : word;
 }
 
-const char *DataRateText(uint32_t v, bool orviaCna) {
-  static const char *const kRates[] = {"1_Gbps", "2_Gbps", "Auto", "4_Gbps", "8_Gbps", "16_Gbps", "32_Gbps", "64_Gbps"};
+std::string DataRateText(uint32_t v, bool orviaCna) {
   if (v == 5 && orviaCna) return "10_Gbps";
-  return v < 8 ? kRates[v] : cstr::kUnknown;
-}
-
-const char *OperationModeText(uint32_t v) {
-  switch (v) {
-    case 0: return "Interrupt_For_Every_I/O_Completion";
-    case 5: return "Interrupt_When_Interrupt_Delay_Timer_Expires";
-    case 6: return "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O";
-    default: return cstr::kUnknown;
-  }
+  return CodeText("data-rate", v);
 }
 
 using portcmd::FromLibrary;
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar HBA Parameters information", nullptr, 0, 6, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
-    {"setFile", "set Zendar HBA Parameters information in a local cache file", nullptr, 1, 7, "Usage: setFile\r\n",
-     "CmdSetFile", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon)},
-    {"set", "set Zendar HBA Parameters information", nullptr, 2, 8, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon)},
-    {"restoreDefaults", "Restore default values of Zendar HBA Parameters", nullptr, 3, 9, "Usage: restoreDefaults\r\n",
-     "CmdRestoreDefaults", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon)},
-    {"save", "save Zendar HBA Parameters information in a text file",
-     "Save Zendar HBA Parameters information in a file", 4, 10, "Usage: save\r\n", "CmdSave",
-     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdGetCommon)},
+    {"setFile", "{verb}", "CmdSetFile", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSetCommon)},
+    {"restoreDefaults", "{verb}", "CmdRestoreDefaults",
+     CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdRestoreDefaultsCommon)},
+    {"save", "{verb}", "CmdSave", CMD_WORKER(&PhysicalPortHBAParamsCmdsProcessor::CmdSaveCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortHBAParamsCmdsProcessor", "hbaparams", kHelpDescription, 5, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.hbaparams", "PhysicalPortHBAParamsCmdsProcessor", "hbaparams", kVerbs);
 
 }  // namespace
 
@@ -278,9 +259,9 @@ void PhysicalPortHBAParamsCmdsProcessor::DisplayHBAParamsInfo(const ZDUAPISDMDev
   BeginField(kStrField);
   BeginList(LIST_STRUCTURE);
   BeginStructure(kStrList);
-  text("Connection Options", ConnectionText(params.ConnetionOptions));
-  text("Data Rate", DataRateText(params.DataRate, orviaCna));
-  text("Operation Mode", k9t ? cstr::kNa : OperationModeText(params.OperationMode));
+  text("Connection Options", CodeText("connection-options", params.ConnetionOptions).c_str());
+  text("Data Rate", DataRateText(params.DataRate, orviaCna).c_str());
+  text("Operation Mode", k9t ? cstr::kNa : CodeText("operation-mode", params.OperationMode).c_str());
   number("Frame Size", params.FrameSize);
   text("Enable Hard Loop Id", cna ? cstr::kNa : Flag(params.EnableHardLoopId));
   number("Hard Loop Id", cna ? 0 : params.HardLoopId);

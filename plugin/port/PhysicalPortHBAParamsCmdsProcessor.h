@@ -10,6 +10,7 @@
 #include "nvram/HbaParams.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/FileOps.h"
+#include "plugin/runtime/OptionWords.h"
 #include "zduapi/src/zduapi.h"
 
 class PhysicalPortHBAParamsCmdsProcessor : public TableNamespace {
@@ -34,9 +35,15 @@ class PhysicalPortHBAParamsCmdsProcessor : public TableNamespace {
   // the record. Each works on the copy of the file one edit holds (read
   // once, written once by the edit).
   static CmdStatus CreateHBAParamsFile(KeyValueFile &file, const HBAParamsInfo &params);
-  static CmdStatus UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file, const ZDUAPISDMDevice &device,
-                                         const HBAParamsInfo &current);
+  static CmdStatus UpdateHBAParamsInFile(const optwords::GivenWords &given, KeyValueFile &file,
+                                         const ZDUAPISDMDevice &device, const HBAParamsInfo &current);
   static CmdStatus ReadHBAParamsFromFile(const KeyValueFile &file, HBAParamsInfo &params);
+  // The words of setFile's options that take words (connection-options,
+  // data-rate, operation-mode) stand for codes of the record: the code of
+  // the word at a place among the option's words, and the word of a code
+  // ("" for a code no word has).
+  static uint32_t CodeOfWord(const char *option, int place);
+  static std::string WordOfCode(const char *option, uint32_t code);
   // "/opt/PelgFcEsxcliPlugin/tmp/HBAParams_<port identifier>".
   static std::string CacheFilePath(const std::string &portIdentifier);
   // 0; the resolver's status; 13 the read failed; 19 no library output

@@ -29,7 +29,6 @@ constexpr CmdStatus kLoopOnlyAtHighRate = 18;
 constexpr CmdStatus kReadOnlyParameter = 47;
 
 using cachefile::Pairs;
-using cachefile::Switch;
 
 CmdStatus StagePairs(KeyValueFile &file, const Pairs &pairs, const char *fn) {
   return cachefile::StagePairs(file, pairs, kClass, fn);
@@ -106,8 +105,6 @@ void Overlay(const KeyValueFile &file, HBAParamsInfo &params, const char *fn) {
   }
 }
 
-bool Is(const std::string &word, const char *text) { return CompareNoCase(word.c_str(), text) == 0; }
-
 // A refused value, or an option the board does not take: traced, and named
 // on standard error with its cause.
 CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::string &word, const char *cause) {
@@ -116,11 +113,45 @@ CmdStatus Refuse(CmdStatus status, const char *fn, const char *what, const std::
   return status;
 }
 
+// The codes the adapter's record and the cache file hold for the words of
+// setFile's options that take words, in the order of the words.
+struct OptionCodes {
+  const char *option;
+  std::initializer_list<uint32_t> codes;
+};
+const OptionCodes kOptionCodes[] = {
+    {"connection-options", {0, 1, 2}},
+    {"data-rate", {2, 0, 1, 3, 4, 5, 6, 7}},  // Auto, then from 1 Gbps up: the bit of a rate's code in the
+                                              // port's supported speeds says whether it has it
+    {"operation-mode", {0, 5, 6}},
+};
+constexpr uint32_t kLoopOnly = 0, kPointToPointOnly = 1, kRateAuto = 2;
+constexpr uint32_t kRate8Gbps = 4, kRate16Gbps = 5, kRate32Gbps = 6;
+
+const OptionCodes *CodesOf(const char *option) {
+  for (const OptionCodes &c : kOptionCodes)
+    if (strcmp(c.option, option) == 0) return &c;
+  return nullptr;
+}
+
 constexpr char kNotTakenByPort[] = "not taken by this port";
 constexpr char kNotTakenByAdapter[] = "not taken by this adapter";
 constexpr char kReadOnly[] = "read-only on this adapter";
 
 }  // namespace
+
+uint32_t PhysicalPortHBAParamsCmdsProcessor::CodeOfWord(const char *option, int place) {
+  const OptionCodes *c = CodesOf(option);
+  return c && place >= 0 && static_cast<size_t>(place) < c->codes.size() ? c->codes.begin()[place] : 0;
+}
+
+std::string PhysicalPortHBAParamsCmdsProcessor::WordOfCode(const char *option, uint32_t code) {
+  const OptionCodes *c = CodesOf(option);
+  const grammar::Param *p = grammar::FindParam(grammar::VerbOf("port.hbaparams", "setFile"), option);
+  for (size_t i = 0; c && p && i < c->codes.size(); ++i)
+    if (c->codes.begin()[i] == code) return grammar::WordAt(*p, i);
+  return "";
+}
 
 std::string PhysicalPortHBAParamsCmdsProcessor::CacheFilePath(const std::string &portIdentifier) {
   std::string path;
@@ -141,8 +172,8 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::ReadHBAParamsFromFile(const KeyVal
   return CMD_SUCCESS;
 }
 
-CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &words, KeyValueFile &file,
-                                                                    const ZDUAPISDMDevice &device,
+CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(const optwords::GivenWords &given,
+                                                                    KeyValueFile &file, const ZDUAPISDMDevice &device,
                                                                     const HBAParamsInfo &current) {
   const char *fn = "UpdateHBAParamsInFile";
   TraceLogLevel(TRACE_INFORMATION, "%s::%s: Entered", kClass, fn);
@@ -157,173 +188,146 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
   const bool fast16 = IsVcx16GbFamily(chip) || IsVarekFamily(chip) || IsSarnickFamily(chip) || IsDovoFamily(chip);
   const bool hscm = IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
   Pairs pairs;
-  std::string v;
-  auto given = [&](const char *longName, const char *shortName) {
-    return CmdLineParser::GetOptionValue(words, longName, shortName, v) == 1;
-  };
-  uint32_t n = 0;
-  // The option's value as a whole decimal number of at most `high`.
-  auto number = [&](uint32_t high) { return cachefile::Decimal(v, high, n); };
-
+  // The grammar has accepted every value: a word is one of its option's,
+  // a number in its option's range or one of its words.
   int connection = -1;
-  if (given("--connection-options", "-c")) {
-    if (Is(v, "Loop_Only")) {
-      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v, kNotTakenByAdapter);
+  if (given.Has("connection-options")) {
+    const std::string &v = given.Value("connection-options");
+    connection = static_cast<int>(CodeOfWord("connection-options", given.WordIndex("connection-options")));
+    if (connection != kPointToPointOnly && IsHestrinAdapter(chip))
+      return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v,
+                    kNotTakenByAdapter);
+    if (connection == kLoopOnly) {
       if (speeds & 0x80) return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps speed", v, "not taken by a 64 Gbps port");
       if (IsDovoListedBoard(chip))
         return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 64 Gbps adapter", v,
                       "not taken by a 64 Gbps adapter");
-      connection = 0;
-    } else if (Is(v, "Point_To_Point_Only")) {
-      connection = 1;
-    } else if (Is(v, "Loop_Preferred_Otherwise_Point_To_Point")) {
-      if (IsHestrinAdapter(chip)) return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported for Hestrin adapter", v, kNotTakenByAdapter);
-      connection = 2;
-    } else {
-      return Refuse(CMD_INVALID_PARAM, fn, "connection-options not supported", v, "word not understood");
     }
     pairs["Connection_Options"] = Decimal(static_cast<uint32_t>(connection));
   }
 
-  if (given("--data-rate", "-d")) {
+  if (given.Has("data-rate")) {
+    const std::string &v = given.Value("data-rate");
     TraceLogLevel(TRACE_INFORMATION, "%s::%s: SupportedSpeed=0x%X", kClass, fn, speeds);
-    if (cna || IsZebrinAdapter(chip)) return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", "--data-rate", kReadOnly);
-    auto onlyOf = [&](std::initializer_list<const char *> words) {
-      for (const char *w : words)
-        if (Is(v, w)) return true;
+    if (cna || IsZebrinAdapter(chip))
+      return Refuse(kReadOnlyParameter, fn, "data-rate is read-only for this adapters", given.LongForm("data-rate"),
+                    kReadOnly);
+    const uint32_t rate = CodeOfWord("data-rate", given.WordIndex("data-rate"));
+    // The mezzanine boards take only some rates.
+    auto onlyOf = [&](std::initializer_list<uint32_t> rates) {
+      for (uint32_t r : rates)
+        if (r == rate) return true;
       return false;
     };
-    if (IsOrviaMezzAdapter(chip) && !onlyOf({"Auto", "8_Gbps", "16_Gbps"}))
+    if (IsOrviaMezzAdapter(chip) && !onlyOf({kRateAuto, kRate8Gbps, kRate16Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Orvia mezz adapters", v, kNotTakenByPort);
-    if (IsSarnick32GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps", "32_Gbps"}))
+    if (IsSarnick32GMezzAdapter(chip) && !onlyOf({kRateAuto, kRate16Gbps, kRate32Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 32G Mezz adapters", v, kNotTakenByPort);
-    if (IsSarnick16GMezzAdapter(chip) && !onlyOf({"Auto", "16_Gbps"}))
+    if (IsSarnick16GMezzAdapter(chip) && !onlyOf({kRateAuto, kRate16Gbps}))
       return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for Sarnick 16G Mezz adapters", v, kNotTakenByPort);
-    struct Rate {
-      const char *word;
-      uint32_t code;
-      int bit;  // -1 always
-    };
-    static const Rate kRates[] = {{"64_Gbps", 7, 7}, {"32_Gbps", 6, 6}, {"16_Gbps", 5, 5}, {"8_Gbps", 4, 4},
-                                  {"4_Gbps", 3, 3},  {"2_Gbps", 1, 1},  {"1_Gbps", 0, 0},  {"Auto", 2, -1}};
-    const Rate *rate = nullptr;
-    for (const Rate &r : kRates)
-      if (Is(v, r.word) && (r.bit < 0 || (speeds >> r.bit) & 1)) rate = &r;
-    if (!rate) return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v, kNotTakenByPort);
-    if (fast16 && rate->code >= 5) {
-      if (connection == 0)
+    // A rate is taken when the port supports it (the bit of its code in the
+    // port's supported speeds; Auto always).
+    const int bit = rate == kRateAuto ? -1 : static_cast<int>(rate);
+    if (bit >= 0 && !((speeds >> bit) & 1))
+      return Refuse(CMD_INVALID_PARAM, fn, "data-rate not supported for this adapters", v, kNotTakenByPort);
+    if (fast16 && rate >= kRate16Gbps) {
+      if (connection == kLoopOnly)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from User", v,
                       "not taken with the connection option Loop_Only");
-      if (connection < 0 && staged.ConnetionOptions == 0)
+      if (connection < 0 && staged.ConnetionOptions == kLoopOnly)
         return Refuse(kLoopOnlyAtHighRate, fn, "data-rate not supported for Loop_Only connection option from file", v,
                       "not taken with the connection option Loop_Only the port keeps");
     }
-    pairs["Data_Rate"] = Decimal(rate->code);
+    pairs["Data_Rate"] = Decimal(rate);
   }
   // Loop_Only is checked against the rate it will be staged with: this
   // command's when it gives one (checked above), else the file's.
-  if (fast16 && connection == 0 && !pairs.count("Data_Rate") && staged.DataRate > 4)
+  if (fast16 && connection == kLoopOnly && !pairs.count("Data_Rate") && staged.DataRate >= kRate16Gbps)
     return Refuse(kLoopOnlyAtHighRate, fn, "connection-options not supported for 16 Gbps and above data rate value",
-                  "Loop_Only", "not taken with the data rate of 16 Gbps or above the port keeps");
+                  WordOfCode("connection-options", kLoopOnly),
+                  "not taken with the data rate of 16 Gbps or above the port keeps");
 
   int mode = -1;
-  if (given("--operation-mode", "-m")) {
+  if (given.Has("operation-mode")) {
     if (k9t)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "operation-mode is not supported for this adapters",
-                    "--operation-mode", kNotTakenByAdapter);
-    if (Is(v, "Interrupt_For_Every_I/O_Completion"))
-      mode = 0;
-    else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires"))
-      mode = 5;
-    else if (Is(v, "Interrupt_When_Interrupt_Delay_Timer_Expires_Or_No_Active_I/O"))
-      mode = 6;
-    else
-      return Refuse(CMD_INVALID_PARAM, fn, "operation-mode not supported", v, "word not understood");
+                    given.LongForm("operation-mode"), kNotTakenByAdapter);
+    mode = static_cast<int>(CodeOfWord("operation-mode", given.WordIndex("operation-mode")));
     pairs["Operation_Mode"] = Decimal(static_cast<uint32_t>(mode));
     if (mode == 0) pairs["Interrupt_Delay_Timer"] = "0";
   }
 
-  if (given("--frame-size", "-z")) {
-    if (!number(UINT32_MAX)) return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v, "value not accepted");
+  if (given.Has("frame-size")) {
+    const uint32_t n = given.Number("frame-size");
     if (n == 2112 && !IsEncryptionAdapter(chip))
-      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter", v, kNotTakenByPort);
-    if (n != 2112 && n != 512 && n != 1024 && n != 2048)
-      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported", v, "value not accepted");
+      return Refuse(CMD_INVALID_PARAM, fn, "frame-size not supported for non-encryption adapter",
+                    given.Value("frame-size"), kNotTakenByPort);
     pairs["Frame_Size"] = Decimal(n);
   }
-  if (given("--hard-loop-id", "-l")) {
+  if (given.Has("hard-loop-id")) {
     if (cna)
-      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters", "--hard-loop-id",
-                    kNotTakenByAdapter);
-    if (!number(125)) return Refuse(CMD_INVALID_PARAM, fn, "hard-loop-id not supported", v, "value not accepted");
-    pairs["Hard_Loop_ID"] = Decimal(n);
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "hard-loop-id is not supported for this adapters",
+                    given.LongForm("hard-loop-id"), kNotTakenByAdapter);
+    pairs["Hard_Loop_ID"] = Decimal(given.Number("hard-loop-id"));
   }
-  if (given("--loop-reset-delay", "-r")) {
-    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "loop-reset-delay not supported", v, "value not accepted");
-    pairs["Loop_Reset_Delay"] = Decimal(n);
-  }
-  if (given("--interrupt-delay-timer", "-e")) {
+  if (given.Has("loop-reset-delay")) pairs["Loop_Reset_Delay"] = Decimal(given.Number("loop-reset-delay"));
+  if (given.Has("interrupt-delay-timer")) {
     if (k9t)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "interrupt-delay-timer is not supported for this adapters",
-                    "--interrupt-delay-timer", kNotTakenByAdapter);
+                    given.LongForm("interrupt-delay-timer"), kNotTakenByAdapter);
     const uint32_t effective = mode >= 0 ? static_cast<uint32_t>(mode) : staged.OperationMode;
-    if (!number(255)) return Refuse(CMD_INVALID_PARAM, fn, "interrupt-delay-timer not supported", v, "value not accepted");
+    const uint32_t n = given.Number("interrupt-delay-timer");
     if (effective == 0) {
       if (n != 0)
-        return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0", v,
+        return Refuse(kDelayForMode0, fn, "interrupt-delay-timer not supported for optMode=0",
+                      given.Value("interrupt-delay-timer"),
                       "not taken with the operation mode Interrupt_For_Every_I/O_Completion");
     } else {
       pairs["Interrupt_Delay_Timer"] = Decimal(n);
     }
   }
-  if (given("--execution-throttle", "-x")) {
+  if (given.Has("execution-throttle")) {
     if (IsOrviaFamily(chip) || hscm)
       return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "execution-throttle is not supported for this adapters",
-                    "--execution-throttle", kNotTakenByAdapter);
-    if (!number(65535)) return Refuse(CMD_INVALID_PARAM, fn, "execution-throttle not supported", v, "value not accepted");
-    pairs["Execution_Throttle"] = Decimal(n);
+                    given.LongForm("execution-throttle"), kNotTakenByAdapter);
+    pairs["Execution_Throttle"] = Decimal(given.Number("execution-throttle"));
   }
+  // The counters, each a number of its option's range.
   struct Counter {
-    const char *longName, *shortName, *key;
-    uint32_t high;
+    const char *option, *key;
   };
   static const Counter kCounters[] = {
-      {"--login-retry-count", "-u", "Login_Retry_Count", 255},
-      {"--port-down-retry-count", "-w", "Port_Down_Retry_Count", 255},
-      {"--link-down-timeout", "-o", "Link_Down_Timeout", 240},
-      {"--luns-per-target", "-y", "Luns_Per_Target", 256},
+      {"login-retry-count", "Login_Retry_Count"},
+      {"port-down-retry-count", "Port_Down_Retry_Count"},
+      {"link-down-timeout", "Link_Down_Timeout"},
+      {"luns-per-target", "Luns_Per_Target"},
   };
-  for (const Counter &c : kCounters) {
-    if (!given(c.longName, c.shortName)) continue;
-    if (!number(c.high)) return Refuse(CMD_INVALID_PARAM, fn, c.longName + 2, v, "value not accepted");
-    pairs[c.key] = Decimal(n);
-  }
+  for (const Counter &c : kCounters)
+    if (given.Has(c.option)) pairs[c.key] = Decimal(given.Number(c.option));
   // The switches: refused on the families without them, "true"/"false".
   struct Toggle {
-    const char *longName, *shortName, *key;
+    const char *option, *key;
     bool unsupported;
     bool inverted;
   };
   const Toggle toggles[] = {
-      {"--enable-bios", "-b", "Disable_BIOS", false, true},
-      {"--enable-hard-loop-id", "-p", "Enable_Hard_Loop_Id", cna, false},
-      {"--enable-fc-tape", "-f", "Enable_Fibre_Channel_Tape_Support", false, false},
-      {"--enable-lip-full-login", "-g", "Enable_Lip_Full_Login", cna, false},
-      {"--enable-target-reset", "-a", "Enable_Target_Reset", false, false},
-      {"--enable-lr", "-k", "Enable_LR", IsVcx4GbFamily(chip) || k9t, false},
-      {"--enable-fabric-assigned-wwn", "-n", "Enable_Fabric_Assign_WWN",
-       IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || cna, false},
-      {"--enable-hscm", "-q", "Disable_SCM", !hscm, true},
-      {"--virtual-lane", "-j", "Enable_Virtual_Lane", !IsDovoFamily(chip), false},
+      {"enable-bios", "Disable_BIOS", false, true},
+      {"enable-hard-loop-id", "Enable_Hard_Loop_Id", cna, false},
+      {"enable-fc-tape", "Enable_Fibre_Channel_Tape_Support", false, false},
+      {"enable-lip-full-login", "Enable_Lip_Full_Login", cna, false},
+      {"enable-target-reset", "Enable_Target_Reset", false, false},
+      {"enable-lr", "Enable_LR", IsVcx4GbFamily(chip) || k9t, false},
+      {"enable-fabric-assigned-wwn", "Enable_Fabric_Assign_WWN", IsVcx4GbFamily(chip) || IsVcx8GbFamily(chip) || cna,
+       false},
+      {"enable-hscm", "Disable_SCM", !hscm, true},
+      {"virtual-lane", "Enable_Virtual_Lane", !IsDovoFamily(chip), false},
   };
   for (const Toggle &t : toggles) {
-    if (!given(t.longName, t.shortName)) continue;
+    if (!given.Has(t.option)) continue;
     if (t.unsupported)
-      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "option is not supported for this adapters", t.longName,
-                    kNotTakenByAdapter);
-    const int on = Switch(v);
-    if (on < 0) return Refuse(CMD_INVALID_PARAM, fn, t.longName + 2, v, "value not accepted");
-    pairs[t.key] = (on == 1) != t.inverted ? "1" : "0";
+      return Refuse(CMD_NOT_SUPPORTED_ADAPTER, fn, "option is not supported for this adapters",
+                    given.LongForm(t.option), kNotTakenByAdapter);
+    pairs[t.key] = given.IsTrue(t.option) != t.inverted ? "1" : "0";
   }
   for (const auto &kv : pairs)
     TraceLogLevel(TRACE_INFORMATION, "%s::%s: %s=%s", kClass, fn, kv.first.c_str(), kv.second.c_str());
@@ -333,7 +337,8 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::UpdateHBAParamsInFile(CmdWords &wo
 CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, int mode) {
   const char *fn = "CmdSetFileCommon";
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
-  if (optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "setFile"), words)) {
+  optwords::GivenWords given;
+  if (optwords::RefuseWords(kClass, grammar::VerbOf("port.hbaparams", "setFile"), words, &given)) {
     DisplayError(CMD_INVALID_PARAM, mode, false, false);
     return CMD_INVALID_PARAM;
   }
@@ -354,10 +359,9 @@ CmdStatus PhysicalPortHBAParamsCmdsProcessor::CmdSetFileCommon(CmdWords &words, 
     status = ReadAdapterParams(device, params, fn, "");
   }
   if (status == CMD_SUCCESS) {
-    CmdWords options(words.begin() + 1, words.end());
     status = cachefile::StageEdit(
         *file, [&] { return CreateHBAParamsFile(*file, params); },
-        [&] { return UpdateHBAParamsInFile(options, *file, *device, params); }, kClass, fn);
+        [&] { return UpdateHBAParamsInFile(given, *file, *device, params); }, kClass, fn);
   }
   if (status != CMD_SUCCESS) {
     DisplayError(status, mode, false, false);

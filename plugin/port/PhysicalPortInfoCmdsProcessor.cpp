@@ -17,7 +17,6 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
-#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -262,10 +261,9 @@ size_t FormatPortInfo(const CoreAdapterEntry *adapter, const CorePhyPortEntry *p
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortInfoCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&PhysicalPortInfoCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortInfoCmdsProcessor", "port info", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.info", "PhysicalPortInfoCmdsProcessor", "port info", kVerbs);
 
 }  // namespace
 

@@ -33,12 +33,7 @@ const StatusTexts kStatusTexts = {
      CMD_MAINTENANCE_MODE},
     {{CMD_PARAM_ERROR, kStrTypeNotSupported}, {portdiag::kBadCustomPattern, cstr::kBadCustomData}}};
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "LoopbackTest",
-                                         "run",
-                                         "CmdRun",
-                                         "run Loopback test on Zendar adapter port",
-                                         "run Loopback Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.loopback", "LoopbackTest", "run", "CmdRun"};
 
 }  // namespace
 

@@ -20,12 +20,7 @@ constexpr char kStrRDPData[] = "Read Diagnostics Parameters Data";
 constexpr char kStrRDPDataList[] = "RDPDataList";
 constexpr char kStrRDPInfo[] = "RDPInfo";
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "RDP",
-                                         "get",
-                                         "CmdGet",
-                                         "Read Diagnostic Parameters on Zendar adapter port",
-                                         "Read Diagnostic Parameters on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.rdp", "RDP", "get", "CmdGet"};
 
 }  // namespace
 

@@ -35,12 +35,7 @@ bool PassSucceeded(const RWBufferTestResult *list) {
   return true;
 }
 
-const PortDiagNamespace::Texts kTexts = {kClass,
-                                         "RWBuffer",
-                                         "run",
-                                         "CmdRun",
-                                         "run Read Write Buffer test on Zendar adapter port",
-                                         "run Read Write Buffer Test on Zendar adapter port"};
+const PortDiagNamespace::Texts kTexts = {kClass, "port.rwbuffer", "RWBuffer", "run", "CmdRun"};
 
 }  // namespace
 

@@ -50,11 +50,9 @@ const char *ThrottlingText(const ZDUAPISDMDevice &d) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port SAN Congetstion information", "get Zendar Physical Port SCM information", 0, 2,
-     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMChkCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&PhysicalPortSCMChkCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortSCMChkCmdsProcessor", "port scmchk", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.scmchk", "PhysicalPortSCMChkCmdsProcessor", "port scmchk", kVerbs);
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include "plugin/port/PortConfigSupport.h"
 #include "plugin/port/PortCongestionSupport.h"
 #include "plugin/runtime/CommonStrings.h"
-#include "plugin/runtime/FileOps.h"
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
@@ -27,9 +26,6 @@ constexpr uint32_t kAnswerMaintenanceMode = 150;
 constexpr CmdStatus kStatusDriverNotSupported = 45;
 constexpr CmdStatus kStatusMutuallyExclusive = 37;
 constexpr CmdStatus kStatusReadOnly = 47;
-
-const char *const kPolicies[] = {"Monitor_Only", "Conservative", "Moderate", "Aggressive", "Defensive"};
-constexpr size_t kPolicyCount = sizeof kPolicies / sizeof kPolicies[0];
 
 const StatusTexts kErrorTexts = {
     {CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FILE_NOT_FOUND, CMD_ADAPTER_NOT_FOUND, CMD_NOT_SUPPORTED_ADAPTER,
@@ -77,22 +73,18 @@ CmdStatus Gate(const char *fn, CmdWords &words, CoreProtocolEntry **entry, uint8
   return ReadProfile(fn, port, profile, "Get SCMR Profile failed");
 }
 
-// An option's value: 1 given with a value, 0 not given, -1 given without.
-int OptionValue(const CmdWords &words, const char *longName, const char *shortName, std::string &value) {
-  CmdWords copy = words;
-  const size_t before = copy.size();
-  if (CmdLineParser::GetOptionValue(copy, longName, shortName, value)) return 1;
-  return copy.size() < before ? -1 : 0;
+// The profile's activation policies: the words of the option that sets
+// one, in the order of their codes.
+const grammar::Param &Policies() {
+  return *grammar::FindParam(grammar::VerbOf("port.scmprofile", "set"), "activation");
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port HSCM Profile information", nullptr, 0, 3, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar Physical Port HSCM Profile information", nullptr, 1, 4, "Usage: set\r\n", "CmdSet",
-     CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb}", "CmdSet", CMD_WORKER(&PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kHelpDescription, 2, kVerbs);
+    MakeVerbTable("port.scmprofile", "PhysicalPortSCMProfileCmdsProcessor", "scmprofile", kVerbs);
 
 }  // namespace
 
@@ -119,41 +111,25 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::CmdSetCommon(CmdWords &words, int
   TraceLogLevel(1, "%s::%s: Entered", kClass, fn);
   CoreProtocolEntry *entry = nullptr;
   uint8_t profile[kProfileSize];
-  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.scmprofile", "set"), words)
+  // The options' values are the row's words: --restore's one word, and
+  // --activation's policy, whose place among its words is its code.
+  optwords::GivenWords given;
+  CmdStatus status = optwords::RefuseWords(kClass, grammar::VerbOf("port.scmprofile", "set"), words, &given)
                          ? CMD_INVALID_PARAM
                          : Gate(fn, words, &entry, profile);
-  std::string restore, activation;
-  int hasRestore = 0, hasActivation = 0;
-  if (status == CMD_SUCCESS) {
-    hasRestore = OptionValue(words, "--restore", "-r", restore);
-    if (hasRestore < 0 || (hasRestore > 0 && CompareNoCase(restore.c_str(), kStrDriverSettings) != 0)) {
-      TraceLogLevel(1, "%s::%s: restore=%s not supported", kClass, fn, restore.c_str());
-      optwords::ReportRefusal(kClass, restore, "value not accepted for --restore (Driver_Settings)");
-      status = CMD_INVALID_PARAM;
-    } else if (hasRestore > 0) {
-      profile[1] = 0;
-    }
-  }
-  if (status == CMD_SUCCESS) {
-    hasActivation = OptionValue(words, "--activation", "-a", activation);
-    size_t policy = kPolicyCount;
-    if (hasActivation > 0)
-      for (policy = 0; policy < kPolicyCount; ++policy)
-        if (CompareNoCase(activation.c_str(), kPolicies[policy]) == 0) break;
-    if (hasActivation < 0 || (hasActivation > 0 && policy == kPolicyCount)) {
-      TraceLogLevel(1, "%s::%s: activation=%s not supported", kClass, fn, activation.c_str());
-      optwords::ReportRefusal(kClass, activation, "value not accepted for --activation");
-      status = CMD_INVALID_PARAM;
-    } else if (hasActivation > 0 && hasRestore > 0) {
+  const bool restore = given.Has("restore"), activation = given.Has("activation");
+  if (status == CMD_SUCCESS && restore) profile[1] = 0;
+  if (status == CMD_SUCCESS && activation) {
+    if (restore) {
       TraceLogLevel(1, "%s::%s: Mutually exclusive parameters", kClass, fn);
       status = kStatusMutuallyExclusive;
-    } else if (hasActivation > 0) {
+    } else {
       profile[1] = 1;
-      profile[2] = static_cast<uint8_t>(policy);
+      profile[2] = static_cast<uint8_t>(given.WordIndex("activation"));
     }
   }
   // Without an option there is nothing to change: the profile as read.
-  if (status == CMD_SUCCESS && (hasRestore > 0 || hasActivation > 0)) {
+  if (status == CMD_SUCCESS && (restore || activation)) {
     ZDUAPI_STATUS e = ZDUAPI_SUCCESS;
     if (!portcfg::WithLibraryOutput(kClass, fn, " before set",
                                     [&] { e = ZDUAPI_SetSCMRProfile(&entry->Device, profile); })) {
@@ -186,7 +162,8 @@ CmdStatus PhysicalPortSCMProfileCmdsProcessor::DisplaySCMProfile(const CoreProto
   text.PortLines(*entry);
   text.Line("      %s: %s\n", "HSCM Configuration Status", profile[0] == 0 ? cstr::kTrue : cstr::kFalse);
   text.Line("      %s: %s\n", "HSCM Profile Management", profile[1] == 0 ? kStrDriverSettings : kStrNvram);
-  text.Line("      %s: %s\n", "HSCM Profile Activation", profile[2] < kPolicyCount ? kPolicies[profile[2]] : cstr::kUnknown);
+  const std::string policy = grammar::WordAt(Policies(), profile[2]);
+  text.Line("      %s: %s\n", "HSCM Profile Activation", policy.empty() ? cstr::kUnknown : policy.c_str());
   portscm::WriteTextDocument(*this, mode, kStrPortHSCMProfile, kStrCongestionProfile, kStrCongestionProfileList, text);
   return CMD_SUCCESS;
 }

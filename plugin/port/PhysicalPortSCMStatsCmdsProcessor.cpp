@@ -94,13 +94,11 @@ unsigned long long StatisticsCount(const ZDUAPISDMDevice &d, size_t offset) {
 }
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar Physical Port SCM statistics", "get Zendar Physical Port SCM information", 0, 3,
-     "Usage: get [port identifier]\r\n", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
-    {"clear", "clear SCM statistics of all targets connected to Zendar Physical Port", nullptr, 1, 4,
-     "Usage: clear [port identifier]\r\n", "CmdClear", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdGetCommon)},
+    {"clear", "{verb} [port identifier]", "CmdClear", CMD_WORKER(&PhysicalPortSCMStatsCmdsProcessor::CmdClearCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("PhysicalPortSCMStatsCmdsProcessor", "port scmstats", kHelpDescription, 2, kVerbs);
+    MakeVerbTable("port.scmstats", "PhysicalPortSCMStatsCmdsProcessor", "port scmstats", kVerbs);
 
 }  // namespace
 

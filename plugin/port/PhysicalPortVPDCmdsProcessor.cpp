@@ -15,7 +15,6 @@
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
-#include "plugin/target/TargetNamespace.h"
 #include "zduapi/src/zduapi.h"
 
 namespace {
@@ -116,10 +115,9 @@ void MapVpdData(const uint8_t *image, size_t length, VpdKeywordMap &map) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar VPD information", nullptr, 0, 2, "Usage: get\r\n", "CmdGet",
-     CMD_WORKER(&PhysicalPortVPDCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb}", "CmdGet", CMD_WORKER(&PhysicalPortVPDCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("PhysicalPortVPDCmdsProcessor", "VPD", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("port.vpd", "PhysicalPortVPDCmdsProcessor", "VPD", kVerbs);
 
 }  // namespace
 

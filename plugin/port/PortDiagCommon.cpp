@@ -14,23 +14,14 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 
-// "run" or "get" (usage id 0), "help" (1) and "runcli" (2); neither run
-// verb shows a usage text.
+// A table of the one verb; neither run verb shows a usage text.
 PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
                                      const std::string &optionWord, const std::string &description, int usageId,
                                      uint32_t flags, const char *constructorText, const char *destructorText,
                                      const Texts &texts)
     : PortChildNamespace(HBA_NAMESPACE_ARGS, constructorText, destructorText),
-      m_run{texts.runVerb,
-            texts.runDescription,
-            texts.runCliDescription,
-            0,
-            2,
-            nullptr,
-            texts.runEntry,
-            CMD_WORKER(&PortDiagNamespace::CmdRunCommon),
-            "runcli"},
-      m_table{texts.className, texts.modeName, kHelpDescription, 1, &m_run, 1, true} {
+      m_run{texts.runVerb, nullptr, texts.runEntry, CMD_WORKER(&PortDiagNamespace::CmdRunCommon)},
+      m_table{texts.path, texts.className, texts.modeName, &m_run, 1, true, 1} {
   UseVerbTable(m_table);
 }
 
@@ -118,12 +109,18 @@ uint32_t ReadNumber(const std::string &word) {
   return static_cast<uint32_t>(value);
 }
 
-CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, std::string *customOption) {
+bool IsCustomPatternOption(const grammar::Verb &run, const std::string &word) {
+  const grammar::Param *custom = grammar::FindParam(run, "custom-pattern");
+  return custom && grammar::FindOption(run, word.c_str()) == custom;
+}
+
+CmdWords PositionalWords(const grammar::Verb &run, const CmdWords &words, std::string *customPattern,
+                         std::string *customOption) {
   CmdWords copy = words;
   customPattern->clear();
   customOption->clear();
   for (size_t i = 0; i < copy.size(); ++i) {
-    if (CompareNoCase(copy[i].c_str(), "--data-pattern") != 0 && CompareNoCase(copy[i].c_str(), "-d") != 0) continue;
+    if (!IsCustomPatternOption(run, copy[i])) continue;
     size_t end = i + 1;
     if (end < copy.size()) {
       *customPattern = copy[end++];
@@ -171,28 +168,27 @@ void RangeOf(const grammar::Verb &run, const char *name, uint32_t *low, uint32_t
   *high = ranged ? static_cast<uint32_t>(p->high) : 0;
 }
 
-const char *const kFixedPatterns[] = {"00000000", "01010101", "01011010", "10100101", "10101010", "11111111"};
+// The request's codes of the loopback types, in the order of their words
+// (Internal, External, Internal_10bit, FCoE_Echo).
+const uint32_t kLoopbackTypes[] = {4, 2, 0, 3};
+constexpr int kInternal10Bit = 2, kFcoeEcho = 3;
+// The request's pattern kinds of the data patterns, in the order of their
+// words: the four named ones, the six fixed ones (kind 5, the word's eight
+// characters the pattern), Custom.
+const uint32_t kPatternKinds[] = {0, 1, 2, 3, 5, 5, 5, 5, 5, 5, 4};
+constexpr uint32_t kFixedPattern = 5, kCustomPattern = 4;
 
-// The loopback type of a word, or 4 when the adapter lacks it.
-CmdStatus ReadLoopbackType(const char *cls, const std::string &word, const ZDUAPISDMDevice *device, uint32_t *type) {
+// The loopback type of a word of the type's words, or 4 when the adapter lacks it.
+CmdStatus ReadLoopbackType(const char *cls, int place, const ZDUAPISDMDevice *device, uint32_t *type) {
   const HbaDeviceChipProperty chip = ChipPropertyOf(device->DeviceChipProperty);
-  const char *w = word.c_str();
-  if (CompareNoCase(w, "Internal") == 0) {
-    *type = 4;
-  } else if (CompareNoCase(w, "FCoE_Echo") == 0) {
-    *type = 3;
-    if (!IsOrviaCnaFamily(chip)) {
-      TraceLogLevel(4, "%s::%s: Option not supported for FC adapter", cls, "CmdRunCommon");
-      return CMD_PARAM_ERROR;
-    }
-  } else if (CompareNoCase(w, "External") == 0) {
-    *type = 2;
-  } else {
-    *type = 0;
-    if (!IsVcx4GbFamily(chip) && !IsVcx8GbFamily(chip)) {
-      TraceLogLevel(4, "%s::%s: Option not supported for this adapter", cls, "CmdRunCommon");
-      return CMD_PARAM_ERROR;
-    }
+  *type = kLoopbackTypes[place];
+  if (place == kFcoeEcho && !IsOrviaCnaFamily(chip)) {
+    TraceLogLevel(4, "%s::%s: Option not supported for FC adapter", cls, "CmdRunCommon");
+    return CMD_PARAM_ERROR;
+  }
+  if (place == kInternal10Bit && !IsVcx4GbFamily(chip) && !IsVcx8GbFamily(chip)) {
+    TraceLogLevel(4, "%s::%s: Option not supported for this adapter", cls, "CmdRunCommon");
+    return CMD_PARAM_ERROR;
   }
   return CMD_SUCCESS;
 }
@@ -241,29 +237,26 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
   request->DataSize = static_cast<int32_t>(size);
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, positional[4].c_str());
   if (!ListedWord(cls, positional[4], WordsOf(run, "on-error"))) return CMD_INVALID_PARAM;
-  const char *stop = positional[4].c_str();
-  request->OnError = CompareNoCase(stop, "Stop") == 0 ? 1 : CompareNoCase(stop, "Loop") == 0 ? 2 : 0;
+  // The word's place is the request's code: Ignore 0, Stop 1, Loop 2.
+  request->OnError = static_cast<uint32_t>(grammar::WordIndex(run, "on-error", positional[4]));
   size_t next = 5;
   if (grammar::FindParam(run, "loopback-type")) {
     TraceLogLevel(1, "%s::%s: Got loopback type %s", cls, fn, positional[next].c_str());
     if (!ListedWord(cls, positional[next], WordsOf(run, "loopback-type"))) return CMD_INVALID_PARAM;
-    CmdStatus st = ReadLoopbackType(cls, positional[next++], device, &request->LoopbackType);
+    CmdStatus st = ReadLoopbackType(cls, grammar::WordIndex(run, "loopback-type", positional[next++]), device,
+                                    &request->LoopbackType);
     if (st != CMD_SUCCESS) return st;
   }
   const std::string &pattern = positional[next];
   TraceLogLevel(1, "%s::%s: Got data pattern %s", cls, fn, pattern.c_str());
   if (!ListedWord(cls, pattern, WordsOf(run, "data-pattern"))) return CMD_INVALID_PARAM;
-  static const char *const kNamed[] = {"Random", "CRPAT", "CJTPAT", "CSPAT"};
-  for (uint32_t i = 0; i < 4; ++i)
-    if (CompareNoCase(pattern.c_str(), kNamed[i]) == 0) request->DataPatternKind = i;
-  for (const char *fixed : kFixedPatterns) {
-    if (pattern != fixed) continue;
-    request->DataPatternKind = 5;
-    memcpy(request->DataPattern, fixed, 8);
-  }
+  const int place = grammar::WordIndex(run, "data-pattern", pattern);
+  request->DataPatternKind = kPatternKinds[place];
+  if (request->DataPatternKind == kFixedPattern)
+    memcpy(request->DataPattern, grammar::WordAt(*grammar::FindParam(run, "data-pattern"), place).c_str(), 8);
   // The custom pattern goes with Custom and Custom with it: neither runs
   // without the other.
-  const bool isCustom = CompareNoCase(pattern.c_str(), "Custom") == 0;
+  const bool isCustom = request->DataPatternKind == kCustomPattern;
   if (isCustom && customOption.empty()) {
     optwords::ReportRefusedWord(cls, "run", pattern, "data pattern without its custom pattern (--data-pattern)");
     return CMD_INVALID_PARAM;
@@ -273,7 +266,6 @@ CmdStatus ReadLinkTestWords(const LinkTestLimits &limits, const CmdWords &positi
     return CMD_INVALID_PARAM;
   }
   if (isCustom) {
-    request->DataPatternKind = 4;
     if (!ReadCustomPattern(custom, request->DataPattern)) {
       TraceLogLevel(4, "%s::%s: Custom data is not '-' (hifen) separated", cls, fn);
       optwords::ReportRefusedWord(cls, "run", custom,
@@ -324,10 +316,11 @@ CmdStatus ResolveDiagPort(const char *cls, const CmdWords &words, size_t wordCou
 CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, ZDUAPISDMDevice **device,
                           DiagTable *request, uint32_t *increment) {
   std::string custom, customOption;
+  const grammar::Verb &run = grammar::VerbOf(limits.path, "run");
   // The custom pattern option at most once, with its value.
   size_t given = 0;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (CompareNoCase(words[i].c_str(), "--data-pattern") != 0 && CompareNoCase(words[i].c_str(), "-d") != 0) continue;
+    if (!IsCustomPatternOption(run, words[i])) continue;
     const char *why = ++given > 1 ? "option given twice" : i + 1 >= words.size() ? "option without its value" : nullptr;
     if (why) {
       optwords::ReportRefusedWord(limits.className, "run", words[i], why);
@@ -335,8 +328,8 @@ CmdStatus PrepareLinkTest(const LinkTestLimits &limits, const CmdWords &words, Z
     }
     ++i;
   }
-  const CmdWords positional = PositionalWords(words, &custom, &customOption);
-  const size_t wordCount = grammar::PositionalCount(grammar::VerbOf(limits.path, "run"));
+  const CmdWords positional = PositionalWords(run, words, &custom, &customOption);
+  const size_t wordCount = grammar::PositionalCount(run);
   CmdStatus status = ResolveDiagPort(limits.className, positional, wordCount, false, device);
   if (status != CMD_SUCCESS) return status;
   memset(request, 0, sizeof *request);
@@ -375,7 +368,9 @@ CmdStatus ReadTargetTestWords(const char *cls, const char *path, const CmdWords 
     return CMD_INVALID_PARAM;
   }
   TraceLogLevel(1, "%s::%s: Got stop-on-error %s", cls, fn, words[first + 2].c_str());
-  out->stopOnError = words[first + 2] == "true" ? 1 : 0;
+  // Only its first word, true, as written, stops at the first failure.
+  const grammar::Param *stop = grammar::FindParam(grammar::VerbOf(path, "run"), "stop-on-error");
+  out->stopOnError = stop && words[first + 2] == grammar::WordAt(*stop, 0) ? 1 : 0;
   return CMD_SUCCESS;
 }
 

@@ -14,6 +14,7 @@
 #include "plugin/port/PortChildNamespace.h"
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/LibraryOutput.h"
+#include "plugin/runtime/VerbGrammar.h"
 #include "plugin/runtime/VerbTable.h"
 #include "zduapi/src/zduapi.h"
 
@@ -23,11 +24,10 @@ class PortDiagNamespace : public PortChildNamespace {
  public:
   struct Texts {
     const char *className;  // of the traces
+    const char *path;       // of the namespace's grammar ("port.loopback")
     const char *modeName;   // of the help listing
     const char *runVerb;    // "run" or "get"
     const char *runEntry;   // the run verbs' trace names: "CmdRun" or "CmdGet"
-    const char *runDescription;
-    const char *runCliDescription;
   };
   PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name, const std::string &optionWord,
                     const std::string &description, int usageId, uint32_t flags, const char *constructorText,
@@ -94,10 +94,13 @@ bool HasTarget(const ZDUAPISDMDevice *d, const std::string &wwpnText);
 // past 32 bits read as the largest.
 uint32_t ReadNumber(const std::string &word);
 
+// Whether a word is the run's custom pattern option (either of its forms).
+bool IsCustomPatternOption(const grammar::Verb &run, const std::string &word);
 // The positional words of a run: the command words without the custom
 // pattern option and its value; the value in *customPattern and the option
 // word as given in *customOption (empty when it was not given with a value).
-CmdWords PositionalWords(const CmdWords &words, std::string *customPattern, std::string *customOption);
+CmdWords PositionalWords(const grammar::Verb &run, const CmdWords &words, std::string *customPattern,
+                         std::string *customOption);
 
 // The parts of a loopback or read/write buffer request read from words:
 // the words and ranges of the run's grammar (the counts' ranges, the data

@@ -33,16 +33,12 @@ MultipleCmdsProcessor *gInfo = nullptr;
 MultipleCmdsProcessor *gPersonality = nullptr;
 MultipleCmdsProcessor *gFlashInfo = nullptr;
 
-// list (usage id 0), update (1), help (2), listcli (3), updatecli (4); the
-// sub-namespaces follow them in the list.
+// The sub-namespaces follow the table's entries in the list.
 const VerbRow kRows[] = {
-    {"list", "Discover list of Zendar adapters", nullptr, 0, 3, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
-    {"update", "Update firmware on the Zendar Adapter", nullptr, 1, 4,
-     "Usage: [identifier] [flashfile] [MBI|BrdCfg|FWPreload|PEPCfg]\r\n", "CmdUpdate",
-     CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&AdapterCmdsProcessor::CmdListCommon)},
+    {"update", "[identifier] [flashfile] [{kind}]", "CmdUpdate", CMD_WORKER(&AdapterCmdsProcessor::CmdUpdateCommon)},
 };
-const VerbTable kTable = MakeVerbTable("AdapterCmdsProcessor", "Adapter", "List of available commands", 2, kRows);
+const VerbTable kTable = MakeVerbTable("adapter", "AdapterCmdsProcessor", "Adapter", kRows);
 
 }  // namespace
 
@@ -51,11 +47,9 @@ AdapterCmdsProcessor::AdapterCmdsProcessor(MultipleCmdsProcessor *owner, const s
                                            int usageId, uint32_t flags)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   FunctionTimer timer("AdapterCmdsProcessor::AdapterCmdsProcessor()");
-  gInfo = new AdapterInfoCmdsProcessor(this, "info", "-s", "use this command to get Zendar Adapter info", 0, 0);
-  gPersonality = new AdapterPersonalityCmdsProcessor(this, "personality", "-s",
-                                                     "use this command to get/set Zendar Adapter personality", 0, 0);
-  gFlashInfo = new AdapterFlashInfoCmdsProcessor(this, "flashinfo", "-s",
-                                                 "use this command to get Zendar Adapter flash information", 0, 0);
+  gInfo = MakeNamespace<AdapterInfoCmdsProcessor>(this, "adapter.info");
+  gPersonality = MakeNamespace<AdapterPersonalityCmdsProcessor>(this, "adapter.personality");
+  gFlashInfo = MakeNamespace<AdapterFlashInfoCmdsProcessor>(this, "adapter.flashinfo");
 }
 
 AdapterCmdsProcessor::~AdapterCmdsProcessor() {

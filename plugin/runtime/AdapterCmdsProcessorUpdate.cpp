@@ -20,7 +20,6 @@ constexpr int kLibraryStatusUnknownKind = -1;
 
 // One update kind: its library call, the families it serves and its trace lines.
 struct UpdateKind {
-  const char *word;
   ZDUAPI_STATUS (*call)(ZDUAPISDMDevice *, const char *);
   bool (*allowed)(HbaDeviceChipProperty);
   const char *start, *refusal, *success, *error;
@@ -32,18 +31,19 @@ bool BoardConfigFamily(HbaDeviceChipProperty c) { return IsOrviaFamily(c) || IsS
 bool PreloadFamily(HbaDeviceChipProperty c) { return IsVcx8GbFamily(c) || BoardConfigFamily(c); }
 bool PepFamily(HbaDeviceChipProperty c) { return IsSarnickFamily(c) || IsVarekFamily(c); }
 
+// In the order of the update's kind words (MBI, BrdCfg, FWPreload, PEPCfg).
 const UpdateKind kUpdateKinds[] = {
-    {kStrUpdateKindMbi, UpdateMultiboot, AnyFamily, "Flash update via FC protocol", nullptr,
+    {UpdateMultiboot, AnyFamily, "Flash update via FC protocol", nullptr,
      "Successfully updated flash on adapter with identifier [%s]", "Error flash update on adapter with identifier [%s]"},
-    {kStrUpdateKindBrdCfg, ZDUAPI_UpdateSpecificFlashRegionFromFile, BoardConfigFamily, "Board Config update via FC protocol",
+    {ZDUAPI_UpdateSpecificFlashRegionFromFile, BoardConfigFamily, "Board Config update via FC protocol",
      "Board Config update not supported for this adapter",
      "Successfully updated Board Config on adapter with identifier [%s]",
      "Error Board Config update on adapter with identifier [%s]"},
-    {kStrUpdateKindFwPreload, ZDUAPI_UpdateAdapterFirmwareTableFromFile, PreloadFamily,
+    {ZDUAPI_UpdateAdapterFirmwareTableFromFile, PreloadFamily,
      "FW Preload Table update via FC protocol", "FW Preload table update not supported for this adapter",
      "Successfully updated FW Preload Table on adapter with identifier [%s]",
      "Error FW Preload Table update on adapter with identifier [%s]"},
-    {kStrUpdateKindPepCfg, ZDUAPI_UpdateAdapterPEPCfgFromFile, PepFamily, "PEP Config update via FC protocol",
+    {ZDUAPI_UpdateAdapterPEPCfgFromFile, PepFamily, "PEP Config update via FC protocol",
      "PEP Config update not supported for this adapter",
      "Successfully updated PEP Config on adapter with identifier [%s]",
      "Error PEP Config update on adapter with identifier [%s]"},
@@ -116,9 +116,11 @@ CmdStatus AdapterCmdsProcessor::CmdUpdateCommon(CmdWords &words, int mode) {
     return CMD_FILE_NOT_FOUND;
   }
   const HbaDeviceChipProperty chip = ChipPropertyOf(fc->Device.DeviceChipProperty);
-  const UpdateKind *kind = nullptr;
-  for (const UpdateKind &k : kUpdateKinds)
-    if (CompareNoCase(kindWord.c_str(), k.word) == 0) kind = &k;
+  const grammar::Param *kinds = grammar::FindParam(grammar::VerbOf("adapter", "update"), "kind");
+  const int place = kinds ? grammar::WordIndex(*kinds, kindWord) : -1;
+  const UpdateKind *kind = place >= 0 && static_cast<size_t>(place) < sizeof kUpdateKinds / sizeof kUpdateKinds[0]
+                               ? &kUpdateKinds[place]
+                               : nullptr;
   int status = kLibraryStatusUnknownKind;
   // The library says why it refuses an image or a board.
   LibraryLines lines;

@@ -37,12 +37,11 @@ const char *ToolNameOf(const std::string &id) {
   return kFlashMemoUnknownTool;
 }
 
-// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+// The usage texts are not traced.
 const VerbRow kRows[] = {
-    {"get", "get Zendar Adapter information", nullptr, 0, 2, "Usage: get [adapter identifier]\r\n", "CmdGet",
-     CMD_WORKER(&AdapterFlashInfoCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterFlashInfoCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kTable = MakeVerbTable(kClass, "Adapter flashinfo", kHelpDescription, 1, kRows, false);
+const VerbTable kTable = MakeVerbTable("adapter.flashinfo", kClass, "Adapter flashinfo", kRows, false);
 
 }  // namespace
 

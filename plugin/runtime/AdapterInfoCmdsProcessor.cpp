@@ -84,12 +84,11 @@ bool HasMemoBlock(HbaDeviceChipProperty chip) {
   return IsVcx16GbFamily(chip) || IsSarnickFamily(chip) || IsVarekFamily(chip) || IsDovoFamily(chip);
 }
 
-// get (usage id 0), help (1), getcli (2); the usage texts are not traced.
+// The usage texts are not traced.
 const VerbRow kRows[] = {
-    {"get", "get Zendar Adapter information", nullptr, 0, 2, "Usage: get [adapter identifier]\r\n", "CmdGet",
-     CMD_WORKER(&AdapterInfoCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterInfoCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kTable = MakeVerbTable(kClass, "Adapter info", kHelpDescription, 1, kRows, false);
+const VerbTable kTable = MakeVerbTable("adapter.info", kClass, "Adapter info", kRows, false);
 
 }  // namespace
 

@@ -15,8 +15,8 @@ namespace {
 constexpr char kClass[] = "AdapterPersonalityCmdsProcessor";
 constexpr char kStrAdapterPersonality[] = "AdapterPersonality";
 constexpr char kStrPersonality[] = "Personality";
-constexpr char kWordFc[] = "FC";
-constexpr char kWordCna[] = "CNA";
+// A personality's code is the place of its word among the words of set's
+// personality (FC 0, CNA 1).
 constexpr uint8_t kPersonalityFc = 0;
 constexpr uint8_t kPersonalityCna = 1;
 constexpr ZDUAPI_STATUS kLibraryMaintenanceMode = 150;
@@ -31,22 +31,21 @@ bool IsVirtualPort(const CoreProtocolEntry *fc) {
          kVirtualPortInterface;
 }
 
-const char *PersonalityWord(uint8_t personality) {
-  switch (personality) {
-    case kPersonalityFc: return kWordFc;
-    case kPersonalityCna: return kWordCna;
-    default: return cstr::kUnknown;
-  }
+const grammar::Param &Personalities() {
+  return *grammar::FindParam(grammar::VerbOf("adapter.personality", "set"), "personality");
 }
 
-// get (usage id 0), set (1), help (2), getcli (3), setcli (4); the usage texts are not traced.
+std::string PersonalityWord(uint8_t personality) {
+  const std::string word = grammar::WordAt(Personalities(), personality);
+  return word.empty() ? cstr::kUnknown : word;
+}
+
+// The usage texts are not traced.
 const VerbRow kRows[] = {
-    {"get", "Get Zendar Adapter Personality", nullptr, 0, 3, "Usage: get [adapter identifier]\r\n", "CmdGet",
-     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdGetCommon)},
-    {"set", "Set Zendar Adapter Personality", nullptr, 1, 4, "Usage: set [adapter identifier]\r\n", "CmdSet",
-     CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdSetCommon)},
+    {"get", "{verb} [adapter identifier]", "CmdGet", CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdGetCommon)},
+    {"set", "{verb} [adapter identifier]", "CmdSet", CMD_WORKER(&AdapterPersonalityCmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kTable = MakeVerbTable(kClass, "Adapter personality", "List of available commands", 2, kRows, false);
+const VerbTable kTable = MakeVerbTable("adapter.personality", kClass, "Adapter personality", kRows, false);
 
 }  // namespace
 
@@ -125,7 +124,8 @@ CmdStatus AdapterPersonalityCmdsProcessor::CmdSetCommon(CmdWords &words, int mod
     optwords::ReportMissingWord(kClass, grammar::VerbOf("adapter.personality", "set"), words);
     return refuse(CMD_INVALID_PARAM);
   }
-  const uint8_t requested = CompareNoCase(words[1].c_str(), kWordCna) == 0 ? kPersonalityCna : kPersonalityFc;
+  const uint8_t requested =
+      grammar::WordIndex(Personalities(), words[1]) == kPersonalityCna ? kPersonalityCna : kPersonalityFc;
   uint8_t current = 0;
   if (ZDUAPI_GetPersonalityType(&fc->Device, &current) != ZDUAPI_SUCCESS) {
     TraceLogLevel(1, "%s::%s: failed to read personality", kClass, kFn);
@@ -147,13 +147,13 @@ void AdapterPersonalityCmdsProcessor::DisplayAdapterPersonality(uint8_t personal
                                                                 bool reboot) {
   static const char kFn[] = "DisplayAdapterPersonality";
   TraceLogLevel(1, "%s::%s: Entered", kClass, kFn);
-  const char *word = PersonalityWord(personality);
+  const std::string word = PersonalityWord(personality);
   BeginOutput(mode);
   BeginStructure(kStrAdapterPersonality);
   if (showReboot) WriteBoolField(cstr::kRebootRequired, reboot);
   WriteStringField(cstr::kMessage, cstr::kSuccess);
-  WriteStringField(kStrPersonality, word);
-  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, kStrPersonality, word);
+  WriteStringField(kStrPersonality, word.c_str());
+  TraceLogLevel(1, "%s::%s: %s=%s", kClass, kFn, kStrPersonality, word.c_str());
   EndStructure();
   EndOutput();
   TraceLogLevel(1, "%s::%s: Exiting", kClass, kFn);

@@ -24,6 +24,7 @@
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VerbDiscovery.h"
+#include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
@@ -209,12 +210,10 @@ CmdStatus MainCmdsProcessor::Initialize(CmdWords &words) {
     return CMD_INIT_FAILED;
   }
 
-  gAdapterNs = new AdapterCmdsProcessor(this, "adapter", "-t", "use this command to get/set/list Zendar adapters", 0, 0);
-  gPortNs = new PhysicalPortCmdsProcessor(this, "port", "-t", "use this command to get/set/list Zendar Ports", 0, 0);
-  gTargetNs = new FCTargetCmdsProcessor(this, "target", "-t",
-                                        "use this command to get/list targets detected by Zendar adapters", 0, 0);
-  gLunNs = new FCLunCmdsProcessor(this, "lun", "-t", "use this command to get/list LUNs detected by Zendar adapters",
-                                  0, 0);
+  gAdapterNs = MakeNamespace<AdapterCmdsProcessor>(this, "adapter");
+  gPortNs = MakeNamespace<PhysicalPortCmdsProcessor>(this, "port");
+  gTargetNs = MakeNamespace<FCTargetCmdsProcessor>(this, "target");
+  gLunNs = MakeNamespace<FCLunCmdsProcessor>(this, "lun");
   return CMD_SUCCESS;
 }
 

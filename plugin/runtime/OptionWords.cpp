@@ -157,7 +157,48 @@ bool IsListedNumber(const char *words, uint32_t n) {
   return false;
 }
 
-bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason) {
+void GivenWords::Add(const grammar::Param &param, const std::string &value) { given_.emplace_back(&param, value); }
+
+const std::string *GivenWords::Find(const char *name) const {
+  for (const auto &g : given_)
+    if (strcmp(g.first->name, name) == 0) return &g.second;
+  return nullptr;
+}
+
+bool GivenWords::Has(const char *name) const { return Find(name) != nullptr; }
+
+const std::string &GivenWords::Value(const char *name) const {
+  static const std::string kNone;
+  const std::string *v = Find(name);
+  return v ? *v : kNone;
+}
+
+int GivenWords::WordIndex(const char *name) const {
+  for (const auto &g : given_)
+    if (strcmp(g.first->name, name) == 0) return grammar::WordIndex(*g.first, g.second);
+  return -1;
+}
+
+std::string GivenWords::WordAt(const char *name, size_t place) const {
+  const grammar::Param *p = verb_ ? grammar::FindParam(*verb_, name) : nullptr;
+  return p ? grammar::WordAt(*p, place) : "";
+}
+
+const char *GivenWords::LongForm(const char *name) const {
+  for (const auto &g : given_)
+    if (strcmp(g.first->name, name) == 0 && g.first->longForm) return g.first->longForm;
+  return "";
+}
+
+uint32_t GivenWords::Number(const char *name) const {
+  uint32_t n = 0;
+  const std::string *v = Find(name);
+  return v && IsWholeDecimal(*v, 0, UINT32_MAX, &n) ? n : 0;
+}
+
+bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason,
+                     GivenWords *given) {
+  GivenWords read(&verb);
   const size_t positional = grammar::PositionalCount(verb);
   // The positional words in order, after the identifier.
   size_t at = verb.id == grammar::IdKind::kNone ? 0 : 1;
@@ -169,7 +210,7 @@ bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::stri
       *reason = "word not understood";
       return true;
     }
-    ++at;
+    read.Add(p, words[at++]);
   }
   std::vector<const Param *> seen;
   for (size_t i = positional; i < words.size(); ++i) {
@@ -186,7 +227,10 @@ bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::stri
         return true;
       }
     seen.push_back(o);
-    if (o->type == ValueType::kFlag) continue;
+    if (o->type == ValueType::kFlag) {
+      read.Add(*o, "");
+      continue;
+    }
     // The value is the next word; another option of the verb in its place
     // leaves this one without.
     if (i + 1 >= words.size() || grammar::FindOption(verb, words[i + 1].c_str())) {
@@ -200,13 +244,15 @@ bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::stri
       *reason = std::string("value not accepted for ") + words[i - 1];
       return true;
     }
+    read.Add(*o, v);
   }
+  if (given) *given = read;
   return false;
 }
 
-bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words) {
+bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words, GivenWords *given) {
   std::string word, reason;
-  if (!FindRefusedWord(verb, words, &word, &reason)) return false;
+  if (!FindRefusedWord(verb, words, &word, &reason, given)) return false;
   Report(className, *verb.verb ? verb.verb : "?", word, reason);
   return true;
 }

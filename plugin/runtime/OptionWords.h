@@ -7,24 +7,68 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugin/runtime/CmdProcessor.h"
 #include "plugin/runtime/VerbGrammar.h"
 
 namespace optwords {
 
+// A verb's words as its grammar reads them: each of its positional words
+// and options that the words give, with the value given. A worker reads
+// its options here by their names in the verb's row ("data-rate"), and a
+// value of words by its place among them, so that the row stays the only
+// place an option, its forms and its words are written.
+class GivenWords {
+ public:
+  // Whether the words give the word or option of the row of that name (a
+  // flag or a positional word that is there).
+  bool Has(const char *name) const;
+  // The value given, as typed ("" when not given, and for a flag).
+  const std::string &Value(const char *name) const;
+  // The place of the value among the words of its parameter (0 the first;
+  // compared without regard to case), -1 when not given or none of them.
+  int WordIndex(const char *name) const;
+  // The word at a place among the words of the verb's parameter of that
+  // name, given or not ("" when it has none there).
+  std::string WordAt(const char *name, size_t place) const;
+  // The value as the whole decimal number it is (0 when not given).
+  uint32_t Number(const char *name) const;
+  // Whether the value of a switch (words "true|false", either case) is
+  // its first word.
+  bool IsTrue(const char *name) const { return WordIndex(name) == 0; }
+  // The long form of a given option ("--data-rate"); "" when not given.
+  const char *LongForm(const char *name) const;
+
+  // The verb whose words these are (null before they are read).
+  const grammar::Verb *verb() const { return verb_; }
+
+  // Read by FindRefusedWord.
+  explicit GivenWords(const grammar::Verb *verb = nullptr) : verb_(verb) {}
+  void Add(const grammar::Param &param, const std::string &value);
+
+ private:
+  const std::string *Find(const char *name) const;
+  const grammar::Verb *verb_;
+  std::vector<std::pair<const grammar::Param *, std::string>> given_;
+};
+
 // The first word of words the verb does not take: after its positional
 // words (the identifier first; a word that is there must be one of the
 // word's words, when it has them), only its options, each at most once
 // (long and short forms are one option) with its value; a value outside
 // the option's words, range or form. A positional word may be missing (the
-// verb tells). False when every word is understood; else true with the word
-// and a short reason in *word and *reason.
-bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason);
+// verb tells). False when every word is understood, with what they give in
+// *given when it is asked; else true with the word and a short reason in
+// *word and *reason.
+bool FindRefusedWord(const grammar::Verb &verb, const CmdWords &words, std::string *word, std::string *reason,
+                     GivenWords *given = nullptr);
 
 // As FindRefusedWord; a refused word is named on standard error (one line)
 // and in the trace of className. True when the verb must refuse its words.
-bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words);
+bool RefuseWords(const char *className, const grammar::Verb &verb, const CmdWords &words,
+                 GivenWords *given = nullptr);
 
 // A read verb that takes no options keeps every positional word it reads
 // today; only a word that looks like an option ("-x", "--xyz") and is none

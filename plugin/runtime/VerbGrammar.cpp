@@ -552,6 +552,12 @@ const Verb kVerbs[] = {
 };
 const size_t kVerbCount = sizeof kVerbs / sizeof kVerbs[0];
 
+const Namespace *FindNamespace(const char *path) {
+  for (const Namespace &n : kNamespaces)
+    if (strcmp(n.path, path) == 0) return &n;
+  return nullptr;
+}
+
 const Verb *FindVerb(const char *path, const char *verb) {
   for (const Verb &v : kVerbs) {
     if (strcmp(v.path, path) != 0) continue;
@@ -654,6 +660,48 @@ const Param *FindParam(const Verb &verb, const char *name) {
   for (size_t i = 0; i < verb.paramCount; ++i)
     if (strcmp(verb.params[i].name, name) == 0) return &verb.params[i];
   return nullptr;
+}
+
+int WordIndex(const Param &param, const std::string &value) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (!param.words || value.empty()) return -1;
+  int index = 0;
+  for (const char *at = param.words;; ++index) {
+    const char *end = strchr(at, '|');
+    const size_t n = end ? static_cast<size_t>(end - at) : strlen(at);
+    bool same = n == value.size();
+    for (size_t i = 0; same && i < n; ++i) same = lower(at[i]) == lower(value[i]);
+    if (same) return index;
+    if (!end) return -1;
+    at = end + 1;
+  }
+}
+
+int WordIndex(const Verb &verb, const char *name, const std::string &value) {
+  const Param *p = FindParam(verb, name);
+  return p ? WordIndex(*p, value) : -1;
+}
+
+std::string WordAt(const Param &param, size_t index) {
+  const char *at = param.words ? param.words : "";
+  for (; index > 0 && at; --index) {
+    at = strchr(at, '|');
+    if (at) ++at;
+  }
+  if (!at) return "";
+  const char *end = strchr(at, '|');
+  return end ? std::string(at, end) : std::string(at);
+}
+
+std::string JoinedWords(const Param &param, const char *separator) {
+  std::string joined;
+  for (const char *at = param.words ? param.words : ""; *at; ++at) {
+    if (*at == '|')
+      joined += separator;
+    else
+      joined += *at;
+  }
+  return joined;
 }
 
 const Param *FindOption(const Verb &verb, const char *word) {

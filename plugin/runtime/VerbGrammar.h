@@ -117,6 +117,9 @@ extern const size_t kNamespaceCount;
 extern const Verb kVerbs[];
 extern const size_t kVerbCount;
 
+// The namespace of a path ("port.hbaparams", "" the main one); null when
+// the grammar has none.
+const Namespace *FindNamespace(const char *path);
 // The verb of a namespace path ("port.hbaparams", "setFile"), its twin's
 // name accepted too; null when the grammar has none.
 const Verb *FindVerb(const char *path, const char *verb);
@@ -132,6 +135,15 @@ size_t PositionalCount(const Verb &verb);
 const Param *FindOption(const Verb &verb, const char *word);
 // The parameter of a verb by its name ("count"); null when it has none.
 const Param *FindParam(const Verb &verb, const char *name);
+// The place of a value among a parameter's words (0 the first; compared
+// without regard to the case of ASCII letters), -1 when it is none of them.
+int WordIndex(const Param &param, const std::string &value);
+// The same for the verb's parameter of that name; -1 when it has none.
+int WordIndex(const Verb &verb, const char *name, const std::string &value);
+// The parameter's word at a place; "" past its last.
+std::string WordAt(const Param &param, size_t index);
+// The parameter's words with a separator between them ("ON, OFF" for ", ").
+std::string JoinedWords(const Param &param, const char *separator);
 
 // The forms of text values: a port name, eight bytes of one or two
 // hexadecimal digits separated by ':' (into out when it is given); a boot

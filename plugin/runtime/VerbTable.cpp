@@ -1,36 +1,86 @@
 // The entries of a namespace declared as a table.
 #include "plugin/runtime/VerbTable.h"
 
+#include <cstring>
 #include <string>
 
 #include "plugin/runtime/ProgramBasics.h"
 #include "plugin/runtime/TraceLog.h"
 #include "plugin/runtime/VexoTimer.h"
 
-const char kHelpDescription[] = "list of available commands";
-
 namespace {
 
-std::string EntryName(const VerbRow *row, bool cli) {
-  if (!row) return "help";
-  if (!cli) return row->verb;
-  return row->cliVerb ? std::string(row->cliVerb) : std::string(row->verb) + "cli";
+std::string TwinName(const grammar::Verb &v) {
+  return v.cliVerb ? std::string(v.cliVerb) : std::string(v.verb) + "cli";
 }
 
-std::string EntryDescription(const VerbTable &table, const VerbRow *row, bool cli) {
-  if (!row) return table.helpDescription;
-  return cli && row->cliDescription ? row->cliDescription : row->description;
+std::string EntryName(const grammar::Verb *verb, bool cli) {
+  if (!verb) return "help";
+  return cli ? TwinName(*verb) : verb->verb;
+}
+
+std::string EntryDescription(const VerbTable &table, const grammar::Verb *verb, bool cli) {
+  if (!verb) {
+    const grammar::Namespace *ns = grammar::FindNamespace(table.path);
+    return ns ? ns->helpDescription : "";
+  }
+  return cli && verb->cliDescription ? verb->cliDescription : verb->description;
 }
 
 int EntryUsageId(const VerbTable &table, const VerbRow *row, bool cli) {
-  if (!row) return table.helpUsageId;
-  return cli ? row->cliUsageId : row->usageId;
+  if (!row) return HelpUsageId(table);
+  const size_t i = static_cast<size_t>(row - table.rows);
+  return cli ? TwinUsageId(table, i) : PlainUsageId(table, i);
 }
 
 }  // namespace
 
-TableEntry::TableEntry(MultipleCmdsProcessor *owner, const VerbTable &table, const VerbRow *row, bool cli)
-    : CmdProcessor(owner, EntryName(row, cli), "", EntryDescription(table, row, cli), false,
+int PlainUsageId(const VerbTable &table, size_t i) { return static_cast<int>(i % table.numberedRows); }
+int HelpUsageId(const VerbTable &table) { return static_cast<int>(table.numberedRows); }
+int TwinUsageId(const VerbTable &table, size_t i) { return static_cast<int>(table.numberedRows + 1 + i); }
+
+std::string UsageLine(const VerbTable &table, const VerbRow &row) {
+  if (!row.usage || !row.usage[0]) return "";
+  const grammar::Verb &verb = grammar::VerbOf(table.path, row.verb);
+  std::string line = "Usage: ";
+  for (const char *at = row.usage; *at;) {
+    const char *open = strchr(at, '{');
+    const char *close = open ? strchr(open, '}') : nullptr;
+    if (!close) {
+      line += at;
+      break;
+    }
+    line.append(at, open);
+    const std::string name(open + 1, close);
+    if (name == "verb") {
+      line += verb.verb;
+    } else {
+      const grammar::Param *p = grammar::FindParam(verb, name.c_str());
+      line += p && p->words ? p->words : "";
+    }
+    at = close + 1;
+  }
+  return line + "\r\n";
+}
+
+std::string NamespaceName(const char *path) {
+  const auto pairs = grammar::NamespacePairs(path);
+  return pairs.empty() ? "" : pairs.back().second;
+}
+
+std::string NamespaceOptionWord(const char *path) {
+  const auto pairs = grammar::NamespacePairs(path);
+  return pairs.empty() ? "" : pairs.back().first;
+}
+
+std::string NamespaceDescription(const char *path) {
+  const grammar::Namespace *ns = grammar::FindNamespace(path);
+  return ns ? ns->description : "";
+}
+
+TableEntry::TableEntry(MultipleCmdsProcessor *owner, const VerbTable &table, const VerbRow *row,
+                       const grammar::Verb *verb, bool cli)
+    : CmdProcessor(owner, EntryName(verb, cli), "", EntryDescription(table, verb, cli), false,
                    EntryUsageId(table, row, cli), 0, nullptr, nullptr),
       m_table(table),
       m_row(row),
@@ -46,16 +96,16 @@ CmdStatus TableEntry::Execute(CmdWords &words) {
 
 CmdStatus TableEntry::ShowUsage(CmdWords &, int usageId) {
   MultipleCmdsProcessor *ns = GetOwner();
-  if (!ns || (m_row && (!m_cli || !m_row->usageLine))) return CMD_SUCCESS;
+  if (!ns || (m_row && (!m_cli || !m_row->usage))) return CMD_SUCCESS;
   if (m_table.usageTraced) TraceLogLevel(1, "%s::Usage: Entered", m_table.className);
-  if (usageId == m_table.helpUsageId) {
+  if (usageId == HelpUsageId(m_table)) {
     CmdWords none;
     return ns->ShowHelpListing(m_table.modeName, none);
   }
   for (size_t i = 0; i < m_table.rowCount; ++i) {
     const VerbRow &row = m_table.rows[i];
-    if (row.cliUsageId != usageId || !row.usageLine || !row.usageLine[0]) continue;
-    OutputText(OUT_LISTING, "%s", row.usageLine);
+    if (TwinUsageId(m_table, i) != usageId || !row.usage || !row.usage[0]) continue;
+    OutputText(OUT_LISTING, "%s", UsageLine(m_table, row).c_str());
     return CMD_SUCCESS;
   }
   return CMD_NOTHING_DONE;
@@ -65,9 +115,13 @@ std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::v
                                                const VerbTable &table) {
   if (list) return list;
   list = new std::vector<CmdProcessor *>();
-  for (size_t i = 0; i < table.rowCount; ++i) list->push_back(new TableEntry(ns, table, &table.rows[i], false));
-  list->push_back(new TableEntry(ns, table, nullptr, false));
-  for (size_t i = 0; i < table.rowCount; ++i) list->push_back(new TableEntry(ns, table, &table.rows[i], true));
+  std::vector<const grammar::Verb *> verbs;
+  for (size_t i = 0; i < table.rowCount; ++i) verbs.push_back(&grammar::VerbOf(table.path, table.rows[i].verb));
+  for (size_t i = 0; i < table.rowCount; ++i)
+    list->push_back(new TableEntry(ns, table, &table.rows[i], verbs[i], false));
+  list->push_back(new TableEntry(ns, table, nullptr, nullptr, false));
+  for (size_t i = 0; i < table.rowCount; ++i)
+    list->push_back(new TableEntry(ns, table, &table.rows[i], verbs[i], true));
   return list;
 }
 

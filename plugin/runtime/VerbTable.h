@@ -1,54 +1,73 @@
-// A namespace declared as a table. One row a verb: its plain entry (the
-// document for esxcli) and its "cli" twin (the text for people), the usage
-// id of each, the twin's usage line and the worker that serves both in the
+// A namespace declared as a table. One row a verb of the grammar
+// (VerbGrammar.h): its plain entry (the document for esxcli) and its "cli"
+// twin (the text for people), both named and described by the verb's
+// grammar row, the twin's usage line and the worker that serves both in the
 // mode of the entry. The list it makes: every plain entry in row order,
-// "help", then every twin in row order.
+// "help", then every twin in row order; the usage ids number that list.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "plugin/runtime/CmdProcessor.h"
+#include "plugin/runtime/VerbGrammar.h"
 
 // The worker of a verb, run in the output mode of the entry that asked.
 typedef CmdStatus (MultipleCmdsProcessor::*CmdModeWorker)(CmdWords &words, int mode);
 #define CMD_WORKER(member) static_cast<CmdModeWorker>(member)
 
 struct VerbRow {
-  const char *verb;            // the plain entry; the twin is "<verb>cli" unless named below
-  const char *description;     // of both, unless the twin has its own
-  const char *cliDescription;  // null: the plain one
-  int usageId;                 // of the plain entry (it shows no usage text)
-  int cliUsageId;              // of the twin
-  const char *usageLine;       // what "<verb>cli ?" shows; null: no usage at all, "": only its trace
-  const char *entry;           // the trace name of the plain entry ("CmdGet"); the twin's ends in "Cli"
+  const char *verb;   // the verb of the grammar in the table's namespace
+  // What "<twin> ?" shows after "Usage: ", with "{verb}" standing for the
+  // verb and "{<word>}" for the words of the verb's word of that name
+  // ("{kind}": "MBI|BrdCfg|FWPreload|PEPCfg"); null: no usage at all, "":
+  // only its trace.
+  const char *usage;
+  const char *entry;  // the trace name of the plain entry ("CmdGet"); the twin's ends in "Cli"
   CmdModeWorker worker;
-  const char *cliVerb = nullptr;  // the twin's own name, where it is not "<verb>cli"
 };
 
 struct VerbTable {
-  const char *className;        // of the traces
-  const char *modeName;         // of the help listing
-  const char *helpDescription;  // of "help"
-  int helpUsageId;
+  const char *path;       // the namespace's path in the grammar ("port.hbaparams")
+  const char *className;  // of the traces
+  const char *modeName;   // of the help listing
   const VerbRow *rows;
   size_t rowCount;
   bool usageTraced;  // whether a usage text is traced "<class>::Usage: Entered"
+  // The usage ids: the plain entries 0 to n-1 in row order, "help" n, the
+  // twins n+1 to 2n, for n rows. A table of the older numbering numbers
+  // only its first numberedRows rows so; the rows after them take the plain
+  // ids of those again, in turn, and the twins follow "help" as ever.
+  size_t numberedRows;
 };
 
 template <size_t N>
-constexpr VerbTable MakeVerbTable(const char *className, const char *modeName, const char *helpDescription,
-                                  int helpUsageId, const VerbRow (&rows)[N], bool usageTraced = true) {
-  return VerbTable{className, modeName, helpDescription, helpUsageId, rows, N, usageTraced};
+constexpr VerbTable MakeVerbTable(const char *path, const char *className, const char *modeName,
+                                  const VerbRow (&rows)[N], bool usageTraced = true) {
+  return VerbTable{path, className, modeName, rows, N, usageTraced, N};
+}
+// A table of the older numbering (see VerbTable::numberedRows).
+template <size_t N>
+constexpr VerbTable MakeOlderVerbTable(const char *path, const char *className, const char *modeName,
+                                       const VerbRow (&rows)[N], size_t numberedRows) {
+  return VerbTable{path, className, modeName, rows, N, true, numberedRows};
 }
 
-// "list of available commands": the usual text of "help".
-extern const char kHelpDescription[];
+// The usage ids of a table: of row i's plain entry, of "help", of row i's twin.
+int PlainUsageId(const VerbTable &table, size_t i);
+int HelpUsageId(const VerbTable &table);
+int TwinUsageId(const VerbTable &table, size_t i);
+// The usage line of a row: "Usage: " and the row's usage with its verb and
+// word lists put in, then "\r\n"; "" for a row without one.
+std::string UsageLine(const VerbTable &table, const VerbRow &row);
 
 // One entry of a table: a plain entry, a twin or "help". Its namespace owns
 // it, as the verbs it creates.
 class TableEntry : public CmdProcessor {
  public:
-  TableEntry(MultipleCmdsProcessor *owner, const VerbTable &table, const VerbRow *row, bool cli);
+  // row and verb null for "help"; verb is the row's verb in the grammar.
+  TableEntry(MultipleCmdsProcessor *owner, const VerbTable &table, const VerbRow *row, const grammar::Verb *verb,
+             bool cli);
 
   // A verb traces "<class>::<entry>[Cli]: Entered" and runs its worker in
   // mode 1 (plain) or 2 (twin); "help" shows the help listing.
@@ -79,6 +98,16 @@ class TableNamespace : public MultipleCmdsProcessor {
  private:
   const char *m_destructorText;
 };
+
+// The namespace of a grammar path ("port.info"), made as a child of owner:
+// its name, its option word ("-s") and its description are the grammar's.
+std::string NamespaceName(const char *path);
+std::string NamespaceOptionWord(const char *path);
+std::string NamespaceDescription(const char *path);
+template <typename Class>
+Class *MakeNamespace(MultipleCmdsProcessor *owner, const char *path) {
+  return new Class(owner, NamespaceName(path), NamespaceOptionWord(path), NamespaceDescription(path), 0, 0);
+}
 
 // Fills the namespace's list from the table, once; the list.
 std::vector<CmdProcessor *> *CmdsListFromTable(MultipleCmdsProcessor *ns, std::vector<CmdProcessor *> *&list,

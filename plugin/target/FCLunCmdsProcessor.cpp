@@ -12,7 +12,6 @@
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunInfoCmdsProcessor.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
@@ -25,10 +24,9 @@ constexpr char kLunForm[] = "the target's identifier, then _LUN_<n> or _NSID_<n>
 // The sub-namespace, made by the namespace and destroyed with it.
 FCLunInfoCmdsProcessor *gLunInfoNs = nullptr;
 const VerbRow kVerbs[] = {
-    {"list", "Discover list of Zendar FC LUNs", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&FCLunCmdsProcessor::CmdListCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&FCLunCmdsProcessor::CmdListCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCLunCmdsProcessor", "FC Target", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("lun", "FCLunCmdsProcessor", "FC Target", kVerbs);
 
 }  // namespace
 
@@ -36,7 +34,7 @@ FCLunCmdsProcessor::FCLunCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCLunCmdsProcessor::FCLunCmdsProcessor()");
-  gLunInfoNs = new FCLunInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC LUN info", 0, 0);
+  gLunInfoNs = MakeNamespace<FCLunInfoCmdsProcessor>(this, "lun.info");
 }
 
 FCLunCmdsProcessor::~FCLunCmdsProcessor() {

@@ -9,7 +9,6 @@
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCLunCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetResult.h"
 
 namespace {
@@ -73,10 +72,9 @@ std::string LunInfoText(const ZDUAPILun *l) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC LUN information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCLunInfoCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCLunInfoCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCLunInfoCmdsProcessor", "FC LUN info", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("lun.info", "FCLunInfoCmdsProcessor", "FC LUN info", kVerbs);
 
 }  // namespace
 

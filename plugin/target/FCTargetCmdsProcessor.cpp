@@ -15,7 +15,6 @@
 #include "plugin/target/FCTargetSCMChkCmdsProcessor.h"
 #include "plugin/target/FCTargetSCMStatsCmdsProcessor.h"
 #include "plugin/target/FCTargetStatsCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetTreeWalk.h"
 
 namespace {
@@ -67,10 +66,9 @@ bool SkipHexBytes(const std::string &text, size_t *position) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"list", "Discover list of Zendar FC Targets", nullptr, 0, 2, "Usage: list\r\n", "CmdList",
-     CMD_WORKER(&FCTargetCmdsProcessor::CmdListCommon)},
+    {"list", "{verb}", "CmdList", CMD_WORKER(&FCTargetCmdsProcessor::CmdListCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetCmdsProcessor", "FC Target", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target", "FCTargetCmdsProcessor", "FC Target", kVerbs);
 
 }  // namespace
 
@@ -78,16 +76,11 @@ FCTargetCmdsProcessor::FCTargetCmdsProcessor(HBA_NAMESPACE_PARAMS)
     : MultipleCmdsProcessor(owner, name, optionWord, description, false, usageId, flags) {
   UseVerbTable(kVerbTable);
   FunctionTimer timer("FCTargetCmdsProcessor::FCTargetCmdsProcessor()");
-  gTargetInfoNs =
-      new FCTargetInfoCmdsProcessor(this, "info", "-v", "use this command to get Zendar FC Target info", 0, 0);
-  gTargetSCMStatsNs = new FCTargetSCMStatsCmdsProcessor(this, "scmstats", "-v",
-                                                        "use this command to get Zendar FC Target SCM Statistics", 0, 0);
-  gTargetSCMChkNs =
-      new FCTargetSCMChkCmdsProcessor(this, "scmchk", "-v", "use this command to get Zendar FC Target SCM Status", 0, 0);
-  gTargetIIDMANs = new FCTargetIIDMACmdsProcessor(
-      this, "iidma", "-v", "use this command to get/set Zendar FC Target's Maximum Link Speed", 0, 0);
-  gTargetStatsNs =
-      new FCTargetStatsCmdsProcessor(this, "stats", "-v", "use this command to get Zendar FC Target Link Statistics", 0, 0);
+  gTargetInfoNs = MakeNamespace<FCTargetInfoCmdsProcessor>(this, "target.info");
+  gTargetSCMStatsNs = MakeNamespace<FCTargetSCMStatsCmdsProcessor>(this, "target.scmstats");
+  gTargetSCMChkNs = MakeNamespace<FCTargetSCMChkCmdsProcessor>(this, "target.scmchk");
+  gTargetIIDMANs = MakeNamespace<FCTargetIIDMACmdsProcessor>(this, "target.iidma");
+  gTargetStatsNs = MakeNamespace<FCTargetStatsCmdsProcessor>(this, "target.stats");
 }
 
 FCTargetCmdsProcessor::~FCTargetCmdsProcessor() {

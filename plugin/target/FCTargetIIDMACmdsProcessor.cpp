@@ -30,13 +30,16 @@ const StatusTexts kErrorTexts = {
      {kStatusSetFailed, "Failed, IIDMA set failed"},
      {targetcmd::kStatusSpeedNotSupported, "Failed, Speed not supported for this adapter"}}};
 
+// The speeds in the order of set's speed words (1_Gbps up to 64_Gbps): a
+// speed is shown and given by its word.
 struct SpeedRow {
-  const char *word;
   int code;
   int rank;  // 0: never compared
 };
-const SpeedRow kSpeeds[] = {{"1_Gbps", 1, 1},    {"2_Gbps", 2, 2},   {"4_Gbps", 4, 3},   {"8_Gbps", 8, 4},
-                            {"10_Gbps", 16, 0},  {"16_Gbps", 22, 5}, {"32_Gbps", 50, 6}, {"64_Gbps", 100, 7}};
+const SpeedRow kSpeeds[] = {{1, 1}, {2, 2}, {4, 3}, {8, 4}, {16, 0}, {22, 5}, {50, 6}, {100, 7}};
+constexpr size_t kSpeedCount = sizeof kSpeeds / sizeof kSpeeds[0];
+
+const grammar::Param &SpeedWords() { return *grammar::FindParam(grammar::VerbOf("target.iidma", "set"), "speed"); }
 
 const SpeedRow *RowOfCode(int code) {
   for (const SpeedRow &r : kSpeeds)
@@ -67,9 +70,9 @@ CmdStatus ReadSpeed(const char *fn, CoreProtocolEntry *entry, const SDMTarget *t
 
 }  // namespace
 
-const char *IIDMASpeedWord(int code) {
+std::string IIDMASpeedWord(int code) {
   const SpeedRow *r = RowOfCode(code);
-  return r ? r->word : cstr::kUnknown;
+  return r ? grammar::WordAt(SpeedWords(), static_cast<size_t>(r - kSpeeds)) : cstr::kUnknown;
 }
 
 int IIDMASpeedRank(int code) {
@@ -97,26 +100,20 @@ int ShownIIDMACode(int code, uint8_t supportedSpeeds) {
 }
 
 bool IIDMASpeedOfWord(const std::string &word, int *code, int *rank) {
-  for (const SpeedRow &r : kSpeeds)
-    if (CompareNoCase(word.c_str(), r.word) == 0) {
-      *code = r.code;
-      *rank = r.rank;
-      return true;
-    }
-  return false;
+  const int place = grammar::WordIndex(SpeedWords(), word);
+  if (place < 0 || static_cast<size_t>(place) >= kSpeedCount) return false;
+  *code = kSpeeds[place].code;
+  *rank = kSpeeds[place].rank;
+  return true;
 }
 
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target IIDMA Speed", nullptr, 0, 3, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
-    {"set", "set Zendar FC Target IIDMA Speed", nullptr, 1, 4,
-     "Usage: set [target identifier] [1_Gbps|2_Gbps|4_Gbps|8_Gbps|10_Gbps|16_Gbps|32_Gbps|64_Gbps]\r\n", "CmdSet",
-     CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdGetCommon)},
+    {"set", "{verb} [target identifier] [{speed}]", "CmdSet", CMD_WORKER(&FCTargetIIDMACmdsProcessor::CmdSetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("FCTargetIIDMACmdsProcessor", "FC Target iidma", kHelpDescription, 2, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target.iidma", "FCTargetIIDMACmdsProcessor", "FC Target iidma", kVerbs);
 
 }  // namespace
 
@@ -194,7 +191,7 @@ CmdStatus FCTargetIIDMACmdsProcessor::DisplayTargetIIDMA(const SDMTarget *target
   return DisplayInfoDocument(*this, kNames, kDisplay, mode, [&] {
     InfoText out{kClass, kDisplay, {}};
     targetcmd::IdentityLines(out, target);
-    out.Line("      %s: %s\n", "Target Maximum Link Speed", IIDMASpeedWord(code));
+    out.Line("      %s: %s\n", "Target Maximum Link Speed", IIDMASpeedWord(code).c_str());
     return out.text;
   });
 }

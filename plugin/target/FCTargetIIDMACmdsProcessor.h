@@ -23,7 +23,7 @@ class FCTargetIIDMACmdsProcessor : public TableNamespace {
 };
 
 // The speed word of a library speed code ("Unknown" for a code of none).
-const char *IIDMASpeedWord(int code);
+std::string IIDMASpeedWord(int code);
 // The rank of a code (0: it has none and is never compared).
 int IIDMASpeedRank(int code);
 // The highest rank of a port's supported-speed bits (0 when none).

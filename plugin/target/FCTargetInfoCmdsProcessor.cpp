@@ -12,7 +12,6 @@
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
-#include "plugin/target/TargetNamespace.h"
 #include "plugin/target/TargetResult.h"
 #include "plugin/target/TargetTreeWalk.h"
 
@@ -142,10 +141,9 @@ std::string TargetInfoText(const CoreProtocolEntry *entry, const SDMTarget *t) {
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetInfoCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetInfoCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable = MakeVerbTable("FCTargetInfoCmdsProcessor", "FC Target info", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target.info", "FCTargetInfoCmdsProcessor", "FC Target info", kVerbs);
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
 #include "plugin/target/TargetCommandSupport.h"
-#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -40,11 +39,9 @@ std::string TargetSCMChkText(const CoreProtocolEntry *entry, const SDMTarget *t)
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetSCMChkCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetSCMChkCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("FCTargetSCMChkCmdsProcessor", "FC Target scmchk", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target.scmchk", "FCTargetSCMChkCmdsProcessor", "FC Target scmchk", kVerbs);
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -171,11 +170,10 @@ std::string TargetSCMStatsV2Text(const SDMTarget *t, const ScmrStatsEntry *list)
 namespace {
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetSCMStatsCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetSCMStatsCmdsProcessor::CmdGetCommon)},
 };
 const VerbTable kVerbTable =
-    MakeVerbTable("FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kHelpDescription, 1, kVerbs);
+    MakeVerbTable("target.scmstats", "FCTargetSCMStatsCmdsProcessor", "FC Target scmstats", kVerbs);
 
 }  // namespace
 

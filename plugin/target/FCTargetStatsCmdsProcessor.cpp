@@ -8,7 +8,6 @@
 #include "plugin/runtime/VerbTable.h"
 #include "plugin/runtime/VexoTimer.h"
 #include "plugin/target/FCTargetCmdsProcessor.h"
-#include "plugin/target/TargetNamespace.h"
 
 namespace {
 
@@ -21,11 +20,9 @@ const StatusTexts kErrorTexts = {{CMD_INVALID_PARAM, CMD_HOST_NOT_FOUND, CMD_FIL
                                  {{targetcmd::kStatusDriverNotSupported, targetcmd::kStrDriverNotSupported}}};
 
 const VerbRow kVerbs[] = {
-    {"get", "get Zendar FC Target information", nullptr, 0, 2, "Usage: get [port identifier]\r\n", "CmdGet",
-     CMD_WORKER(&FCTargetStatsCmdsProcessor::CmdGetCommon)},
+    {"get", "{verb} [port identifier]", "CmdGet", CMD_WORKER(&FCTargetStatsCmdsProcessor::CmdGetCommon)},
 };
-const VerbTable kVerbTable =
-    MakeVerbTable("FCTargetStatsCmdsProcessor", "FC Target stats", kHelpDescription, 1, kVerbs);
+const VerbTable kVerbTable = MakeVerbTable("target.stats", "FCTargetStatsCmdsProcessor", "FC Target stats", kVerbs);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/runtime/VerbGrammar.h"
@@ -376,51 +377,70 @@ TEST(EsxcliGrammar, UsageWordListsAreTheGrammars) {
   EXPECT_GE(lists, 3);
 }
 
-// Every option a parser of the program reads (a long form and its short
-// form side by side in its source) is an option of the grammar with those
-// two forms.
-TEST(EsxcliGrammar, EveryOptionAParserReadsIsDeclared) {
-  const std::regex pair("\"(--[a-z0-9-]+)\",\\s*\"(-[a-zA-Z0-9])\"");
-  std::set<std::pair<std::string, std::string>> declared;
-  for (size_t i = 0; i < grammar::kVerbCount; ++i)
-    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
-      const grammar::Param &o = grammar::kVerbs[i].params[p];
-      if (o.longForm) declared.insert({o.longForm, o.shortForm});
-    }
-  int found = 0;
+// The plug-in's sources outside the grammar, each line with its comment cut.
+std::vector<std::pair<std::string, std::string>> WorkerSources() {
+  std::vector<std::pair<std::string, std::string>> sources;
   for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
-    const std::string path = e.path().string();
-    if (e.path().extension() != ".cpp" || e.path().filename() == "VerbGrammar.cpp") continue;
-    const std::string source = ReadFile(path);
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), pair); it != std::sregex_iterator(); ++it) {
-      ++found;
-      EXPECT_TRUE(declared.count({(*it)[1], (*it)[2]})) << path << ": " << (*it)[0] << " is in no verb's grammar";
+    const std::string name = e.path().filename().string(), ext = e.path().extension().string();
+    if ((ext != ".cpp" && ext != ".h") || name.rfind("VerbGrammar.", 0) == 0 || name == "write_esxcli_files.cpp")
+      continue;
+    std::istringstream in(ReadFile(e.path().string()));
+    std::string code;
+    for (std::string line; std::getline(in, line);) {
+      const size_t comment = line.find("//");
+      code += (comment == std::string::npos ? line : line.substr(0, comment)) + "\n";
     }
+    sources.emplace_back(e.path().string(), code);
   }
+  return sources;
+}
+
+// The grammar is the only place an option's forms are written: no worker
+// matches a word against "--<name>" of its own; it reads the options the
+// check understood by their names in the row (optwords::GivenWords).
+TEST(EsxcliGrammar, NoWorkerSpellsAnOptionsForm) {
+  const std::regex form("\"--[a-z][a-z0-9-]*\"");
+  for (const auto &source : WorkerSources())
+    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), form);
+         it != std::sregex_iterator(); ++it)
+      ADD_FAILURE() << source.first << ": " << (*it)[0] << " is an option's form outside the grammar";
+}
+
+// Every name a worker reads among the words understood is a word or an
+// option of the grammar.
+TEST(EsxcliGrammar, EveryNameAWorkerReadsIsDeclared) {
+  std::set<std::string> declared;
+  for (size_t i = 0; i < grammar::kVerbCount; ++i)
+    for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) declared.insert(grammar::kVerbs[i].params[p].name);
+  const std::regex read("\\.(Has|Value|WordIndex|WordAt|Number|IsTrue|LongForm)\\(\"([a-z][a-z0-9-]*)\"[,)]");
+  int found = 0;
+  for (const auto &source : WorkerSources())
+    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), read);
+         it != std::sregex_iterator(); ++it) {
+      ++found;
+      EXPECT_TRUE(declared.count((*it)[2])) << source.first << ": " << (*it)[0] << " reads no word of the grammar";
+    }
   EXPECT_GT(found, 0);
 }
 
-// The other way round: every option of the grammar is read by a parser, so
-// none is accepted by the check only to be ignored. A parser names it by
-// its long form, or by the stem of a numbered family ("--drive-" with the
+// The other way round: every option of the grammar is named by a worker,
+// so none is accepted by the check only to be ignored. A worker names it
+// by its name, or by the stem of a numbered family ("drive-" with the
 // number after it).
-TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAParser) {
-  const std::regex literal("\"(--[a-z0-9-]+)\"");
-  std::set<std::string> read;
-  for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(HBA_SOURCE_DIR) + "/plugin")) {
-    const std::string name = e.path().filename().string();
-    if (e.path().extension() != ".cpp" || name == "VerbGrammar.cpp" || name == "write_esxcli_files.cpp") continue;
-    const std::string source = ReadFile(e.path().string());
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator(); ++it)
-      read.insert((*it)[1]);
-  }
+TEST(EsxcliGrammar, EveryDeclaredOptionIsReadByAWorker) {
+  const std::regex literal("\"([a-z][a-z0-9-]*)\"");
+  std::set<std::string> named;
+  for (const auto &source : WorkerSources())
+    for (auto it = std::sregex_iterator(source.second.begin(), source.second.end(), literal);
+         it != std::sregex_iterator(); ++it)
+      named.insert((*it)[1]);
   for (size_t i = 0; i < grammar::kVerbCount; ++i)
     for (size_t p = 0; p < grammar::kVerbs[i].paramCount; ++p) {
       const grammar::Param &o = grammar::kVerbs[i].params[p];
       if (!o.longForm) continue;
-      const std::string form = o.longForm, stem = form.substr(0, form.find_last_not_of("0123456789") + 1);
-      EXPECT_TRUE(read.count(form) || (stem != form && stem.back() == '-' && read.count(stem)))
-          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << form << " is read by no parser";
+      const std::string name = o.name, stem = name.substr(0, name.find_last_not_of("0123456789") + 1);
+      EXPECT_TRUE(named.count(name) || (stem != name && stem.back() == '-' && named.count(stem)))
+          << grammar::kVerbs[i].path << " " << grammar::kVerbs[i].verb << " " << name << " is read by no worker";
     }
 }
 

@@ -104,6 +104,52 @@ TEST(OptionWords, TheFirstWordNotTakenIsNamed) {
   }
 }
 
+// What the words understood give a worker: each positional word and option
+// by its name, either form, its value as typed, its place among its words
+// (either case), its number; nothing from words that are refused.
+TEST(OptionWords, UnderstoodWordsAreReadByName) {
+  optwords::GivenWords given;
+  std::string word, reason;
+  const Words words = {"PORT", "uefi", "--SPEED", "8_GBPS", "-z", "2048", "-e", "FALSE", "-w"};
+  ASSERT_FALSE(optwords::FindRefusedWord(kVerb, words, &word, &reason, &given));
+  EXPECT_TRUE(given.Has("mode"));
+  EXPECT_EQ(given.Value("mode"), "uefi");
+  EXPECT_EQ(given.WordIndex("mode"), 1);
+  EXPECT_EQ(given.Value("speed"), "8_GBPS");
+  EXPECT_EQ(given.WordIndex("speed"), 1);
+  EXPECT_EQ(given.Number("size"), 2048u);
+  EXPECT_EQ(given.WordIndex("size"), 1);
+  EXPECT_TRUE(given.Has("enable"));
+  EXPECT_FALSE(given.IsTrue("enable"));
+  EXPECT_TRUE(given.Has("now"));
+  EXPECT_EQ(given.Value("now"), "");
+  for (const char *absent : {"count", "name", "even", "nosuch"}) {
+    EXPECT_FALSE(given.Has(absent)) << absent;
+    EXPECT_EQ(given.Value(absent), "") << absent;
+    EXPECT_EQ(given.WordIndex(absent), -1) << absent;
+    EXPECT_EQ(given.Number(absent), 0u) << absent;
+  }
+  ASSERT_FALSE(optwords::FindRefusedWord(kVerb, {"PORT", "BIOS", "-c", "7", "-e", "true"}, &word, &reason, &given));
+  EXPECT_EQ(given.Number("count"), 7u);
+  EXPECT_TRUE(given.IsTrue("enable"));
+  EXPECT_FALSE(given.Has("speed")) << "a later read keeps nothing of an earlier";
+  // A refusal gives nothing.
+  ASSERT_TRUE(optwords::FindRefusedWord(kVerb, {"PORT", "BIOS", "-c", "7", "-x"}, &word, &reason, &given));
+  EXPECT_EQ(given.Number("count"), 7u) << "the earlier read stays as it was";
+  // The words of a parameter by their place.
+  EXPECT_EQ(grammar::WordAt(kParams[1], 0), "Auto");
+  EXPECT_EQ(grammar::WordAt(kParams[1], 1), "8_Gbps");
+  EXPECT_EQ(grammar::WordAt(kParams[1], 2), "");
+  EXPECT_EQ(grammar::WordAt(kParams[2], 0), "");
+  // By the parameter's name, given or not, and all of them for a text.
+  EXPECT_EQ(given.WordAt("speed", 1), "8_Gbps");
+  EXPECT_EQ(given.WordAt("nosuch", 0), "");
+  EXPECT_EQ(grammar::WordIndex(kVerb, "mode", "Uefi"), 1);
+  EXPECT_EQ(grammar::WordIndex(kVerb, "nosuch", "Uefi"), -1);
+  EXPECT_EQ(grammar::JoinedWords(kParams[0], " or "), "BIOS or UEFI");
+  EXPECT_EQ(grammar::JoinedWords(kParams[2], ", "), "");
+}
+
 TEST(OptionWords, ReadVerbsRefuseOnlyStrayOptions) {
   struct Case {
     Words words;

@@ -63,7 +63,7 @@ TEST(TargetSpeedWords, CodesRanksAndClamping) {
       {4, 0x03, "2_Gbps"},    {296, 0xFF, "Unknown"}, {0, 0xFF, "Unknown"},   {22, 0x80, "16_Gbps"},
   };
   for (const auto &c : cases)
-    EXPECT_STREQ(IIDMASpeedWord(ShownIIDMACode(c.code, c.portBits)), c.word) << c.code << " on " << int(c.portBits);
+    EXPECT_STREQ(IIDMASpeedWord(ShownIIDMACode(c.code, c.portBits)).c_str(), c.word) << c.code << " on " << int(c.portBits);
   int code = 0, rank = 0;
   EXPECT_TRUE(IIDMASpeedOfWord("64_GBPS", &code, &rank));
   EXPECT_EQ(code, 100);

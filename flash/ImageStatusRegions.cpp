@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "flash/FlashBytes.h"
@@ -43,10 +44,11 @@ void MakeActive(uint8_t *header, uint16_t g, uint32_t signature) {
 }  // namespace
 
 bool MainSignature(int32_t family, uint32_t *signature) {
-  if (family == 25) *signature = IMAGE_STATUS_SIGNATURE_VAREK;
-  else if (family == 27) *signature = IMAGE_STATUS_SIGNATURE_DOVO;
-  else return false;
-  return true;
+  switch (CoreFamilyTraits(family)->dualBank) {
+    case kDualBankVarek: *signature = IMAGE_STATUS_SIGNATURE_VAREK; return true;
+    case kDualBankDovo: *signature = IMAGE_STATUS_SIGNATURE_DOVO; return true;
+    default: return false;
+  }
 }
 
 HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature) {

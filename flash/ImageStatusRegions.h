@@ -22,8 +22,8 @@ enum : uint32_t {
   kAuxSecondary = 0x126,
 };
 
-// The main headers' signature on a chip family (25 and 27); false for any
-// other family, whose main headers count as invalid.
+// The main headers' signature on a chip family of a dual-bank flash format;
+// false for any other family, whose main headers count as invalid.
 bool MainSignature(int32_t family, uint32_t *signature);
 
 // What one 16-byte header says; all 0 for an invalid header (another
@@ -37,9 +37,9 @@ struct HeaderState {
 };
 HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature);
 
-// The active image set and its generation from the main headers, and on
-// chip family 27 (both auxiliary headers given) the component copies and the
-// tool id. The caller zeroes the record.
+// The active image set and its generation from the main headers, and on a
+// family with auxiliary image status (both auxiliary headers given) the
+// component copies and the tool id. The caller zeroes the record.
 void DecideActiveRegions(int32_t family, const uint8_t *primary, const uint8_t *secondary, const uint8_t *auxPrimary,
                          const uint8_t *auxSecondary, AdapterFlashActiveRegions *out);
 

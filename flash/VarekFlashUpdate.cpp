@@ -1082,7 +1082,8 @@ uint32_t GetAdapterFlashActiveRegionInfo(SDMDevice *device, uint32_t region, uin
       buffer.size() < IMAGE_STATUS_HEADER_SIZE)
     return 0xFFFFFFFFu;
   const auto *h = reinterpret_cast<const ImageStatusHeader *>(buffer.data());
-  const uint32_t signature = CoreGetVCXType(device) == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
+  const uint32_t signature =
+      CoreDeviceFamily(device)->dualBank == kDualBankVarek ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
   if (!CoreIsImageStatusRegionValid(h, signature)) return 35;
   if (CoreGetImageStatusMask(h) == 1) {
     if (active) *active = 1;

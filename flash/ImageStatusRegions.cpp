@@ -62,16 +62,18 @@ HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature) 
   return s;
 }
 
+uint8_t ActiveSet(const HeaderState &primary, const HeaderState &secondary) {
+  if (!secondary.valid) return 1;
+  if (primary.active != secondary.active) return secondary.active ? 2 : 1;
+  return primary.generation < secondary.generation ? 2 : 1;
+}
+
 void DecideActiveRegions(int32_t family, const uint8_t *primary, const uint8_t *secondary, const uint8_t *auxPrimary,
                          const uint8_t *auxSecondary, AdapterFlashActiveRegions *out) {
   uint32_t signature = 0;
   const bool checked = MainSignature(family, &signature);
   const HeaderState p = ReadHeader(primary, checked, signature), s = ReadHeader(secondary, checked, signature);
-  uint8_t set = 1;
-  if (s.valid) {
-    if (p.active != s.active) set = s.active ? 2 : 1;
-    else set = p.generation < s.generation ? 2 : 1;
-  }
+  const uint8_t set = ActiveSet(p, s);
   out->ActiveGlobalRegions = set;
   out->GenerationNumber = set == 2 ? s.generation : p.generation;
   if (!auxPrimary || !auxSecondary) return;

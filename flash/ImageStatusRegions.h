@@ -37,6 +37,13 @@ struct HeaderState {
 };
 HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature);
 
+// The image set the adapter starts from by its two main headers: the
+// secondary (2) when it alone is marked active, or when both are marked
+// alike and it carries the higher generation; else the primary (1), also
+// whenever the secondary header is invalid. Every reader of the active set
+// asks this one rule.
+uint8_t ActiveSet(const HeaderState &primary, const HeaderState &secondary);
+
 // The active image set and its generation from the main headers, and on a
 // family with auxiliary image status (both auxiliary headers given) the
 // component copies and the tool id. The caller zeroes the record.

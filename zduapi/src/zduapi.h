@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cnaflash/zdfu/ZdfuCallbacks.h"
 #include "core/SdmDevice.h"
 
 // ---------------------------------------------------------------------------
@@ -164,22 +165,6 @@ struct ZdRTime {
   uint64_t seconds;
   uint64_t nanoseconds;
 };
-
-// One entry of the flash-update library's callback table.
-typedef uint32_t (*ZdfuReadRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
-typedef uint32_t (*ZdfuWriteRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
-typedef uint32_t (*ZdfuLayoutFn)(SDMDevice *device, uint8_t **layout, int *length);
-typedef void (*ZdfuLogFn)(int level, const char *format, ...);
-typedef uint32_t (*ZdfuVersionFn)(SDMDevice *device, uint32_t *major, uint32_t *minor, uint32_t *subMinor);
-struct DeviceUpdateFunctionEntry {
-  uint32_t DeviceId;
-  ZdfuReadRegionFn ReadFlashRegion;
-  ZdfuWriteRegionFn WriteFlashRegion;
-  ZdfuLayoutFn GetFlashLayoutTable;
-  ZdfuLogFn LogMessage;
-  ZdfuVersionFn GetRunningFirmwareVersion;
-};
-enum : uint32_t { kZdfuMaxDeviceEntries = 100 };
 
 // Entry of the per-process table of access locks.
 struct ZduapiLockInfo {
@@ -360,8 +345,6 @@ extern const char kZduapiHbaLibraryName[];
 // ---------------------------------------------------------------------------
 // Flash-update library callbacks
 // ---------------------------------------------------------------------------
-extern DeviceUpdateFunctionEntry gDeviceUpdateFunctions[kZdfuMaxDeviceEntries];
-extern uint32_t gDeviceUpdateFunctionCount;
 uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
 uint32_t fcZDFUWriteFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
 uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *length);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cnaflash/zdfu/ZdfuCallbacks.h"
+#include "cnaflash/zdfu/ZdfuFrame.h"
 #include "core/SdmDevice.h"
 
 // ---------------------------------------------------------------------------
@@ -660,45 +660,9 @@ void FC_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
 
 // ---------------------------------------------------------------------------
 // Flash-update library version queries: image versions, adapter versions and
-// the adapters an image supports
+// the adapters an image supports (their records, ZdfuFlashVersions and
+// SupportedAdapterId, are the flash-update library's: cnaflash/zdfu/ZdfuFrame.h)
 // ---------------------------------------------------------------------------
-// Component versions of an image or of an adapter's flash: NUL-terminated
-// texts, an empty text for a component that is not present.
-struct ZdfuFlashVersions {
-  char MultiBootVersion[24];
-  char MultiBootVersionF2[24];
-  char FCFirmwareVersion[24];
-  char FCoEFirmwareVersion[24];
-  char NICFirmwareVersion[24];
-  char NicBiosBoot[24];
-  char NicFCodeBoot[24];
-  char NicEFIBoot[24];
-  char FCBiosBoot[24];
-  char FCFCodeBoot[24];
-  char FCEFIBoot[24];
-  char FCoEBiosBoot[24];
-  char FCoEFCodeBoot[24];
-  char FCoEEFIBoot[24];
-  char iSCSIBiosBoot[24];
-  char iSCSIFCodeBoot[24];
-  char iSCSIEFIBoot[24];
-  char CRBInit[24];
-  char PegTune[24];
-  char BootLoader[24];
-};
-static_assert(sizeof(ZdfuFlashVersions) == 480, "flash versions record");
-static_assert(offsetof(ZdfuFlashVersions, BootLoader) == 456, "flash versions: BootLoader");
-typedef ZdfuFlashVersions ZdfuVersionInfo;
-
-// One adapter an image is meant for; 0xFFFF in a subsystem field is any.
-struct SupportedAdapterId {
-  uint32_t DeviceId;
-  uint32_t VendorId;
-  uint32_t SubsystemDeviceId;
-  uint32_t SubsystemVendorId;
-};
-static_assert(sizeof(SupportedAdapterId) == 16, "supported adapter id");
-
 extern "C" {
 // The versions of an image buffer: 0; 2 no image; else the flash-update
 // library's status mapped to the API's.

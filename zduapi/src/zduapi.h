@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "cnaflash/zdfu/ZdfuFrame.h"
+#include "core/ChipFamily.h"
 #include "core/SdmDevice.h"
 
 // ---------------------------------------------------------------------------
@@ -263,7 +264,6 @@ void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device);
 void core_SetReadMultibootVersion(uint32_t read);
 uint8_t GetPhyPortNumber(SDMDevice *device);
 uint32_t GetAdapterFunctionType(uint16_t deviceId);
-int GetVCXType(const SDMDevice *device);
 int GetVCX4GbType(const SDMDevice *device);
 int GetVCX8GbType(const SDMDevice *device);
 int GetVCX4GbOrNewerType(const SDMDevice *device);

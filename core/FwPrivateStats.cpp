@@ -1,5 +1,5 @@
 // Firmware private statistics of a port.
-#include "diag/FwPrivateStats.h"
+#include "core/FwPrivateStats.h"
 
 #include <cstring>
 

@@ -17,7 +17,6 @@
 #include "core/LibraryStatus.h"
 #include "core/LocalDeviceList.h"
 #include "core/VersionPredicates.h"
-#include "diag/LinkStatus.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/BoardConfigPortBytes.h"
 #include "nvram/BoardConfigRegionIO.h"

@@ -18,6 +18,9 @@ uint16_t CoreGetDeviceId(const SDMDevice *record);
 uint16_t CoreGetSubVendorId(const SDMDevice *record);
 
 int32_t CoreGetVCXType(const SDMDevice *record);
+// The API's own family codes: those of the family table, but 12 for the ids
+// the API does not list (0 for a NULL record).
+int GetVCXType(const SDMDevice *device);
 int32_t CoreGetVCX4GbType(const SDMDevice *record);
 int32_t CoreGetVCX8GbType(const SDMDevice *record);
 int32_t CoreGetVCX16GbType(const SDMDevice *record);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/LibraryStatus.h"
@@ -21,7 +22,6 @@
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
-#include "zduapi/src/zduapi.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "core/ZdCalls.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/TemplateDataFile.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
 #include "platform/zarudevo/zarudevo.h"

@@ -318,12 +318,6 @@ uint32_t ValidateMpiBufferForSaveToFileOperation(SDMDevice *device, const char *
   return CompileFile(device, templatePath, buffer, size, true);
 }
 
-uint32_t WriteMpiBufferToFile(const uint8_t *buffer, const char *templatePath, const char *outputPath,
-                              uint32_t ssdid, uint32_t ssvid, uint32_t size) {
-  fwarea::Debug("WriteMpiBufferToFile: adapter subsystem %04x/%04x", ssvid, ssdid);
-  return WriteFwAreaBufferToFile(buffer, templatePath, outputPath, ssdid, ssvid, size);
-}
-
 uint32_t PreserveMpiData(void) { return 0; }
 
 }  // extern "C"

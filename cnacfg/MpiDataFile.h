@@ -1,8 +1,9 @@
 // The ".dat" text form of the MPI configuration and DCBX tables of converged
 // adapters: the line classification with this module's keyword bits, the
 // table signatures and area checksums, the bit accessors of the table walks,
-// the compile of a data file over a region buffer, the preparation of an
-// adapter's buffer before it is saved and the writer.
+// the compile of a data file over a region buffer and the preparation of an
+// adapter's buffer before it is saved (the writer, WriteMpiBufferToFile, is
+// flashcfg/TemplateDataFile.h's).
 #pragma once
 
 #include <cstdint>
@@ -106,12 +107,6 @@ uint32_t ValidateMpiBufferForSaveToFileOperation(SDMDevice *device, const char *
 // copied to out. NULL at the end of the template or on a line error.
 char *BuildMpiPrefixStringFromFile(FILE *templateFile, FILE *out, int *bytes, int *bits, uint32_t ssdid,
                                    uint32_t ssvid);
-
-// Writes buffer (size bytes) as a data file through the template: 0; 1
-// template or output cannot be opened; 11 a template line error or a field
-// beyond the buffer; 115 no memory. The output is replaced only when whole.
-uint32_t WriteMpiBufferToFile(const uint8_t *buffer, const char *templatePath, const char *outputPath,
-                              uint32_t ssdid, uint32_t ssvid, uint32_t size);
 
 uint32_t PreserveMpiData(void);
 

@@ -23,6 +23,7 @@
 #include "core/ZdCalls.h"
 #include "flash/FlashRegion.h"
 #include "flashcfg/FwAreaSupport.h"
+#include "flashcfg/TemplateDataFile.h"
 #include "nvram/UserParamTables.h"
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"

@@ -34,6 +34,12 @@ int32_t CoreDeviceFamilyHas(const SDMDevice *record, AdapterFamilyTrait trait) {
   return CoreFamilyHas(CoreGetVCXType(record), trait);
 }
 
+int GetVCXType(const SDMDevice *device) {
+  if (!device) return 0;
+  const AdapterFamilyRow *row = CoreAdapterFamilyRow(CoreGetDeviceId(device));
+  return (row->facts & kFactApiFamily) ? row->family : 12;
+}
+
 int32_t CoreGetVCX4GbType(const SDMDevice *record) { return record ? RowOf(record)->speed4Gb : 0; }
 int32_t CoreGetVCX8GbType(const SDMDevice *record) { return Has(record, kFact8Gb) ? 1 : 0; }
 int32_t CoreGetVCX16GbType(const SDMDevice *record) { return Has(record, kFact16Gb) ? 1 : 0; }

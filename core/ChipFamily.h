@@ -25,6 +25,9 @@ int32_t CoreGetVCXType(const SDMDevice *record);
 // as CoreGetVCXType answers), and one trait of it.
 const AdapterFamilyTraits *CoreDeviceFamily(const SDMDevice *record);
 int32_t CoreDeviceFamilyHas(const SDMDevice *record, AdapterFamilyTrait trait);
+// The API's own family codes: those of the family table, but 12 for the ids
+// the API does not list (0 for a NULL record).
+int GetVCXType(const SDMDevice *device);
 int32_t CoreGetVCX4GbType(const SDMDevice *record);
 int32_t CoreGetVCX8GbType(const SDMDevice *record);
 int32_t CoreGetVCX16GbType(const SDMDevice *record);

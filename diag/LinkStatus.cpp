@@ -9,6 +9,7 @@
 
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
+#include "core/FwPrivateStats.h"
 #include "core/LibraryStatus.h"
 #include "core/TextCopy.h"
 #include "core/ZdCalls.h"
@@ -36,12 +37,9 @@ namespace {
 
 using hbacore::kNoDevice;
 constexpr int kResetRefused = 51;
-constexpr int kPrivRefused = 55;
-constexpr int kNoMemory = 115;
 constexpr int kLoopIdPort = 128;
 constexpr int kResultNotPresent = 50;
 constexpr uint32_t kStatusDeviceRemoved = 0x2000006Fu;
-constexpr uint32_t kPrivBufferSize = 512;
 constexpr char kNoHba[] = "No compatible HBA(s) found in current system !";
 
 uint32_t Word(const HbaDeviceStatistics &s, size_t word) {
@@ -394,21 +392,6 @@ LinkStatusResult *ResetCurrentLinkStatus(SDMDevice *device) {
     Keep(e);
   }
   return result;
-}
-
-int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option) {
-  if (!device) return kNoDevice;
-  uint8_t *buffer = static_cast<uint8_t *>(CoreZMalloc(kPrivBufferSize));
-  if (!buffer) return kNoMemory;
-  uint32_t rc = ZdCall(SDGetPrivStatsEx, device->DeviceHandle, 0u, buffer, kPrivBufferSize,
-                       static_cast<uint16_t>(option));
-  CoreFree(buffer);
-  if (rc != 0) {
-    PADMLogMessage(CORE_MSG_DEBUG, "ResetFwPrivStatsCounters: SDGetPrivStatsEx() return 0x%x(%s)", rc,
-                   ZdErrorText(rc));
-    return kPrivRefused;
-  }
-  return 0;
 }
 
 int ResetLinkStatusCounters(SDMDevice *device) {

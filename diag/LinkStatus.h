@@ -62,9 +62,6 @@ int ResetLinkStatus(SDMDevice *device);
 // The zero-valued current list that follows a reset; returns a separate
 // record (iResultCode 50) that the caller frees, NULL without memory.
 LinkStatusResult *ResetCurrentLinkStatus(SDMDevice *device);
-// Firmware counters selected by option (1 link, 4 FEC): 0, 55 refused, 115
-// no memory, 8 no device.
-int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option);
 // The link counters of the port: 0, 51 refused, 66 maintenance mode, 8 no
 // device.
 int ResetLinkStatusCounters(SDMDevice *device);

@@ -8,6 +8,7 @@
 
 #include "core/AdapterFamilies.h"
 #include "core/AdapterPredicates.h"
+#include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/LibraryStatus.h"
@@ -22,7 +23,6 @@
 #include "output/EngineServices.h"
 #include "output/XmlFrame.h"
 #include "zduapi/src/common/src/utils.h"
-#include "zduapi/src/zduapi.h"
 
 namespace {
 

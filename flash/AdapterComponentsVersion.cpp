@@ -12,7 +12,7 @@
 #include "flash/ComponentVersions.h"
 #include "flash/FlashChecksum.h"
 #include "flash/FlashRegion.h"
-#include "flashcfg/FwPreloadVersion.h"
+#include "flash/FwPreloadVersion.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "flash/FlashRegion.h"
 #include "flash/PciRom.h"
 #include "flash/UpdateReport.h"
-#include "flashcfg/TableReport.h"
 #include "output/EngineServices.h"
+#include "output/XmlFrame.h"
 #include "output/XmlVersions.h"
 
 namespace {
@@ -159,7 +159,7 @@ int DisplayPegtuneVersionFromAdapter(SDMDevice *device) {
     if (bXmlOutPut) XML_EmitDisplayHbaPegtuneVersion(device, "", 1, 1);
     else
       pafxPrint(FormatText("Command not supported  with HBA %u (%s)\n", device->Instance,
-                           fwtable::Model(device).c_str())
+                           hbacore::DisplayModel(device).c_str())
                     .c_str());
     return 0;
   }

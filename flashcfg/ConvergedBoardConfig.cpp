@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cnacfg/MpiDataFile.h"
 #include "core/AdapterChangeLock.h"
 #include "core/AdapterPredicates.h"
 #include "core/ByteOrder.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/SdmDevice.h"
+#include "flash/FwPreloadVersion.h"
 #include "flashcfg/DataFileValidation.h"
-#include "flashcfg/FwPreloadVersion.h"
 
 extern "C" {
 

@@ -11,10 +11,10 @@
 #include "core/DeviceEnumeration.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
-#include "flash/PepBoardConfigVersion.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/PayloadFile.h"
 #include "flashcfg/PepBoardConfig.h"
+#include "flashcfg/PepBoardConfigVersion.h"
 #include "flashcfg/TableReport.h"
 #include "output/EngineServices.h"
 

@@ -178,6 +178,12 @@ uint32_t WriteFwAreaBufferToFile(const uint8_t *buffer, const char *templatePath
 // The same between open streams (out receives lines as they are made).
 uint32_t FwAreaWriteStream(const uint8_t *buffer, uint32_t size, FILE *templateFile, FILE *out,
                            uint32_t ssdid, uint32_t ssvid);
+// The writer of the MPI configuration and DCBX data files of converged
+// adapters (cnacfg/MpiDataFile.h), the converged board configuration's too:
+// 0; 1 template or output cannot be opened; 11 a template line error or a
+// field beyond the buffer; 115 no memory. The output is replaced only when whole.
+uint32_t WriteMpiBufferToFile(const uint8_t *buffer, const char *templatePath, const char *outputPath,
+                              uint32_t ssdid, uint32_t ssvid, uint32_t size);
 
 // "<file>: line <n>: <reason>" of the last refusal ("" when none yet).
 const char *GetFwAreaLastError(void);

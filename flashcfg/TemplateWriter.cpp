@@ -292,4 +292,10 @@ uint32_t WriteFwAreaBufferToFile(const uint8_t *buffer, const char *templatePath
   return status;
 }
 
+uint32_t WriteMpiBufferToFile(const uint8_t *buffer, const char *templatePath, const char *outputPath,
+                              uint32_t ssdid, uint32_t ssvid, uint32_t size) {
+  fwarea::Debug("WriteMpiBufferToFile: adapter subsystem %04x/%04x", ssvid, ssdid);
+  return WriteFwAreaBufferToFile(buffer, templatePath, outputPath, ssdid, ssvid, size);
+}
+
 }  // extern "C"

@@ -17,10 +17,10 @@
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
 #include "core/SdmDevice.h"
+#include "core/TemplateLine.h"
 #include "core/VpdRecord.h"
 #include "nvram/HbaParams.h"
 #include "nvram/NvramVarAccess.h"
-#include "nvram/TemplateLine.h"
 #include "output/EngineServices.h"
 
 extern "C" {

@@ -8,7 +8,7 @@
 
 #include "core/CoreLog.h"
 #include "core/PadmPreference.h"
-#include "nvram/TemplateLine.h"
+#include "core/TemplateLine.h"
 #include "output/AdapterAlias.h"
 #include "zduapi/src/common/src/utils.h"
 

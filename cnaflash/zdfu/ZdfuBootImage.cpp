@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cnaflash/zdfu/ZdfuFrame.h"
 #include "flash/FlashBytes.h"

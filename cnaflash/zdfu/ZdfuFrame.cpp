@@ -20,6 +20,9 @@ constexpr size_t kLayoutEntry = 8;
 
 extern "C" {
 
+DeviceUpdateFunctionEntry gDeviceUpdateFunctions[kZdfuMaxDeviceEntries];
+uint32_t gDeviceUpdateFunctionCount = 0;
+
 ZdfuLogFn g_zdfuLogMsg = nullptr;
 
 int zdfuLookupDevice(uint32_t deviceId) {

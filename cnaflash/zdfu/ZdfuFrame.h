@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zduapi/src/zduapi.h"
+#include "cnaflash/zdfu/ZdfuCallbacks.h"
 
 extern "C" {
 
@@ -98,6 +98,43 @@ static_assert(offsetof(ZdfuImageVersions, Bootloader) + 3 == 87, "bootloader");
 static_assert(offsetof(ZdfuImageVersions, CRBinit) + 3 == 93, "CRBinit");
 static_assert(offsetof(ZdfuImageVersions, Pegtune) + 3 == 99, "pegtune");
 static_assert(offsetof(ZdfuImageVersions, Firmware) + 3 == 105, "firmware 0x74/0x97");
+
+// Component versions of an image or of an adapter's flash: NUL-terminated
+// texts, an empty text for a component that is not present.
+struct ZdfuFlashVersions {
+  char MultiBootVersion[24];
+  char MultiBootVersionF2[24];
+  char FCFirmwareVersion[24];
+  char FCoEFirmwareVersion[24];
+  char NICFirmwareVersion[24];
+  char NicBiosBoot[24];
+  char NicFCodeBoot[24];
+  char NicEFIBoot[24];
+  char FCBiosBoot[24];
+  char FCFCodeBoot[24];
+  char FCEFIBoot[24];
+  char FCoEBiosBoot[24];
+  char FCoEFCodeBoot[24];
+  char FCoEEFIBoot[24];
+  char iSCSIBiosBoot[24];
+  char iSCSIFCodeBoot[24];
+  char iSCSIEFIBoot[24];
+  char CRBInit[24];
+  char PegTune[24];
+  char BootLoader[24];
+};
+static_assert(sizeof(ZdfuFlashVersions) == 480, "flash versions record");
+static_assert(offsetof(ZdfuFlashVersions, BootLoader) == 456, "flash versions: BootLoader");
+typedef ZdfuFlashVersions ZdfuVersionInfo;
+
+// One adapter an image is meant for; 0xFFFF in a subsystem field is any.
+struct SupportedAdapterId {
+  uint32_t DeviceId;
+  uint32_t VendorId;
+  uint32_t SubsystemDeviceId;
+  uint32_t SubsystemVendorId;
+};
+static_assert(sizeof(SupportedAdapterId) == 16, "supported adapter id");
 
 // The log sink of the last device lookup (none until the first lookup).
 extern ZdfuLogFn g_zdfuLogMsg;

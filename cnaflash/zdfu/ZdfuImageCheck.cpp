@@ -1,5 +1,7 @@
 #include "cnaflash/zdfu/ZdfuImageCheck.h"
 
+#include <initializer_list>
+
 #include "cnaflash/zdfu/ZdfuComponents.h"
 #include "cnaflash/zdfu/ZdfuDevice.h"
 #include "cnaflash/zdfu/ZdfuLayoutTable.h"

@@ -13,6 +13,7 @@
 #include "plugin/runtime/OptionWords.h"
 #include "plugin/runtime/ProgramEntry.h"
 #include "plugin/runtime/TraceLog.h"
+#include "plugin/runtime/VerbGrammar.h"
 
 // A table of the one verb; neither run verb shows a usage text.
 PortDiagNamespace::PortDiagNamespace(MultipleCmdsProcessor *owner, const std::string &name,
@@ -68,29 +69,7 @@ std::string WwnText(const uint8_t *w) {
   return text;
 }
 
-bool ParseWwpnWord(const std::string &word, uint8_t out[8]) {
-  uint8_t bytes[8] = {};
-  size_t pos = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (i > 0) {
-      if (pos >= word.size() || word[pos] != ':') return false;
-      ++pos;
-    }
-    int digits = 0;
-    unsigned value = 0;
-    while (pos < word.size() && digits < 3 && isxdigit(static_cast<unsigned char>(word[pos]))) {
-      const char c = static_cast<char>(tolower(static_cast<unsigned char>(word[pos])));
-      value = value * 16 + static_cast<unsigned>(isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
-      ++digits;
-      ++pos;
-    }
-    if (digits < 1 || digits > 2) return false;
-    bytes[i] = static_cast<uint8_t>(value);
-  }
-  if (pos != word.size()) return false;
-  memcpy(out, bytes, 8);
-  return true;
-}
+bool ParseWwpnWord(const std::string &word, uint8_t out[8]) { return grammar::ReadPortName(word, out); }
 
 bool HasTarget(const ZDUAPISDMDevice *d, const std::string &wwpnText) {
   for (const SDMTarget *t = d->TargetList.head; t; t = t->next)

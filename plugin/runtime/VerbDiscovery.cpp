@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/CoreInit.h"
+#include "core/HexDigits.h"
 #include "plugin/runtime/ErrorDocument.h"
 #include "plugin/runtime/VerbGrammar.h"
 #include "zduapi/src/zduapi.h"
@@ -26,13 +27,9 @@ bool IdentifierName(const std::string &text, size_t at, uint8_t out[8]) {
     if (i > 0 && p[-1] != ':') return false;
     unsigned value = 0;
     for (int j = 0; j < 2; ++j) {
-      const char c = p[j];
-      if (c >= '0' && c <= '9')
-        value = value * 16 + static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        value = value * 16 + static_cast<unsigned>(c - 'a' + 10);
-      else
-        return false;
+      const int digit = hbacore::HexDigitValue(p[j], hbacore::HexLetters::kLower);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<unsigned>(digit);
     }
     out[i] = static_cast<uint8_t>(value);
   }

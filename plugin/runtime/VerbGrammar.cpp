@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "core/HexDigits.h"
+
 namespace grammar {
 namespace {
 
@@ -585,12 +587,7 @@ size_t PositionalCount(const Verb &verb) {
 }
 
 bool ReadPortName(const std::string &text, unsigned char out[8]) {
-  auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
+  auto hex = [](char c) { return hbacore::HexDigitValue(c); };
   unsigned char b[8];
   size_t at = 0;
   for (int i = 0; i < 8; ++i) {

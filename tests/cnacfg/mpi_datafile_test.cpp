@@ -11,6 +11,7 @@
 
 #include "cnacfg/MpiCfgUpdate.h"
 #include "cnacfg/MpiDataFile.h"
+#include "flashcfg/TemplateDataFile.h"
 #include "tests/flashcfg/flashcfg_test_util.h"
 
 namespace {

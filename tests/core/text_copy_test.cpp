@@ -53,7 +53,7 @@ TEST(TextCopy, HexOfBytes) {
 }
 
 // Every character's digit value is what strtol reads of it in base 16;
-// with upper-case letters only, a lower-case letter is no digit.
+// with the letters of one case only, a letter of the other is no digit.
 TEST(TextCopy, HexDigitValues) {
   for (int c = -128; c < 128; ++c) {
     const char text[2] = {static_cast<char>(c), 0};
@@ -64,6 +64,9 @@ TEST(TextCopy, HexDigitValues) {
     EXPECT_EQ(hbacore::IsHexDigit(static_cast<char>(c)), expected >= 0) << c;
     EXPECT_EQ(hbacore::HexDigitValue(static_cast<char>(c), hbacore::HexLetters::kUpper),
               c >= 'a' && c <= 'f' ? -1 : expected)
+        << c;
+    EXPECT_EQ(hbacore::HexDigitValue(static_cast<char>(c), hbacore::HexLetters::kLower),
+              c >= 'A' && c <= 'F' ? -1 : expected)
         << c;
   }
   // The decoder reads back what the encoder writes.

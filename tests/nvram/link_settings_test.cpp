@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "diag/FwPrivateStats.h"
+#include "core/FwPrivateStats.h"
 #include "nvram/BBCRSettings.h"
 #include "nvram/FecSettings.h"
 

@@ -79,6 +79,25 @@ expect "file outside the folders" "$t" 1 'other/O.cpp: lies in no folder of the 
 t=$(tree unknown '| `low/` | `high/H.h` | the reason |')
 printf '#include "nowhere/N.h"\n' >>"$t/high/H.cpp"
 expect "include outside the folders" "$t" 1 'high/H.cpp:3: includes "nowhere/N.h", which lies in no folder'
+# chain TREE: high/H.h includes high/I.h; low/M.h and low/N.h include each
+# other, N.h includes high/H.h, and low/C.cpp includes M.h: low/ reaches
+# high/I.h through headers only.
+chain() {
+  printf '#pragma once\n#include "high/I.h"\n' >"$1/high/H.h"
+  printf '#pragma once\n#include "low/N.h"\n' >"$1/low/M.h"
+  printf '#pragma once\n#include "low/M.h"\n#include "high/H.h"\n' >"$1/low/N.h"
+  printf '#include "low/M.h"\n' >"$1/low/C.cpp"
+  echo "$1"
+}
+t=$(chain "$(tree chain '| `low/` | `high/H.h` | the reason |')")
+expect "chain through headers" "$t" 1 \
+  'low/C.cpp:1: reaches "high/I.h" through "low/M.h" -> "low/N.h" -> "high/H.h": low/ -> high/ goes upwards (layer 1 to 2)' \
+  'low/L.cpp:3: reaches "high/I.h" through "high/H.h": low/ -> high/' \
+  'low/M.h:2: reaches "high/I.h" through "low/N.h" -> "high/H.h"' 'low/N.h:3: reaches "high/I.h" through "high/H.h"'
+out=$(bash "$check" "$t" 2>&1)
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 4 ] || fail "chain through headers: expected four lines, got: $out"
+expect "chain with its row" "$(chain "$(tree chainrow '| `low/` | `high/H.h`, `high/I.h` | the reason |')")" 0
+expect "chain with a folder row" "$(chain "$(tree chainfolder '| `low/` | `high/` | the reason |')")" 0
 t=$(tree notable '')
 printf '# T\n\n## Layout\n\nNo table.\n' >"$t/README.md"
 expect "no table" "$t" 2 'no layering table'

@@ -539,14 +539,6 @@ void PrintVPD(const uint8_t *buffer, uint32_t length) {
 
 uint32_t GetAdapterFunctionType(uint16_t id) { return CoreAdapterFamilyRow(id)->functionType; }
 
-// The API's own family codes: those of the family table, but 12 for the ids
-// the API does not list.
-int GetVCXType(const SDMDevice *device) {
-  if (!device) return 0;
-  const AdapterFamilyRow *row = CoreAdapterFamilyRow(Chip(device)->DeviceId);
-  return (row->facts & kFactApiFamily) ? row->family : 12;
-}
-
 int GetVCX4GbType(const SDMDevice *device) {
   return device ? CoreAdapterFamilyRow(Chip(device)->DeviceId)->speed4Gb : 0;
 }

@@ -28,9 +28,6 @@ uint32_t LayoutCount(const uint8_t *header) {
 
 extern "C" {
 
-DeviceUpdateFunctionEntry gDeviceUpdateFunctions[kZdfuMaxDeviceEntries];
-uint32_t gDeviceUpdateFunctionCount = 0;
-
 uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer) {
   ZduProfilerFrame frame("fcZDFUReadFlashRegion");
   ZDU_LOG_DEBUG("fcZDFUReadFlashRegion: (  region=%d, bufsize=%d .. )", static_cast<int>(region),

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cnaflash/zdfu/ZdfuFrame.h"
+#include "core/ChipFamily.h"
 #include "core/SdmDevice.h"
 
 // ---------------------------------------------------------------------------
@@ -165,22 +167,6 @@ struct ZdRTime {
   uint64_t nanoseconds;
 };
 
-// One entry of the flash-update library's callback table.
-typedef uint32_t (*ZdfuReadRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
-typedef uint32_t (*ZdfuWriteRegionFn)(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
-typedef uint32_t (*ZdfuLayoutFn)(SDMDevice *device, uint8_t **layout, int *length);
-typedef void (*ZdfuLogFn)(int level, const char *format, ...);
-typedef uint32_t (*ZdfuVersionFn)(SDMDevice *device, uint32_t *major, uint32_t *minor, uint32_t *subMinor);
-struct DeviceUpdateFunctionEntry {
-  uint32_t DeviceId;
-  ZdfuReadRegionFn ReadFlashRegion;
-  ZdfuWriteRegionFn WriteFlashRegion;
-  ZdfuLayoutFn GetFlashLayoutTable;
-  ZdfuLogFn LogMessage;
-  ZdfuVersionFn GetRunningFirmwareVersion;
-};
-enum : uint32_t { kZdfuMaxDeviceEntries = 100 };
-
 // Entry of the per-process table of access locks.
 struct ZduapiLockInfo {
   uint32_t id;
@@ -278,7 +264,6 @@ void GetHBAOptionROMVersions(CoreAdapterEntry *entry, SDMDevice *device);
 void core_SetReadMultibootVersion(uint32_t read);
 uint8_t GetPhyPortNumber(SDMDevice *device);
 uint32_t GetAdapterFunctionType(uint16_t deviceId);
-int GetVCXType(const SDMDevice *device);
 int GetVCX4GbType(const SDMDevice *device);
 int GetVCX8GbType(const SDMDevice *device);
 int GetVCX4GbOrNewerType(const SDMDevice *device);
@@ -360,8 +345,6 @@ extern const char kZduapiHbaLibraryName[];
 // ---------------------------------------------------------------------------
 // Flash-update library callbacks
 // ---------------------------------------------------------------------------
-extern DeviceUpdateFunctionEntry gDeviceUpdateFunctions[kZdfuMaxDeviceEntries];
-extern uint32_t gDeviceUpdateFunctionCount;
 uint32_t fcZDFUReadFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, uint8_t *buffer);
 uint32_t fcZDFUWriteFlashRegion(SDMDevice *device, uint32_t region, uint32_t size, const uint8_t *data);
 uint32_t fcZDFUGetFlashLayoutTable(SDMDevice *device, uint8_t **layout, int *length);
@@ -677,45 +660,9 @@ void FC_AbortDiagTest(ZDUAPISDMDevice *port, int32_t value);
 
 // ---------------------------------------------------------------------------
 // Flash-update library version queries: image versions, adapter versions and
-// the adapters an image supports
+// the adapters an image supports (their records, ZdfuFlashVersions and
+// SupportedAdapterId, are the flash-update library's: cnaflash/zdfu/ZdfuFrame.h)
 // ---------------------------------------------------------------------------
-// Component versions of an image or of an adapter's flash: NUL-terminated
-// texts, an empty text for a component that is not present.
-struct ZdfuFlashVersions {
-  char MultiBootVersion[24];
-  char MultiBootVersionF2[24];
-  char FCFirmwareVersion[24];
-  char FCoEFirmwareVersion[24];
-  char NICFirmwareVersion[24];
-  char NicBiosBoot[24];
-  char NicFCodeBoot[24];
-  char NicEFIBoot[24];
-  char FCBiosBoot[24];
-  char FCFCodeBoot[24];
-  char FCEFIBoot[24];
-  char FCoEBiosBoot[24];
-  char FCoEFCodeBoot[24];
-  char FCoEEFIBoot[24];
-  char iSCSIBiosBoot[24];
-  char iSCSIFCodeBoot[24];
-  char iSCSIEFIBoot[24];
-  char CRBInit[24];
-  char PegTune[24];
-  char BootLoader[24];
-};
-static_assert(sizeof(ZdfuFlashVersions) == 480, "flash versions record");
-static_assert(offsetof(ZdfuFlashVersions, BootLoader) == 456, "flash versions: BootLoader");
-typedef ZdfuFlashVersions ZdfuVersionInfo;
-
-// One adapter an image is meant for; 0xFFFF in a subsystem field is any.
-struct SupportedAdapterId {
-  uint32_t DeviceId;
-  uint32_t VendorId;
-  uint32_t SubsystemDeviceId;
-  uint32_t SubsystemVendorId;
-};
-static_assert(sizeof(SupportedAdapterId) == 16, "supported adapter id");
-
 extern "C" {
 // The versions of an image buffer: 0; 2 no image; else the flash-update
 // library's status mapped to the API's.

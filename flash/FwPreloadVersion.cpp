@@ -1,4 +1,4 @@
-#include "flashcfg/FwPreloadVersion.h"
+#include "flash/FwPreloadVersion.h"
 
 #include <cstring>
 

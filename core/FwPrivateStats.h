@@ -1,5 +1,6 @@
 // The firmware's private statistics of a port: 512 bytes of 32-bit counters
-// (lost buffer-to-buffer credits, FEC corrections, protocol errors).
+// (lost buffer-to-buffer credits, FEC corrections, protocol errors), and the
+// reset of those counters.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ enum : uint32_t {
 // memory; 66 maintenance mode; 7 a chip family without them (25 and 27
 // have them); 246 the read failed (record untouched).
 uint32_t GetAdapterFwPrivateStatsData(SDMDevice *device, uint8_t *record, uint32_t size);
+// Firmware counters selected by option (1 link, 4 FEC): 0, 55 refused, 115
+// no memory, 8 no device.
+int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option);
 
 }  // extern "C"
 

@@ -1,5 +1,5 @@
 // PEP board configuration version of an adapter and its comparison.
-#include "flash/PepBoardConfigVersion.h"
+#include "flashcfg/PepBoardConfigVersion.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // adapters the walk takes and the summary status.
 #include <gtest/gtest.h>
 
-#include "flash/PayloadUpdate.h"
+#include "flashcfg/PayloadUpdate.h"
 #include "tests/fixtures/flash_images.h"
 #include "tests/fixtures/multiboot_components.h"
 #include "tests/fixtures/vpd_images.h"

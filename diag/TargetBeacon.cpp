@@ -1,4 +1,4 @@
-#include "targets/TargetBeacon.h"
+#include "diag/TargetBeacon.h"
 
 #include <fcntl.h>
 #include <strings.h>

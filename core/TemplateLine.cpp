@@ -1,4 +1,4 @@
-#include "nvram/TemplateLine.h"
+#include "core/TemplateLine.h"
 
 #include <cstring>
 

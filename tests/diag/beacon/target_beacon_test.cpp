@@ -16,7 +16,7 @@
 #include "diag/HbaStatistics.h"
 #include "platform/zarudevo/host_state.h"
 #include "targets/BeaconTargetList.h"
-#include "targets/TargetBeacon.h"
+#include "diag/TargetBeacon.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {

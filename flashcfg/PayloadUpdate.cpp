@@ -1,4 +1,4 @@
-#include "flash/PayloadUpdate.h"
+#include "flashcfg/PayloadUpdate.h"
 
 #include <string>
 

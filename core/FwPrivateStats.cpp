@@ -1,5 +1,5 @@
-// Firmware private statistics of a port.
-#include "diag/FwPrivateStats.h"
+// Firmware private statistics of a port and the reset of its counters.
+#include "core/FwPrivateStats.h"
 
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "core/DriverCaps.h"
 #include "core/FabricNames.h"
 #include "core/LibraryStatus.h"
+#include "core/ZdCalls.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ using hbacore::kNoDevice;
 using hbacore::kMaintenanceMode;
 const uint32_t kNotSupported = 7;
 const uint32_t kReadFailed = 246;
+constexpr int kPrivRefused = 55;
+constexpr int kNoMemory = 115;
+constexpr uint32_t kPrivBufferSize = 512;
 
 time_t (*gClock)() = nullptr;
 time_t Now() { return gClock ? gClock() : time(nullptr); }
@@ -78,6 +82,21 @@ uint32_t GetAdapterFwPrivateStatsData(SDMDevice *device, uint8_t *record, uint32
   }
   PADMLogMessage(CORE_MSG_DEBUG, " GetAdapterFwPrivateStatsData:  returns %d", static_cast<int>(result));
   return result;
+}
+
+int ResetFwPrivStatsCounters(SDMDevice *device, uint32_t option) {
+  if (!device) return kNoDevice;
+  uint8_t *buffer = static_cast<uint8_t *>(CoreZMalloc(kPrivBufferSize));
+  if (!buffer) return kNoMemory;
+  uint32_t rc = ZdCall(SDGetPrivStatsEx, device->DeviceHandle, 0u, buffer, kPrivBufferSize,
+                       static_cast<uint16_t>(option));
+  CoreFree(buffer);
+  if (rc != 0) {
+    PADMLogMessage(CORE_MSG_DEBUG, "ResetFwPrivStatsCounters: SDGetPrivStatsEx() return 0x%x(%s)", rc,
+                   ZdErrorText(rc));
+    return kPrivRefused;
+  }
+  return 0;
 }
 
 }  // extern "C"

@@ -37,7 +37,7 @@ int32_t CoreDeviceFamilyHas(const SDMDevice *record, AdapterFamilyTrait trait) {
 int GetVCXType(const SDMDevice *device) {
   if (!device) return 0;
   const AdapterFamilyRow *row = CoreAdapterFamilyRow(CoreGetDeviceId(device));
-  return (row->facts & kFactApiFamily) ? row->family : 12;
+  return (row->facts & kFactApiFamily) ? row->family : static_cast<int>(kFamilyNone);
 }
 
 int32_t CoreGetVCX4GbType(const SDMDevice *record) { return record ? RowOf(record)->speed4Gb : 0; }

@@ -63,7 +63,7 @@ std::string Dotted(const char *text) {
 void PrintImageVersions(SDMDevice *device) {
   const char *image = "Flash Image Version            : ";
   const char *family = "Family Firmware Version        : ";
-  if (CoreGetVCXType(device) > 12) {
+  if (CoreDeviceFamilyHas(device, kTraitMemoVersions)) {
     SFlashMemoBlock *memo = static_cast<SFlashMemoBlock *>(CoreZMalloc(sizeof(SFlashMemoBlock)));
     if (!memo) return;
     if (GetAdapterFlashMemoBlock(device, memo) == 0) {
@@ -139,7 +139,7 @@ uint32_t PrintHBAInformation(SDMDevice *device) {
   Line(FormatLine("HBA Model                      : %s", hbacore::StoredModel(device).c_str()));
   Line(FormatLine("Device VCX ID                  : VCX%04x", sdm::DeviceId(device)));
   const int32_t vcx = CoreGetVCXType(device);
-  if (vcx > 14)
+  if (CoreFamilyHas(vcx, kTraitChipRevisionShown))
     Line(FormatLine("Chip Revision                  : %s",
                     GetFCChipVersionMappingStr(static_cast<uint16_t>(GetAdapterChipRevision(device)), vcx)));
   char description[129] = "";
@@ -331,7 +331,7 @@ uint32_t GetAdapterFlashFirmwareVersion(SDMDevice *device, char *out, size_t siz
 uint32_t GetAdapterMinSupportedSpeed(SDMDevice *device) {
   if (!device) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "GetAdapterMinSupportedSpeed: HBA %u", device->Instance);
-  const uint32_t size = CoreGetVCXType(device) < 8 ? 256 : 512;
+  const uint32_t size = CoreDeviceFamily(device)->nvramSize;
   uint8_t *image = device->DeviceCurrentNVRAM;
   uint32_t speed = 0;
   if (SDGetNVRam(device->DeviceHandle, 0, SD_NVRAM_CURRENT, image, size) == 0 && CoreIsValidNvram(device, image, size))

@@ -85,7 +85,7 @@ const char *Transceiver(uint16_t state2, uint16_t state3, int *result) {
 
 const char *PortStatus(const SDMDevice *device, const HbaDevicePortProperty &p) {
   if (device->NotificationStatus != 0 || p.PortState != 1) return "Link Down";
-  return CoreGetVCXType(device) > 23 && (p.LinkState3 & 0x8000) ? "Online (FEC)" : "Online";
+  return CoreDeviceFamilyHas(device, kTraitFeatureFec) && (p.LinkState3 & 0x8000) ? "Online (FEC)" : "Online";
 }
 
 // A fresh port property, copied into the record.
@@ -108,7 +108,7 @@ int DisplayAdapterFlashComponentsVersion(SDMDevice *device, int, int header) {
     return 8;
   }
   if (header) PrintHBAHeader(device);
-  if (CoreGetVCXType(device) > 12) {
+  if (CoreDeviceFamilyHas(device, kTraitMemoVersions)) {
     SFlashMemoBlock memo;
     memset(&memo, 0, sizeof memo);
     if (GetAdapterFlashMemoBlock(device, &memo) == 0) {
@@ -170,8 +170,7 @@ int CheckAdapterSFPModule(SDMDevice *device, int main, int hba) {
                   n[4], n[5], n[6], n[7]));
   Line(FormatLine("Port Name                      : %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", p[0], p[1], p[2], p[3],
                   p[4], p[5], p[6], p[7]));
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx == 15 || vcx == 17 || vcx == 26) {
+  if (CoreDeviceFamilyHas(device, kTraitEnodeMac)) {
     uint8_t mac[6] = {0, 0, 0, 0, 0, 0};
     GetDeviceMacAddress(device, mac);
     Line(FormatLine("ENode MAC Address              : %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],

@@ -56,22 +56,22 @@ void NameLine(const char *label, const uint8_t *w) {
 std::string SupportedSpeedText(SDMDevice *device, int32_t family) {
   const bool driverSpeeds = isDriverWithSupportedSpeed(device) != 0;
   const uint8_t bits = device->DevicePortProperty[kSupportedSpeed];
-  switch (family) {
-    case 0: return "1 Gbps";
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: return "1 2 Gbps";
-    case 8: case 9: return "2 Gbps";
-    case 10: case 11: return isZXM4GAdapter(device) ? "1 2 Gbps" : "1 2 4 Gbps";
-    case 12: return "2 4 8 Gbps";
-    case 13: return "4 Gbps";
-    case 14: case 15: case 17: return "10 Gbps";
-    case 16: case 18: case 19: case 20: case 21: return "Unknown";
-    case 24: {
+  switch (CoreFamilyTraits(family)->speeds) {
+    case kSpeeds1Gb: return "1 Gbps";
+    case kSpeeds2Gb: return "1 2 Gbps";
+    case kSpeedsOnly2Gb: return "2 Gbps";
+    case kSpeeds4Gb: return isZXM4GAdapter(device) ? "1 2 Gbps" : "1 2 4 Gbps";
+    case kSpeeds8Gb: return "2 4 8 Gbps";
+    case kSpeedsOnly4Gb: return "4 Gbps";
+    case kSpeeds10Gb: return "10 Gbps";
+    case kSpeedsUnknown: return "Unknown";
+    case kSpeeds16Gb: {
       std::string text = "4 8 16 Gbps";
       if (is16GN4FCOnlyHBA(device)) text = "8 16 Gbps";
       if (isZebrinHBA(device)) text = "16 Gbps";
       return text;
     }
-    case 25: {
+    case kSpeeds32Gb: {
       if (driverSpeeds) return hbacore::SupportedSpeedBits(bits);
       PADMLogMessage(CORE_MSG_DEBUG, "PrintHBAGenInfos: Driver without supported speed information");
       PADMLogMessage(CORE_MSG_DEBUG, "PrintHBAGenInfos: Using the default supported speeds");
@@ -81,8 +81,8 @@ std::string SupportedSpeedText(SDMDevice *device, int32_t family) {
       if (isMezz16GHBA(device)) text = "16 Gbps";
       return text;
     }
-    case 26: return driverSpeeds ? hbacore::SupportedSpeedBits(bits) : "4 8 16 Gbps";
-    case 27:
+    case kSpeedsConverged16Gb: return driverSpeeds ? hbacore::SupportedSpeedBits(bits) : "4 8 16 Gbps";
+    case kSpeeds64Gb:
       if (driverSpeeds) return hbacore::SupportedSpeedBits(bits);
       return CoreIsDovo(device) ? "16 32 64 Gbps" : "4 8 16 Gbps";
     default: {
@@ -98,8 +98,9 @@ std::string SupportedSpeedText(SDMDevice *device, int32_t family) {
 
 // The temperature line's value; false when the family shows no line.
 bool TemperatureText(SDMDevice *device, int32_t family, std::string *text) {
-  if (family <= 11) return false;
-  const bool read = (family == 12 && isRuvokHBA(device)) || family == 21 || (family >= 24 && family <= 27);
+  if (!CoreFamilyHas(family, kTrait8GbOrNewer)) return false;
+  const bool read = (CoreFamilyHas(family, kTraitTemperatureOnRuvok) && isRuvokHBA(device)) ||
+                    CoreFamilyHas(family, kTraitTemperatureShown);
   if (!read) {
     *text = "N/A";
     return true;
@@ -158,11 +159,12 @@ void BootCodeLine(SDMDevice *device) {
 }
 
 void FlashVersionLines(SDMDevice *device, int32_t family) {
-  if (family > 24) {
+  const bool pep = CoreFamilyHas(family, kTraitPep) != 0;
+  if (pep) {
     Line("Running MPI Firmware Version   : %s", hbacore::RunningMpiVersionText(device).c_str());
     Line("Running PEP Firmware Version   : %s", hbacore::RunningPepVersionText(device).c_str());
   }
-  if (family <= 4) return;
+  if (!CoreFamilyHas(family, kTraitFlashVersions)) return;
   char bios[64];
   snprintf(bios, sizeof bios, "%s", hbacore::BiosText(device).c_str());
   getVersion(bios);
@@ -171,8 +173,9 @@ void FlashVersionLines(SDMDevice *device, int32_t family) {
   Line("Flash FCode Version            : %s",
        hbacore::FCodeVersionText(device, Get4GbAnd8GbVCXType(device) >= 1).c_str());
   Line("Flash EFI Version              : %s", hbacore::EfiVersionText(device).c_str());
-  if (family > 7) Line("Flash Firmware Version         : %s", hbacore::FlashFirmwareVersionText(device).c_str());
-  if (family > 24) {
+  if (CoreFamilyHas(family, kTrait4GbOrNewer))
+    Line("Flash Firmware Version         : %s", hbacore::FlashFirmwareVersionText(device).c_str());
+  if (pep) {
     Line("Flash MPI Firmware Version     : %s", hbacore::FlashMpiVersionText(device).c_str());
     Line("Flash PEP Firmware Version     : %s", hbacore::FlashPepVersionText(device).c_str());
   }
@@ -252,7 +255,7 @@ int PrintHBAGenInfos(SDMDevice *device) {
   Line("Port Alias                     : %s", hbacore::AliasText(device, 1).c_str());
   NameLine("Node Name                      : ", sdm::Wwnn(device));
   NameLine("Port Name                      : ", sdm::Wwpn(device));
-  if (family == 15 || family == 17 || family == 26) {
+  if (CoreFamilyHas(family, kTraitEnodeMac)) {
     uint8_t mac[6] = {0};
     GetDeviceMacAddress(device, mac);
     Line("ENode MAC Address              : %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
@@ -280,7 +283,7 @@ int PrintHBAGenInfos(SDMDevice *device) {
   char chip[129] = {0};
   GetVCXModelName(sdm::DeviceId(device), chip, 128);
   Line("Chip Model Name                : %s", chip);
-  if (family > 14)
+  if (CoreFamilyHas(family, kTraitChipRevisionShown))
     Line("Chip Revision                  : %s", GetFCChipVersionMappingStr(sdm::ChipRevision(device), family));
   Line("PortType (Topology)            : %s", topology == 1 ? "NPort" : topology == 2 ? "NLPort" : "Unidentified");
   Line("Target Count                   : %d", static_cast<int>(device->TargetList.count));

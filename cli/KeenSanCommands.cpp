@@ -23,10 +23,7 @@ constexpr uint32_t kNoKeenSanRequest = 0x2000006D;
 const char kQueryFailedText[] = "Failed to query KeenSAN driver parameter setting!";
 const char kNoFcAdapters[] = "No compatible FC HBA(s) found in current system !";
 
-bool FamilyWithoutKeenSan(const SDMDevice *device) {
-  const int32_t family = CoreGetVCXType(device);
-  return family >= 13 && family <= 23;
-}
+bool FamilyWithoutKeenSan(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitNoKeenSan) != 0; }
 
 // The outcome of the port's KeenSAN request: its text and result.
 int Query(const SDMDevice *device, std::string *text) {

@@ -128,7 +128,7 @@ void CongestedTarget(const SDMTarget *t, bool v2) {
 
 void Congestion(SDMDevice *device) {
   pafxPrint("\t<CongestionInfo>");
-  if (CoreGetVCXType(device) < 25) {
+  if (!CoreDeviceFamilyHas(device, kTraitHscm)) {
     pafxPrint("Feature not supported");
   } else if (!CoreIsHSCMFeatureEnabled(device)) {
     pafxPrint("HSCM Feature is currently disabled");

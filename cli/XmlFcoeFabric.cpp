@@ -36,7 +36,7 @@ int XML_EmitPrintFCoEGenInfo(SDMDevice *device, int vlanId, int addressingMode, 
   pafxPrint("<GenenalInfo ");
   if (!isVirtualPortHBA(device) && !isK9THBA(device)) {
     Version("MPIFwVersion", mpiVersion);
-    if (CoreGetVCXType(device) > 14 && isEDCUpdateSupported(device)) Version("EDCFWVersion", edcVersion);
+    if (CoreDeviceFamilyHas(device, kTraitEdcVersion) && isEDCUpdateSupported(device)) Version("EDCFWVersion", edcVersion);
   }
   const uint8_t none[6] = {0, 0, 0, 0, 0, 0};
   OutputLine().text("VNPortMacAddress=\"%s\"", hbacore::NameText(macAddress ? macAddress : none, 6).c_str()).print();

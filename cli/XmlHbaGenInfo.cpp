@@ -80,7 +80,7 @@ void NameLines(SDMDevice *device) {
 }
 
 void FirstVersionLine(SDMDevice *device, int32_t family, const std::string &bios) {
-  if (isHostSystemType("ia64") && family > 7)
+  if (isHostSystemType("ia64") && CoreFamilyHas(family, kTrait4GbOrNewer))
     Attr("EFIVersion", hbacore::EfiVersionText(device));
   else if (!isHostSystemType("ia64") && isFcodeVersion(bios.c_str()))
     Attr("FCodeVersion", bios);
@@ -112,8 +112,8 @@ void Format1(SDMDevice *device) {
   NameLines(device);
   Attr("SerialNumber", Serial(device));
   Attr("DriverVersion", Text(hbacore::DriverVersionOf(device), 32));
-  const bool twoByteFCode = family > 7;
-  if (isHostSystemType("ia64") && family > 7) {
+  const bool twoByteFCode = CoreFamilyHas(family, kTrait4GbOrNewer) != 0;
+  if (isHostSystemType("ia64") && twoByteFCode) {
     Attr("EFIVersion", hbacore::EfiVersionText(device));
     Attr("FirmwareVersion", firmware);
     Attr("OptionROMBiosVersion", bios);
@@ -124,14 +124,14 @@ void Format1(SDMDevice *device) {
     FirstVersionLine(device, family, bios);
     Attr("FirmwareVersion", firmware);
     Attr("OptionROMBiosVersion", bios);
-    if (family <= 4 || family == 6) {
+    if (!CoreFamilyHas(family, kTraitFlashVersionsXml)) {
       Attr("OptionROMFCodeVersion", "N/A");
       Attr("OptionROMEFIVersion", "N/A");
       Attr("OptionROMFirmwareVersion", "N/A");
     } else {
       Attr("OptionROMFCodeVersion", hbacore::FCodeVersionText(device, twoByteFCode));
       Attr("OptionROMEFIVersion", hbacore::EfiVersionText(device));
-      if (family > 7) Attr("OptionROMFirmwareVersion", hbacore::FlashFirmwareVersionText(device));
+      if (twoByteFCode) Attr("OptionROMFirmwareVersion", hbacore::FlashFirmwareVersionText(device));
     }
   }
   NumberAttr("\t\tTargetCount=\"%lld\"", device->TargetList.count);
@@ -145,7 +145,8 @@ void Format1(SDMDevice *device) {
 }
 
 std::string Temperature(SDMDevice *device, int32_t family) {
-  const bool read = (family == 12 && isRuvokHBA(device)) || family == 21 || family == 24 || family == 25;
+  const bool read = (CoreFamilyHas(family, kTraitTemperatureOnRuvok) && isRuvokHBA(device)) ||
+                    CoreFamilyHas(family, kTraitTemperatureXml);
   if (!read) return "N/A";
   alignas(8) uint8_t buffer[64] = {0};
   BoardTemperatureInfo *record = reinterpret_cast<BoardTemperatureInfo *>(buffer);
@@ -239,11 +240,12 @@ void Format2(SDMDevice *device) {
   const bool mpiFamily = isVarekHBA(device) > 0 || isSarnickHBA(device) > 0;
   Attr("RunningMPIFirmwareVersion", mpiFamily ? hbacore::RunningMpiVersionText(device) : "N/A");
   Attr("RunningPEPFirmwareVersion", mpiFamily ? hbacore::RunningPepVersionText(device) : "N/A");
-  if (family > 4 && family != 6) {
+  if (CoreFamilyHas(family, kTraitFlashVersionsXml)) {
+    const bool later = CoreFamilyHas(family, kTrait4GbOrNewer) != 0;
     Attr("FlashBiosVersion", bios);
-    Attr("FlashFCodeVersion", hbacore::FCodeVersionText(device, family > 7));
+    Attr("FlashFCodeVersion", hbacore::FCodeVersionText(device, later));
     Attr("FlashEFIVersion", hbacore::EfiVersionText(device));
-    if (family > 7) Attr("FlashFirmwareVersion", hbacore::FlashFirmwareVersionText(device));
+    if (later) Attr("FlashFirmwareVersion", hbacore::FlashFirmwareVersionText(device));
     Attr("FlashMPIFirmwareVersion", mpiFamily ? hbacore::FlashMpiVersionText(device) : "N/A");
     Attr("FlashPEPFirmwareVersion", mpiFamily ? hbacore::FlashPepVersionText(device) : "N/A");
   }
@@ -254,7 +256,7 @@ void Format2(SDMDevice *device) {
   const uint8_t speeds = device->DevicePortProperty[kSupportedSpeed];
   PADMLogMessage(CORE_MSG_DEBUG, "Supported Speed=0x%x", speeds);
   Attr("supportedSpeed", hbacore::SupportedSpeedBits(speeds));
-  if (family > 14) {
+  if (CoreFamilyHas(family, kTraitChipRevisionShown)) {
     char chip[129] = {0};
     GetVCXModelName(sdm::DeviceId(device), chip, 128);
     Attr("ChipModelName", chip);

@@ -64,7 +64,8 @@ int XML_EmitHbaFlashComponentsVersion(SDMDevice *device, int main, int hba) {
   pafxPrint("<Flash>");
   pafxPrint("<Info ");
   const int32_t vcx = CoreGetVCXType(device);
-  if (vcx > 12) {
+  auto has = [vcx](AdapterFamilyTrait t) { return CoreFamilyHas(vcx, t) != 0; };
+  if (has(kTraitMemoVersions)) {
     SFlashMemoBlock memo;
     memset(&memo, 0, sizeof memo);
     if (GetAdapterFlashMemoBlock(device, &memo) == 0) {
@@ -84,21 +85,21 @@ int XML_EmitHbaFlashComponentsVersion(SDMDevice *device, int main, int hba) {
   Version("FCode", c.FcodeVersion);
   Version("EFI", c.EfiVersion);
   Version("RiscFirmware", c.RiscFwVersion);
-  if (vcx > 23) {
+  if (has(kTraitMpiFirmware)) {
     Version("MpiFirmware", c.MpiFwVersion);
-    if (vcx > 26) {
+    if (has(kTraitAuxImageStatus)) {
       Version("MpiSoftROM", c.MpiSoftRomVersion);
       Version("PEPFirmware", c.PepFwVersion);
       Version("PEPSoftROM", c.PepSoftRomVersion);
       Version("PEPBrdCfg", c.PepBoardConfigVersion);
-    } else if (vcx == 25 || vcx == 26) {
+    } else if (has(kTraitPep)) {
       Version("PEPFirmware", c.PepFwVersion);
       Version("PEPBrdCfg", c.PepBoardConfigVersion);
     }
     Version("PreloadFWArea", c.FwPreloadVersion);
     Version("FCBrdCfg", c.FcBoardConfigVersion);
-    if (vcx > 26) Version("PCIeSerdes", c.PcieSerdesVersion);
-  } else if (vcx == 12) {
+    if (has(kTraitAuxImageStatus)) Version("PCIeSerdes", c.PcieSerdesVersion);
+  } else if (has(kTraitPreloadVersionXml)) {
     Version("PreloadFwWrea", c.FwPreloadVersion);
   }
   pafxPrint(" />");

@@ -56,7 +56,7 @@ struct Outcome {
 
 Outcome Read(bool format2, SDMDevice *device) {
   Outcome out;
-  if (CoreGetVCXType(device) < 8) {
+  if (!CoreDeviceFamilyHas(device, kTraitVpd)) {
     pafxPrint("\t\t<VPD ProductIdentifier=\"\"/>");
     out.result = format2 ? 165 : 8;
     return out;
@@ -123,7 +123,7 @@ int AllVpd(bool format2) {
   (format2 ? XML_2_EmitMainHeader : XML_EmitMainHeader)();
   int result = 0;
   for (SDMDevice *d = list ? list->head : nullptr; d; d = d->next)
-    if (CoreGetVCXType(d) > 9) result = HbaVpd(format2, d, 0, 1);
+    if (CoreDeviceFamilyHas(d, kTraitVpdListed)) result = HbaVpd(format2, d, 0, 1);
   if (result != 0) {
     status(1, "Unable to get VPD data for all HBAs!", 0, 0, 1);
     return result;
@@ -156,7 +156,7 @@ void PrintVPDXmlField(const uint8_t *item, const uint8_t *value, int32_t length,
 }
 
 void PrintVdpXML(const SDMDevice *device, const uint8_t *image, uint32_t length) {
-  const int skip = !device || CoreGetVCXType(device) > 12;
+  const int skip = !device || !CoreDeviceFamilyHas(device, kTraitVpdAllFields);
   hbacore::WalkVpd(image, length, hbacore::VpdZeroByte::Keyword, [&](const hbacore::VpdItem &item) {
     PrintVPDXmlField(image + item.offset, item.value, static_cast<int32_t>(item.length), skip);
     return true;

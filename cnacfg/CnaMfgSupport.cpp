@@ -45,9 +45,9 @@ void Report(bool ok, const std::string &text) {
     pafxPrint(text.c_str());
 }
 
-bool IsK9TFamily(int32_t v) { return v >= 16 && v <= 18; }
-bool IsOrviaFamily(int32_t v) { return v == 21 || v == 24; }
-bool IsTamraFamily(int32_t v) { return v == 26; }
+bool IsK9TFamily(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindK9T; }
+bool IsOrviaFamily(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindOrvia; }
+bool IsTamraFamily(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindTamra; }
 bool IsSecondLayoutFamily(int32_t v) { return IsOrviaFamily(v) || IsTamraFamily(v); }
 
 const Family kK9T{2, IsK9TFamily}, kOrvia{3, IsOrviaFamily}, kTamra{6, IsTamraFamily};

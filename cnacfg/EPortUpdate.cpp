@@ -133,8 +133,8 @@ uint32_t CompileFile(SDMDevice *device, const char *path, uint8_t *composite, ui
   return st;
 }
 
-bool IsOrviaFamily(int32_t t) { return t == 21 || t == 24; }
-bool IsTamraFamily(int32_t t) { return t == 26; }
+bool IsOrviaFamily(int32_t t) { return CoreFamilyTraits(t)->areaKind == kAreaKindOrvia; }
+bool IsTamraFamily(int32_t t) { return CoreFamilyTraits(t)->areaKind == kAreaKindTamra; }
 
 uint32_t FamilyCheck(SDMDevice *device, const char *path, uint8_t *composite, uint32_t region,
                      bool (*inFamily)(int32_t)) {

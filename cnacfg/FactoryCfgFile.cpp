@@ -86,7 +86,10 @@ struct FeatureCompile {
   uint32_t signature = 0;
   uint32_t checksumAt = 0;
 
-  bool SecondLayout() const { return vcx == 21 || vcx == 24 || vcx == 26; }
+  bool SecondLayout() const {
+    const uint8_t kind = CoreFamilyTraits(vcx)->areaKind;
+    return kind == kAreaKindOrvia || kind == kAreaKindTamra;
+  }
 
   uint32_t Field(cnamfg::CfgField &f) {
     if (f.type & FEATURE_CFG_NUMBER) {
@@ -322,7 +325,7 @@ uint32_t FeatureCfgCompileStream(FILE *file, int32_t vcx, uint16_t ssvid, uint16
   for (uint32_t at = 0; at < end && at + 4 <= size; at += 4) sum += cnamfg::Le32(buffer + at);
   cnamfg::PutLe32(buffer + c.checksumAt, 0u - sum);
   if (c.signatureMatch) return 0;
-  if ((vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27) && isOrviaFeatureCfgSignature(c.signature)) return 0;
+  if (CoreFamilyHas(vcx, kTraitBoardConfig) && isOrviaFeatureCfgSignature(c.signature)) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "Incorrect file signature!");
   return 35;
 }

@@ -7,6 +7,7 @@
 #include "cnacfg/CnaMfgSupport.h"
 #include "cnacfg/FactoryCfgFile.h"
 #include "core/AdapterChangeLock.h"
+#include "core/AdapterFamilies.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -136,8 +137,8 @@ uint32_t ZMFGUpdateFeatureConfigAreaFromFileToHBAPort(SDMDevice *device, const c
     pafxPrint("Adapter not found!");
     return kFeatureRefused;  // a port that is not there is a refusal, not a success
   }
-  if (family == 3) return ZMFGUpdateFeatureConfigAreaFromFileToOrviaHBAPort(device, path, family);
-  if (family == 6) return ZMFGUpdateFeatureConfigAreaFromFileToTamraHBAPort(device, path, family);
+  if (family == kAreaKindOrvia) return ZMFGUpdateFeatureConfigAreaFromFileToOrviaHBAPort(device, path, family);
+  if (family == kAreaKindTamra) return ZMFGUpdateFeatureConfigAreaFromFileToTamraHBAPort(device, path, family);
   return kFeatureRefused;
 }
 
@@ -145,22 +146,22 @@ uint32_t ZMFGUpdateFeatureConfigAreaFromFileToAllOrviaHBAPort(const char *path, 
   const bool hrn = GetOEMTypeFromCmdLine() == 3;
   return cnamfg::AllAdaptersCommand(
       "ZMFGUpdateFeatureConfigAreaFromFileToAllOrviaHBAPort", path, family, ssdid, cnamfg::kOrvia,
-      [&](SDMDevice *d) { return ZMFGUpdateFeatureConfigAreaFromFileToOrviaHBAPort(d, path, 3); }, kFeatureRefused, 0,
+      [&](SDMDevice *d) { return ZMFGUpdateFeatureConfigAreaFromFileToOrviaHBAPort(d, path, kAreaKindOrvia); }, kFeatureRefused, 0,
       [hrn](uint32_t st) { return st != 0 && !(hrn && st == 11); });
 }
 
 uint32_t ZMFGUpdateFeatureConfigAreaFromFileToAllTamraHBAPort(const char *path, uint32_t family, uint32_t ssdid) {
   return cnamfg::AllAdaptersCommand(
       "ZMFGUpdateFeatureConfigAreaFromFileToAllTamraHBAPort", path, family, ssdid, cnamfg::kTamra,
-      [&](SDMDevice *d) { return ZMFGUpdateFeatureConfigAreaFromFileToTamraHBAPort(d, path, 6); }, kTamraFailed, 0);
+      [&](SDMDevice *d) { return ZMFGUpdateFeatureConfigAreaFromFileToTamraHBAPort(d, path, kAreaKindTamra); }, kTamraFailed, 0);
 }
 
 uint32_t ZMFGUpdateFeatureConfigAreaFromFileToAllHBAs(const char *path, uint32_t family, uint32_t ssdid) {
   uint32_t st = cnamfg::RequireDevices();
   if (!st) st = cnamfg::CheckDataFile(path);
   if (st) return st;
-  if (family == 3) return ZMFGUpdateFeatureConfigAreaFromFileToAllOrviaHBAPort(path, family, ssdid);
-  if (family == 6) return ZMFGUpdateFeatureConfigAreaFromFileToAllTamraHBAPort(path, family, ssdid);
+  if (family == kAreaKindOrvia) return ZMFGUpdateFeatureConfigAreaFromFileToAllOrviaHBAPort(path, family, ssdid);
+  if (family == kAreaKindTamra) return ZMFGUpdateFeatureConfigAreaFromFileToAllTamraHBAPort(path, family, ssdid);
   return 8;  // no adapter of that family
 }
 

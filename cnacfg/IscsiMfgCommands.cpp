@@ -7,6 +7,7 @@
 
 #include "cnacfg/CnaMfgSupport.h"
 #include "cnacfg/IscsiAreas.h"
+#include "core/AdapterFamilies.h"
 #include "core/CoreConsole.h"
 #include "core/CoreLog.h"
 #include "core/DeviceEnumeration.h"
@@ -125,7 +126,7 @@ uint32_t ZMFGEraseiSCSIDriverRegionHBAPort(SDMDevice *device, uint32_t family) {
     pafxPrint("Adapter not found!");
     return kParametersRefused;
   }
-  return family == 2 ? ZMFGEraseiSCSIDriverRegionK9THBAPort(device, family) : kParametersRefused;
+  return family == kAreaKindK9T ? ZMFGEraseiSCSIDriverRegionK9THBAPort(device, family) : kParametersRefused;
 }
 
 uint32_t ZMFGUpdateiSCSIFactoryDefaultsFromFileToAllK9THBAs(const char *path, uint32_t family, uint32_t ssdid) {
@@ -170,7 +171,7 @@ uint32_t ZMFGUpdateiSCSIParametersFromFileToAllHBAs(const char *path, uint32_t f
 uint32_t ZMFGEraseiSCSIDriverRegionAllHBAs(uint32_t family, uint32_t ssdid) {
   uint32_t st = cnamfg::RequireDevices();
   if (st) return st;
-  return family == 2 ? ZMFGEraseiSCSIDriverRegionAllK9THBAs(family, ssdid) : 8;
+  return family == kAreaKindK9T ? ZMFGEraseiSCSIDriverRegionAllK9THBAs(family, ssdid) : 8;
 }
 
 uint32_t PopulateIscsiFwCtrBlkFromIscsiFactoryDefaults(SDMDevice *device) {

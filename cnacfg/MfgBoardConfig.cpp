@@ -26,11 +26,11 @@ constexpr uint32_t kSaveRefused = 360;
 
 bool KindFamily(uint32_t hbaType, int32_t family) {
   switch (hbaType) {
-    case 2: return family >= 16 && family <= 18;
-    case 3: return family == 21 || family == 24;
-    case 6: return family == 26;
-    case 7: return family == 25;
-    case 9: return family == 27;
+    case kAreaKindK9T:
+    case kAreaKindOrvia:
+    case kAreaKindTamra:
+    case kAreaKindVarek:
+    case kAreaKindDovo: return CoreFamilyTraits(family)->areaKind == hbaType;
     default: return false;
   }
 }
@@ -98,8 +98,8 @@ uint32_t SaveAll(const char *baseName, uint32_t hbaType, PortCommand save) {
 }
 
 bool BinaryFamily(uint32_t hbaType, int32_t family) {
-  return (hbaType == 3 && (family == 21 || family == 24)) || (hbaType == 7 && family == 25) ||
-         (hbaType == 9 && family == 27);
+  return (hbaType == kAreaKindOrvia || hbaType == kAreaKindVarek || hbaType == kAreaKindDovo) &&
+         CoreFamilyTraits(family)->areaKind == hbaType;
 }
 
 struct RegionTexts {
@@ -131,22 +131,22 @@ uint32_t FailureOf(uint32_t region) {
 extern "C" {
 
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToK9THBAPort(SDMDevice *device, const char *path, uint32_t hbaType) {
-  return BoardPort(device, path, hbaType, 2, UpdateK9TAdapterBrdCfgFromDatFile);
+  return BoardPort(device, path, hbaType, kAreaKindK9T, UpdateK9TAdapterBrdCfgFromDatFile);
 }
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToOrviaHBAPort(SDMDevice *device, const char *path, uint32_t hbaType) {
-  return BoardPort(device, path, hbaType, 3, UpdateOrviaAdapterBrdCfgFromDatFile);
+  return BoardPort(device, path, hbaType, kAreaKindOrvia, UpdateOrviaAdapterBrdCfgFromDatFile);
 }
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToTamraHBAPort(SDMDevice *device, const char *path, uint32_t hbaType) {
-  return BoardPort(device, path, hbaType, 6, UpdateTamraAdapterBrdCfgFromDatFile);
+  return BoardPort(device, path, hbaType, kAreaKindTamra, UpdateTamraAdapterBrdCfgFromDatFile);
 }
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToAllK9THBAs(const char *path, uint32_t hbaType, uint32_t filter) {
-  return BoardAll(path, hbaType, filter, 2, ZMFGUpdateCNABoardConfigRegionFromFileToK9THBAPort);
+  return BoardAll(path, hbaType, filter, kAreaKindK9T, ZMFGUpdateCNABoardConfigRegionFromFileToK9THBAPort);
 }
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToAllOrviaHBAs(const char *path, uint32_t hbaType, uint32_t filter) {
-  return BoardAll(path, hbaType, filter, 3, ZMFGUpdateCNABoardConfigRegionFromFileToOrviaHBAPort);
+  return BoardAll(path, hbaType, filter, kAreaKindOrvia, ZMFGUpdateCNABoardConfigRegionFromFileToOrviaHBAPort);
 }
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToAllTamraHBAs(const char *path, uint32_t hbaType, uint32_t filter) {
-  return BoardAll(path, hbaType, filter, 6, ZMFGUpdateCNABoardConfigRegionFromFileToTamraHBAPort);
+  return BoardAll(path, hbaType, filter, kAreaKindTamra, ZMFGUpdateCNABoardConfigRegionFromFileToTamraHBAPort);
 }
 
 uint32_t ZMFGUpdateCNABoardConfigRegionFromFileToHBAPort(SDMDevice *device, const char *path, uint32_t hbaType) {

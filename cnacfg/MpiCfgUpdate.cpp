@@ -30,7 +30,6 @@ namespace {
 
 MpiCfgVersion *g_version = nullptr;
 
-const int32_t kMpiFamily = 15;
 const uint32_t kHeaderSize = 32;
 
 using cnacfg::Format;
@@ -166,7 +165,7 @@ uint32_t GetMpiCfgVersionFromBuffer(const uint8_t *buffer, uint32_t half) {
 
 uint32_t GetMpiCfgVersionFromAdapter(SDMDevice *device) {
   if (!device) return 8;
-  if (CoreGetVCXType(device) != kMpiFamily) return 121;
+  if (CoreDeviceFamily(device)->dcbx != kDcbxEarliest) return 121;
   uint8_t *buf = nullptr;
   uint32_t size = 0;
   uint32_t st = ReadRegion(device, MPI_CFG_REGION, &buf, &size);
@@ -180,7 +179,7 @@ uint32_t GetMpiCfgVersionFromAdapter(SDMDevice *device) {
 uint32_t GetMpiCfgVersionFromFile(SDMDevice *device, const char *path) {
   if (!device) return 8;
   if (!path) return 1;
-  if (CoreGetVCXType(device) != kMpiFamily) return 121;
+  if (CoreDeviceFamily(device)->dcbx != kDcbxEarliest) return 121;
   uint32_t size = 0;
   uint32_t st = GetOptionROMRegionSize(device, MPI_CFG_REGION, &size);
   if (st) return st;
@@ -221,7 +220,8 @@ void PrintMpiCfgFileVersionFromFile(SDMDevice *device) {
 
 uint32_t FindMpiTemplateDir(char *path, uint32_t, uint32_t, int32_t vcxType) {
   if (!path) return 194;
-  const char *name = vcxType == 15 ? "mpicfg1.dat" : vcxType == 17 ? "k9tcfg1.dat" : "orviacfg1.dat";
+  const uint8_t dcbx = CoreFamilyTraits(vcxType)->dcbx;
+  const char *name = dcbx == kDcbxEarliest ? "mpicfg1.dat" : dcbx == kDcbxK9T ? "k9tcfg1.dat" : "orviacfg1.dat";
   const char *dir = PADMGetInstallationDir();
   int n = snprintf(path, 256, "%s/%s/%s", dir ? dir : "", "data", name);
   fwarea::Debug("FindMpiTemplateDir: template file=%s", path);
@@ -237,7 +237,7 @@ uint32_t FindMpiTemplateDir(char *path, uint32_t, uint32_t, int32_t vcxType) {
 uint32_t SaveMpiDataToFile(SDMDevice *device, const char *outputPath) {
   if (!device) return 8;
   if (!isAdapterSupported(device, nullptr)) return 7;
-  if (CoreGetVCXType(device) != kMpiFamily) return 121;
+  if (CoreDeviceFamily(device)->dcbx != kDcbxEarliest) return 121;
   uint16_t ssvid = 0, ssdid = 0;
   MpiAdapterSubsystemIds(device, &ssvid, &ssdid);
   uint8_t *buf = nullptr;
@@ -248,7 +248,7 @@ uint32_t SaveMpiDataToFile(SDMDevice *device, const char *outputPath) {
     return st;
   }
   char tmpl[256];
-  st = size < MPI_CFG_MIN_SIZE ? 15 : FindMpiTemplateDir(tmpl, ssdid, ssvid, kMpiFamily);
+  st = size < MPI_CFG_MIN_SIZE ? 15 : FindMpiTemplateDir(tmpl, ssdid, ssvid, CoreGetVCXType(device));
   if (!st) st = GetMpiCfgVersionFromBuffer(buf, 0);
   if (!st) st = RetrieveMpiCfgFileVersion(device, buf, 0);
   if (!st && !g_version) st = 473;
@@ -301,7 +301,7 @@ uint32_t UpdateAdapterMpiCfgFromDatFile(SDMDevice *device, const char *path) {
   if (isVirtualPortHBA(device)) {
     st = 286;
     text = Format("Option not supported with NPIV port (WWPN %s)!", WwpnText(device).c_str());
-  } else if (CoreGetVCXType(device) != kMpiFamily) {
+  } else if (CoreDeviceFamily(device)->dcbx != kDcbxEarliest) {
     st = 121;
     text = Format("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str());
   } else if (!isAdapterSupported(device, nullptr)) {
@@ -333,7 +333,7 @@ uint32_t UpdateAllAdaptersWithMpiCfgFile(uint32_t region, const char *path) {
     SDMDeviceList *list = GetMyDeviceList();
     for (SDMDevice *d = list ? list->head : nullptr; d; d = d->next) {
       if (isVirtualPortHBA(d)) continue;
-      if (CoreGetVCXType(d) != kMpiFamily) {
+      if (CoreDeviceFamily(d)->dcbx != kDcbxEarliest) {
         Say(Format("Option is not supported with current HBA %u (%s)!", d->Instance, Model(d).c_str()));
         continue;
       }

@@ -118,8 +118,8 @@ int PrintNicMpiParams(SDMDevice *device, const MpiConfigTableParams *p, uint32_t
   LabelLine("Port Name", "%s", hbacore::WwnText(sdm::Wwpn(device)).c_str());
   LabelLine("HBA Description", "%.128s", description);
 
-  int32_t type = CoreGetVCXType(device);
-  bool sanShare = type == 15 || type == 17;
+  const uint8_t dcbx = CoreDeviceFamily(device)->dcbx;
+  bool sanShare = dcbx == kDcbxEarliest || dcbx == kDcbxK9T;
   DashLine(kNarrow);
   pafxPrint("DCBX");
   pafxPrint("These DCBX values are the default card/local settings.\n"
@@ -163,10 +163,10 @@ uint32_t DisplayNicMpiParameters(SDMDevice *device, uint32_t accessPort, int mai
             main, hba);
     return 286;
   }
-  int32_t type = CoreGetVCXType(device);
-  if (type == 17) return DisplayNicK9TMpiParameters(device, main, hba);
-  if (type == 21 || type == 26) return DisplayOrviaEPortParameters(device, main, hba);
-  if (type != 15) {
+  const uint8_t dcbx = CoreDeviceFamily(device)->dcbx;
+  if (dcbx == kDcbxK9T) return DisplayNicK9TMpiParameters(device, main, hba);
+  if (dcbx == kDcbxOrvia || dcbx == kDcbxTamra) return DisplayOrviaEPortParameters(device, main, hba);
+  if (dcbx != kDcbxEarliest) {
     // Refused, not reported as shown.
     NotConverged(device, main, hba);
     return 8;

@@ -92,10 +92,10 @@ uint32_t OpenEarliestTable(SDMDevice *device, const MpiConfigTableParams *record
   if (!device) return 8;
   if (!record) return 115;
   if (!isAdapterSupported(device, nullptr)) return 7;
-  if (CoreGetVCXType(device) != 15) return 121;
+  if (CoreDeviceFamily(device)->dcbx != kDcbxEarliest) return 121;
   uint32_t st = ReadRegion(device, MPI_CFG_REGION, buf, size);
   if (st) return st;
-  st = FindMpiTemplateDir(tmpl, 0, 0, 15);
+  st = FindMpiTemplateDir(tmpl, 0, 0, CoreGetVCXType(device));
   if (st) {
     CoreFree(*buf);
     *buf = nullptr;
@@ -146,7 +146,7 @@ static uint32_t ReadLaterFamily(SDMDevice *device, MpiConfigTableParams *record,
   if (st) return st;
   int32_t type = CoreGetVCXType(device);
   char tmpl[256];
-  st = FindMpiTemplateDir(tmpl, 0, 0, alwaysK9T ? 17 : type);
+  st = FindMpiTemplateDir(tmpl, 0, 0, alwaysK9T ? kFamilyK9TFc : type);
   if (st) {
     CoreFree(buf);
     return st;
@@ -160,9 +160,10 @@ static uint32_t ReadLaterFamily(SDMDevice *device, MpiConfigTableParams *record,
   CoreFree(buf);
   record->PortAccessNo = access;
   GetMpiCfgVersionFromBuffer(block, 0);
-  if (alwaysK9T || type == 17)
+  const uint8_t dcbx = CoreFamilyTraits(type)->dcbx;
+  if (alwaysK9T || dcbx == kDcbxK9T)
     st = GetK9TDataCenterBridgingParamsFromCNA(device, tmpl, block, kDcbxBlockSize, record);
-  else if (type == 21 || type == 26)
+  else if (dcbx == kDcbxOrvia || dcbx == kDcbxTamra)
     st = GetOrviaCNADataCenterBridgingParams(device, tmpl, block, kDcbxBlockSize, record);
   if (override) record->PriorityTxtMode = 0;
   CoreFree(block);

@@ -46,7 +46,8 @@ int XML_EmitNicMpiParams(const SDMDevice *device, const MpiConfigTableParams *p,
     Line("\t\t\tPortPauseType=\"%s\"", kPause[p->PortPauseType]);
   else
     Line("\t\t\tPortPauseType=\"%u\"", p->PortPauseType);
-  if (type == 15 || type == 17) {
+  const uint8_t dcbx = CoreFamilyTraits(type)->dcbx;
+  if (dcbx == kDcbxEarliest || dcbx == kDcbxK9T) {
     Line("\t\t\tSANPriorityCoS=\"%u\"/>", p->SANPriorityCoS);
   } else {
     Line("\t\t\tFCoEPriorityCoS=\"%u\"", p->SANPriorityCoS);
@@ -56,7 +57,7 @@ int XML_EmitNicMpiParams(const SDMDevice *device, const MpiConfigTableParams *p,
   Line("\t\t<ETS>");
   Line("\t\t\t<Parameters ");
   Line("\t\t\tPriorityTxMode=\"%s\"", p->PriorityTxtMode == 1 ? "Strict" : "Bandwidth");
-  if (type == 15 || type == 17 || type == 26) {
+  if (dcbx == kDcbxEarliest || dcbx == kDcbxK9T || dcbx == kDcbxTamra) {
     Line("\t\t\tSANBandwidthPercent=\"%u\"", p->SANBandwidthPerc);
   } else {
     for (int g = 0; g < 8; ++g) Line("\t\t\tPriorityGroup%d=\"%d\"", g, p->PriorityGroupBw[g]);

@@ -67,7 +67,7 @@ uint32_t EditVpdVersions(SDMDevice *device, const SFlashImageVersion *versions, 
   if (!device || !versions || !vpd) return 8;
   uint32_t st = 0;
   char text[32];
-  if (CoreGetVCXType(device) <= 12)
+  if (CoreDeviceFamilyHas(device, kTraitVpdFcVersionKeywords))
     st = static_cast<uint32_t>(UpdateFcVersionKeywords(vpd, size, versions, "UpdateK9TVpdRegion"));
   const uint8_t *mb = versions->MultibootNew;
   if (st == 0) {

@@ -116,8 +116,8 @@ extern "C" {
 int GetExistingCNAFlashImageVersions(SDMDevice *device, SFlashImageVersion *versions) {
   if (!device || !versions) return 8;
   const int32_t family = CoreGetVCXType(device);
-  if (family >= 10 && family <= 12) return getMBImageVersionInFirmwareFromAdapter(device, versions);
-  if (family > 24) {
+  if (CoreFamilyHas(family, kTraitMbiInFirmwareBlock)) return getMBImageVersionInFirmwareFromAdapter(device, versions);
+  if (CoreFamilyHas(family, kTraitMbiFromMemo)) {
     SFlashMemoBlock memo{};
     const int st = GetAdapterFlashMemoBlock(device, &memo);
     if (st == 0) memcpy(versions->MultibootExisting, memo.MbiVersion, 3);
@@ -215,7 +215,7 @@ void PrintCNAFlashImageVersionFromAdapter(SDMDevice *device) {
   pafxPrint("\n    Flash Image (CNA): ");
   // Only the earliest converged adapter keeps its image version where this
   // reader looks; the others show N/A once.
-  if (CoreGetVCXType(device) != 15) {
+  if (!CoreDeviceFamilyHas(device, kTraitCnaImageVersion)) {
     pafxPrint("\tCurrent Version: N/A\n");
     return;
   }

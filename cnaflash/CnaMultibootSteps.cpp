@@ -145,7 +145,7 @@ uint32_t UpdateNicVpdRegion(SDMDevice *device, const uint8_t *combined, uint32_t
   if (!device) return 8;
   if (region != 0x2C && region != 0x2D) return 26;
   if (!combined) return 8;
-  const uint32_t cap = CoreGetVCXType(device) <= 15 ? 512 : 1024;
+  const uint32_t cap = CoreDeviceFamilyHas(device, kTraitLargeVpd) ? 1024 : 512;
   const uint32_t keywords = vpdSize < cap ? vpdSize : cap;
   std::vector<uint8_t> vpd;
   uint32_t st = ReadCopy(device, region, vpd, vpdSize);

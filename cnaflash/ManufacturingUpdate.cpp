@@ -86,7 +86,7 @@ uint32_t RegionUpdate::sessionWrite(uint32_t writeFailure, uint32_t writeShown) 
 }
 
 uint32_t RegionUpdate::firmware() {
-  const uint32_t word = region_ == 0xA4 ? 0x10 : family_ == 21 || family_ == 24 ? 0x20 : family_ == 25 ? 0x40 : 0x80;
+  const uint32_t word = region_ == 0xA4 ? 0x10 : CoreFamilyTraits(family_)->fwDeviceSupport;
   SFlashImageVersion v{};
   if (ValidateRiscFirmwareGeneric(file_.data(), static_cast<uint32_t>(file_.size()), &v, word) != RISC_FILE_VALID)
     return 30;
@@ -95,7 +95,7 @@ uint32_t RegionUpdate::firmware() {
     const uint32_t st = write(true);
     return st == 0 ? 0 : failed(461, st);
   }
-  if (family_ > 24) return sessionWrite(459, 459);
+  if (CoreFamilyHas(family_, kTraitFlashSession)) return sessionWrite(459, 459);
   const uint32_t st = write();
   if (st == 0) return 0;
   if (st == kResetDisabled) return 201;
@@ -110,8 +110,9 @@ int RegionUpdate::ChainVersions(uint16_t deviceId) const {
   SFlashImageVersion v{};
   if (deviceId == 0x8040 || deviceId == 0x8042 || deviceId == 0x8044)
     return GetTamraImageVersions(file_.data(), &v, deviceId, length);
-  if (family_ == 25) return GetVarekImageVersions(file_.data(), &v, deviceId, length);
-  if (family_ == 27) {
+  const uint8_t dualBank = CoreFamilyTraits(family_)->dualBank;
+  if (dualBank == kDualBankVarek) return GetVarekImageVersions(file_.data(), &v, deviceId, length);
+  if (dualBank == kDualBankDovo) {
     SFlashComponentsVersion c{};
     return GetImageBootCodesVersion(file_.data(), &c, deviceId, length);
   }
@@ -136,7 +137,7 @@ uint32_t RegionUpdate::bootCode(uint16_t deviceId, bool fcoe) {
   const int headers = UpdateAllPciHeaders(region_data_.data(), file_.size(), sdm::Get16(d_->DeviceChipProperty, 4),
                                           sdm::Get16(d_->DeviceChipProperty, 6), deviceId, model);
   if (headers & 0xFF) return static_cast<uint32_t>(headers & 0xFF);
-  if (!fcoe && family_ > 24) return sessionWrite(458, 458);
+  if (!fcoe && CoreFamilyHas(family_, kTraitFlashSession)) return sessionWrite(458, 458);
   const uint32_t st = write();
   if (st == 0) return 0;
   if (st == kResetDisabled) return 201;
@@ -187,18 +188,20 @@ uint32_t RegionUpdate::run() {
     case 0x07:
     case 0x09: {
       uint16_t id = sdm::DeviceId(d_);
-      if (family_ == 24) id = 0x2031;
-      if (family_ == 25) id = isVarekHBA(d_) ? 0x2071 : isOpenPowerPCSarnick(d_) ? 0x2061 : 0x2261;
+      if (const uint16_t fixed = CoreFamilyTraits(family_)->bootCodeId) id = fixed;
+      if (CoreFamilyHas(family_, kTraitBootCodeIdOfBoard))
+        id = isVarekHBA(d_) ? 0x2071 : isOpenPowerPCSarnick(d_) ? 0x2061 : 0x2261;
       return bootCode(id, false);
     }
     case 0xA2: {
       PADMLogMessage(CORE_MSG_DEBUG, "ZMFGFlashRegionUpdate: validating OPT_ROM_REGION_ORVIA_BOOT_CODE_FCOE");
-      const uint16_t id = family_ == 21 ? 0x8031 : family_ == 26 ? 0x8044 : sdm::DeviceId(d_);
+      const uint16_t fixed = CoreFamilyTraits(family_)->fcoeBootCodeId;
+      const uint16_t id = fixed ? fixed : sdm::DeviceId(d_);
       return bootCode(id, true);
     }
     default: {
       memcpy(region_data_.data(), file_.data(), file_.size());
-      if (family_ > 24) return sessionWrite(458, 458);
+      if (CoreFamilyHas(family_, kTraitFlashSession)) return sessionWrite(458, 458);
       const uint32_t st = write();
       if (st == 0) return 0;
       if (st == kResetDisabled) return 201;
@@ -208,8 +211,8 @@ uint32_t RegionUpdate::run() {
 }
 
 using PortTest = bool (*)(const SDMDevice *);
-bool FcPort(const SDMDevice *d) { return CoreGetVCXType(d) == 24; }
-bool FcoePort(const SDMDevice *d) { return CoreGetVCXType(d) == 21; }
+bool FcPort(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitMfgFcFirmware) != 0; }
+bool FcoePort(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitMfgFcoeFirmware) != 0; }
 bool SoftRomPort(const SDMDevice *d) { return isZebrinHBA(d) != 0; }
 
 uint32_t PortCommand(const char *fn, SDMDevice *device, const char *path, uint32_t mfgType, PortTest test,

@@ -32,7 +32,7 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
   if (!device || !versions) return 8;
   if (isVirtualPortHBA(device)) return 286;
   const int32_t family = CoreGetVCXType(device);
-  if (family < 10 || family > 12) return 0;
+  if (!CoreFamilyHas(family, kTraitMbiInFirmwareBlock)) return 0;
   uint8_t block[kBlockSize] = {0};
   // The block lies at its offset in the firmware region. A firmware region
   // that starts the flash (the first of the layout), or one the layout does
@@ -46,7 +46,7 @@ int getMBImageVersionInFirmwareFromAdapter(SDMDevice *device, SFlashImageVersion
         elsewhere = i > 0 && layout[i].size >= kBlockOffset + kBlockSize;
         break;
       }
-  uint32_t size = family == 12 ? 0x80000 : 0x40000;
+  uint32_t size = CoreFamilyHas(family, kTraitFirmwareRegion512K) ? 0x80000 : 0x40000;
   if (elsewhere && GetOptionROMRegionSize(device, kFirmwareRegion, &size) == 0 && size >= kBlockOffset + kBlockSize) {
     // The read fills the whole buffer (a short read is refused), so it is
     // not cleared first, and the buffer is kept for the next adapter of the

@@ -1,6 +1,8 @@
 // The table of adapter families and boards.
 #include "core/AdapterFamilies.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Short names of the facts, for the rows below.
@@ -172,9 +174,330 @@ constexpr AdapterBoardRow kBoards[] = {
     {0x2B61, 0x1D7A, 0x02D7, 0, S16},
 };
 
+// ---------------------------------------------------------------------------
+// The family rows: what each chip family code decides.
+
+constexpr AdapterFamilyTraits Family(AdapterFamilyTraits row, std::initializer_list<AdapterFamilyTrait> traits) {
+  for (AdapterFamilyTrait t : traits) row.traits[t / 64] |= 1ull << (t % 64);
+  return row;
+}
+
+// Columns: the family code, the values of AdapterFamilyTraits in their order,
+// then the traits. One row per code, in code order.
+constexpr AdapterFamilyTraits kFamilies[] = {
+    // 0: the 2100 (1 Gb)
+    Family({0, 0, 8, kDualBankNone, kUpdateFlowNone, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram43.dat", "nvram43.dat", 0, 0, kDataRatesNone, kDcbxNone, 2, kSpeeds1Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTrait1Gb, kTraitLoopback0,
+            kTraitNoInternalLoopback, kTraitLoopbackIoctlDriver, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitVpdAllFields}),
+    // 1: the 2200 (1 Gb)
+    Family({1, 0, 8, kDualBankNone, kUpdateFlowBios2200, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram45.dat", "nvram45.dat", 0, 0, kDataRatesNone, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTrait1Gb, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitVpdAllFields,
+            kTraitInterruptDelayCounted}),
+    // 2..5: the 2300, 2310, 2312 and 2322 (2 Gb)
+    Family({2, 0, 2, kDualBankNone, kUpdateFlowBios2300, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 2, 4, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitNvramTemplate256, kTraitRawEnableTable23, kTraitVpdAllFields,
+            kTraitInterruptDelayCounted}),
+    Family({3, 0, 8, kDualBankNone, kUpdateFlowBios2300, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 2, 4, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitNvramTemplate256, kTraitRawEnableTable23,
+            kTraitVpdAllFields, kTraitInterruptDelayCounted}),
+    Family({4, 0, 2, kDualBankNone, kUpdateFlowBios2300, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 1, 5, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitNvramTemplate256, kTraitVpdAllFields,
+            kTraitInterruptDelayCounted}),
+    Family({5, 0, 2, kDualBankNone, kUpdateFlowRegion2322, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 3, 3, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitNvramTemplate256, kTraitRawEnableTable5,
+            kTraitVpdAllFields, kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted}),
+    // 6..7: the Lumenfly 2 Gb chips
+    Family({kFamilyLumenfly2Gb, 0, 2, kDualBankNone, kUpdateFlowBios6300, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 0, 0, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitVpdAllFields, kTraitOptionRomTexts,
+            kTraitFlashVersions, kTraitInterruptDelayCounted}),
+    Family({7, 0, 2, kDualBankNone, kUpdateFlowBios6300, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 256, "nvram47.dat", "nvram47.dat", 0, 0, kDataRates2Gb, kDcbxNone, 2, kSpeeds2Gb, {}},
+           {kTraitMbiFromFirmware, kTraitOtherPortsFlashed, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitVpdAllFields, kTraitOptionRomTexts,
+            kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted}),
+    // 8..9: the Lumenfly 4 Gb chips
+    Family({kFamilyLumenfly4Gb, 0, 4, kDualBankNone, kUpdateFlowRegion, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, "nvram49.dat", "nvram49a.dat", 0, 0, kDataRatesNone, kDcbxNone, 2, kSpeedsOnly2Gb, {}},
+           {kTrait4GbOrNewer, kTraitVpd, kTraitPolicyComponents, kTraitMbiFromFirmware, kTraitOtherPortsFlashed,
+            kTraitOtherPortsOnAnyHost, kTraitVpdFcVersionKeywords, kTraitBeacon, kTraitLoopback0,
+            kTraitLoopbackIoctlDriver, kTraitSfpPages, kTraitNvramRates, kTraitOperationMode,
+            kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitVpdAllFields,
+            kTraitOptionRomTexts, kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted}),
+    Family({9, 0, 4, kDualBankNone, kUpdateFlowRegion, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, "nvram49.dat", "nvram49b.dat", 0, 0, kDataRatesNone, kDcbxNone, 2, kSpeedsOnly2Gb, {}},
+           {kTrait4GbOrNewer, kTraitVpd, kTraitPolicyComponents, kTraitMbiFromFirmware, kTraitVpdFcVersionKeywords,
+            kTraitVirtualPorts, kTraitBeacon, kTraitLoopback0, kTraitLoopbackIoctlDriver, kTraitSfpPages,
+            kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitVpdAllFields, kTraitOptionRomTexts, kTraitFlashVersions,
+            kTraitFlashVersionsXml, kTraitInterruptDelayCounted}),
+    // 10..11: the 2422 and 2432 (4 Gb)
+    Family({10, 0, 4, kDualBankNone, kUpdateFlowRegion, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0x4, 512, "nvram49.dat", "nvram49a.dat", 1, 4, kDataRates4Gb, kDcbxNone, 2, kSpeeds4Gb, {}},
+           {kTrait4GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitPolicyComponents, kTraitMbiFromFirmware,
+            kTraitVpdFcVersionKeywords, kTraitMbiInFirmwareBlock, kTraitVirtualPorts, kTraitIidma, kTraitTargetList,
+            kTraitTargetsRefreshed, kTraitBeacon, kTraitLoopback0, kTraitLoopbackIoctlDriver, kTraitSfpPages,
+            kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitVpdAllFields, kTraitOptionRomTexts, kTraitFlashVersions,
+            kTraitFlashVersionsXml, kTraitInterruptDelayCounted, kTraitVpdListed}),
+    Family({11, 0, 4, kDualBankNone, kUpdateFlowRegion, kAreaKind4Gb, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0x4, 512, "nvram49.dat", "nvram49b.dat", 1, 4, kDataRates4Gb, kDcbxNone, 2, kSpeeds4Gb, {}},
+           {kTrait4GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitPolicyComponents, kTraitMbiFromFirmware,
+            kTraitVpdFcVersionKeywords, kTraitMbiInFirmwareBlock, kTraitVirtualPorts, kTraitIidma, kTraitIidmaShown,
+            kTraitTargetList, kTraitTargetsRefreshed, kTraitBeacon, kTraitLoopback0, kTraitLoopbackIoctlDriver,
+            kTraitSfpPages, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitVpdAllFields, kTraitOptionRomTexts,
+            kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted, kTraitVpdListed}),
+    // 12: every id without a family of its own, the 8 Gb 2532 among them
+    Family({kFamilyNone, 4, 8, kDualBankNone, kUpdateFlowRegionUnlessInbox, kAreaKindFc, 0x80, 0, 0, kTablesFc, 0, kLunQosRegionsDefault, 0x8, 512, "nvram71.dat", "nvram71.dat", 1, 4, kDataRates8Gb, kDcbxNone, 2, kSpeeds8Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait8GbClass,
+            kTraitMezzFirstFeatureTable, kTraitExtendedBbCredit, kTraitPreloadShown, kTraitPolicyComponents,
+            kTraitMbiFromFirmware, kTraitEdcBlock, kTraitInboxSaveRefused, kTraitSaveFirstMegabyte,
+            kTraitVpdFcVersionKeywords, kTraitMbiInFirmwareBlock, kTraitFirmwareRegion512K, kTraitFwAreaTables,
+            kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitIidma, kTraitIidmaShown,
+            kTraitTargetList, kTraitTargetsRefreshed, kTraitBeacon, kTraitLoopback0, kTraitLoopback1, kTraitLoopback5,
+            kTraitLoopbackIoctlDriver, kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureOnRuvok, kTraitNvramRates,
+            kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml,
+            kTraitOemType6AllPorts, kTraitGlobalNvram, kTraitVpdAllFields, kTraitOptionRomTexts, kTraitFlashVersions,
+            kTraitFlashVersionsXml, kTraitPreloadVersionXml, kTraitInterruptDelayCounted, kTraitVpdListed}),
+    // 13: the converged 4 Gb chip
+    Family({kFamilyConverged4Gb, 3, 8, kDualBankNone, kUpdateFlowRegion, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0x4, 512, "nvram49.dat", "nvram99.dat", 0, 0, kDataRatesFixed, kDcbxNone, 2, kSpeedsOnly4Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitPolicyComponents,
+            kTraitMbiFromVpd, kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitIidma, kTraitIidmaShown,
+            kTraitTargetList, kTraitBeacon, kTraitLoopback5, kTraitFcoeCountersByFirmware, kTraitSfpPages,
+            kTraitTemperatureMonitor, kTraitNvramRates, kTraitConnectionOptionFixed, kTraitOperationMode,
+            kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitOptionRomTexts,
+            kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted,
+            kTraitNoKeenSan, kTraitVpdListed}),
+    // 14..15: Brenlow, its NIC and its FCoE functions
+    Family({kFamilyBrenlowNic, 0, 8, kDualBankNone, kUpdateFlowNone, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 2, kSpeeds10Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitMbiFromVpd,
+            kTraitFwAreaTables, kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitIidma,
+            kTraitIidmaShown, kTraitTargetList, kTraitBeacon, kTraitLoopback5, kTraitSfpPages, kTraitSfpExtended,
+            kTraitTemperatureMonitor, kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitOptionRomTexts, kTraitMemoVersions,
+            kTraitFlashVersions, kTraitFlashVersionsXml, kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({kFamilyBrenlowFc, 5, 8, kDualBankNone, kUpdateFlowConvergedEarliest, kAreaKindBrenlow, 0x80, 0, 0, kTablesBrenlow, 0, kLunQosRegionsDefault, 0x10, 512, "nvram71.dat", "nvram91.dat", 1, 4, kDataRatesFixed, kDcbxEarliest, 0, kSpeeds10Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait8GbClass,
+            kTraitExtendedBbCredit, kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitInboxSaveRefused,
+            kTraitSaveFromSecondMegabyte, kTraitCnaImageVersion, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitSerdesHigh, kTraitRevisionMajorVersions, kTraitPreloadKeptBytes, kTraitVirtualPorts, kTraitVportQos,
+            kTraitFcoe, kTraitIidma, kTraitIidmaShown, kTraitTargetList, kTraitTargetsRefreshed, kTraitBeacon,
+            kTraitLoopback1, kTraitLoopback3, kTraitLoopback5, kTraitFcoeCountersByFirmware, kTraitSfpPages,
+            kTraitSfpExtended, kTraitTemperatureMonitor, kTraitNvramRates, kTraitConnectionOptionsOne,
+            kTraitConnectionOptionFixed, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitNoHardLoopId, kTraitOemTypesOnePort, kTraitBootsFromSan,
+            kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitChipRevisionShown, kTraitSteppingA0, kTraitSteppingA1, kTraitEnodeMac, kTraitEdcVersion,
+            kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    // 16..19: K9T, its NIC, FCoE and further functions
+    Family({kFamilyK9TNic, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindK9T, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsUnknown, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitPolicyMultiboot,
+            kTraitMbiFromVpd, kTraitLargeVpd, kTraitFwAreaTables, kTraitSerdesAllUpdate, kTraitVirtualPorts,
+            kTraitVportQos, kTraitIidma, kTraitIidmaShown, kTraitTargetList, kTraitBeacon, kTraitLoopback5,
+            kTraitFirmwareDump, kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureMonitor, kTraitNvramRates,
+            kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml,
+            kTraitIscsiBoot, kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitChipRevisionShown, kTraitEdcVersion, kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({kFamilyK9TFc, 6, 8, kDualBankNone, kUpdateFlowConvergedFirst, kAreaKindK9T, 0x80, 0, 0, kTablesK9T, 0, kLunQosRegionsDefault, 0x10, 512, "nvram71.dat", "nvram95.dat", 0, 0, kDataRatesNone, kDcbxK9T, 3, kSpeeds10Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait8GbClass,
+            kTraitCrbPegtuneRegions, kTraitCrbInitVersion, kTraitPolicyMultiboot, kTraitMbiFromVpd,
+            kTraitK9TFlashFunction, kTraitLargeVpd, kTraitVirtualPorts, kTraitVportQos, kTraitFcoe, kTraitIidma,
+            kTraitIidmaShown, kTraitBeacon, kTraitLoopback5, kTraitLoopbackByPreference, kTraitLoopbackPointToPoint3,
+            kTraitDiagBigFrames, kTraitFirmwareDump, kTraitMiniDump, kTraitMiniDumpAll, kTraitSfpPages,
+            kTraitSfpExtended, kTraitTemperatureMonitor, kTraitNvramRates, kTraitConnectionOptionFixed,
+            kTraitOperationMode, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml,
+            kTraitExecutionThrottleFixed, kTraitNoHardLoopId, kTraitConvergedBoot, kTraitIscsiBoot,
+            kTraitOptionRomTexts, kTraitUpdateBySibling, kTraitMemoVersions, kTraitFlashVersions,
+            kTraitFlashVersionsXml, kTraitChipRevisionShown, kTraitEnodeMac, kTraitEdcVersion,
+            kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({18, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindK9T, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsUnknown, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitLargeVpd, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitVirtualPorts, kTraitVportQos, kTraitIidma, kTraitIidmaShown, kTraitTargetList, kTraitBeacon,
+            kTraitLoopback5, kTraitFirmwareDump, kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureMonitor,
+            kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitIscsiBoot, kTraitOptionRomTexts, kTraitMemoVersions,
+            kTraitFlashVersions, kTraitFlashVersionsXml, kTraitChipRevisionShown, kTraitEdcVersion,
+            kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({kFamilyK9TPartition, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsUnknown, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitLargeVpd, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitVirtualPorts, kTraitVportQos, kTraitIidma, kTraitIidmaShown, kTraitTargetList, kTraitBeacon,
+            kTraitLoopback5, kTraitFirmwareDump, kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureMonitor,
+            kTraitNvramRates, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleShown,
+            kTraitExecutionThrottleXml, kTraitIscsiBoot, kTraitOptionRomTexts, kTraitMemoVersions,
+            kTraitFlashVersions, kTraitFlashVersionsXml, kTraitChipRevisionShown, kTraitEdcVersion,
+            kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    // 20..23: the Orvia converged functions (NIC, FCoE and further ones)
+    Family({kFamilyOrviaNic, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsUnknown, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitOrviaFunctions, kTraitLargeVpd, kTraitFwAreaTables,
+            kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitIidma, kTraitIidmaShown,
+            kTraitTargetList, kTraitBeacon, kTraitLoopback5, kTraitFirmwareDump, kTraitSfpPages, kTraitSfpExtended,
+            kTraitTemperatureList, kTraitTemperatureMonitor, kTraitNvramRates, kTraitOperationMode,
+            kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitIscsiBoot,
+            kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitChipRevisionShown, kTraitEdcVersion, kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({kFamilyOrviaFcoe, 7, 8, kDualBankNone, kUpdateFlowConvergedSecond, kAreaKindOrvia, 0x20, 0, 0x8031, kTablesOrvia, 0x80, kLunQosRegionsDefault, 0x16, 512, "nvram97fe.dat", "nvram97fe.dat", 0, 0, kDataRatesFixed, kDcbxOrvia, 3, kSpeedsUnknown, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait16GbClass,
+            kTraitExtendedBbCredit, kTraitFeaturePersonality, kTraitFeatureDiagnostics, kTraitListedFcPing,
+            kTraitConvergedBootCode, kTraitPreloadShown, kTraitCrbPegtune, kTraitCrbPegtuneRegions,
+            kTraitCrbInitVersion, kTraitPolicyMultiboot, kTraitOrviaMemoRegion, kTraitMbiFromVpd, kTraitImageAnalysis,
+            kTraitOrviaFunctions, kTraitLargeVpd, kTraitMfgFcoeFirmware, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitVirtualPorts, kTraitVportQos, kTraitFcoe, kTraitIidma, kTraitIidmaShown, kTraitIidmaNo10Gb,
+            kTraitTargetList, kTraitBeacon, kTraitLoopback3OwnPatterns, kTraitLoopback5, kTraitLoopbackOwnPatterns,
+            kTraitLoopbackPointToPoint3, kTraitFirmwareDump, kTraitMiniDump, kTraitSfpPages, kTraitSfpExtended,
+            kTraitTemperatureRead, kTraitTemperatureList, kTraitTemperatureMonitor, kTraitNvramRates,
+            kTraitConnectionOptionFixed, kTraitOperationMode, kTraitOperationModeShown, kTraitExecutionThrottleFixed,
+            kTraitConvergedBoot, kTraitBootsFromSan, kTraitIscsiBoot, kTraitBoardConfig, kTraitOptionRomTexts,
+            kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml, kTraitChipRevisionShown,
+            kTraitSteppingA0, kTraitSteppingB0, kTraitEdcVersion, kTraitTemperatureShown, kTraitTemperatureXml,
+            kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({22, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsOfDriver, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitImageAnalysis, kTraitOrviaFunctions, kTraitLargeVpd,
+            kTraitFwAreaTables, kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitIidma,
+            kTraitIidmaShown, kTraitTargetList, kTraitBeacon, kTraitLoopback5, kTraitFirmwareDump, kTraitSfpPages,
+            kTraitSfpExtended, kTraitTemperatureList, kTraitTemperatureMonitor, kTraitNvramRates, kTraitOperationMode,
+            kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitIscsiBoot,
+            kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitChipRevisionShown, kTraitEdcVersion, kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    Family({kFamilyOrviaPartition, 0, 8, kDualBankNone, kUpdateFlowUnknown, kAreaKindNone, 0x80, 0, 0, kTablesNone, 0, kLunQosRegionsDefault, 0, 512, nullptr, nullptr, 0, 0, kDataRatesNone, kDcbxNone, 3, kSpeedsOfDriver, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMbiFromVpd, kTraitImageAnalysis, kTraitOrviaFunctions, kTraitLargeVpd,
+            kTraitFwAreaTables, kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitIidma,
+            kTraitIidmaShown, kTraitTargetList, kTraitBeacon, kTraitLoopback5, kTraitFirmwareDump, kTraitSfpPages,
+            kTraitSfpExtended, kTraitTemperatureList, kTraitTemperatureMonitor, kTraitNvramRates, kTraitOperationMode,
+            kTraitOperationModeShown, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitIscsiBoot,
+            kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitChipRevisionShown, kTraitEdcVersion, kTraitInterruptDelayCounted, kTraitNoKeenSan, kTraitVpdListed}),
+    // 24: the Orvia FC chip (16 Gb)
+    Family({kFamilyOrviaFc, 8, 16, kDualBankNone, kUpdateFlowConvergedSecond, kAreaKindOrvia, 0x20, 0x2031, 0, kTablesOrvia, 0x1540, kLunQosRegionsOrvia, 0x16, 512, "nvram97fc.dat", "nvram97fc.dat", 0, 0, kDataRates16Gb, kDcbxNone, 3, kSpeeds16Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait16GbClass,
+            kTraitExtendedBbCredit, kTraitFeaturePersonality, kTraitFeatureDiagnostics, kTraitFeatureFec,
+            kTraitMpiFirmware, kTraitPreloadShown, kTraitCrbPegtuneRegions, kTraitCrbInitVersion,
+            kTraitPolicyMultiboot, kTraitMemoBlock, kTraitOrviaMemoRegion, kTraitMbiFromVpd, kTraitImageAnalysis,
+            kTraitOrviaFunctions, kTraitLargeVpd, kTraitMfgFcFirmware, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitRawPreload97, kTraitVirtualPorts, kTraitVportQos, kTraitLunQos, kTraitIidma, kTraitIidmaShown,
+            kTraitIidmaNo10Gb, kTraitTargetList, kTraitBeacon, kTraitDPort, kTraitLoopback5,
+            kTraitLoopbackOwnPatterns, kTraitFirmwareDump, kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureRead,
+            kTraitTemperatureList, kTraitTemperatureMonitor, kTraitNvramRates, kTraitNvram16GbVariables,
+            kTraitFabricAssign, kTraitHestrinPointToPoint, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleFixed, kTraitDataRate16Gb, kTraitFec,
+            kTraitPortBytes, kTraitBoardConfig12K, kTraitIscsiBoot, kTraitNvmeBoot, kTraitBoardConfig,
+            kTraitOptionRomTexts, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitPreloadVersionXml, kTraitChipRevisionShown, kTraitSteppingA0, kTraitSteppingB0, kTraitEdcVersion,
+            kTraitTemperatureShown, kTraitTemperatureXml, kTraitInterruptDelayCounted, kTraitVpdListed}),
+    // 25: Varek and Sarnick (32 Gb)
+    Family({kFamilyVarek, 9, 32, kDualBankVarek, kUpdateFlowDualBankFirst, kAreaKindVarek, 0x40, 0, 0, kTablesVarek, 0x1540, kLunQosRegionsVarek, 0x32, 512, nullptr, nullptr, 0, 0, kDataRates32Gb, kDcbxNone, 3, kSpeeds32Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait16GbClass,
+            kTraitSpeedOf16GbBoards, kTraitLongRange, kTraitExtendedBbCredit, kTraitFeatureDiagnostics,
+            kTraitFeatureFec, kTraitFeatureCongestion, kTraitListedFcPing, kTraitLockdown, kTraitFwPrivateStats,
+            kTraitActiveRegions, kTraitComponentVersions, kTraitSecuredUpdate, kTraitFcBoardConfigPreserve,
+            kTraitMpiFirmware, kTraitPep, kTraitPreloadShown, kTraitCrbInitVersion, kTraitPepBoardConfig,
+            kTraitPolicyMultiboot, kTraitMemoBlock, kTraitImageAnalysis, kTraitHscm, kTraitMbiFromMemo,
+            kTraitLargeVpd, kTraitFlashSession, kTraitBootCodeIdOfBoard, kTraitFwAreaTables, kTraitSerdesAllUpdate,
+            kTraitRawPreload97, kTraitFcBoardConfigTable, kTraitVirtualPorts, kTraitVportQos, kTraitLunQos,
+            kTraitIidma, kTraitIidmaShown, kTraitIidmaNo10Gb, kTraitTargetList, kTraitBeacon, kTraitBbcr, kTraitDPort,
+            kTraitLoopback1, kTraitLoopback5, kTraitFirmwareDump, kTraitMpiDump, kTraitFwPrivateStatsShown,
+            kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureRead, kTraitTemperatureList, kTraitTemperatureMonitor,
+            kTraitBandwidth, kTraitNvramRates, kTraitNvram16GbVariables, kTraitNvram32GbVariables,
+            kTraitDistanceSupport, kTraitFabricAssign, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitExecutionThrottleFixed,
+            kTraitDataRate16Gb, kTraitDataRate32Gb, kTraitNvramMinLinkSpeed, kTraitFec, kTraitPortBytes,
+            kTraitIscsiBoot, kTraitNvmeBoot, kTraitBoardConfig, kTraitOptionRomTexts, kTraitSupportedSpeedMask,
+            kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml, kTraitPreloadVersionXml,
+            kTraitChipRevisionShown, kTraitSteppingA0, kTraitSteppingB0, kTraitEdcVersion, kTraitTemperatureShown,
+            kTraitTemperatureXml, kTraitInterruptDelayCounted, kTraitVpdListed, kTraitNvmeBootDrives}),
+    // 26: Tamra
+    Family({kFamilyTamra, 10, 8, kDualBankNone, kUpdateFlowConvergedThird, kAreaKindTamra, 0x80, 0, 0x8044, kTablesTamra, 0, kLunQosRegionsDefault, 0x10, 512, "nvram99fe.dat", "nvram99fe.dat", 0, 0, kDataRatesNone, kDcbxTamra, 3, kSpeedsConverged16Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTraitLongRange,
+            kTraitExtendedBbCredit, kTraitFeatureDiagnostics, kTraitFeatureFec, kTraitFeatureCongestion,
+            kTraitListedFcPing, kTraitLockdown, kTraitFwPrivateStats, kTraitActiveRegions, kTraitConvergedBootCode,
+            kTraitComponentVersions, kTraitSecuredUpdate, kTraitFcBoardConfigPreserve, kTraitMpiFirmware, kTraitPep,
+            kTraitPreloadShown, kTraitCrbInitVersion, kTraitPolicyMultiboot, kTraitMemoBlock, kTraitImageAnalysis,
+            kTraitHscm, kTraitMbiFromMemo, kTraitLargeVpd, kTraitFlashSession, kTraitFwAreaTables,
+            kTraitSerdesAllUpdate, kTraitVirtualPorts, kTraitVportQos, kTraitFcoe, kTraitLunQos, kTraitIidma,
+            kTraitIidmaShown, kTraitBeacon, kTraitLoopback1, kTraitLoopback3, kTraitLoopback5,
+            kTraitLoopbackPointToPoint3, kTraitDiagBigFrames, kTraitFirmwareDump, kTraitMiniDumpAll, kTraitMpiDump,
+            kTraitSfpPages, kTraitSfpExtended, kTraitTemperatureList, kTraitTemperatureMonitor, kTraitBandwidth,
+            kTraitNvramRates, kTraitNvram16GbVariables, kTraitNvram32GbVariables, kTraitConnectionOptionFixed,
+            kTraitOperationMode, kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitNoHardLoopId,
+            kTraitPortBytes, kTraitBoardConfig12K, kTraitConvergedBoot, kTraitBootsFromSan, kTraitIscsiBoot,
+            kTraitNvmeBoot, kTraitOptionRomTexts, kTraitUpdateBySibling, kTraitMemoVersions, kTraitFlashVersions,
+            kTraitFlashVersionsXml, kTraitPreloadVersionXml, kTraitChipRevisionShown, kTraitEnodeMac,
+            kTraitEdcVersion, kTraitTemperatureShown, kTraitInterruptDelayCounted, kTraitVpdListed,
+            kTraitNvmeBootDrives}),
+    // 27: Dovo (64 Gb)
+    Family({kFamilyDovo, 11, 32, kDualBankDovo, kUpdateFlowDualBankSecond, kAreaKindDovo, 0x80, 0, 0, kTablesDovo, 0x1540, kLunQosRegionsDefault, 0x32, 512, nullptr, nullptr, 0, 0, kDataRates32Gb, kDcbxNone, 3, kSpeeds64Gb, {}},
+           {kTrait4GbOrNewer, kTrait8GbOrNewer, kTraitVpd, kTraitVirtualPortSlots, kTrait16GbClass, kTrait64GbPorts,
+            kTraitLongRange, kTraitExtendedBbCredit, kTraitFeatureDiagnostics, kTraitFeatureFec,
+            kTraitFeatureCongestion, kTraitFeatureVirtualLane, kTraitListedFcPing, kTraitLockdown, kTraitSecurePorts,
+            kTraitFwPrivateStats, kTraitActiveRegions, kTraitAuxImageStatus, kTraitComponentVersions,
+            kTraitSecuredUpdate, kTraitFcBoardConfigPreserve, kTraitMpiFirmware, kTraitPep, kTraitPreloadShown,
+            kTraitCrbInitVersion, kTraitPepBoardConfig, kTraitNvramCopies, kTraitPolicyMultiboot, kTraitMemoBlock,
+            kTraitMemoSecondaryCopy, kTraitImageAnalysis, kTraitHscm, kTraitMbiFromMemo, kTraitLargeVpd,
+            kTraitFlashSession, kTraitFwAreaTables, kTraitSerdesAllUpdate, kTraitFcBoardConfigTable,
+            kTraitTablesPerImageSet, kTraitTargetModeEp, kTraitVirtualPorts, kTraitVportQos, kTraitLunQos,
+            kTraitIidma, kTraitIidmaShown, kTraitIidmaNo10Gb, kTraitIidmaRefusalPerTarget, kTraitTargetList,
+            kTraitBeacon, kTraitBbcr, kTraitBbcrFromRevision1, kTraitDPort, kTraitLoopback1, kTraitLoopback5,
+            kTraitFirmwareDump, kTraitMpiDump, kTraitFwPrivateStatsShown, kTraitSfpPages, kTraitSfpExtended,
+            kTraitSfpFirmware, kTraitTemperatureRead, kTraitTemperatureList, kTraitTemperatureMonitor,
+            kTraitBandwidth, kTraitNvramRates, kTraitNvram16GbVariables, kTraitNvram32GbVariables,
+            kTraitDistanceSupport, kTraitFabricAssign, kTraitOperationMode, kTraitOperationModeShown,
+            kTraitExecutionThrottleShown, kTraitExecutionThrottleXml, kTraitExecutionThrottleFixed,
+            kTraitDataRate16Gb, kTraitDataRate32Gb, kTraitDataRate64Gb, kTraitNvramDefaultsInFlash, kTraitFec,
+            kTraitPortBytes, kTraitIscsiBoot, kTraitNvmeBoot, kTraitBoardConfig, kTraitOptionRomTexts,
+            kTraitSupportedSpeedMask, kTraitMemoVersions, kTraitFlashVersions, kTraitFlashVersionsXml,
+            kTraitPreloadVersionXml, kTraitChipRevisionShown, kTraitSteppingA0, kTraitSteppingA1, kTraitEdcVersion,
+            kTraitTemperatureShown, kTraitInterruptDelayCounted, kTraitVpdListed, kTraitNvmeBootDrives}),
+};
+
+constexpr AdapterFamilyTraits kNoFamily = {};
+
+constexpr bool InCodeOrder() {
+  for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; ++i)
+    if (kFamilies[i].family != static_cast<int8_t>(i)) return false;
+  return true;
+}
+static_assert(InCodeOrder(), "one family row per code, in code order");
+
+// A device id's family code, the default row's included, has its family row:
+// a new code is given its traits and values before any id may carry it.
+constexpr bool EveryCodeHasItsRow() {
+  constexpr size_t kCodes = sizeof kFamilies / sizeof kFamilies[0];
+  for (const AdapterFamilyRow &r : kRows)
+    if (r.family < 0 || static_cast<size_t>(r.family) >= kCodes) return false;
+  return kNoRow.family >= 0 && static_cast<size_t>(kNoRow.family) < kCodes;
+}
+static_assert(EveryCodeHasItsRow(), "every family code of a device id has its family row");
+
 }  // namespace
 
 extern "C" {
+
+const AdapterFamilyTraits *CoreFamilyTraits(int32_t family) {
+  if (family < 0 || static_cast<size_t>(family) >= sizeof kFamilies / sizeof kFamilies[0]) return &kNoFamily;
+  return &kFamilies[family];
+}
+
+int32_t CoreFamilyHas(int32_t family, AdapterFamilyTrait trait) {
+  if (trait >= kFamilyTraitCount) return 0;
+  return (CoreFamilyTraits(family)->traits[trait / 64] >> (trait % 64)) & 1 ? 1 : 0;
+}
+
+const AdapterFamilyTraits *CoreFamilyTraitRows(size_t *count) {
+  if (count) *count = sizeof kFamilies / sizeof kFamilies[0];
+  return kFamilies;
+}
 
 const AdapterFamilyRow *CoreAdapterFamilyRow(uint16_t deviceId) {
   size_t lo = 0, hi = sizeof kRows / sizeof kRows[0];

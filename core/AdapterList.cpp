@@ -354,7 +354,7 @@ void FillAdapterEntryBasics(SDMDevice *record, AdapterNode *entry) {
   entry->BeaconState = record->BeaconStatus;
   entry->EnableStatus = 0;
   entry->ConfigState = 0;
-  entry->ChipClass = code < 8 ? 1 : 2;
+  entry->ChipClass = CoreFamilyHas(code, kTrait4GbOrNewer) ? 2 : 1;
   GetSerialNo(record, entry->SerialNumber);
   memcpy(entry->WWNN, sdm::Wwnn(record), 8);
   memcpy(entry->WWPN, sdm::Wwpn(record), 8);
@@ -397,8 +397,7 @@ int CreateAdapterEntryFromSDMDevice(SDMDevice *record, AdapterNode *entry) {
   if (!entry) return 0;
   hbacore::FillAdapterEntryBasics(record, entry);
   bool vmware = hbacore::DriverVersionHas(record, "-vm") || hbacore::DriverVersionHas(record, "vmw");
-  int32_t code = CoreGetVCXType(record);
-  if (code > 9) {
+  if (CoreDeviceFamilyHas(record, kTraitVirtualPortSlots)) {
     if (!AllocSlots(entry)) {
       FreeSlots(entry);
       return 0;

@@ -121,9 +121,8 @@ int32_t isTolvaneHBA(const SDMDevice *d) { return d && OnBoard(d, {B(0x1D7A, 0x0
 int32_t isEDCUpdateSupported(const SDMDevice *d) {
   if (!d) return 0;
   PADMLogMessage(CORE_MSG_DEBUG, "isEDCUpdateSupported: ssdid=0x%04x ssvid=0x%04x", SubSystemOf(d), SubVendorOf(d));
-  int32_t c = CoreGetVCXType(d);
   return OnBoard(d, {{0x1D7A, 0x017B, 0x017E}, {0x1D7A, 0x0189, 0x018C}, B(0x1D7A, 0x020D), B(0x1D7A, 0x020E)}) &&
-                 (c == 14 || c == 15)
+                 isBrenlowHBA(d)
              ? 1
              : 0;
 }
@@ -225,7 +224,7 @@ int32_t isVarek16GHBA(const SDMDevice *d) {
 }
 
 int32_t isVarek32GHBA(const SDMDevice *d) {
-  return d && CoreGetVCXType(d) == 25 && Has(d, kFactVarek32) && !isVarek16GHBA(d);
+  return d && CoreIsVarek(d) && Has(d, kFactVarek32) && !isVarek16GHBA(d);
 }
 int32_t isVarekHBA(const SDMDevice *d) { return isVarek16GHBA(d) ? 1 : isVarek32GHBA(d) ? 2 : 0; }
 
@@ -234,27 +233,26 @@ int32_t isSarnick16GHBA(const SDMDevice *d) {
 }
 
 int32_t isSarnick32GHBA(const SDMDevice *d) {
-  return d && CoreGetVCXType(d) == 25 && Has(d, kFactSarnickChip) && !isSarnick16GHBA(d);
+  return d && CoreIsVarek(d) && Has(d, kFactSarnickChip) && !isSarnick16GHBA(d);
 }
 int32_t isSarnickHBA(const SDMDevice *d) { return isSarnick16GHBA(d) ? 1 : isSarnick32GHBA(d) ? 2 : 0; }
 
 int32_t isCNAWithLROptionEnable(const SDMDevice *d) {
-  int32_t c = CoreGetVCXType(d);
-  int32_t r = d && (c == 12 || c == 15 || c == 21 || (c >= 24 && c <= 27)) ? 1 : 0;
+  int32_t r = d && CoreDeviceFamilyHas(d, kTraitExtendedBbCredit) ? 1 : 0;
   PADMLogMessage(CORE_MSG_DEBUG, "isCNAWithLROptionEnable:  Extended BB credit option = %d (SSVID/SSDID = 0x%04x/0x%04x)",
                  r, SubVendorOf(d), SubSystemOf(d));
   return r;
 }
 
 int32_t isAdapterLRType(const SDMDevice *d) {
-  int32_t r = d && CoreGetVCXType(d) > 24 ? 1 : 0;
+  int32_t r = d && CoreDeviceFamilyHas(d, kTraitLongRange) ? 1 : 0;
   if (r) PADMLogMessage(CORE_MSG_DEBUG, "isAdapterLRType: SSVID/SSDID=0x%04x/0x%04x", SubVendorOf(d), SubSystemOf(d));
   PADMLogMessage(CORE_MSG_DEBUG, "isAdapterLRType: LR Type=%d", r);
   return r;
 }
 
 int32_t is64GbAdapter(const SDMDevice *d) {
-  if (!d || CoreGetVCXType(d) != 27 || !isDriverWithSupportedSpeed(d)) return 0;
+  if (!d || !CoreDeviceFamilyHas(d, kTrait64GbPorts) || !isDriverWithSupportedSpeed(d)) return 0;
   uint8_t speeds = d->DevicePortProperty[64];
   PADMLogMessage(CORE_MSG_DEBUG, "is64GbAdapter: Supported Speed=0x%x", speeds);
   return (speeds & 0x80) ? 1 : 0;
@@ -365,9 +363,9 @@ int32_t CheckAdapterFlashUpdateStatus(SDMDevice *d, int allPorts) {
   uint16_t rev = 0;
   if (!d || !isAdapterSupported(d, &rev) || CoreIsAdapterPortInMaintenanceMode(d) == 1)
     r = 6;
-  else if (CoreGetVCXType(d) > 7 && isFCOeHBA(d))
+  else if (CoreDeviceFamilyHas(d, kTrait4GbOrNewer) && isFCOeHBA(d))
     r = 7;
-  else if (CoreGetVCXType(d) > 7 && Has(d, kFactVcx2431))
+  else if (CoreDeviceFamilyHas(d, kTrait4GbOrNewer) && Has(d, kFactVcx2431))
     r = 6;
   else
     r = CheckPortUpdateOption(d, allPorts);
@@ -378,8 +376,8 @@ int32_t CheckAdapterFlashUpdateStatus(SDMDevice *d, int allPorts) {
 int32_t CheckPortUpdateOption(SDMDevice *d, int allPorts) {
   if (!d) return 6;
   if (OnBoard(d, {B(0x1137, 0x004A)})) allPorts = 1;
-  int32_t code = CoreGetVCXType(d);
-  if (code > 7 && GetNumberOfPortsOnThisHBA(d) == 1) return 1;
+  const bool portPairs = CoreDeviceFamilyHas(d, kTrait4GbOrNewer);
+  if (portPairs && GetNumberOfPortsOnThisHBA(d) == 1) return 1;
   char mine[32];
   GetAdapterSerialNo(d, mine);
   SDMDevice *found = nullptr;
@@ -393,7 +391,7 @@ int32_t CheckPortUpdateOption(SDMDevice *d, int allPorts) {
   if (!found) return 6;
   int32_t r;
   uint32_t port;
-  if (code < 8) {
+  if (!portPairs) {
     int p = GetPortIndexOEM(d);
     port = static_cast<uint32_t>(p);
     switch (hasSingleBIOSChip(d)) {

@@ -29,10 +29,15 @@ int32_t CoreGetVCXType(const SDMDevice *record) {
   return record ? CoreGetVCXTypeOfDeviceId(CoreGetDeviceId(record)) : 0;
 }
 
+const AdapterFamilyTraits *CoreDeviceFamily(const SDMDevice *record) { return CoreFamilyTraits(CoreGetVCXType(record)); }
+int32_t CoreDeviceFamilyHas(const SDMDevice *record, AdapterFamilyTrait trait) {
+  return CoreFamilyHas(CoreGetVCXType(record), trait);
+}
+
 int GetVCXType(const SDMDevice *device) {
   if (!device) return 0;
   const AdapterFamilyRow *row = CoreAdapterFamilyRow(CoreGetDeviceId(device));
-  return (row->facts & kFactApiFamily) ? row->family : 12;
+  return (row->facts & kFactApiFamily) ? row->family : static_cast<int>(kFamilyNone);
 }
 
 int32_t CoreGetVCX4GbType(const SDMDevice *record) { return record ? RowOf(record)->speed4Gb : 0; }
@@ -54,20 +59,12 @@ int32_t FindWhichVCX2GType(const SDMDevice *record) { return record ? RowOf(reco
 
 int32_t Get4GbAnd8GbVCXType(const SDMDevice *record) {
   if (!record) return -1;
-  switch (CoreGetVCXType(record)) {
-    case 12: return isHRN8GMezzHBA(record) == 1 ? 1 : 4;
-    case 15: return 5;
-    case 17: return 6;
-    case 21: return 7;
-    case 24: return 8;
-    case 25: return 9;
-    case 26: return 10;
-    case 27: return 11;
-    default: break;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(record);
+  if (family->featureTable) {
+    if (CoreFamilyHas(family->family, kTraitMezzFirstFeatureTable) && isHRN8GMezzHBA(record) == 1) return 1;
+    return family->featureTable;
   }
-  int32_t g4 = CoreGetVCX4GbType(record);
-  if (g4) return g4;
-  return CoreGetVCXType(record) == kFamilyConverged4Gb ? 3 : 0;
+  return CoreGetVCX4GbType(record);
 }
 
 int32_t CoreIsK9T(const SDMDevice *record) { return RowOf(record)->family == kFamilyK9TFc ? 1 : 0; }

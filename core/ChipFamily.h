@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+#include "core/AdapterFamilies.h"
+
 struct SDMDevice;
 
 extern "C" {
 
-// Family codes 0 to 27 (the numbering is part of the interface; callers
-// compare by equality and by ranges). 12 is every id not in the table.
+// Family codes 0 to 27 (the numbering is part of the interface; what a code
+// decides is a trait of its row, CoreFamilyTraits). 12 is every id not in
+// the table.
 int32_t CoreGetVCXTypeOfDeviceId(uint16_t deviceId);
 
 // PCI ids of a device record's chip property (0 for a NULL record).
@@ -18,6 +21,10 @@ uint16_t CoreGetDeviceId(const SDMDevice *record);
 uint16_t CoreGetSubVendorId(const SDMDevice *record);
 
 int32_t CoreGetVCXType(const SDMDevice *record);
+// The family row of a device record's code (that of code 0 for a NULL record,
+// as CoreGetVCXType answers), and one trait of it.
+const AdapterFamilyTraits *CoreDeviceFamily(const SDMDevice *record);
+int32_t CoreDeviceFamilyHas(const SDMDevice *record, AdapterFamilyTrait trait);
 // The API's own family codes: those of the family table, but 12 for the ids
 // the API does not list (0 for a NULL record).
 int GetVCXType(const SDMDevice *device);

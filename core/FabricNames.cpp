@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kLogDebug = CORE_MSG_DEBUG;
-constexpr int32_t kFirstFamilyWithPrivStats = 25;
 constexpr size_t kNameSize = 8;
 
 using hbacore::Be32;
@@ -313,7 +312,7 @@ int CoreUpdateFabricWWN(void) {
 int CoreGetAdapterFwPrivateStatsData(SDMDevice *device, uint32_t *out, uint32_t size) {
   if (!device) return -1;
   if (InMaintenance(device, "CoreGetAdapterFwPrivateStatsData")) return -24;
-  if (CoreGetVCXType(device) < kFirstFamilyWithPrivStats) return -1;
+  if (!CoreDeviceFamilyHas(device, kTraitFwPrivateStats)) return -1;
   if (!out || size < kPrivStatsWords * sizeof(uint32_t)) {
     CoreLogMessage(kLogDebug, "CoreGetAdapterFwPrivateStatsData: Invalid parameter");
     return -1;

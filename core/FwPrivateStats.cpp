@@ -48,8 +48,7 @@ uint32_t GetAdapterFwPrivateStatsData(SDMDevice *device, uint8_t *record, uint32
                    static_cast<int>(kMaintenanceMode));
     return kMaintenanceMode;
   }
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 25 && vcx != 27) return kNotSupported;
+  if (!CoreDeviceFamilyHas(device, kTraitFwPrivateStatsShown)) return kNotSupported;
   const uint32_t now = static_cast<uint32_t>(Now());
   uint32_t result = 0;
   // Within the second of the last read the firmware has nothing new: the

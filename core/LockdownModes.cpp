@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kFirstLockdownFamily = 25;
 constexpr size_t kNodeOptionRomFlags = 252;
 constexpr uint32_t kRomFlagMpiFirmware = 1u << 5;
 constexpr size_t kNodeRunningMpiVersion = 262;
@@ -47,7 +46,7 @@ int ReadKind(const KindReader &r, SDMDevice *device, uint8_t *flag) {
     return kLockdownNoPort;
   }
   if (flag) *flag = 0;
-  if (CoreGetVCXType(device) < kFirstLockdownFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitLockdown)) {
     CoreLogMessage(CORE_MSG_DEBUG, "%s: Lockdown not supported with this HBA", r.name);
     return kLockdownNoFamily;
   }
@@ -87,7 +86,7 @@ extern "C" {
 int GetAdapterLockdownMode(SDMDevice *device, int kind, uint8_t *flag) {
   CoreLogMessage(CORE_MSG_DEBUG, "GetAdapterLockdownMode: Enter...");
   if (!device) return kLockdownNoPort;
-  if (CoreGetVCXType(device) < kFirstLockdownFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitLockdown)) {
     CoreLogMessage(CORE_MSG_DEBUG, "GetAdapterLockdownMode: Lockdown not supported with this HBA");
     return kLockdownNoFamily;
   }

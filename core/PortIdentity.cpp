@@ -192,7 +192,7 @@ void GetSerialNo(SDMDevice *record, char *out) {
   PADMLogMessage(CORE_MSG_DEBUG, "GetSerialNo: Enter...");
   int32_t code = CoreGetVCXType(record);
   char vpd[32] = {0};
-  if (code < 8 || retrieveSpecificVpdField(record, "SN", vpd, sizeof vpd) != 0) {
+  if (!CoreFamilyHas(code, kTraitVpd) || retrieveSpecificVpdField(record, "SN", vpd, sizeof vpd) != 0) {
     std::string s = FieldText(record->DeviceNodeProperty + 120, 32);
     CopyOut(out, 32, s.c_str());
   } else {
@@ -229,7 +229,8 @@ void GetAdapterSerialNoFromAPIs(const SDMDevice *record, char *out) {
 
 uint32_t GetAdapterStatus(SDMDevice *record, char *buffer, uint32_t size) {
   if (!record || !buffer || size == 0) return 1;
-  int32_t code = CoreGetVCXType(record);
+  const bool linkWords = CoreDeviceFamilyHas(record, kTrait4GbOrNewer);
+  const bool fecFamily = CoreDeviceFamilyHas(record, kTraitFeatureFec);
   char fw[64] = {0};
   std::string raw = FieldText(record->DeviceNodeProperty + kNodeFirmwareVersion, 32);
   CleanStr(raw.c_str(), fw);
@@ -249,13 +250,13 @@ uint32_t GetAdapterStatus(SDMDevice *record, char *buffer, uint32_t size) {
   PADMLogMessage(CORE_MSG_DEBUG, "GetAdapterStatus: HBA instance %d LinkState3 = 0x%x", record->Instance, ls3);
   PADMLogMessage(CORE_MSG_DEBUG, "GetAdapterStatus: HBA instance %d PortState=0x%x", record->Instance, state);
 
-  const char *down = code > 7 ? "Link Down" : "Loop Down";
+  const char *down = linkWords ? "Link Down" : "Loop Down";
   const char *offline = (isTolvaneHBA(record) || isFCoECNA(record)) ? "Link Down" : "Loop Down";
   const char *text = "Unknown";
   uint32_t ns = record->NotificationStatus;
   if (ns == 0) {
     if (state == 1)
-      text = (code > 23 && fec && (ls3 & 0x8000)) ? "Online (FEC)" : "Online";
+      text = (fecFamily && fec && (ls3 & 0x8000)) ? "Online (FEC)" : "Online";
     else if (state == 2)
       text = offline;
     else if (state == 3)
@@ -278,7 +279,7 @@ uint32_t GetAdapterStatus(SDMDevice *record, char *buffer, uint32_t size) {
             default: text = "Link Down"; break;
           }
           break;
-        case 1: text = code > 7 ? "SFP not present" : "Loop Down"; break;
+        case 1: text = linkWords ? "SFP not present" : "Loop Down"; break;
         case 2:
         case 3: text = down; break;
         case 4: text = "SFP mismatched (4Gb)"; break;
@@ -293,9 +294,9 @@ uint32_t GetAdapterStatus(SDMDevice *record, char *buffer, uint32_t size) {
     switch (ns) {
       case 2: text = "System Error"; break;
       case 4: text = "Lip occurred"; break;
-      case 8: text = code > 7 ? "Link Up" : "Loop Up"; break;
+      case 8: text = linkWords ? "Link Up" : "Loop Up"; break;
       case 16: text = "Port update"; break;
-      case 0x1000: text = code > 7 ? "Send link down update" : "Send loop down update"; break;
+      case 0x1000: text = linkWords ? "Send link down update" : "Send loop down update"; break;
       case 0x2000: text = "Alt WWN sctive"; break;
       case 0x4000: text = "Disable"; break;
       case 0x8000: text = "Currently Up"; break;
@@ -397,8 +398,7 @@ int Detect4GbHBA(void) {
 
 int Detect8GbHBA(void) {
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    int32_t c = CoreGetVCXType(d);
-    if (c == 12 || c == 15 || c == 17) {
+    if (CoreDeviceFamilyHas(d, kTrait8GbClass)) {
       PADMLogMessage(CORE_MSG_DEBUG, "Detect8GbHBA: Found 8Gb HBA");
       return 1;
     }
@@ -408,8 +408,7 @@ int Detect8GbHBA(void) {
 
 int Detect16GbHBA(void) {
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    int32_t c = CoreGetVCXType(d);
-    if (c == 21 || c == 24 || c == 25 || c == 27) {
+    if (CoreDeviceFamilyHas(d, kTrait16GbClass)) {
       PADMLogMessage(CORE_MSG_DEBUG, "Detect16GbHBA: Found 16Gb/32Gb HBA");
       return 1;
     }

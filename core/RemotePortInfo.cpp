@@ -20,7 +20,6 @@ constexpr uint32_t kSecureEntrySize = 72;
 // The secure-port query grows its buffer to what the library asks for; the
 // count is one byte, so one growth to 255 entries is all that can be needed.
 constexpr int kSecureMaxRounds = 4;
-constexpr int32_t kFamily64G = 27;
 
 ZdScsiAddress OwnAddress(const SDMDevice *d) {
   ZdScsiAddress a;
@@ -36,8 +35,7 @@ bool ChipAllowed(SDMDevice *d, const char *fmt) {
   memset(chip, 0, sizeof(chip));
   if (ZdCall(SDGetHbaDeviceChipProperty, d->DeviceHandle, 0u, reinterpret_cast<HbaDeviceChipProperty *>(chip)) != 0) return true;
   uint16_t id = sdm::Get16(chip, 2);
-  int32_t family = CoreGetVCXTypeOfDeviceId(id);
-  if (family == kFamily64G) return true;
+  if (CoreFamilyHas(CoreGetVCXTypeOfDeviceId(id), kTraitSecurePorts)) return true;
   CoreLogMessage(kLogDebug, fmt, id);
   return false;
 }

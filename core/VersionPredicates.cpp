@@ -351,17 +351,17 @@ int isSolarisZDADriverWithNPIV(void) { return 0; }
 
 int CheckFeatureSupport(const SDMDevice *device, uint8_t feature) {
   if (!device || feature > 9) return 0;
-  int32_t c = CoreGetVCXType(device);
+  auto has = [device](AdapterFamilyTrait t) { return CoreDeviceFamilyHas(device, t) != 0; };
   switch (feature) {
-    case kFeaturePersonalityChange: return c == 21 || c == 24;
+    case kFeaturePersonalityChange: return has(kTraitFeaturePersonality);
     case kFeatureDPort:
     case kFeatureFcPing:
-    case kFeatureBbcr: return c == 21 || c >= 24;
+    case kFeatureBbcr: return has(kTraitFeatureDiagnostics);
     case kFeatureRdp:
-    case kFeatureFec: return c >= 24;
+    case kFeatureFec: return has(kTraitFeatureFec);
     case kFeatureCongestionMgmt:
-    case kFeatureIoThrottling: return c >= 25;
-    case kFeatureVirtualLane: return c >= 27;
+    case kFeatureIoThrottling: return has(kTraitFeatureCongestion);
+    case kFeatureVirtualLane: return has(kTraitFeatureVirtualLane);
     case kFeatureEncryption: return CoreAskEncryption(device) ? 1 : 0;
     default: return 0;
   }
@@ -370,13 +370,12 @@ int CheckFeatureSupport(const SDMDevice *device, uint8_t feature) {
 int CheckAdapterSupportedFeature(uint8_t feature) {
   if (feature > 9 || feature == kFeatureVirtualLane || feature == kFeatureIoThrottling) return 0;
   for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {
-    int32_t c = CoreGetVCXType(d);
     int yes;
     if (feature == kFeaturePersonalityChange) {
       uint8_t mask = 0;
       yes = CheckFeatureSupport(d, feature) && CoreAskFeatureMask(d, &mask) == 0 && mask == 2;
     } else if (feature == kFeatureFcPing) {
-      yes = c == 21 || c >= 25;
+      yes = CoreDeviceFamilyHas(d, kTraitListedFcPing);
     } else {
       yes = CheckFeatureSupport(d, feature);
     }
@@ -403,13 +402,10 @@ uint32_t GetAdapterMaxSupportedSpeed(const SDMDevice *device) {
       if (s & (1u << b)) r = kBitSpeed[b];
     return r;
   }
-  int32_t c = CoreGetVCXType(device);
-  if (c == 2 || (c >= 4 && c <= 7)) return 2;
-  if (c >= 8 && c <= 11) return 4;
-  if (c == 24) return 16;
-  if (c == 25) return (isSarnick16GHBA(device) || isVarek16GHBA(device)) ? 16 : 32;
-  if (c == 27) return 32;
-  return 8;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (CoreFamilyHas(family->family, kTraitSpeedOf16GbBoards) && (isSarnick16GHBA(device) || isVarek16GHBA(device)))
+    return 16;
+  return family->maxSpeedGb;
 }
 
 // ---- fabric scanning switch ----

@@ -75,7 +75,7 @@ int checkVpdCheckSum(SDMDevice *device) {
   int result;
   if (!device) {
     result = 160;
-  } else if (CoreGetVCXType(device) <= 7) {
+  } else if (!CoreDeviceFamilyHas(device, kTraitVpd)) {
     result = 165;
   } else {
     uint8_t *buffer = nullptr;

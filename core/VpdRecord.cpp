@@ -136,7 +136,7 @@ char *getVpdTagField(const uint8_t *item, const uint8_t *value, uint32_t length,
 int retrieveSpecificVpdField(SDMDevice *device, const char *keyword, char *out, uint32_t outSize) {
   if (!keyword || !out || outSize == 0) return 164;
   if (!device) return 164;
-  if (CoreGetVCXType(device) <= 7) {
+  if (!CoreDeviceFamilyHas(device, kTraitVpd)) {
     PADMLogMessage(CORE_MSG_DEBUG, "Option is not supported with current HBA %u (%s)!", device->Instance,
                    sdm::Model(device));
     return 165;

@@ -39,10 +39,9 @@ std::string PortText(const char *format, const SDMDevice *port) {
   return text;
 }
 
-// Chip family above 1 and none of the boards and port kinds without a
-// beacon.
+// A family with a beacon and none of the boards and port kinds without one.
 bool SupportsBeacon(const SDMDevice *port) {
-  return CoreGetVCXType(port) > 1 && !isKedraVantryHBA(port) && !isMezzHBA(port) && !isTolvaneHBA(port) &&
+  return CoreDeviceFamilyHas(port, kTraitBeacon) && !isKedraVantryHBA(port) && !isMezzHBA(port) && !isTolvaneHBA(port) &&
          !isBrenlowHBA(port) && !isK9THBA(port) && !isVirtualPortHBA(port) && !isFCOeHBA(port);
 }
 
@@ -107,7 +106,7 @@ int GetAdapterBeaconStatus(SDMDevice *port, uint32_t *state) {
   if (!port || !state) return BeaconStatusResult(kNoPort);
   if (!SupportsBeacon(port)) {
     *state = kBeaconWordNotSupported;
-    return BeaconStatusResult(CoreGetVCXType(port) <= 1 ? kNoPort : 0);
+    return BeaconStatusResult(CoreDeviceFamilyHas(port, kTraitBeacon) ? 0 : kNoPort);
   }
   if (CoreIsAdapterPortInMaintenanceMode(port)) {
     PADMLogMessage(CORE_MSG_WARNING, "GetAdapterBeaconStatus: returned %d (Adapter port in maintenance mode)",

@@ -91,8 +91,8 @@ int StartAdapterGetBBCRStats(SDMDevice *device) {
     return kNoDevice;
   }
   if (hbacore::MonitorRefusesPort(device)) return kMaintenanceMode;
-  const int32_t family = CoreGetVCXType(device);
-  if (!(family == 25 || (family == 27 && sdm::ChipRevision(device) != 0))) {
+  if (!CoreDeviceFamilyHas(device, kTraitBbcr) ||
+      (CoreDeviceFamilyHas(device, kTraitBbcrFromRevision1) && sdm::ChipRevision(device) == 0)) {
     hbacore::MonitorShow(true, "This feature is not supported with selected HBA!");
     hbacore::RestoreMonitorTerminal();
     return kNotSupported;

@@ -31,7 +31,6 @@ namespace {
 constexpr int kRefused = 60;
 constexpr uint32_t kNoPort = 8;
 constexpr uint32_t kMeasuring = 53;
-constexpr int32_t kLastFamilyWithout = 24;
 constexpr int kDefaultPeriod = 3600;
 constexpr int kDefaultInterval = 120;
 
@@ -169,7 +168,7 @@ BandwidthEntry *MonitoringBandwidthAllAdapters(void) {
   BandwidthEntry *tail = nullptr;
   SDMDeviceList *list = GetMyDeviceList();
   for (SDMDevice *d = list ? list->head : nullptr; d; d = d->next) {
-    if (CoreIsAdapterPortInMaintenanceMode(d) || CoreGetVCXType(d) <= kLastFamilyWithout) continue;
+    if (CoreIsAdapterPortInMaintenanceMode(d) || !CoreDeviceFamilyHas(d, kTraitBandwidth)) continue;
     BandwidthEntry *e = GetHBABandwidth(d, nullptr);
     if (!e) continue;
     (tail ? tail->pNext : gGetHBABandwithEntryList) = e;

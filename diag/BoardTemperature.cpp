@@ -24,8 +24,7 @@ constexpr uint32_t kBufferTooSmall = 0x20000072u;
 constexpr size_t kNodeFirmwareVersion = 184;
 
 bool ChipWithTemperatureRead(const SDMDevice *device) {
-  const int32_t family = CoreGetVCXType(device);
-  return isRuvokHBA(device) || family == 21 || family == 24 || family == 25 || family == 27;
+  return isRuvokHBA(device) || CoreDeviceFamilyHas(device, kTraitTemperatureRead);
 }
 
 bool FirmwareWithTemperatureRead(const SDMDevice *device) {
@@ -75,7 +74,7 @@ void JudgeTemperatureAnswer(uint32_t answer, int16_t degrees, int lowAlarm, int 
 extern "C" int GetAdapterAsicBoardTemperature(SDMDevice *device, BoardTemperatureInfo *record) {
   if (!device) return kNoDevice;
   // The oldest chip families lack the read as well: the same answer.
-  const bool oldest = CoreGetVCXType(device) <= 11;
+  const bool oldest = !CoreDeviceFamilyHas(device, kTrait8GbOrNewer);
   if (!oldest && CoreIsAdapterPortInMaintenanceMode(device)) {
     CoreLogMessage(CORE_MSG_WARNING, "GetAdapterAsicBoardTemperature: returned %d (Adapter port in maintenance mode)",
                    kMaintenanceMode);

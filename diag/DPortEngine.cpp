@@ -232,7 +232,7 @@ int RunDPortDiagnosticTest(SDMDevice *device) {
     Show(Format("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1],
                 w[2], w[3], w[4], w[5], w[6], w[7]));
     result = kVirtualPort;
-  } else if (const int32_t type = CoreGetVCXType(device); type != 24 && type != 25 && type != 27) {
+  } else if (!CoreDeviceFamilyHas(device, kTraitDPort)) {
     Show(Format("Option is not supported with current %s!", port.c_str()));
     result = kNotSupportedFamily;
   } else if (!isFirmwareWithDPortSupport(nvrammsg::Firmware(device).c_str())) {

@@ -111,22 +111,23 @@ int CheckSupportedLoopbackType(SDMDevice *port) {
                  standardPattern ? 1 : 0, pattern);
   PADMLogMessage(CORE_MSG_DEBUG, "CheckSupportedLoopbackType: vcxType=%d Loopback Type=%d", family, type);
   const bool k9t = Pref("node.fcoe.k9t.loopback.enable");
+  auto has = [family](AdapterFamilyTrait t) { return CoreFamilyHas(family, t) != 0; };
+  const bool byPreference = has(kTraitLoopbackByPreference), ownPatterns = has(kTraitLoopbackOwnPatterns);
   bool supported = false;
   switch (type) {
-    case 0: supported = family <= 12; break;
+    case 0: supported = has(kTraitLoopback0); break;
     case 1:
     case 4:
-      supported = OneOf(family, {12, 15, 25, 26, 27}) ||
-                  (family == 17 && k9t && Pref("node.cna.diag.intloopback.enable")) ||
-                  (OneOf(family, {21, 24}) && !standardPattern);
+      supported = has(kTraitLoopback1) || (byPreference && k9t && Pref("node.cna.diag.intloopback.enable")) ||
+                  (ownPatterns && !standardPattern);
       break;
     case 2:
-      supported = family == 17 ? k9t : OneOf(family, {21, 24}) ? !standardPattern : true;
+      supported = byPreference ? k9t : ownPatterns ? !standardPattern : true;
       break;
     case 3:
-      supported = OneOf(family, {15, 26}) || (family == 17 && k9t) || (family == 21 && !standardPattern);
+      supported = has(kTraitLoopback3) || (byPreference && k9t) || (has(kTraitLoopback3OwnPatterns) && !standardPattern);
       break;
-    case 5: supported = family > 11; break;
+    case 5: supported = has(kTraitLoopback5); break;
     case 6: supported = true; break;
     default: supported = false; break;
   }
@@ -252,7 +253,7 @@ int StartAdapterDiagnosticsLoopbackTest(SDMDevice *port) {
   PrintUserDiagnosticsData();
   CopyUserDiagnosticsDataToDiagTable(port, table, 0);
   const int family = CoreGetVCXType(port);
-  if (family == 0 && table->LoopbackType <= 1) {
+  if (CoreFamilyHas(family, kTraitNoInternalLoopback) && table->LoopbackType <= 1) {
     pafxPrint(hbacore::InstanceModelText("Internal loopback is not supported with selected HBA %u (%s)", port).c_str());
     g_DiagState = 3;
     g_iDiagResult = kNotSupported;
@@ -267,7 +268,7 @@ int StartAdapterDiagnosticsLoopbackTest(SDMDevice *port) {
     case 1:
       table->PortTopology = 1;
       PADMLogMessage(CORE_MSG_DEBUG, "StartAdapterDiagnosticsLoopbackTest: P2P Connection.");
-      if (table->LoopbackType == 2 && OneOf(family, {17, 21, 26}) && port->NotificationStatus == 0 &&
+      if (table->LoopbackType == 2 && CoreFamilyHas(family, kTraitLoopbackPointToPoint3) && port->NotificationStatus == 0 &&
           GetHBADevicePortStatus(port) == 1)
         table->LoopbackType = 3;
       break;
@@ -343,7 +344,7 @@ int DiagnosticsLoopbackTest(SDMDevice *port) {
   const char *version = DriverVersion(port);
   bool accepted = true;
   if (isCurrDriverType(port, "ioctl"))
-    accepted = isLinuxIOCTLModuleOnlyDriverVersion(version) && CoreGetVCXType(port) <= 12;
+    accepted = isLinuxIOCTLModuleOnlyDriverVersion(version) && CoreDeviceFamilyHas(port, kTraitLoopbackIoctlDriver);
   else if (isCurrDriverType(port, "-k") || isCurrDriverType(port, ".k"))
     accepted = isImprovedInboxPhase2DriverVersion(version);
   if (!accepted) {

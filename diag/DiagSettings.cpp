@@ -315,7 +315,7 @@ void CopyUserDiagnosticsDataToDiagTable(SDMDevice *port, DiagTable *table, uint3
   }
   long size = strtol(t[1].Value, nullptr, 10);
   table->DataSize = static_cast<int32_t>(size > kLargestDataSize ? kLargestDataSize : size);
-  const bool bigFrames = family == 17 || family == 26;
+  const bool bigFrames = CoreFamilyHas(family, kTraitDiagBigFrames) != 0;
   if (kind == 1 || kind == 2) {
     if (table->DataSize > kRwBufferDataSize) table->DataSize = kRwBufferDataSize;
   } else if (table->DataSize == 65536 && !bigFrames) {

@@ -189,7 +189,7 @@ int GetAdapterFirmwareDump(SDMDevice *port, int mode, const char *path) {
     FWD_LOG("GetAdapterFirmwareDump: Adapter not found!");
     return kNoPort;
   }
-  if (CoreGetVCXType(port) < 16) {
+  if (!CoreDeviceFamilyHas(port, kTraitFirmwareDump)) {
     FWD_LOG("GetAdapterFirmwareDump: Option is unsupported with selected HBA (instance %lu - %s)!", InstanceOf(port),
             hbacore::StoredModel(port).c_str());
     return kFwDumpChipTooOld;
@@ -256,15 +256,14 @@ int GetAdapterPortFirmwareDump(SDMDevice *port, int mode, const char *path) {
                 w[6], w[7]),
          1, 1);
     code = kFwDumpVirtualPort;
-  } else if (CoreGetVCXType(port) < 16) {
+  } else if (!CoreDeviceFamilyHas(port, kTraitFirmwareDump)) {
     Show(Format(kTooOld, port->Instance, hbacore::StoredModel(port).c_str()), 1, 1);
     code = kFwDumpChipTooOld;
   } else {
     if (!bXmlOutPut) pafxPrint(kRetrieving);
-    const int family = CoreGetVCXType(port);
     std::string text;
-    code = Outcome(port, GetAdapterFirmwareDump(port, mode, path), family == 17 || family == 21, false,
-                   path ? path : "", &text);
+    code = Outcome(port, GetAdapterFirmwareDump(port, mode, path), CoreDeviceFamilyHas(port, kTraitMiniDump) != 0,
+                   false, path ? path : "", &text);
     Show(text, 1, 1);
   }
   FWD_LOG("GetAdapterPortFirmwareDump: returned %d", code);
@@ -278,7 +277,7 @@ int GetAdapterFirmwareDumpAll(SDMDevice *port, int mode, const char *path) {
   int code = kNoPort;
   if (!port) {
     Show(kNoCompatible, 1, 1);
-  } else if (CoreGetVCXType(port) < 16) {
+  } else if (!CoreDeviceFamilyHas(port, kTraitFirmwareDump)) {
     Show(Format(kTooOld, port->Instance, hbacore::StoredModel(port).c_str()), 1, 1);
     code = kFwDumpChipTooOld;
   } else {
@@ -286,8 +285,7 @@ int GetAdapterFirmwareDumpAll(SDMDevice *port, int mode, const char *path) {
       XML_EmitMainHeader();
     else
       pafxPrint(kRetrieving);
-    const int family = CoreGetVCXType(port);
-    const bool mini = family == 17 || family == 26;
+    const bool mini = CoreDeviceFamilyHas(port, kTraitMiniDumpAll) != 0;
     char serial[32], other[32];
     GetAdapterSerialNo(port, serial);
     for (SDMDevice *d = GetMyDeviceList()->head; d; d = d->next) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/AdapterPredicates.h"
 #include "core/ChipFamily.h"
 #include "core/CoreConsole.h"
@@ -37,8 +38,7 @@ const char kFcColumns[] =
 // and 15 only with firmware 5.2 or later.
 bool UsesFcoeCounters(SDMDevice *device) {
   if (!isFCoECNA(device)) return false;
-  int family = GetVCXType(device);
-  if (family != 13 && family != 15) return true;
+  if (!CoreFamilyHas(GetVCXType(device), kTraitFcoeCountersByFirmware)) return true;
   char raw[33] = {0};
   memcpy(raw, device->DeviceNodeProperty + kFirmwareVersionOffset, 32);
   char version[64] = {0};

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kFirstFamily = 25;
 constexpr int kNoDumpAnswer = 26;
 
 // The result and message of one dump read into text.
@@ -52,7 +51,7 @@ int GetAdapterMpiFwDump(SDMDevice *device, const char *path) {
   if (!device) {
     Show(1, "No compatible HBA(s) found in current system !", 1, 1);
     result = kMpiDumpNoPort;
-  } else if (CoreGetVCXType(device) < kFirstFamily) {
+  } else if (!CoreDeviceFamilyHas(device, kTraitMpiDump)) {
     snprintf(text, sizeof text, "Option is not supported with current HBA %u (%s)!", device->Instance,
              sdm::Model(device));
     Show(1, text, 1, 1);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kFirstFamily = 25;
 constexpr uint32_t kDisabledVar = 137, kControlVar = 138, kPolicyVar = 141;
 constexpr uint8_t kReadProfile = 8, kSetProfile = 4;
 
@@ -32,7 +31,7 @@ extern "C" int CoreGetSCMRProfile(SDMDevice *device, uint8_t *out) {
   const char *fn = "CoreGetSCMRProfile";
   CoreLogMessage(CORE_MSG_DEBUG, "%s: Enter...", fn);
   if (!device) return Return(fn, kScmrProfileFailed);
-  if (CoreGetVCXType(device) < kFirstFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) {
     CoreLogMessage(CORE_MSG_DEBUG, "%s: Feature not supported with HBA!", fn);
     return Return(fn, kScmrProfileChipUnsupported);
   }
@@ -92,7 +91,7 @@ extern "C" int CoreSetSCMRProfile(SDMDevice *device, const uint8_t *profile) {
                    static_cast<int>(device->Instance), Model(device));
     return Return(fn, kScmrProfileMaintenanceMode);
   }
-  if (CoreGetVCXType(device) < kFirstFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) {
     CoreLogMessage(CORE_MSG_DEBUG, "%s: Feature not supported with HBA!", fn);
     return Return(fn, kScmrProfileChipUnsupported);
   }

@@ -32,7 +32,6 @@ namespace {
 constexpr int kInvalid = 60;
 constexpr int kNoChange = 265;
 constexpr int kUnreadable = 264;
-constexpr int32_t kFirstFamily = 25;
 constexpr size_t kRecordSize = 16;
 constexpr size_t kPlotPathSize = 260;
 constexpr uint32_t kDisabledVar = 137, kControlVar = 138, kPolicyVar = 141;
@@ -125,7 +124,7 @@ int GetScmrProfileParamValue(const char *name) {
 }
 
 int UpdateSCMRProfileUserSettings(SDMDevice *device, uint8_t *record) {
-  if (!device || CoreGetVCXType(device) < kFirstFamily) return -1;
+  if (!device || !CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) return -1;
   if (!CoreIsDriverWithSanCongMgmtProfileSupport(device)) {
     CoreLogMessage(CORE_MSG_DEBUG, "UpdateSCMRProfileUserSettings: Unsupported driver");
     return kNoChange;
@@ -195,7 +194,7 @@ int ConfigureAdapterSCMRProfile(SDMDevice *device, int all) {
   if (!device) {
     hbacore::EngineMessage("No compatible HBA(s) found in current system !");
     result = 8;
-  } else if (CoreGetVCXType(device) < kFirstFamily) {
+  } else if (!CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) {
     hbacore::EngineMessage("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
     result = 121;
   } else if (Maintenance(device)) {
@@ -299,7 +298,7 @@ int DisplayAdapterSANCongMgmtOption(SDMDevice *device, int option) {
     hbacore::EngineMessage("No compatible HBA(s) found in current system !");
     return 8;
   }
-  if (CoreGetVCXType(device) < kFirstFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) {
     hbacore::EngineMessage("Congestion management is not supported with HBA %u (%s)", device->Instance, sdm::Model(device));
     return 121;
   }
@@ -317,7 +316,7 @@ int DisplayAdapterSANCongMgmtOption(SDMDevice *device, int option) {
 
 int GetAdapterNvramScmDisableOpt(SDMDevice *device) {
   if (!device) return 1;
-  if (CoreGetVCXType(device) < kFirstFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitFeatureCongestion)) {
     CoreLogMessage(CORE_MSG_DEBUG, "GetAdapterNvramScmDisableOpt: SDGetNVRam() return 0x%x", 0x20000075u);
     return 1;
   }

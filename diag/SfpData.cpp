@@ -31,7 +31,6 @@ constexpr int kReadFailed = 42;
 constexpr int kNoMemory = 115;
 constexpr uint32_t kPiece = 64;
 constexpr uint32_t kPageBytes = 256;
-constexpr int32_t kFirstPagedFamily = 8;
 constexpr long kMaxViewBytes = 409600000;
 
 #define SFP_LOG(...) PADMLogMessage(CORE_MSG_DEBUG, __VA_ARGS__)
@@ -80,7 +79,7 @@ int SaveChecks(SDMDevice *device, int unsupported) {
                        w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
     return kVirtualPort;
   }
-  if (CoreGetVCXType(device) < kFirstPagedFamily || isMezzHBA(device)) {
+  if (!CoreDeviceFamilyHas(device, kTraitSfpPages) || isMezzHBA(device)) {
     ShowFailure(Format("Option is not supported with current HBA %u (%s)!", static_cast<unsigned>(device->Instance),
                        model.c_str()));
     return unsupported;
@@ -176,7 +175,7 @@ int CoreReadSFPData(SDMDevice *device, uint16_t address, uint8_t *buffer, uint32
     SFP_LOG("CoreReadSFPData: Invalid parameter (Unsupported buffer size)!");
     return -1;
   }
-  if (CoreGetVCXType(device) < kFirstPagedFamily) {
+  if (!CoreDeviceFamilyHas(device, kTraitSfpPages)) {
     SFP_LOG("CoreReadSFPData: Invalid parameter (Unsupported adapter)!");
     return -1;
   }

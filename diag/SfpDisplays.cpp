@@ -26,7 +26,6 @@ namespace {
 
 using hbacore::kNoDevice;
 using hbacore::kMaintenanceMode;
-constexpr int32_t kFirstSfpFamily = 8;
 constexpr uint32_t kHalfPage = 128;
 constexpr uint16_t kPageA0 = 0xA0;
 constexpr uint16_t kPageA2 = 0xA2;
@@ -90,7 +89,7 @@ std::string MaintenanceText(const SDMDevice *device) {
 }
 
 bool Unsupported(const SDMDevice *device) {
-  return CoreGetVCXType(device) < kFirstSfpFamily || isMezzHBA(device);
+  return !CoreDeviceFamilyHas(device, kTraitSfpPages) || isMezzHBA(device);
 }
 
 std::string UnsupportedText(const SDMDevice *device) {
@@ -98,11 +97,8 @@ std::string UnsupportedText(const SDMDevice *device) {
                              static_cast<unsigned>(device->Instance), hbacore::DisplayModel(device).c_str());
 }
 
-// Families above 11 but 13 carry the extended diagnostics.
-int Extended(const SDMDevice *device) {
-  const int32_t family = CoreGetVCXType(device);
-  return family > 11 && family != 13 ? 1 : 0;
-}
+// The families that carry the extended diagnostics.
+int Extended(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitSfpExtended); }
 
 void PrintDiagnostics(const SDMDevice *device, const uint8_t *image) {
   CalculateDMIData(image, kSfpImageBytes);

@@ -45,7 +45,6 @@ constexpr int kBadChecksum = 276;
 constexpr int kUnsupportedFile = 277;
 constexpr int kNotCompatible = 278;
 constexpr int kNotAvailable = 136;
-constexpr int32_t kSfpFirmwareFamily = 27;
 constexpr unsigned kSessionAdviceMinutes = 12;
 
 // Module record fields.
@@ -283,7 +282,7 @@ int SfpModuleFirmwareUpdate(SDMDevice *device, const char *path, uint8_t vendor,
     Show(hbacore::AdapterChangeLock::RefusalText(), 1, mainHeader, mainFooter, false);
     return kLoadFailed;
   }
-  if (CoreGetVCXType(device) != kSfpFirmwareFamily || !is64GbAdapter(device)) {
+  if (!CoreDeviceFamilyHas(device, kTraitSfpFirmware) || !is64GbAdapter(device)) {
     Show(Format("Option is not supported with current HBA %u (%s)!", static_cast<unsigned>(device->Instance),
                 model.c_str()),
          1, mainHeader, mainFooter, true);

@@ -30,8 +30,8 @@ constexpr int kRowHiAlarm = 4;
 
 // The wider chip test of the list readers and the on-chip read.
 bool ListChipWithRead(const SDMDevice *device) {
-  const int32_t family = CoreGetVCXType(device);
-  return family >= 20 || (family == 12 && isRuvokHBA(device));
+  return CoreDeviceFamilyHas(device, kTraitTemperatureList) ||
+         (CoreDeviceFamilyHas(device, kTraitTemperatureOnRuvok) && isRuvokHBA(device));
 }
 
 int Threshold(int row, const char *reader) {

@@ -140,9 +140,9 @@ int DisplayAdapterBoardTemperatureInfo(SDMDevice *device, int header, int footer
     XML_EmitMainHeader();
     XML_EmitHBAHeaderFooter(device, 1, 1);
   }
-  const int32_t family = CoreGetVCXType(device);
   int result;
-  if (family <= 11 || (family == 12 && !isRuvokHBA(device))) {
+  if (!CoreDeviceFamilyHas(device, kTraitTemperatureMonitor) &&
+      !(CoreDeviceFamilyHas(device, kTraitTemperatureOnRuvok) && isRuvokHBA(device))) {
     result = kNotSupported;
   } else {
     BoardTemperatureInfo record;

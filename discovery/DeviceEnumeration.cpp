@@ -92,8 +92,7 @@ void FreeVportInfo(VPORT_INFO *v) {
 }
 
 void NormaliseQoS(SDMDevice *v, const SDMDevice *record, int inconsistent) {
-  int32_t c = CoreGetVCXType(v);
-  if (c < 12 || c == 13) return;
+  if (!CoreDeviceFamilyHas(v, kTraitVportQos)) return;
   if (inconsistent) {
     v->QoSType = 1;
     v->QoSVal = record->QoSVal > 100 ? 100 : record->QoSVal;
@@ -129,12 +128,13 @@ SDMDevice *SortAdapterList(SDMDeviceList *database) {
   if (!database || !database->head) return nullptr;
 
   for (SDMDevice *rec = database->head; rec; rec = rec->next) {
-    int32_t code = CoreGetVCXType(rec);
+    const int32_t code = CoreGetVCXType(rec);
     if (ZeroName(sdm::Wwpn(rec)) && ZeroName(sdm::Wwnn(rec))) {
       PADMLogMessage(CORE_MSG_DEBUG, "SortAdapterList: Skipping HBA=%d (wwnn and wwpn all zero)", rec->Instance);
       continue;
     }
-    bool excluded = ((code == 0 || code == 1) && disable45) || (code == 27 && isTargetModeEP(rec) && targetMode == 0);
+    bool excluded = (CoreFamilyHas(code, kTrait1Gb) && disable45) ||
+                    (CoreFamilyHas(code, kTraitTargetModeEp) && isTargetModeEP(rec) && targetMode == 0);
     PADMLogMessage(CORE_MSG_DEBUG, "SortAdapterList: ssvid=0x%x ssdid=0x%x", hbacore::SubVendorOf(rec),
                    hbacore::SubSystemOf(rec));
     if (excluded) continue;
@@ -233,7 +233,7 @@ SDMDevice *AddVirtualPortsToAdapterList(SDMDevice *physical) {
     if (isFCOeHBA(c) || isVirtualPortHBA(c)) continue;
     int inconsistent = DetectQoSTypeInconsistenciesPerHBA(c);
     AdapterNode *entry = FindAdapterInAdapterListBySDMDevice(c);
-    if (CoreGetVCXType(c) <= 9 || !entry) continue;
+    if (!CoreDeviceFamilyHas(c, kTraitVirtualPortSlots) || !entry) continue;
     SDMDevice *vports[kVirtualPortSlots];
     if (vmware) FindVMwareVirtualPorts(c, serial, vports);
     for (uint32_t i = 0; i < kVirtualPortSlots; i++) {

@@ -101,7 +101,7 @@ int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRe
     return -53;
   }
   const int32_t family = CoreGetVCXType(device);
-  if (family < 25) {
+  if (!CoreFamilyHas(family, kTraitActiveRegions)) {
     PADMLogMessage(CORE_MSG_DEBUG, "CoreGetAdapterFlashActiveRegions: Command not supported with HBA %d (%s)",
                    device->Instance, Model(device));
     return -1;
@@ -110,7 +110,7 @@ int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRe
     PADMLogMessage(CORE_MSG_DEBUG, "CoreGetAdapterFlashActiveRegions: Invalid parameters");
     return -1;
   }
-  const bool aux = family == 27;
+  const bool aux = CoreFamilyHas(family, kTraitAuxImageStatus);
   const uint32_t codes[] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary, imagestatus::kAuxPrimary,
                             imagestatus::kAuxSecondary};
   const int count = aux ? 4 : 2;
@@ -154,8 +154,7 @@ int32_t CoreGetAdapterFlashActiveRegions(SDMDevice *device, AdapterFlashActiveRe
 
 int32_t CoreGetActiveRegions(SDMDevice *device, ActiveRegions *regions) {
   if (!device || !regions) return -1;
-  const int32_t family = CoreGetVCXType(device);
-  if (family < 25) {
+  if (!CoreDeviceFamilyHas(device, kTraitActiveRegions)) {
     PADMLogMessage(CORE_MSG_DEBUG, "CoreGetActiveRegions: Command not supported with HBA  %d(%s)", device->Instance,
                    Model(device));
     return -1;
@@ -208,7 +207,7 @@ int32_t CoreGetActiveRegions(SDMDevice *device, ActiveRegions *regions) {
 uint32_t CoreGetActiveRegion(SDMDevice *device, uint32_t region) {
   if (!device) return 0;
   const int32_t family = CoreGetVCXType(device);
-  if (family < 25) return region;
+  if (!CoreFamilyHas(family, kTraitActiveRegions)) return region;
   ActiveRegions r;
   memset(&r, 0, sizeof r);
   if (CoreGetActiveRegions(device, &r) != 0) return region;
@@ -241,7 +240,9 @@ uint32_t CoreGetAlternateRegion(uint32_t region, const ActiveRegions *regions) {
 namespace hbacore {
 
 uint32_t CurrentRegionOf(int32_t family, const ActiveRegions &regions, uint32_t region) {
-  return family < 25 ? region : TranslateToCurrent(region, regions, family == 25);
+  const AdapterFamilyTraits *traits = CoreFamilyTraits(family);
+  if (!CoreFamilyHas(family, kTraitActiveRegions)) return region;
+  return TranslateToCurrent(region, regions, traits->dualBank == kDualBankVarek);
 }
 
 uint8_t CurrentBoardConfigCopy(SDMDevice *device, const ActiveRegions &driver) {

@@ -78,18 +78,21 @@ class Components {
     }
   }
 
-  // The code of the current copy of a component (the region itself below
-  // chip family `lastPlain` + 1).
-  uint32_t current(uint32_t code, int32_t lastPlain = 24) {
-    if (family_ <= lastPlain || family_ < 25) return code;
+  // The code of the current copy of a component (the region itself on a
+  // family whose active regions are not asked, and for a component whose
+  // copies only the auxiliary image status tells, on a family without it).
+  uint32_t current(uint32_t code, bool auxOnly = false) {
+    if (!CoreFamilyHas(family_, kTraitActiveRegions)) return code;
+    if (auxOnly && !CoreFamilyHas(family_, kTraitAuxImageStatus)) return code;
     return known() ? hbacore::CurrentRegionOf(family_, regions_, code) : code;
   }
 
-  // The current FC board configuration copy: on chip family 27 the one the
-  // image status headers make current, as the board configuration's reads
-  // and changes take it (the primary copy when nothing tells).
+  // The current FC board configuration copy: on a family with auxiliary
+  // image status the one the image status headers make current, as the board
+  // configuration's reads and changes take it (the primary copy when nothing
+  // tells).
   uint32_t boardConfig() {
-    if (family_ < 27) return kFcBoardConfig;
+    if (!CoreFamilyHas(family_, kTraitAuxImageStatus)) return kFcBoardConfig;
     ActiveRegions driver{};
     driver.ActiveBoardConfig = 1;
     if (known()) driver = regions_;
@@ -160,7 +163,8 @@ extern "C" int GetAdapterFlashComponentsVersion(SDMDevice *device, SFlashCompone
 
   words(c.current(kFcFirmware), record->RiscFwVersion);
 
-  if (t <= 24) {
+  auto has = [t](AdapterFamilyTrait trait) { return CoreFamilyHas(t, trait) != 0; };
+  if (!has(kTraitComponentVersions)) {
     const uint32_t need = FwPreloadTableMinimumSize(t);
     const Region preload = need ? c.head(kFwPreload, need) : Region{};
     if (need && preload.data.size() >= need && RetrieveFwPreloadVersion(device, preload.data.data(), 0) == 0) {
@@ -168,23 +172,23 @@ extern "C" int GetAdapterFlashComponentsVersion(SDMDevice *device, SFlashCompone
         memcpy(record->FwPreloadVersion, v->AdapterVersion, 3);
     }
   } else {
-    down(c.current(kFwPreload, 26), 7, record->FwPreloadVersion, 4);
+    down(c.current(kFwPreload, true), 7, record->FwPreloadVersion, 4);
   }
 
   Region last = down(c.boardConfig(), 7, record->FcBoardConfigVersion, 4);
 
-  if (t == 21) {
+  if (has(kTraitCrbPegtune)) {
     BytesUp("CRB init", c.whole(kCrbInit), 0x3FE0, 0x40400000u, 0x1000, record->CrbInitVersion);
     last = c.whole(kPegtune);
     BytesUp("Pegtune", last, 0x1FFE0, 0x40400001u, 0x8000, record->PegtuneVersion);
-  } else if (t == 24) {
+  } else if (has(kTraitMpiFirmware) && !has(kTraitPep)) {
     last = words(kMpiFirmware, record->MpiFwVersion);
-  } else if (t == 25 || t == 26) {
+  } else if (has(kTraitPep) && !has(kTraitAuxImageStatus)) {
     down(c.current(kPepSoftRom), 0x4F, record->PepSoftRomVersion, 4);
     down(kPepFirmware, 0x4F, record->PepFwVersion, 4);
     down(kPepBoardConfig, 7, record->PepBoardConfigVersion, 4);
     last = words(kMpiFirmware, record->MpiFwVersion);
-  } else if (t >= 27) {
+  } else if (has(kTraitPep)) {
     down(c.current(kPepSoftRom), 0x4F, record->PepSoftRomVersion, 4);
     down(c.current(kPepFirmware), 0x4F, record->PepFwVersion, 4);
     down(c.current(kPepBoardConfig), 7, record->PepBoardConfigVersion, 4);

@@ -37,9 +37,9 @@ void Text(const char *text) {
 // The boot code region the adapter runs and its image set.
 uint32_t RunningBootCode(SDMDevice *device, uint32_t *imageSet, bool *noMemory) {
   *imageSet = 1;
-  const int32_t family = CoreGetVCXType(device);
-  if (family == 21) return 0xA2;
-  if (family <= 24) return 0x07;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (!CoreFamilyHas(family->family, kTraitActiveRegions))
+    return CoreFamilyHas(family->family, kTraitConvergedBootCode) ? 0xA2 : 0x07;
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, 0x95, &size) != 0 || size < IMAGE_STATUS_HEADER_SIZE) return 0x07;
   auto *buffer = static_cast<uint8_t *>(CoreZMalloc(size));
@@ -48,7 +48,8 @@ uint32_t RunningBootCode(SDMDevice *device, uint32_t *imageSet, bool *noMemory) 
     return 0;
   }
   uint32_t region = 0x07;
-  const uint32_t signature = family == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
+  const uint32_t signature =
+      family->dualBank == kDualBankVarek ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
   const auto *header = reinterpret_cast<const ImageStatusHeader *>(buffer);
   if (getHBAOptionROMInfos(device, buffer, size, 0x95) == 0 && CoreIsImageStatusRegionValid(header, signature) &&
       CoreGetImageStatusMask(header) != 1) {

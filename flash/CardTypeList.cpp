@@ -27,7 +27,7 @@ bool WildcardFamily(const ILT_CardTypeList_Entry_t *e, const char **matchText) {
 // family; every other id by its chip family code.
 int32_t ChipFamilyOf(uint16_t deviceId) {
   const int32_t family = CoreGetVCXTypeOfDeviceId(deviceId);
-  return family >= kFamilyOrviaNic && family <= kFamilyOrviaFc ? kFamilyOrviaFcoe : family;
+  return CoreFamilyHas(family, kTraitOrviaFunctions) ? kFamilyOrviaFcoe : family;
 }
 
 bool IdMatches(uint16_t entryId, uint32_t adapterId, bool wildcard) {

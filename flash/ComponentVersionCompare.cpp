@@ -79,7 +79,7 @@ int VersionCompare(const char *text1, const char *text2) {
 
 int CompareVarekFlashComponentsVersion(SDMDevice *device, const SFlashComponentsVersion *adapter,
                                        const SFlashImageVersion *image, int type) {
-  if (!device || !adapter || !image || CoreGetVCXType(device) <= 24) return -1;
+  if (!device || !adapter || !image || !CoreDeviceFamilyHas(device, kTraitComponentVersions)) return -1;
   switch (type) {
     case 1: {
       const std::string a[3] = {Two(adapter->BiosVersion), Two(adapter->FcodeVersion), Two(adapter->EfiVersion)};
@@ -96,7 +96,7 @@ int CompareVarekFlashComponentsVersion(SDMDevice *device, const SFlashComponents
 
 int CompareFlashComponentsVersion(SDMDevice *device, const SFlashComponentsVersion *adapter,
                                   const SFlashComponentsVersion *image, int type) {
-  if (!device || !adapter || !image || CoreGetVCXType(device) <= 24) return -1;
+  if (!device || !adapter || !image || !CoreDeviceFamilyHas(device, kTraitComponentVersions)) return -1;
   const uint8_t *a = reinterpret_cast<const uint8_t *>(adapter);
   const uint8_t *b = reinterpret_cast<const uint8_t *>(image);
   switch (type) {
@@ -126,14 +126,14 @@ int CompareFlashComponentsVersion(SDMDevice *device, const SFlashComponentsVersi
 
 int PrintAdapterFlashComponentsVersion(SDMDevice *device, const SFlashComponentsVersion *r) {
   if (!device || !r) return 8;
-  const int32_t t = CoreGetVCXType(device);
+  auto has = [device](AdapterFamilyTrait t) { return CoreDeviceFamilyHas(device, t) != 0; };
   Line("FC Bios Version", r->BiosVersion, true);
   Line("FC FCode Version", r->FcodeVersion, true);
   Line("FC EFI Version", r->EfiVersion, true);
   Line("FC Firmware Version", r->RiscFwVersion, false);
-  if (t <= 23) {
-    if (t == 12 || t == 21) Line("Firmware Preload Area Version", r->FwPreloadVersion, false);
-    if (t == 21) {
+  if (!has(kTraitMpiFirmware)) {
+    if (has(kTraitPreloadShown)) Line("Firmware Preload Area Version", r->FwPreloadVersion, false);
+    if (has(kTraitCrbPegtune)) {
       Line("FC Brd Cfg Version", r->FcBoardConfigVersion, false);
       Line("Crb Init Version", r->CrbInitVersion, false);
       Line("Pegtune Version", r->PegtuneVersion, false);
@@ -141,22 +141,21 @@ int PrintAdapterFlashComponentsVersion(SDMDevice *device, const SFlashComponents
     return 0;
   }
   Line("MPI Firmware Version", r->MpiFwVersion, false);
-  if (t >= 27) Line("MPI SoftROM Version", r->MpiSoftRomVersion, false);
-  if (t != 24) {
+  if (has(kTraitAuxImageStatus)) Line("MPI SoftROM Version", r->MpiSoftRomVersion, false);
+  if (has(kTraitPep)) {
     Line("PEP Firmware Version", r->PepFwVersion, false);
     Line("PEP SoftROM Version", r->PepSoftRomVersion, true);
     Line("PEP Brd Cfg Version", r->PepBoardConfigVersion, false);
   }
   Line("Firmware Preload Area Version", r->FwPreloadVersion, false);
   Line("FC Brd Cfg Version", r->FcBoardConfigVersion, false);
-  if (t >= 27) Line("PCIe Serdes Version", r->PcieSerdesVersion, false);
+  if (has(kTraitAuxImageStatus)) Line("PCIe Serdes Version", r->PcieSerdesVersion, false);
   return 0;
 }
 
 int DisplayPegtuneVersionFromAdapter(SDMDevice *device) {
-  const int32_t t = CoreGetVCXType(device);
   if (!device) return 0;
-  if (t != 17 && t != 21 && t != 24) {
+  if (!CoreDeviceFamilyHas(device, kTraitCrbPegtuneRegions)) {
     if (bXmlOutPut) XML_EmitDisplayHbaPegtuneVersion(device, "", 1, 1);
     else
       pafxPrint(FormatText("Command not supported  with HBA %u (%s)\n", device->Instance,
@@ -186,7 +185,7 @@ int DisplayPegtuneVersionFromAdapter(SDMDevice *device) {
 int checkAdapterBios(SDMDevice *device) {
   if (!device) return 8;
   uint32_t region = 0x07;
-  if (CoreGetVCXType(device) > 24) {
+  if (CoreDeviceFamilyHas(device, kTraitActiveRegions)) {
     ActiveRegions active;
     memset(&active, 0, sizeof active);
     CoreGetActiveRegions(device, &active);

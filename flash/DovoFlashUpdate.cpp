@@ -762,7 +762,7 @@ uint32_t CombineDovoImageComponentsInBuffer(uint8_t *buffer, const uint8_t *imag
 }
 
 int UpdateDovoFlashMemoBlockRegion(SDMDevice *device, const SFlashComponentsVersion *versions) {
-  if (!device || CoreGetVCXType(device) <= 24) return 8;
+  if (!device || !CoreDeviceFamilyHas(device, kTraitComponentVersions)) return 8;
   // The headers and the block are read and the block written back with no
   // other process changing the adapter.
   hbacore::AdapterChangeLock lock(device);

@@ -27,8 +27,6 @@ using hbacore::FormatText;
 
 namespace {
 
-constexpr int kVarekFamily = 25;
-constexpr int kDovoFamily = 27;
 const char kLine30[] = "==============================";
 const char kLine22[] = "======================";
 
@@ -211,7 +209,7 @@ int AnalyzeFlashImageFile(SDMDevice *device, const char *path, int detail) {
     // A package whose header does not end inside the file holds no image.
     if (CoreLocatePLDMFlashImage(buffer.data(), length, &offset, &length) != 0) return PLDM_STATUS_INVALID_IMAGE;
   }
-  if (CoreGetVCXType(device) <= 20) {
+  if (!CoreDeviceFamilyHas(device, kTraitImageAnalysis)) {
     ClosingReport(FormatText("Unsupported option with current HBA %u (%s)", device->Instance, model));
     return ANALYSIS_UNSUPPORTED;
   }
@@ -225,11 +223,11 @@ int AnalyzeFlashImageFile(SDMDevice *device, const char *path, int detail) {
   buffer.clear();
   buffer.shrink_to_fit();
   const auto *table = reinterpret_cast<const ILT_Header_t *>(copy.data());
-  const int family = CoreGetVCXType(device);
+  const uint8_t dualBank = CoreDeviceFamily(device)->dualBank;
   int check = 0;
-  if (family == kVarekFamily)
+  if (dualBank == kDualBankVarek)
     check = ValidateVarekILTImageHeader(info.SubDeviceId, info.SubVendorId, table, length, info.ChipRevision);
-  else if (family == kDovoFamily)
+  else if (dualBank == kDualBankDovo)
     check = ValidateDovoILTImageHeader(info.SubDeviceId, info.SubVendorId, table, length, info.ChipRevision);
   else
     // The table is read in place below: it must lie inside the file.

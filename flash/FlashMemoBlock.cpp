@@ -164,8 +164,8 @@ int UpdateFlashMemoBlockData(SDMDevice *device, uint8_t *region, uint32_t size, 
 
 int UpdateFlashMemoBlockRegion(SDMDevice *device, const SFlashImageVersion *versions) {
   if (!device) return kNoDevice;
-  const int32_t family = CoreGetVCXType(device);
-  const uint32_t region = family == 21 || family == 24 ? FLASH_MEMO_REGION_ORVIA : FLASH_MEMO_REGION;
+  const uint32_t region =
+      CoreDeviceFamilyHas(device, kTraitOrviaMemoRegion) ? FLASH_MEMO_REGION_ORVIA : FLASH_MEMO_REGION;
   pafxDiagnosticsPrint("Updating Adapter Flash Memo Block... ");
   // The block is read, changed and written back with no other process
   // changing the adapter.
@@ -198,9 +198,9 @@ int UpdateFlashMemoBlockRegion(SDMDevice *device, const SFlashImageVersion *vers
 
 uint32_t FlashMemoBlockReadRegion(SDMDevice *device) {
   const int32_t family = CoreGetVCXType(device);
-  if (family < 24) return 0;
-  if (family == 24) return FLASH_MEMO_REGION_ORVIA;
-  if (family == 27) {
+  if (!CoreFamilyHas(family, kTraitMemoBlock)) return 0;
+  if (CoreFamilyHas(family, kTraitOrviaMemoRegion)) return FLASH_MEMO_REGION_ORVIA;
+  if (CoreFamilyHas(family, kTraitMemoSecondaryCopy)) {
     ActiveRegions active;
     memset(&active, 0, sizeof active);
     if (CoreGetActiveRegions(device, &active) == 0 && active.ActiveGlobalRegions != 1)
@@ -243,14 +243,14 @@ int RetrieveMBIVersionFromAdapter(SDMDevice *device, char *text, int32_t size) {
   if (!text || size < 1) return kBadBuffer;
   if (!device) return 0;
   const int32_t family = CoreGetVCXType(device);
-  if (family <= 12) {
+  if (CoreFamilyHas(family, kTraitMbiFromFirmware)) {
     char version[64];
     int st = RetrieveFirmwareMBImageVersionFromAdapter(device, version, sizeof version);
     if (st != 0) return st;
     snprintf(text, static_cast<size_t>(size), "%s", version);
     return 0;
   }
-  if (family <= 24) {
+  if (CoreFamilyHas(family, kTraitMbiFromVpd)) {
     char value[256];
     int st = 0;
     for (const char *keyword : {"RM", "VV", "V9"}) {

@@ -100,7 +100,7 @@ extern "C" {
 
 int DisplayMBImageVersionFromAdapter(SDMDevice *device) {
   if (!device) return 0;
-  const bool older = CoreGetVCXType(device) <= 12;
+  const bool older = CoreDeviceFamilyHas(device, kTraitMbiFromFirmware);
   char version[64] = {0};
   int st = older ? RetrieveFirmwareMBImageVersionFromAdapter(device, version, sizeof version)
                  : RetrieveMBIVersionFromAdapter(device, version, sizeof version);
@@ -122,7 +122,7 @@ int DisplayMBImageVersionFromAdapter(SDMDevice *device) {
 }
 
 int DisplayFFVVersionFromAdapter(SDMDevice *device, uint8_t withMbi) {
-  if (!device || CoreGetVCXType(device) < 24) return 0;
+  if (!device || !CoreDeviceFamilyHas(device, kTraitMemoBlock)) return 0;
   char version[256] = {0};
   int st = RetrieveFFVVersionFromAdapter(device, version, sizeof version, withMbi);
   if (st == 0) {
@@ -146,7 +146,7 @@ int DisplayAdapterFlashMemoBlock(SDMDevice *device, uint8_t mode) {
   if (bXmlOutPut) XML_EmitMainHeader();
   const std::string notSupported =
       FormatLine("Command not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str());
-  if (CoreGetVCXType(device) <= 23) {
+  if (!CoreDeviceFamilyHas(device, kTraitMemoBlock)) {
     if (mode == 2) return MultibootLine(device);
     Message(notSupported, 1, 0);
     return 7;

@@ -104,16 +104,17 @@ uint32_t Summary(const Tally &t, bool quiet) {
 }
 
 bool KindMatches(uint32_t hbaType, int32_t family) {
+  const uint8_t type = CoreFamilyTraits(family)->areaKind;
   switch (hbaType) {
     case 0: return true;
-    case 1: return family == 15;
-    case 2: return family == 17;
-    case 3: return family == 21 || family == 24;
-    case 4: return family == 11;
-    case 5: return family == 12;
-    case 7:
-    case 8: return family == 25;
-    case 9: return family == 27;
+    case kAreaKindK9T: return CoreFamilyHas(family, kTraitK9TFlashFunction) != 0;
+    case kAreaKindBrenlow:
+    case kAreaKindOrvia:
+    case kAreaKind4Gb:
+    case kAreaKindFc:
+    case kAreaKindDovo: return type == hbaType;
+    case kAreaKindVarek:
+    case kAreaKindVarekFcBoardConfig: return type == kAreaKindVarek;
     default: return false;
   }
 }

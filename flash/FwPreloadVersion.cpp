@@ -33,14 +33,13 @@ using hbacore::Le16;
 extern "C" {
 
 uint32_t FwPreloadTableMinimumSize(int32_t chipFamily) {
-  switch (chipFamily) {
-    case 12: return 0x1B;
-    case 15: return 0x33;
-    case 21:
-    case 24: return 0x29FC;
-    case 25:
-    case 26:
-    case 27: return 0x14;
+  switch (CoreFamilyTraits(chipFamily)->tables) {
+    case kTablesFc: return 0x1B;
+    case kTablesBrenlow: return 0x33;
+    case kTablesOrvia: return 0x29FC;
+    case kTablesVarek:
+    case kTablesTamra:
+    case kTablesDovo: return 0x14;
     default: return 0;
   }
 }
@@ -49,23 +48,22 @@ uint32_t RetrieveFwPreloadVersion(SDMDevice *adapter, const uint8_t *table, int 
   if (!adapter || !table) return kNoAdapter;
   FwPreloadVersionRecord *r = Record();
   if (!r) return kNoMemory;
-  const int32_t family = CoreGetVCXType(adapter);
+  const uint8_t tables = CoreDeviceFamily(adapter)->tables;
   uint32_t majorAt = 0;
   bool otherModesToFile = false;
-  switch (family) {
-    case 12:
+  switch (tables) {
+    case kTablesFc:
       majorAt = 0x1A;
       otherModesToFile = true;
       break;
-    case 15:
+    case kTablesBrenlow:
       majorAt = 0x32;
       otherModesToFile = GetAdapterChipRevision(adapter) == 1;
       break;
-    case 21:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
+    case kTablesOrvia:
+    case kTablesVarek:
+    case kTablesTamra:
+    case kTablesDovo:
       majorAt = 7;
       break;
     default:
@@ -73,10 +71,10 @@ uint32_t RetrieveFwPreloadVersion(SDMDevice *adapter, const uint8_t *table, int 
   }
   if (mode == 0) {
     CopyVersion(table, majorAt, r->AdapterVersion);
-    if (family == 21 || family == 24) {
+    if (tables == kTablesOrvia) {
       r->SubVendorId = Le16(table + 0x29F8);
       r->SubDeviceId = Le16(table + 0x29FA);
-    } else if (family >= 25) {
+    } else if (tables == kTablesVarek || tables == kTablesTamra || tables == kTablesDovo) {
       r->SubVendorId = Le16(table + 0x10);
       r->SubDeviceId = Le16(table + 0x12);
     }

@@ -7,12 +7,11 @@
 
 namespace {
 constexpr uint32_t kCongestionDisabledVariable = 137;
-constexpr int32_t kFirstFamilyWithHscm = 25;
 }  // namespace
 
 extern "C" int CoreIsHSCMFeatureEnabled(SDMDevice *device) {
   CoreLogMessage(CORE_MSG_DEBUG, "CoreIsHSCMFeatureEnabled: Enter...");
-  if (!device || CoreGetVCXType(device) < kFirstFamilyWithHscm) {
+  if (!device || !CoreDeviceFamilyHas(device, kTraitHscm)) {
     CoreLogMessage(CORE_MSG_DEBUG, "CoreIsHSCMFeatureEnabled: Feature not supported with HBA!");
     return 0;
   }
@@ -32,13 +31,12 @@ extern "C" int CoreIsHSCMFeatureEnabled(SDMDevice *device) {
 
 namespace {
 constexpr uint32_t kVirtualLaneVariable = 187;
-constexpr int32_t kVirtualLaneFamily = 27;
 }  // namespace
 
 extern "C" int CoreIsAdapterVirtualLaneEnabled(SDMDevice *device) {
   CoreLogMessage(CORE_MSG_DEBUG, "CoreIsAdapterVirtualLaneEnabled: Enter...");
   int enabled = 0;
-  if (device && CoreGetVCXType(device) == kVirtualLaneFamily) {
+  if (device && CoreDeviceFamilyHas(device, kTraitFeatureVirtualLane)) {
     uint32_t rc = ZdCall(SDGetNVRam, device->DeviceHandle, 0u, 1u, device->DeviceCurrentNVRAM,
                          static_cast<uint32_t>(kSdmNvramSize));
     if (rc != SD_STATUS_OK) {

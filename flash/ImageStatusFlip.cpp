@@ -165,7 +165,7 @@ int32_t CoreUpdateAuxImageStatus(SDMDevice *device, ActiveRegions *regions, uint
                                  uint8_t componentRequest) {
   static const char kWho[] = "CoreUpdateAuxImageStatus";
   if (!device) return -53;
-  if (CoreGetVCXType(device) != 27) {
+  if (!CoreDeviceFamilyHas(device, kTraitAuxImageStatus)) {
     PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateAuxImageStatus: Command not supported with HBA %d (%s)",
                    device->Instance, sdm::Model(device));
     return -52;

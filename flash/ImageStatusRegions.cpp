@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "core/SdmDevice.h"
 #include "flash/FlashBytes.h"
@@ -43,10 +44,11 @@ void MakeActive(uint8_t *header, uint16_t g, uint32_t signature) {
 }  // namespace
 
 bool MainSignature(int32_t family, uint32_t *signature) {
-  if (family == 25) *signature = IMAGE_STATUS_SIGNATURE_VAREK;
-  else if (family == 27) *signature = IMAGE_STATUS_SIGNATURE_DOVO;
-  else return false;
-  return true;
+  switch (CoreFamilyTraits(family)->dualBank) {
+    case kDualBankVarek: *signature = IMAGE_STATUS_SIGNATURE_VAREK; return true;
+    case kDualBankDovo: *signature = IMAGE_STATUS_SIGNATURE_DOVO; return true;
+    default: return false;
+  }
 }
 
 HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature) {
@@ -60,16 +62,18 @@ HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature) 
   return s;
 }
 
+uint8_t ActiveSet(const HeaderState &primary, const HeaderState &secondary) {
+  if (!secondary.valid) return 1;
+  if (primary.active != secondary.active) return secondary.active ? 2 : 1;
+  return primary.generation < secondary.generation ? 2 : 1;
+}
+
 void DecideActiveRegions(int32_t family, const uint8_t *primary, const uint8_t *secondary, const uint8_t *auxPrimary,
                          const uint8_t *auxSecondary, AdapterFlashActiveRegions *out) {
   uint32_t signature = 0;
   const bool checked = MainSignature(family, &signature);
   const HeaderState p = ReadHeader(primary, checked, signature), s = ReadHeader(secondary, checked, signature);
-  uint8_t set = 1;
-  if (s.valid) {
-    if (p.active != s.active) set = s.active ? 2 : 1;
-    else set = p.generation < s.generation ? 2 : 1;
-  }
+  const uint8_t set = ActiveSet(p, s);
   out->ActiveGlobalRegions = set;
   out->GenerationNumber = set == 2 ? s.generation : p.generation;
   if (!auxPrimary || !auxSecondary) return;

@@ -22,8 +22,8 @@ enum : uint32_t {
   kAuxSecondary = 0x126,
 };
 
-// The main headers' signature on a chip family (25 and 27); false for any
-// other family, whose main headers count as invalid.
+// The main headers' signature on a chip family of a dual-bank flash format;
+// false for any other family, whose main headers count as invalid.
 bool MainSignature(int32_t family, uint32_t *signature);
 
 // What one 16-byte header says; all 0 for an invalid header (another
@@ -37,9 +37,16 @@ struct HeaderState {
 };
 HeaderState ReadHeader(const uint8_t *header, bool checked, uint32_t signature);
 
-// The active image set and its generation from the main headers, and on
-// chip family 27 (both auxiliary headers given) the component copies and the
-// tool id. The caller zeroes the record.
+// The image set the adapter starts from by its two main headers: the
+// secondary (2) when it alone is marked active, or when both are marked
+// alike and it carries the higher generation; else the primary (1), also
+// whenever the secondary header is invalid. Every reader of the active set
+// asks this one rule.
+uint8_t ActiveSet(const HeaderState &primary, const HeaderState &secondary);
+
+// The active image set and its generation from the main headers, and on a
+// family with auxiliary image status (both auxiliary headers given) the
+// component copies and the tool id. The caller zeroes the record.
 void DecideActiveRegions(int32_t family, const uint8_t *primary, const uint8_t *secondary, const uint8_t *auxPrimary,
                          const uint8_t *auxSecondary, AdapterFlashActiveRegions *out);
 

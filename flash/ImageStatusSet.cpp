@@ -74,8 +74,8 @@ uint32_t GetActiveRegionNumber(uint32_t region, uint32_t *out, uint32_t regionSe
 
 uint32_t GetAdapterImageStatusMask(SDMDevice *device, int regionSet, uint8_t *active) {
   if (!device) return 8;
-  const int32_t family = CoreGetVCXType(device);
-  if (family < 25) {
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (!CoreFamilyHas(family->family, kTraitActiveRegions)) {
     PADMLogMessage(CORE_MSG_DEBUG, "Feature not available with current HBA!");
     return 7;
   }
@@ -90,7 +90,8 @@ uint32_t GetAdapterImageStatusMask(SDMDevice *device, int regionSet, uint8_t *ac
     result = 36;
   } else {
     const auto *header = reinterpret_cast<const ImageStatusHeader *>(buffer);
-    const uint32_t signature = family == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
+    const uint32_t signature =
+        family->dualBank == kDualBankVarek ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
     if (size < IMAGE_STATUS_HEADER_SIZE || !CoreIsImageStatusRegionValid(header, signature)) {
       result = 22;
     } else {
@@ -143,7 +144,7 @@ int32_t DisplayAdapterActiveRegions(SDMDevice *device) {
     XML_EmitHBAHeaderFooter(device, 1, 0);
   }
   const int32_t family = CoreGetVCXType(device);
-  if (family <= 24) {
+  if (!CoreFamilyHas(family, kTraitActiveRegions)) {
     Refuse("Command is not supported with current adapter!", 0);
     return -1;
   }
@@ -155,7 +156,7 @@ int32_t DisplayAdapterActiveRegions(SDMDevice *device) {
     return st;
   }
   const char *set = r.ActiveGlobalRegions == 1 ? "Primary" : r.ActiveGlobalRegions == 2 ? "Secondary" : "Invalid";
-  const bool aux = family >= 27;
+  const bool aux = CoreFamilyHas(family, kTraitAuxImageStatus);
   if (!bXmlOutPut) {
     PrintHBAHeader(device);
     pafxPrint(FormatLine("Active Region: %s", set).c_str());
@@ -212,7 +213,7 @@ uint32_t SetAdapterActiveRegion(SDMDevice *device, uint8_t regionSet, uint8_t co
   const int32_t family = CoreGetVCXType(device);
   const std::string unsupported =
       FormatLine("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str());
-  if (family <= 24) {
+  if (!CoreFamilyHas(family, kTraitActiveRegions)) {
     Refuse(unsupported, 1);
     return 121;
   }
@@ -237,10 +238,10 @@ uint32_t SetAdapterActiveRegion(SDMDevice *device, uint8_t regionSet, uint8_t co
       return 203;
     }
     if (!bXmlOutPut) SwitchEpilogue(secondary, "");
-    if (family == 27) PADMLogMessage(CORE_MSG_DEBUG, "Not updating aux image status region");
+    if (CoreFamilyHas(family, kTraitAuxImageStatus)) PADMLogMessage(CORE_MSG_DEBUG, "Not updating aux image status region");
     return 0;
   }
-  if (family < 27) {
+  if (!CoreFamilyHas(family, kTraitAuxImageStatus)) {
     Refuse(unsupported, 1);
     return 121;
   }

@@ -19,11 +19,7 @@ namespace {
 using hbacore::FormatText;
 using namespace hbacore::mfg;
 
-bool Family(int32_t family, std::initializer_list<int32_t> accepted) {
-  for (int32_t f : accepted)
-    if (f == family) return true;
-  return false;
-}
+uint32_t AreaKindOf(int32_t family) { return CoreFamilyTraits(family)->areaKind; }
 
 // The region's size; a failing lookup or an empty region prints its text
 // and gives the lookup status (0 for an empty region) in *status.
@@ -59,10 +55,10 @@ bool PortUsable(SDMDevice *d, uint32_t *status) {
 
 bool BinFileFamily(uint32_t hbaType, int32_t family) {
   switch (hbaType) {
-    case 2: return family == 17;
-    case 3: return Family(family, {21, 24});
-    case 7: return family == 25;
-    case 9: return family == 27;
+    case kAreaKindK9T: return CoreFamilyHas(family, kTraitK9TFlashFunction) != 0;
+    case kAreaKindOrvia:
+    case kAreaKindVarek:
+    case kAreaKindDovo: return AreaKindOf(family) == hbaType;
     default: return false;
   }
 }
@@ -78,7 +74,7 @@ constexpr Component kIscsiBoot{0x4F, "Erasing iSCSI boot code of HBA %u (%s)", 2
 constexpr Component kFcoeBoot{0xA2, "Erasing FCoE boot code of HBA %u (%s)", 219};
 
 bool OrviaPort(SDMDevice *d, uint32_t hbaType) {
-  return !isVirtualPortHBA(d) && hbaType == 3 && Family(CoreGetVCXType(d), {21, 24});
+  return !isVirtualPortHBA(d) && hbaType == kAreaKindOrvia && AreaKindOf(CoreGetVCXType(d)) == kAreaKindOrvia;
 }
 
 uint32_t EraseComponent(const Component &c, SDMDevice *d, uint32_t hbaType, uint32_t unused) {
@@ -106,12 +102,12 @@ uint32_t EraseComponentAll(const Component &c, uint32_t hbaType, uint32_t filter
 
 // The families a multiboot member takes, by kind.
 using MemberTest = bool (*)(uint32_t hbaType, int32_t family);
-bool K9TMember(uint32_t t, int32_t f) { return t == 2 && f >= 16 && f <= 18; }
+bool K9TMember(uint32_t t, int32_t f) { return t == kAreaKindK9T && AreaKindOf(f) == t; }
 bool OrviaMember(uint32_t t, int32_t f) {
-  return (t == 3 && Family(f, {21, 24})) || (t == 7 && f == 25) || (t == 9 && f == 27);
+  return (t == kAreaKindOrvia || t == kAreaKindVarek || t == kAreaKindDovo) && AreaKindOf(f) == t;
 }
-bool TamraMember(uint32_t t, int32_t f) { return t == 6 && f == 26; }
-bool FcMember(uint32_t t, int32_t f) { return t == 5 && f == 12; }
+bool TamraMember(uint32_t t, int32_t f) { return t == kAreaKindTamra && AreaKindOf(f) == t; }
+bool FcMember(uint32_t t, int32_t f) { return t == kAreaKindFc && AreaKindOf(f) == t; }
 
 uint32_t MemberPort(SDMDevice *d, const char *path, uint32_t hbaType, MemberTest test, uint32_t refused) {
   if (!d) {

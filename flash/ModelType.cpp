@@ -40,23 +40,23 @@ extern "C" {
 
 uint32_t doVCXCheckForOptionROM(SDMDevice *device) {
   if (!device || isAdapterSupported(device, nullptr) == 0) return HBA_MODEL_NOT_SUPPORTED;
-  switch (CoreGetVCXType(device)) {
-    case 2: case 3: case 4:
+  switch (CoreDeviceFamily(device)->updateFlow) {
+    case kUpdateFlowBios2300:
       if (ia64Host()) return HBA_MODEL_NOT_ON_THIS_HOST;
       return biosUpdateDisabledBoard(device) ? HBA_MODEL_NOT_ON_THIS_HOST : HBA_MODEL_BIOS_2300;
-    case 6: case 7: return ia64Host() ? HBA_MODEL_NOT_ON_THIS_HOST : HBA_MODEL_BIOS_6300;
-    case 1: return HBA_MODEL_BIOS_2200;
-    case 5: return HBA_MODEL_REGION_UPDATE_2322;
-    case 8: case 9: case 10: case 11: case 13: return HBA_MODEL_REGION_UPDATE;
-    case 12: return inboxDriver(device) ? HBA_MODEL_INBOX_DRIVER : HBA_MODEL_REGION_UPDATE;
-    case 0: case 14: return HBA_MODEL_NOT_SUPPORTED;
-    case 15: return HBA_MODEL_CONVERGED_EARLIEST;
-    case 17: return HBA_MODEL_CONVERGED_FIRST;
-    case 21: case 24: return HBA_MODEL_CONVERGED_SECOND;
-    case 26: return HBA_MODEL_CONVERGED_THIRD;
-    case 25: return HBA_MODEL_DUAL_BANK_FIRST;
-    case 27: return HBA_MODEL_DUAL_BANK_SECOND;
-    default: return HBA_MODEL_UNKNOWN;  // 16, 18, 19, 20, 22, 23 and above 27
+    case kUpdateFlowBios6300: return ia64Host() ? HBA_MODEL_NOT_ON_THIS_HOST : HBA_MODEL_BIOS_6300;
+    case kUpdateFlowBios2200: return HBA_MODEL_BIOS_2200;
+    case kUpdateFlowRegion2322: return HBA_MODEL_REGION_UPDATE_2322;
+    case kUpdateFlowRegion: return HBA_MODEL_REGION_UPDATE;
+    case kUpdateFlowRegionUnlessInbox: return inboxDriver(device) ? HBA_MODEL_INBOX_DRIVER : HBA_MODEL_REGION_UPDATE;
+    case kUpdateFlowNone: return HBA_MODEL_NOT_SUPPORTED;
+    case kUpdateFlowConvergedEarliest: return HBA_MODEL_CONVERGED_EARLIEST;
+    case kUpdateFlowConvergedFirst: return HBA_MODEL_CONVERGED_FIRST;
+    case kUpdateFlowConvergedSecond: return HBA_MODEL_CONVERGED_SECOND;
+    case kUpdateFlowConvergedThird: return HBA_MODEL_CONVERGED_THIRD;
+    case kUpdateFlowDualBankFirst: return HBA_MODEL_DUAL_BANK_FIRST;
+    case kUpdateFlowDualBankSecond: return HBA_MODEL_DUAL_BANK_SECOND;
+    default: return HBA_MODEL_UNKNOWN;  // a family without a flow of its own
   }
 }
 

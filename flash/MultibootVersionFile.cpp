@@ -182,7 +182,7 @@ int GetOptionRomRegionLayout(SDMDevice *device, uint8_t **layout, uint32_t regio
 int getCRBInitVersionFromAdapter(SDMDevice *device, SFlashImageVersion *versions) {
   if (!device) return 8;
   if (isVirtualPortHBA(device)) return 286;
-  if (CoreGetVCXType(device) <= 16) return 8;
+  if (!CoreDeviceFamilyHas(device, kTraitCrbInitVersion)) return 8;
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, kCrbRegion, &size) != 0) return 8;
   // The block lies at the end of a 16 KB region: a smaller one cannot hold it.
@@ -211,9 +211,8 @@ int RetrieveCRBInitVersionFromAdapter(SDMDevice *device, char *text, int32_t siz
 
 int DisplayCRBInitVersionFromAdapter(SDMDevice *device) {
   if (!device) return 0;
-  const int32_t family = CoreGetVCXType(device);
   char line[256];
-  if (family != 17 && family != 21 && family != 24) {
+  if (!CoreDeviceFamilyHas(device, kTraitCrbPegtuneRegions)) {
     if (bXmlOutPut) {
       XML_EmitDisplayHbaCRBInitVersion(device, "", 1, 1);
     } else {

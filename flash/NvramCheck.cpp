@@ -22,8 +22,8 @@ constexpr uint8_t kNvramComponent = 0x02;  // NVRAM and VPD bit of the auxiliary
 // (the flip's) stands for them.
 constexpr int kHeaderReads = 3;
 
-// The family that keeps each port's NVRAM in two copies.
-bool TwoCopies(const SDMDevice *device) { return CoreGetVCXType(device) >= 27; }
+// A family that keeps each port's NVRAM in two copies.
+bool TwoCopies(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitNvramCopies) != 0; }
 
 int32_t Finish(int32_t status) {
   PADMLogMessage(CORE_MSG_DEBUG, "CoreUpdateNVRam: return with status=%d", status);
@@ -88,7 +88,7 @@ int32_t CoreUpdateNVRam(SDMDevice *device, const uint8_t *image, uint32_t size, 
     PADMLogMessage(CORE_MSG_ERROR, "CoreUpdateNVRam: %s", hbacore::AdapterChangeLock::RefusalText());
     return Finish(-1);
   }
-  if (family >= 27) {
+  if (CoreFamilyHas(family, kTraitNvramCopies)) {
     ActiveRegions regions;
     memset(&regions, 0, sizeof regions);
     int32_t st = CoreGetActiveRegions(device, &regions);

@@ -108,7 +108,7 @@ int ReadFirmwareHeaderFile(const char *path, uint32_t deviceSupport) {
 }
 
 int isSecuredFlashUpdateSupported(SDMDevice *device) {
-  if (!device || CoreGetVCXType(device) <= 24) return 0;
+  if (!device || !CoreDeviceFamilyHas(device, kTraitSecuredUpdate)) return 0;
   uint8_t *layout = nullptr;
   uint32_t size = 0;
   int found = 0;

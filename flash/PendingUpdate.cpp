@@ -289,7 +289,7 @@ Settled SetAside(const SDMDevice *device, const std::string &path, const char *w
 bool WritesOnlyItsOwn(SDMDevice *device, const PendingUpdate &record, const std::vector<RegionEntry> &layout) {
   const bool varek = CoreIsVarek(device) != 0;
   if ((record.kind == PendingKind::kDualBank) != varek ||
-      (record.kind == PendingKind::kDovoSwitch && CoreGetVCXType(device) != 27)) {
+      (record.kind == PendingKind::kDovoSwitch && CoreDeviceFamily(device)->updateFlow != kUpdateFlowDualBankSecond)) {
     PADMLogMessage(CORE_MSG_ERROR, "PendingUpdate: the record of an earlier update of HBA %u is of an update (%u) "
                                    "that does not run on the adapter", device->Instance,
                    static_cast<unsigned>(record.kind));
@@ -728,7 +728,8 @@ void SettlePendingUpdateAtStart(SDMDevice *device, bool shared, bool listed) {
   const bool own = listed && lstat(path.c_str(), &st) == 0 && !Ours(path);
   const bool foreign = listed && lstat(other.c_str(), &st) == 0 && !Ours(other);
   const bool aside = !SetAsideFrom(path).empty() || !SetAsideFrom(other).empty();
-  const bool window = !own && CoreGetVCXType(device) == 27 && (!listed || SwitchLeftOnItsWay(device, nullptr));
+  const bool window = !own && CoreDeviceFamily(device)->updateFlow == kUpdateFlowDualBankSecond &&
+                      (!listed || SwitchLeftOnItsWay(device, nullptr));
   if (!own && !foreign && !aside && !window) return;
   uint8_t pair = 0;  // a pair of image status headers both active, read again under the lock
   // What a command of the adapter running now (an update among them) may be

@@ -111,7 +111,7 @@ int32_t CorePreserveFCBrdCfgData(SDMDevice *device, const uint8_t *current, uint
                                  uint32_t freshSize) {
   static const char kFn[] = "CorePreserveFCBrdCfgData";
   if (!device) return -1;
-  if (CoreGetVCXType(device) < 25) {
+  if (!CoreDeviceFamilyHas(device, kTraitFcBoardConfigPreserve)) {
     PADMLogMessage(CORE_MSG_DEBUG, "%s: Unsupported operation", kFn);
     return -1;
   }
@@ -145,7 +145,7 @@ int32_t CorePreserveFCBrdCfgData(SDMDevice *device, const uint8_t *current, uint
 }
 
 int32_t CorePreserveVCXDefaults(SDMDevice *device, const uint8_t *current, uint8_t *fresh, uint32_t size) {
-  if (!device || CoreGetVCXType(device) < 12) return -1;
+  if (!device || !CoreDeviceFamilyHas(device, kTrait8GbOrNewer)) return -1;
   return hbacore::PreserveBiosDefaults(current, fresh, size, false, "CorePreserveVCXDefaults");
 }
 

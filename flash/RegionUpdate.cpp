@@ -44,7 +44,7 @@ struct Write {
 };
 
 bool IsEdcBoard(const SDMDevice *device, uint32_t ssid, uint32_t ssvid) {
-  return CoreGetVCXType(device) == 12 && ssid == 0x176 && ssvid == 0x1D7A;
+  return CoreDeviceFamilyHas(device, kTraitEdcBlock) && ssid == 0x176 && ssvid == 0x1D7A;
 }
 
 bool HasEdcBlock(const uint8_t *file, uint32_t size) {
@@ -295,7 +295,7 @@ uint32_t RegionUpdate::run() {
     wrongFile();
     return REGION_UPDATE_WRONG_FILE;
   }
-  const bool multiPort = CoreGetVCXType(d_) >= 8 && QueryHBAType(d_);
+  const bool multiPort = CoreDeviceFamilyHas(d_, kTrait4GbOrNewer) && QueryHBAType(d_);
   if (multiPort)
     report_.progress("Updating Flash on HBA port(s) - %s. Please wait...", model_.c_str());
   else
@@ -441,7 +441,7 @@ uint32_t RegionUpdate::runOlder() {
   uint32_t regionSize = 0;
   for (const hbacore::RegionEntry &e : layout)
     if (e.code == target) regionSize = e.size;
-  const bool multiPort = CoreGetVCXType(d_) >= 8 && QueryHBAType(d_);
+  const bool multiPort = CoreDeviceFamilyHas(d_, kTrait4GbOrNewer) && QueryHBAType(d_);
   if (target != kRegionWholeImage && target != kRegionFirmware && target != kRegionBootCode)
     return outcome(0, false, multiPort);
   // The region written must lie inside the buffer, and the whole image must

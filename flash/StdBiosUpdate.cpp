@@ -181,7 +181,7 @@ uint32_t SaveFlashToFile(SDMDevice *d, const char *path) {
                                       w[2], w[3], w[4], w[5], w[6], w[7]));
   }
   const int32_t family = CoreGetVCXType(d);
-  if ((family == 12 || family == 15) && InboxDriver(d))
+  if (CoreFamilyHas(family, kTraitInboxSaveRefused) && InboxDriver(d))
     return SaveResult(120, "Command aborted (Unsupported OS or driver)!");
   const std::string model = hbacore::DisplayModel(d);
   const unsigned hba = d->Instance;
@@ -237,8 +237,8 @@ uint32_t SaveFlashToFile(SDMDevice *d, const char *path) {
   if (st != 0) return SaveResult(36, unreadable);
   const uint8_t *data = flash.data;
   uint32_t length = flash.size;
-  if (family == 12 && length == 0x200000) length = 0x100000;
-  if (family == 15) {
+  if (CoreFamilyHas(family, kTraitSaveFirstMegabyte) && length == 0x200000) length = 0x100000;
+  if (CoreFamilyHas(family, kTraitSaveFromSecondMegabyte)) {
     // The saved image is the 1 MB from 0x200000 of the whole flash; a
     // shorter flash has none to save.
     if (length < 0x300000) return SaveResult(36, unreadable);
@@ -268,7 +268,7 @@ uint32_t SaveBufferToFile(const uint8_t *data, uint32_t length, const char *path
 }
 
 int32_t PreserveFlashDefaultArea(SDMDevice *device, const uint8_t *current, uint8_t *fresh, uint32_t size) {
-  if (!device || CoreGetVCXType(device) < 12) return -1;
+  if (!device || !CoreDeviceFamilyHas(device, kTrait8GbOrNewer)) return -1;
   const int32_t st = hbacore::PreserveBiosDefaults(current, fresh, size, true, "PreserveFlashDefaultArea");
   PADMLogMessage(CORE_MSG_DEBUG, "PreserveFlashDefaultArea: exit %d\n", st);
   return st;

@@ -9,11 +9,11 @@
 namespace hbacore {
 
 bool SwitchLeftOnItsWay(SDMDevice *device, uint8_t *pair) {
-  if (!device || CoreGetVCXType(device) != 27) return false;
+  if (!device || CoreDeviceFamily(device)->updateFlow != kUpdateFlowDualBankSecond) return false;
   const uint32_t codes[4] = {imagestatus::kMainPrimary, imagestatus::kMainSecondary, imagestatus::kAuxPrimary,
                              imagestatus::kAuxSecondary};
   uint32_t signature = 0;
-  imagestatus::MainSignature(27, &signature);
+  imagestatus::MainSignature(CoreGetVCXType(device), &signature);
   imagestatus::HeaderState state[4];
   for (int i = 0; i < 4; ++i) {
     uint8_t header[16];

@@ -224,7 +224,7 @@ uint32_t Dispatch::run() {
       lockdown != kLockdownNoFwSupport && lockdown != kLockdownNoDriverSupport)
     return early(24, FormatText("Unable to read firmware update lockdown state of HBA %u (%.32s)!", d_->Instance,
                                 stored));
-  if (CoreGetVCXType(d_) > 11) {
+  if (CoreDeviceFamilyHas(d_, kTrait8GbOrNewer)) {
     char driver[33] = {0}, clean[64] = {0};
     memcpy(driver, d_->DeviceNodeProperty + 152, 32);
     CleanStr(driver, clean);
@@ -339,7 +339,7 @@ uint32_t updateOptionROMAllHBAs(const char *path, int UpdateAllPorts, uint16_t d
   for (SDMDevice *p = list->head; p; p = p->next) {
     if (isVirtualPortHBA(p) || isFCOeHBA(p)) continue;
     ++counted;
-    if (CoreGetVCXType(p) > 7 && (hbacore::PhysPortNumberOf(p) & 1) == 0) continue;
+    if (CoreDeviceFamilyHas(p, kTrait4GbOrNewer) && (hbacore::PhysPortNumberOf(p) & 1) == 0) continue;
     uint16_t count = 0;
     const uint32_t status = updateOptionROMSingleHBA(p, path, &count, UpdateAllPorts, disableReset);
     if (status == 16) continue;
@@ -364,10 +364,11 @@ uint32_t updateOptionROMAllHBAs(const char *path, int UpdateAllPorts, uint16_t d
 uint32_t UpdateFlashtoAdapterOtherPorts(SDMDevice *device, const char *path) {
   if (!device) return 8;
   if (!path) return 1;
-  if (CoreGetVCXType(device) > 8) return 0;
+  if (!CoreDeviceFamilyHas(device, kTraitOtherPortsFlashed)) return 0;
   char serial[32] = {0};
   GetAdapterSerialNo(device, serial);
-  const bool legacyHost = CoreGetVCXType(device) == 8 || (!isHostSystemType("IA64") && !isHostSystemType("ia64"));
+  const bool legacyHost = CoreDeviceFamilyHas(device, kTraitOtherPortsOnAnyHost) ||
+                          (!isHostSystemType("IA64") && !isHostSystemType("ia64"));
   uint32_t result = 16;
   SDMDeviceList *list = GetMyDeviceList();
   for (SDMDevice *p = list ? list->head : nullptr; p; p = p->next) {
@@ -403,7 +404,7 @@ uint32_t IsReallyTheSameDevice(SDMDevice *a, SDMDevice *b) {
 SDMDevice *FindSDMDeviceToUpdateFlash(SDMDevice *device) {
   if (!device) return nullptr;
   const uint8_t number = hbacore::PhysPortNumberOf(device);
-  if (CoreGetVCXType(device) <= 7 || (number & 1)) return device;
+  if (!CoreDeviceFamilyHas(device, kTrait4GbOrNewer) || (number & 1)) return device;
   char serial[32] = {0};
   GetAdapterSerialNo(device, serial);
   SDMDeviceList *list = GetMyDeviceList();

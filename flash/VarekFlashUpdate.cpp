@@ -31,6 +31,7 @@
 #include "flash/ImageChipRevision.h"
 #include "flash/ImageLayoutValidation.h"
 #include "flash/ImageStatus.h"
+#include "flash/ImageStatusRegions.h"
 #include "flash/MultibootVersion.h"
 #include "flash/OnlineActivation.h"
 #include "flash/OptionRomRequest.h"
@@ -57,6 +58,17 @@ constexpr uint32_t kSlots = 14;
 constexpr uint32_t kVpdStatusError = 0x27;
 constexpr uint32_t kBlankVpd = 166;
 constexpr uint8_t kStatusUnknown = 2;
+
+// An image status copy as the flow keeps it (its mask bit, kStatusUnknown
+// for a header that is not valid, and its generation) in the form the
+// active-set rule reads.
+imagestatus::HeaderState StatusCopy(uint8_t mask, uint16_t generation) {
+  imagestatus::HeaderState h;
+  h.valid = mask != kStatusUnknown;
+  h.active = mask == 1 ? 1 : 0;
+  h.generation = generation;
+  return h;
+}
 
 const char kTextReboot[] = "Flash update complete. You must reboot in order for the changes to become effective.";
 const char kTextSaved[] = "Flash update complete. Changes have been saved to adapter.";
@@ -467,10 +479,7 @@ uint32_t VarekFlow::planWrites(uint8_t set) {
 }
 
 uint8_t VarekFlow::runningSet() const {
-  if (sMask_ == kStatusUnknown) return 1;
-  const bool pm = pMask_ == 1, sm = sMask_ == 1;
-  if (pm != sm) return sm ? 2 : 1;
-  return pGen_ < sGen_ ? 2 : 1;
+  return imagestatus::ActiveSet(StatusCopy(pMask_, pGen_), StatusCopy(sMask_, sGen_));
 }
 
 bool VarekFlow::secondaryWritable() {
@@ -614,8 +623,7 @@ std::vector<uint8_t> VarekFlow::statusRegion(uint32_t code) const {
 }
 
 uint8_t VarekFlow::headersSet() {
-  uint8_t mask[2] = {0, 0};
-  uint16_t gen[2] = {0, 0};
+  imagestatus::HeaderState state[2];
   const uint32_t codes[2] = {kPrimaryStatus, kSecondaryStatus};
   for (int i = 0; i < 2; ++i) {
     uint32_t size = 0;
@@ -624,11 +632,9 @@ uint8_t VarekFlow::headersSet() {
     if (getHBAOptionROMInfos(d_, region.data(), size, codes[i]) != 0) return 0;
     auto *h = reinterpret_cast<ImageStatusHeader *>(region.data());
     if (!CoreIsImageStatusRegionValid(h, IMAGE_STATUS_SIGNATURE_VAREK)) return 0;
-    mask[i] = CoreGetImageStatusMask(h);
-    gen[i] = CoreGetImageStatusGenerationNumber(h);
+    state[i] = StatusCopy(CoreGetImageStatusMask(h), CoreGetImageStatusGenerationNumber(h));
   }
-  if ((mask[0] == 1) != (mask[1] == 1)) return mask[1] == 1 ? 2 : 1;
-  return gen[0] < gen[1] ? 2 : 1;
+  return imagestatus::ActiveSet(state[0], state[1]);
 }
 
 uint32_t VarekFlow::keepInPlace(uint8_t set) {
@@ -1082,7 +1088,8 @@ uint32_t GetAdapterFlashActiveRegionInfo(SDMDevice *device, uint32_t region, uin
       buffer.size() < IMAGE_STATUS_HEADER_SIZE)
     return 0xFFFFFFFFu;
   const auto *h = reinterpret_cast<const ImageStatusHeader *>(buffer.data());
-  const uint32_t signature = CoreGetVCXType(device) == 25 ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
+  const uint32_t signature =
+      CoreDeviceFamily(device)->dualBank == kDualBankVarek ? IMAGE_STATUS_SIGNATURE_VAREK : IMAGE_STATUS_SIGNATURE_DOVO;
   if (!CoreIsImageStatusRegionValid(h, signature)) return 35;
   if (CoreGetImageStatusMask(h) == 1) {
     if (active) *active = 1;

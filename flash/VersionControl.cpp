@@ -164,7 +164,7 @@ VersionCtrEntry *BuildFlashCtrListFromHBA(SDMDevice *device, VersionCtrEntry *de
   CleanStr(text, clean);
   FillVersion(clean, destination->BiosVersion, sizeof destination->BiosVersion);
   const int32_t family = CoreGetVCXType(device);
-  if (family <= 7) {
+  if (!CoreFamilyHas(family, kTrait4GbOrNewer)) {
     memcpy(text, node->FirmwareVersion, sizeof node->FirmwareVersion);
     FillVersion(text, destination->FirmwareVersion, sizeof destination->FirmwareVersion);
   } else {
@@ -172,7 +172,7 @@ VersionCtrEntry *BuildFlashCtrListFromHBA(SDMDevice *device, VersionCtrEntry *de
     memcpy(destination->FCodeVersion, node->FCodeVersion, 2);
     if (node->OptionRomFlags & 0x1) memcpy(destination->FirmwareVersion, node->FlashFwVersion, 3);
   }
-  if (family >= 12) {
+  if (CoreFamilyHas(family, kTrait8GbOrNewer)) {
     SFlashImageVersion versions;
     memset(&versions, 0, sizeof versions);
     if (GetExistingCNAFlashImageVersions(device, &versions) == 0) {
@@ -199,12 +199,13 @@ int GetFlashUpdatePolicy(SDMDevice *device, const VersionCtrEntry *adapterEntry,
   const VersionCtrEntry &a = *adapterEntry, &f = *fileEntry;
   auto calls = [mode](const uint8_t *x, const uint8_t *y, size_t n) { return CallsForUpdate(mode, CompareParts(x, y, n)); };
   int update = 0;
-  if (family >= 15) {
+  if (CoreFamilyHas(family, kTraitPolicyMultiboot)) {
     update = calls(a.MultibootVersion, f.MultibootVersion, 3);
-  } else if (family >= 8 && family <= 13) {
+  } else if (CoreFamilyHas(family, kTraitPolicyComponents)) {
     update = calls(a.BiosVersion, f.BiosVersion, 2) || calls(a.EfiVersion, f.EfiVersion, 2) ||
              calls(a.FCodeVersion, f.FCodeVersion, 2) || calls(a.FirmwareVersion, f.FirmwareVersion, 3);
-    if (!update && mode == 0 && family >= 12) update = calls(a.MultibootVersion, f.MultibootVersion, 3);
+    if (!update && mode == 0 && CoreFamilyHas(family, kTrait8GbOrNewer))
+      update = calls(a.MultibootVersion, f.MultibootVersion, 3);
   } else {
     update = calls(a.BiosVersion, f.BiosVersion, 2);
   }

@@ -54,18 +54,17 @@ struct BoardConfigCompile {
 
   bool SignatureOk(uint32_t at, uint32_t sig, bool *tested) {
     *tested = true;
-    switch (adapter->VCXType) {
-      case 21:
-      case 24:
+    switch (CoreFamilyTraits(static_cast<int32_t>(adapter->VCXType))->tables) {
+      case kTablesOrvia:
         if (at == 0x800) return isSerdesImage(sig) != 0;
         if (boardTable) return sig == kOrviaBoardSignature;
         break;
-      case 25:
+      case kTablesVarek:
         if (at == 0) return sig == kVarekBoardSignature;
         if (at == 0x100) return sig == kVarekMpiSignature;
         if (at == 0x1200 || at == 0xFFFC) return isVarekSerdesImage(sig) != 0;
         break;
-      case 27:
+      case kTablesDovo:
         if (at == 0 && boardTable) return sig == kDovoBoardSignature;
         if (at == 0x1200 || at == 0xFFFC) return isDovoSerdesImage(sig) != 0;
         break;
@@ -106,8 +105,8 @@ struct BoardConfigCompile {
           break;
         }
         case kBitVersionMajor:
-          if (!boardTable && adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
-                                         (adapter->ChipRevision == 2 && f->Value == 3)))
+          if (!boardTable && CoreFamilyHas(static_cast<int32_t>(adapter->VCXType), kTraitRevisionMajorVersions) &&
+              ((adapter->ChipRevision == 1 && f->Value > 3) || (adapter->ChipRevision == 2 && f->Value == 3)))
             return Refuse(f, 354, "file major version not allowed for this chip revision");
           break;
         case kBitChecksum:
@@ -168,21 +167,19 @@ uint32_t Compile(const FwAreaAdapterInfo *adapter, const char *path, uint8_t *bu
 extern "C" {
 
 uint32_t BoardConfigSerdesStart(uint32_t vcxType) {
-  switch (vcxType) {
-    case 21:
-    case 24: return 0x800;
-    case 25:
-    case 27: return 0x1200;
+  switch (CoreFamilyTraits(static_cast<int32_t>(vcxType))->tables) {
+    case kTablesOrvia: return 0x800;
+    case kTablesVarek:
+    case kTablesDovo: return 0x1200;
     default: return 0;
   }
 }
 
 uint32_t BoardConfigSerdesSignatureStatus(uint32_t vcxType, uint32_t signature) {
-  switch (vcxType) {
-    case 21:
-    case 24: return isSerdesImage(signature) ? 0 : 35;
-    case 25: return isVarekSerdesImage(signature) ? 0 : 35;
-    case 27: return isDovoSerdesImage(signature) ? 0 : 35;
+  switch (CoreFamilyTraits(static_cast<int32_t>(vcxType))->tables) {
+    case kTablesOrvia: return isSerdesImage(signature) ? 0 : 35;
+    case kTablesVarek: return isVarekSerdesImage(signature) ? 0 : 35;
+    case kTablesDovo: return isDovoSerdesImage(signature) ? 0 : 35;
     default: return 0;
   }
 }

@@ -82,10 +82,14 @@ uint32_t ReadENodeMac(SDMDevice *device, uint8_t *mac, const Layout &layout) {
   return 0;
 }
 
-const Layout kOrvia = {[](int32_t v) { return v == 21 || v == 24 || v == 26; }, kOrviaBrdCfgSize,
-                       PrintMacAddresses_orvia, GetENodeMacAddress_orvia};
-const Layout kK9T = {[](int32_t v) { return v >= 16 && v <= 18; }, kK9TBrdCfgSize, PrintMacAddresses_K9T,
-                     GetENodeMacAddress_K9T};
+bool OrviaLayout(int32_t v) {
+  const uint8_t kind = CoreFamilyTraits(v)->areaKind;
+  return kind == kAreaKindOrvia || kind == kAreaKindTamra;
+}
+bool K9TLayout(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindK9T; }
+
+const Layout kOrvia = {OrviaLayout, kOrviaBrdCfgSize, PrintMacAddresses_orvia, GetENodeMacAddress_orvia};
+const Layout kK9T = {K9TLayout, kK9TBrdCfgSize, PrintMacAddresses_K9T, GetENodeMacAddress_K9T};
 
 }  // namespace
 

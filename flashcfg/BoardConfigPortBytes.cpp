@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "flashcfg/BoardConfigCompile.h"
 #include "flashcfg/BoardConfigSurvey.h"
@@ -38,8 +39,9 @@ bool Selected(uint8_t portNumber, unsigned port) { return portNumber == 0 || por
 
 // The enable and FEC bytes of the family's ports.
 const PortBytes *PortsOf(uint32_t vcx, unsigned *count) {
-  if (vcx == 21 || vcx == 24) return *count = 2, kOrviaPorts;
-  if (vcx == 25 || vcx == 27) return *count = 4, kFourPortPorts;
+  const uint8_t tables = CoreFamilyTraits(static_cast<int32_t>(vcx))->tables;
+  if (tables == kTablesOrvia) return *count = 2, kOrviaPorts;
+  if (tables == kTablesVarek || tables == kTablesDovo) return *count = 4, kFourPortPorts;
   *count = 0;
   return nullptr;
 }
@@ -70,11 +72,10 @@ struct Surveyor {
   }
 
   bool SerdesSignaturePlace(uint32_t at) const {
-    switch (adapter->VCXType) {
-      case 21:
-      case 24: return at == 0x800;
-      case 25:
-      case 27: return at == 0x1200 || at == 0xFFFC;
+    switch (CoreFamilyTraits(static_cast<int32_t>(adapter->VCXType))->tables) {
+      case kTablesOrvia: return at == 0x800;
+      case kTablesVarek:
+      case kTablesDovo: return at == 0x1200 || at == 0xFFFC;
       default: return false;
     }
   }
@@ -322,9 +323,9 @@ uint32_t WalkBoardConfigTemplate(const FwAreaAdapterInfo *adapter, const char *t
 extern "C" {
 
 uint32_t BoardConfigTemplateType(uint32_t vcxType) {
-  switch (vcxType) {
-    case 25: return FWAREA_TEMPLATE_FBC75XX;
-    case 27: return FWAREA_TEMPLATE_FBC77XX;
+  switch (CoreFamilyTraits(static_cast<int32_t>(vcxType))->tables) {
+    case kTablesVarek: return FWAREA_TEMPLATE_FBC75XX;
+    case kTablesDovo: return FWAREA_TEMPLATE_FBC77XX;
     default: return FWAREA_TEMPLATE_SERDES_ORVIA;
   }
 }

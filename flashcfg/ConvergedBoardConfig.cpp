@@ -125,9 +125,9 @@ uint32_t ReadRegion(SDMDevice *device, uint32_t region, uint32_t handled, const 
   return st;
 }
 
-bool IsK9TType(int32_t v) { return v >= 16 && v <= 18; }
-bool IsOrviaType(int32_t v) { return v == 21 || v == 24; }
-bool IsTamraType(int32_t v) { return v == 26; }
+bool IsK9TType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindK9T; }
+bool IsOrviaType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindOrvia; }
+bool IsTamraType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindTamra; }
 
 enum class K9TCheck { kSubsystemIds, kMagic };
 

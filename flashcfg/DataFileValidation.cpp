@@ -1,6 +1,7 @@
 // Validation of data files against the adapter and of templates before a save.
 #include "flashcfg/DataFileValidation.h"
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 #include "flashcfg/RegionSignature.h"
@@ -58,11 +59,12 @@ struct Check {
     memcpy(b, f->Bytes, f->BytesLen < 4 ? f->BytesLen : 4);
     uint32_t sig = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     uint32_t vcx = adapter->VCXType;
+    const uint8_t tables = CoreFamilyTraits(static_cast<int32_t>(vcx))->tables;
     switch (kind) {
       case kPreload: {
         bool ok = PreloadTest(vcx, sig) != 0;
         // On the later families one good signature line is enough.
-        if (vcx == 12 || vcx == 15) signaturePassed = ok;
+        if (tables == kTablesFc || tables == kTablesBrenlow) signaturePassed = ok;
         else signaturePassed = signaturePassed || ok;
         return 0;
       }
@@ -75,9 +77,9 @@ struct Check {
       case kBoardConfig: {
         uint32_t at = f->ByteOffset;
         int ok;
-        if ((vcx == 21 || vcx == 24) && at == 0x800) ok = isSerdesImage(sig);
-        else if (vcx == 25 && (at == 0x1200 || at == 0xFFFC)) ok = isVarekSerdesImage(sig);
-        else if (vcx == 27 && (at == 0x1200 || at == 0xFFFC)) ok = isDovoSerdesImage(sig);
+        if (tables == kTablesOrvia && at == 0x800) ok = isSerdesImage(sig);
+        else if (tables == kTablesVarek && (at == 0x1200 || at == 0xFFFC)) ok = isVarekSerdesImage(sig);
+        else if (tables == kTablesDovo && (at == 0x1200 || at == 0xFFFC)) ok = isDovoSerdesImage(sig);
         else return 0;  // a signature at another offset is not tested
         if (!ok) return Refuse(f, 35, "SerDes signature of another family");
         signaturePassed = true;
@@ -108,8 +110,8 @@ struct Check {
       case kBitSignature:
         return Signature(f);
       case kBitVersionMajor:
-        if (adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
-                                       (adapter->ChipRevision == 2 && f->Value == 3)))
+        if (CoreFamilyHas(static_cast<int32_t>(adapter->VCXType), kTraitRevisionMajorVersions) &&
+            ((adapter->ChipRevision == 1 && f->Value > 3) || (adapter->ChipRevision == 2 && f->Value == 3)))
           return Refuse(f, 354, "file major version not allowed for this chip revision");
         return 0;
       case kBitChecksum:

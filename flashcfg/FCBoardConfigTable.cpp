@@ -50,11 +50,12 @@ bool FileReadable(const char *path, uint32_t *status) {
 }
 
 bool KindSelects(uint32_t areaKind, int32_t vcx) {
+  const uint8_t kind = CoreFamilyTraits(vcx)->areaKind;
   switch (areaKind) {
-    case 3: return vcx == 21 || vcx == 24;
-    case 7:
-    case 8: return vcx == 25;
-    case 9: return vcx == 27;
+    case kAreaKindOrvia:
+    case kAreaKindDovo: return kind == areaKind;
+    case kAreaKindVarek:
+    case kAreaKindVarekFcBoardConfig: return kind == kAreaKindVarek;
     default: return false;
   }
 }
@@ -190,10 +191,13 @@ uint32_t CompareFCBoardConfigVersion(SDMDevice *device, const char *path) {
 uint32_t UpdateAdapterFCBoardConfigFromFile(SDMDevice *device, const char *path, int updateAllPorts,
                                             uint32_t areaKind) {
   if (!device || !path || isVirtualPortHBA(device)) return 8;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (areaKind < 7 || areaKind > 9 || (vcx != 25 && vcx != 27)) return 8;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (areaKind < kAreaKindVarek || areaKind > kAreaKindDovo || !CoreFamilyHas(family->family, kTraitFcBoardConfigTable))
+    return 8;
   // The per-port command takes the kind of the adapter's own family.
-  const uint32_t kind = vcx == 27 ? 9 : (areaKind == 9 ? 8 : areaKind);
+  uint32_t kind = areaKind;
+  if (family->areaKind == kAreaKindDovo) kind = kAreaKindDovo;
+  else if (areaKind == kAreaKindDovo) kind = kAreaKindVarekFcBoardConfig;
   if (!MayUpdateFlash(device, updateAllPorts)) {
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateAdapterFCBoardConfigFromFile: HBA %u flash is not to be updated",
                    device->Instance);
@@ -228,8 +232,10 @@ uint32_t UpdateFCBoardConfigFromFileToAllHBAs(const char *payloadName, uint32_t 
   unsigned candidates = 0, done = 0, failed = 0;
   for (SDMDevice *port = list->head; port; port = port->next) {
     if (isVirtualPortHBA(port)) continue;
-    const int32_t vcx = CoreGetVCXType(port);
-    if (!(((areaKind == 7 || areaKind == 8) && vcx == 25) || (areaKind == 9 && vcx == 27))) continue;
+    const uint8_t kind = CoreDeviceFamily(port)->areaKind;
+    if (!(((areaKind == kAreaKindVarek || areaKind == kAreaKindVarekFcBoardConfig) && kind == kAreaKindVarek) ||
+          (areaKind == kAreaKindDovo && kind == kAreaKindDovo)))
+      continue;
     ++candidates;
     char file[260];
     if (!FindFCBoardConfigPayloadFile(port, payloadName, file, sizeof file)) {

@@ -24,10 +24,7 @@ constexpr uint32_t kChangeNotAllowed = 800;
 constexpr uint32_t kUserChangeDisabled = 802;
 constexpr uint8_t kChangeableCapability = 2;
 
-bool IsOrviaType(SDMDevice *device) {
-  int32_t code = CoreGetVCXType(device);
-  return code == 21 || code == 24;
-}
+bool IsOrviaType(SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitFeaturePersonality) != 0; }
 
 using hbacore::PutLe32;
 

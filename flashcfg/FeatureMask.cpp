@@ -14,8 +14,7 @@ constexpr uint32_t kMaskOffset = 12;
 
 extern "C" uint32_t GetAdapterFeatureMask(SDMDevice *device, uint8_t *mask) {
   if (!device) return 8;
-  int32_t code = CoreGetVCXType(device);
-  if (code != 21 && code != 24) return 121;
+  if (!CoreDeviceFamilyHas(device, kTraitFeaturePersonality)) return 121;
   uint8_t *buf = nullptr;
   uint32_t size = 0;
   uint32_t st = hbacore::ReadWholeRegion(device, kFeatureRegion, kDefaultRegionSize, &buf, &size);

@@ -37,7 +37,7 @@ const uint32_t kNoPosition = 0xFFFFFFFFu;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const uint32_t kJumpTableFailed = 1806;
 
-bool HasJumpTable(int32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
+bool HasJumpTable(int32_t vcx) { return CoreFamilyHas(vcx, kTraitBoardConfig) != 0; }
 
 struct JumpTableCompile {
   const FwAreaAdapterInfo *adapter;
@@ -50,9 +50,9 @@ struct JumpTableCompile {
     switch (KeywordBit(f)) {
       case kBitSignature: {
         const uint32_t sig = Le32(f->Bytes, f->BytesLen);
-        const uint32_t vcx = adapter->VCXType;
-        if (vcx == 21 || vcx == 24) signaturePassed = isOrviaFJTableImage(sig) != 0;
-        else if (vcx == 25 || vcx == 27) signaturePassed = isVarekFJTableImage(sig) != 0;
+        const uint8_t tables = CoreFamilyTraits(static_cast<int32_t>(adapter->VCXType))->tables;
+        if (tables == kTablesOrvia) signaturePassed = isOrviaFJTableImage(sig) != 0;
+        else if (tables == kTablesVarek || tables == kTablesDovo) signaturePassed = isVarekFJTableImage(sig) != 0;
         if (!signaturePassed) return RefuseField(f, 35, "not a jump table signature of this adapter's family");
         return 0;
       }
@@ -103,9 +103,8 @@ void Report(SDMDevice *device, const char *path, uint32_t status) {
 }
 
 bool JumpTablePort(SDMDevice *port, uint32_t areaKind) {
-  const int32_t vcx = CoreGetVCXType(port);
-  return (areaKind == 3 && (vcx == 21 || vcx == 24)) || (areaKind == 7 && vcx == 25) ||
-         (areaKind == 9 && vcx == 27);
+  return (areaKind == kAreaKindOrvia || areaKind == kAreaKindVarek || areaKind == kAreaKindDovo) &&
+         CoreDeviceFamily(port)->areaKind == areaKind;
 }
 
 }  // namespace
@@ -156,7 +155,8 @@ uint32_t UpdateAdapterFlashJumpTableFromFile(SDMDevice *device, const char *path
   }
   uint32_t status = fwtable::CheckInputFile(path);
   if (status) return status;
-  const uint32_t region = vcx == 25 ? FLASH_JUMP_TABLE_REGION_VAREK : FLASH_JUMP_TABLE_REGION;
+  const uint32_t region =
+      CoreFamilyTraits(vcx)->tables == kTablesVarek ? FLASH_JUMP_TABLE_REGION_VAREK : FLASH_JUMP_TABLE_REGION;
   fwarea::RegionCopy table;
   status = table.Read(device, region);
   if (status == 115 && table.size) {
@@ -192,8 +192,7 @@ uint32_t ZMFGUpdatePreloadTableJumpAreaFromFileToHBAPort(SDMDevice *device, cons
     return kJumpTableFailed;
   }
   if (isVirtualPortHBA(device)) return kJumpTableFailed;
-  const int32_t vcx = CoreGetVCXType(device);
-  if ((areaKind == 3 && (vcx == 21 || vcx == 24)) || (areaKind == 7 && vcx == 25))
+  if ((areaKind == kAreaKindOrvia || areaKind == kAreaKindVarek) && CoreDeviceFamily(device)->areaKind == areaKind)
     return UpdateAdapterFlashJumpTableFromFile(device, path);
   return kJumpTableFailed;
 }

@@ -64,8 +64,8 @@ struct LayoutFamily {
 const LayoutFamily kOrvia{"UpdateOrviaFlashLayoutTableFromDatFile", false};
 const LayoutFamily kK9T{"UpdateK9TFlashLayoutTableFromDatFile", true};
 
-bool IsK9T(int32_t vcx) { return vcx >= 16 && vcx <= 18; }
-bool IsBoardConfigFamily(int32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
+bool IsK9T(int32_t vcx) { return CoreFamilyTraits(vcx)->areaKind == kAreaKindK9T; }
+bool IsBoardConfigFamily(int32_t vcx) { return CoreFamilyHas(vcx, kTraitBoardConfig) != 0; }
 
 void ReportCompile(const LayoutFamily &family, const char *path, uint32_t status) {
   using fwtable::Failure;
@@ -145,12 +145,15 @@ uint32_t UpdateLayoutTable(const LayoutFamily &family, SDMDevice *device, const 
 
 // The family tests of the manufacturing forms by area kind.
 bool OrviaKind(int32_t vcx, uint32_t areaKind) {
-  return (areaKind == 3 && (vcx == 21 || vcx == 24)) || ((areaKind == 7 || areaKind == 8) && vcx == 25) ||
-         (areaKind == 9 && vcx == 27);
+  const uint8_t kind = CoreFamilyTraits(vcx)->areaKind;
+  return ((areaKind == kAreaKindOrvia || areaKind == kAreaKindDovo) && kind == areaKind) ||
+         ((areaKind == kAreaKindVarek || areaKind == kAreaKindVarekFcBoardConfig) && kind == kAreaKindVarek);
 }
-bool K9TPort(SDMDevice *port, uint32_t areaKind) { return areaKind == 2 && IsK9T(CoreGetVCXType(port)); }
+bool K9TPort(SDMDevice *port, uint32_t areaKind) { return areaKind == kAreaKindK9T && IsK9T(CoreGetVCXType(port)); }
 bool OrviaPort(SDMDevice *port, uint32_t areaKind) { return OrviaKind(CoreGetVCXType(port), areaKind); }
-bool TamraPort(SDMDevice *port, uint32_t areaKind) { return areaKind == 6 && CoreGetVCXType(port) == 26; }
+bool TamraPort(SDMDevice *port, uint32_t areaKind) {
+  return areaKind == kAreaKindTamra && CoreDeviceFamily(port)->areaKind == kAreaKindTamra;
+}
 
 // The port forms' common refusals: 0 when the port goes on.
 uint32_t ManufacturingPortRefused(SDMDevice *device) {

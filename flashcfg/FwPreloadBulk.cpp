@@ -39,15 +39,15 @@ uint32_t RawImageTemplate(uint32_t region, int32_t vcx, int32_t chipRevision, ui
   const SerdesVersion *serdes = GetSerdesVersion();
   switch (region) {
     case 0x13:
-      if (vcx == 12) {
+      if (CoreFamilyTraits(vcx)->tables == kTablesFc) {
         *size = 0x10000;
         return FWAREA_TEMPLATE_FWAREA;
       }
-      if (vcx == 15) {
+      if (CoreFamilyTraits(vcx)->tables == kTablesBrenlow) {
         *size = 0x40000;
         return chipRevision == 1 ? FWAREA_TEMPLATE_BRENLOW_FWAREA_A0 : FWAREA_TEMPLATE_BRENLOW_FWAREA;
       }
-      if (vcx == 24 || vcx == 25) {
+      if (CoreFamilyHas(vcx, kTraitRawPreload97)) {
         *size = 0x40000;
         return FWAREA_TEMPLATE_FWAREA97;
       }
@@ -78,10 +78,9 @@ uint32_t ReadRawImage(const char *path, uint8_t *image, uint32_t size) {
 
 bool PhysicalPortOfKind(SDMDevice *port, uint32_t areaKind, bool fcForm) {
   if (!port || isVirtualPortHBA(port)) return false;
-  const int32_t vcx = CoreGetVCXType(port);
-  if (fcForm) return areaKind == 5 && vcx == 12;
-  return (areaKind == 3 && (vcx == 21 || vcx == 24)) || (areaKind == 7 && vcx == 25) ||
-         (areaKind == 9 && vcx == 27);
+  const uint8_t kind = CoreDeviceFamily(port)->areaKind;
+  if (fcForm) return areaKind == kAreaKindFc && kind == kAreaKindFc;
+  return (areaKind == kAreaKindOrvia || areaKind == kAreaKindVarek || areaKind == kAreaKindDovo) && kind == areaKind;
 }
 
 bool AllFcPort(SDMDevice *port, uint32_t areaKind) { return PhysicalPortOfKind(port, areaKind, true); }
@@ -160,7 +159,7 @@ uint32_t UpdateFWPreloadTableToAllHBAs(const char *payloadName, uint32_t areaKin
   if (areaKind != 1 && areaKind != 3 && areaKind != 5 && areaKind != 7 && areaKind != 8) return 0;
   bool allDone = true;
   for (SDMDevice *port = list->head; port; port = port->next) {
-    if (isVirtualPortHBA(port) || CoreGetVCXType(port) < 12) continue;
+    if (isVirtualPortHBA(port) || !CoreDeviceFamilyHas(port, kTrait8GbOrNewer)) continue;
     if (ssdidFilter != 0xFFFF && hbacore::SubSystemOf(port) != static_cast<uint16_t>(ssdidFilter)) continue;
     FwAreaAdapterInfo info;
     GetFwAreaAdapterInfo(port, &info);

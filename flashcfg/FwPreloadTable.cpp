@@ -39,14 +39,14 @@ using hbacore::FormatText;
 const uint32_t kRegionSerdes = 0x2B;
 const uint32_t kWrittenResetDisabled = 0x20000100u;
 const uint32_t kNoPosition = 0xFFFFFFFFu;
-const uint32_t kKeptFrom = 0x94, kKeptEnd = 0xA4;  // chip family 15
+const uint32_t kKeptFrom = 0x94, kKeptEnd = 0xA4;  // kTraitPreloadKeptBytes
 
 bool IsPreloadRegion(uint32_t region) {
   return region == FWPRELOAD_REGION || region == FWPRELOAD_REGION_SECONDARY;
 }
 
 // Families without a preload table of their own.
-bool NoPreloadTable(int32_t vcx) { return vcx <= 11 || vcx == 13 || vcx == 17; }
+bool NoPreloadTable(int32_t vcx) { return !CoreFamilyHas(vcx, kTraitFwAreaTables); }
 
 // One region read whole into a buffer of its own size.
 struct Table {
@@ -105,7 +105,8 @@ struct PreloadCompile {
         const uint32_t sig = Le32(f->Bytes, f->BytesLen);
         if (preload) {
           const bool ok = isFirmwarePreloadImageOfFamily(adapter->VCXType, sig) != 0;
-          if (adapter->VCXType == 12 || adapter->VCXType == 15) signaturePassed = ok;
+          const uint8_t tables = CoreFamilyTraits(static_cast<int32_t>(adapter->VCXType))->tables;
+          if (tables == kTablesFc || tables == kTablesBrenlow) signaturePassed = ok;
           else signaturePassed = signaturePassed || ok;
         } else if (region == kRegionSerdes) {
           if (!isSerdesImage(sig)) return RefuseField(f, 35, "not a SerDes table signature");
@@ -114,8 +115,8 @@ struct PreloadCompile {
         return 0;
       }
       case kBitVersionMajor:
-        if (adapter->VCXType == 15 && ((adapter->ChipRevision == 1 && f->Value > 3) ||
-                                       (adapter->ChipRevision == 2 && f->Value == 3)))
+        if (CoreFamilyHas(static_cast<int32_t>(adapter->VCXType), kTraitRevisionMajorVersions) &&
+            ((adapter->ChipRevision == 1 && f->Value > 3) || (adapter->ChipRevision == 2 && f->Value == 3)))
           return RefuseField(f, 354, "file major version not allowed for this chip revision");
         return 0;
       case kBitChecksum:
@@ -150,7 +151,8 @@ extern "C" uint32_t CompileFwAreaDataFile(const FwAreaAdapterInfo *info, const c
       fwarea::SetLastError(path, 0, "the file has no checksum line");
       status = 15;
     } else {
-      if (info->VCXType == 15 && size >= kKeptEnd) PreserveFirmwarePreloadData(work, buffer);
+      if (CoreFamilyHas(static_cast<int32_t>(info->VCXType), kTraitPreloadKeptBytes) && size >= kKeptEnd)
+        PreserveFirmwarePreloadData(work, buffer);
       memset(work + c.checksumAt, 0, 4);
       const uint32_t sum = Compute32BitsChecksum(work, result.EndOffset);
       for (int i = 0; i < 4; ++i) work[c.checksumAt + i] = static_cast<uint8_t>(sum >> (8 * i));
@@ -195,13 +197,12 @@ void PrintVersion(const char *head, SDMDevice *adapter, bool adapterKnown, int m
 
 uint32_t TemplateTypeOf(const FwAreaAdapterInfo &info, bool *known) {
   *known = true;
-  switch (info.VCXType) {
-    case 12: return FWAREA_TEMPLATE_FWAREA;
-    case 15: return info.ChipRevision == 1 ? FWAREA_TEMPLATE_BRENLOW_FWAREA_A0 : FWAREA_TEMPLATE_BRENLOW_FWAREA;
-    case 21:
-    case 24: return FWAREA_TEMPLATE_FWAREA97;
-    case 25: return FWAREA_TEMPLATE_PFWA75XX;
-    case 27: return FWAREA_TEMPLATE_FWA77XX;
+  switch (CoreFamilyTraits(static_cast<int32_t>(info.VCXType))->tables) {
+    case kTablesFc: return FWAREA_TEMPLATE_FWAREA;
+    case kTablesBrenlow: return info.ChipRevision == 1 ? FWAREA_TEMPLATE_BRENLOW_FWAREA_A0 : FWAREA_TEMPLATE_BRENLOW_FWAREA;
+    case kTablesOrvia: return FWAREA_TEMPLATE_FWAREA97;
+    case kTablesVarek: return FWAREA_TEMPLATE_PFWA75XX;
+    case kTablesDovo: return FWAREA_TEMPLATE_FWA77XX;
     default: *known = false; return 0;
   }
 }
@@ -256,9 +257,9 @@ uint32_t GetFwPreloadVersionFromFile(SDMDevice *adapter, const char *path) {
   FILE *probe = path ? CoreOpenRegularStream(path, "r", 0) : nullptr;
   if (!probe) return 1;
   fclose(probe);
-  const int32_t vcx = CoreGetVCXType(adapter);
-  if (vcx <= 11) return 121;
-  const uint32_t size = vcx == 12 ? 0x10000 : 0x40000;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(adapter);
+  if (!CoreFamilyHas(family->family, kTrait8GbOrNewer)) return 121;
+  const uint32_t size = family->tables == kTablesFc ? 0x10000 : 0x40000;
   const int populated = PopulateFwPreloadTableBufferReadFromFile(adapter, FWPRELOAD_REGION, size, path);
   if (populated) return static_cast<uint32_t>(populated);
   if (!g_ptrOptionROMBufferReadFromFile) return 353;
@@ -302,8 +303,8 @@ int PreserveFirmwarePreloadData(uint8_t *target, const uint8_t *source) {
 
 int PreserveOrviaFirmwarePreloadData(uint32_t vcxType, uint8_t *target, const uint8_t *source) {
   if (!target || !source) return 0;
-  if (vcxType == 21) memcpy(target + 0x80, source + 0x80, 0x20);
-  else if (vcxType == 24 || vcxType == 25 || vcxType == 27) memcpy(target + 0x1540, source + 0x1540, 0x20);
+  if (const uint16_t at = CoreFamilyTraits(static_cast<int32_t>(vcxType))->preloadKeptAt)
+    memcpy(target + at, source + at, 0x20);
   return 0;
 }
 
@@ -324,7 +325,7 @@ uint32_t UpdateAdapterFirmwareTableFromFile(SDMDevice *adapter, const char *path
     Failure("Option not supported with NPIV port (WWPN " + fwtable::Wwpn(adapter) + ")!");
     return 286;
   }
-  if (CoreGetVCXType(adapter) <= 11) {
+  if (!CoreDeviceFamilyHas(adapter, kTrait8GbOrNewer)) {
     Failure(FormatText("Option is not supported with current HBA %u (%s)!", instance, model.c_str()));
     return 121;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreFile.h"
 #include "flashcfg/FwAreaSupport.h"
 
@@ -57,7 +58,7 @@ int FindMatchingPayloadFile(const char *name, char *path, int size, int ssdid, i
 
 int FindBrdCfgTemplateDir(char *path, uint32_t, uint32_t, uint32_t vcxType, uint32_t size) {
   if (!path) return -1;
-  if (vcxType < 16 || vcxType > 18) {
+  if (CoreFamilyTraits(static_cast<int32_t>(vcxType))->areaKind != kAreaKindK9T) {
     fwarea::Debug("FindBrdCfgTemplateDir: no board config template for VCX type %u", vcxType);
     return 19;
   }

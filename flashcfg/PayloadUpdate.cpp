@@ -97,10 +97,10 @@ void VarekPayloads(SDMDevice *d, int portOption, uint32_t hbaType, int &updated,
 
 bool KindFamily(uint32_t hbaType, int32_t family) {
   switch (hbaType) {
-    case 3: return family == 21 || family == 24;
-    case 7:
-    case 8: return family == 25;
-    case 9: return family == 27;
+    case kAreaKindOrvia:
+    case kAreaKindDovo: return CoreFamilyTraits(family)->areaKind == hbaType;
+    case kAreaKindVarek:
+    case kAreaKindVarekFcBoardConfig: return CoreFamilyTraits(family)->areaKind == kAreaKindVarek;
     default: return true;
   }
 }
@@ -187,19 +187,19 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
     Print(hbacore::AdapterChangeLock::RefusalText());
     return 34;
   }
-  const int32_t family = CoreGetVCXType(d);
+  const uint32_t kind = CoreDeviceFamily(d)->areaKind;
   int updated = 0, errors = 0;
   std::string path;
   switch (hbaType) {
     case 9: {
-      if (!imageFile || family != 27) return 0;
+      if (!imageFile || kind != kAreaKindDovo) return 0;
       // A write that needs a reboot keeps saying so.
       const uint32_t st = ZMFGUpdateFlashFromFileToHBAPort(d, imageFile, 9);
       return Written(st) ? st : 34;
     }
     case 7:
     case 8: {
-      if (family != 25) return 0;
+      if (kind != kAreaKindVarek) return 0;
       VarekPayloads(d, 0, hbaType, updated, errors);
       bool reboot = false;
       if (imageFile) {
@@ -210,7 +210,7 @@ uint32_t DoConfigUpdatesSingleHBA(SDMDevice *d, const char *imageFile, uint32_t 
       return errors ? 34 : (updated || reboot) ? 201 : 0;
     }
     case 3: {
-      if (family != 21 && family != 24) return 0;
+      if (kind != kAreaKindOrvia) return 0;
       if (Payload(d, "BC73xx.DAT", path)) {
         if (Written(UpdateOrviaAdapterBrdCfgFromDatFile(d, path.c_str()))) ++updated;
         else ++errors;

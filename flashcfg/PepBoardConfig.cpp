@@ -158,7 +158,8 @@ uint32_t CompilePEPBoardConfigDataFile(const FwAreaAdapterInfo *adapter, const c
     for (uint32_t i = 0; i < result.EndOffset && i < length; i += 4) sum += Le32(work + i, length - i);
     const uint32_t word = result.EndOffset ? 0u - sum : 0;
     for (int i = 0; i < 4; ++i) work[c.checksumAt + i] = static_cast<uint8_t>(word >> (8 * i));
-    if (stamp && adapter->VCXType == 27) status = UpdatePEPBrdCfgBuffer(work, result.EndOffset, stamp);
+    if (stamp && CoreFamilyTraits(static_cast<int32_t>(adapter->VCXType))->tables == kTablesDovo)
+      status = UpdatePEPBrdCfgBuffer(work, result.EndOffset, stamp);
   }
   if (status == 0) memcpy(buffer, work, length);
   CoreFree(work);
@@ -198,8 +199,7 @@ uint32_t UpdatePEPBrdCfgFromDatFile(SDMDevice *device, const char *path) {
   }
   const unsigned instance = device->Instance;
   const std::string model = fwtable::Model(device);
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 25 && vcx != 27) {
+  if (!CoreDeviceFamilyHas(device, kTraitPepBoardConfig)) {
     Failure(FormatText("Option is not supported with current HBA %u (%s)!", instance, model.c_str()));
     return 121;
   }
@@ -262,8 +262,9 @@ uint32_t ZMFGUpdatePEPBoardConfigFromFileToHBAPort(SDMDevice *device, const char
     return kFailed;
   }
   if (isVirtualPortHBA(device)) return kFailed;
-  const int32_t vcx = CoreGetVCXType(device);
-  const bool fits = ((areaKind == 7 || areaKind == 8) && vcx == 25) || (areaKind == 9 && vcx == 27);
+  const uint8_t kind = CoreDeviceFamily(device)->areaKind;
+  const bool fits = ((areaKind == kAreaKindVarek || areaKind == kAreaKindVarekFcBoardConfig) && kind == kAreaKindVarek) ||
+                    (areaKind == kAreaKindDovo && kind == kAreaKindDovo);
   if (!fits) return kFailed;
   return UpdatePEPBrdCfgFromDatFile(device, path);
 }
@@ -314,8 +315,7 @@ uint32_t GetPEPBrdCfgVersionFromFile(const uint8_t *image, uint32_t size, PEPBrd
 
 uint32_t ReadPEPBoardConfigBufferFromFile(SDMDevice *device, const char *path, PEPBrdCfgVersion *record) {
   if (!device) return 8;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 25 && vcx != 27) {
+  if (!CoreDeviceFamilyHas(device, kTraitPepBoardConfig)) {
     fwtable::Failure(FormatText("Option is not supported with current HBA %u (%s)!", device->Instance,
                                 fwtable::StoredModel(device).c_str()));
     return 121;

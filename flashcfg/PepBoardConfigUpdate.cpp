@@ -59,8 +59,8 @@ void Report(SDMDevice *device, const char *path, uint32_t status) {
 
 // A port the all-adapter forms consider.
 bool Candidate(SDMDevice *d, uint32_t areaKind) {
-  const int32_t vcx = CoreGetVCXType(d);
-  return !isVirtualPortHBA(d) && (vcx == 25 || vcx == 27) && areaKind >= 7 && areaKind <= 9;
+  return !isVirtualPortHBA(d) && CoreDeviceFamilyHas(d, kTraitPepBoardConfig) && areaKind >= kAreaKindVarek &&
+         areaKind <= kAreaKindDovo;
 }
 
 // Written, already up to date (an adapter newer than its file included), or
@@ -110,9 +110,10 @@ uint32_t UpdateAdapterPEPBoardConfigFromFile(SDMDevice *device, const char *path
     return 66;
   }
   if (isVirtualPortHBA(device)) return 8;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (areaKind < 7 || areaKind > 9 || (vcx != 25 && vcx != 27)) return 8;
-  const uint32_t kind = vcx == 25 ? 8 : 9;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (areaKind < kAreaKindVarek || areaKind > kAreaKindDovo || !CoreFamilyHas(family->family, kTraitPepBoardConfig))
+    return 8;
+  const uint32_t kind = family->areaKind == kAreaKindVarek ? kAreaKindVarekFcBoardConfig : kAreaKindDovo;
   const int32_t flash = CheckAdapterFlashUpdateStatus(device, updateAllPorts);
   if (flash != 1 && flash != 3) return kSkipped;
   if (GetForceUpdateOption()) return ZMFGUpdatePEPBoardConfigFromFileToHBAPort(device, path, kind);

@@ -20,14 +20,15 @@ extern "C" {
 int getPEPBrdCfgVersionFromAdapter(SDMDevice *device, PEPBrdCfgVersion *record) {
   if (!device) return 8;
   if (isVirtualPortHBA(device)) return 286;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 25 && vcx != 27) return 8;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (!CoreFamilyHas(family->family, kTraitPepBoardConfig)) return 8;
+  const bool copies = CoreFamilyHas(family->family, kTraitTablesPerImageSet) != 0;
   uint32_t region = PEP_BOARD_CONFIG_REGION;
   // The copy of the set a multiboot update fills is the one its table is
   // compared with and written to; otherwise the running set's.
-  if (vcx == 27 && fwtable::TargetSet() != 0)
+  if (copies && fwtable::TargetSet() != 0)
     GetActiveRegionNumber(PEP_BOARD_CONFIG_REGION, &region, fwtable::TargetSet());
-  else if (vcx == 27 && GetActiveRegionNumberFromHBA(device, PEP_BOARD_CONFIG_REGION, &region) != 0)
+  else if (copies && GetActiveRegionNumberFromHBA(device, PEP_BOARD_CONFIG_REGION, &region) != 0)
     region = PEP_BOARD_CONFIG_REGION;
   uint32_t size = 0;
   if (GetOptionROMRegionSize(device, region, &size) != 0 || size == 0) return 8;
@@ -35,8 +36,8 @@ int getPEPBrdCfgVersionFromAdapter(SDMDevice *device, PEPBrdCfgVersion *record) 
   if (!table.data) return 8;
   uint32_t got = 0;
   if (GetOptionROMRegionData(device, table.data, size, region, &got) != 0 || got != size) return 8;
-  const uint32_t status = vcx == 25 ? GetAdapterPEPBrdCfgVersion(table.data, size, record)
-                                    : GetDovoAdapterPEPBrdCfgVersion(table.data, size, record);
+  const uint32_t status = family->dualBank == kDualBankVarek ? GetAdapterPEPBrdCfgVersion(table.data, size, record)
+                                                             : GetDovoAdapterPEPBrdCfgVersion(table.data, size, record);
   PADMLogMessage(CORE_MSG_DEBUG, "getPEPBrdCfgVersionFromAdapter: region 0x%X status %u", region, status);
   return static_cast<int>(status);
 }
@@ -55,8 +56,7 @@ int RetrievePEPBrdCfgVersionFromAdapter(SDMDevice *device, char *text, int size)
 }
 
 int DisplayPEPBrdCfgVersionFromAdapter(SDMDevice *device) {
-  const int32_t vcx = CoreGetVCXType(device);
-  if (!device || (vcx != 25 && vcx != 27)) return 0;
+  if (!device || !CoreDeviceFamilyHas(device, kTraitPepBoardConfig)) return 0;
   char version[64];
   const int status = RetrievePEPBrdCfgVersionFromAdapter(device, version, sizeof version);
   const std::string model = fwtable::Model(device);

@@ -25,10 +25,7 @@ constexpr uint32_t kUserChangeDisabled = 802;
 constexpr uint32_t kAlreadySet = 803;
 constexpr uint32_t kChangeFailed = 800;
 
-bool IsOrviaType(const SDMDevice *device) {
-  const int32_t code = CoreGetVCXType(device);
-  return code == 21 || code == 24;
-}
+bool IsOrviaType(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitFeaturePersonality) != 0; }
 
 bool InMaintenanceMode(SDMDevice *device) {
   uint32_t inMode = 0;

@@ -131,46 +131,51 @@ const char *TableName(uint32_t kind) { return kind > 2 ? "Serdes Table" : "Firmw
 // Template kind of the single-port form (the expected size is only logged).
 uint32_t SinglePortKind(uint32_t region, int32_t vcx, int32_t chipRevision, uint32_t *expected) {
   *expected = 0x10000;
-  if (region == kRegionPreload && vcx == 15) {
+  const uint8_t tables = CoreFamilyTraits(vcx)->tables;
+  if (region == kRegionPreload && tables == kTablesBrenlow) {
     *expected = 0x40000;
     return chipRevision == 1 ? 1 : 2;
   }
-  if (region == kRegionSerdes && vcx == 12) {
+  if (region == kRegionSerdes && tables == kTablesFc) {
     *expected = 0x8000;
     return 3;
   }
   if (region == kRegionBoardConfig) {
-    if (vcx == 21 || vcx == 24) {
+    if (tables == kTablesOrvia) {
       *expected = 0x3000;
       return 7;
     }
-    if (vcx == 25 || vcx == 27) {
+    if (tables == kTablesVarek || tables == kTablesDovo) {
       *expected = 0x20000;
-      return vcx == 25 ? 9 : 11;
+      return tables == kTablesVarek ? 9 : 11;
     }
   }
   return 0;
 }
 
-bool HasPreloadCompiler(int32_t vcx) { return vcx == 12 || vcx == 15; }
-bool HasBoardConfigCompiler(int32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
+bool HasPreloadCompiler(int32_t vcx) {
+  const uint8_t tables = CoreFamilyTraits(vcx)->tables;
+  return tables == kTablesFc || tables == kTablesBrenlow;
+}
+bool HasBoardConfigCompiler(int32_t vcx) { return CoreFamilyHas(vcx, kTraitBoardConfig) != 0; }
 
 // The preload family test of the all-port form: expected size and kind.
 bool AllPortPreload(int32_t vcx, int32_t chipRevision, uint32_t *expected, uint32_t *kind) {
-  switch (vcx) {
-    case 12: *expected = 0x10000; *kind = 0; return true;
-    case 15: *expected = 0x40000; *kind = chipRevision == 1 ? 1 : 2; return true;
-    case 21:
-    case 24: *expected = 0x30000; *kind = 6; return true;
-    case 25: *expected = 0x20000; *kind = 8; return true;
-    case 27: *expected = 0x20000; *kind = 10; return true;
+  switch (CoreFamilyTraits(vcx)->tables) {
+    case kTablesFc: *expected = 0x10000; *kind = 0; return true;
+    case kTablesBrenlow: *expected = 0x40000; *kind = chipRevision == 1 ? 1 : 2; return true;
+    case kTablesOrvia: *expected = 0x30000; *kind = 6; return true;
+    case kTablesVarek: *expected = 0x20000; *kind = 8; return true;
+    case kTablesDovo: *expected = 0x20000; *kind = 10; return true;
     default: return false;
   }
 }
 
-// The compiled buffer keeps the adapter's bytes 148-163 on chip family 15.
+// The compiled buffer keeps the adapter's bytes 148-163 where the family
+// keeps them.
 void RestorePreserved(int32_t vcx, uint32_t region, std::vector<uint8_t> &work, const fwarea::RegionCopy &copy) {
-  if (region == kRegionPreload && vcx == 15 && copy.size >= 0xA4) PreserveFirmwarePreloadData(work.data(), copy.data);
+  if (region == kRegionPreload && CoreFamilyHas(vcx, kTraitPreloadKeptBytes) && copy.size >= 0xA4)
+    PreserveFirmwarePreloadData(work.data(), copy.data);
 }
 
 // The XML HBA element of one port in the all-port form: opened before the

@@ -1,6 +1,7 @@
 // Signature tests and checksum words of the configuration regions.
 #include "flashcfg/RegionSignature.h"
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreLog.h"
 #include "flashcfg/FwAreaSupport.h"
 
@@ -56,13 +57,12 @@ uint16_t Compute16BitsChecksum(uint8_t *buffer, uint32_t length) {
 }
 
 int isFirmwarePreloadImageOfFamily(uint32_t vcxType, uint32_t signature) {
-  switch (vcxType) {
-    case 12: return isFirmwarePreloadFCImage(signature);
-    case 15: return isFirmwarePreloadFCoEImage(signature);
-    case 21:
-    case 24: return isOrviaFirmwarePreloadImage(signature);
-    case 25: return isVarekFirmwarePreloadImage(signature);
-    case 27: return isDovoFirmwarePreloadImage(signature);
+  switch (CoreFamilyTraits(static_cast<int32_t>(vcxType))->tables) {
+    case kTablesFc: return isFirmwarePreloadFCImage(signature);
+    case kTablesBrenlow: return isFirmwarePreloadFCoEImage(signature);
+    case kTablesOrvia: return isOrviaFirmwarePreloadImage(signature);
+    case kTablesVarek: return isVarekFirmwarePreloadImage(signature);
+    case kTablesDovo: return isDovoFirmwarePreloadImage(signature);
     default: return 0;
   }
 }

@@ -25,7 +25,7 @@ uint32_t GetAdapterCoreSpeedInfo(SDMDevice *adapter) {
     return 8;
   }
   const int32_t vcx = CoreGetVCXType(adapter);
-  if (vcx <= 11 || vcx == 13 || vcx == 17) return 121;
+  if (!CoreFamilyHas(vcx, kTraitFwAreaTables)) return 121;
   // The table is read into a buffer of its own and shown from there; no
   // copy of it is left in any file.
   fwarea::RegionCopy table;

@@ -53,12 +53,22 @@ struct VersionPlace {
 };
 
 VersionPlace PlaceOf(uint32_t vcx) {
-  if (vcx == 12 || vcx == 15) return {5, 4, 4, 8};
-  if (vcx == 21 || vcx == 24) return {7, 6, 5, 0x80A};
-  return {7, 6, 5, 0x1216};
+  switch (CoreFamilyTraits(static_cast<int32_t>(vcx))->tables) {
+    case kTablesFc:
+    case kTablesBrenlow: return {5, 4, 4, 8};
+    case kTablesOrvia: return {7, 6, 5, 0x80A};
+    default: return {7, 6, 5, 0x1216};
+  }
 }
 
-bool HasBoardConfig(uint32_t vcx) { return vcx == 21 || vcx == 24 || vcx == 25 || vcx == 27; }
+// The families whose SerDes table lies in their board configuration.
+bool HasBoardConfig(uint32_t vcx) { return CoreFamilyHas(static_cast<int32_t>(vcx), kTraitBoardConfig) != 0; }
+
+// The families with a SerDes region of their own.
+bool HasSerdesRegion(int32_t vcx) {
+  const uint8_t tables = CoreFamilyTraits(vcx)->tables;
+  return tables == kTablesFc || tables == kTablesBrenlow;
+}
 
 using fwarea::RegionCopy;
 
@@ -145,7 +155,7 @@ void FreeSerdesVersion(void) {
 
 uint32_t RetrieveSerdesVersionOfBuffer(uint32_t vcxType, const uint8_t *buffer, uint32_t bufferSize,
                                        uint32_t mode) {
-  if (vcxType < 12) return 7;
+  if (!CoreFamilyHas(static_cast<int32_t>(vcxType), kTrait8GbOrNewer)) return 7;
   const VersionPlace p = PlaceOf(vcxType);
   if (!buffer || bufferSize < p.count + 2) return 15;
   if (!gSerdesVersion) {
@@ -183,15 +193,17 @@ int CompareSerdesTableVersion(void) {
 }
 
 uint32_t ChooseSerdesRegion(SDMDevice *device) {
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx == 21 || vcx == 24 || vcx == 25) return kRegionBoardConfig;
-  if (vcx == 27) {
-    ActiveRegions active;
-    memset(&active, 0, sizeof active);
-    if (CoreGetActiveRegions(device, &active) != 0) return kRegionBoardConfig;
-    return active.ActiveBoardConfig == 1 ? kRegionBoardConfig : kRegionBoardConfigAlt;
+  switch (CoreDeviceFamily(device)->tables) {
+    case kTablesOrvia:
+    case kTablesVarek: return kRegionBoardConfig;
+    case kTablesDovo: {
+      ActiveRegions active;
+      memset(&active, 0, sizeof active);
+      if (CoreGetActiveRegions(device, &active) != 0) return kRegionBoardConfig;
+      return active.ActiveBoardConfig == 1 ? kRegionBoardConfig : kRegionBoardConfigAlt;
+    }
+    default: return kRegionSerdes;
   }
-  return kRegionSerdes;
 }
 
 uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const char *path) {
@@ -205,11 +217,11 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
     PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: %s", hbacore::AdapterChangeLock::RefusalText());
     return kFlashUpdateFailed;
   }
-  const uint32_t vcx = static_cast<uint32_t>(CoreGetVCXType(device));
+  const bool copies = CoreDeviceFamilyHas(device, kTraitAuxImageStatus) != 0;
   ActiveRegions active;
   memset(&active, 0, sizeof active);
   uint32_t regionToWrite = region;
-  if (vcx == 27) {
+  if (copies) {
     // The copy that is not current is written, then made the current one;
     // the table is laid on the current copy as it is now, whichever the
     // caller saw current before. The image status headers say which copy
@@ -265,7 +277,7 @@ uint32_t UpdateSerdesTableFromDatFile(SDMDevice *device, uint32_t region, const 
                    regionToWrite, status);
     return kFlashUpdateFailed;
   }
-  if (vcx == 27 && CoreUpdateAuxImageStatus(device, &active, 1, 1) != 0) {
+  if (copies && CoreUpdateAuxImageStatus(device, &active, 1, 1) != 0) {
     PADMLogMessage(CORE_MSG_ERROR, "UpdateSerdesTableFromDatFile: board config copy 0x%X written, not made active",
                    regionToWrite);
     return kFlashUpdateFailed;
@@ -285,7 +297,7 @@ uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) 
     return 66;
   }
   const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 12 && vcx != 15 && !HasBoardConfig(static_cast<uint32_t>(vcx))) {
+  if (!HasSerdesRegion(vcx) && !HasBoardConfig(static_cast<uint32_t>(vcx))) {
     ReportFailure(
         hbacore::FormatText("Option is not supported with current HBA %u (%s)!", instance, ModelText(device).c_str()));
     return 121;
@@ -294,8 +306,8 @@ uint32_t UpdateAdapterSerdesRegionFromFile(SDMDevice *device, const char *path) 
     ReportFailure(VirtualPortText(device));
     return 286;
   }
-  // Types 12 and 15 always write their SerDes region, whatever a request
-  // record left by an earlier command says.
+  // A family with a SerDes region of its own always writes it, whatever a
+  // request record left by an earlier command says.
   const uint32_t region = ChooseSerdesRegion(device);
   if (UserOptionROMRequest *req = getUserOptionROMReq()) req->Region = region;
   Progress(hbacore::FormatText("Updating FC board config of HBA %u - %s...", instance, ModelText(device).c_str()));
@@ -315,7 +327,8 @@ uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const
   FwAreaAdapterInfo info;
   GetFwAreaAdapterInfo(device, &info);
   const uint32_t vcx = info.VCXType;
-  if (vcx < 12 || vcx == 13 || vcx == 17) return 20;
+  const AdapterFamilyTraits *family = CoreFamilyTraits(static_cast<int32_t>(vcx));
+  if (!CoreFamilyHas(family->family, kTraitFwAreaTables)) return 20;
 
   RegionCopy copy;
   uint32_t size = 0;
@@ -327,10 +340,12 @@ uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const
   } else {
     // Tables outside the layout lie at fixed flash places.
     uint32_t offset, readSize, keepFrom = 0;
-    if (vcx == 21 || vcx == 24) offset = 0x9E0000, readSize = 0x3000;
-    else if (vcx == 25) offset = 0x9D0000, readSize = 0x20000;
-    else if (vcx == 27) return 36;
-    else offset = vcx == 15 ? 0x360000 : 0x140000, readSize = 0x10000, keepFrom = 0x8000;
+    if (family->tables == kTablesOrvia) offset = 0x9E0000, readSize = 0x3000;
+    else if (family->tables == kTablesVarek) offset = 0x9D0000, readSize = 0x20000;
+    else if (family->tables == kTablesDovo) return 36;
+    else
+      offset = CoreFamilyHas(family->family, kTraitSerdesHigh) ? 0x360000 : 0x140000, readSize = 0x10000,
+      keepFrom = 0x8000;
     uint8_t *raw = static_cast<uint8_t *>(CoreZMalloc(readSize));
     if (!raw) return 115;
     if (SDGetOptionRomOffset(device->DeviceHandle, 0, raw, readSize, offset) != 0) {
@@ -349,9 +364,9 @@ uint32_t SaveSerdesParametersToDatFile(SDMDevice *device, uint32_t region, const
 
   uint32_t kind = FWAREA_TEMPLATE_SERDES;
   if (RetrieveSerdesVersionOfBuffer(vcx, copy.data, copy.size, 0) == 0) {
-    if (vcx == 21 || vcx == 24) kind = FWAREA_TEMPLATE_SERDES_ORVIA;
-    else if (vcx == 25) kind = FWAREA_TEMPLATE_FBC75XX;
-    else if (vcx == 27) kind = FWAREA_TEMPLATE_FBC77XX;
+    if (family->tables == kTablesOrvia) kind = FWAREA_TEMPLATE_SERDES_ORVIA;
+    else if (family->tables == kTablesVarek) kind = FWAREA_TEMPLATE_FBC75XX;
+    else if (family->tables == kTablesDovo) kind = FWAREA_TEMPLATE_FBC77XX;
     else if (gSerdesVersion->EntryCount > 16) kind = FWAREA_TEMPLATE_SERDES_32;
   }
   FreeSerdesVersion();
@@ -409,7 +424,7 @@ uint32_t SaveAdapterSerdesRegionToFile(SDMDevice *device, const char *path) {
 uint32_t GetSerdesVersionFromAdapter(SDMDevice *device) {
   if (!device) return 8;
   const int32_t vcx = CoreGetVCXType(device);
-  if (vcx < 12 || vcx == 13 || vcx == 17) return 121;
+  if (!CoreFamilyHas(vcx, kTraitFwAreaTables)) return 121;
   RegionCopy copy;
   uint32_t status = copy.Read(device, HasBoardConfig(static_cast<uint32_t>(vcx)) ? kRegionBoardConfig : kRegionSerdes);
   if (status) return status;
@@ -420,11 +435,11 @@ uint32_t GetSerdesVersionFromAdapter(SDMDevice *device) {
 
 uint32_t GetSerdesVersionFromFile(SDMDevice *device, const char *path) {
   if (!device) return 8;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx < 12 || vcx == 13 || vcx == 17 || !path) return 121;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (!CoreFamilyHas(family->family, kTraitFwAreaTables) || !path) return 121;
   uint32_t region = kRegionSerdes, size = 0x8000;
-  if (vcx == 21 || vcx == 24) region = kRegionBoardConfig, size = 0x3000;
-  else if (vcx == 25 || vcx == 27) region = kRegionBoardConfig, size = 0x20000;
+  if (family->tables == kTablesOrvia) region = kRegionBoardConfig, size = 0x3000;
+  else if (family->tables == kTablesVarek || family->tables == kTablesDovo) region = kRegionBoardConfig, size = 0x20000;
   const int32_t compiled = PopulateFwPreloadTableBufferReadFromFile(device, region, size, path);
   if (compiled != 0) return static_cast<uint32_t>(compiled);
   const uint8_t *image = GetOptionRomBufferReadFromFile();
@@ -442,7 +457,7 @@ void PrintVersionLine(SDMDevice *device, const char *title, bool file) {
   const int32_t vcx = CoreGetVCXType(device);
   std::string line = title;
   const SerdesVersion *v = gSerdesVersion;
-  if (vcx < 12 || vcx == 13 || vcx == 17) {
+  if (!CoreFamilyHas(vcx, kTraitFwAreaTables)) {
     line += "\tCurrent Version: N/A\n";
   } else if (!v) {
     line += "N/A\n";
@@ -450,7 +465,7 @@ void PrintVersionLine(SDMDevice *device, const char *title, bool file) {
     const unsigned major = file ? v->FileMajor : v->AdapterMajor;
     const unsigned minor = file ? v->FileMinor : v->AdapterMinor;
     const unsigned subminor = file ? v->FileSubminor : v->AdapterSubminor;
-    line += vcx == 12 || vcx == 15 ? hbacore::FormatText("\tCurrent Version: v%u.%u\n", major, minor)
+    line += HasSerdesRegion(vcx) ? hbacore::FormatText("\tCurrent Version: v%u.%u\n", major, minor)
                                    : hbacore::FormatText("\tCurrent Version: v%u.%u.%u\n", major, minor, subminor);
   }
   pafxPrint(line.c_str());
@@ -477,7 +492,7 @@ uint32_t DisplayAdapterSerdesTablesVersion(SDMDevice *device) {
     const int32_t vcx = CoreGetVCXType(device);
     const unsigned a = v->AdapterMajor, b = v->AdapterMinor, c = v->AdapterSubminor;
     const std::string model = RawModel(device);
-    if (vcx == 12 || vcx == 15)
+    if (HasSerdesRegion(vcx))
       pafxPrint(hbacore::FormatText("FC board config version of HBA instance %u (%s) is %u.%02u (%x.%02x)\n", device->Instance,
                        model.c_str(), a, b, a, b)
                     .c_str());
@@ -539,7 +554,7 @@ uint32_t UpdateSerdesTableToAllHBAsFromFile(const char *path) {
     const std::string npiv =
         hbacore::FormatText("Option not supported with NPIV port (WWPN %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x)!", w[0], w[1], w[2],
                w[3], w[4], w[5], w[6], w[7]);
-    if (vcx < 12 || vcx == 17) {
+    if (!CoreFamilyHas(vcx, kTraitSerdesAllUpdate)) {
       ReportFailure(
           hbacore::FormatText("Option is not supported with current HBA %u (%s)!", port->Instance, ModelText(port).c_str()), false);
       if (virtualPort) ReportFailure(npiv, false);
@@ -583,7 +598,7 @@ uint32_t ZMFGUpdateFCSerdesAreaFromFileToHBAPort(SDMDevice *device, const char *
     pafxPrint("Adapter not found!\n");
     return kFlashUpdateFailed;
   }
-  if (isVirtualPortHBA(device) || CoreGetVCXType(device) != 12 || areaKind != kSerdesAreaKind)
+  if (isVirtualPortHBA(device) || CoreDeviceFamily(device)->areaKind != kAreaKindFc || areaKind != kSerdesAreaKind)
     return kFlashUpdateFailed;
   return UpdateAdapterSerdesRegionFromFile(device, path);
 }

@@ -82,7 +82,7 @@ const char *WriteErrorText(uint32_t status) {
 }
 
 uint32_t RegionOfActiveSet(SDMDevice *device, uint32_t primary, uint32_t secondary) {
-  if (CoreGetVCXType(device) != 27) return primary;
+  if (!CoreDeviceFamilyHas(device, kTraitTablesPerImageSet)) return primary;
   if (gTargetSet == 1 || gTargetSet == 2) return gTargetSet == 1 ? primary : secondary;
   ActiveRegions active;
   memset(&active, 0, sizeof active);

@@ -27,8 +27,8 @@ extern "C" {
 uint32_t AccessAdapterBBCRConfigData(SDMDevice *device, AdapterBBCRInfo *info, uint8_t *buffer, uint32_t size,
                                      uint32_t region) {
   if (!device || !buffer || !info) return kBbcrFailed;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx != 25 && vcx != 27) return 7;
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
+  if (!CoreFamilyHas(family->family, kTraitBbcr)) return 7;
   // Every byte read or written, the checksum words included, lies inside
   // the buffer.
   if (size < kSerdesEnd) {
@@ -36,7 +36,7 @@ uint32_t AccessAdapterBBCRConfigData(SDMDevice *device, AdapterBBCRInfo *info, u
                    size);
     return kBbcrFailed;
   }
-  const uint32_t signature = vcx == 25 ? 0x75464243u : 0x77464243u;
+  const uint32_t signature = family->tables == kTablesVarek ? 0x75464243u : 0x77464243u;
   if (Le32(buffer) != signature) {
     PADMLogMessage(CORE_MSG_ERROR, "AccessAdapterBBCRConfigData: region 0x%X signature 0x%08X is not the family's",
                    region, Le32(buffer));

@@ -41,15 +41,11 @@ void Rule() { Line(std::string(27, '-')); }
 bool FirmwareWithBbcr(const SDMDevice *d) {
   return isFirmwareWithBBCRSupport(hbacore::FirmwareVersionText(d).c_str()) != 0;
 }
-bool RecoveryFamily(const SDMDevice *d) {
-  const int32_t vcx = CoreGetVCXType(d);
-  return vcx == 25 || vcx == 27;
-}
-// The boards whose credit recovery can be shown and changed: family 25, and
-// family 27 with a chip revision.
+bool RecoveryFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitBbcr) != 0; }
+// The boards whose credit recovery can be shown and changed: those of the
+// families with it, from the chip revision the family asks.
 bool RecoveryBoard(const SDMDevice *d) {
-  const int32_t vcx = CoreGetVCXType(d);
-  return vcx == 25 || (vcx == 27 && sdm::ChipRevision(d) != 0);
+  return RecoveryFamily(d) && (!CoreDeviceFamilyHas(d, kTraitBbcrFromRevision1) || sdm::ChipRevision(d) != 0);
 }
 
 std::string ReasonText(uint8_t code) {

@@ -32,10 +32,7 @@ const uint32_t kBbcrFailed = 249;
 const uint32_t kNotBbcrAdapter = 7;
 const uint32_t kRegionSize = 0x20000;
 
-bool BbcrFamily(const SDMDevice *d) {
-  const int32_t vcx = CoreGetVCXType(d);
-  return vcx == 25 || vcx == 27;
-}
+bool BbcrFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitBbcr) != 0; }
 
 std::string ModelOf(const SDMDevice *d) { return std::string(sdm::Model(d), strnlen(sdm::Model(d), 32)); }
 bool SameAdapter(const SDMDevice *a, const SDMDevice *b) {
@@ -133,7 +130,7 @@ uint32_t GetAdapterBBCreditData(SDMDevice *device, AdapterBBCRInfo *info, int al
 
 uint32_t GetAdapterBBCRInfo(SDMDevice *device, AdapterBBCRInfo *info, int allPorts) {
   if (!device) return kNoDevice;
-  if (CoreGetVCXType(device) < 24) return kNotSupported;
+  if (!CoreDeviceFamilyHas(device, kTraitPortBytes)) return kNotSupported;
   hbacore::BoardConfigCopies copies = hbacore::ChooseBoardConfigCopies(device, false, hbacore::UnknownCopy::kSecondary);
   uint8_t *buffer = nullptr;
   uint32_t size = 0;
@@ -205,8 +202,7 @@ uint32_t ConfigureAdapterBBCRValues(SDMDevice *device, int enableIn, int bbscnIn
           static_cast<int>(device->Instance), ModelOf(device).c_str());
     return kMaintenanceMode;
   }
-  const int32_t vcx = CoreGetVCXType(device);
-  if (!(vcx == 25 || (vcx == 27 && sdm::ChipRevision(device) != 0))) {
+  if (!BbcrFamily(device) || (CoreDeviceFamilyHas(device, kTraitBbcrFromRevision1) && sdm::ChipRevision(device) == 0)) {
     Print("Option is not supported with current HBA %u (%s)!", device->Instance, ModelOf(device).c_str());
     return kNotBbcrAdapter;
   }

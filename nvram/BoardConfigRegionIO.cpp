@@ -79,7 +79,7 @@ uint32_t WriteCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer
     PADMLogMessage(CORE_MSG_ERROR, "%s: region 0x%X holds the new contents: the change is in effect", caller,
                    copies.write);
   }
-  if (CoreGetVCXType(device) >= 27) {
+  if (CoreDeviceFamilyHas(device, kTraitAuxImageStatus)) {
     // A copy rewritten in place (the current copy unknown) is current already.
     if (!other) return 0;
     const int32_t aux = CoreUpdateAuxImageStatus(device, &copies.regions, 1, kAuxBoardConfigComponent);
@@ -93,7 +93,7 @@ uint32_t WriteCopy(SDMDevice *device, BoardConfigCopies &copies, uint8_t *buffer
 
 BoardConfigCopies ChooseBoardConfigCopies(SDMDevice *device, bool change, UnknownCopy unknown) {
   BoardConfigCopies c;
-  if (CoreGetVCXType(device) < 27) return c;
+  if (!CoreDeviceFamilyHas(device, kTraitAuxImageStatus)) return c;
   if (CoreGetActiveRegions(device, &c.regions) != 0) {
     memset(&c.regions, 0, sizeof c.regions);
     return c;

@@ -25,7 +25,7 @@ bool anyByte(const uint8_t name[8]) {
   return false;
 }
 
-bool convergedType(int32_t type) { return type == 17 || type == 21 || type == 26; }
+bool convergedType(int32_t type) { return CoreFamilyHas(type, kTraitConvergedBoot) != 0; }
 
 bool iscsiBootConfigured(SDMDevice *d) {
   uint8_t mode = 0;
@@ -118,7 +118,7 @@ int32_t IsConfigureToBootFromSAN(SDMDevice *device, int32_t) {
   logPort("IsConfigureToBootFromSAN: HBA %d %s Port %d %02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", device, port);
   int32_t answer = 0;
   const bool converged = convergedType(type);
-  if (type == 15 || type == 21 || type == 26 || portBootsFromSan(device, converged)) {
+  if (CoreFamilyHas(type, kTraitBootsFromSan) || portBootsFromSan(device, converged)) {
     answer = 1;
   } else {
     const int ports = GetNumberOfPortsOnThisHBA(device);

@@ -46,7 +46,7 @@ void logName(const char *label, const uint8_t *n) {
 // The boot members of a record, in the order the commit writes them.
 void PutBootSettings(const SDMDevice *device, uint32_t size, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
   if (g_bIsIA64Host) {
-    if (CoreGetVCXType(device) <= 7) {
+    if (!CoreDeviceFamilyHas(device, kTrait4GbOrNewer)) {
       put.name(NVRAMVarBootPortName0, r.BootNodeName);
       put.name(NVRAMVarEfiBootPortName0, r.BootPortName);
     } else {
@@ -107,7 +107,7 @@ int32_t GetBootDeviceInfo(SDMDevice *device, HBAParamsInfo *record, uint32_t mod
     r.EnableBootOrderList = get(device, image, NVRAMVarEnableBootOrderList);
     r.EnableSelectiveLUN = get(device, image, NVRAMVarEnableSelectiveLUN);
     r.ForceWorldLogin = get(device, image, NVRAMVarForceWorldLogin);
-    if (CoreGetVCXType(device) <= 7) {
+    if (!CoreDeviceFamilyHas(device, kTrait4GbOrNewer)) {
       ReadName(device, image, NVRAMVarEfiBootPortName0, r.BootPortName);
       ReadName(device, image, NVRAMVarBootPortName0, r.BootNodeName);
     } else {

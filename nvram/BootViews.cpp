@@ -37,7 +37,6 @@ using hbacore::FormatText;
 constexpr const char *kNoHba = "No compatible HBA(s) found in current system !";
 using hbacore::kNoDevice;
 constexpr uint32_t kUnsupported = 7, kNoBios = 99;
-constexpr int32_t kNVMeBootChip = 25;
 
 std::string Model(const SDMDevice *d) { return nvrammsg::Model(d); }
 
@@ -114,7 +113,7 @@ void ZeroFormDrives(const HBAParamsInfo *r, uint32_t last) {
 // The last drive a mode shows: 3, or 7 in UEFI mode on a chip with eight
 // boot entries.
 uint32_t LastDrive(const SDMDevice *d) {
-  return (GetBfsConfigMode() == 2 && CoreGetVCXType(d) >= kNVMeBootChip) ? 7 : 3;
+  return (GetBfsConfigMode() == 2 && CoreDeviceFamilyHas(d, kTraitNvmeBootDrives)) ? 7 : 3;
 }
 
 // The drive table of the FCP mappings; xmlTable false prints none in XML
@@ -225,7 +224,7 @@ void PrintBootDeviceInfo(SDMDevice *device, const HBAParamsInfo *r, void *) {
     ZeroFormDrives(r, 3);
     return;
   }
-  if (CoreGetVCXType(device) < kNVMeBootChip) {
+  if (!CoreDeviceFamilyHas(device, kTraitNvmeBootDrives)) {
     Print(FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, Model(device).c_str()));
     return;
   }
@@ -284,7 +283,7 @@ uint32_t DisplayAdapterBfsParameters(SDMDevice *device) {
   // Settings that could not be read are not shown in either form.
   if (read != 0) return Refuse(static_cast<uint32_t>(read), ReadFailedText(device));
   if (!(mode & 4)) return FcUefiView(device, &record);
-  if (CoreGetVCXType(device) < kNVMeBootChip) return Refuse(kUnsupported, NoNVMeText(device));
+  if (!CoreDeviceFamilyHas(device, kTraitNvmeBootDrives)) return Refuse(kUnsupported, NoNVMeText(device));
   return NVMeUefiView(device, &record);
 }
 
@@ -297,7 +296,7 @@ uint32_t DisplayAdapterUEFIBootSettings(SDMDevice *device) {
     return 0;
   }
   if (GetBfsConfigMode() & 4) {
-    if (CoreGetVCXType(device) < kNVMeBootChip) {
+    if (!CoreDeviceFamilyHas(device, kTraitNvmeBootDrives)) {
       nvrammsg::Line(NoNVMeText(device));
       return 0;
     }
@@ -310,7 +309,7 @@ uint32_t DisplayAdapterUEFIBootSettings(SDMDevice *device) {
 
 uint32_t DisplayNvmeBootDriveMapping(SDMDevice *device) {
   if (!device) return NoDevice();
-  if (CoreGetVCXType(device) < kNVMeBootChip) {
+  if (!CoreDeviceFamilyHas(device, kTraitNvmeBootDrives)) {
     Print(NoNVMeText(device));
     return kUnsupported;
   }

@@ -47,10 +47,7 @@ std::string SerialOf(const SDMDevice *d) {
 
 namespace hbacore {
 
-bool FecFamily(const SDMDevice *d) {
-  const int32_t vcx = CoreGetVCXType(d);
-  return vcx == 24 || vcx == 25 || vcx == 27;
-}
+bool FecFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitFec) != 0; }
 
 std::string FirmwareVersionText(const SDMDevice *d) {
   char raw[33] = {0};
@@ -110,7 +107,7 @@ extern "C" {
 
 uint32_t GetAdapterFECSupportInfo(SDMDevice *device, FecDataInfo *info) {
   if (!device) return kNoDevice;
-  if (CoreGetVCXType(device) < 24) return kNotSupported;
+  if (!CoreDeviceFamilyHas(device, kTraitPortBytes)) return kNotSupported;
   hbacore::BoardConfigCopies copies = hbacore::ChooseBoardConfigCopies(device, false, hbacore::UnknownCopy::kSecondary);
   uint8_t *buffer = nullptr;
   uint32_t size = 0;
@@ -124,10 +121,9 @@ uint32_t GetAdapterFECSupportInfo(SDMDevice *device, FecDataInfo *info) {
 
 uint32_t ConfigureAdapterFECSupport(SDMDevice *device, FecDataInfo *info) {
   if (!device) return kNoDevice;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (vcx < 24) return kNotSupported;
+  if (!CoreDeviceFamilyHas(device, kTraitPortBytes)) return kNotSupported;
   if (CoreIsAdapterPortInMaintenanceMode(device)) return kMaintenanceMode;
-  const uint32_t expected = vcx == 24 || vcx == 26 ? 0x3000 : 0x20000;
+  const uint32_t expected = CoreDeviceFamilyHas(device, kTraitBoardConfig12K) ? 0x3000 : 0x20000;
   return hbacore::ChangeBoardConfigRegion(
       device, hbacore::UnknownCopy::kSecondary, expected, kUpdateFailed,
       [&](uint8_t *buffer, uint32_t size, uint32_t region) { return AccessFec(device, info, buffer, size, region); },

@@ -77,7 +77,7 @@ int32_t DoGlobalNVRAMUpdateAll(const char *dataFile) {
   int32_t failure = 0;
   uint32_t written = 0;
   for (SDMDevice *d = list->head; d; d = d->next) {
-    if (isVirtualPortHBA(d) || isFCOeHBA(d) || CoreGetVCXType(d) != GLOBAL_NVRAM_FAMILY) continue;
+    if (isVirtualPortHBA(d) || isFCOeHBA(d) || !CoreDeviceFamilyHas(d, kTraitGlobalNvram)) continue;
     const std::string model = nvrammsg::Model(d);
     const int32_t flash = CheckAdapterFlashUpdateStatus(d, 1);
     if (flash == 5 || flash == 6 || flash == 7 || flash == 19) {
@@ -175,7 +175,7 @@ int32_t DoRawNVRAMUpdateAll(const char *dataFile) {
       failure = 7;
       continue;
     }
-    const uint32_t size = CoreGetVCXType(d) <= 7 ? 256 : 512;
+    const uint32_t size = CoreDeviceFamily(d)->nvramSize;
     uint8_t image[SD_NVRAM_SIZE] = {0};
     int32_t st = updateNvramBuffer(d, file, nvrammsg::Serial(d).c_str(), image, size, 0, 0);
     if (st != 0) {

@@ -77,22 +77,24 @@ void copyBytes(uint8_t *to, const uint8_t *from, size_t first, size_t last) {
 // The writable members of a record, in the order the commit writes them,
 // by the port's chip family.
 void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put) {
+  auto has = [type](AdapterFamilyTrait t) { return CoreFamilyHas(type, t) != 0; };
+  const bool older = !has(kTrait4GbOrNewer);
   put(NVRAMVarConnectionOptions, r.ConnetionOptions);
-  if (type > 1) put(NVRAMVarDataRate, r.DataRate);
+  if (has(kTraitNvramRates)) put(NVRAMVarDataRate, r.DataRate);
   put(NVRAMVarFrameSize, r.FrameSize);
   put(NVRAMVarHardLoopId, r.HardLoopId);
   put(NVRAMVarLoopResetDelay, r.LoopResetDelay);
   put(NVRAMVarEnableHardLoopId, r.EnableHardLoopId);
   put(NVRAMVarEnableFCTapeSupport, r.EnableFibreChannelTapeSupport);
-  if (type <= 7) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
-  if (type > 1) {
+  if (older) put(NVRAMVarEnableFibreChannelConfirm, r.EnableFibreChannelConfirm);
+  if (has(kTraitNvramRates)) {
     put(NVRAMVarOperationMode, r.OperationMode);
     put(NVRAMVarInterruptDelayTimer, r.InterruptDelayTimer);
   }
   put(NVRAMVarExecutionThrottle, r.ExecutionThrottle);
-  if (type <= 7) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
+  if (older) put(NVRAMVarEnableExtendedLogging, r.EnableExtendedLogging);
   put(NVRAMVarLoginRetryCount, r.LoginRetryCount);
-  if (type <= 7) put(NVRAMVarEnableLipReset, r.EnableLipReset);
+  if (older) put(NVRAMVarEnableLipReset, r.EnableLipReset);
   put(NVRAMVarPortDownRetryCount, r.PortDownRetryCount);
   put(NVRAMVarEnableLipFullLogin, r.EnableLipFullLogin);
   put(NVRAMVarLinkDownTimeout, r.LinkDownTimeout);
@@ -100,21 +102,21 @@ void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put)
   put(NVRAMVarMaxLunsPerTarget, r.MaxLunsPerTarget);
   put(NVRAMVarDisableBIOS, r.DisableBIOS);
   put(NVRAMVarEnableSelectableBoot, r.EnableSelectableBoot);
-  if (type <= 7) {
+  if (older) {
     put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
     put(NVRAMVarMinSpeed, r.MinSpeed);
   } else {
     put(NVRAMVarRecvOutOfOrderDataBit, r.RecvOutOfOrderDataBit);
     put(NVRAMVarDescendingLoopIDSearch, r.DescendingLoopIDSearch);
-    if (type == 12 || type == 15 || type == 21 || type >= 24) {
+    if (has(kTraitExtendedBbCredit)) {
       put(NVRAMVarEnableLR, r.EnableLRBit);
     }
-    if (type < 24) {
+    if (!has(kTraitNvram16GbVariables)) {
       put(NVRAMVarMinSpeed, r.MinSpeed);
     } else {
       put(NVRAMVarEnableFabricAssignWWN, r.EnableFabricAssignWWN);
       put(NVRAMVarEnableFabricAssignBootLun, r.EnableFabricAssignBootLun);
-      if (type == 24) {
+      if (!has(kTraitNvram32GbVariables)) {
         put(NVRAMVarMinSpeed, r.MinSpeed);
       } else {
         put(NVRAMVarEnableDistanceSupport, r.EnableDistanceSupport);
@@ -125,7 +127,7 @@ void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put)
       }
       put(NVRAMVarPortDisableState, r.PortDisableState);
       put(NVRAMVarEnableFabricPriority, r.EnableFabricPriority);
-      if (type == 27) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
+      if (has(kTraitFeatureVirtualLane)) put(NVRAMVarEnableVirtualLane, r.EnableVirtualLane);
     }
   }
 }
@@ -134,7 +136,7 @@ void PutRecord(int32_t type, const HBAParamsInfo &r, nvramvar::ImageWrites &put)
 
 extern "C" {
 
-uint32_t HbaNvramSize(const SDMDevice *device) { return CoreGetVCXType(device) <= 7 ? 256u : 512u; }
+uint32_t HbaNvramSize(const SDMDevice *device) { return CoreDeviceFamily(device)->nvramSize; }
 
 int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserved, uint32_t mode) {
   (void)reserved;
@@ -160,11 +162,12 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   }
   hbacore::RememberDecodedNvram(device, image, HbaNvramSize(device));
   HBAParamsInfo &r = *record;
-  if (type > 1) {
+  if (CoreFamilyHas(type, kTraitNvramRates)) {
     r.DataRate = get(device, image, NVRAMVarDataRate);
     if (isFCoECNA(device) || isZebrinHBA(device)) r.DataRate = 5;
   }
-  r.ConnetionOptions = type == 15 ? 1 : get(device, image, NVRAMVarConnectionOptions);
+  r.ConnetionOptions =
+      CoreFamilyHas(type, kTraitConnectionOptionsOne) ? 1 : get(device, image, NVRAMVarConnectionOptions);
   r.EnableFibreChannelTapeSupport = get(device, image, NVRAMVarEnableFCTapeSupport);
   const int32_t gen = Get4GbAnd8GbVCXType(device);
   if (gen == 0) r.EnableFibreChannelConfirm = get(device, image, NVRAMVarEnableFibreChannelConfirm);
@@ -172,7 +175,7 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   r.HardLoopId = get(device, image, NVRAMVarHardLoopId);
   r.LoopResetDelay = get(device, image, NVRAMVarLoopResetDelay);
   r.EnableHardLoopId = get(device, image, NVRAMVarEnableHardLoopId);
-  if (type > 1) {
+  if (CoreFamilyHas(type, kTraitNvramRates)) {
     r.OperationMode = get(device, image, NVRAMVarOperationMode);
     r.InterruptDelayTimer = get(device, image, NVRAMVarInterruptDelayTimer);
   }
@@ -202,9 +205,10 @@ int32_t GetHBAParamsInfo(SDMDevice *device, HBAParamsInfo *record, void *reserve
   r.EnableFabricAssignWWN = get(device, image, NVRAMVarEnableFabricAssignWWN);
   r.EnableDPort = get(device, image, NVRAMVarEnableDPort);
   r.EnableLRBit = get(device, image, NVRAMVarEnableLR);
-  if (type == 25 || type == 27) r.EnableDistanceSupport = get(device, image, NVRAMVarEnableDistanceSupport);
+  if (CoreFamilyHas(type, kTraitDistanceSupport))
+    r.EnableDistanceSupport = get(device, image, NVRAMVarEnableDistanceSupport);
   r.MinSpeed = get(device, image, NVRAMVarMinSpeed);
-  if (type > 24) {
+  if (CoreFamilyHas(type, kTraitNvram32GbVariables)) {
     r.PreferFCP = get(device, image, NVRAMVarPreferFCP);
     r.DisableSCM = get(device, image, NVRAMVarDisableScm);
   }
@@ -260,7 +264,7 @@ int32_t UpdateHBAParameters(SDMDevice *device, const HBAParamsInfo *record) {
   nvramvar::ImageWrites put(device, image, based ? base : nullptr);
   put.always(NVRAMVarSetOnWrite, 1);
   PutRecord(type, r, put);
-  if (type == 12 || type == 15 || type == 21 || type >= 24)
+  if (CoreFamilyHas(type, kTraitExtendedBbCredit))
     PADMLogMessage(CORE_MSG_DEBUG, "UpdateHBAParameters: New Extended BB Credits (LR) = %d",
                    static_cast<int>(get(device, image, NVRAMVarEnableLR)));
   if (!put.fits()) {

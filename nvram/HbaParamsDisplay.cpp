@@ -83,12 +83,13 @@ const char *OperationModeText(uint32_t value) {
 const char *LongRangeText(const SDMDevice *d, const HBAParamsInfo &r, int32_t type) {
   if (!isCNAWithLROptionEnable(d)) return " N/A";
   if (r.EnableLRBit != 1) return " Disabled";
-  if ((type == 25 || type == 27) && isAdapterLRType(d) && r.EnableDistanceSupport == 1) return " Enabled (5 Km)";
+  if (CoreFamilyHas(type, kTraitDistanceSupport) && isAdapterLRType(d) && r.EnableDistanceSupport == 1)
+    return " Enabled (5 Km)";
   return " Enabled (10 Km)";
 }
 
 const char *PreferFcpText(uint32_t value, int32_t type) {
-  if (type < 25) return " N/A";
+  if (!CoreFamilyHas(type, kTraitNvram32GbVariables)) return " N/A";
   if (value == 0) return "0 - Login to NVMe LUNs, ignore FCP LUNs behind the same storage";
   if (value == 1) return "1- Login to FCP LUNs, ignore NVMe LUNs behind the same storage";
   return "N/A";
@@ -136,32 +137,34 @@ void PrintHBAParamsInfo(SDMDevice *device, const HBAParamsInfo *record, int) {
   }
   const HBAParamsInfo &r = *record;
   const int32_t type = CoreGetVCXType(device);
+  auto has = [type](AdapterFamilyTrait t) { return CoreFamilyHas(type, t) != 0; };
+  const bool older = !has(kTrait4GbOrNewer);
   const bool lumenfly = isLumenflyAdapter(device) != 0;
   const bool converged = isFCoECNA(device) != 0;
   PrintHBAHeader(device);
   LabelLine("Connection Options", "%s", ConnectionText(device, r.ConnetionOptions));
-  if (type >= 2 || lumenfly || isTolvaneHBA(device) || isZebrinHBA(device))
+  if (has(kTraitNvramRates) || lumenfly || isTolvaneHBA(device) || isZebrinHBA(device))
     LabelLine("Data Rate", "%s", DataRateText(device, r.DataRate));
   LabelLine("Frame Size", "%d", lumenfly ? 2048 : static_cast<int>(r.FrameSize));
   if (!lumenfly && !converged) LabelLine("Hard Loop ID", "%d", static_cast<int>(r.HardLoopId));
   PADMLogMessage(CORE_MSG_DEBUG, "Descending Loop ID Search      : %d", static_cast<int>(r.DescendingLoopIDSearch));
   LabelLine("Loop Reset Delay (seconds)", "%d", static_cast<int>(r.LoopResetDelay));
   const std::string optionRom = OptionRomText(device);
-  if (!isFcodeVersion(optionRom.c_str()) && (!g_bIsIA64Host || type < 8))
+  if (!isFcodeVersion(optionRom.c_str()) && (!g_bIsIA64Host || older))
     LabelLine("Host Adapter BIOS", "%s", r.DisableBIOS ? "Disabled" : "Enabled");
   if (!lumenfly && !converged) LabelLine("Enable Hard Loop ID", "%s", Flag(r.EnableHardLoopId));
   if (r.EnableFibreChannelTapeSupport == 1)
     LabelLine("Enable FC Tape Support", "Enabled");
   else
     LabelLine("FC Tape Support", "Disabled");
-  if (!lumenfly && type > 1 && type != 17 && type != 26) {
+  if (!lumenfly && has(kTraitOperationModeShown)) {
     LabelLine("Operation Mode", "%s", OperationModeText(r.OperationMode));
     LabelLine("Interrupt Delay Timer (100us)", "%d", static_cast<int>(r.InterruptDelayTimer));
   }
-  if (type != 21) LabelLine("Execution Throttle", "%d", static_cast<int>(r.ExecutionThrottle));
-  if (type <= 7) LabelLine("Extended Error Logging", "%s", Flag(r.EnableExtendedLogging));
+  if (has(kTraitExecutionThrottleShown)) LabelLine("Execution Throttle", "%d", static_cast<int>(r.ExecutionThrottle));
+  if (older) LabelLine("Extended Error Logging", "%s", Flag(r.EnableExtendedLogging));
   LabelLine("Login Retry Count", "%d", static_cast<int>(r.LoginRetryCount));
-  if (type <= 7) LabelLine("LIP Reset", "%s", Flag(r.EnableLipReset));
+  if (older) LabelLine("LIP Reset", "%s", Flag(r.EnableLipReset));
   LabelLine("Port Down Retry Count", "%d", static_cast<int>(r.PortDownRetryCount));
   if (!converged) LabelLine("LIP Full Login", "%s", Flag(r.EnableLipFullLogin));
   LabelLine("Link Down Timeout (seconds)", "%d", static_cast<int>(r.LinkDownTimeout));
@@ -170,14 +173,14 @@ void PrintHBAParamsInfo(SDMDevice *device, const HBAParamsInfo *record, int) {
   // The long-range line carries its own leading blank after the colon.
   hbacore::EnginePrint("%-31s:%s", "LR Extended Credits", LongRangeText(device, r, type));
   LabelLine("Fabric Assigned WWN", "%s",
-            type <= 23 || r.EnableFabricAssignWWN > 1 ? "N/A" : Flag(r.EnableFabricAssignWWN));
+            !has(kTraitNvram16GbVariables) || r.EnableFabricAssignWWN > 1 ? "N/A" : Flag(r.EnableFabricAssignWWN));
   LabelLine("Prefer FCP Support", "%s", PreferFcpText(r.PreferFCP, type));
   const char *scm = "N/A";
   if (CheckFeatureSupport(device, kFeatureCongestionMgmt) == 1 && r.DisableSCM <= 1)
     scm = r.DisableSCM == 0 ? "Enabled" : "Disabled";
   LabelLine("HSCM Support", "%s", scm);
   if (CoreIsDriverWithVirtualLaneSupport(device))
-    LabelLine("Virtual Lane", "%s", type != 27 ? "N/A" : r.EnableVirtualLane ? "Enabled" : "Disabled");
+    LabelLine("Virtual Lane", "%s", !has(kTraitFeatureVirtualLane) ? "N/A" : r.EnableVirtualLane ? "Enabled" : "Disabled");
   PADMLogMessage(CORE_MSG_DEBUG, "NVMeEnable=%u PortDisableState=%u EnableFabricPriority=%u", r.NVMeEnable,
                  r.PortDisableState, r.EnableFabricPriority);
 }

@@ -24,7 +24,7 @@ extern "C" {
 
 int32_t GetiSCSIBootConfigInfo(SDMDevice *device, uint8_t *mode) {
   if (!device) return 8;
-  if (CoreGetVCXType(device) <= 15 || !isFCoECNA(device)) {
+  if (!CoreDeviceFamilyHas(device, kTraitIscsiBoot) || !isFCoECNA(device)) {
     PADMLogMessage(CORE_MSG_DEBUG, "Error unsupported HBA!");
     return 121;
   }

@@ -49,9 +49,16 @@ struct Converged {
   bool fcProgressLine;     // the progress line also for FC NVRAM
 };
 
-bool K9TType(int32_t v) { return v >= 16 && v <= 18; }
-bool OrviaType(int32_t v) { return v == 21 || v == 24; }
-bool TamraType(int32_t v) { return v == 26; }
+// The manufacturing families are the area kinds of the family rows.
+constexpr bool SameNumber(MfgNvramFamily f, AdapterAreaKind k) { return static_cast<int>(f) == static_cast<int>(k); }
+static_assert(SameNumber(MFG_FAMILY_K9T, kAreaKindK9T) && SameNumber(MFG_FAMILY_ORVIA, kAreaKindOrvia) &&
+                  SameNumber(MFG_FAMILY_FC, kAreaKindFc) && SameNumber(MFG_FAMILY_TAMRA, kAreaKindTamra) &&
+                  SameNumber(MFG_FAMILY_FC25, kAreaKindVarek) && SameNumber(MFG_FAMILY_FC27, kAreaKindDovo),
+              "the manufacturing families number as the area kinds");
+
+bool K9TType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindK9T; }
+bool OrviaType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindOrvia; }
+bool TamraType(int32_t v) { return CoreFamilyTraits(v)->areaKind == kAreaKindTamra; }
 
 const Converged kK9T = {MFG_FAMILY_K9T, K9TType, GetK9TENodeMacAddrFromBrdCfg, kFailed, false, true, false};
 const Converged kOrvia = {MFG_FAMILY_ORVIA, OrviaType, GetOrviaENodeMacAddrFromBrdCfg, 8, true, false, true};
@@ -187,9 +194,8 @@ uint32_t CheckFile(const char *path) {
 
 bool FcPortAccepted(const SDMDevice *d, uint32_t family, uint32_t nvramType) {
   if (nvramType != 0) return false;
-  const int32_t vcx = CoreGetVCXType(d);
-  return (family == MFG_FAMILY_FC && vcx == 12) || (family == MFG_FAMILY_FC25 && vcx == 25) ||
-         (family == MFG_FAMILY_FC27 && vcx == 27);
+  return (family == MFG_FAMILY_FC || family == MFG_FAMILY_FC25 || family == MFG_FAMILY_FC27) &&
+         CoreDeviceFamily(d)->areaKind == family;
 }
 
 // Runs program on every port that takes part: 82 when any failed, else the
@@ -317,7 +323,7 @@ uint32_t ZMFGUpdateNVRAMFromFileToAllHBAs(const char *dataFile, uint32_t nvramTy
   uint32_t file = 0;
   if (!Start(dataFile, 8, &file)) return file;
   switch (family) {
-    case 1: return file;
+    case kAreaKindBrenlow: return file;  // the earliest converged family: nothing to program
     case MFG_FAMILY_K9T: return ZMFGUpdateNVRAMFromFileToAllK9THBAs(dataFile, nvramType, kK9TMode, subsystemDeviceId);
     case MFG_FAMILY_ORVIA: return ZMFGUpdateNVRAMFromFileToAllOrviaHBAs(dataFile, nvramType, family, subsystemDeviceId);
     case MFG_FAMILY_TAMRA: return ZMFGUpdateNVRAMFromFileToAllTamraHBAs(dataFile, nvramType, family, subsystemDeviceId);

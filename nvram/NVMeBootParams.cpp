@@ -41,7 +41,7 @@ const int kHostInfoReads = 2;
 // The block's region of one copy, and the two copies of the dual-copy
 // family.
 constexpr uint32_t kOneCopyRegion = 0x21, kPrimaryRegion = 0x14E, kSecondaryRegion = 0x179;
-bool DualCopy(const SDMDevice *device) { return CoreGetVCXType(device) >= 27; }
+bool DualCopy(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitAuxImageStatus) != 0; }
 
 // The region of the block and, on the dual-copy family, the active-regions
 // record it was chosen by.
@@ -191,7 +191,7 @@ uint32_t CheckNVMeBootParametersAndDriveMapping(const FcNVMeBootParams *block) {
 
 uint32_t GetNVMeBootDeviceEntries(SDMDevice *device, FcNVMeBootParams *out) {
   if (!device) return kNoDevice;
-  if (CoreGetVCXType(device) < 24) {
+  if (!CoreDeviceFamilyHas(device, kTraitNvmeBoot)) {
     PADMLogMessage(CORE_MSG_DEBUG,
                    "GetNVMeBootDeviceEntries: NVMe boot configuration is not supported with current adapter.");
     return kNotSupported;

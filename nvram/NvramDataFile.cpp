@@ -522,23 +522,9 @@ int32_t FindNVRAMDir(SDMDevice *device, char *path, uint32_t pathSize, uint32_t 
   struct Stem {
     const char *stem, *fallback;
   };
-  const int32_t family = CoreGetVCXType(device);
+  const AdapterFamilyTraits *family = CoreDeviceFamily(device);
   Stem s{"nvram41fc.dat", "nvram41fc.dat"};
-  switch (family) {
-    case 0: s = {"nvram43.dat", "nvram43.dat"}; break;
-    case 1: s = {"nvram45.dat", "nvram45.dat"}; break;
-    case 2: case 3: case 4: case 5: case 6: case 7: s = {"nvram47.dat", "nvram47.dat"}; break;
-    case 8: case 10: s = {"nvram49.dat", "nvram49a.dat"}; break;
-    case 9: case 11: s = {"nvram49.dat", "nvram49b.dat"}; break;
-    case 12: s = {"nvram71.dat", "nvram71.dat"}; break;
-    case 13: s = {"nvram49.dat", "nvram99.dat"}; break;
-    case 15: s = {"nvram71.dat", "nvram91.dat"}; break;
-    case 17: s = {"nvram71.dat", "nvram95.dat"}; break;
-    case 21: s = {"nvram97fe.dat", "nvram97fe.dat"}; break;
-    case 24: s = {"nvram97fc.dat", "nvram97fc.dat"}; break;
-    case 26: s = {"nvram99fe.dat", "nvram99fe.dat"}; break;
-    default: break;
-  }
+  if (family->nvramTemplate) s = {family->nvramTemplate, family->nvramDefaultTemplate};
   char ids[16];
   if (ssvid == kMakerVendorId) snprintf(ids, sizeof ids, "x%04x", ssdid & 0xFFFF);
   else snprintf(ids, sizeof ids, "x%04xx%04x", ssvid & 0xFFFF, ssdid & 0xFFFF);

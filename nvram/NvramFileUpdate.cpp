@@ -189,20 +189,11 @@ std::string TemplateLoadText(const SDMDevice *d, int32_t st, const char *path) {
 namespace hbacore {
 
 int OemTypeAllowed(int32_t vcx, uint32_t code, bool enableZero, bool allPorts) {
-  uint32_t low = 0, high = 0;
-  switch (vcx) {
-    case 2: case 3: low = 2; high = 4; break;
-    case 4: low = 1; high = 5; break;
-    case 5: low = 3; high = 3; break;
-    case 12:
-      if (allPorts && code == 6) return 1;
-      low = 1; high = 4; break;
-    case 15:
-      if (allPorts) return -1;
-      low = 1; high = 4; break;
-    case 10: case 11: low = 1; high = 4; break;
-    default: return -1;
-  }
+  const AdapterFamilyTraits *family = CoreFamilyTraits(vcx);
+  if (!family->oemTypeHigh) return -1;
+  if (allPorts && CoreFamilyHas(vcx, kTraitOemType6AllPorts) && code == 6) return 1;
+  if (allPorts && CoreFamilyHas(vcx, kTraitOemTypesOnePort)) return -1;
+  const uint32_t low = family->oemTypeLow, high = family->oemTypeHigh;
   if (code == 0) return enableZero ? 1 : 0;
   return code >= low && code <= high ? 1 : 0;
 }
@@ -254,7 +245,7 @@ int32_t UpdateAdapterGlobalNVRAMFromFile(SDMDevice *device, const char *path, vo
   int32_t force = 0;
   if (int32_t refused = FileUpdateRefusal(device, &force)) return refused;
   const uint32_t n = device->Instance;
-  if (CoreGetVCXType(device) != 12) {
+  if (!CoreDeviceFamilyHas(device, kTraitGlobalNvram)) {
     Report(NVRAM_FILE_WRONG_ADAPTER, CompileFailureText(device, NVRAM_FILE_WRONG_ADAPTER, "", true));
     return NVRAM_FILE_WRONG_ADAPTER;
   }
@@ -353,8 +344,7 @@ int32_t UpdateHBAParametersFromTemplateFile(SDMDevice *device, char *path, uint3
                  static_cast<unsigned>(nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId)),
                  static_cast<unsigned>(nvramvar::Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId)));
   if (!isAdapterSupported(device, nullptr)) return NVRAM_UPDATE_NOT_SUPPORTED;
-  const int32_t vcx = CoreGetVCXType(device);
-  const uint32_t size = vcx >= 2 && vcx <= 5 ? 256 : 512;
+  const uint32_t size = CoreDeviceFamilyHas(device, kTraitNvramTemplate256) ? 256 : 512;
   if (GetNVRamTemplatesDir(device, path, pathSize, oemType) != 0) return NVRAM_UPDATE_TEMPLATE_MISSING;
   uint32_t fileSize = 0;
   const int32_t sized = TemplateFileSize(path, &fileSize);

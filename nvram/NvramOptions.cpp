@@ -107,8 +107,7 @@ std::vector<SDMDevice *> PortsOfAdapter(SDMDevice *device) {
 int32_t DPortSupportRefusal(SDMDevice *device) {
   const std::string model = nvrammsg::Model(device);
   const bool firmwareOk = isFirmwareWithDPortSupport(nvrammsg::Firmware(device).c_str()) != 0;
-  const int32_t type = CoreGetVCXType(device);
-  if (firmwareOk && type != 24 && type != 25 && type != 27) {
+  if (firmwareOk && !CoreDeviceFamilyHas(device, kTraitDPort)) {
     nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
                      FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str()));
     return NVRAM_OPT_NOT_SUPPORTED;
@@ -219,7 +218,7 @@ int32_t ConfigureAdapterSANCongMgmtOption(SDMDevice *device, uint8_t value, uint
     nvrammsg::Result(NVRAM_OPT_MAINTENANCE, MaintenanceText(device));
     return NVRAM_OPT_MAINTENANCE;
   }
-  if (CoreGetVCXType(device) < 25) {
+  if (!CoreDeviceFamilyHas(device, kTraitHscm)) {
     nvrammsg::Result(NVRAM_OPT_NOT_SUPPORTED,
                      FormatText("Option is not supported with current HBA %u (%s)!", device->Instance, model.c_str()));
     return NVRAM_OPT_NOT_SUPPORTED;
@@ -248,7 +247,7 @@ int32_t ConfigureAdapterSANCongMgmtOption(SDMDevice *device, uint8_t value, uint
 
 int32_t GetAdapterNvramMinLinkSpeed(SDMDevice *device, uint8_t *speed) {
   if (!device) return -1;
-  if (speed) *speed = CoreGetVCXType(device) == 25 ? device->DeviceCurrentNVRAM[56] : 0;
+  if (speed) *speed = CoreDeviceFamilyHas(device, kTraitNvramMinLinkSpeed) ? device->DeviceCurrentNVRAM[56] : 0;
   return 0;
 }
 

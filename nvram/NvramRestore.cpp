@@ -153,7 +153,7 @@ int32_t ValidateNvramData(SDMDevice *device, const uint8_t *image, uint32_t size
 
 int32_t IsNvramRestoreDefaultFromFlashSupport(SDMDevice *device) {
   if (!device) return NVRAM_RESTORE_NO_DEVICE;
-  if (CoreGetVCXType(device) <= 26) return 0;
+  if (!CoreDeviceFamilyHas(device, kTraitNvramDefaultsInFlash)) return 0;
   uint32_t size = 0;
   const uint32_t region = DefaultRegionOf(device);
   uint32_t st = GetOptionROMRegionSize(device, region, &size);
@@ -167,7 +167,7 @@ int32_t IsNvramRestoreDefaultFromFlashSupport(SDMDevice *device) {
 
 int32_t RestoreNVRAMDefaultFromFlash(SDMDevice *device) {
   if (!device) return NVRAM_RESTORE_NO_DEVICE;
-  if (CoreGetVCXType(device) < 27) return NVRAM_RESTORE_NOT_SUPPORTED;
+  if (!CoreDeviceFamilyHas(device, kTraitNvramDefaultsInFlash)) return NVRAM_RESTORE_NOT_SUPPORTED;
   const uint32_t region = DefaultRegionOf(device);
   uint32_t size = 0;
   uint32_t st = GetOptionROMRegionSize(device, region, &size);
@@ -208,7 +208,7 @@ int32_t RestoreNVRAMDefault(SDMDevice *device) {
   const int32_t type = CoreGetVCXType(device);
   std::vector<uint8_t> area;
   uint32_t imageSize = SD_NVRAM_SIZE;
-  if (type <= 7) {
+  if (!CoreFamilyHas(type, kTrait4GbOrNewer)) {
     if (!RestoreEnabled()) return NVRAM_RESTORE_NOT_SUPPORTED;
     if (!Allocate(area, kWholeOptionRom)) return NVRAM_RESTORE_NO_MEMORY;
     if (SDGetOptionRomEx(device->DeviceHandle, 0, area.data(), kWholeOptionRom, 0xFF) != 0)
@@ -216,13 +216,13 @@ int32_t RestoreNVRAMDefault(SDMDevice *device) {
     imageSize = 256;
   } else {
     if (isLumenflyAdapter(device) && !RestoreEnabled()) return NVRAM_RESTORE_NOT_SUPPORTED;
-    if (type > 26) return RestoreNVRAMDefaultFromFlash(device);
+    if (CoreFamilyHas(type, kTraitNvramDefaultsInFlash)) return RestoreNVRAMDefaultFromFlash(device);
     uint32_t bios = 0x07;
-    if (type > 11) {
+    if (CoreFamilyHas(type, kTrait8GbOrNewer)) {
       char driver[64] = {0};
       CleanStr(hbacore::DriverVersionOf(device), driver);
       if (isVMwareSpecificInboxDriver(driver)) return NVRAM_RESTORE_INBOX_DRIVER;
-      if (type == 21 || type == 26) bios = 0xA2;
+      if (CoreFamilyHas(type, kTraitConvergedBootCode)) bios = 0xA2;
     }
     uint32_t size = 0;
     int32_t st = BiosReadSize(device, bios, size);

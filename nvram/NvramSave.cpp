@@ -71,11 +71,10 @@ std::string FileNamePart(const char *text) {
 }
 
 bool FamilyMatches(const SDMDevice *d, uint32_t family) {
-  const int32_t vcx = CoreGetVCXType(d);
   switch (family) {
-    case 3: return vcx == 21 || vcx == 24;
-    case 7: return vcx == 25;
-    case 9: return vcx == 27;
+    case kAreaKindOrvia:
+    case kAreaKindVarek:
+    case kAreaKindDovo: return CoreDeviceFamily(d)->areaKind == family;
     default: return false;
   }
 }
@@ -244,11 +243,11 @@ int32_t ZMFGSaveAllAdapterNVRAMToFiles(const char *name, uint32_t selector, uint
   int32_t st = NVRAM_FILE_NO_DEVICE;
   bool failed = false;
   for (SDMDevice *d = list->head; d; d = d->next) {
-    if (isVirtualPortHBA(d) || family != 3 || !FamilyMatches(d, 3)) continue;
+    if (isVirtualPortHBA(d) || family != kAreaKindOrvia || !FamilyMatches(d, kAreaKindOrvia)) continue;
     char formed[256];
     snprintf(formed, sizeof formed, "%s_%u_%s", FileNamePart(hbacore::StoredModel(d).c_str()).c_str(), d->Instance,
              name ? name : "");
-    st = ZMFGSaveAdapterNVRAMToFile(d, formed, selector, 3);
+    st = ZMFGSaveAdapterNVRAMToFile(d, formed, selector, kAreaKindOrvia);
     if (st != 0) failed = true;
   }
   return failed ? HBA_PARAM_WRITE_FAILED : st;

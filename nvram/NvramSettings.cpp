@@ -28,7 +28,7 @@ namespace {
 using nvramvar::Get;
 using nvramvar::Set;
 
-enum class Range { All, Min2, Max7, Min8, NotEfi, EfiOnly, FabricAssign, Never };
+enum class Range { All, Rates, Before4Gb, From4Gb, NotEfi, EfiOnly, FabricAssign, Never };
 
 struct Row {
   size_t member;  // offset of a 32-bit member of HBAParamsInfo
@@ -38,20 +38,20 @@ struct Row {
 
 #define M(name) offsetof(HBAParamsInfo, name)
 const Row kRows[] = {
-    {M(DataRate), NVRAMVarDataRate, Range::Min2, Range::Min2},
+    {M(DataRate), NVRAMVarDataRate, Range::Rates, Range::Rates},
     {M(ConnetionOptions), NVRAMVarConnectionOptions, Range::All, Range::All},
     {M(EnableFibreChannelTapeSupport), NVRAMVarEnableFCTapeSupport, Range::All, Range::All},
-    {M(EnableFibreChannelConfirm), NVRAMVarEnableFibreChannelConfirm, Range::Max7, Range::Max7},
+    {M(EnableFibreChannelConfirm), NVRAMVarEnableFibreChannelConfirm, Range::Before4Gb, Range::Before4Gb},
     {M(FrameSize), NVRAMVarFrameSize, Range::All, Range::All},
     {M(HardLoopId), NVRAMVarHardLoopId, Range::All, Range::All},
     {M(LoopResetDelay), NVRAMVarLoopResetDelay, Range::All, Range::All},
     {M(EnableHardLoopId), NVRAMVarEnableHardLoopId, Range::All, Range::All},
-    {M(OperationMode), NVRAMVarOperationMode, Range::Min2, Range::Min2},
-    {M(InterruptDelayTimer), NVRAMVarInterruptDelayTimer, Range::Min2, Range::Min2},
+    {M(OperationMode), NVRAMVarOperationMode, Range::Rates, Range::Rates},
+    {M(InterruptDelayTimer), NVRAMVarInterruptDelayTimer, Range::Rates, Range::Rates},
     {M(ExecutionThrottle), NVRAMVarExecutionThrottle, Range::All, Range::All},
     {M(EnableExtendedLogging), NVRAMVarEnableExtendedLogging, Range::All, Range::All},
     {M(LoginRetryCount), NVRAMVarLoginRetryCount, Range::All, Range::All},
-    {M(EnableLipReset), NVRAMVarEnableLipReset, Range::All, Range::Max7},
+    {M(EnableLipReset), NVRAMVarEnableLipReset, Range::All, Range::Before4Gb},
     {M(PortDownRetryCount), NVRAMVarPortDownRetryCount, Range::All, Range::All},
     {M(EnableLipFullLogin), NVRAMVarEnableLipFullLogin, Range::All, Range::All},
     {M(LinkDownTimeout), NVRAMVarLinkDownTimeout, Range::All, Range::All},
@@ -67,7 +67,7 @@ const Row kRows[] = {
     {M(EnableBootOrderList), NVRAMVarEnableBootOrderList, Range::EfiOnly, Range::Never},
     {M(EnableSelectiveLUN), NVRAMVarEnableSelectiveLUN, Range::EfiOnly, Range::Never},
     {M(ForceWorldLogin), NVRAMVarForceWorldLogin, Range::EfiOnly, Range::Never},
-    {M(RecvOutOfOrderDataBit), NVRAMVarRecvOutOfOrderDataBit, Range::Min8, Range::Min8},
+    {M(RecvOutOfOrderDataBit), NVRAMVarRecvOutOfOrderDataBit, Range::From4Gb, Range::From4Gb},
     {M(EnableFabricAssignWWN), NVRAMVarEnableFabricAssignWWN, Range::FabricAssign, Range::Never},
     {M(EnableFabricAssignBootLun), NVRAMVarEnableFabricAssignBootLun, Range::FabricAssign, Range::Never},
 };
@@ -78,12 +78,12 @@ bool EfiHost() { return g_bIsIA64Host || g_MacOSXi386; }
 bool InRange(Range r, int32_t family) {
   switch (r) {
     case Range::All: return true;
-    case Range::Min2: return family >= 2;
-    case Range::Max7: return family <= 7;
-    case Range::Min8: return family >= 8;
+    case Range::Rates: return CoreFamilyHas(family, kTraitNvramRates) != 0;
+    case Range::Before4Gb: return !CoreFamilyHas(family, kTrait4GbOrNewer);
+    case Range::From4Gb: return CoreFamilyHas(family, kTrait4GbOrNewer) != 0;
     case Range::NotEfi: return !EfiHost();
     case Range::EfiOnly: return EfiHost();
-    case Range::FabricAssign: return family == 24 || family == 25 || family == 27;
+    case Range::FabricAssign: return CoreFamilyHas(family, kTraitFabricAssign) != 0;
     default: return false;
   }
 }
@@ -119,7 +119,7 @@ int32_t GetAdapterNVRAMSettings(SDMDevice *device, const uint8_t *image, HBAPara
   for (const Row &r : kRows)
     if (InRange(r.get, family)) Member(record, r.member) = Get(device, image, r.id);
   if (record->LinkDownTimeout > 255) record->LinkDownTimeout = 0;
-  if (EfiHost() && family <= 7) {
+  if (EfiHost() && !CoreFamilyHas(family, kTrait4GbOrNewer)) {
     nvramvar::ReadName(device, image, NVRAMVarBootPortName0, record->BootNodeName);
     nvramvar::ReadName(device, image, NVRAMVarEfiBootPortName0, record->BootPortName);
   } else {
@@ -142,7 +142,7 @@ int32_t SaveAdapterNVRAMSettings(SDMDevice *device, uint8_t *image, const HBAPar
   Set(device, image, NVRAMVarSetOnWrite, 1);
   for (const Row &r : kRows)
     if (InRange(r.save, family)) Set(device, image, r.id, Member(record, r.member));
-  return updateNVRam(device, image, family >= 8 ? 512 : 256, option, 1);
+  return updateNVRam(device, image, CoreFamilyTraits(family)->nvramSize, option, 1);
 }
 
 int32_t UpdateNVRAMPortNameAndNodeName(SDMDevice *device, uint8_t *image, const uint8_t nodeName[8],
@@ -207,7 +207,7 @@ int32_t loadModifiedNVRAMToHBA(SDMDevice *device, int32_t forceMode) {
   const uint32_t ssdid = Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemDeviceId);
   const uint32_t ssvid = Get(device, device->DeviceCurrentNVRAM, NVRAMVarSubsystemVendorId);
   if (!isAdapterSupported(device, nullptr)) return NVRAM_FILE_NO_DEVICE;
-  const uint32_t size = CoreGetVCXType(device) <= 7 ? 256 : 512;
+  const uint32_t size = CoreDeviceFamily(device)->nvramSize;
   char path[260] = {0};
   if (FindNVRAMDir(device, path, sizeof path, ssdid, ssvid) != 0) return 84;
   long fileSize = 0;

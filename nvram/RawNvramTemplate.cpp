@@ -211,8 +211,8 @@ int32_t Apply(bool older, SDMDevice *device, const char *path, const char *seria
 namespace hbacore {
 
 const int32_t *RawTemplateEnableTable(int32_t vcx) {
-  if (vcx == 2 || vcx == 3) return kEnable23;
-  if (vcx == 5) return kEnable5;
+  if (CoreFamilyHas(vcx, kTraitRawEnableTable23)) return kEnable23;
+  if (CoreFamilyHas(vcx, kTraitRawEnableTable5)) return kEnable5;
   return kEnableOther;
 }
 

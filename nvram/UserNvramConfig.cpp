@@ -54,11 +54,7 @@ struct Walk {
   std::string model;
   const char *name;  // the row being walked
 
-  bool typeIn(std::initializer_list<int32_t> types) const {
-    for (int32_t t : types)
-      if (t == type) return true;
-    return false;
-  }
+  bool has(AdapterFamilyTrait trait) const { return CoreFamilyHas(type, trait) != 0; }
   // A row's given value, else the record's member.
   static uint32_t GivenOr(const char *row, uint32_t member) {
     const int32_t v = SearchUserNVRAMConfig(row);
@@ -96,27 +92,27 @@ int SupportedRateCount(const SDMDevice *d) {
 // The data rate a family and board accept; Applied when it may be stored.
 Outcome CheckDataRate(Walk &w, int32_t v) {
   const SDMDevice *d = w.d;
-  switch (w.type) {
-    case 2: case 3: case 4: case 5: case 6: case 7:
+  switch (CoreFamilyTraits(w.type)->dataRates) {
+    case kDataRates2Gb:
       return InRange(v, 0, 2) ? Applied() : Invalid();
-    case 10: case 11:
+    case kDataRates4Gb:
       return InRange(v, 0, 3) && !(v == 3 && isZXM4GAdapter(d)) ? Applied() : Invalid();
-    case 12:
+    case kDataRates8Gb:
       return InRange(v, 1, 4) && !(v >= 3 && isZXM4GAdapter(d)) ? Applied() : Invalid();
-    case 13: case 15: case 21:
+    case kDataRatesFixed:
       return Stop();
-    case 24:
+    case kDataRates16Gb:
       if (isZebrinHBA(d)) return Invalid();
       if (is16GN4FCOnlyHBA(d)) return OneOf(v, {2, 4, 5}) ? Applied() : Invalid();
       return InRange(v, 2, 5) ? Applied() : Invalid();
-    case 25: case 27:
+    case kDataRates32Gb:
       if (isDriverWithSupportedSpeed(d)) {
-        if (v == 7 && w.type == 25) return Invalid();
+        if (v == 7 && !w.has(kTraitDataRate64Gb)) return Invalid();
         if (OneOf(v, {0, 1, 3, 4, 5, 6, 7})) return GetSupportedDataRateSetting(d, static_cast<uint8_t>(v)) ? Applied() : Invalid();
         if (v == 2) return SupportedRateCount(d) >= 2 ? Applied() : Invalid();
         return Applied();
       }
-      if (w.type == 27) return OneOf(v, {2, 4, 5, 6, 7}) ? Applied() : Invalid();
+      if (w.has(kTraitDataRate64Gb)) return OneOf(v, {2, 4, 5, 6, 7}) ? Applied() : Invalid();
       if (isMezz16GHBA(d)) return Stop();
       if (isMezz32GHBA(d)) return Invalid();
       if (isVarek16GHBA(d) || isSarnick16GHBA(d)) return InRange(v, 2, 5) ? Applied() : Invalid();
@@ -129,34 +125,32 @@ Outcome CheckDataRate(Walk &w, int32_t v) {
 Outcome DataRate(Walk &w, int32_t v) {
   Outcome o = CheckDataRate(w, v);
   if (o.verdict != Verdict::Applied) return o;
-  const bool fast = (v == 5 && w.typeIn({24, 25, 27})) || (v == 6 && w.typeIn({25, 27})) || (v == 7 && w.type == 27);
+  const bool fast = (v == 5 && w.has(kTraitDataRate16Gb)) || (v == 6 && w.has(kTraitDataRate32Gb)) ||
+                    (v == 7 && w.has(kTraitDataRate64Gb));
   if (fast && Walk::GivenOr("ConnectionOption", w.r.ConnetionOptions) == 0) return Refused(kLoop16);
   return Store(w.r.DataRate, v);
 }
 
 Outcome ConnectionOption(Walk &w, int32_t v) {
   const SDMDevice *d = w.d;
-  if (w.type == 0 || w.type == 1) {
+  if (w.has(kTrait1Gb)) {
     if (isHarkandAdapter(d)) return v == 0 ? Dropped() : Invalid();
     return InRange(v, 0, 3) ? Store(w.r.ConnetionOptions, v) : Invalid();
   }
-  if (w.typeIn({13, 15, 17, 21, 26})) return Stop();
-  if (w.type == 24 && isHestrinHBA(d)) return v == 1 ? Store(w.r.ConnetionOptions, v) : Stop();
+  if (w.has(kTraitConnectionOptionFixed)) return Stop();
+  if (w.has(kTraitHestrinPointToPoint) && isHestrinHBA(d)) return v == 1 ? Store(w.r.ConnetionOptions, v) : Stop();
   if (!InRange(v, 0, 2)) return Invalid();
   if (v == 0) {
     const uint32_t rate = Walk::GivenOr("DataRate", w.r.DataRate);
-    if (w.type == 27 && GetSupportedDataRateSetting(d, 7)) return Invalid();
-    if (w.type == 24 && rate == 5) return Refused(kLoop16);
-    if (w.type == 25 || w.type == 27) {
-      if (rate == 5) return Refused(kLoop16);
-      if (rate == 6) return Refused(kLoop32);
-    }
+    if (w.has(kTraitDataRate64Gb) && GetSupportedDataRateSetting(d, 7)) return Invalid();
+    if (w.has(kTraitDataRate16Gb) && rate == 5) return Refused(kLoop16);
+    if (w.has(kTraitDataRate32Gb) && rate == 6) return Refused(kLoop32);
   }
   return Store(w.r.ConnetionOptions, v);
 }
 
 Outcome InterruptDelayTimer(Walk &w, int32_t v) {
-  if (w.type <= 2) return NotPermitted();
+  if (!w.has(kTraitOperationMode)) return NotPermitted();
   if (w.r.OperationMode == 5 || w.r.OperationMode == 6) return Store(w.r.InterruptDelayTimer, v);
   if (v > 0)
     return Refused(FormatText("Unable to change Interrupt Delay setting to %d with current Operation Mode set to 0", v));
@@ -164,7 +158,7 @@ Outcome InterruptDelayTimer(Walk &w, int32_t v) {
 }
 
 Outcome VirtualLane(Walk &w, int32_t v) {
-  if (w.type < 27)
+  if (!w.has(kTraitFeatureVirtualLane))
     return Stop(FormatText("Virtual lane feature is unsupported with HBA %u (%s)!", w.d->Instance, w.model.c_str()));
   if (!CoreIsDriverWithVirtualLaneSupport(w.d)) return Stop("Virtual lane feature is unsupported with current driver!");
   return StoreByte(w.r.EnableVirtualLane, v);
@@ -185,15 +179,15 @@ const RuleRow kRules[] = {
      return Store(w.r.EnableFibreChannelTapeSupport, v); }},
   {"MaximumLunsPerTarget", [](Walk &w, int32_t v) { return Store(w.r.MaxLunsPerTarget, v); }},
   {"EnableHardLoopID", [](Walk &w, int32_t v) {
-     return w.typeIn({15, 17, 26}) ? Invalid() : Store(w.r.EnableHardLoopId, v); }},
+     return w.has(kTraitNoHardLoopId) ? Invalid() : Store(w.r.EnableHardLoopId, v); }},
   {"HardLoopID", [](Walk &w, int32_t v) {
-     if (w.typeIn({15, 17, 26})) return Invalid();
+     if (w.has(kTraitNoHardLoopId)) return Invalid();
      if (w.r.EnableHardLoopId == 1 || SearchUserNVRAMConfig("EnableHardLoopID") == 1) return Store(w.r.HardLoopId, v);
      return Refused("Invalid input, hard loop ID setting is not allowed when hard loop ID option is disabled)!"); }},
   {"FrameSize", [](Walk &w, int32_t v) {
      return v > 2048 && !CoreIsAdapterWithEncryption(w.d) ? Invalid() : Store(w.r.FrameSize, v); }},
   {"EnableLipFullLogin", [](Walk &w, int32_t v) {
-     return w.typeIn({15, 17, 26}) ? Invalid() : Store(w.r.EnableLipFullLogin, v); }},
+     return w.has(kTraitNoHardLoopId) ? Invalid() : Store(w.r.EnableLipFullLogin, v); }},
   {"EnableLipReset", [](Walk &w, int32_t v) { return w.gen != 0 ? Invalid() : Store(w.r.EnableLipReset, v); }},
   {"EnableTargetReset", [](Walk &w, int32_t v) { return Store(w.r.EnableTargetReset, v); }},
   {"EnableExtendedLogging", [](Walk &w, int32_t v) {
@@ -204,9 +198,9 @@ const RuleRow kRules[] = {
   {"LinkDownTimeout", [](Walk &w, int32_t v) { return Store(w.r.LinkDownTimeout, v); }},
   {"PortDownRetryCount", [](Walk &w, int32_t v) { return Store(w.r.PortDownRetryCount, v); }},
   {"ExecutionThrottle", [](Walk &w, int32_t v) {
-     return w.typeIn({17, 21, 24, 25, 27}) ? Invalid() : Store(w.r.ExecutionThrottle, v); }},
+     return w.has(kTraitExecutionThrottleFixed) ? Invalid() : Store(w.r.ExecutionThrottle, v); }},
   {"OperationMode", [](Walk &w, int32_t v) {
-     if (w.type <= 2) return Stop();
+     if (!w.has(kTraitOperationMode)) return Stop();
      if (v == 0) w.r.InterruptDelayTimer = 0;
      return Store(w.r.OperationMode, v); }},
   {"InterruptDelayTimer", InterruptDelayTimer},
@@ -217,19 +211,18 @@ const RuleRow kRules[] = {
   {"EnableReceiveOutOfOrderFrame", [](Walk &w, int32_t v) {
      return w.gen > 0 ? Store(w.r.RecvOutOfOrderDataBit, v) : Dropped(); }},
   {"DescendingLoopIDSearch", [](Walk &w, int32_t v) {
-     return w.type <= 2 ? NotPermitted() : Store(w.r.DescendingLoopIDSearch, v); }},
+     return !w.has(kTraitOperationMode) ? NotPermitted() : Store(w.r.DescendingLoopIDSearch, v); }},
   {"EnableLR", [](Walk &w, int32_t v) {
      return isCNAWithLROptionEnable(w.d) ? Store(w.r.EnableLRBit, v) : NotPermitted(); }},
   {"EnableSelectableBoot", [](Walk &w, int32_t v) { return StoreBoot(w.r.EnableSelectableBoot, v); }},
   {"EnableFabricAssignWWN", [](Walk &w, int32_t v) {
-     return w.typeIn({24, 25, 27}) ? Store(w.r.EnableFabricAssignWWN, v) : NotPermitted(); }},
+     return w.has(kTraitFabricAssign) ? Store(w.r.EnableFabricAssignWWN, v) : NotPermitted(); }},
   {"EnableFabricAssignBootLun", [](Walk &w, int32_t v) {
-     return w.type == 24 || w.type == 25 || w.type >= 27 ? StoreBoot(w.r.EnableFabricAssignBootLun, v)
-                                                         : NotPermitted(); }},
+     return w.has(kTraitFabricAssign) ? StoreBoot(w.r.EnableFabricAssignBootLun, v) : NotPermitted(); }},
   {"EnableDPort", [](Walk &w, int32_t v) {
-     return w.typeIn({24, 25, 27}) ? Store(w.r.EnableDPort, v) : NotPermitted(); }},
+     return w.has(kTraitDPort) ? Store(w.r.EnableDPort, v) : NotPermitted(); }},
   {"EnableDistanceSupport", [](Walk &w, int32_t v) {
-     return w.typeIn({25, 27}) && isAdapterLRType(w.d) ? Store(w.r.EnableDistanceSupport, v) : NotPermitted(); }},
+     return w.has(kTraitDistanceSupport) && isAdapterLRType(w.d) ? Store(w.r.EnableDistanceSupport, v) : NotPermitted(); }},
   {"EnableMinSpeed", [](Walk &w, int32_t v) { return Store(w.r.MinSpeed, v); }},
   {"PreferFCP", [](Walk &w, int32_t v) { return Store(w.r.PreferFCP, v); }},
   {"EnableHSCM", [](Walk &w, int32_t v) {

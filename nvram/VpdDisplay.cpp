@@ -174,7 +174,7 @@ void printVpdField(const uint8_t *item, const uint8_t *value, int32_t length) {
 }
 
 void DisplayVpdInfo(SDMDevice *device, const uint8_t *image, uint32_t length) {
-  const int skip = !device || CoreGetVCXType(device) > 12;
+  const int skip = !device || !CoreDeviceFamilyHas(device, kTraitVpdAllFields);
   ShowItems(image, length, [&](const uint8_t *item, const uint8_t *value, int32_t n) {
     printVpdFieldData(item, value, n, skip);
   });
@@ -187,7 +187,7 @@ int GetHBAVPDData(SDMDevice *device) {
     pafxPrint("Adapter not found!");
     return 8;
   }
-  if (CoreGetVCXType(device) <= 7) {
+  if (!CoreDeviceFamilyHas(device, kTraitVpd)) {
     PrintLine("Option is not supported with current HBA %u (%s)!", device->Instance, sdm::Model(device));
     return 165;
   }

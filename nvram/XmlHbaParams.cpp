@@ -45,6 +45,8 @@ int Emit(bool format2, SDMDevice *d, const HBAParamsInfo *p, int mainFlag, int h
   }
   const int32_t lumenfly = isLumenflyAdapter(d);
   const int32_t type = CoreGetVCXType(d);
+  auto has = [type](AdapterFamilyTrait t) { return CoreFamilyHas(type, t) != 0; };
+  const bool older = !has(kTrait4GbOrNewer);
   hbacore::XmlResultFrame frame(format2, d, mainFlag, hbaFlag);
   OutputLine().text("<Param ").print();
   Line("ConnectionOption=\"%d\"", lumenfly > 0 ? 2 : V(p->ConnetionOptions));
@@ -59,20 +61,20 @@ int Emit(bool format2, SDMDevice *d, const HBAParamsInfo *p, int mainFlag, int h
   Line("FrameSize=\"%d\"", lumenfly > 0 ? 2048 : V(p->FrameSize));
   if (lumenfly == 0) Line("HardLoopID=\"%d\"", V(p->HardLoopId));
   Line("LoopResetDelay=\"%d\"", V(p->LoopResetDelay));
-  if (!FcodeOptionRom(d) && (!g_bIsIA64Host || type <= 7))
+  if (!FcodeOptionRom(d) && (!g_bIsIA64Host || older))
     Line("EnableHostAdapterBIOS=\"%d\"", p->DisableBIOS == 0 ? 1 : 0);
   if (lumenfly == 0) Line("EnableHardLoopId=\"%d\"", V(p->EnableHardLoopId));
   Line("FibreChannelTapeSupport=\"%d\"", V(p->EnableFibreChannelTapeSupport));
   if (lumenfly == 0) {
     const uint16_t id = sdm::DeviceId(d);
-    const bool shown = format2 ? id == 0x2310 || id == 0x2312 : type > 1 && type != 17 && type != 26;
+    const bool shown = format2 ? id == 0x2310 || id == 0x2312 : has(kTraitOperationModeShown);
     if (shown) {
       Line("OperationMode=\"%d\"", V(p->OperationMode));
       Line("IntDelayTimer=\"%d\"", V(p->InterruptDelayTimer));
     }
   }
-  if (format2 || (type != 21 && type != 24)) Line("ExecutionThrottle=\"%d\"", V(p->ExecutionThrottle));
-  if (type <= 7) {
+  if (format2 || has(kTraitExecutionThrottleXml)) Line("ExecutionThrottle=\"%d\"", V(p->ExecutionThrottle));
+  if (older) {
     Line("EnableExtendedLogging=\"%d\"", V(p->EnableExtendedLogging));
     Line("LoginRetryCount=\"%d\"", V(p->LoginRetryCount));
     Line("EnableLipReset=\"%d\"", V(p->EnableLipReset));
@@ -91,11 +93,11 @@ int Emit(bool format2, SDMDevice *d, const HBAParamsInfo *p, int mainFlag, int h
     else
       Na("EnableDistanceSupport");
   }
-  if ((type == 24 || type == 25 || type == 27) && isBrocadeFeatureUnSupportedAdapters(d))
+  if (has(kTraitFabricAssign) && isBrocadeFeatureUnSupportedAdapters(d))
     Na("EnableFabricAssignedWWN");
   else
     Line("EnableFabricAssignedWWN=\"%d\"", V(p->EnableFabricAssignWWN));
-  if (type <= 24)
+  if (!has(kTraitNvram32GbVariables))
     Na("PreferFCP");
   else
     Line("PreferFCP=\"%d\"", V(p->PreferFCP));
@@ -105,7 +107,7 @@ int Emit(bool format2, SDMDevice *d, const HBAParamsInfo *p, int mainFlag, int h
     else
       Na("HSCMSupport");
     if (CoreIsDriverWithVirtualLaneSupport(d))
-      Line("VirtualLane=\"%d\"", type > 26 ? p->EnableVirtualLane : 0);
+      Line("VirtualLane=\"%d\"", has(kTraitFeatureVirtualLane) ? p->EnableVirtualLane : 0);
     else
       Na("VirtualLane");
   }

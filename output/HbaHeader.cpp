@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/CoreConsole.h"
 #include "core/DeviceEnumeration.h"
 #include "core/PortIdentity.h"
@@ -11,14 +12,9 @@
 namespace {
 
 const char *steppingName(uint16_t revision, int32_t family) {
-  auto familyIn = [family](std::initializer_list<int32_t> set) {
-    for (int32_t f : set)
-      if (f == family) return true;
-    return false;
-  };
   switch (revision) {
-    case 1: return familyIn({15, 21, 24, 25, 27}) ? "A0" : nullptr;
-    case 2: return familyIn({15, 27}) ? "A1" : familyIn({21, 24, 25}) ? "B0" : nullptr;
+    case 1: return CoreFamilyHas(family, kTraitSteppingA0) ? "A0" : nullptr;
+    case 2: return CoreFamilyHas(family, kTraitSteppingA1) ? "A1" : CoreFamilyHas(family, kTraitSteppingB0) ? "B0" : nullptr;
     case 3: return "B1";
     case 0x42: return "B2";
     case 0x50: return "A0";

@@ -163,8 +163,10 @@ int CoreSetTargetLunQoSConfig(SDMDevice *port, const LunQoSData *record) {
 }
 
 uint32_t LunQoSRegionStart(int32_t chipFamily, uint32_t portNumber) {
-  if (chipFamily == 24) return portNumber == 2 ? 0xFE0000u : 0xFC0000u;
-  if (chipFamily == 25) return portNumber >= 2 && portNumber <= 4 ? 0x420000u + portNumber * kRegionSize : 0x440000u;
+  const AdapterFamilyTraits *family = CoreFamilyTraits(chipFamily);
+  if (family->lunQosRegions == kLunQosRegionsOrvia) return portNumber == 2 ? 0xFE0000u : 0xFC0000u;
+  if (family->lunQosRegions == kLunQosRegionsVarek)
+    return portNumber >= 2 && portNumber <= 4 ? 0x420000u + portNumber * kRegionSize : 0x440000u;
   return portNumber >= 1 && portNumber <= 4 ? 0xCE0000u + portNumber * kRegionSize : 0xCE0000u;
 }
 
@@ -364,7 +366,7 @@ int SaveTargetLunQoSConfig(SDMDevice *port) {
   int rc = RefusePort(port, false);
   if (rc != kDone) return rc;
   std::string model = hbacore::StoredModel(port);
-  if (CoreGetVCXType(port) <= 23) {
+  if (!CoreDeviceFamilyHas(port, kTraitLunQos)) {
     hbacore::EngineMessage("Option is not supported with current HBA %u (%s)!", port->Instance, model.c_str());
     return kNotSupported;
   }

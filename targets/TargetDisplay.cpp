@@ -263,7 +263,7 @@ int PrintSingleTargetInformation(SDMDevice *device, SDMTarget *target, int detai
       countLine(target, v.nvmePresentation());
     } else {
       uint32_t code = 0;
-      if (vcx > 10 && GetFCTargetLinkSpeed(device, target, &code) == 0)
+      if (CoreFamilyHas(vcx, kTraitIidmaShown) && GetFCTargetLinkSpeed(device, target, &code) == 0)
         LabelLine("Intelligent Interleave Factor", "%x Gbps", code);
       else
         LabelLine("Intelligent Interleave Factor", "N/A");
@@ -295,7 +295,7 @@ int PrintSingleTargetInformation(SDMDevice *device, SDMTarget *target, int detai
       LabelLine("Port ID", "%s", hbacore::PortIdText(sdm::TgtPortId(target)).c_str());
       LabelLine("Product Type", "Device");
       countLine(target, false);
-    } else if (vcx > 10) {
+    } else if (CoreFamilyHas(vcx, kTraitIidmaShown)) {
       LabelLine("Intelligent Interleave Factor", "N/A");
     }
     remoteLines(device, target);
@@ -310,8 +310,7 @@ int PrintSingleTargetInformation(SDMDevice *device, SDMTarget *target, int detai
 int PrintTargetInformation(SDMDevice *device, int detail) {
   if (!device) return kNoAdapter;
   PrintHBAHeader(device);
-  int32_t vcx = CoreGetVCXType(device);
-  if (!detail && (vcx <= 9 || vcx == 17 || vcx == 26)) {
+  if (!detail && !CoreDeviceFamilyHas(device, kTraitTargetList)) {
     hbacore::EnginePrint("Option is not supported with current HBA %u (%s)!", device->Instance,
                          hbacore::DisplayModel(device).c_str());
     return kNotSupported;
@@ -472,7 +471,7 @@ int ListAdapterSanCongMgmtSlowDevices(SDMDevice *device, int selector) {
                            static_cast<int>(device->Instance), model.c_str());
     return kMaintenanceMode;
   }
-  if (CoreGetVCXType(device) <= 24) {
+  if (!CoreDeviceFamilyHas(device, kTraitHscm)) {
     hbacore::EngineMessage("Operation is not supported with current HBA %u (%s)!", device->Instance, model.c_str());
     return kNotSupported;
   }

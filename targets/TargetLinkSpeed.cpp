@@ -48,7 +48,7 @@ SdScsiAddress targetAddress(const SDMTarget *target) {
   return a;
 }
 
-bool iidmaCapable(const SDMDevice *device) { return CoreGetVCXType(device) > 9; }
+bool iidmaCapable(const SDMDevice *device) { return CoreDeviceFamilyHas(device, kTraitIidma) != 0; }
 
 // The per-target line of a set, by SetFCTargetIIDMA's result (text mode).
 void targetResultLine(const SDMDevice *device, const SDMTarget *target, uint32_t code, uint32_t result) {
@@ -107,15 +107,10 @@ const uint8_t kAllTargets[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 namespace hbacore {
 
 bool IIDMASpeedAcceptedByFamily(int32_t vcx, uint32_t code, bool rate64) {
-  switch (vcx) {
-    case 10: case 11: case 13: return code <= 0x4;
-    case 12: return code <= 0x8;
-    case 15: case 17: case 26: return code <= 0x10;
-    case 21: case 24: return code <= 0x16 && code != 0x10;
-    case 25: return code <= 0x32 && code != 0x10;
-    case 27: return code <= (rate64 ? 0x64u : 0x32u) && code != 0x10;
-    default: return true;
-  }
+  const AdapterFamilyTraits *family = CoreFamilyTraits(vcx);
+  if (!family->iidmaMaxCode) return true;
+  const uint32_t highest = rate64 && CoreFamilyHas(vcx, kTrait64GbPorts) ? 0x64u : family->iidmaMaxCode;
+  return code <= highest && !(code == 0x10 && CoreFamilyHas(vcx, kTraitIidmaNo10Gb));
 }
 
 }  // namespace hbacore
@@ -139,7 +134,7 @@ uint32_t GetIIDMASpeedRate(uint32_t code) {
 
 int IsIIDMASpeedSupported(SDMDevice *device, uint32_t code) {
   int32_t vcx = CoreGetVCXType(device);
-  bool rate64 = vcx == 27 && GetSupportedDataRateSetting(device, kRate64Bit) != 0;
+  bool rate64 = CoreFamilyHas(vcx, kTrait64GbPorts) && GetSupportedDataRateSetting(device, kRate64Bit) != 0;
   return hbacore::IIDMASpeedAcceptedByFamily(vcx, code, rate64) ? 1 : 0;
 }
 
@@ -226,7 +221,7 @@ int SetFCTargetLinkSpeedSelectedTargets(SDMDevice *device) {
     uint32_t code = e->SpeedCode;
     if (!IsIIDMASpeedSupported(device, code)) {
       if (!bXmlOutPut) {
-        if (CoreGetVCXType(device) == 27)
+        if (CoreDeviceFamilyHas(device, kTraitIidmaRefusalPerTarget))
           hbacore::EnginePrint("Unsupported iiDMA setting (%x Gbps) for target %s (HBA %u)!", code,
                                hbacore::WwnText(sdm::PortWwn(t)).c_str(), device->Instance);
         else

@@ -95,9 +95,9 @@ std::string MaintenanceText(SDMDevice *d) {
                 StoredModel(d).c_str());
 }
 
-// Chip families 8 and below have no virtual ports: the refusal, or 0.
+// A family without virtual ports: the refusal, or 0.
 int Unsupported(SDMDevice *d, const std::string &model) {
-  if (CoreGetVCXType(d) > 8) return 0;
+  if (CoreDeviceFamilyHas(d, kTraitVirtualPorts)) return 0;
   return Fail(kNotSupported, Format("Option is not supported with current HBA %u (%s)!", d->Instance, model.c_str()));
 }
 
@@ -206,7 +206,7 @@ int AddNewvPortToAdapterList(SDMDevice *physical, RemoteHBAVirtualPortInfo *requ
   e->PortNumber = 0;
   e->Handle = physical->DeviceHandle;
   e->ConfigState = 0;
-  e->ChipClass = CoreGetVCXType(physical) <= 7 ? 1 : 2;
+  e->ChipClass = CoreDeviceFamilyHas(physical, kTrait4GbOrNewer) ? 2 : 1;
   e->vPortId = static_cast<uint16_t>(request->vp_id & 0xFFFF);
   memcpy(e->WWNN, request->NodeWWN, 8);
   memcpy(e->WWPN, request->PortWWN, 8);

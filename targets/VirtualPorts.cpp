@@ -82,10 +82,7 @@ void ForEachVirtualPort(const AdapterNode *physical, AtEmpty atEmpty, Fn fn) {
   }
 }
 
-bool Excluded(const SDMDevice *device) {
-  int32_t c = CoreGetVCXType(device);
-  return c <= 11 || c == 13;
-}
+bool Excluded(const SDMDevice *device) { return !CoreDeviceFamilyHas(device, kTraitVportQos); }
 
 // The tests that make a device a VMware virtual port of one physical port.
 class VMwareVirtualPortMatch {
@@ -95,8 +92,7 @@ class VMwareVirtualPortMatch {
     if (!physical || hbacore::InterfaceTypeOf(physical) == 3) return;
     pid_ = sdm::PortId(physical);
     if (pid_[0] == 0 && pid_[1] == 0 && pid_[2] == 0) return;
-    int32_t code = CoreGetVCXType(physical);
-    byDomain_ = code == 15 || code == 17 || code == 21 || code == 26;
+    byDomain_ = CoreDeviceFamilyHas(physical, kTraitFcoe) != 0;
     portIndex_ = hbacore::PhysPortNumberOf(physical);
     possible_ = true;
   }

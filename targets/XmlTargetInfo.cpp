@@ -136,7 +136,7 @@ int targetsOfDevice(const Frames &f, SDMDevice *device, int mainWrap, int hbaWra
 }
 
 // The discovered targets of a port, each refreshed from the driver first;
-// without the any-family flag only chip families 10, 11, 12 and 15.
+// without the any-family flag only on the families with kTraitTargetsRefreshed.
 int deviceTargets(bool format2, SDMDevice *device, int mainWrap, int hbaWrap, int targetWrap, int statusWrap,
                   int anyFamily) {
   const Frames &f = format2 ? kFormat2 : kFormat1;
@@ -148,8 +148,7 @@ int deviceTargets(bool format2, SDMDevice *device, int mainWrap, int hbaWrap, in
     text = "No compatible HBA(s) found in current system !";
     result = kNoDevice;
   } else {
-    int32_t vcx = CoreGetVCXType(device);
-    if (!anyFamily && vcx != 10 && vcx != 11 && vcx != 12 && vcx != 15) {
+    if (!anyFamily && !CoreDeviceFamilyHas(device, kTraitTargetsRefreshed)) {
       char line[160];
       snprintf(line, sizeof line, "Option is not supported with current HBA %u (%s)!", device->Instance,
                (format2 ? hbacore::DisplayModel(device) : hbacore::StoredModel(device)).c_str());
@@ -289,7 +288,7 @@ void XML_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int det
   }
   if (detail) {
     detailLines(target);
-  } else if (CoreGetVCXType(device) > 9) {
+  } else if (CoreDeviceFamilyHas(device, kTraitIidma)) {
     if (online)
       interleaveLine(device, target);
     else
@@ -323,7 +322,7 @@ void XML_2_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int d
       OutputLine()
           .text(nvme ? "\t\tNamespaceCount=\"%d\"" : "\t\tLunCount=\"%d\"", static_cast<int>(target->LunList.count))
           .print();
-    } else if (CoreGetVCXType(device) > 9) {
+    } else if (CoreDeviceFamilyHas(device, kTraitIidma)) {
       interleaveLine(device, target);
     }
     hbacore::TargetRemoteText r = hbacore::TargetRemote(device, target);
@@ -346,7 +345,7 @@ void XML_2_EmitPrintSingleTargetInfo(SDMDevice *device, SDMTarget *target, int d
       OutputLine().text("\t\tRemoteType=\"Unknown\"").print();
       OutputLine().text("\t\tSessionState=\"Auth unknown\"").print();
       OutputLine().text("\t\tSecureMode=\"Disabled\"").print();
-    } else if (CoreGetVCXType(device) > 9) {
+    } else if (CoreDeviceFamilyHas(device, kTraitIidma)) {
       OutputLine().text("\t\tMaxTargetLinkSpeed=\"N/A\"").print();
     }
     OutputLine().text("\t\tCongestionCurrentState=\"Unknown\"").print();

@@ -455,20 +455,20 @@ uint32_t zdfuGetImageFWVersions(const uint8_t *image, size_t size, ZdfuImageVers
   if (!image) return ZDFU_STATUS_MISSING_ARGUMENT;
   if (size < sizeof(ILT_Header_t)) return ZDFU_STATUS_MALFORMED_INPUT;
   const ILT_Header_t *h = reinterpret_cast<const ILT_Header_t *>(image);
-  uint32_t family = 0x8000;
+  uint32_t chip = 0x8000;  // the first device id of the chip the image is for
   for (uint32_t id : {0x8020u, 0x8030u, 0x8040u}) {
     if (zdfuILT_CardTypeList_SearchSignatureInDefaultCardList(image, size, id, 0xFFFF, 0xFFFF)) {
-      family = id;
+      chip = id;
       break;
     }
   }
   StoreImageVersion(h, record);
-  const Dispatcher *dispatcher = FamilyDispatcher(family);
+  const Dispatcher *dispatcher = FamilyDispatcher(chip);
   uint32_t status = 0;
   for (uint32_t i = 0; i + 1 < h->numberOfEntries; ++i) {
     const ILT_Region_t *r = zdfuILT_Region_GetRegionByIndex(h, size, static_cast<uint16_t>(i));
     if (!r) continue;
-    if (family == 0x8000) {
+    if (chip == 0x8000) {
       if (r->regionType == 0x40) {
         if (record) {
           record->MpiFirmware.major = r->regionVerMajor;
@@ -478,7 +478,7 @@ uint32_t zdfuGetImageFWVersions(const uint8_t *image, size_t size, ZdfuImageVers
         zdfuLogMessage(ZDFU_LOG_DEBUG, "zdfuGetImageFWVersions() NewMpiFwVersion=[%u.%u.%u]", r->regionVerMajor,
                        r->regionVerMinor, r->regionVerSubMinor);
       } else {
-        zdfuLogMessage(ZDFU_LOG_DEBUG, "zdfuGetImageFWVersions: Unknown DeviceID %x", family);
+        zdfuLogMessage(ZDFU_LOG_DEBUG, "zdfuGetImageFWVersions: Unknown DeviceID %x", chip);
         status = ZDFU_STATUS_UNSUPPORTED_DEVICE;
       }
     } else if (Dispatch(*dispatcher, r, image, size, record) != 0) {

@@ -235,4 +235,446 @@ TEST(AdapterFamilies, BoardFactsAnswerAsTheFrozenBoardLists) {
       }
 }
 
+// What each family code decided where the code compared it with numbers
+// (the comparisons frozen here as the oracle), for every code of the table.
+struct TraitOracle {
+  AdapterFamilyTrait trait;
+  const char *name;
+  bool (*has)(int c);
+};
+
+const std::vector<TraitOracle> &FrozenComparisons() {
+  static const std::vector<TraitOracle> kOracles = {
+      {kTrait4GbOrNewer, "4GbOrNewer", [](int c) { return c > 7; }},
+      {kTrait8GbOrNewer, "8GbOrNewer", [](int c) { return !(c < 12); }},
+      {kTraitVpd, "Vpd", [](int c) { return !(c <= 7); }},
+      {kTraitVirtualPortSlots, "VirtualPortSlots", [](int c) { return c > 9; }},
+      {kTrait8GbClass, "8GbClass", [](int c) { return c == 12 || c == 15 || c == 17; }},
+      {kTrait16GbClass, "16GbClass", [](int c) { return c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTrait64GbPorts, "64GbPorts", [](int c) { return c == 27; }},
+      {kTraitMezzFirstFeatureTable, "MezzFirstFeatureTable", [](int c) { return c == 12; }},
+      {kTraitSpeedOf16GbBoards, "SpeedOf16GbBoards", [](int c) { return c == 25; }},
+      {kTraitLongRange, "LongRange", [](int c) { return c > 24; }},
+      {kTraitExtendedBbCredit, "ExtendedBbCredit",
+       [](int c) { return c == 12 || c == 15 || c == 21 || (c >= 24 && c <= 27); }},
+      {kTraitFeaturePersonality, "FeaturePersonality", [](int c) { return c == 21 || c == 24; }},
+      {kTraitFeatureDiagnostics, "FeatureDiagnostics", [](int c) { return c == 21 || c >= 24; }},
+      {kTraitFeatureFec, "FeatureFec", [](int c) { return c >= 24; }},
+      {kTraitFeatureCongestion, "FeatureCongestion", [](int c) { return c >= 25; }},
+      {kTraitFeatureVirtualLane, "FeatureVirtualLane", [](int c) { return c >= 27; }},
+      {kTraitListedFcPing, "ListedFcPing", [](int c) { return c == 21 || c >= 25; }},
+      {kTraitLockdown, "Lockdown", [](int c) { return !(c < 25); }},
+      {kTraitSecurePorts, "SecurePorts", [](int c) { return c == 27; }},
+      {kTraitFwPrivateStats, "FwPrivateStats", [](int c) { return !(c < 25); }},
+      {kTraitActiveRegions, "ActiveRegions", [](int c) { return !(c < 25); }},
+      {kTraitAuxImageStatus, "AuxImageStatus", [](int c) { return c == 27; }},
+      {kTraitConvergedBootCode, "ConvergedBootCode", [](int c) { return c == 21 || c == 26; }},
+      {kTraitComponentVersions, "ComponentVersions", [](int c) { return !(c <= 24); }},
+      {kTraitSecuredUpdate, "SecuredUpdate", [](int c) { return !(c <= 24); }},
+      {kTraitFcBoardConfigPreserve, "FcBoardConfigPreserve", [](int c) { return !(c < 25); }},
+      {kTraitMpiFirmware, "MpiFirmware", [](int c) { return !(c <= 23); }},
+      {kTraitPep, "Pep", [](int c) { return c > 23 && c != 24; }},
+      {kTraitPreloadShown, "PreloadShown", [](int c) { return c == 12 || c == 21 || c > 23; }},
+      {kTraitCrbPegtune, "CrbPegtune", [](int c) { return c == 21; }},
+      {kTraitCrbPegtuneRegions, "CrbPegtuneRegions", [](int c) { return c == 17 || c == 21 || c == 24; }},
+      {kTraitCrbInitVersion, "CrbInitVersion", [](int c) { return !(c <= 16); }},
+      {kTraitPepBoardConfig, "PepBoardConfig", [](int c) { return c == 25 || c == 27; }},
+      {kTraitNvramCopies, "NvramCopies", [](int c) { return c >= 27; }},
+      {kTraitPolicyMultiboot, "PolicyMultiboot", [](int c) { return c >= 15; }},
+      {kTraitPolicyComponents, "PolicyComponents", [](int c) { return c >= 8 && c <= 13; }},
+      {kTraitMemoBlock, "MemoBlock", [](int c) { return !(c < 24); }},
+      {kTraitOrviaMemoRegion, "OrviaMemoRegion", [](int c) { return c == 21 || c == 24; }},
+      {kTraitMemoSecondaryCopy, "MemoSecondaryCopy", [](int c) { return c == 27; }},
+      {kTraitMbiFromFirmware, "MbiFromFirmware", [](int c) { return c <= 12; }},
+      {kTraitMbiFromVpd, "MbiFromVpd", [](int c) { return c > 12 && c <= 24; }},
+      {kTraitImageAnalysis, "ImageAnalysis", [](int c) { return !(c <= 20); }},
+      {kTraitEdcBlock, "EdcBlock", [](int c) { return c == 12; }},
+      {kTraitInboxSaveRefused, "InboxSaveRefused", [](int c) { return c == 12 || c == 15; }},
+      {kTraitSaveFirstMegabyte, "SaveFirstMegabyte", [](int c) { return c == 12; }},
+      {kTraitSaveFromSecondMegabyte, "SaveFromSecondMegabyte", [](int c) { return c == 15; }},
+      {kTraitOtherPortsFlashed, "OtherPortsFlashed", [](int c) { return !(c > 8); }},
+      {kTraitOtherPortsOnAnyHost, "OtherPortsOnAnyHost", [](int c) { return c == 8; }},
+      {kTraitK9TFlashFunction, "K9TFlashFunction", [](int c) { return c == 17; }},
+      {kTraitHscm, "Hscm", [](int c) { return !(c < 25); }},
+      {kTraitOrviaFunctions, "OrviaFunctions", [](int c) { return c >= 20 && c <= 24; }},
+      {kTraitVpdFcVersionKeywords, "VpdFcVersionKeywords", [](int c) { return c <= 12; }},
+      {kTraitMbiInFirmwareBlock, "MbiInFirmwareBlock", [](int c) { return c >= 10 && c <= 12; }},
+      {kTraitMbiFromMemo, "MbiFromMemo", [](int c) { return c > 24; }},
+      {kTraitFirmwareRegion512K, "FirmwareRegion512K", [](int c) { return c == 12; }},
+      {kTraitCnaImageVersion, "CnaImageVersion", [](int c) { return c == 15; }},
+      {kTraitLargeVpd, "LargeVpd", [](int c) { return !(c <= 15); }},
+      {kTraitFlashSession, "FlashSession", [](int c) { return c > 24; }},
+      {kTraitBootCodeIdOfBoard, "BootCodeIdOfBoard", [](int c) { return c == 25; }},
+      {kTraitMfgFcFirmware, "MfgFcFirmware", [](int c) { return c == 24; }},
+      {kTraitMfgFcoeFirmware, "MfgFcoeFirmware", [](int c) { return c == 21; }},
+      {kTraitFwAreaTables, "FwAreaTables", [](int c) { return !(c < 12 || c == 13 || c == 17); }},
+      {kTraitSerdesAllUpdate, "SerdesAllUpdate", [](int c) { return !(c < 12 || c == 17); }},
+      {kTraitSerdesHigh, "SerdesHigh", [](int c) { return c == 15; }},
+      {kTraitRevisionMajorVersions, "RevisionMajorVersions", [](int c) { return c == 15; }},
+      {kTraitPreloadKeptBytes, "PreloadKeptBytes", [](int c) { return c == 15; }},
+      {kTraitRawPreload97, "RawPreload97", [](int c) { return c == 24 || c == 25; }},
+      {kTraitFcBoardConfigTable, "FcBoardConfigTable", [](int c) { return c == 25 || c == 27; }},
+      {kTraitTablesPerImageSet, "TablesPerImageSet", [](int c) { return c == 27; }},
+      {kTrait1Gb, "1Gb", [](int c) { return c == 0 || c == 1; }},
+      {kTraitTargetModeEp, "TargetModeEp", [](int c) { return c == 27; }},
+      {kTraitVirtualPorts, "VirtualPorts", [](int c) { return c > 8; }},
+      {kTraitVportQos, "VportQos", [](int c) { return !(c < 12 || c == 13); }},
+      {kTraitFcoe, "Fcoe", [](int c) { return c == 15 || c == 17 || c == 21 || c == 26; }},
+      {kTraitLunQos, "LunQos", [](int c) { return !(c <= 23); }},
+      {kTraitIidma, "Iidma", [](int c) { return c > 9; }},
+      {kTraitIidmaShown, "IidmaShown", [](int c) { return c > 10; }},
+      {kTraitIidmaNo10Gb, "IidmaNo10Gb", [](int c) { return c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTraitIidmaRefusalPerTarget, "IidmaRefusalPerTarget", [](int c) { return c == 27; }},
+      {kTraitTargetList, "TargetList", [](int c) { return !(c <= 9 || c == 17 || c == 26); }},
+      {kTraitTargetsRefreshed, "TargetsRefreshed", [](int c) { return c == 10 || c == 11 || c == 12 || c == 15; }},
+      {kTraitBeacon, "Beacon", [](int c) { return c > 1; }},
+      {kTraitBbcr, "Bbcr", [](int c) { return c == 25 || c == 27; }},
+      {kTraitBbcrFromRevision1, "BbcrFromRevision1", [](int c) { return c == 27; }},
+      {kTraitDPort, "DPort", [](int c) { return c == 24 || c == 25 || c == 27; }},
+      {kTraitLoopback0, "Loopback0", [](int c) { return c <= 12; }},
+      {kTraitLoopback1, "Loopback1", [](int c) { return c == 12 || c == 15 || c == 25 || c == 26 || c == 27; }},
+      {kTraitLoopback3, "Loopback3", [](int c) { return c == 15 || c == 26; }},
+      {kTraitLoopback3OwnPatterns, "Loopback3OwnPatterns", [](int c) { return c == 21; }},
+      {kTraitLoopback5, "Loopback5", [](int c) { return c > 11; }},
+      {kTraitLoopbackByPreference, "LoopbackByPreference", [](int c) { return c == 17; }},
+      {kTraitLoopbackOwnPatterns, "LoopbackOwnPatterns", [](int c) { return c == 21 || c == 24; }},
+      {kTraitNoInternalLoopback, "NoInternalLoopback", [](int c) { return c == 0; }},
+      {kTraitLoopbackPointToPoint3, "LoopbackPointToPoint3", [](int c) { return c == 17 || c == 21 || c == 26; }},
+      {kTraitLoopbackIoctlDriver, "LoopbackIoctlDriver", [](int c) { return c <= 12; }},
+      {kTraitDiagBigFrames, "DiagBigFrames", [](int c) { return c == 17 || c == 26; }},
+      {kTraitFirmwareDump, "FirmwareDump", [](int c) { return !(c < 16); }},
+      {kTraitMiniDump, "MiniDump", [](int c) { return c == 17 || c == 21; }},
+      {kTraitMiniDumpAll, "MiniDumpAll", [](int c) { return c == 17 || c == 26; }},
+      {kTraitMpiDump, "MpiDump", [](int c) { return !(c < 25); }},
+      {kTraitFwPrivateStatsShown, "FwPrivateStatsShown", [](int c) { return c == 25 || c == 27; }},
+      {kTraitFcoeCountersByFirmware, "FcoeCountersByFirmware", [](int c) { return c == 13 || c == 15; }},
+      {kTraitSfpPages, "SfpPages", [](int c) { return !(c < 8); }},
+      {kTraitSfpExtended, "SfpExtended", [](int c) { return c > 11 && c != 13; }},
+      {kTraitSfpFirmware, "SfpFirmware", [](int c) { return c == 27; }},
+      {kTraitTemperatureRead, "TemperatureRead", [](int c) { return c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTraitTemperatureList, "TemperatureList", [](int c) { return c >= 20; }},
+      {kTraitTemperatureMonitor, "TemperatureMonitor", [](int c) { return !(c <= 11 || c == 12); }},
+      {kTraitTemperatureOnRuvok, "TemperatureOnRuvok", [](int c) { return c == 12; }},
+      {kTraitBandwidth, "Bandwidth", [](int c) { return !(c <= 24); }},
+      {kTraitNvramRates, "NvramRates", [](int c) { return c > 1; }},
+      {kTraitNvram16GbVariables, "Nvram16GbVariables", [](int c) { return !(c < 24); }},
+      {kTraitNvram32GbVariables, "Nvram32GbVariables", [](int c) { return c > 24; }},
+      {kTraitDistanceSupport, "DistanceSupport", [](int c) { return c == 25 || c == 27; }},
+      {kTraitFabricAssign, "FabricAssign", [](int c) { return c == 24 || c == 25 || c == 27; }},
+      {kTraitConnectionOptionsOne, "ConnectionOptionsOne", [](int c) { return c == 15; }},
+      {kTraitConnectionOptionFixed, "ConnectionOptionFixed",
+       [](int c) { return c == 13 || c == 15 || c == 17 || c == 21 || c == 26; }},
+      {kTraitHestrinPointToPoint, "HestrinPointToPoint", [](int c) { return c == 24; }},
+      {kTraitOperationMode, "OperationMode", [](int c) { return !(c <= 2); }},
+      {kTraitOperationModeShown, "OperationModeShown", [](int c) { return c > 1 && c != 17 && c != 26; }},
+      {kTraitExecutionThrottleShown, "ExecutionThrottleShown", [](int c) { return c != 21; }},
+      {kTraitExecutionThrottleXml, "ExecutionThrottleXml", [](int c) { return c != 21 && c != 24; }},
+      {kTraitExecutionThrottleFixed, "ExecutionThrottleFixed",
+       [](int c) { return c == 17 || c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTraitNoHardLoopId, "NoHardLoopId", [](int c) { return c == 15 || c == 17 || c == 26; }},
+      {kTraitDataRate16Gb, "DataRate16Gb", [](int c) { return c == 24 || c == 25 || c == 27; }},
+      {kTraitDataRate32Gb, "DataRate32Gb", [](int c) { return c == 25 || c == 27; }},
+      {kTraitDataRate64Gb, "DataRate64Gb", [](int c) { return c == 27; }},
+      {kTraitNvramMinLinkSpeed, "NvramMinLinkSpeed", [](int c) { return c == 25; }},
+      {kTraitNvramDefaultsInFlash, "NvramDefaultsInFlash", [](int c) { return !(c <= 26); }},
+      {kTraitNvramTemplate256, "NvramTemplate256", [](int c) { return c >= 2 && c <= 5; }},
+      {kTraitRawEnableTable23, "RawEnableTable23", [](int c) { return c == 2 || c == 3; }},
+      {kTraitRawEnableTable5, "RawEnableTable5", [](int c) { return c == 5; }},
+      {kTraitOemType6AllPorts, "OemType6AllPorts", [](int c) { return c == 12; }},
+      {kTraitOemTypesOnePort, "OemTypesOnePort", [](int c) { return c == 15; }},
+      {kTraitGlobalNvram, "GlobalNvram", [](int c) { return c == 12; }},
+      {kTraitVpdAllFields, "VpdAllFields", [](int c) { return !(c > 12); }},
+      {kTraitFec, "Fec", [](int c) { return c == 24 || c == 25 || c == 27; }},
+      {kTraitPortBytes, "PortBytes", [](int c) { return !(c < 24); }},
+      {kTraitBoardConfig12K, "BoardConfig12K", [](int c) { return c == 24 || c == 26; }},
+      {kTraitConvergedBoot, "ConvergedBoot", [](int c) { return c == 17 || c == 21 || c == 26; }},
+      {kTraitBootsFromSan, "BootsFromSan", [](int c) { return c == 15 || c == 21 || c == 26; }},
+      {kTraitIscsiBoot, "IscsiBoot", [](int c) { return !(c <= 15); }},
+      {kTraitNvmeBoot, "NvmeBoot", [](int c) { return !(c < 24); }},
+      {kTraitBoardConfig, "BoardConfig", [](int c) { return c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTraitOptionRomTexts, "OptionRomTexts", [](int c) { return c > 5; }},
+      {kTraitSupportedSpeedMask, "SupportedSpeedMask", [](int c) { return c == 25 || c == 27; }},
+      {kTraitUpdateBySibling, "UpdateBySibling", [](int c) { return c == 17 || c == 26; }},
+      {kTraitMemoVersions, "MemoVersions", [](int c) { return c > 12; }},
+      {kTraitFlashVersions, "FlashVersions", [](int c) { return !(c <= 4); }},
+      {kTraitFlashVersionsXml, "FlashVersionsXml", [](int c) { return c > 4 && c != 6; }},
+      {kTraitPreloadVersionXml, "PreloadVersionXml", [](int c) { return c == 12 || c > 23; }},
+      {kTraitChipRevisionShown, "ChipRevisionShown", [](int c) { return c > 14; }},
+      {kTraitSteppingA0, "SteppingA0", [](int c) { return c == 15 || c == 21 || c == 24 || c == 25 || c == 27; }},
+      {kTraitSteppingA1, "SteppingA1", [](int c) { return c == 15 || c == 27; }},
+      {kTraitSteppingB0, "SteppingB0", [](int c) { return c == 21 || c == 24 || c == 25; }},
+      {kTraitEnodeMac, "EnodeMac", [](int c) { return c == 15 || c == 17 || c == 26; }},
+      {kTraitEdcVersion, "EdcVersion", [](int c) { return c > 14; }},
+      {kTraitTemperatureShown, "TemperatureShown", [](int c) { return c == 21 || (c >= 24 && c <= 27); }},
+      {kTraitTemperatureXml, "TemperatureXml", [](int c) { return c == 21 || c == 24 || c == 25; }},
+      {kTraitInterruptDelayCounted, "InterruptDelayCounted", [](int c) { return c > 0; }},
+      {kTraitNoKeenSan, "NoKeenSan", [](int c) { return c >= 13 && c <= 23; }},
+      {kTraitVpdListed, "VpdListed", [](int c) { return c > 9; }},
+      {kTraitNvmeBootDrives, "NvmeBootDrives", [](int c) { return !(c < 25); }},
+  };
+  return kOracles;
+}
+
+constexpr int kLastCode = 27;
+
+TEST(AdapterFamilyTraits, EveryTraitOfEveryCodeAnswersAsTheFrozenComparisons) {
+  std::set<int> traits;
+  for (const TraitOracle &o : FrozenComparisons()) {
+    EXPECT_TRUE(traits.insert(o.trait).second) << o.name;
+    for (int c = 0; c <= kLastCode; ++c) EXPECT_EQ(CoreFamilyHas(c, o.trait), o.has(c) ? 1 : 0) << o.name << " " << c;
+    // A code without a row has no trait.
+    for (int c : {-1, kLastCode + 1, 100}) EXPECT_EQ(CoreFamilyHas(c, o.trait), 0) << o.name << " " << c;
+  }
+  EXPECT_EQ(traits.size(), static_cast<size_t>(kFamilyTraitCount)) << "a trait without its frozen comparison";
+}
+
+TEST(AdapterFamilyTraits, ValuesOfEveryCodeAnswerAsTheFrozenSwitches) {
+  auto featureTable = [](int c) -> int {
+    switch (c) {
+      case 12: return 4;
+      case 13: return 3;
+      case 15: return 5;
+      case 17: return 6;
+      case 21: return 7;
+      case 24: return 8;
+      case 25: return 9;
+      case 26: return 10;
+      case 27: return 11;
+      default: return 0;
+    }
+  };
+  auto maxSpeedGb = [](int c) -> int {
+    if (c == 2 || (c >= 4 && c <= 7)) return 2;
+    if (c >= 8 && c <= 11) return 4;
+    if (c == 24) return 16;
+    if (c == 25) return 32;
+    if (c == 27) return 32;
+    return 8;
+  };
+  auto dualBank = [](int c) -> int {
+    if (c == 25) return kDualBankVarek;
+    if (c == 27) return kDualBankDovo;
+    return kDualBankNone;
+  };
+  auto updateFlow = [](int c) -> int {
+    switch (c) {
+      case 2: case 3: case 4: return kUpdateFlowBios2300;
+      case 6: case 7: return kUpdateFlowBios6300;
+      case 1: return kUpdateFlowBios2200;
+      case 5: return kUpdateFlowRegion2322;
+      case 8: case 9: case 10: case 11: case 13: return kUpdateFlowRegion;
+      case 12: return kUpdateFlowRegionUnlessInbox;
+      case 0: case 14: return kUpdateFlowNone;
+      case 15: return kUpdateFlowConvergedEarliest;
+      case 17: return kUpdateFlowConvergedFirst;
+      case 21: case 24: return kUpdateFlowConvergedSecond;
+      case 26: return kUpdateFlowConvergedThird;
+      case 25: return kUpdateFlowDualBankFirst;
+      case 27: return kUpdateFlowDualBankSecond;
+      default: return kUpdateFlowUnknown;
+    }
+  };
+  auto areaKind = [](int c) -> int {
+    if (c >= 16 && c <= 18) return kAreaKindK9T;
+    if (c == 21 || c == 24) return kAreaKindOrvia;
+    switch (c) {
+      case 11: return kAreaKind4Gb;
+      case 12: return kAreaKindFc;
+      case 15: return kAreaKindBrenlow;
+      case 25: return kAreaKindVarek;
+      case 26: return kAreaKindTamra;
+      case 27: return kAreaKindDovo;
+      default: return kAreaKindNone;
+    }
+  };
+  auto fwDeviceSupport = [](int c) -> int {
+    return c == 21 || c == 24 ? 0x20 : c == 25 ? 0x40 : 0x80;
+  };
+  auto bootCodeId = [](int c) -> int {
+    return c == 24 ? 0x2031 : 0;
+  };
+  auto fcoeBootCodeId = [](int c) -> int {
+    return c == 21 ? 0x8031 : c == 26 ? 0x8044 : 0;
+  };
+  auto tables = [](int c) -> int {
+    switch (c) {
+      case 12: return kTablesFc;
+      case 15: return kTablesBrenlow;
+      case 17: return kTablesK9T;
+      case 21: case 24: return kTablesOrvia;
+      case 25: return kTablesVarek;
+      case 26: return kTablesTamra;
+      case 27: return kTablesDovo;
+      default: return kTablesNone;
+    }
+  };
+  auto preloadKeptAt = [](int c) -> int {
+    if (c == 21) return 0x80;
+    if (c == 24 || c == 25 || c == 27) return 0x1540;
+    return 0;
+  };
+  auto lunQosRegions = [](int c) -> int {
+    return c == 24 ? kLunQosRegionsOrvia : c == 25 ? kLunQosRegionsVarek : kLunQosRegionsDefault;
+  };
+  auto iidmaMaxCode = [](int c) -> int {
+    switch (c) {
+      case 10: case 11: case 13: return 0x4;
+      case 12: return 0x8;
+      case 15: case 17: case 26: return 0x10;
+      case 21: case 24: return 0x16;
+      case 25: return 0x32;
+      case 27: return 0x32;
+      default: return 0;
+    }
+  };
+  auto nvramSize = [](int c) -> int {
+    return c <= 7 ? 256 : 512;
+  };
+  auto nvramTemplate = [](int c) -> std::string {
+    switch (c) {
+      case 0: return "nvram43.dat";
+      case 1: return "nvram45.dat";
+      case 2: case 3: case 4: case 5: case 6: case 7: return "nvram47.dat";
+      case 8: case 10: return "nvram49.dat";
+      case 9: case 11: return "nvram49.dat";
+      case 12: return "nvram71.dat";
+      case 13: return "nvram49.dat";
+      case 15: return "nvram71.dat";
+      case 17: return "nvram71.dat";
+      case 21: return "nvram97fe.dat";
+      case 24: return "nvram97fc.dat";
+      case 26: return "nvram99fe.dat";
+      default: return "";
+    }
+  };
+  auto nvramDefaultTemplate = [](int c) -> std::string {
+    switch (c) {
+      case 0: return "nvram43.dat";
+      case 1: return "nvram45.dat";
+      case 2: case 3: case 4: case 5: case 6: case 7: return "nvram47.dat";
+      case 8: case 10: return "nvram49a.dat";
+      case 9: case 11: return "nvram49b.dat";
+      case 12: return "nvram71.dat";
+      case 13: return "nvram99.dat";
+      case 15: return "nvram91.dat";
+      case 17: return "nvram95.dat";
+      case 21: return "nvram97fe.dat";
+      case 24: return "nvram97fc.dat";
+      case 26: return "nvram99fe.dat";
+      default: return "";
+    }
+  };
+  auto oemTypeLow = [](int c) -> int {
+    switch (c) {
+      case 2: case 3: return 2;
+      case 4: return 1;
+      case 5: return 3;
+      case 12: case 15: case 10: case 11: return 1;
+      default: return 0;
+    }
+  };
+  auto oemTypeHigh = [](int c) -> int {
+    switch (c) {
+      case 2: case 3: return 4;
+      case 4: return 5;
+      case 5: return 3;
+      case 12: case 15: case 10: case 11: return 4;
+      default: return 0;
+    }
+  };
+  auto dataRates = [](int c) -> int {
+    switch (c) {
+      case 2: case 3: case 4: case 5: case 6: case 7: return kDataRates2Gb;
+      case 10: case 11: return kDataRates4Gb;
+      case 12: return kDataRates8Gb;
+      case 13: case 15: case 21: return kDataRatesFixed;
+      case 24: return kDataRates16Gb;
+      case 25: case 27: return kDataRates32Gb;
+      default: return kDataRatesNone;
+    }
+  };
+  auto dcbx = [](int c) -> int {
+    switch (c) {
+      case 15: return kDcbxEarliest;
+      case 17: return kDcbxK9T;
+      case 21: return kDcbxOrvia;
+      case 26: return kDcbxTamra;
+      default: return kDcbxNone;
+    }
+  };
+  auto diagTable = [](int c) -> int {
+    return c < 15 ? 2 : c == 15 ? 0 : 3;
+  };
+  auto speeds = [](int c) -> int {
+    switch (c) {
+      case 0: return kSpeeds1Gb;
+      case 1: case 2: case 3: case 4: case 5: case 6: case 7: return kSpeeds2Gb;
+      case 8: case 9: return kSpeedsOnly2Gb;
+      case 10: case 11: return kSpeeds4Gb;
+      case 12: return kSpeeds8Gb;
+      case 13: return kSpeedsOnly4Gb;
+      case 14: case 15: case 17: return kSpeeds10Gb;
+      case 16: case 18: case 19: case 20: case 21: return kSpeedsUnknown;
+      case 24: return kSpeeds16Gb;
+      case 25: return kSpeeds32Gb;
+      case 26: return kSpeedsConverged16Gb;
+      case 27: return kSpeeds64Gb;
+      default: return kSpeedsOfDriver;
+    }
+  };
+  for (int c = 0; c <= kLastCode; ++c) {
+    const AdapterFamilyTraits *t = CoreFamilyTraits(c);
+    EXPECT_EQ(t->family, c);
+    EXPECT_EQ(t->featureTable, featureTable(c)) << "featureTable " << c;
+    EXPECT_EQ(t->maxSpeedGb, maxSpeedGb(c)) << "maxSpeedGb " << c;
+    EXPECT_EQ(t->dualBank, dualBank(c)) << "dualBank " << c;
+    EXPECT_EQ(t->updateFlow, updateFlow(c)) << "updateFlow " << c;
+    EXPECT_EQ(t->areaKind, areaKind(c)) << "areaKind " << c;
+    EXPECT_EQ(t->fwDeviceSupport, fwDeviceSupport(c)) << "fwDeviceSupport " << c;
+    EXPECT_EQ(t->bootCodeId, bootCodeId(c)) << "bootCodeId " << c;
+    EXPECT_EQ(t->fcoeBootCodeId, fcoeBootCodeId(c)) << "fcoeBootCodeId " << c;
+    EXPECT_EQ(t->tables, tables(c)) << "tables " << c;
+    EXPECT_EQ(t->preloadKeptAt, preloadKeptAt(c)) << "preloadKeptAt " << c;
+    EXPECT_EQ(t->lunQosRegions, lunQosRegions(c)) << "lunQosRegions " << c;
+    EXPECT_EQ(t->iidmaMaxCode, iidmaMaxCode(c)) << "iidmaMaxCode " << c;
+    EXPECT_EQ(t->nvramSize, nvramSize(c)) << "nvramSize " << c;
+    EXPECT_EQ(std::string(t->nvramTemplate ? t->nvramTemplate : ""), nvramTemplate(c)) << "nvramTemplate " << c;
+    EXPECT_EQ(std::string(t->nvramDefaultTemplate ? t->nvramDefaultTemplate : ""), nvramDefaultTemplate(c)) << "nvramDefaultTemplate " << c;
+    EXPECT_EQ(t->oemTypeLow, oemTypeLow(c)) << "oemTypeLow " << c;
+    EXPECT_EQ(t->oemTypeHigh, oemTypeHigh(c)) << "oemTypeHigh " << c;
+    EXPECT_EQ(t->dataRates, dataRates(c)) << "dataRates " << c;
+    EXPECT_EQ(t->dcbx, dcbx(c)) << "dcbx " << c;
+    EXPECT_EQ(t->diagTable, diagTable(c)) << "diagTable " << c;
+    EXPECT_EQ(t->speeds, speeds(c)) << "speeds " << c;
+  }
+  size_t n = 0;
+  const AdapterFamilyTraits *rows = CoreFamilyTraitRows(&n);
+  EXPECT_EQ(n, static_cast<size_t>(kLastCode + 1));
+  EXPECT_EQ(rows, CoreFamilyTraits(0));
+  // Every device id's code has a row.
+  for (uint32_t i = 0; i <= 0xFFFF; ++i) ASSERT_LE(CoreAdapterFamilyRow(static_cast<uint16_t>(i))->family, kLastCode);
+  const AdapterFamilyTraits *none = CoreFamilyTraits(kLastCode + 1);
+  EXPECT_EQ(none->featureTable, 0);
+  EXPECT_EQ(none->maxSpeedGb, 0);
+  EXPECT_EQ(none->dualBank, 0);
+  EXPECT_EQ(none->updateFlow, 0);
+  EXPECT_EQ(none->areaKind, 0);
+  EXPECT_EQ(none->fwDeviceSupport, 0);
+  EXPECT_EQ(none->bootCodeId, 0);
+  EXPECT_EQ(none->fcoeBootCodeId, 0);
+  EXPECT_EQ(none->tables, 0);
+  EXPECT_EQ(none->preloadKeptAt, 0);
+  EXPECT_EQ(none->lunQosRegions, 0);
+  EXPECT_EQ(none->iidmaMaxCode, 0);
+  EXPECT_EQ(none->nvramSize, 0);
+  EXPECT_EQ(none->nvramTemplate, nullptr);
+  EXPECT_EQ(none->nvramDefaultTemplate, nullptr);
+  EXPECT_EQ(none->oemTypeLow, 0);
+  EXPECT_EQ(none->oemTypeHigh, 0);
+  EXPECT_EQ(none->dataRates, 0);
+  EXPECT_EQ(none->dcbx, 0);
+  EXPECT_EQ(none->diagTable, 0);
+  EXPECT_EQ(none->speeds, 0);
+}
+
 }  // namespace

@@ -77,6 +77,7 @@ fresh_tree() {  # dir
   cp "$src/scripts/setup-and-run" "$src/scripts/test-all" "$1/tree/scripts/"
   printf '#!/bin/bash\nexit 0\n' >"$1/tree/scripts/install-deps"
   printf '#!/bin/bash\nexit 0\n' >"$1/tree/scripts/check-layers"
+  printf '#!/bin/bash\nexit 0\n' >"$1/tree/scripts/check-family-literals"
   chmod +x "$1/tree/scripts/"*
   make_stubs "$1/bin"
   : >"$1/runs"

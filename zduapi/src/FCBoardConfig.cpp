@@ -105,8 +105,9 @@ ZDUAPI_STATUS UpdateBoardConfig(SDMDevice *device, const char *fileName, uint32_
   const char *self = "FC_UpdateFCBoardConfigFromFileToHBA";
   if (none) *none = false;
   if (!device || isVirtualPortHBA(device)) return ZDUAPI_SUCCESS;
-  const int32_t vcx = CoreGetVCXType(device);
-  if ((boardType != 7 && boardType != 8) || (vcx != 25 && vcx != 27)) return ZDUAPI_SUCCESS;
+  if ((boardType != kAreaKindVarek && boardType != kAreaKindVarekFcBoardConfig) ||
+      !CoreDeviceFamilyHas(device, kTraitFcBoardConfigTable))
+    return ZDUAPI_SUCCESS;
   char path[260];
   if (!FindFCBoardConfigPayloadFile(device, fileName, path, sizeof path)) {
     ZDU_LOG_DEBUG("%s(): no payload file %s for this board", self, fileName ? fileName : "");

@@ -36,15 +36,7 @@ uint16_t get16(const uint8_t *p) {
   return v;
 }
 
-bool servedFamily(const SDMDevice *d) {
-  switch (CoreGetVCXType(d)) {
-    case 15:
-    case 17:
-    case 21:
-    case 26: return true;
-    default: return false;
-  }
-}
+bool servedFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitFcoe) != 0; }
 
 // The checks of the board-data back ends: 29 virtual port, 36 neither the
 // blade board nor the 16 Gb board variant, 150 maintenance mode.

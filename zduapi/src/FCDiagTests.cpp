@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/DriverCaps.h"
 #include "core/LocalDeviceList.h"
 #include "diag/CtPing.h"
@@ -111,8 +112,7 @@ DiagTable FC_ResetToDefaultSettings(ZDUAPISDMDevice *port, int32_t value) {
   memset(&table, 0, sizeof table);
   SDMDevice *d = LiveDevice(kName, port);
   if (!d) return table;
-  int family = GetVCXType(d);
-  InitializeUserDiagnosticsTable(family < 15 ? 2 : family == 15 ? 0 : 3);
+  InitializeUserDiagnosticsTable(CoreFamilyTraits(GetVCXType(d))->diagTable);
   CopyUserDiagnosticsDataToDiagTable(d, &table, static_cast<uint32_t>(value));
   return table;
 }

@@ -67,7 +67,7 @@ ZDUAPI_STATUS FC_GetVpd(uint32_t handle, uint16_t selector, uint8_t *buffer, uin
 }
 
 uint32_t GetHBAVPDData2(SDMDevice *device) {
-  if (!device || GetVCXType(device) <= 7) return 1;
+  if (!device || !CoreFamilyHas(GetVCXType(device), kTraitVpd)) return 1;
   constexpr uint32_t kSize = 512;
   auto *buffer = static_cast<uint8_t *>(CoreZMalloc(kSize));
   if (!buffer) return 1;
@@ -94,7 +94,7 @@ ZDUAPI_STATUS FC_SDGetFwDump2(uint32_t handle, uint16_t type, void **out, uint32
     ZDU_LOG_ERROR("FC_SDGetFwDump2: DeviceNumber '%u' is not found!", handle);
     return 12;
   }
-  if (CoreGetVCXType(device) < 16) {
+  if (!CoreDeviceFamilyHas(device, kTraitFirmwareDump)) {
     ZDU_LOG_ERROR("FC_SDGetFwDump2: Option is unsupported with selected HBA (Instance %d - %s)!",
                   static_cast<int>(device->Instance), sdm::Model(device));
     return ZDUAPI_ERROR_NOT_SUPPORTED;
@@ -164,7 +164,7 @@ ZDUAPI_STATUS FC_SDGetMPIFwDump(uint32_t handle) {
   if (!g_myDeviceList.head) return ZDUAPI_SUCCESS;
   SDMDevice *device = DeviceByHandle(handle);
   if (!device) return 12;
-  if (CoreGetVCXType(device) < 16) return ZDUAPI_ERROR_NOT_SUPPORTED;
+  if (!CoreDeviceFamilyHas(device, kTraitFirmwareDump)) return ZDUAPI_ERROR_NOT_SUPPORTED;
   for (const char *which : {"WWNN", "WWPN"}) {
     const uint8_t *w = which[2] == 'N' ? device->DeviceNodeProperty : device->DevicePortProperty;
     ZDU_LOG_DEBUG("FC_SDGetMPIFwDump() %s = %02X-%02X-%02X-%02X-%02X-%02X-%02X-%02X", which, w[0], w[1], w[2], w[3],

@@ -19,14 +19,8 @@ using hbacore::kMaintenanceMode;
 const uint32_t kWorkerOffline = 248;
 const uint32_t kRebootRequired = 201;
 
-bool FecFamily(const SDMDevice *d) {
-  const int32_t vcx = d ? CoreGetVCXType(d) : 0;
-  return vcx == 24 || vcx == 25 || vcx == 27;
-}
-bool BbcrFamily(const SDMDevice *d) {
-  const int32_t vcx = d ? CoreGetVCXType(d) : 0;
-  return vcx == 25 || vcx == 27;
-}
+bool FecFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitFec) != 0; }
+bool BbcrFamily(const SDMDevice *d) { return CoreDeviceFamilyHas(d, kTraitBbcr) != 0; }
 
 void FillFec(const SDMDevice *d, FecDataInfo *r, uint8_t command) {
   r->Instance = d->Instance;

@@ -78,14 +78,13 @@ ZDUAPI_STATUS RunFileWorker(const char *backEnd, const char *workerName, const c
 
 // The preload payload of each chip family ("" none).
 const char *PreloadPayloadOf(int32_t vcx) {
-  switch (vcx) {
-    case 12: return "fwarea.dat";
-    case 15: return "fwarea91.dat";
-    case 17: return "fwarea95.dat";
-    case 21:
-    case 24: return "FWA97xxB.DAT";
-    case 25: return "Z75FWA.dat";
-    case 27: return "Z77FWA.dat";
+  switch (CoreFamilyTraits(vcx)->tables) {
+    case kTablesFc: return "fwarea.dat";
+    case kTablesBrenlow: return "fwarea91.dat";
+    case kTablesK9T: return "fwarea95.dat";
+    case kTablesOrvia: return "FWA97xxB.DAT";
+    case kTablesVarek: return "Z75FWA.dat";
+    case kTablesDovo: return "Z77FWA.dat";
     default: return "";
   }
 }
@@ -99,7 +98,7 @@ ZDUAPI_STATUS FC_UpdateAdapterFirmwareTableFromFile(ZDUAPISDMDevice *port, const
       "FC_UpdateAdapterFirmwareTableFromFile", "UpdateAdapterFirmwareTableFromFile",
       "Success doing firmware table update",
       [fileName](SDMDevice *device) -> uint32_t {
-        if (CoreGetVCXType(device) == 27) {
+        if (CoreDeviceFamily(device)->tables == kTablesDovo) {
           ZDU_LOG_DEBUG("FC_UpdateAdapterFirmwareTableFromFile() : Operation not supported on DOVO adapter");
           return 121;
         }
@@ -121,7 +120,7 @@ ZDUAPI_STATUS FC_UpdateAdapterPEPCfgFromFile(ZDUAPISDMDevice *port, const char *
   return RunFileWorker(
       "FC_UpdateAdapterPEPCfgFromFile", "FC_UpdateAdapterPEPBoardConfigFromFile", "Success doing PEP Config update",
       [fileName](SDMDevice *device) -> uint32_t {
-        const uint32_t kind = CoreGetVCXType(device) == 27 ? 9 : 7;
+        const uint32_t kind = CoreDeviceFamily(device)->areaKind == kAreaKindDovo ? kAreaKindDovo : kAreaKindVarek;
         const uint32_t status = UpdateAdapterPEPBoardConfigFromFile(device, fileName, 0, kind);
         // Already holding the file's version: nothing to write; or written,
         // the reboot brings it in.
@@ -203,8 +202,8 @@ ZDUAPI_STATUS UpdatePreload(SDMDevice *device, bool *none) {
 ZDUAPI_STATUS UpdatePep(SDMDevice *device, const char *fileName, uint32_t boardType, bool *none) {
   if (none) *none = false;
   if (!device || isVirtualPortHBA(device)) return 0;
-  const int32_t vcx = CoreGetVCXType(device);
-  if (boardType < 7 || boardType > 9 || (vcx != 25 && vcx != 27)) return 0;
+  if (boardType < kAreaKindVarek || boardType > kAreaKindDovo || !CoreDeviceFamilyHas(device, kTraitPepBoardConfig))
+    return 0;
   char path[260];
   const uint16_t ssvid = CoreGetSubVendorId(device);
   const uint16_t ssdid = sdm::Get16(device->DeviceChipProperty, 6);

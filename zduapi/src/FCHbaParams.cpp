@@ -52,12 +52,12 @@ SDMDevice *liveRecord(const char *fn, const char *worker, ZDUAPISDMDevice *port)
   return d;
 }
 
-// The supported-speed mask that replaces DataRate on families 25 and 27
+// The supported-speed mask that replaces DataRate on the families with one
 // when the driver does not report the speeds itself.
 void supportedSpeedMask(SDMDevice *d, HBAParamsInfo *record) {
   const int32_t type = CoreGetVCXType(d);
   ZDU_LOG_DEBUG("FC_GetHBAParamsInfo(): VCX type = %d", static_cast<int>(type));
-  if (type != 25 && type != 27) return;
+  if (!CoreFamilyHas(type, kTraitSupportedSpeedMask)) return;
   if (isEsxDriverWithSupportedSpeed(hbacore::DriverVersionOf(d))) return;
   uint32_t mask = 0x38;
   if (isVarek32GHBA(d) || isSarnick32GHBA(d)) mask = 0x70;

@@ -75,7 +75,7 @@ void ReadOptionRomTexts(CoreAdapterEntry *entry, SDMDevice *device) {
   const HbaDeviceNodeProperty *node = Node(device);
   int family = GetVCXType(device);
   entry->FlashBIOSVersion[0] = entry->FCodeVersion[0] = entry->EFIVersion[0] = entry->FlashFirmwareVersion[0] = '\0';
-  if (family > 5) {
+  if (CoreFamilyHas(family, kTraitOptionRomTexts)) {
     char rom[sizeof node->OptionRomVersion + 1];
     CopyField(rom, sizeof rom, reinterpret_cast<const uint8_t *>(node->OptionRomVersion), sizeof node->OptionRomVersion);
     char clean[sizeof rom + 1];
@@ -84,7 +84,7 @@ void ReadOptionRomTexts(CoreAdapterEntry *entry, SDMDevice *device) {
     snprintf(entry->FlashBIOSVersion, sizeof entry->FlashBIOSVersion, "%.31s", clean);
     uint16_t flags = node->OptionRomFlags;
     if (flags & 0x4) {
-      if (family > 7)
+      if (CoreFamilyHas(family, kTrait4GbOrNewer))
         snprintf(entry->FCodeVersion, sizeof entry->FCodeVersion, "%d.%02d", node->FCodeVersion[0],
                  node->FCodeVersion[1]);
       else
@@ -195,7 +195,7 @@ bool AddDevice(CoreAdapterEntryList *list, SDMDevice *device) {
   }
 
   int family = CoreGetVCXType(device);
-  if ((family == 25 || family == 27) && !isEsxDriverWithSupportedSpeed(Node(device)->DriverVersion)) {
+  if (CoreFamilyHas(family, kTraitSupportedSpeedMask) && !isEsxDriverWithSupportedSpeed(Node(device)->DriverVersion)) {
     ZDU_LOG_DEBUG(
         "BuildAdapterInfoForFC() isDriverWithSupportedSpeed fails as current driver doesn't support speed "
         "information, so use the default values");
@@ -275,10 +275,7 @@ bool AddDevice(CoreAdapterEntryList *list, SDMDevice *device) {
   protocol->BusNumber = bus;
   protocol->DeviceNumber = devNumber;
   protocol->FunctionNumber = function;
-  int apiFamily = GetVCXType(device);
-  protocol->ProtocolType =
-      (apiFamily == 15 || apiFamily == 17 || apiFamily == 21 || apiFamily == 26) ? ZDUAPI_PROTOCOL_FCOE
-                                                                                 : ZDUAPI_PROTOCOL_FC;
+  protocol->ProtocolType = CoreFamilyHas(GetVCXType(device), kTraitFcoe) ? ZDUAPI_PROTOCOL_FCOE : ZDUAPI_PROTOCOL_FC;
   ZDU_LOG_DEBUG("PopulateProtocolEntryInfo() BusNumber = %u", bus);
   ZDU_LOG_DEBUG("PopulateProtocolEntryInfo() DeviceNumber = %u", devNumber);
   ZDU_LOG_DEBUG("PopulateProtocolEntryInfo() FunctionNumber = %u", function);
@@ -550,7 +547,9 @@ int GetVCX8GbType(const SDMDevice *device) {
   return device && CoreAdapterFamilyHas(Chip(device)->DeviceId, kFactApi8Gb) ? 1 : 0;
 }
 
-int GetVCX4GbOrNewerType(const SDMDevice *device) { return device && GetVCXType(device) > 7 ? 1 : 0; }
+int GetVCX4GbOrNewerType(const SDMDevice *device) {
+  return device && CoreFamilyHas(GetVCXType(device), kTrait4GbOrNewer) ? 1 : 0;
+}
 
 int BuildAdapterInfoForFC(CoreAdapterEntryList *list) {
   ZduProfilerFrame frame("BuildAdapterInfoForFC");

@@ -99,13 +99,13 @@ ZDUAPI_STATUS FC_GetMpiConfigTableParams(ZDUAPISDMDevice *port, MpiConfigTablePa
     return 36;
   }
   uint16_t pciDevice = sdm::Get16(port->DeviceChipProperty, 2);
-  int32_t family = CoreGetVCXTypeOfDeviceId(pciDevice);
+  const uint8_t dcbx = CoreFamilyTraits(CoreGetVCXTypeOfDeviceId(pciDevice))->dcbx;
   bool supported = device && isAdapterSupported(device, nullptr);
   uint32_t st;
-  if (family == 17 || family == 26) {
+  if (dcbx == kDcbxK9T || dcbx == kDcbxTamra) {
     if (!supported || !isFCoECNA(device)) st = 36;
     else st = GetK9TMpiConfigTableParams(device, out);
-  } else if (family == 21) {
+  } else if (dcbx == kDcbxOrvia) {
     if (!supported || pciDevice != 0x8031) st = 36;
     else st = GetOrviaEPortConfigTableParams(device, out);
   } else if (!device || !isFCoECNA(device)) {

@@ -87,9 +87,10 @@ SDMDevice *UpdatePortOf(ZDUAPISDMDevice *handle) {
     // One Fibre Channel port of each dual-port chip carries the update: the
     // first of the pair (port numbers count from 1), or the second where the
     // first is no Fibre Channel port (a converged function).
-    const int family = GetVCXType(p);
     const uint8_t number = GetPhyPortNumber(p);
-    if ((family == 17 || family == 26) && (number & 1) == 0 && HasFibreChannelPort(list, serial, number - 1)) continue;
+    if (CoreFamilyHas(GetVCXType(p), kTraitUpdateBySibling) && (number & 1) == 0 &&
+        HasFibreChannelPort(list, serial, number - 1))
+      continue;
     return p;
   }
   return nullptr;

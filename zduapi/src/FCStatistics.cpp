@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AdapterFamilies.h"
 #include "core/AdapterList.h"
 #include "core/AdapterPredicates.h"
 #include "core/DriverCaps.h"
@@ -118,8 +119,7 @@ LinkStatusResult *FC_GetLinkStatus(ZDUAPISDMDevice *port) {
     memcpy(raw, d->DeviceNodeProperty + kFirmwareVersionOffset, 32);
     char version[64] = {0};
     CleanStr(raw, version);
-    int family = GetVCXType(d);
-    bool fcoe = (family == 13 || family == 15) && isFCoELinkStatsSupport(version);
+    bool fcoe = CoreFamilyHas(GetVCXType(d), kTraitFcoeCountersByFirmware) && isFCoELinkStatsSupport(version);
     result = fcoe ? GetFCoELinkStatus(d) : GetLinkStatus(d);
     if (result) {
       ZDU_LOG_DEBUG("pTempResult->iLinkStatus = %u", static_cast<unsigned>(result->iLinkStatus));

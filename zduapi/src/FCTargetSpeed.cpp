@@ -55,7 +55,7 @@ ZDUAPI_STATUS settablePort(const ZDUAPISDMDevice *port, SDMDevice **live) {
   if (!*live) return ZDUAPI_ERROR_INVALID_PARAMETER;
   if (isVirtualPortHBA(*live)) return kVirtualPortRefused;
   if (isK9THBA(*live) || isTamraHBA(*live)) return ZDUAPI_ERROR_NOT_SUPPORTED;
-  if (CoreGetVCXType(*live) < 10) return kSpeedNotSupported;
+  if (!CoreDeviceFamilyHas(*live, kTraitIidma)) return kSpeedNotSupported;
   return ZDUAPI_SUCCESS;
 }
 

@@ -21,9 +21,22 @@ namespace {
 
 std::atomic<int> gSleeps{0};
 void countSleep(uint32_t) { ++gSleeps; }
-// A lock retry waits a fifth of a second instead of a second: long enough for
-// the other process to finish one synced rewrite even on a loaded machine.
-void shortSleep(uint32_t) { usleep(200000); }
+// A lock retry waits, instead of a second, until the other process lets go of
+// the file's lock (looked at through a descriptor this process keeps open, so
+// that no lock of its own goes with a close): the retries' bound then ends a
+// set only where the other process hangs (a minute), however loaded the
+// machine.
+std::string gLockedFile;
+void patientSleep(uint32_t) {
+  static const int fd = ::open(gLockedFile.c_str(), O_RDWR);
+  for (int waited = 0; fd >= 0 && waited < 60000; waited += 5) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return;
+    usleep(5000);
+  }
+}
 
 class PadmPrefs : public ::testing::Test {
  protected:
@@ -154,9 +167,10 @@ TEST_F(PadmPrefs, ReadersShareAndAWriteOpenEmptiesOnlyUnderItsLock) {
 }
 
 TEST_F(PadmPrefs, TwoProcessesRewritingAtOnceLoseNothing) {
-  OSSSetSleepHook(shortSleep);
   const int kPerProcess = 60;
   write("p", "base=0\n");
+  gLockedFile = path("p");
+  OSSSetSleepHook(patientSleep);
   pid_t kids[2];
   for (int k = 0; k < 2; ++k) {
     kids[k] = fork();

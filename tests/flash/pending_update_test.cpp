@@ -260,10 +260,7 @@ TEST(PendingUpdateTest, ARecordMayNameOnlyTheRegionsItsUpdateWrites) {
 class PendingFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/tmp"});
+    dir_ = hbatest::FreshTestFolder("tmp");
     saved_ = PADMGetInstallationDir();
     PADMSetInstallationDir(dir_.c_str(), static_cast<int>(dir_.size() + 1));
     memset(&device_, 0, sizeof device_);

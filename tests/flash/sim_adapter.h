@@ -50,10 +50,7 @@ class InstallDir {
 class SimAdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
-    runCommand({"/bin/rm", "-rf", dir_});
-    runCommand({"/bin/mkdir", "-p", dir_});
+    dir_ = FreshTestFolder();
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
     install_.use(dir_ + "/install");
     slept_ = 0;

@@ -46,10 +46,7 @@ class TableHostTest : public ::testing::Test {
     return lines;
   }
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_});
+    dir_ = hbatest::FreshTestFolder();
     setenv("ZARUDEVO_STATE", (dir_ + "/state").c_str(), 1);
     OSSSetSleepHook([](uint32_t) {});
     OSSInitCriticalSection();

@@ -49,10 +49,7 @@ inline const char *DeviceOf(uint32_t vcx) {
 class FlashHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
-    hbatest::runCommand({"/bin/rm", "-rf", dir_});
-    hbatest::runCommand({"/bin/mkdir", "-p", dir_ + "/install/tmp"});
+    dir_ = hbatest::FreshTestFolder("install/tmp");
     hbatest::runCommand({"/bin/cp", "-r", std::string(HBA_STAGE_DIR) + "/data", dir_ + "/install/"});
     for (uint32_t vcx : {24u, 25u, 27u})
       std::ofstream(dir_ + "/install/data/" + hbafixture::BoardConfigTemplateName(vcx), std::ios::trunc)

@@ -1,5 +1,7 @@
 #include "tests/support/sandbox.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -498,6 +500,14 @@ double timeFactor() {
 }
 
 int hangSeconds() { return static_cast<int>(60 * timeFactor()); }
+
+std::string FreshTestFolder(const std::string &inside) {
+  const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir = std::string(HBA_SANDBOX_WORK) + "/" + info->test_suite_name() + "-" + info->name();
+  runCommand({"/bin/rm", "-rf", dir});
+  runCommand({"/bin/mkdir", "-p", inside.empty() ? dir : dir + "/" + inside});
+  return dir;
+}
 
 }  // namespace hbatest
 

@@ -92,4 +92,9 @@ double timeFactor();
 // counts as hung: a minute, times timeFactor().
 int hangSeconds();
 
+// The running test's own folder under the sandboxes' work folder
+// (<suite>-<test>), made anew: empty but for the folder `inside` (a path
+// below it, when given).
+std::string FreshTestFolder(const std::string &inside = "");
+
 }  // namespace hbatest

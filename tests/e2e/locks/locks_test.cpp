@@ -6,6 +6,7 @@
 // bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -524,16 +525,21 @@ TEST(LocksE2E, AWaiterSleepsAndNamesTheHolder) {
           Until("grep -q \" $holder \" /proc/locks") + "HBACORE_CHANGE_LOCK_SECONDS=5 " +
           DPort("setcli", kA0, "false") + " > /tmp/waiter 2>&1 &\nwaiter=$!\n" +
           Until("grep -q -- \"-> FLOCK.* $waiter \" /proc/locks") +
-          "step grep -c -- \"-> FLOCK.* $waiter \" /proc/locks\n"
+          "step grep -- \"-> FLOCK.* $waiter \" /proc/locks\n"
+          "step sh -c 'ls -li /run/hbacore; cat /proc/locks'\n"
           // Processor ticks and wake-ups of all its threads.
           "use() { cat /proc/$waiter/task/*/stat | sed 's/.*) //' | awk '{t += $12 + $13} END {print t}'; }\n"
           "woken() { cat /proc/$waiter/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }\n"
           "t0=$(use); w0=$(woken); sleep 2; t1=$(use); w1=$(woken)\n"
           "step echo $(( t1 - t0 )) $(( w1 - w0 ))\n"
           "wait $waiter\ntouch /tmp/release\nstep cat /tmp/waiter\nstep echo $holder\nwait\n");
-  ASSERT_EQ(steps.size(), 4u);
-  ASSERT_EQ(steps[0].out, "1\n") << "the waiter is not waiting in the kernel's lock table";
-  steps.erase(steps.begin());
+  ASSERT_EQ(steps.size(), 5u);
+  // One line of the waiter's in the kernel's lock table, blocked; the lock
+  // folder and the whole table are shown when it is not so.
+  ASSERT_EQ(std::count(steps[0].out.begin(), steps[0].out.end(), '\n'), 1)
+      << "the waiter is not waiting in the kernel's lock table once:\n"
+      << steps[0].out << steps[1].out;
+  steps.erase(steps.begin(), steps.begin() + 2);
   int ticks = -1, wakeups = -1;
   ASSERT_EQ(sscanf(steps[0].out.c_str(), "%d %d", &ticks, &wakeups), 2) << steps[0].out;
   EXPECT_LE(ticks, 3) << "the waiter spent processor time while it waited";

@@ -33,6 +33,14 @@ std::string Until(const std::string &condition) {
          " && break; sleep 0.01; done\n";
 }
 
+// A shell function: `lockkey FILE` prints the file as the kernel's lock table
+// names it (major:minor:inode, the first two in hex). The table is the whole
+// machine's, and the many small file systems of other test hosts have inodes
+// of the same numbers: a file is known there by its device and inode.
+const char kLockKey[] =
+    "lockkey() { d=$((0x$(stat -c %D \"$1\"))) && i=$(stat -c %i \"$1\") &&\n"
+    "  printf '%02x:%02x:%s' $(( (d >> 8) & 0xfff )) $(( (d & 0xff) | ((d >> 12) & 0xfff00) )) \"$i\"; }\n";
+
 // Adapter A (ports A/0 with targets a and b, and A/1) and adapter B.
 const char kFleet[] =
     "[adapter A]\ndevice = 0x2261\nsubsystem = 0x0432\nserial = ZSLOCKA\n"
@@ -261,7 +269,7 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
       {"new /run", false, "mount -t tmpfs -o mode=0755 run /run\n", "/tmp/one.end"},
       {"replaced under a waiter", true,
        "rm " + file + "\n( flock " + file + " sh -c 'sleep 10; date +%s%N > /tmp/three.end' ) &\n" +
-           Until("n=$(stat -c %i " + file + " 2>/dev/null) && grep -q \":$n \" /proc/locks"),
+           Until("k=$(lockkey " + file + " 2>/dev/null) && grep -q \"^[0-9]*: FLOCK .* $k \" /proc/locks"),
        "/tmp/three.end"},
   };
   bool on = false;
@@ -271,14 +279,14 @@ TEST(LocksE2E, ALockTakenFromUnderItsHolderIsNotTakenTwice) {
     const char *value = on ? "true" : "false";
     const std::string second = "( " + DPort("setcli", kA1, value) + " > /tmp/two 2>&1; date +%s%N > /tmp/two.end ) &\n";
     const std::vector<Step> steps = Steps(
-        sb, "rm -f /tmp/locked /tmp/three.end\n"
+        sb, std::string(kLockKey) + "rm -f /tmp/locked /tmp/three.end\n"
             "( $L HBATEST_AFTER_LOCK='adapter.ZSLOCKA.:sleep' " + DPort("setcli", kA0, value) +
                 " > /tmp/one 2>&1 ) &\n" +
                 Until("[ -e /tmp/locked ]") +
                 // The stalled change gives its lock back at the end of its
                 // stall.
                 "echo $(( $(stat -c %.9Y /tmp/locked | tr -d .) + $STALL * 1000000000 )) > /tmp/one.end\n" +
-                (c.waiting ? second + Until("grep -q -- '-> FLOCK' /proc/locks") : "") +
+                (c.waiting ? second + Until("grep -q -- \"-> FLOCK.* $(lockkey " + file + ") \" /proc/locks") : "") +
                 c.action + (c.waiting ? "" : second) +
                 "wait\n"
                 "step cat /tmp/one\nstep cat /tmp/two\n"

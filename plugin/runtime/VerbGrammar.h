@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,17 +153,29 @@ bool ReadPortName(const std::string &text, unsigned char out[8]);
 bool IsPortName(const std::string &text);
 bool IsBootDrive(const std::string &text);
 
+// The program's option and name of a namespace path's last part:
+// "port.hbaparams" is "-s" and "hbaparams" (-s under adapter and port, -v
+// under target and lun), "port" is "-t" and "port"; "" and "" for "".
+inline const char *NamespaceOption(const char *path) {
+  const char *dot = strchr(path, '.');
+  if (!*path) return "";
+  if (!dot) return "-t";
+  const size_t top = static_cast<size_t>(dot - path);
+  return (top == 7 && strncmp(path, "adapter", 7) == 0) || (top == 4 && strncmp(path, "port", 4) == 0) ? "-s" : "-v";
+}
+inline const char *NamespaceLastName(const char *path) {
+  const char *dot = strchr(path, '.');
+  return dot ? dot + 1 : path;
+}
+
 // The program's option and name pairs of a namespace path, in order:
-// "port.hbaparams" is ("-t", "port"), ("-s", "hbaparams") (-s under adapter
-// and port, -v under target and lun); none for "".
+// "port.hbaparams" is ("-t", "port"), ("-s", "hbaparams"); none for "".
 inline std::vector<std::pair<std::string, std::string>> NamespacePairs(const std::string &path) {
   std::vector<std::pair<std::string, std::string>> pairs;
   if (path.empty()) return pairs;
   const size_t dot = path.find('.');
-  const std::string top = path.substr(0, dot);
-  pairs.emplace_back("-t", top);
-  if (dot != std::string::npos)
-    pairs.emplace_back(top == "adapter" || top == "port" ? "-s" : "-v", path.substr(dot + 1));
+  pairs.emplace_back("-t", path.substr(0, dot));
+  if (dot != std::string::npos) pairs.emplace_back(NamespaceOption(path.c_str()), path.substr(dot + 1));
   return pairs;
 }
 

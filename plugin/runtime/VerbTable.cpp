@@ -63,15 +63,9 @@ std::string UsageLine(const VerbTable &table, const VerbRow &row) {
   return line + "\r\n";
 }
 
-std::string NamespaceName(const char *path) {
-  const auto pairs = grammar::NamespacePairs(path);
-  return pairs.empty() ? "" : pairs.back().second;
-}
+std::string NamespaceName(const char *path) { return grammar::NamespaceLastName(path); }
 
-std::string NamespaceOptionWord(const char *path) {
-  const auto pairs = grammar::NamespacePairs(path);
-  return pairs.empty() ? "" : pairs.back().first;
-}
+std::string NamespaceOptionWord(const char *path) { return grammar::NamespaceOption(path); }
 
 std::string NamespaceDescription(const char *path) {
   const grammar::Namespace *ns = grammar::FindNamespace(path);
